@@ -18,12 +18,16 @@ class DMsgBus {
 public:
     // threads: worker count (1 is the only value in use); maxHandlers: highest handler id + 1.
     DMsgBus(int threads, unsigned maxHandlers);
-    ~DMsgBus();  // stops the worker
+    ~DMsgBus();  // stops the worker and releases the queue; not from a handler of this bus
     DMsgBus(const DMsgBus&) = delete;
     DMsgBus& operator=(const DMsgBus&) = delete;
 
-    int Start();  // 0 on success (also when already running)
-    int Stop();   // 0; joins the worker, drops queued messages
+    // Any thread. 0 on success (also when already running). From a handler that stopped
+    // its own bus, the worker simply goes on; -1 when another thread asked the stop.
+    int Start();
+    // Any thread. 0; joins the worker and releases the queued messages. From a handler:
+    // the worker ends once that delivery returns, and the next Start joins it.
+    int Stop();
 
     // Any thread. Returns the new handler id, or -1 when the handler is null, already
     // registered, or the table is full.

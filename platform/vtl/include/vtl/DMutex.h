@@ -20,8 +20,14 @@ private:
 class DMutexGuard {
 public:
     explicit DMutexGuard(DMutex& m) : m_m(&m) { m_m->Lock(); }
-    explicit DMutexGuard(DMutex* m) : m_m(m) { if (m_m) m_m->Lock(); }
-    ~DMutexGuard() { if (m_m) m_m->Unlock(); }
+    explicit DMutexGuard(DMutex* m) : m_m(m) {
+        if (m_m)
+            m_m->Lock();
+    }
+    ~DMutexGuard() {
+        if (m_m)
+            m_m->Unlock();
+    }
     DMutexGuard(const DMutexGuard&) = delete;
     DMutexGuard& operator=(const DMutexGuard&) = delete;
 

@@ -15,17 +15,25 @@ public:
 
     static DPrintLog* instance();
 
-    // Any thread. One line: "<time> <level> [<thread>] <file>:<line> <func> <tag>: <text>".
-    void Log(const char* file, int line, const char* func, const char* tag, int level,
-             const char* fmt, ...) __attribute__((format(printf, 7, 8)));
+    // Any thread. One line: "<time> <level> [<thread>] <file>:<line> <func> <tag>: <text>"
+    // (local time with milliseconds, kernel thread id, the file's last path part; line
+    // breaks inside the text are written as \n and \r).
+    void Log(const char* file, int line, const char* func, const char* tag, int level, const char* fmt, ...)
+        __attribute__((format(printf, 7, 8)));
 
     void SetLevel(int level);  // any thread
     int GetLevel() const;      // any thread
-    // Any thread, also while others log: a path opens (appends to) that file and sends
-    // later lines there; null closes the file. Returns 0, -1 when the file can't be opened.
+    // Any thread, also while others log: a path opens (appends to) the log file made
+    // from it, the path itself when it ends in ".log", else the path + ".log" (missing
+    // folders are created), and sends later lines there; null closes the file.
+    // Returns 0, -1 when the file can't be opened (the current file then stays).
     int SetFile(const char* path);
-    void SetCaptureSink(Sink sink);  // any thread; an empty sink removes it
-    void SetStderr(bool on);         // write to stderr when no file is set (default on)
+    std::string GetFile() const;  // any thread: the open log file, empty for none
+    // Any thread; an empty sink removes it. The sink runs with the log's lock held: once
+    // SetCaptureSink returns the old sink is not running and never called again. Lines
+    // logged from inside the sink are dropped.
+    void SetCaptureSink(Sink sink);
+    void SetStderr(bool on);  // write to stderr when no file is set (default on)
 
 private:
     DPrintLog();

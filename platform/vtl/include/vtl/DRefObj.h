@@ -28,7 +28,8 @@ private:
 
 inline long DRefObj::release() {
     long left = m_count.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) destroy();
+    if (left == 0)
+        destroy();
     return left;
 }
 

@@ -9,7 +9,8 @@ namespace vtl {
 class DStr {
 public:
     // printf into buf; the result is cut to size - 1 bytes and always terminated.
-    // Returns the number of bytes written (without the terminator), -1 when size is 0.
+    // Returns the number of bytes written (without the terminator), -1 when buf is null,
+    // size is 0, or the format fails (buf then holds an empty text).
     static int sprintf_x(char* buf, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
     // Copies at most size - 1 bytes and terminates; returns dst.
     static char* strncpy(char* dst, const char* src, size_t size);

@@ -18,7 +18,7 @@ public:
     void SetThreadName(const char* name);  // before Start
     void SetIdleWaitMs(int ms);            // longest idle wait; default 1000 ms
 
-    virtual int Start();       // 0 on success, -1 when already running
+    virtual int Start();        // 0 on success, -1 when already running
     virtual void SignalStop();  // any thread; asks the loop to end and wakes it
     virtual void Stop();        // SignalStop, then join (no-op on the thread itself or when not running)
 

@@ -15,6 +15,9 @@ public:
 
 class DTimerMgr {
 public:
+    // Every operation: any thread, also from inside a callback of this manager.
+    // The timer thread starts with the first timer; the destructor (not from a callback)
+    // joins it.
     static DTimerMgr* instance();  // the process-wide manager
 
     DTimerMgr();
@@ -22,10 +25,10 @@ public:
     DTimerMgr(const DTimerMgr&) = delete;
     DTimerMgr& operator=(const DTimerMgr&) = delete;
 
-    int CreateTimer(DTimerHandler* handler);  // timer id (> 0), or -1 for a null handler
+    int CreateTimer(DTimerHandler* handler);         // timer id (> 0), or -1 for a null handler
     int StartTimer(int timerId, unsigned periodMs);  // 0, -1 for an unknown id or period 0
-    int PauseTimer(int timerId);    // 0, -1 for an unknown id
-    int DestroyTimer(int timerId);  // 0, -1 for an unknown id
+    int PauseTimer(int timerId);                     // 0, -1 for an unknown id
+    int DestroyTimer(int timerId);                   // 0, -1 for an unknown id
 
 private:
     struct Impl;
