@@ -20,6 +20,6 @@ cmake --build build/asan -j "$JOBS"
 
 echo "== TSan build (threaded platform and logic tests)"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_SANITIZE=thread -DVESK_BUILD_BENCH=OFF \
-      "-DVESK_COMPONENTS=platform/vtl;platform/security;platform/rest;platform/push;platform/media;logic;devcloud" >/dev/null
+      "-DVESK_COMPONENTS=platform/vtl;platform/security;platform/rest;platform/push;platform/media;logic;devcloud/media;devcloud" >/dev/null
 cmake --build build/tsan -j "$JOBS"
 (cd build/tsan && ctest --output-on-failure -j "$JOBS" -L tsan)
