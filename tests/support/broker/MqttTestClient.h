@@ -1,0 +1,52 @@
+#pragma once
+// Test helper: a plain MQTT 3.1.1 client (libmosquitto with its own network thread) that
+// connects with a user name, subscribes, publishes and collects the messages it receives.
+// The test's thread calls every member; received messages are queued by the network thread.
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+struct mosquitto;
+struct mosquitto_message;
+
+class MqttTestClient {
+public:
+    struct Message {
+        std::string topic;
+        std::string payload;
+    };
+
+    MqttTestClient();
+    ~MqttTestClient();  // disconnects and stops the network thread
+    MqttTestClient(const MqttTestClient&) = delete;
+    MqttTestClient& operator=(const MqttTestClient&) = delete;
+
+    // The broker's CONNACK code (0 accepted), or -1 when none arrived within timeoutMs.
+    int Connect(const std::string& host, int port, const std::string& user, const std::string& password,
+                int timeoutMs = 5000);
+    // The granted QoS (0x80: refused), or -1 when no SUBACK arrived within timeoutMs.
+    int Subscribe(const std::string& topic, int qos, int timeoutMs = 5000);
+    // True once the broker took the message (PUBACK at QoS 1; sent at QoS 0).
+    bool Publish(const std::string& topic, const std::string& payload, int qos = 1, int timeoutMs = 5000);
+    // Takes the oldest received message, waiting up to timeoutMs.
+    bool WaitMessage(Message& out, int timeoutMs);
+    void Disconnect();
+
+private:
+    static void OnConnect(mosquitto*, void* self, int rc);
+    static void OnSubscribe(mosquitto*, void* self, int mid, int count, const int* granted);
+    static void OnPublish(mosquitto*, void* self, int mid);
+    static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
+
+    mosquitto* m_mosq = nullptr;
+    bool m_looping = false;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    int m_connack = -1;
+    std::map<int, int> m_granted;  // SUBACK: mid -> granted QoS
+    std::set<int> m_published;     // mids the broker has taken
+    std::deque<Message> m_messages;
+};
