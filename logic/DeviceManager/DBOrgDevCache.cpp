@@ -1,0 +1,199 @@
+#include "DeviceManager/DBOrgDevCache.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+#include "DeviceManager/CorpTableName.h"
+#include "DeviceManager/DBOrgInfoCache.h"
+#include "vtl/DPrintLog.h"
+
+namespace ZRLogic {
+
+namespace {
+
+// Schema name under which "OrgInfoCache.db" is attached for department writes.
+const char kInfoSchema[] = "orginfo";
+const char kInfoFileName[] = "OrgInfoCache.db";
+
+}  // namespace
+
+DBOrgDevCache::DBOrgDevCache(ZRLogicImpl* pImpl) : m_db(pImpl, "OrgDevCache.db", "DBOrgDevCache") {}
+
+DBOrgDevCache::~DBOrgDevCache() = default;
+
+void DBOrgDevCache::CreateTable(const std::string& strCorpId) {
+    const std::string strBare = CorpTableBareName(strCorpId);
+    const std::string strTable = QuoteSqlIdentifier(strBare);
+    m_db.ExecSQL(
+        "CREATE TABLE IF NOT EXISTS " + strTable +
+        " (ID INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, DEPT_ID varchar(64) NOT NULL, SN varchar(64) NOT "
+        "NULL, CNO INTEGER NOT NULL, AUTH varchar(1024) NOT NULL)");
+    // Look-ups go by department (and serial and number); the index keeps them off a full scan.
+    m_db.ExecSQL("CREATE INDEX IF NOT EXISTS " + QuoteSqlIdentifier(strBare + "_IDX") + " ON " + strTable +
+                 " (DEPT_ID, SN, CNO)");
+}
+
+void DBOrgDevCache::GetDeptDevices(std::string strCorpId, std::string strDeptId,
+                                   std::map<std::string, std::map<int, std::string>>* pMapDevices) {
+    CreateTable(strCorpId);
+    SqliteStatement stmt;
+    if (m_db.PrepareSQL("SELECT SN, CNO, AUTH FROM " + CorpTableName(strCorpId) + " WHERE DEPT_ID = ?",
+                        stmt) != SQLITE_OK) {
+        return;
+    }
+    stmt.Bind(1, strDeptId);
+    while (stmt.Step() == SQLITE_ROW) {
+        if (pMapDevices) {
+            (*pMapDevices)[stmt.ColumnText(0)][stmt.ColumnInt(1)] = stmt.ColumnText(2);
+        }
+    }
+}
+
+void DBOrgDevCache::ClearDeptAuth(std::string strCorpId, std::string strDeptId) {
+    CreateTable(strCorpId);
+    const std::string strSql = "DELETE FROM " + CorpTableName(strCorpId) + " WHERE DEPT_ID=?";
+    SqliteStatement stmt;
+    if (m_db.PrepareSQL(strSql, stmt) == SQLITE_OK) {
+        stmt.Bind(1, strDeptId);
+        m_db.StepDone(stmt, strSql);
+    }
+}
+
+void DBOrgDevCache::SetDevAuth(std::string strCorpId, std::string strDeptId, std::string strDeviceId,
+                               int iChannelId, std::string strAuth) {
+    CreateTable(strCorpId);
+    const std::string strTable = CorpTableName(strCorpId);
+    int iRowId = -1;
+    {
+        SqliteStatement stmt;
+        if (m_db.PrepareSQL("SELECT ID FROM " + strTable + " WHERE DEPT_ID = ? AND SN = ? AND CNO = ?",
+                            stmt) != SQLITE_OK) {
+            return;
+        }
+        stmt.Bind(1, strDeptId);
+        stmt.Bind(2, strDeviceId);
+        stmt.Bind(3, iChannelId);
+        while (stmt.Step() == SQLITE_ROW) {
+            iRowId = stmt.ColumnInt(0);
+        }
+    }
+    SqliteStatement stmt;
+    std::string strSql;
+    if (iRowId == -1) {
+        strSql = "INSERT INTO " + strTable + " (DEPT_ID, SN, CNO, AUTH) VALUES(?, ?, ?, ?)";
+        if (m_db.PrepareSQL(strSql, stmt) != SQLITE_OK) {
+            return;
+        }
+        stmt.Bind(1, strDeptId);
+        stmt.Bind(2, strDeviceId);
+        stmt.Bind(3, iChannelId);
+        stmt.Bind(4, strAuth);
+    } else {
+        strSql = "UPDATE " + strTable + " SET AUTH=? WHERE ID=?";
+        if (m_db.PrepareSQL(strSql, stmt) != SQLITE_OK) {
+            return;
+        }
+        stmt.Bind(1, strAuth);
+        stmt.Bind(2, iRowId);
+    }
+    m_db.StepDone(stmt, strSql);
+}
+
+bool DBOrgDevCache::AttachInfoFile() {
+    if (m_bInfoAttached) {
+        return true;
+    }
+    // The info file lies beside this one (an open cache never moves to another folder).
+    const std::string& strPath = m_db.GetDbPath();
+    const size_t iSlash = strPath.rfind('/');
+    const std::string strInfoPath =
+        (iSlash == std::string::npos ? std::string() : strPath.substr(0, iSlash + 1)) + kInfoFileName;
+    const std::string strSql = std::string("ATTACH DATABASE ? AS ") + kInfoSchema;
+    SqliteStatement stmt;
+    if (m_db.PrepareSQL(strSql, stmt) != SQLITE_OK) {
+        return false;
+    }
+    stmt.Bind(1, strInfoPath);
+    m_bInfoAttached = (m_db.StepDone(stmt, strSql) == SQLITE_OK);
+    return m_bInfoAttached;
+}
+
+int DBOrgDevCache::WriteDept(const std::string& strCorpId, const std::string& strDeptId,
+                             const std::vector<DeptChannelAuth_t>& vecRows, const std::string& strCacheTime) {
+    CreateTable(strCorpId);
+    const std::string strInfoTable = std::string(kInfoSchema) + "." + CorpTableName(strCorpId);
+    int iRet = m_db.ExecSQL(DBOrgInfoCache::CreateTableSql(strInfoTable));
+    if (iRet != SQLITE_OK) {
+        return iRet;
+    }
+    const std::string strTable = CorpTableName(strCorpId);
+    {
+        const std::string strSql = "DELETE FROM " + strTable + " WHERE DEPT_ID=?";
+        SqliteStatement stmt;
+        iRet = m_db.PrepareSQL(strSql, stmt);
+        if (iRet != SQLITE_OK) {
+            return iRet;
+        }
+        stmt.Bind(1, strDeptId);
+        iRet = m_db.StepDone(stmt, strSql);
+        if (iRet != SQLITE_OK) {
+            return iRet;
+        }
+    }
+    // One row per (serial, channel number); a later entry replaces an earlier one.
+    std::map<std::pair<std::string, int>, const std::string*> mapRows;
+    for (const DeptChannelAuth_t& row : vecRows) {
+        mapRows[std::make_pair(row.strDeviceId, row.iChannelId)] = &row.strAuth;
+    }
+    const std::string strSql = "INSERT INTO " + strTable + " (DEPT_ID, SN, CNO, AUTH) VALUES(?, ?, ?, ?)";
+    SqliteStatement stmt;
+    iRet = m_db.PrepareSQL(strSql, stmt);
+    if (iRet != SQLITE_OK) {
+        return iRet;
+    }
+    for (const auto& kv : mapRows) {
+        stmt.Reset();
+        stmt.Bind(1, strDeptId);
+        stmt.Bind(2, kv.first.first);
+        stmt.Bind(3, kv.first.second);
+        stmt.Bind(4, *kv.second);
+        iRet = m_db.StepDone(stmt, strSql);
+        if (iRet != SQLITE_OK) {
+            return iRet;
+        }
+    }
+    return DBOrgInfoCache::WriteCacheTime(m_db, strInfoTable, strDeptId, strCacheTime);
+}
+
+int DBOrgDevCache::SetDeptDevices(std::string strCorpId, std::string strDeptId,
+                                  const std::vector<DeptChannelAuth_t>& vecRows, std::string strCacheTime) {
+    if (!m_db.GetSqlite()) {
+        VTL_LOG("ZRLogic::DBOrgDevCache::SetDeptDevices", 6, "%s", "impossible error");
+        return -1;
+    }
+    if (!AttachInfoFile()) {
+        return -1;
+    }
+    int iRet = m_db.ExecSQL("BEGIN IMMEDIATE");
+    if (iRet != SQLITE_OK) {
+        return iRet;
+    }
+    iRet = WriteDept(strCorpId, strDeptId, vecRows, strCacheTime);
+    if (iRet == SQLITE_OK) {
+        iRet = m_db.ExecSQL("COMMIT");
+    }
+    if (iRet != SQLITE_OK) {
+        sqlite3* pDb = m_db.GetSqlite();
+        VTL_LOG("ZRLogic::DBOrgDevCache::SetDeptDevices", 6, "ret[%d], errmsg[%s]", iRet,
+                pDb ? sqlite3_errmsg(pDb) : "");
+        m_db.ExecSQL("ROLLBACK");
+    }
+    return iRet;
+}
+
+void DBOrgDevCache::DropCorpTable(std::string strCorpId) {
+    m_db.ExecSQL("DROP TABLE IF EXISTS " + CorpTableName(strCorpId));
+}
+
+}  // namespace ZRLogic

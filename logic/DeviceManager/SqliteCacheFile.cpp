@@ -1,0 +1,107 @@
+#include "DeviceManager/SqliteCacheFile.h"
+
+#include <sqlite3.h>
+
+#include "ZRLogicFunctions.h"
+#include "ZRLogicImpl.h"
+#include "vtl/DPrintLog.h"
+
+namespace ZRLogic {
+
+SqliteCacheFile::SqliteCacheFile(ZRLogicImpl* pImpl, const char* szFileName, const char* szClassName)
+    : m_pImpl(pImpl), m_strFileName(szFileName), m_strClassName(szClassName) {}
+
+SqliteCacheFile::~SqliteCacheFile() {
+    if (m_pSqlite) {
+        sqlite3_close(m_pSqlite);
+        m_pSqlite = nullptr;
+    }
+}
+
+std::string SqliteCacheFile::Func(const char* szOp) const {
+    return "ZRLogic::" + m_strClassName + "::" + szOp;
+}
+
+sqlite3* SqliteCacheFile::GetSqlite() {
+    if (!m_strDbPath.empty()) {
+        return m_pSqlite;
+    }
+    const std::string strDir = m_pImpl ? m_pImpl->GetCurUserDataDir() : std::string();
+    if (strDir.empty()) {
+        VTL_LOG(Func("GetSqlite").c_str(), 6, "%s",
+                "SetWorkingDirectory failed, error msg: work directory path is empty!");
+        return nullptr;
+    }
+    const std::string strPath = ZRLogicFunctions::PathPath(strDir, m_strFileName);
+    sqlite3* pDb = nullptr;
+    const int iRet = sqlite3_open(strPath.c_str(), &pDb);
+    if (iRet != SQLITE_OK) {
+        VTL_LOG(Func("GetSqlite").c_str(), 6, "sqlite3_open() failed, error msg: %s!", strPath.c_str());
+        // sqlite3_open hands back a handle even on failure; it must be closed.
+        sqlite3_close(pDb);
+        return nullptr;
+    }
+    m_pSqlite = pDb;
+    m_strDbPath = strPath;
+    if (m_openHook) {
+        m_openHook();
+    }
+    return m_pSqlite;
+}
+
+void SqliteCacheFile::LogFailure(const std::string& strSql, int iRet, const char* szMsg) {
+    VTL_LOG(Func("ExecSQL").c_str(), 6, "ret[%d], errmsg[%s]", iRet, szMsg ? szMsg : "");
+    // Test builds name the statement too (statements carry no values, only placeholders).
+    if (m_pImpl && m_pImpl->IsTestVersion()) {
+        VTL_LOG(Func("ExecSQL").c_str(), 6, "failed SQL[%s]", strSql.c_str());
+    }
+}
+
+int SqliteCacheFile::ExecSQL(const std::string& strSql) {
+    sqlite3* pDb = GetSqlite();
+    if (!pDb) {
+        VTL_LOG(Func("ExecSQL").c_str(), 6, "%s", "impossible error");
+        return -1;
+    }
+    VTL_LOG(Func("ExecSQL").c_str(), 2, "%s", strSql.c_str());
+    char* szErr = nullptr;
+    const int iRet = sqlite3_exec(pDb, strSql.c_str(), nullptr, nullptr, &szErr);
+    if (iRet != SQLITE_OK) {
+        LogFailure(strSql, iRet, szErr);
+    }
+    sqlite3_free(szErr);
+    return iRet;
+}
+
+int SqliteCacheFile::PrepareSQL(const std::string& strSql, SqliteStatement& stmt) {
+    sqlite3* pDb = GetSqlite();
+    if (!pDb) {
+        VTL_LOG(Func("PrepareSQL").c_str(), 6, "%s", "impossible error");
+        stmt.Finalize();
+        return -1;
+    }
+    const int iRet =
+        sqlite3_prepare_v2(pDb, strSql.c_str(), static_cast<int>(strSql.size()), stmt.Slot(), nullptr);
+    VTL_LOG(Func("PrepareSQL").c_str(), 2, "ret[%d] SQL[%s]", iRet, strSql.c_str());
+    if (iRet != SQLITE_OK) {
+        stmt.Finalize();
+    }
+    return iRet;
+}
+
+int SqliteCacheFile::StepDone(SqliteStatement& stmt, const std::string& strSql) {
+    if (!stmt.IsValid()) {
+        return -1;
+    }
+    int iRet;
+    do {
+        iRet = stmt.Step();
+    } while (iRet == SQLITE_ROW);
+    if (iRet == SQLITE_DONE) {
+        return SQLITE_OK;
+    }
+    LogFailure(strSql, iRet, m_pSqlite ? sqlite3_errmsg(m_pSqlite) : "");
+    return iRet;
+}
+
+}  // namespace ZRLogic

@@ -1,0 +1,54 @@
+#pragma once
+// The file handling shared by the three SQLite caches: one connection to one file in the
+// user data folder, opened on first use and kept open until the object goes. A failed open
+// is tried again by the next statement; a later change of the user data folder does not
+// move an open file. Log lines name the owning cache class.
+// Threads: whoever uses the owning cache; the object takes no lock (the owner serialises).
+#include <functional>
+#include <string>
+
+#include "DeviceManager/SqliteStatement.h"
+
+struct sqlite3;
+
+namespace ZRLogic {
+
+class ZRLogicImpl;
+
+class SqliteCacheFile {
+public:
+    // szFileName: file name in the user data folder; szClassName: e.g. "DBOrgDevCache".
+    SqliteCacheFile(ZRLogicImpl* pImpl, const char* szFileName, const char* szClassName);
+    ~SqliteCacheFile();
+    SqliteCacheFile(const SqliteCacheFile&) = delete;
+    SqliteCacheFile& operator=(const SqliteCacheFile&) = delete;
+
+    // Runs once right after the file was opened (the path is already stored).
+    void SetOpenHook(std::function<void()> hook) { m_openHook = std::move(hook); }
+
+    // The open connection, null when there is no user data folder or the open failed.
+    sqlite3* GetSqlite();
+    // A statement without parameters. The SQLite result code, -1 when there is no file.
+    int ExecSQL(const std::string& strSql);
+    // Prepares the statement into stmt. The SQLite result code, -1 when there is no file.
+    int PrepareSQL(const std::string& strSql, SqliteStatement& stmt);
+    // Steps a prepared write statement to its end. 0 (SQLITE_OK) when done, else the
+    // SQLite result code, logged.
+    int StepDone(SqliteStatement& stmt, const std::string& strSql);
+
+    const std::string& GetDbPath() const { return m_strDbPath; }
+    ZRLogicImpl* GetImpl() const { return m_pImpl; }
+
+private:
+    std::string Func(const char* szOp) const;
+    void LogFailure(const std::string& strSql, int iRet, const char* szMsg);
+
+    ZRLogicImpl* m_pImpl;
+    sqlite3* m_pSqlite = nullptr;
+    std::string m_strDbPath;
+    std::string m_strFileName;
+    std::string m_strClassName;
+    std::function<void()> m_openHook;
+};
+
+}  // namespace ZRLogic

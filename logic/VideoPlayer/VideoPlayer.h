@@ -1,0 +1,24 @@
+#pragma once
+// The video player manager, module 6 of the library. Created, registered on the bus and
+// initialised by ZRLogicImpl::GetLogicMdl; un-initialised and released by ZRLogicImpl::UnInit.
+// Threads: Init/UnInit the thread that creates or removes the manager; bus handlers on the
+// bus worker thread.
+#include "VideoPlayer/IVideoPlayer.h"
+#include "ZRLogicBase.h"
+
+namespace ZRLogic {
+
+class VideoPlayer : public ZRLogicBase<IVideoPlayer> {
+public:
+    VideoPlayer(ZRLogicImpl* pImpl, int iModuleId);
+    ~VideoPlayer() override;
+
+    int Init() override;
+    int UnInit() override;
+
+    // Bus thread: handles the internal events addressed to this manager, then passes the
+    // event to the base's window.
+    int OnNotification(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent* pEvent) override;
+};
+
+}  // namespace ZRLogic

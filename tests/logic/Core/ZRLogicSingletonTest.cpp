@@ -1,0 +1,58 @@
+// The exported singleton through its whole life in one process: it is made when the library
+// is loaded and cannot come back after UnInstance, so this program holds one test.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "IZRLogic.h"
+#include "UserManager/IUserManager.h"
+#include "ZRLogic.h"
+#include "ZROpenSdk_Utils.h"
+
+namespace {
+
+TEST(ZRLogicSingletonTest, Lifecycle) {
+    const ZRLogic::ZRLogic* pLogic = ZRLogic::ZRLogic::Instance();
+    ASSERT_NE(pLogic, nullptr);
+    EXPECT_EQ(ZRLogic::ZRLogic::Instance(), pLogic);
+
+    ZRLogic::LogicParam_t param;
+    param.strPublicDir = "/tmp/vesk-singleton";
+    param.iLogLevel = 3;
+    EXPECT_EQ(pLogic->Init(param), 0);
+    EXPECT_EQ(ZROpenSdk_Utils::GetLogInfo().eLevel, OPENSDK_LOG_LEVEL_ERROR);
+
+    // The order the client program uses.
+    std::set<const ZRLogic::IZRLogic*> managers;
+    for (int id : {1, 2, 3, 5, 6, 7, 4}) {
+        const ZRLogic::IZRLogic* p = pLogic->GetLogicMdl(id);
+        ASSERT_NE(p, nullptr) << id;
+        EXPECT_EQ(pLogic->GetLogicMdl(id), p);
+        managers.insert(p);
+    }
+    EXPECT_EQ(managers.size(), 7u);
+    for (int id : {0, 8, -1})
+        EXPECT_EQ(pLogic->GetLogicMdl(id), nullptr) << id;
+
+    // The client converts the result to the manager's interface and calls it.
+    auto* pUser =
+        const_cast<ZRLogic::IUserManager*>(static_cast<const ZRLogic::IUserManager*>(pLogic->GetLogicMdl(1)));
+    EXPECT_EQ(pUser->AddObserver(nullptr), -1);
+    const char* key = "Device List";
+    EXPECT_EQ(pUser->GetString(key), key);
+
+    pLogic->SetCurUserDataDir("/tmp/vesk-singleton/user");
+    pLogic->SetCurCorpId("corp", "sdk", "push");
+    pLogic->SetCurAppId("app");
+
+    EXPECT_EQ(pLogic->UnInit(), 0);
+    EXPECT_NE(pLogic->GetLogicMdl(4), nullptr);  // made again after UnInit
+    EXPECT_EQ(pLogic->UnInit(), 0);
+
+    EXPECT_EQ(ZRLogic::ZRLogic::UnInstance(), 0);
+    EXPECT_EQ(ZRLogic::ZRLogic::Instance(), nullptr);
+    EXPECT_EQ(ZRLogic::ZRLogic::UnInstance(), 0);
+    EXPECT_EQ(ZRLogic::ZRLogic::Instance(), nullptr);
+}
+
+}  // namespace
