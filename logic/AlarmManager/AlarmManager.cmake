@@ -1,0 +1,3 @@
+# The AlarmManager and its helpers.
+list(APPEND ZRLOGIC_SOURCES
+     ${CMAKE_CURRENT_LIST_DIR}/AlarmManager.cpp)

@@ -1,0 +1,3 @@
+# The DeviceManager and its helpers.
+list(APPEND ZRLOGIC_SOURCES
+     ${CMAKE_CURRENT_LIST_DIR}/DeviceManager.cpp)

@@ -1,0 +1,3 @@
+# The RecordManager and its helpers.
+list(APPEND ZRLOGIC_SOURCES
+     ${CMAKE_CURRENT_LIST_DIR}/RecordManager.cpp)
