@@ -149,6 +149,10 @@ void DBDevInfoCache::CreateTable(const char* szTable, bool bWithChannel) {
         m_db.ExecSQL("CREATE TABLE IF NOT EXISTS " + strTable +
                      " (ID INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, SN varchar(64) NOT NULL)");
     }
+    // Every operation looks its row up by serial (and number); the index keeps that off a
+    // full scan, which made a large organisation's load quadratic.
+    m_db.ExecSQL("CREATE INDEX IF NOT EXISTS " + strTable + "_KEY ON " + strTable +
+                 (bWithChannel ? " (SN, CNO)" : " (SN)"));
 }
 
 bool DBDevInfoCache::GetColumnNames(const std::string& strTable, std::vector<std::string>* pNames) {
@@ -311,6 +315,48 @@ void DBDevInfoCache::SetChnlCache(const char* szDeviceId, int iChannelId, const 
         stmt.Bind(2, iRowId);
         m_db.StepDone(stmt, strSql);
     }
+}
+
+int DBDevInfoCache::SetChnlCaches(const std::vector<ChnlCacheItem>& vecItems) {
+    if (vecItems.empty()) {
+        return 0;
+    }
+    vtl::DMutexGuard guard(m_pMutex.get());
+    if (!m_db.GetSqlite()) {
+        return -1;
+    }
+    // One transaction instead of one per channel: a large organisation writes thousands.
+    int iRet = m_db.ExecSQL("BEGIN IMMEDIATE");
+    if (iRet != SQLITE_OK) {
+        return iRet;
+    }
+    const std::string strSql = std::string("UPDATE ") + kChnCommon + " SET CHNL_CACHE=? WHERE ID=?";
+    for (const ChnlCacheItem& item : vecItems) {
+        const int iRowId = GetChnKeyID(kChnCommon, item.strDeviceId, item.iChannelId);
+        if (iRowId == -1) {
+            iRet = -1;
+            break;
+        }
+        SqliteStatement stmt;
+        iRet = m_db.PrepareSQL(strSql, stmt);
+        if (iRet != SQLITE_OK) {
+            break;
+        }
+        stmt.Bind(1, Base64Of(item.strJson));
+        stmt.Bind(2, iRowId);
+        iRet = m_db.StepDone(stmt, strSql);
+        if (iRet != SQLITE_OK) {
+            break;
+        }
+    }
+    if (iRet == SQLITE_OK) {
+        iRet = m_db.ExecSQL("COMMIT");
+    }
+    if (iRet != SQLITE_OK) {
+        VTL_LOG("ZRLogic::DBDevInfoCache::SetChnlCaches", 6, "ret[%d]", iRet);
+        m_db.ExecSQL("ROLLBACK");
+    }
+    return iRet;
 }
 
 void DBDevInfoCache::GetChnlCache(const char* szDeviceId, int iChannelId, std::string* pJson) {

@@ -38,6 +38,15 @@ public:
     // "safe" or "compatible"; outputs untouched when nothing can be read.
     void GetLoginMode(const char* szDeviceId, std::string* pMode, bool* pVisible);
     void SetChnlCache(const char* szDeviceId, int iChannelId, const std::string& strJson);
+    // One channel JSON of a batch write.
+    struct ChnlCacheItem {
+        std::string strDeviceId;
+        int iChannelId = -1;
+        std::string strJson;
+    };
+    // Writes several channel JSONs in one transaction: all of them or none. 0 on success,
+    // else the SQLite result code (-1: no file or no row).
+    int SetChnlCaches(const std::vector<ChnlCacheItem>& vecItems);
     // The stored channel JSON; "" for a row whose JSON was never written; untouched when
     // nothing can be read.
     void GetChnlCache(const char* szDeviceId, int iChannelId, std::string* pJson);

@@ -277,7 +277,9 @@ int OrganizationManager::SetChannelOnline(int64_t iChnlUID, int64_t iTime, bool 
     ChannelInfo_t& info = it->second;
     info.strStatus = bOnline ? "online" : "offline";
     info.bOnline = bOnline;
-    if (!bOnline) {
+    // A time of 0 or below is unknown (the loader's status refresh passes 0): the last known
+    // offline time stays rather than becoming the epoch.
+    if (!bOnline && iTime > 0) {
         const time_t t = static_cast<time_t>(iTime);
         struct tm tmLocal;
         if (localtime_r(&t, &tmLocal) != nullptr) {

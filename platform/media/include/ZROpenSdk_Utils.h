@@ -1,5 +1,5 @@
 #pragma once
-// Media SDK utilities: the SDK's own log settings.
+// Media SDK utilities: the SDK's own log settings and picture decryption.
 // Threads: any.
 #include <cstdint>
 #include <string>
@@ -37,4 +37,13 @@ public:
                           OpenSdk_LogFileMode eMode);
     // The settings last accepted by SetLogInfo.
     static OpenSdk_LogSettings GetLogInfo();
+
+    // Decrypts an encrypted picture (as the media server serves it: ZRSecurity AES cipher text
+    // under the channel's stream key, or its device password) into pOut. *piOutLen: in, the
+    // capacity of pOut; out, the bytes written. A picture that is not encrypted (a JPEG) is
+    // copied as it is. The key is tried first, then the device password.
+    // 0 on success; -1 bad arguments, -2 not a picture of this service, -3 wrong key and
+    // password, -4 pOut too small. Threads: any.
+    static int DecryptPicEx(const unsigned char* pData, int iLen, const char* szKey, const char* szCorpParam,
+                            const char* szDevPwd, unsigned char* pOut, int* piOutLen);
 };

@@ -7,11 +7,13 @@ extern "C" {
 namespace zrsdk {
 
 bool IsSafeName(const std::string& text) {
-    if (text.empty() || text.size() > 64) return false;
+    if (text.empty() || text.size() > 64)
+        return false;
     for (char c : text) {
         bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
                   c == '-';
-        if (!ok) return false;
+        if (!ok)
+            return false;
     }
     return true;
 }
@@ -35,19 +37,23 @@ std::string PercentEncode(const std::string& text) {
 
 std::string LogUrl(const std::string& url) {
     size_t scheme = url.find("://");
-    if (scheme == std::string::npos) return url;
+    if (scheme == std::string::npos)
+        return url;
     size_t hostStart = scheme + 3;
     size_t pathStart = url.find('/', hostStart);
     size_t at = url.rfind('@', pathStart == std::string::npos ? std::string::npos : pathStart);
-    if (at == std::string::npos || at < hostStart) return url;
+    if (at == std::string::npos || at < hostStart)
+        return url;
     return url.substr(0, hostStart) + url.substr(at + 1);
 }
 
-std::string LiveUrl(const std::string& host, int rtspPort, const std::string& serial, int channel, int streamType,
-                    const std::string& key) {
-    if (!IsSafeName(serial) || channel < 0 || rtspPort <= 0) return "";
+std::string LiveUrl(const std::string& host, int rtspPort, const std::string& serial, int channel,
+                    int streamType, const std::string& key) {
+    if (!IsSafeName(serial) || channel < 0 || rtspPort <= 0)
+        return "";
     std::string url = "rtsp://";
-    if (!key.empty()) url += "key:" + PercentEncode(key) + "@";
+    if (!key.empty())
+        url += "key:" + PercentEncode(key) + "@";
     url += host + ":" + std::to_string(rtspPort) + "/live/" + serial + "/" + std::to_string(channel) +
            (streamType == 0 ? "/main" : "/sub");
     return url;
@@ -55,26 +61,32 @@ std::string LiveUrl(const std::string& host, int rtspPort, const std::string& se
 
 std::string CloudUrl(const std::string& host, int httpPort, const std::string& serial, int channel,
                      const std::string& recordId, const std::string& item) {
-    if (!IsSafeName(serial) || !IsSafeName(recordId) || channel < 0 || httpPort <= 0) return "";
+    if (!IsSafeName(serial) || !IsSafeName(recordId) || channel < 0 || httpPort <= 0)
+        return "";
     return "http://" + host + ":" + std::to_string(httpPort) + "/media/cloud/" + serial + "/" +
            std::to_string(channel) + "/" + recordId + "/" + item;
 }
 
 std::string DeviceRecordUrl(const std::string& host, int httpPort, const std::string& serial,
                             const std::string& fileId) {
-    if (!IsSafeName(serial) || !IsSafeName(fileId) || httpPort <= 0) return "";
-    return "http://" + host + ":" + std::to_string(httpPort) + "/media/device/" + serial + "/" + fileId + ".mp4";
+    if (!IsSafeName(serial) || !IsSafeName(fileId) || httpPort <= 0)
+        return "";
+    return "http://" + host + ":" + std::to_string(httpPort) + "/media/device/" + serial + "/" + fileId +
+           ".mp4";
 }
 
 std::string TalkUrlPath(const std::string& serial) {
-    if (!IsSafeName(serial)) return "";
+    if (!IsSafeName(serial))
+        return "";
     return "/media/talk/" + serial;
 }
 
 std::string KeyHeaders(const std::string& key) {
-    if (key.empty()) return "";
+    if (key.empty())
+        return "";
     for (char c : key) {
-        if (c == '\r' || c == '\n') return "";  // would split the header
+        if (c == '\r' || c == '\n')
+            return "";  // would split the header
     }
     return "X-Stream-Key: " + key + "\r\n";
 }

@@ -17,8 +17,8 @@ std::string PercentEncode(const std::string& text);
 std::string LogUrl(const std::string& url);
 
 // streamType 0: main stream, otherwise the sub stream. "" for unsafe names.
-std::string LiveUrl(const std::string& host, int rtspPort, const std::string& serial, int channel, int streamType,
-                    const std::string& key);
+std::string LiveUrl(const std::string& host, int rtspPort, const std::string& serial, int channel,
+                    int streamType, const std::string& key);
 std::string CloudUrl(const std::string& host, int httpPort, const std::string& serial, int channel,
                      const std::string& recordId, const std::string& item);
 // A device record file: fileId is "{channel}_{name}".

@@ -1,6 +1,9 @@
 #include "ZROpenSdk_Utils.h"
 
+#include <cstring>
 #include <mutex>
+
+#include "ZRSecurity.h"
 
 namespace {
 
@@ -33,4 +36,37 @@ int ZROpenSdk_Utils::SetLogInfo(OpenSDK_LogLevel eLevel, const char* szPath, int
 OpenSdk_LogSettings ZROpenSdk_Utils::GetLogInfo() {
     std::lock_guard<std::mutex> lock(LogSettingsMutex());
     return LogSettings();
+}
+
+int ZROpenSdk_Utils::DecryptPicEx(const unsigned char* pData, int iLen, const char* szKey, const char*,
+                                  const char* szDevPwd, unsigned char* pOut, int* piOutLen) {
+    if (!pData || iLen <= 0 || !pOut || !piOutLen || *piOutLen <= 0)
+        return -1;
+    const int capacity = *piOutLen;
+    *piOutLen = 0;
+    if (iLen >= 3 && pData[0] == 0xFF && pData[1] == 0xD8 && pData[2] == 0xFF) {
+        if (iLen > capacity)
+            return -4;
+        std::memcpy(pOut, pData, static_cast<size_t>(iLen));
+        *piOutLen = iLen;
+        return 0;
+    }
+    int result = -3;
+    for (const char* secret : {szKey, szDevPwd}) {
+        if (!secret || !*secret)
+            continue;
+        int length = capacity;
+        int rc = ZRSecurity::AesDecrypt(pData, iLen, reinterpret_cast<const unsigned char*>(secret), nullptr,
+                                        pOut, &length);
+        if (rc == ZRSecurity::kOk) {
+            *piOutLen = length;
+            return 0;
+        }
+        if (rc == ZRSecurity::kErrFormat)
+            return -2;
+        if (rc == ZRSecurity::kErrBufferTooSmall)
+            return -4;
+        result = -3;
+    }
+    return result;
 }

@@ -1,0 +1,109 @@
+#include "MediaAccess.h"
+
+#include <openssl/crypto.h>
+
+#include <vector>
+
+#include "ZRSecurity.h"
+
+namespace devcloud {
+namespace media {
+
+bool SecretEquals(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    if (a.empty())
+        return true;
+    return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+AccessResult CheckAccess(const std::optional<MediaDevice>& device, int channelNo,
+                         const std::optional<std::string>& presented) {
+    if (!device)
+        return AccessResult::kUnknown;
+    auto it = device->mapChannels.find(channelNo);
+    if (it == device->mapChannels.end())
+        return AccessResult::kUnknown;
+    if (!device->bOnline)
+        return AccessResult::kOffline;
+    const MediaChannel& channel = it->second;
+    switch (channel.eAuth) {
+        case ChannelAuth::kNone:
+            return AccessResult::kOk;
+        case ChannelAuth::kKey:
+            if (!presented)
+                return AccessResult::kNeedCredentials;
+            return SecretEquals(*presented, channel.strStreamKey) ? AccessResult::kOk
+                                                                  : AccessResult::kWrongKey;
+        case ChannelAuth::kPassword:
+            if (!presented)
+                return AccessResult::kNeedCredentials;
+            return SecretEquals(*presented, device->strPassword) ? AccessResult::kOk
+                                                                 : AccessResult::kWrongPassword;
+    }
+    return AccessResult::kUnknown;
+}
+
+int AccessStatus(AccessResult result) {
+    switch (result) {
+        case AccessResult::kOk:
+            return 200;
+        case AccessResult::kNeedCredentials:
+        case AccessResult::kWrongKey:
+            return 401;
+        case AccessResult::kWrongPassword:
+            return 403;
+        case AccessResult::kUnknown:
+            return 404;
+        case AccessResult::kOffline:
+            return 503;
+    }
+    return 404;
+}
+
+std::string ChannelSecret(const MediaDevice& device, const MediaChannel& channel) {
+    switch (channel.eAuth) {
+        case ChannelAuth::kKey:
+            return channel.strStreamKey;
+        case ChannelAuth::kPassword:
+            return device.strPassword;
+        case ChannelAuth::kNone:
+            break;
+    }
+    return "";
+}
+
+std::string HlsKeyFromSecret(const std::string& secret) {
+    std::string material = "hls-record-key:" + secret;
+    std::string hex = ZRSecurity::GenerateRecordKey(material.data(), static_cast<int>(material.size()));
+    std::string key;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        key.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    }
+    return key;
+}
+
+std::optional<std::string> PasswordFromBasicAuth(const std::string& header) {
+    const std::string prefix = "Basic ";
+    if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    std::string b64 = header.substr(prefix.size());
+    while (!b64.empty() && (b64.back() == ' ' || b64.back() == '\r' || b64.back() == '\n'))
+        b64.pop_back();
+    if (b64.size() > 1024)
+        return std::nullopt;
+    std::vector<unsigned char> out(b64.size() + 1);
+    int outLength = static_cast<int>(out.size());
+    if (ZRSecurity::Base64Decode(b64.c_str(), static_cast<int>(b64.size()), out.data(), &outLength) !=
+        ZRSecurity::kOk) {
+        return std::nullopt;
+    }
+    std::string decoded(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(outLength));
+    size_t colon = decoded.find(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    return decoded.substr(colon + 1);
+}
+
+}  // namespace media
+}  // namespace devcloud

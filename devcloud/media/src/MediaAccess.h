@@ -1,0 +1,49 @@
+#pragma once
+// MediaAccess: the one access rule of every stream, record, picture and talk request, and
+// its mapping to RTSP/HTTP statuses. Pure functions; threads: any.
+//
+// Wire form of the secret: RTSP requests carry it as Basic credentials (user "key",
+// password = the stream key or device password) in the Authorization header after the
+// server's 401 challenge; HTTP requests carry it in the header "X-Stream-Key". Secrets never
+// travel in a URL and the server never logs headers.
+#include <optional>
+#include <string>
+
+#include "MediaCatalog.h"
+
+namespace devcloud {
+namespace media {
+
+enum class AccessResult {
+    kOk,
+    kNeedCredentials,  // protected channel, nothing presented
+    kWrongKey,         // stream key refused
+    kWrongPassword,    // device password refused
+    kUnknown,          // no such device or channel
+    kOffline,          // the device is offline
+};
+
+// The decision for one request: device (or nothing when unknown), channel number and the
+// presented secret (nothing when none was presented).
+AccessResult CheckAccess(const std::optional<MediaDevice>& device, int channelNo,
+                         const std::optional<std::string>& presented);
+
+// Status codes for a refusal; 200 for kOk. RTSP and HTTP use the same numbers:
+// 401 (need credentials, wrong key), 403 (wrong password), 404 (unknown), 503 (offline).
+int AccessStatus(AccessResult result);
+
+// The secret that protects a channel ("" for an open channel): the stream key or the
+// device password.
+std::string ChannelSecret(const MediaDevice& device, const MediaChannel& channel);
+
+// The 16-byte AES-128 key of a channel's HLS records, derived from its secret.
+std::string HlsKeyFromSecret(const std::string& secret);
+
+// Decodes "Basic <base64(user:password)>" and returns the password part, or nothing.
+std::optional<std::string> PasswordFromBasicAuth(const std::string& header);
+
+// Constant-time comparison of two secrets.
+bool SecretEquals(const std::string& a, const std::string& b);
+
+}  // namespace media
+}  // namespace devcloud

@@ -1,0 +1,238 @@
+#include "MediaHttpServer.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+
+#include <vtl/DPrintLog.h>
+
+#include "MediaAccess.h"
+#include "ZRSecurity.h"
+
+namespace devcloud {
+namespace media {
+
+namespace {
+
+std::shared_ptr<const std::string> ReadFileCached(const std::string& path) {
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<const std::string>> cache;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = cache.find(path);
+    if (it != cache.end())
+        return it->second;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return nullptr;
+    std::ostringstream out;
+    out << in.rdbuf();
+    auto data = std::make_shared<const std::string>(out.str());
+    cache[path] = data;
+    return data;
+}
+
+std::optional<std::string> PresentedKey(const httplib::Request& req) {
+    if (!req.has_header("X-Stream-Key"))
+        return std::nullopt;
+    return req.get_header_value("X-Stream-Key");
+}
+
+void Refuse(httplib::Response& res, int status, const char* what) {
+    res.status = status;
+    res.set_content(std::string("{\"error\":\"") + what + "\"}", "application/json");
+}
+
+const char* AccessText(AccessResult result) {
+    switch (result) {
+        case AccessResult::kOk:
+            return "ok";
+        case AccessResult::kNeedCredentials:
+            return "key needed";
+        case AccessResult::kWrongKey:
+            return "wrong stream key";
+        case AccessResult::kWrongPassword:
+            return "wrong device password";
+        case AccessResult::kUnknown:
+            return "unknown device or channel";
+        case AccessResult::kOffline:
+            return "device offline";
+    }
+    return "refused";
+}
+
+}  // namespace
+
+MediaHttpServer::MediaHttpServer(MediaCatalog* catalog, ClipCache* cache, ClipSet clips)
+    : m_pCatalog(catalog), m_pCache(cache), m_clips(std::move(clips)) {}
+
+MediaHttpServer::~MediaHttpServer() {
+    Stop();
+}
+
+int MediaHttpServer::Start(const std::string& address, int port, int rtspPort) {
+    if (m_pServer)
+        return -1;
+    m_iRtspPort = rtspPort;
+    m_pServer = std::make_unique<httplib::Server>();
+    Routes();
+    int bound = port == 0 ? m_pServer->bind_to_any_port(address.c_str())
+                          : (m_pServer->bind_to_port(address.c_str(), port) ? port : -1);
+    if (bound <= 0) {
+        m_pServer.reset();
+        return -1;
+    }
+    m_iHttpPort = bound;
+    httplib::Server* server = m_pServer.get();
+    m_thread = std::thread([server] { server->listen_after_bind(); });
+    // stop() before the listen loop has begun would be lost: wait until it runs.
+    for (int i = 0; i < 500 && !server->is_running(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    VTL_LOG("MediaHttpServer::Start", 4, "media HTTP on %s:%d", address.c_str(), bound);
+    return bound;
+}
+
+void MediaHttpServer::Stop() {
+    if (!m_pServer)
+        return;
+    m_pServer->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_pServer.reset();
+}
+
+void MediaHttpServer::Routes() {
+    httplib::Server& server = *m_pServer;
+    server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+        // Path and status only: headers carry secrets.
+        VTL_LOG("MediaHttpServer", 2, "%s %s -> %d", req.method.c_str(), req.path.c_str(), res.status);
+    });
+
+    server.Get("/media/info", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{\"rtspPort\":" + std::to_string(m_iRtspPort) +
+                            ",\"httpPort\":" + std::to_string(m_iHttpPort) + "}",
+                        "application/json");
+    });
+
+    auto check = [this](const httplib::Request& req, httplib::Response& res, const std::string& serial,
+                        const std::string& channelText, MediaDevice* device, MediaChannel* channel) {
+        int channelNo = channelText.size() > 6 ? -1 : std::atoi(channelText.c_str());
+        std::optional<MediaDevice> found = m_pCatalog->FindDevice(serial);
+        AccessResult result = CheckAccess(found, channelNo, PresentedKey(req));
+        if (result != AccessResult::kOk) {
+            Refuse(res, AccessStatus(result), AccessText(result));
+            return false;
+        }
+        *device = *found;
+        *channel = found->mapChannels.at(channelNo);
+        return true;
+    };
+
+    static std::mutex hlsMutex;
+    server.Get(
+        R"(/media/cloud/([A-Za-z0-9_-]{1,64})/(\d{1,6})/([A-Za-z0-9_-]{1,64})/(index\.m3u8|key|seg\d{1,5}\.ts|download))",
+        [this, check](const httplib::Request& req, httplib::Response& res) {
+            MediaDevice device;
+            MediaChannel channel;
+            if (!check(req, res, req.matches[1], req.matches[2], &device, &channel))
+                return;
+            std::string item = req.matches[4];
+            if (item == "download") {
+                auto data = ReadFileCached(m_clips.strRecordMp4);
+                if (!data)
+                    return Refuse(res, 500, "record missing");
+                res.set_content(*data, "video/mp4");
+                return;
+            }
+            std::string secret = ChannelSecret(device, channel);
+            std::string key16 = secret.empty() ? std::string() : HlsKeyFromSecret(secret);
+            if (item == "key") {
+                if (key16.empty())
+                    return Refuse(res, 404, "record not encrypted");
+                res.set_content(key16, "application/octet-stream");
+                return;
+            }
+            std::string folder;
+            {
+                std::lock_guard<std::mutex> lock(hlsMutex);
+                std::string error;
+                folder = m_pCache->EnsureHls(key16, &error);
+                if (folder.empty()) {
+                    VTL_LOG("MediaHttpServer", 6, "HLS set-up failed: %s", error.c_str());
+                    return Refuse(res, 500, "record unavailable");
+                }
+            }
+            auto data = ReadFileCached(folder + "/" + item);
+            if (!data)
+                return Refuse(res, 404, "no such segment");
+            res.set_content(*data, item == "index.m3u8" ? "application/vnd.apple.mpegurl" : "video/mp2t");
+        });
+
+    // A device record file id is "{channel}_{name}".
+    server.Get(R"(/media/device/([A-Za-z0-9_-]{1,64})/(\d{1,6})_([A-Za-z0-9-]{1,56})\.mp4)",
+               [this, check](const httplib::Request& req, httplib::Response& res) {
+                   MediaDevice device;
+                   MediaChannel channel;
+                   if (!check(req, res, req.matches[1], req.matches[2], &device, &channel))
+                       return;
+                   auto data = ReadFileCached(m_clips.strRecordMp4);
+                   if (!data)
+                       return Refuse(res, 500, "record missing");
+                   res.set_header("Accept-Ranges", "bytes");
+                   res.set_content(*data, "video/mp4");
+               });
+
+    server.Get(R"(/media/picture/([A-Za-z0-9_-]{1,64})/(\d{1,6})/([A-Za-z0-9_-]{1,64})\.jpg)",
+               [this](const httplib::Request& req, httplib::Response& res) {
+                   std::optional<MediaDevice> device = m_pCatalog->FindDevice(req.matches[1]);
+                   int channelNo = std::atoi(std::string(req.matches[2]).c_str());
+                   if (!device || !device->mapChannels.count(channelNo))
+                       return Refuse(res, 404, "unknown");
+                   auto data = ReadFileCached(m_clips.strThumbJpeg);
+                   if (!data)
+                       return Refuse(res, 500, "picture missing");
+                   std::string secret = ChannelSecret(*device, device->mapChannels.at(channelNo));
+                   if (secret.empty()) {
+                       res.set_content(*data, "image/jpeg");
+                       return;
+                   }
+                   std::string cipher = ZRSecurity::AesEncrypt(data->data(), static_cast<int>(data->size()),
+                                                               secret.c_str(), nullptr);
+                   if (cipher.empty())
+                       return Refuse(res, 500, "encryption failed");
+                   res.set_content(cipher, "application/octet-stream");
+               });
+
+    server.Post(
+        R"(/media/talk/([A-Za-z0-9_-]{1,64}))", [this](const httplib::Request& req, httplib::Response& res) {
+            std::optional<MediaDevice> device = m_pCatalog->FindDevice(req.matches[1]);
+            if (!device)
+                return Refuse(res, 404, "unknown device");
+            if (!device->bOnline)
+                return Refuse(res, 503, "device offline");
+            // The talk needs the secret of one of the device's protected channels, if it has any.
+            bool needsKey = false;
+            bool matched = false;
+            std::optional<std::string> presented = PresentedKey(req);
+            for (const auto& entry : device->mapChannels) {
+                std::string secret = ChannelSecret(*device, entry.second);
+                if (secret.empty())
+                    continue;
+                needsKey = true;
+                if (presented && SecretEquals(*presented, secret))
+                    matched = true;
+            }
+            if (needsKey && !matched)
+                return Refuse(res, 401, "wrong stream key");
+            m_llTalkBytes += static_cast<long long>(req.body.size());
+            res.set_content("{\"received\":" + std::to_string(req.body.size()) + "}", "application/json");
+        });
+}
+
+}  // namespace media
+}  // namespace devcloud

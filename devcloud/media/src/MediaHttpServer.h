@@ -1,0 +1,59 @@
+#pragma once
+// MediaHttpServer: the HTTP side of the media server (cpp-httplib), all below /media/:
+//   GET  /media/info                                        {"rtspPort": n, "httpPort": n}
+//   GET  /media/cloud/{serial}/{ch}/{recordId}/index.m3u8   HLS playlist of a cloud record
+//   GET  /media/cloud/{serial}/{ch}/{recordId}/key          its AES-128 key (16 bytes)
+//   GET  /media/cloud/{serial}/{ch}/{recordId}/seg{n}.ts    its segments (AES-128 encrypted)
+//   GET  /media/cloud/{serial}/{ch}/{recordId}/download     the record as one MP4 file
+//   GET  /media/device/{serial}/{ch}_{name}.mp4             device record file, progressive MP4, Range
+//   GET  /media/picture/{serial}/{ch}/{pictureId}.jpg       alarm picture / thumbnail, encrypted
+//   POST /media/talk/{serial}                               G.711 mu-law audio; answers {"received": n}
+// Every request except /media/info and pictures passes MediaAccess with the secret from the
+// header "X-Stream-Key" (401 missing/wrong key, 403 wrong device password, 404 unknown,
+// 503 offline). Pictures of protected channels are ZRSecurity::AesEncrypt cipher text under
+// the channel's secret (GCM form). Only paths and statuses are logged.
+// Threads: Start/Stop on one thread; requests on the server's worker threads.
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "ClipCache.h"
+#include "MediaCatalog.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace devcloud {
+namespace media {
+
+class MediaHttpServer {
+public:
+    MediaHttpServer(MediaCatalog* catalog, ClipCache* cache, ClipSet clips);
+    ~MediaHttpServer();
+    MediaHttpServer(const MediaHttpServer&) = delete;
+    MediaHttpServer& operator=(const MediaHttpServer&) = delete;
+
+    // Binds address:port (0 = a free port). Returns the bound port or -1.
+    int Start(const std::string& address, int port, int rtspPort);
+    void Stop();
+
+    // Talk audio bytes received so far (any thread).
+    long long TalkBytes() const { return m_llTalkBytes.load(); }
+
+private:
+    void Routes();
+
+    MediaCatalog* m_pCatalog;
+    ClipCache* m_pCache;
+    ClipSet m_clips;
+    std::unique_ptr<httplib::Server> m_pServer;
+    std::thread m_thread;
+    int m_iRtspPort = 0;
+    int m_iHttpPort = 0;
+    std::atomic<long long> m_llTalkBytes{0};
+};
+
+}  // namespace media
+}  // namespace devcloud

@@ -1,0 +1,51 @@
+#pragma once
+// MediaServer: devcloud's media server: the clip cache, the live RTSP server and the HTTP
+// server (records, downloads, pictures, talk) over one catalog.
+// Threads: Start/Stop on one thread; Catalog() any.
+#include <memory>
+#include <string>
+
+#include "ClipCache.h"
+#include "MediaCatalog.h"
+
+namespace devcloud {
+namespace media {
+
+class RtspLiveServer;
+class MediaHttpServer;
+
+struct MediaServerOptions {
+    std::string strAddress = "127.0.0.1";
+    int iRtspPort = 0;           // 0: a free port
+    int iHttpPort = 0;           // 0: a free port
+    std::string strCacheFolder;  // where the clips are made once and kept
+};
+
+class MediaServer {
+public:
+    MediaServer();
+    ~MediaServer();
+    MediaServer(const MediaServer&) = delete;
+    MediaServer& operator=(const MediaServer&) = delete;
+
+    MediaCatalog& Catalog() { return m_catalog; }
+
+    // Makes the clips if needed and starts both servers. Returns "" or an error text.
+    std::string Start(const MediaServerOptions& options);
+    void Stop();
+
+    int RtspPort() const { return m_iRtspPort; }
+    int HttpPort() const { return m_iHttpPort; }
+    long long TalkBytes() const;
+
+private:
+    MediaCatalog m_catalog;
+    std::unique_ptr<ClipCache> m_pCache;
+    std::unique_ptr<RtspLiveServer> m_pRtsp;
+    std::unique_ptr<MediaHttpServer> m_pHttp;
+    int m_iRtspPort = 0;
+    int m_iHttpPort = 0;
+};
+
+}  // namespace media
+}  // namespace devcloud

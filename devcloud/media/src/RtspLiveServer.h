@@ -1,0 +1,69 @@
+#pragma once
+// RtspLiveServer: live channels over RTSP (GStreamer RTSP server) at
+// rtsp://HOST:PORT/live/{serial}/{channelNo}/{main|sub}. Each client gets its own pipeline
+// that reads a cached clip in a loop (H.264 + G.711 mu-law), so a stream starts on a key
+// frame and serving costs only parsing and packetising.
+//
+// Access (MediaAccess): DESCRIBE, SETUP and PLAY are checked. A protected channel answers
+// 401 with a Basic challenge; the client answers with user "key" and the stream key or
+// device password as password. Wrong key: 401; wrong device password: 403; unknown device
+// or channel: 404; offline device: 503. Only the URL path is logged, never a header.
+//
+// Threads: Start/Stop on one thread; the server runs on its own GLib main loop thread.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ClipCache.h"
+#include "MediaCatalog.h"
+
+typedef struct _GMainContext GMainContext;
+typedef struct _GMainLoop GMainLoop;
+typedef struct _GstRTSPServer GstRTSPServer;
+
+namespace devcloud {
+namespace media {
+
+class RtspLiveServer {
+public:
+    RtspLiveServer(MediaCatalog* catalog, ClipSet clips);
+    ~RtspLiveServer();
+    RtspLiveServer(const RtspLiveServer&) = delete;
+    RtspLiveServer& operator=(const RtspLiveServer&) = delete;
+
+    // Binds address:port (0 = a free port) and serves the catalog's channels as they are
+    // now. Returns the bound port, or -1.
+    int Start(const std::string& address, int port);
+    void Stop();
+
+    // Pure: parses "/live/{serial}/{channel}/{main|sub}[/...]". False for anything else.
+    static bool ParsePath(const std::string& path, std::string* serial, int* channel, bool* main);
+
+    // What the request checks of the clients reach: the catalog while the server runs. The
+    // clients run on GStreamer's own threads and may outlive Stop by a moment; after Stop the
+    // gate is closed and refuses everything without touching the catalog.
+    struct Gate {
+        std::mutex mutex;
+        MediaCatalog* pCatalog = nullptr;
+        bool bOpen = true;
+    };
+
+    // Releases GStreamer's process-wide state; only at the very end of a program (no server
+    // may be started afterwards).
+    static void ShutdownLibrary();
+
+private:
+    MediaCatalog* m_pCatalog;
+    ClipSet m_clips;
+    std::shared_ptr<Gate> m_pGate;
+    GMainContext* m_pContext = nullptr;
+    GMainLoop* m_pLoop = nullptr;
+    GstRTSPServer* m_pServer = nullptr;
+    unsigned int m_uSourceId = 0;
+    std::thread m_thread;
+};
+
+}  // namespace media
+}  // namespace devcloud

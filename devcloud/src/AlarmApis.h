@@ -1,0 +1,58 @@
+#pragma once
+// AlarmApis: the alarm message APIs of devcloud (smbMessage), over the alarms that
+// AlarmGenerator makes up for every fixture channel:
+//  - AlarmMessageBitmap: one '0'/'1' per day of a month, '1' where the channel has alarms;
+//  - AlarmMessageList: the alarms whose time lies in [beginTime, endTime], newest first,
+//    count (1 to 200) of them after the alarm lastAlarmId ("-1" or "": from the newest),
+//    of one alarmType ("-1" or "": every type); "total" is the number of alarms in the page;
+//  - DeleteAlarmMessage: forgets the listed alarms of the channel (unknown ids are ignored).
+// Only a signed-in caller may ask, and only about channels of its account's corps. Pictures
+// are addressed on the media path "/media/picture/{serial}/{ch}/a{alarmId}-{n}.jpg" (thumbnail
+// "-t") below the given base address; the token names the record the alarm lies in
+// (smbCloud GetCloudRecordByToken).
+// A fault armed with "repeatCursor" makes the list ignore the cursor.
+// Threads: any (the deleted alarms are guarded by one lock).
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "ApiHandlers.h"
+#include "ChannelScope.h"
+#include "FixtureModel.h"
+
+namespace devcloud {
+
+class AlarmApis {
+public:
+    using Handler = std::function<ApiResult(const ApiCall&)>;
+    using Registrar =
+        std::function<void(const std::string& group, const std::string& operation, ApiAccess, Handler)>;
+
+    // mediaBase: "http://host:port" that picture addresses start with. The fixture must
+    // outlive the object.
+    AlarmApis(const FixtureModel& fixture, std::string mediaBase);
+
+    ApiResult AlarmMessageBitmap(const ApiCall& call) const;
+    ApiResult AlarmMessageList(const ApiCall& call) const;
+    ApiResult DeleteAlarmMessage(const ApiCall& call);
+
+    // The address of picture n (1-based; 0 = the thumbnail) of an alarm.
+    std::string PictureUrl(const std::string& deviceId, int channelNo, int64_t alarmId, int n) const;
+
+private:
+    bool IsDeleted(const std::string& channelKey, int64_t id) const;
+
+    ChannelScope m_scope;
+    std::string m_mediaBase;
+    mutable std::mutex m_lock;
+    std::map<std::string, std::set<int64_t>> m_deleted;  // "serial/ch" -> deleted alarm ids
+};
+
+// Makes the alarm APIs and hands their handlers to `add`; the handlers keep the object alive.
+void RegisterAlarmApis(const FixtureModel& fixture, const ServiceAddress& self,
+                       const AlarmApis::Registrar& add);
+
+}  // namespace devcloud

@@ -1,0 +1,125 @@
+#include "AlarmGenerator.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "CloudTime.h"
+
+namespace devcloud {
+
+namespace {
+
+constexpr uint64_t kAlarmSalt = 0xA1A2A3A4ULL;
+const char* const kAlarmTypes[] = {"videoMotion", "human"};
+const char kTokenPrefix[] = "tok-";
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+}  // namespace
+
+AlarmGenerator::AlarmGenerator(const std::string& deviceId, int channelNo) : m_records(deviceId, channelNo) {}
+
+bool AlarmGenerator::AlarmAt(int64_t day, int slot, GeneratedAlarm* out) const {
+    if (!m_records.IsRecordDay(day)) {
+        return false;
+    }
+    const GeneratedRecord record = m_records.RecordAt(day, slot);
+    const uint64_t h = GeneratorMix(m_records.Seed() ^ kAlarmSalt, static_cast<uint64_t>(record.beginSec));
+    if (h % 3 == 0) {
+        return false;
+    }
+    out->timeSec = record.beginSec + 60 + static_cast<int64_t>((h >> 8) % 900);
+    out->id = out->timeSec * 1000 + m_records.IdSuffix();
+    out->recordId = record.id;
+    out->type = kAlarmTypes[(h >> 20) % 2];
+    out->pictures = 1 + static_cast<int>((h >> 24) % 3);
+    return true;
+}
+
+bool AlarmGenerator::FindAlarm(int64_t id, int64_t lastDay, GeneratedAlarm* out) const {
+    const int64_t limit = std::numeric_limits<int64_t>::max() / 2;
+    if (id < -limit || id > limit) {
+        return false;
+    }
+    const int64_t timeSec = FloorDiv(id, 1000);
+    const int64_t day = DayOfSeconds(timeSec);
+    if (day > lastDay) {
+        return false;
+    }
+    const int slot = static_cast<int>((timeSec - day * kSecondsPerDay) / RecordGenerator::kSlotSeconds);
+    GeneratedAlarm a;
+    if (!AlarmAt(day, slot, &a) || a.id != id) {
+        return false;
+    }
+    *out = a;
+    return true;
+}
+
+bool AlarmGenerator::HasAlarms(int64_t day, int64_t lastDay,
+                               const std::function<bool(int64_t id)>& skip) const {
+    if (day > lastDay || !m_records.IsRecordDay(day)) {
+        return false;
+    }
+    for (int slot = 0; slot < RecordGenerator::kSlotsPerDay; ++slot) {
+        GeneratedAlarm a;
+        if (AlarmAt(day, slot, &a) && !(skip && skip(a.id))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<GeneratedAlarm> AlarmGenerator::ListDecrease(int64_t beginSec, int64_t endSec, int64_t beforeId,
+                                                         int64_t lastDay, size_t max, const std::string& type,
+                                                         const std::function<bool(int64_t id)>& skip) const {
+    std::vector<GeneratedAlarm> out;
+    if (max == 0 || endSec < beginSec) {
+        return out;
+    }
+    const bool anyType = type.empty() || type == "-1";
+    const int64_t firstDay = std::max<int64_t>(0, DayOfSeconds(beginSec));
+    int64_t day = std::min(DayOfSeconds(endSec), lastDay);
+    day = std::min(day, DayOfSeconds(FloorDiv(beforeId, 1000)));
+    for (; day >= firstDay && out.size() < max; --day) {
+        if (!m_records.IsRecordDay(day)) {
+            continue;
+        }
+        for (int slot = RecordGenerator::kSlotsPerDay - 1; slot >= 0 && out.size() < max; --slot) {
+            GeneratedAlarm a;
+            if (!AlarmAt(day, slot, &a) || a.timeSec < beginSec || a.timeSec > endSec || a.id >= beforeId ||
+                (!anyType && a.type != type) || (skip && skip(a.id))) {
+                continue;
+            }
+            out.push_back(std::move(a));
+        }
+    }
+    return out;
+}
+
+std::string AlarmGenerator::TokenOf(int64_t recordId) {
+    return kTokenPrefix + std::to_string(recordId);
+}
+
+bool AlarmGenerator::RecordIdOfToken(const std::string& token, int64_t* recordId) {
+    const std::string prefix = kTokenPrefix;
+    if (token.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    const std::string digits = token.substr(prefix.size());
+    if (digits.empty() || digits.size() > 18) {
+        return false;
+    }
+    int64_t v = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        v = v * 10 + (c - '0');
+    }
+    *recordId = v;
+    return true;
+}
+
+}  // namespace devcloud

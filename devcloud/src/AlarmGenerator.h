@@ -1,0 +1,53 @@
+#pragma once
+// AlarmGenerator: the alarm messages of one channel, made up deterministically next to its
+// records (RecordGenerator): about two of three records have one alarm, raised 1 to 16
+// minutes after the record began, and the alarm's token names that record. An alarm id is
+// its time in seconds times 1000 plus the channel's per-channel number, so the newest alarm
+// has the largest id. Each alarm has one to three pictures.
+// A pure value type; any thread.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "RecordGenerator.h"
+
+namespace devcloud {
+
+struct GeneratedAlarm {
+    int64_t id = 0;
+    int64_t timeSec = 0;   // seconds since 1970-01-01, calendar time
+    int64_t recordId = 0;  // the record the alarm lies in
+    std::string type;      // "videoMotion" or "human"
+    int pictures = 1;      // 1 to 3
+};
+
+class AlarmGenerator {
+public:
+    AlarmGenerator(const std::string& deviceId, int channelNo);
+
+    const RecordGenerator& Records() const { return m_records; }
+
+    // The alarm of a slot, when that slot's record has one.
+    bool AlarmAt(int64_t day, int slot, GeneratedAlarm* out) const;
+    // The alarm with this id, when the channel has it on a day up to lastDay.
+    bool FindAlarm(int64_t id, int64_t lastDay, GeneratedAlarm* out) const;
+    // True when the day has at least one alarm that skip() does not name.
+    bool HasAlarms(int64_t day, int64_t lastDay, const std::function<bool(int64_t id)>& skip) const;
+
+    // Alarms whose time lies in [beginSec, endSec], on days up to lastDay, with an id below
+    // beforeId, newest first, at most max of them, leaving out those skip() names; type
+    // empty or "-1" takes every type.
+    std::vector<GeneratedAlarm> ListDecrease(int64_t beginSec, int64_t endSec, int64_t beforeId,
+                                             int64_t lastDay, size_t max, const std::string& type,
+                                             const std::function<bool(int64_t id)>& skip) const;
+
+    // The record token of an alarm ("tok-" and the record id) and back.
+    static std::string TokenOf(int64_t recordId);
+    static bool RecordIdOfToken(const std::string& token, int64_t* recordId);
+
+private:
+    RecordGenerator m_records;
+};
+
+}  // namespace devcloud

@@ -1,0 +1,173 @@
+#include "ApiHandlers.h"
+
+#include "DevCloudCodes.h"
+#include "AlarmApis.h"
+#include "DeviceApis.h"
+#include "PushApis.h"
+#include "Random.h"
+#include "RecordApis.h"
+
+namespace devcloud {
+
+namespace {
+ApiResult Fail(int code, const std::string& message) {
+    ApiResult r;
+    r.code = code;
+    r.message = message;
+    return r;
+}
+constexpr int64_t kQrLifetimeMs = 300 * 1000;
+constexpr size_t kQrCapacity = 10000;
+}  // namespace
+
+ApiHandlers::ApiHandlers(const FixtureModel& fixture, SessionStore& sessions, ServiceAddress self)
+    : m_fixture(fixture), m_sessions(sessions), m_self(std::move(self)) {
+    Add("smbAccount", "LoginAccount", ApiAccess::AccountLogin,
+        [this](const ApiCall& c) { return LoginAccount(c); });
+    Add("smbAccount", "Logout", ApiAccess::Session, [this](const ApiCall& c) { return Logout(c); });
+    Add("smbClient", "GetServerConfig", ApiAccess::Session,
+        [this](const ApiCall& c) { return GetServerConfig(c); });
+    Add("smbAccount", "GetImageCode", ApiAccess::Anyone,
+        [this](const ApiCall& c) { return GetImageCode(c); });
+    Add("smbAccount", "CheckImageCode", ApiAccess::Anyone,
+        [this](const ApiCall& c) { return CheckImageCode(c); });
+    Add("smbAccount", "GetLoginQRCode", ApiAccess::Anyone,
+        [this](const ApiCall& c) { return GetLoginQRCode(c); });
+    Add("smbAccount", "CheckLoginQRCode", ApiAccess::Anyone,
+        [this](const ApiCall& c) { return CheckLoginQRCode(c); });
+    Add("smbClient", "LatestVersion", ApiAccess::Anyone,
+        [this](const ApiCall& c) { return LatestVersion(c); });
+    RegisterDeviceApis(m_fixture, [this](const std::string& group, const std::string& operation,
+                                         ApiAccess access, Handler handler) {
+        Add(group, operation, access, std::move(handler));
+    });
+    m_userData.Register([this](const std::string& g, const std::string& o, ApiAccess a, Handler h) {
+        Add(g, o, a, std::move(h));
+    });
+    auto add = [this](const std::string& g, const std::string& o, ApiAccess a, Handler h) {
+        Add(g, o, a, std::move(h));
+    };
+    RegisterRecordApis(m_fixture, m_self, add);
+    RegisterAlarmApis(m_fixture, m_self, add);
+    RegisterPushApis(m_pushSubscriptions, add);
+}
+
+void ApiHandlers::Add(const std::string& group, const std::string& operation, ApiAccess access,
+                      Handler handler) {
+    m_handlers[group + "/" + operation] = {access, std::move(handler)};
+}
+
+bool ApiHandlers::Has(const std::string& group, const std::string& operation) const {
+    return m_handlers.count(group + "/" + operation) > 0;
+}
+
+ApiResult ApiHandlers::Handle(const ApiCall& call) {
+    auto it = m_handlers.find(call.group + "/" + call.operation);
+    if (it == m_handlers.end()) {
+        return Fail(kCodeUnknownApi, "not served by devcloud");
+    }
+    const ApiAccess access = it->second.first;
+    const CallerKind kind = call.caller.kind;
+    if (access == ApiAccess::AccountLogin && kind != CallerKind::Account) {
+        return Fail(kCodeWrongPassword, "sign in with an account identity");
+    }
+    if (access == ApiAccess::Session && kind != CallerKind::Session) {
+        return Fail(kCodeLoginException, "a signed-in session is required");
+    }
+    return it->second.second(call);
+}
+
+ApiResult ApiHandlers::LoginAccount(const ApiCall& call) {
+    const FixtureAccount& account = *call.caller.account;
+    const Session s = m_sessions.Create(account.account, account.uuid);
+    ApiResult r;
+    r.data["token"] = s.key;
+    r.data["refreshToken"] = RandomAlnum(32);
+    r.data["expireTime"] = std::to_string(call.nowMs / 1000 + 7 * 24 * 3600);
+    r.data["userId"] = account.userId;
+    r.data["account"] = account.account;
+    r.data["nickname"] = account.nickname;
+    r.data["email"] = "";
+    r.data["sessionId"] = s.sessionId;
+    r.data["avatarUrl"] = account.avatarUrl;
+    r.data["uuid"] = s.uuid;
+    return r;
+}
+
+ApiResult ApiHandlers::Logout(const ApiCall& call) {
+    m_sessions.Remove(call.caller.session.sessionId);
+    return ApiResult();
+}
+
+ApiResult ApiHandlers::GetServerConfig(const ApiCall& /*call*/) {
+    ApiResult r;
+    vtl::Json::Value servers(vtl::Json::arrayValue);
+    for (const FixtureServerEntry& e : m_fixture.serverConfig) {
+        vtl::Json::Value v(vtl::Json::objectValue);
+        v["service"] = e.key;
+        v["host"] = e.host.empty() ? m_self.host : e.host;
+        v["port"] = e.port == 0 ? m_self.httpPort : e.port;
+        servers.append(v);
+    }
+    r.data["servers"] = servers;
+    return r;
+}
+
+ApiResult ApiHandlers::GetImageCode(const ApiCall& call) {
+    const ImageCode ic =
+        m_imageCodes.Issue(call.body["width"].asInt(), call.body["height"].asInt(), call.nowMs);
+    ApiResult r;
+    r.data["imageId"] = ic.imageId;
+    r.data["imageData"] = ic.imageData;
+    r.data["expireSeconds"] = ic.expireSeconds;
+    return r;
+}
+
+ApiResult ApiHandlers::CheckImageCode(const ApiCall& call) {
+    if (!m_imageCodes.Check(call.body["imageId"].asString(), call.body["code"].asString(), call.nowMs)) {
+        return Fail(kCodeWrongImageCode, "wrong or expired image code");
+    }
+    return ApiResult();
+}
+
+ApiResult ApiHandlers::GetLoginQRCode(const ApiCall& call) {
+    const std::string id = RandomHex(16);
+    {
+        std::lock_guard<std::mutex> l(m_qrLock);
+        for (auto it = m_qrCodes.begin(); it != m_qrCodes.end();) {
+            it = it->second < call.nowMs ? m_qrCodes.erase(it) : std::next(it);
+        }
+        if (m_qrCodes.size() >= kQrCapacity) {
+            m_qrCodes.erase(m_qrCodes.begin());
+        }
+        m_qrCodes[id] = call.nowMs + kQrLifetimeMs;
+    }
+    ApiResult r;
+    r.data["qrId"] = id;
+    r.data["qrContent"] = "devcloud-login:" + id;
+    return r;
+}
+
+ApiResult ApiHandlers::CheckLoginQRCode(const ApiCall& call) {
+    // No phone confirms codes here: a known code stays "waiting" until it expires.
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> l(m_qrLock);
+        auto it = m_qrCodes.find(call.body["qrId"].asString());
+        known = it != m_qrCodes.end() && it->second >= call.nowMs;
+    }
+    ApiResult r;
+    r.data["qrStatus"] = known ? "waiting" : "expired";
+    return r;
+}
+
+ApiResult ApiHandlers::LatestVersion(const ApiCall& /*call*/) {
+    ApiResult r;
+    r.data["detail"] = m_fixture.latestVersion.detail;
+    r.data["url"] = m_fixture.latestVersion.url;
+    r.data["force"] = m_fixture.latestVersion.force ? 1 : 0;
+    r.data["version"] = m_fixture.latestVersion.version;
+    return r;
+}
+
+}  // namespace devcloud

@@ -1,0 +1,85 @@
+#pragma once
+// ApiHandlers: the answers of the cloud APIs devcloud serves, from the fixture and its own
+// state. Each handler gets a validated request body and the verified caller and returns a
+// business code with the answer's data (shaped to the API table by the router).
+// Threads: any (the stores have their own locks; the fixture is read-only).
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include <vtl/Json.h>
+
+#include "FixtureModel.h"
+#include "ImageCodeStore.h"
+#include "PushSubscriptions.h"
+#include "RequestVerifier.h"
+#include "SessionStore.h"
+#include "UserDataApis.h"
+
+namespace devcloud {
+
+// Who may call an API.
+enum class ApiAccess {
+    AccountLogin,  // signed with an account's key (the login itself)
+    Anyone,        // any valid signature (pre-login, account or session)
+    Session,       // a live session only
+};
+
+struct ApiCall {
+    std::string group;
+    std::string operation;
+    vtl::Json::Value body;  // a validated JSON object
+    Caller caller;
+    int64_t nowMs = 0;
+    bool repeatCursor = false;  // injected fault: list APIs do not follow their paging cursor
+};
+
+struct ApiResult {
+    int code = 10000;
+    std::string message = "ok";
+    vtl::Json::Value data = vtl::Json::Value(vtl::Json::objectValue);
+};
+
+// Where devcloud itself is reached (for server configuration entries that name it).
+struct ServiceAddress {
+    std::string host;
+    int httpPort = 0;
+};
+
+class ApiHandlers {
+public:
+    ApiHandlers(const FixtureModel& fixture, SessionStore& sessions, ServiceAddress self);
+
+    // False when devcloud has no handler for the API.
+    bool Has(const std::string& group, const std::string& operation) const;
+    ApiResult Handle(const ApiCall& call);
+    // The push subscriptions that SetPushConfig / CleanPushConfig keep.
+    PushSubscriptions& PushStore() { return m_pushSubscriptions; }
+
+private:
+    using Handler = std::function<ApiResult(const ApiCall&)>;
+    void Add(const std::string& group, const std::string& operation, ApiAccess access, Handler handler);
+
+    ApiResult LoginAccount(const ApiCall& call);
+    ApiResult Logout(const ApiCall& call);
+    ApiResult GetServerConfig(const ApiCall& call);
+    ApiResult GetImageCode(const ApiCall& call);
+    ApiResult CheckImageCode(const ApiCall& call);
+    ApiResult GetLoginQRCode(const ApiCall& call);
+    ApiResult CheckLoginQRCode(const ApiCall& call);
+    ApiResult LatestVersion(const ApiCall& call);
+
+    const FixtureModel& m_fixture;
+    SessionStore& m_sessions;
+    ServiceAddress m_self;
+    ImageCodeStore m_imageCodes;
+    std::mutex m_qrLock;
+    std::map<std::string, int64_t> m_qrCodes;  // QR id -> expiry (ms)
+    std::map<std::string, std::pair<ApiAccess, Handler>> m_handlers;
+    UserDataApis m_userData{m_fixture, m_self};
+    PushSubscriptions m_pushSubscriptions;
+};
+
+}  // namespace devcloud

@@ -1,0 +1,289 @@
+#include "ApiRouter.h"
+
+#include <tamrix/ApiTable.h>
+#include <tamrix/Signature.h>
+
+#include <memory>
+
+#include "DevCloudCodes.h"
+
+namespace devcloud {
+
+namespace {
+
+bool IsNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool IsName(const std::string& s) {
+    if (s.empty() || s.size() > 64) {
+        return false;
+    }
+    for (char c : s) {
+        if (!IsNameChar(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool KindMatches(tamrix::FieldKind kind, const vtl::Json::Value& v) {
+    switch (kind) {
+        case tamrix::FieldKind::Int:
+            return v.isInt();
+        case tamrix::FieldKind::Int64:
+            return v.isInt64();
+        case tamrix::FieldKind::String:
+            return v.isString();
+        case tamrix::FieldKind::StringList:
+        case tamrix::FieldKind::RecordList:
+            return v.isArray();
+        case tamrix::FieldKind::File:
+            return v.isObject();
+    }
+    return false;
+}
+
+std::string Compact(const vtl::Json::Value& v) {
+    vtl::Json::StreamWriterBuilder w;
+    w["indentation"] = "";
+    w["emitUTF8"] = true;
+    return vtl::Json::writeString(w, v);
+}
+
+bool ParseObject(const std::string& text, vtl::Json::Value* out, std::string* error) {
+    vtl::Json::CharReaderBuilder b;
+    vtl::Json::CharReaderBuilder::strictMode(&b.settings_);
+    b["stackLimit"] = 200;
+    std::unique_ptr<vtl::Json::CharReader> reader(b.newCharReader());
+    std::string errs;
+    bool ok = false;
+    try {
+        ok = reader->parse(text.data(), text.data() + text.size(), out, &errs);
+    } catch (const std::exception&) {
+        ok = false;  // the reader throws on nesting beyond its stack limit
+    }
+    if (!ok) {
+        *error = "the body is not valid JSON";
+        return false;
+    }
+    if (!out->isObject()) {
+        *error = "the body must be a JSON object";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsValidUtf8(const std::string& bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        size_t len = 0;
+        unsigned long cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > n) {
+            return false;
+        }
+        for (size_t k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) {
+                return false;
+            }
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
+bool SplitApiPath(const std::string& path, std::string* group, std::string* operation) {
+    static const std::string kPrefix = "/api/";
+    if (path.compare(0, kPrefix.size(), kPrefix) != 0) {
+        return false;
+    }
+    const std::string rest = path.substr(kPrefix.size());
+    const size_t slash = rest.find('/');
+    if (slash == std::string::npos) {
+        return false;
+    }
+    *group = rest.substr(0, slash);
+    *operation = rest.substr(slash + 1);
+    return IsName(*group) && IsName(*operation);
+}
+
+vtl::Json::Value ShapeJson(const std::vector<tamrix::FieldSpec>& fields, const vtl::Json::Value& value) {
+    vtl::Json::Value out = tamrix::EmptyJson(fields);
+    if (!value.isObject()) {
+        return out;
+    }
+    for (const tamrix::FieldSpec& f : fields) {
+        const vtl::Json::Value& v = value[f.json];
+        if (!KindMatches(f.kind, v)) {
+            continue;
+        }
+        if (f.kind == tamrix::FieldKind::RecordList && f.element != nullptr) {
+            vtl::Json::Value list(vtl::Json::arrayValue);
+            for (const auto& e : v) {
+                list.append(ShapeJson(*f.element, e));
+            }
+            out[f.json] = list;
+        } else if (f.kind == tamrix::FieldKind::StringList) {
+            vtl::Json::Value list(vtl::Json::arrayValue);
+            for (const auto& e : v) {
+                if (e.isString()) {
+                    list.append(e);
+                }
+            }
+            out[f.json] = list;
+        } else {
+            out[f.json] = v;
+        }
+    }
+    return out;
+}
+
+ApiRouter::ApiRouter(ApiHandlers& handlers, RequestVerifier& verifier, FaultInjector& faults,
+                     Journal& journal, size_t maxBodyBytes, Clock clock, Logger logger)
+    : m_handlers(handlers),
+      m_verifier(verifier),
+      m_faults(faults),
+      m_journal(journal),
+      m_maxBodyBytes(maxBodyBytes),
+      m_clock(std::move(clock)),
+      m_logger(std::move(logger)) {}
+
+HttpAnswer ApiRouter::Answer(int status, int code, const std::string& message,
+                             const vtl::Json::Value* data) const {
+    vtl::Json::Value v(vtl::Json::objectValue);
+    v["code"] = code;
+    v["message"] = message;
+    if (data != nullptr) {
+        v["data"] = *data;
+    }
+    HttpAnswer a;
+    a.status = status;
+    a.body = Compact(v);
+    return a;
+}
+
+HttpAnswer ApiRouter::Handle(const SignedCall& call) {
+    const int64_t now = m_clock();
+    JournalEntry entry;
+    entry.timeMs = now;
+    std::string sessionId;
+    if (tamrix::PercentDecode(call.sessionId, &sessionId)) {
+        entry.session = sessionId;
+    }
+    auto finish = [&](HttpAnswer answer, int code, const std::string& message) {
+        entry.code = code;
+        if (m_logger) {
+            m_logger(call.method + " " + call.path + " -> " + std::to_string(answer.status) + " " +
+                     std::to_string(code) + " " + message);
+        }
+        if (!entry.group.empty()) {
+            m_journal.Add(std::move(entry));
+        }
+        return answer;
+    };
+
+    if (!SplitApiPath(call.path, &entry.group, &entry.operation)) {
+        entry.group.clear();
+        return finish(Answer(404, kCodeUnknownApi, "unknown API", nullptr), kCodeUnknownApi, "unknown API");
+    }
+    const tamrix::ApiSpec* api = tamrix::FindApi(entry.group, entry.operation);
+    if (api == nullptr) {
+        return finish(Answer(404, kCodeUnknownApi, "unknown API", nullptr), kCodeUnknownApi, "unknown API");
+    }
+    if (call.method != tamrix::ApiMethod()) {
+        return finish(Answer(405, kCodeUnknownApi, "use POST", nullptr), kCodeUnknownApi, "use POST");
+    }
+    if (call.body.size() > m_maxBodyBytes) {
+        return finish(Answer(413, kCodeBodyTooLarge, "body too large", nullptr), kCodeBodyTooLarge,
+                      "body too large");
+    }
+    vtl::Json::Value body;
+    std::string parseError = "the body is not UTF-8";
+    const bool parsed = IsValidUtf8(call.body) && ParseObject(call.body, &body, &parseError);
+    if (parsed) {
+        entry.body = MaskSecrets(body);
+    }
+
+    bool repeatCursor = false;
+    if (std::optional<Fault> fault = m_faults.Take(entry.group, entry.operation)) {
+        if (fault->delayMs > 0) {
+            m_faults.Delay(fault->delayMs);
+        }
+        if (fault->hang) {
+            m_faults.Hang();
+        }
+        if (fault->hang || fault->drop) {
+            HttpAnswer a;
+            a.drop = true;
+            return finish(a, 0, fault->hang ? "injected hang" : "injected drop");
+        }
+        if (fault->httpStatus != 0) {
+            return finish(Answer(fault->httpStatus, kCodeServerError, "injected HTTP status", nullptr),
+                          kCodeServerError, "injected HTTP status");
+        }
+        if (fault->code != 0) {
+            return finish(Answer(200, fault->code, "injected fault", nullptr), fault->code, "injected fault");
+        }
+        repeatCursor = fault->repeatCursor;
+        // A delay alone (or a repeated cursor): go on as usual.
+    }
+
+    const Caller caller = m_verifier.Verify(call, now);
+    if (caller.code != kCodeOk) {
+        return finish(Answer(200, caller.code, caller.message, nullptr), caller.code, caller.message);
+    }
+    if (!parsed) {
+        return finish(Answer(200, kCodeBadParameter, parseError, nullptr), kCodeBadParameter, parseError);
+    }
+    std::string invalid;
+    if (!tamrix::ValidateJson(api->request, body, &invalid)) {
+        const std::string message = "bad parameter: " + invalid;
+        return finish(Answer(200, kCodeBadParameter, message, nullptr), kCodeBadParameter, message);
+    }
+    if (!m_handlers.Has(entry.group, entry.operation)) {
+        return finish(Answer(501, kCodeUnknownApi, "not served by devcloud yet", nullptr), kCodeUnknownApi,
+                      "not served");
+    }
+
+    ApiCall apiCall;
+    apiCall.group = entry.group;
+    apiCall.operation = entry.operation;
+    apiCall.body = body;
+    apiCall.caller = caller;
+    apiCall.nowMs = now;
+    apiCall.repeatCursor = repeatCursor;
+    ApiResult result = m_handlers.Handle(apiCall);
+    if (result.code != kCodeOk) {
+        return finish(Answer(200, result.code, result.message, nullptr), result.code, result.message);
+    }
+    const vtl::Json::Value data = ShapeJson(api->response, result.data);
+    const int success = tamrix::SuccessCode(*api);
+    return finish(Answer(200, success, "ok", &data), success, "ok");
+}
+
+}  // namespace devcloud

@@ -1,0 +1,64 @@
+#pragma once
+// ApiRouter: one cloud API call from the raw HTTP request to the raw answer, independent of the
+// HTTP server: path and API look-up, size cap, injected faults, signature and session check,
+// JSON parsing and validation against the API table, the handler, the answer shaped to the
+// table, and the journal entry. Bad input of any kind gives an answer; nothing throws out.
+// Threads: any (called on the HTTP server's pool threads).
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <vtl/Json.h>
+
+#include "ApiHandlers.h"
+#include "FaultInjector.h"
+#include "Journal.h"
+#include "RequestVerifier.h"
+
+namespace tamrix {
+struct FieldSpec;
+}
+
+namespace devcloud {
+
+struct HttpAnswer {
+    int status = 200;
+    std::string body;   // JSON text
+    bool drop = false;  // close the connection without an answer
+};
+
+class ApiRouter {
+public:
+    using Clock = std::function<int64_t()>;  // milliseconds since the epoch
+    using Logger = std::function<void(const std::string&)>;
+
+    ApiRouter(ApiHandlers& handlers, RequestVerifier& verifier, FaultInjector& faults, Journal& journal,
+              size_t maxBodyBytes, Clock clock, Logger logger = nullptr);
+
+    // call.path is the request path, call.body the raw body, the rest the raw header values.
+    HttpAnswer Handle(const SignedCall& call);
+
+private:
+    HttpAnswer Answer(int status, int code, const std::string& message, const vtl::Json::Value* data) const;
+
+    ApiHandlers& m_handlers;
+    RequestVerifier& m_verifier;
+    FaultInjector& m_faults;
+    Journal& m_journal;
+    size_t m_maxBodyBytes;
+    Clock m_clock;
+    Logger m_logger;
+};
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points
+// beyond U+10FFFF).
+bool IsValidUtf8(const std::string& bytes);
+
+// Splits "/api/{group}/{operation}"; false when the path has another form.
+bool SplitApiPath(const std::string& path, std::string* group, std::string* operation);
+
+// A copy of value holding exactly the given fields (missing ones at their empty value,
+// record lists shaped element by element, members of the wrong kind replaced by the empty value).
+vtl::Json::Value ShapeJson(const std::vector<tamrix::FieldSpec>& fields, const vtl::Json::Value& value);
+
+}  // namespace devcloud

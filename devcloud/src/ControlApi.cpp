@@ -1,0 +1,122 @@
+#include "ControlApi.h"
+
+#include <tamrix/Signature.h>
+
+#include <memory>
+
+#include "DevCloudCodes.h"
+
+namespace devcloud {
+
+namespace {
+
+std::string Compact(const vtl::Json::Value& v) {
+    vtl::Json::StreamWriterBuilder w;
+    w["indentation"] = "";
+    w["emitUTF8"] = true;
+    return vtl::Json::writeString(w, v);
+}
+
+HttpAnswer Reply(int status, vtl::Json::Value v) {
+    HttpAnswer a;
+    a.status = status;
+    a.body = Compact(v);
+    return a;
+}
+
+HttpAnswer Ok() {
+    vtl::Json::Value v(vtl::Json::objectValue);
+    v["ok"] = true;
+    return Reply(200, v);
+}
+
+HttpAnswer Error(int status, const std::string& text) {
+    vtl::Json::Value v(vtl::Json::objectValue);
+    v["ok"] = false;
+    v["error"] = text;
+    return Reply(status, v);
+}
+
+bool Parse(const std::string& text, vtl::Json::Value* out) {
+    if (!IsValidUtf8(text)) {
+        return false;
+    }
+    vtl::Json::CharReaderBuilder b;
+    vtl::Json::CharReaderBuilder::strictMode(&b.settings_);
+    b["stackLimit"] = 100;
+    std::unique_ptr<vtl::Json::CharReader> reader(b.newCharReader());
+    std::string errs;
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), out, &errs) && out->isObject();
+    } catch (const std::exception&) {
+        return false;  // nesting beyond the reader's stack limit
+    }
+}
+
+}  // namespace
+
+bool IsLoopbackAddress(const std::string& addr) {
+    return addr == "::1" || addr.compare(0, 4, "127.") == 0 || addr.compare(0, 11, "::ffff:127.") == 0;
+}
+
+HttpAnswer ControlApi::Handle(const std::string& method, const std::string& path, const std::string& token,
+                              const std::string& remoteAddr, const std::string& body) {
+    if (!IsLoopbackAddress(remoteAddr)) {
+        return Error(403, "the control API is served on the loopback interface only");
+    }
+    if (token.empty() || !tamrix::ConstantTimeEquals(token, m_token)) {
+        return Error(403, "missing or wrong control token");
+    }
+    if (m_push != nullptr && PushControl::Serves(path)) {
+        return m_push->Handle(method, path, body);
+    }
+    if (method == "GET" && path == "/_control/journal") {
+        vtl::Json::Value v(vtl::Json::objectValue);
+        v["ok"] = true;
+        v["calls"] = m_journal.ToJson();
+        return Reply(200, v);
+    }
+    if (method != "POST") {
+        return Error(404, "unknown control call");
+    }
+    if (path == "/_control/journal/clear") {
+        m_journal.Clear();
+        return Ok();
+    }
+    if (path == "/_control/faults/clear") {
+        m_faults.Clear();
+        return Ok();
+    }
+    vtl::Json::Value v;
+    if (path == "/_control/faults") {
+        if (!Parse(body, &v)) {
+            return Error(400, "the body must be a JSON object");
+        }
+        std::string group, operation, error;
+        Fault fault;
+        if (!FaultFromJson(v, &group, &operation, &fault, &error)) {
+            return Error(400, error);
+        }
+        m_faults.Arm(group, operation, fault);
+        return Ok();
+    }
+    if (path == "/_control/sessions/end") {
+        if (!Parse(body, &v)) {
+            return Error(400, "the body must be a JSON object");
+        }
+        if (!v["sessionId"].isString() || !v["code"].isInt()) {
+            return Error(400, "\"sessionId\" (text) and \"code\" (integer) are required");
+        }
+        const int code = v["code"].asInt();
+        if (code != kCodeLoggedInElsewhere && code != kCodeLoginException) {
+            return Error(400, "\"code\" must be 10003 or 10005");
+        }
+        if (!m_sessions.End(v["sessionId"].asString(), code)) {
+            return Error(404, "unknown session");
+        }
+        return Ok();
+    }
+    return Error(404, "unknown control call");
+}
+
+}  // namespace devcloud

@@ -1,0 +1,45 @@
+#pragma once
+// ControlApi: the test-only control interface under /_control/ on the HTTP port. Only callers
+// on the loopback interface with the control token (header X-Control-Token) are served.
+//   GET  /_control/journal         {"calls": [{group, operation, body, session, time, code}]}
+//   POST /_control/journal/clear
+//   POST /_control/faults          {"group", "operation", "code" | "httpStatus" | "hang" | "drop" |
+//                                   "repeatCursor", "delayMs", "times"}
+//   POST /_control/faults/clear    also releases hanging calls
+//   POST /_control/sessions/end    {"sessionId", "code": 10003 | 10005}
+//   /_control/push...              see PushControl.h
+// Answers: {"ok": true, ...} with HTTP 200, or {"ok": false, "error": text} with 4xx.
+// Threads: any.
+#include <string>
+
+#include "ApiRouter.h"
+#include "FaultInjector.h"
+#include "Journal.h"
+#include "PushControl.h"
+#include "SessionStore.h"
+
+namespace devcloud {
+
+constexpr const char* kControlTokenHeader = "X-Control-Token";
+
+class ControlApi {
+public:
+    ControlApi(std::string token, Journal& journal, FaultInjector& faults, SessionStore& sessions)
+        : m_token(std::move(token)), m_journal(journal), m_faults(faults), m_sessions(sessions) {}
+
+    HttpAnswer Handle(const std::string& method, const std::string& path, const std::string& token,
+                      const std::string& remoteAddr, const std::string& body);
+    // The push calls; null until set (they then answer 404).
+    void SetPushControl(PushControl* push) { m_push = push; }
+
+private:
+    std::string m_token;
+    Journal& m_journal;
+    FaultInjector& m_faults;
+    SessionStore& m_sessions;
+    PushControl* m_push = nullptr;
+};
+
+bool IsLoopbackAddress(const std::string& addr);
+
+}  // namespace devcloud

@@ -1,0 +1,40 @@
+#pragma once
+// Command-line settings of devcloud and their parser (a pure function).
+// Threads: any.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace devcloud {
+
+struct DevCloudOptions {
+    std::string host = "127.0.0.1";  // listening address; loopback unless asked otherwise
+    int httpPort = 18080;            // 0: a free port
+    int httpsPort = 18443;           // 0: a free port; -1: no HTTPS
+    std::string controlToken;        // empty: a random one is made at start
+    std::string fixtureFile;         // empty: the demo fixture installed with the program
+    std::string certDir;             // holds server.pem and server.key; empty: the build's
+    std::string preLoginIdentity;    // empty: the built-in default
+    std::string preLoginKey;         // empty: the built-in default
+    int generateChannels = 0;        // > 0: add a generated organisation of this many channels
+    int generateDepts = 0;           // departments of the generated organisation (at least 1)
+    size_t maxBodyBytes = 1024 * 1024;
+    int timestampWindowSec = 300;  // accepted clock difference of X-Timestamp
+    bool demo = false;             // print a human-readable greeting with the demo account
+    bool verbose = false;          // one line per request on stderr
+    std::string pushBrokerHost;    // empty: no push broker
+    int pushBrokerPort = 0;
+    std::string pushUser;          // publisher user on the broker
+    std::string pushPasswordFile;  // its password (first line); else $DEVCLOUD_PUSH_PASSWORD
+    bool help = false;
+};
+
+struct ParsedOptions {
+    DevCloudOptions options;
+    std::string error;  // empty when the command line was understood
+};
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+std::string OptionsUsage();
+
+}  // namespace devcloud

@@ -1,0 +1,212 @@
+#include "DevCloudServer.h"
+
+#include <httplib.h>
+#include <tamrix/Signature.h>
+
+#include <chrono>
+#include <iostream>
+#include <mutex>
+
+#include "DevCloudCodes.h"
+
+namespace devcloud {
+
+namespace {
+
+constexpr size_t kPoolThreads = 32;
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void Send(const HttpAnswer& answer, httplib::Response& res) {
+    if (answer.drop) {
+        // Headers go out, then the connection closes without a body: the client sees a
+        // broken answer, as with a dropped connection.
+        res.set_chunked_content_provider("application/json",
+                                         [](size_t, httplib::DataSink&) { return false; });
+        return;
+    }
+    res.status = answer.status;
+    res.set_content(answer.body, "application/json");
+}
+
+std::mutex g_logLock;
+
+}  // namespace
+
+DevCloudServer::DevCloudServer(FixtureModel fixture, ServerSettings settings)
+    : m_fixture(std::move(fixture)),
+      m_settings(std::move(settings)),
+      m_replay(int64_t{m_settings.timestampWindowSec} * 1000) {}
+
+DevCloudServer::~DevCloudServer() {
+    Stop();
+}
+
+bool DevCloudServer::Bind(httplib::Server& server, int wanted, int* bound, std::string* error) {
+    if (wanted == 0) {
+        *bound = server.bind_to_any_port(m_settings.host.c_str());
+        if (*bound <= 0) {
+            *error = "cannot listen on " + m_settings.host;
+            return false;
+        }
+        return true;
+    }
+    if (!server.bind_to_port(m_settings.host.c_str(), wanted)) {
+        *error = "cannot listen on " + m_settings.host + ":" + std::to_string(wanted);
+        return false;
+    }
+    *bound = wanted;
+    return true;
+}
+
+void DevCloudServer::InstallErrorHandling(httplib::Server& server) {
+    server.set_payload_max_length(m_settings.maxBodyBytes);
+    // An idle kept-alive connection holds a pool thread, and stopping waits for it: keep the
+    // idle time short (clients reconnect on their next call).
+    server.set_keep_alive_timeout(1);
+    // Answers are small: without this each one waits for the delayed-ACK timer (~40 ms).
+    server.set_tcp_nodelay(true);
+    server.new_task_queue = [] { return new httplib::ThreadPool(kPoolThreads); };
+    // Errors the HTTP library raises itself (oversize body, unknown path) get a JSON body too.
+    httplib::Server::HandlerWithResponse onError = [](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        int code = kCodeServerError;
+        std::string message = "error";
+        if (res.status == 404) {
+            code = kCodeUnknownApi;
+            message = "unknown API";
+        } else if (res.status == 413) {
+            code = kCodeBodyTooLarge;
+            message = "body too large";
+        } else if (res.status == 400) {
+            code = kCodeBadParameter;
+            message = "bad request";
+        }
+        res.set_content("{\"code\":" + std::to_string(code) + ",\"message\":\"" + message + "\"}",
+                        "application/json");
+        return httplib::Server::HandlerResponse::Handled;
+    };
+    server.set_error_handler(onError);
+    // A client that asks before sending a large body is refused at once.
+    const size_t maxBody = m_settings.maxBodyBytes;
+    server.set_expect_100_continue_handler([maxBody](const httplib::Request& req, httplib::Response&) {
+        return req.get_header_value<uint64_t>("Content-Length") > maxBody ? 413 : 100;
+    });
+    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        res.status = 500;
+        res.set_content("{\"code\":" + std::to_string(kCodeServerError) + ",\"message\":\"internal error\"}",
+                        "application/json");
+    });
+}
+
+void DevCloudServer::InstallApiRoutes(httplib::Server& server) {
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+        SignedCall call;
+        call.method = req.method;
+        call.path = req.path;
+        call.body = req.body;
+        call.identity = req.get_header_value(tamrix::kHeaderIdentity);
+        call.sessionId = req.get_header_value(tamrix::kHeaderSessionId);
+        call.timestamp = req.get_header_value(tamrix::kHeaderTimestamp);
+        call.nonce = req.get_header_value(tamrix::kHeaderNonce);
+        call.signature = req.get_header_value(tamrix::kHeaderSignature);
+        Send(m_router->Handle(call), res);
+    };
+    server.Post(R"(/api/.*)", handler);
+    server.Get(R"(/api/.*)", handler);
+}
+
+void DevCloudServer::InstallControlRoutes(httplib::Server& server) {
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+        Send(m_control->Handle(req.method, req.path, req.get_header_value(kControlTokenHeader),
+                               req.remote_addr, req.body),
+             res);
+    };
+    server.Get(R"(/_control/.*)", handler);
+    server.Post(R"(/_control/.*)", handler);
+}
+
+bool DevCloudServer::Start(std::string* error) {
+    ApiRouter::Logger logger;
+    if (m_settings.verbose) {
+        logger = [](const std::string& line) {
+            std::lock_guard<std::mutex> l(g_logLock);
+            std::cerr << "devcloud: " << line << std::endl;
+        };
+    }
+    m_http = std::make_unique<httplib::Server>();
+    if (m_settings.httpsPort >= 0) {
+        m_https =
+            std::make_unique<httplib::SSLServer>(m_settings.certFile.c_str(), m_settings.keyFile.c_str());
+        if (!m_https->is_valid()) {
+            *error = "cannot load the server certificate " + m_settings.certFile + " and key " +
+                     m_settings.keyFile;
+            m_https.reset();
+            return false;
+        }
+    }
+    if (!Bind(*m_http, m_settings.httpPort, &m_httpPort, error)) {
+        return false;
+    }
+    if (m_https && !Bind(*m_https, m_settings.httpsPort, &m_httpsPort, error)) {
+        return false;
+    }
+
+    m_handlers =
+        std::make_unique<ApiHandlers>(m_fixture, m_sessions, ServiceAddress{m_settings.host, m_httpPort});
+    m_verifier = std::make_unique<RequestVerifier>(m_fixture, m_sessions, m_replay, m_settings.preLogin);
+    m_router = std::make_unique<ApiRouter>(*m_handlers, *m_verifier, m_faults, m_journal,
+                                           m_settings.maxBodyBytes, NowMs, logger);
+    m_control = std::make_unique<ControlApi>(m_settings.controlToken, m_journal, m_faults, m_sessions);
+    if (!m_settings.push.host.empty()) {
+        m_pushPublisher = std::make_unique<PushPublisher>(m_settings.push);
+        std::string pushError;
+        if (!m_pushPublisher->Start(5000, &pushError)) {
+            std::cerr << "devcloud: " << pushError << std::endl;
+        }
+    }
+    m_pushControl = std::make_unique<PushControl>(m_handlers->PushStore(), m_pushPublisher.get());
+    m_control->SetPushControl(m_pushControl.get());
+
+    InstallErrorHandling(*m_http);
+    InstallApiRoutes(*m_http);
+    InstallControlRoutes(*m_http);
+    m_httpThread = std::thread([this] { m_http->listen_after_bind(); });
+    if (m_https) {
+        InstallErrorHandling(*m_https);
+        InstallApiRoutes(*m_https);
+        m_httpsThread = std::thread([this] { m_https->listen_after_bind(); });
+    }
+    return true;
+}
+
+void DevCloudServer::Stop() {
+    // Hanging calls must return before the pools can be joined.
+    m_faults.Shutdown();
+    // A listener thread that has not entered its loop yet would miss the stop: wait for it.
+    auto stop = [](httplib::Server* server, const std::thread& thread) {
+        if (server == nullptr) {
+            return;
+        }
+        for (int i = 0; i < 5000 && thread.joinable() && !server->is_running(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        server->stop();
+    };
+    stop(m_http.get(), m_httpThread);
+    stop(m_https.get(), m_httpsThread);
+    if (m_httpThread.joinable()) {
+        m_httpThread.join();
+    }
+    if (m_httpsThread.joinable()) {
+        m_httpsThread.join();
+    }
+}
+
+}  // namespace devcloud

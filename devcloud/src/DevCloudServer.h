@@ -1,0 +1,85 @@
+#pragma once
+// DevCloudServer: the HTTP and HTTPS listeners of devcloud with their routes: /api/... on both
+// (ApiRouter), /_control/... on HTTP only (ControlApi). Owns the state the routes share.
+// Threads: Start, Stop and the port getters on the owner's thread; requests are served on the
+// HTTP library's pool threads.
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "ApiHandlers.h"
+#include "ApiRouter.h"
+#include "ControlApi.h"
+#include "DevCloudOptions.h"
+#include "FaultInjector.h"
+#include "FixtureModel.h"
+#include "Journal.h"
+#include "PushControl.h"
+#include "PushPublisher.h"
+#include "ReplayGuard.h"
+#include "RequestVerifier.h"
+#include "SessionStore.h"
+
+namespace httplib {
+class Server;
+class SSLServer;
+}  // namespace httplib
+
+namespace devcloud {
+
+struct ServerSettings {
+    std::string host = "127.0.0.1";
+    int httpPort = 0;   // 0: a free port
+    int httpsPort = 0;  // 0: a free port; -1: no HTTPS
+    std::string certFile;
+    std::string keyFile;
+    std::string controlToken;
+    PreLoginCredentials preLogin;
+    size_t maxBodyBytes = 1024 * 1024;
+    int timestampWindowSec = 300;
+    bool verbose = false;     // one line per request on stderr (never bodies or keys)
+    PushBrokerSettings push;  // empty host: no push broker
+};
+
+class DevCloudServer {
+public:
+    DevCloudServer(FixtureModel fixture, ServerSettings settings);
+    ~DevCloudServer();
+    DevCloudServer(const DevCloudServer&) = delete;
+    DevCloudServer& operator=(const DevCloudServer&) = delete;
+
+    // Binds both ports and starts serving; false with *error on failure.
+    bool Start(std::string* error);
+    void Stop();
+
+    int HttpPort() const { return m_httpPort; }
+    int HttpsPort() const { return m_httpsPort; }
+    const FixtureModel& Fixture() const { return m_fixture; }
+
+private:
+    void InstallApiRoutes(httplib::Server& server);
+    void InstallControlRoutes(httplib::Server& server);
+    void InstallErrorHandling(httplib::Server& server);
+    bool Bind(httplib::Server& server, int wanted, int* bound, std::string* error);
+
+    FixtureModel m_fixture;
+    ServerSettings m_settings;
+    SessionStore m_sessions;
+    ReplayGuard m_replay;
+    Journal m_journal;
+    FaultInjector m_faults;
+    std::unique_ptr<ApiHandlers> m_handlers;
+    std::unique_ptr<RequestVerifier> m_verifier;
+    std::unique_ptr<ApiRouter> m_router;
+    std::unique_ptr<ControlApi> m_control;
+    std::unique_ptr<PushPublisher> m_pushPublisher;
+    std::unique_ptr<PushControl> m_pushControl;
+    std::unique_ptr<httplib::Server> m_http;
+    std::unique_ptr<httplib::SSLServer> m_https;
+    std::thread m_httpThread;
+    std::thread m_httpsThread;
+    int m_httpPort = 0;
+    int m_httpsPort = 0;
+};
+
+}  // namespace devcloud

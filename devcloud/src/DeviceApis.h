@@ -1,0 +1,72 @@
+#pragma once
+// DeviceApis: the organisation and device APIs of devcloud, served from the fixture:
+//  - smbDept/CorpDeptListInLine: the departments of a corp, in fixture order;
+//  - smbDevice/DeviceChannelListByDept: the channels of a department in pages; the order is
+//    stable (ascending channel entry id) and a page holds the channels strictly after the
+//    cursor ("-1" or "" = from the start); a page shorter than asked ends the department;
+//  - smbDevice/DeviceChannelStatusList: the online state of the channels of a list of devices;
+//  - smbDevice/DeviceOperating: the device operations "MOVE_PTZ", "VERIFY_DEVICE_PASSWORD",
+//    "LOCAL_RECORD_LIST" and "LOCAL_RECORD_BIT_MAP", answered with made-up but stable data.
+// A caller sees only the corps of its account.
+// Threads: any; built once, then read-only.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ApiHandlers.h"
+#include "FixtureModel.h"
+
+namespace devcloud {
+
+constexpr int kCodeNoCorpRight = 10420;          // the corp is not one of the caller's account
+constexpr int kCodeUnknownDevice = 10421;        // no such device in the corp
+constexpr int kCodeDeviceOffline = 10422;        // the device is offline
+constexpr int kCodeWrongDevicePassword = 10423;  // VERIFY_DEVICE_PASSWORD: wrong password
+constexpr int kCodeUnknownOperation = 10424;     // an operation devcloud does not know
+
+// The device password every fixture device has (a public demo value, like the demo
+// account's password); devcloud keeps only its MD5 digest.
+constexpr const char* kDemoDevicePassword = "demo-Device-2026";
+
+class DeviceApis {
+public:
+    using Handler = std::function<ApiResult(const ApiCall&)>;
+    using Registrar =
+        std::function<void(const std::string& group, const std::string& operation, ApiAccess, Handler)>;
+
+    DeviceApis(const FixtureModel& fixture, const std::string& devicePassword = kDemoDevicePassword);
+
+    // Hands the four handlers to the API table of devcloud.
+    void Register(const Registrar& add);
+
+    ApiResult CorpDeptListInLine(const ApiCall& call) const;
+    ApiResult DeviceChannelListByDept(const ApiCall& call) const;
+    ApiResult DeviceChannelStatusList(const ApiCall& call) const;
+    ApiResult DeviceOperating(const ApiCall& call) const;
+
+private:
+    bool CallerHasCorp(const ApiCall& call, const std::string& corpId) const;
+
+    const FixtureModel& m_fixture;
+    std::string m_passwordDigest;                                     // MD5 text of the device password
+    std::map<std::string, std::vector<size_t>> m_deptsByCorp;         // corp -> indexes into depts
+    std::map<std::string, std::vector<size_t>> m_channelsByDept;      // corp \n dept -> channels by id
+    std::map<std::string, std::vector<size_t>> m_channelsByDevice;    // corp \n device -> channels
+    std::map<std::string, size_t> m_deviceIndex;                      // corp \n device -> device
+    std::map<std::string, std::string> m_corpOfDevice;                // device -> corp
+    std::map<std::string, std::vector<std::string>> m_corpsOfDeptId;  // dept id -> corps
+};
+
+// Makes the device APIs over the fixture and hands their handlers to `add`; the handlers
+// keep the object alive. The fixture must outlive them.
+void RegisterDeviceApis(const FixtureModel& fixture, const DeviceApis::Registrar& add);
+
+// The records of a device between two local times "yyyyMMddTHHmmss": one 20-minute record
+// at the start of every hour, at most maxCount of them. Empty when a time does not parse.
+vtl::Json::Value MakeLocalRecords(const std::string& beginTime, const std::string& endTime, int maxCount);
+// One '0'/'1' per day of the month (every seventh day has no records); "" for a bad month.
+std::string MakeRecordBitmap(int year, int month);
+
+}  // namespace devcloud

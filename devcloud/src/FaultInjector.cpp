@@ -1,0 +1,117 @@
+#include "FaultInjector.h"
+
+namespace devcloud {
+
+namespace {
+bool IntMember(const vtl::Json::Value& v, const char* key, int low, int high, int* out, std::string* error) {
+    const vtl::Json::Value& m = v[key];
+    if (m.isNull()) {
+        return true;
+    }
+    if (!m.isInt() || m.asInt() < low || m.asInt() > high) {
+        *error = std::string("\"") + key + "\" must be an integer from " + std::to_string(low) + " to " +
+                 std::to_string(high);
+        return false;
+    }
+    *out = m.asInt();
+    return true;
+}
+bool BoolMember(const vtl::Json::Value& v, const char* key, bool* out, std::string* error) {
+    const vtl::Json::Value& m = v[key];
+    if (m.isNull()) {
+        return true;
+    }
+    if (!m.isBool()) {
+        *error = std::string("\"") + key + "\" must be true or false";
+        return false;
+    }
+    *out = m.asBool();
+    return true;
+}
+}  // namespace
+
+bool FaultFromJson(const vtl::Json::Value& v, std::string* group, std::string* operation, Fault* f,
+                   std::string* error) {
+    if (!v.isObject()) {
+        *error = "the fault must be a JSON object";
+        return false;
+    }
+    if (!v["group"].isString() || !v["operation"].isString() || v["group"].asString().empty() ||
+        v["operation"].asString().empty()) {
+        *error = "\"group\" and \"operation\" are required texts";
+        return false;
+    }
+    *group = v["group"].asString();
+    *operation = v["operation"].asString();
+    if (!IntMember(v, "code", 0, 2000000000, &f->code, error) ||
+        !IntMember(v, "httpStatus", 0, 599, &f->httpStatus, error) ||
+        !IntMember(v, "delayMs", 0, 600000, &f->delayMs, error) || !BoolMember(v, "hang", &f->hang, error) ||
+        !BoolMember(v, "drop", &f->drop, error) || !BoolMember(v, "repeatCursor", &f->repeatCursor, error) ||
+        !IntMember(v, "times", -1, 1000000, &f->times, error)) {
+        return false;
+    }
+    if (f->httpStatus != 0 && f->httpStatus < 100) {
+        *error = "\"httpStatus\" must be a valid HTTP status";
+        return false;
+    }
+    if (f->times == 0) {
+        *error = "\"times\" must be positive, or -1 for until cleared";
+        return false;
+    }
+    int kinds = (f->code != 0) + (f->httpStatus != 0) + f->hang + f->drop + f->repeatCursor;
+    if (kinds > 1 || (kinds == 0 && f->delayMs == 0)) {
+        *error = "give one of code, httpStatus, hang or drop (a delay may go with any, or alone)";
+        return false;
+    }
+    return true;
+}
+
+void FaultInjector::Arm(const std::string& group, const std::string& operation, const Fault& fault) {
+    std::lock_guard<std::mutex> l(m_lock);
+    m_faults[group + "/" + operation] = fault;
+}
+
+std::optional<Fault> FaultInjector::Take(const std::string& group, const std::string& operation) {
+    std::lock_guard<std::mutex> l(m_lock);
+    auto it = m_faults.find(group + "/" + operation);
+    if (it == m_faults.end()) {
+        return std::nullopt;
+    }
+    Fault f = it->second;
+    if (it->second.times > 0 && --it->second.times == 0) {
+        m_faults.erase(it);
+    }
+    return f;
+}
+
+void FaultInjector::Clear() {
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        m_faults.clear();
+        ++m_generation;
+    }
+    m_wake.notify_all();
+}
+
+void FaultInjector::Shutdown() {
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        m_shutdown = true;
+    }
+    m_wake.notify_all();
+}
+
+bool FaultInjector::Delay(int ms) {
+    std::unique_lock<std::mutex> l(m_lock);
+    const unsigned gen = m_generation;
+    return !m_wake.wait_for(l, std::chrono::milliseconds(ms),
+                            [&] { return m_shutdown || m_generation != gen; });
+}
+
+void FaultInjector::Hang() {
+    std::unique_lock<std::mutex> l(m_lock);
+    const unsigned gen = m_generation;
+    m_wake.wait(l, [&] { return m_shutdown || m_generation != gen; });
+}
+
+}  // namespace devcloud

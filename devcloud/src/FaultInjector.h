@@ -1,0 +1,54 @@
+#pragma once
+// FaultInjector: faults that tests arm per operation through the control API: a business code,
+// an HTTP status, a delay, a hang (no answer until devcloud stops or the faults are cleared)
+// or a dropped connection. Each fault applies to a number of calls or until cleared.
+// Threads: any (one internal lock). Hanging request threads wait on a condition variable that
+// Clear and Shutdown wake.
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <vtl/Json.h>
+
+namespace devcloud {
+
+struct Fault {
+    int code = 0;        // business code (HTTP 200)
+    int httpStatus = 0;  // HTTP status instead of 200
+    int delayMs = 0;
+    bool hang = false;
+    bool drop = false;
+    bool repeatCursor = false;  // list APIs answer as if no paging cursor had been sent
+    int times = -1;             // calls left; < 0: until cleared
+};
+
+// Reads a fault from the control API's JSON; false with *error when it is not one.
+bool FaultFromJson(const vtl::Json::Value& v, std::string* group, std::string* operation, Fault* fault,
+                   std::string* error);
+
+class FaultInjector {
+public:
+    void Arm(const std::string& group, const std::string& operation, const Fault& fault);
+    // The fault for this call, counting it against its number of calls.
+    std::optional<Fault> Take(const std::string& group, const std::string& operation);
+    void Clear();
+    // Wakes every waiting request for good (devcloud is stopping).
+    void Shutdown();
+
+    // Waits ms milliseconds, or less when cleared or shut down. Returns false when woken early.
+    bool Delay(int ms);
+    // Waits until the faults are cleared or devcloud stops.
+    void Hang();
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::map<std::string, Fault> m_faults;  // "group/operation" -> fault
+    unsigned m_generation = 0;              // increases with every Clear
+    bool m_shutdown = false;
+};
+
+}  // namespace devcloud

@@ -1,0 +1,91 @@
+#pragma once
+// FixtureModel: the demo data devcloud serves (accounts, organisations, departments, devices,
+// channels, server settings), read from a JSON fixture and optionally grown by the generator.
+// Built once at start, then only read: any thread may read it without a lock.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <vtl/Json.h>
+
+#include "UserDataApis.h"
+
+namespace devcloud {
+
+struct FixtureAccount {
+    std::string account;     // sign-in name
+    std::string signingKey;  // the key the client derives from the password; never the password
+    std::string userId;
+    std::string nickname;
+    std::string uuid;
+    std::string avatarUrl;
+    std::vector<std::string> corpIds;
+};
+
+struct FixtureMiniApp {
+    std::string appId, appName, appDesc, appIcon, appText5, appText6, appStatus;
+};
+
+struct FixtureCorp {
+    std::string corpId, corpName, corpIcon, sdkParam, pushParam;
+    std::vector<FixtureMiniApp> miniApps;
+};
+
+struct FixtureDept {
+    std::string corpId, deptId, parentId, deptName, deptPath, alterTime;
+};
+
+struct FixtureDevice {
+    std::string corpId, deviceId, deviceName, catalog, deviceAbility;
+    std::string encryptMode;  // "default" or "custom"
+    std::string status;       // "online" or "offline"
+};
+
+struct FixtureChannel {
+    std::string id;  // the channel entry's id (also the paging cursor)
+    std::string deviceId;
+    int channelId = 0;
+    std::string channelName, channelAbility, status, lastOffLineTime;
+    std::string deptId;
+    std::string rights;  // comma-separated right names
+};
+
+struct FixtureServerEntry {
+    std::string key, host;  // host "" means devcloud's own host
+    int port = 0;           // 0 means devcloud's own HTTP port
+};
+
+struct FixtureVersion {
+    std::string version, detail, url;
+    bool force = false;
+};
+
+class FixtureModel {
+public:
+    // Reads the fixture object; on failure returns false with a message in *error.
+    // Passwords are turned into signing keys at once and not kept.
+    bool LoadJson(const vtl::Json::Value& root, std::string* error);
+    bool LoadFile(const std::string& path, std::string* error);
+
+    // Adds generated departments, devices and channels (see OrgGenerator).
+    void Append(const FixtureModel& other);
+
+    const FixtureAccount* FindAccount(const std::string& account) const;
+    const FixtureCorp* FindCorp(const std::string& corpId) const;
+
+    std::vector<FixtureAccount> accounts;
+    std::vector<FixtureCorp> corps;
+    std::vector<FixtureDept> depts;
+    std::vector<FixtureDevice> devices;
+    std::vector<FixtureChannel> channels;
+    std::vector<FixtureServerEntry> serverConfig;
+    FixtureVersion latestVersion;
+    UserDataFixture userData;  // banners and pass-through answers
+    std::string demoAccount;  // account named as the demo account
+};
+
+// The signing key of an account: lower-case hexadecimal MD5 digest of the password bytes.
+std::string PasswordSigningKey(const std::string& password);
+
+}  // namespace devcloud

@@ -1,0 +1,23 @@
+#pragma once
+// PushApis: the push subscription APIs of devcloud (smbClient), for signed-in callers:
+//  - SetPushConfig {pushId, pushParam, clientType}: the push id receives what is pushed for
+//    the push parameter (and for the caller's account);
+//  - CleanPushConfig {pushId, pushParam, clientType}: it no longer does (an unknown pair is
+//    not an error).
+// pushId must be 1 to 128 of [A-Za-z0-9._-] and pushParam not empty; else 10001.
+// Threads: any (the store has its own lock).
+#include <functional>
+#include <string>
+
+#include "ApiHandlers.h"
+#include "PushSubscriptions.h"
+
+namespace devcloud {
+
+using PushApiRegistrar = std::function<void(const std::string& group, const std::string& operation, ApiAccess,
+                                            std::function<ApiResult(const ApiCall&)>)>;
+
+// Hands the two handlers to `add`; the store must outlive them.
+void RegisterPushApis(PushSubscriptions& store, const PushApiRegistrar& add);
+
+}  // namespace devcloud

@@ -1,0 +1,208 @@
+#include "PushPublisher.h"
+
+#include <mosquitto.h>
+
+#include <chrono>
+#include <iostream>
+#include <memory>
+
+#include "PushSubscriptions.h"
+#include "Random.h"
+
+namespace devcloud {
+
+namespace {
+
+constexpr int kKeepAliveSec = 30;
+constexpr size_t kMaxAckBytes = 4096;
+const char* const kAckTopicPattern = "push/+/ack";
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string Compact(const vtl::Json::Value& v) {
+    vtl::Json::StreamWriterBuilder w;
+    w["indentation"] = "";
+    w["emitUTF8"] = true;
+    return vtl::Json::writeString(w, v);
+}
+
+void InitLibraryOnce() {
+    static const int rc = mosquitto_lib_init();
+    (void)rc;
+}
+
+}  // namespace
+
+PushPublisher::PushPublisher(PushBrokerSettings settings, size_t ackCapacity)
+    : m_settings(std::move(settings)), m_ackCapacity(ackCapacity), m_idPrefix("d" + RandomHex(4) + "-") {}
+
+PushPublisher::~PushPublisher() {
+    if (m_mosq != nullptr) {
+        mosquitto_disconnect(m_mosq);
+        if (m_looping) {
+            mosquitto_loop_stop(m_mosq, true);
+        }
+        mosquitto_destroy(m_mosq);
+    }
+}
+
+bool PushPublisher::Start(int waitMs, std::string* error) {
+    if (m_settings.host.empty() || m_settings.port <= 0 || m_settings.port > 65535 ||
+        m_settings.user.empty()) {
+        *error = "push broker: host, port and publisher user are required";
+        return false;
+    }
+    InitLibraryOnce();
+    const std::string clientId = "devcloud-" + RandomHex(8);
+    m_mosq = mosquitto_new(clientId.c_str(), true, this);
+    if (m_mosq == nullptr) {
+        *error = "push broker: cannot make an MQTT client";
+        return false;
+    }
+    mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    // Deliveries are small: without this each waits for the previous one's acknowledgement.
+    mosquitto_int_option(m_mosq, MOSQ_OPT_TCP_NODELAY, 1);
+    mosquitto_username_pw_set(m_mosq, m_settings.user.c_str(), m_settings.password.c_str());
+    mosquitto_reconnect_delay_set(m_mosq, 1, 2, false);
+    mosquitto_connect_callback_set(m_mosq, &PushPublisher::OnConnect);
+    mosquitto_disconnect_callback_set(m_mosq, &PushPublisher::OnDisconnect);
+    mosquitto_message_callback_set(m_mosq, &PushPublisher::OnMessage);
+    int rc = mosquitto_connect_async(m_mosq, m_settings.host.c_str(), m_settings.port, kKeepAliveSec);
+    if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_ERRNO) {
+        *error = std::string("push broker: ") + mosquitto_strerror(rc);
+        return false;
+    }
+    rc = mosquitto_loop_start(m_mosq);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        *error = std::string("push broker: ") + mosquitto_strerror(rc);
+        return false;
+    }
+    m_looping = true;
+    std::unique_lock<std::mutex> l(m_lock);
+    if (!m_cv.wait_for(l, std::chrono::milliseconds(waitMs), [this] { return m_connected.load(); })) {
+        *error = "push broker: no session with " + m_settings.host + ":" + std::to_string(m_settings.port) +
+                 " yet (still trying)";
+        return false;
+    }
+    return true;
+}
+
+void PushPublisher::OnConnect(mosquitto* mosq, void* self, int rc) {
+    auto* p = static_cast<PushPublisher*>(self);
+    if (rc != 0) {
+        std::cerr << "devcloud: push broker refused the publisher (" << mosquitto_connack_string(rc) << ")"
+                  << std::endl;
+        return;
+    }
+    mosquitto_subscribe(mosq, nullptr, kAckTopicPattern, 1);
+    {
+        std::lock_guard<std::mutex> l(p->m_lock);
+        p->m_connected = true;
+    }
+    p->m_cv.notify_all();
+}
+
+void PushPublisher::OnDisconnect(mosquitto*, void* self, int) {
+    auto* p = static_cast<PushPublisher*>(self);
+    std::lock_guard<std::mutex> l(p->m_lock);
+    p->m_connected = false;
+}
+
+void PushPublisher::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {
+    if (message == nullptr || message->topic == nullptr) {
+        return;
+    }
+    const std::string payload = message->payload != nullptr && message->payloadlen > 0
+                                    ? std::string(static_cast<const char*>(message->payload),
+                                                  static_cast<size_t>(message->payloadlen))
+                                    : std::string();
+    static_cast<PushPublisher*>(self)->HandleAck(message->topic, payload);
+}
+
+void PushPublisher::HandleAck(const std::string& topic, const std::string& payload) {
+    // "push/{pushId}/ack"
+    const std::string prefix = "push/";
+    const std::string suffix = "/ack";
+    if (topic.size() <= prefix.size() + suffix.size() || topic.compare(0, prefix.size(), prefix) != 0 ||
+        topic.compare(topic.size() - suffix.size(), suffix.size(), suffix) != 0 ||
+        payload.size() > kMaxAckBytes) {
+        return;
+    }
+    PushAck ack;
+    ack.pushId = topic.substr(prefix.size(), topic.size() - prefix.size() - suffix.size());
+    if (!PushSubscriptions::IsValidPushId(ack.pushId)) {
+        return;
+    }
+    vtl::Json::CharReaderBuilder b;
+    b["stackLimit"] = 10;
+    std::unique_ptr<vtl::Json::CharReader> reader(b.newCharReader());
+    vtl::Json::Value v;
+    std::string errs;
+    try {
+        if (!reader->parse(payload.data(), payload.data() + payload.size(), &v, &errs) || !v.isObject() ||
+            !(v["id"].isString() || v["id"].isIntegral()) || !v["reply"].isString()) {
+            std::cerr << "devcloud: an acknowledgement of the wrong form was dropped" << std::endl;
+            return;
+        }
+    } catch (const std::exception&) {
+        return;
+    }
+    ack.id = v["id"];
+    ack.reply = v["reply"].asString();
+    ack.timeMs = NowMs();
+    std::lock_guard<std::mutex> l(m_lock);
+    m_acks.push_back(std::move(ack));
+    while (m_acks.size() > m_ackCapacity) {
+        m_acks.pop_front();
+    }
+}
+
+std::string PushPublisher::Publish(const std::string& pushId, const std::string& message,
+                                   std::string* error) {
+    if (m_mosq == nullptr || !m_connected.load()) {
+        *error = "the push broker is not connected";
+        return std::string();
+    }
+    if (!PushSubscriptions::IsValidPushId(pushId)) {
+        *error = "bad push id";
+        return std::string();
+    }
+    const std::string id = m_idPrefix + std::to_string(m_nextId.fetch_add(1));
+    vtl::Json::Value envelope(vtl::Json::objectValue);
+    envelope["id"] = id;
+    envelope["message"] = message;
+    const std::string payload = Compact(envelope);
+    const std::string topic = "push/" + pushId;
+    const int rc = mosquitto_publish(m_mosq, nullptr, topic.c_str(), static_cast<int>(payload.size()),
+                                     payload.data(), 1, false);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        *error = std::string("publish failed: ") + mosquitto_strerror(rc);
+        return std::string();
+    }
+    return id;
+}
+
+vtl::Json::Value PushPublisher::AcksJson() const {
+    vtl::Json::Value list(vtl::Json::arrayValue);
+    std::lock_guard<std::mutex> l(m_lock);
+    for (const PushAck& a : m_acks) {
+        vtl::Json::Value v(vtl::Json::objectValue);
+        v["pushId"] = a.pushId;
+        v["id"] = a.id;
+        v["reply"] = a.reply;
+        v["time"] = static_cast<vtl::Json::Int64>(a.timeMs);
+        list.append(v);
+    }
+    return list;
+}
+
+void PushPublisher::ClearAcks() {
+    std::lock_guard<std::mutex> l(m_lock);
+    m_acks.clear();
+}
+
+}  // namespace devcloud

@@ -1,0 +1,75 @@
+#pragma once
+// PushPublisher: devcloud's sender on the push broker (MQTT 3.1.1, libmosquitto). It signs
+// in as the privileged publisher user, publishes deliveries {"id": "<delivery id>",
+// "message": "<text>"} at QoS 1 to "push/{pushId}" and keeps the clients' acknowledgements
+// {"id", "reply"} read from "push/+/ack" in a bounded list (oldest dropped first).
+// It does not manage the broker's users: whoever runs the broker gives each client its
+// credentials (see README.md, "Push").
+// Threads: any (one internal lock); the MQTT network thread is libmosquitto's own.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include <vtl/Json.h>
+
+struct mosquitto;
+struct mosquitto_message;
+
+namespace devcloud {
+
+struct PushBrokerSettings {
+    std::string host;  // empty: no broker, push is off
+    int port = 0;
+    std::string user;      // the publisher user
+    std::string password;  // its password (never logged)
+};
+
+struct PushAck {
+    std::string pushId;
+    vtl::Json::Value id;  // the delivery id as the client echoed it
+    std::string reply;
+    int64_t timeMs = 0;  // wall clock when it arrived
+};
+
+class PushPublisher {
+public:
+    explicit PushPublisher(PushBrokerSettings settings, size_t ackCapacity = 100000);
+    ~PushPublisher();  // disconnects and stops the network thread
+    PushPublisher(const PushPublisher&) = delete;
+    PushPublisher& operator=(const PushPublisher&) = delete;
+
+    // Starts connecting (and reconnecting when the broker goes away) and waits up to waitMs
+    // for the first session. False with *error when the settings are unusable or no
+    // session came in time; in the latter case it keeps trying in the background.
+    bool Start(int waitMs, std::string* error);
+    bool Connected() const { return m_connected.load(); }
+
+    // Publishes one delivery; returns its id, or "" with *error when not connected.
+    std::string Publish(const std::string& pushId, const std::string& message, std::string* error);
+
+    // [{"pushId", "id", "reply", "time"}], oldest first.
+    vtl::Json::Value AcksJson() const;
+    void ClearAcks();
+
+private:
+    static void OnConnect(mosquitto*, void* self, int rc);
+    static void OnDisconnect(mosquitto*, void* self, int rc);
+    static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
+    void HandleAck(const std::string& topic, const std::string& payload);
+
+    PushBrokerSettings m_settings;
+    size_t m_ackCapacity;
+    mosquitto* m_mosq = nullptr;
+    bool m_looping = false;
+    std::atomic<bool> m_connected{false};
+    std::atomic<uint64_t> m_nextId{1};
+    std::string m_idPrefix;
+    mutable std::mutex m_lock;
+    std::condition_variable m_cv;
+    std::deque<PushAck> m_acks;
+};
+
+}  // namespace devcloud

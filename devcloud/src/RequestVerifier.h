@@ -1,0 +1,61 @@
+#pragma once
+// RequestVerifier: checks the signature headers of one API call and finds who made it.
+// The identity header names the signing key: "default\<id>" the pre-login key, "account\<name>"
+// the account's key (a wrong key there means a wrong password), "uuid\<uuid>" a session's key,
+// together with the session id header. Timestamp and nonce are checked after the signature,
+// so that unsigned calls cannot use up nonces.
+// Threads: any (the stores it reads have their own locks).
+#include <cstdint>
+#include <string>
+
+#include "FixtureModel.h"
+#include "ReplayGuard.h"
+#include "SessionStore.h"
+
+namespace devcloud {
+
+enum class CallerKind { None, PreLogin, Account, Session };
+
+struct SignedCall {
+    std::string method;
+    std::string path;
+    std::string body;
+    // Raw header values as received (identity and session id are percent-encoded).
+    std::string identity;
+    std::string sessionId;
+    std::string timestamp;
+    std::string nonce;
+    std::string signature;
+};
+
+struct Caller {
+    int code = 0;  // 10000 when the call may go on; else the business code to answer with
+    std::string message;
+    CallerKind kind = CallerKind::None;
+    const FixtureAccount* account = nullptr;  // for Account callers
+    Session session;                          // for Session callers
+};
+
+struct PreLoginCredentials {
+    std::string identity;  // the part after "default\"
+    std::string key;
+};
+
+class RequestVerifier {
+public:
+    RequestVerifier(const FixtureModel& fixture, const SessionStore& sessions, ReplayGuard& replay,
+                    PreLoginCredentials preLogin)
+        : m_fixture(fixture), m_sessions(sessions), m_replay(replay), m_preLogin(std::move(preLogin)) {}
+
+    Caller Verify(const SignedCall& call, int64_t nowMs) const;
+
+private:
+    bool SignatureMatches(const std::string& key, const SignedCall& call) const;
+
+    const FixtureModel& m_fixture;
+    const SessionStore& m_sessions;
+    ReplayGuard& m_replay;
+    PreLoginCredentials m_preLogin;
+};
+
+}  // namespace devcloud

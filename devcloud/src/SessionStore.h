@@ -1,0 +1,38 @@
+#pragma once
+// SessionStore: the signed-in sessions. A login makes a session with its own id, identity and
+// signing key; the control API can end a session with a chosen code, which every later call on
+// it receives. Logout removes it.
+// Threads: any (one internal lock).
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace devcloud {
+
+struct Session {
+    std::string sessionId;
+    std::string account;
+    std::string identity;  // the authentication user the client signs with after login
+    std::string key;       // the signing key of the session (the login answer's token)
+    std::string uuid;
+    int endedCode = 0;  // 0 while live; else the code later calls get
+};
+
+enum class SessionLookup { Live, Ended, Unknown };
+
+class SessionStore {
+public:
+    Session Create(const std::string& account, const std::string& uuid);
+    // Copies the session into *out when it is known (live or ended).
+    SessionLookup Find(const std::string& sessionId, Session* out) const;
+    // Ends a live or ended session with code; false when the id is unknown.
+    bool End(const std::string& sessionId, int code);
+    bool Remove(const std::string& sessionId);
+    size_t Count() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::map<std::string, Session> m_sessions;
+};
+
+}  // namespace devcloud

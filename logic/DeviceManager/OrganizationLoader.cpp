@@ -1,0 +1,497 @@
+#include "DeviceManager/OrganizationLoader.h"
+
+#include <tamrix/tamrix.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "DeviceManager/ChannelInfo.h"
+#include "DeviceManager/DBDevInfoCache.h"
+#include "DeviceManager/DBOrgDevCache.h"
+#include "DeviceManager/DBOrgInfoCache.h"
+#include "DeviceManager/GroupInfo.h"
+#include "DeviceManager/OrganizationManager.h"
+#include "DeviceManagerEvents.h"
+#include "InternalEvents.h"
+#include "ZRLogicCommon.h"
+#include "ZRLogicImpl.h"
+#include "ZRLogicModule.h"
+#include "ZRLogicMsg.h"
+#include "vtl/DPrintLog.h"
+#include "vtl/DRef.h"
+
+namespace ZRLogic {
+
+namespace {
+
+std::string Text(const char* sz) {
+    return sz ? std::string(sz) : std::string();
+}
+
+// Releases a request or response object of the REST library when it goes out of scope.
+struct RestObject {
+    explicit RestObject(void* p) : ptr(p) {}
+    ~RestObject() { tamrix_object_release(ptr); }
+    RestObject(const RestObject&) = delete;
+    RestObject& operator=(const RestObject&) = delete;
+    void* ptr;
+};
+
+// A channel record from one element of a channel page.
+ChannelInfo_t ChannelFromEntry(const tamrix_smbDevice_ChannelEntry& e, const std::string& strCorpId) {
+    ChannelInfo_t info;
+    info.strCorpId = strCorpId;
+    info.strId = Text(e.id);
+    info.strDeviceAbility = Text(e.deviceAbility);
+    info.strDeviceId = Text(e.deviceId);
+    info.strDeviceName = Text(e.deviceName);
+    info.iEncryptMode = Text(e.encryptMode) == "custom" ? 1 : 0;
+    info.strCatalog = Text(e.catalog);
+    info.strChannelName = Text(e.channelName);
+    info.strDisplayName = info.strChannelName;
+    info.strChannelAbility = Text(e.channelAbility);
+    info.strStatus = Text(e.status);
+    info.bOnline = info.strStatus != "offline";
+    info.iChannelId = std::atoi(Text(e.channelNo).c_str());
+    info.strLastOffLineTime = Text(e.lastOfflineTime);
+    return info;
+}
+
+}  // namespace
+
+OrganizationLoader::OrganizationLoader(ZRLogicImpl* pImpl, OrganizationManager* pOrgManager,
+                                       DBOrgDevCache* pOrgDevCache, DBOrgInfoCache* pOrgInfoCache,
+                                       DBDevInfoCache* pDevInfoCache)
+    : m_pImpl(pImpl),
+      m_pOrgManager(pOrgManager),
+      m_pOrgDevCache(pOrgDevCache),
+      m_pOrgInfoCache(pOrgInfoCache),
+      m_pDevInfoCache(pDevInfoCache) {
+    SetThreadName("OrgLoader");
+    Start();
+}
+
+OrganizationLoader::~OrganizationLoader() {
+    Stop();
+    vtl::DMutexGuard guard(m_mtxTask);
+    m_lstDbTask.clear();
+    m_lstPriorityTask.clear();
+    m_lstNormalTask.clear();
+    m_lstRetryTask.clear();
+    m_lstStatusTask.clear();
+    m_setChnlCacheTask.clear();
+    m_setDeptCacheTask.clear();
+    m_mapRestRetryCount.clear();
+    m_mapSeenCursor.clear();
+}
+
+void OrganizationLoader::SetDbTask(const std::string& strCorpId, const std::list<int64_t>& lstGroupUID) {
+    {
+        vtl::DMutexGuard guard(m_mtxTask);
+        ++m_uGeneration;
+        m_strCorpId = strCorpId;
+        m_lstDbTask = lstGroupUID;
+    }
+    Wake();
+}
+
+void OrganizationLoader::SetRestTask(const std::string& strCorpId, const std::list<int64_t>& lstGroupUID) {
+    {
+        vtl::DMutexGuard guard(m_mtxTask);
+        ++m_uGeneration;
+        m_strCorpId = strCorpId;
+        m_lstNormalTask = lstGroupUID;
+    }
+    Wake();
+}
+
+int OrganizationLoader::SetPriority(int64_t iGroupUID) {
+    {
+        vtl::DMutexGuard guard(m_mtxTask);
+        auto it = std::find(m_lstNormalTask.begin(), m_lstNormalTask.end(), iGroupUID);
+        if (it != m_lstNormalTask.end()) {
+            m_lstNormalTask.erase(it);
+            m_lstPriorityTask.push_back(iGroupUID);
+            VTL_LOG("ZRLogic::OrganizationLoader::SetPriority", 2, "iGroupUID[%lld]",
+                    static_cast<long long>(iGroupUID));
+        }
+    }
+    Wake();
+    return 0;
+}
+
+void OrganizationLoader::ClearTasks() {
+    vtl::DMutexGuard guard(m_mtxTask);
+    ++m_uGeneration;
+    m_strCorpId.clear();
+    m_lstDbTask.clear();
+    m_lstPriorityTask.clear();
+    m_lstNormalTask.clear();
+    m_lstRetryTask.clear();
+    m_mapRestRetryCount.clear();
+    m_mapSeenCursor.clear();
+    m_lstStatusTask.clear();
+    m_setChnlCacheTask.clear();
+    m_setDeptCacheTask.clear();
+}
+
+bool OrganizationLoader::IsIdle() {
+    vtl::DMutexGuard guard(m_mtxTask);
+    return !m_bCallInFlight && m_lstDbTask.empty() && m_lstPriorityTask.empty() && m_lstNormalTask.empty() &&
+           m_lstRetryTask.empty() && m_lstStatusTask.empty() && m_setChnlCacheTask.empty() &&
+           m_setDeptCacheTask.empty();
+}
+
+bool OrganizationLoader::heartbeat() {
+    // The queue to serve is chosen under the lock; the cloud steps release it for their call.
+    m_mtxTask.Lock();
+    if (!m_lstDbTask.empty()) {
+        DoTaskFromDb(m_lstDbTask);
+        m_mtxTask.Unlock();
+        return true;
+    }
+    if (FirstRestQueue()) {
+        m_mtxTask.Unlock();
+        DoTask();
+        return true;
+    }
+    if (!m_lstStatusTask.empty()) {
+        m_mtxTask.Unlock();
+        DoStatusTask();
+        return true;
+    }
+    if (!m_setChnlCacheTask.empty()) {
+        DoChnlCacheTask();
+        m_mtxTask.Unlock();
+        return true;
+    }
+    if (!m_setDeptCacheTask.empty()) {
+        DoDeptCacheTask();
+        m_mtxTask.Unlock();
+        return true;
+    }
+    m_mtxTask.Unlock();
+    return false;
+}
+
+void OrganizationLoader::DoTaskFromDb(std::list<int64_t>& lstTask) {
+    const int64_t iGroupUID = lstTask.front();
+    GroupInfo_t group;
+    m_pOrgManager->GetGroupInfo(iGroupUID, &group);
+    VTL_LOG("ZRLogic::OrganizationLoader::DoTaskFromDb", 2, "%s", group.strDeptId.c_str());
+    lstTask.pop_front();
+    if (group.iUniqueID == -1) {
+        VTL_LOG("ZRLogic::OrganizationLoader::DoTaskFromDb", 6, "%s", "");
+        return;
+    }
+    std::map<std::string, std::map<int, std::string>> mapDevices;
+    m_pOrgDevCache->GetDeptDevices(m_strCorpId, group.strDeptId, &mapDevices);
+    for (const auto& device : mapDevices) {
+        for (const auto& channel : device.second) {
+            std::string strJson;
+            m_pDevInfoCache->GetChnlCache(device.first.c_str(), channel.first, &strJson);
+            ChannelInfo_t info;
+            info.FromJson(strJson);
+            info.bFromCache = true;
+            info.strCorpId = m_strCorpId;
+            const int64_t iChnlUID = m_pOrgManager->AddChannel(iGroupUID, channel.second, info);
+            PostChannelAdd(iGroupUID, iChnlUID);
+            ChnlStatusTask_t task;
+            task.strDeviceId = info.strDeviceId;
+            task.iChannelId = info.iChannelId;
+            task.iChnlUID = iChnlUID;
+            m_lstStatusTask.push_back(std::move(task));
+        }
+    }
+}
+
+void OrganizationLoader::EraseRestTask(int64_t iGroupUID) {
+    for (std::list<int64_t>* pList : {&m_lstPriorityTask, &m_lstNormalTask, &m_lstRetryTask}) {
+        auto it = std::find(pList->begin(), pList->end(), iGroupUID);
+        if (it != pList->end()) {
+            pList->erase(it);
+            return;
+        }
+    }
+}
+
+std::list<int64_t>* OrganizationLoader::FirstRestQueue() {
+    if (!m_lstPriorityTask.empty()) {
+        return &m_lstPriorityTask;
+    }
+    if (!m_lstNormalTask.empty()) {
+        return &m_lstNormalTask;
+    }
+    if (!m_lstRetryTask.empty()) {
+        return &m_lstRetryTask;
+    }
+    return nullptr;
+}
+
+void OrganizationLoader::DoTask() {
+    // Under the lock: what the call needs.
+    uint64_t uGeneration = 0;
+    int64_t iGroupUID = -1;
+    int iRetry = 0;
+    std::string strCorpId;
+    GroupInfo_t group;
+    {
+        vtl::DMutexGuard guard(m_mtxTask);
+        std::list<int64_t>* pQueue = FirstRestQueue();
+        if (!pQueue) {
+            return;  // emptied between the choice in heartbeat and now
+        }
+        std::list<int64_t>& lstTask = *pQueue;
+        uGeneration = m_uGeneration;
+        iGroupUID = lstTask.front();
+        strCorpId = m_strCorpId;
+        m_pOrgManager->GetGroupInfo(iGroupUID, &group);
+        VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 2, "%s", group.strDeptId.c_str());
+        if (group.iUniqueID == -1) {
+            lstTask.pop_front();
+            VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 6, "%s", "");
+            return;
+        }
+        auto itRetry = m_mapRestRetryCount.find(iGroupUID);
+        iRetry = itRetry == m_mapRestRetryCount.end() ? 0 : itRetry->second;
+        m_bCallInFlight = true;
+    }
+
+    // Without the lock: the cloud call (up to 40 s).
+    auto* pRequest = tamrix_api_init_smbDevice_DeviceChannelListByDeptRequest();
+    auto* pResponse = tamrix_api_init_smbDevice_DeviceChannelListByDeptResponse();
+    RestObject request(pRequest);
+    RestObject response(pResponse);
+    int iResult = 1;
+    if (pRequest && pResponse) {
+        pRequest->listType = const_string_new("1");
+        pRequest->deptId = const_string_new(group.strDeptId.c_str());
+        pRequest->cursor = const_string_new(group.strNextCursor.c_str());
+        pRequest->pageSize = const_string_new("20");
+        const int iTimeout = 10 + 10 * iRetry;
+        VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 2, "dept[%s] cursor[%s] timeout[%d]",
+                group.strDeptId.c_str(), group.strNextCursor.c_str(), iTimeout);
+        iResult = SendRequest(m_pImpl->GetRestClient(1), pRequest, pResponse, iTimeout, true, false);
+    }
+
+    // Under the lock again: nothing is written for an organisation that has gone.
+    vtl::DMutexGuard guard(m_mtxTask);
+    m_bCallInFlight = false;
+    if (uGeneration != m_uGeneration) {
+        VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 4,
+                "organisation changed during the call, page of %s dropped", group.strDeptId.c_str());
+        return;
+    }
+    if (iResult != 0) {
+        EraseRestTask(iGroupUID);
+        if (iRetry < kMaxRetries) {
+            m_mapRestRetryCount[iGroupUID] = iRetry + 1;
+            m_lstRetryTask.push_back(iGroupUID);
+        } else {
+            m_mapRestRetryCount.erase(iGroupUID);
+            VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 6, "department %s dropped after %d failed calls",
+                    group.strDeptId.c_str(), iRetry + 1);
+        }
+        return;
+    }
+    m_mapRestRetryCount.erase(iGroupUID);
+
+    const int n = pResponse->channels.count;
+    const auto* pEntries = static_cast<const tamrix_smbDevice_ChannelEntry*>(pResponse->channels.data);
+    bool bAllLoaded = false;
+    std::string strCursor = "-1";
+    if (n > 0 && pEntries) {
+        strCursor = Text(pEntries[n - 1].id);
+    }
+    if (n >= kPageSize) {
+        // A server that hands back a cursor it gave before would keep this department paging
+        // for ever: the department ends here, and is not written to the caches (it may be
+        // incomplete, so the next organisation change asks the cloud again).
+        std::set<std::string>& seen = m_mapSeenCursor[iGroupUID];
+        if (strCursor == group.strNextCursor || !seen.insert(strCursor).second) {
+            VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 6,
+                    "department %s: cursor %s repeated, paging ends", group.strDeptId.c_str(),
+                    strCursor.c_str());
+            EraseRestTask(iGroupUID);
+            m_mapSeenCursor.erase(iGroupUID);
+            m_pOrgManager->ModifyGroupProgress(iGroupUID, true, group.strNextCursor.c_str());
+            return;
+        }
+    } else {
+        bAllLoaded = true;
+        EraseRestTask(iGroupUID);
+        m_mapSeenCursor.erase(iGroupUID);
+        m_setDeptCacheTask.insert(iGroupUID);
+    }
+    m_pOrgManager->ModifyGroupProgress(iGroupUID, bAllLoaded, strCursor.c_str());
+    for (int i = 0; pEntries && i < n; ++i) {
+        ChannelInfo_t info = ChannelFromEntry(pEntries[i], strCorpId);
+        const int64_t iChnlUID = m_pOrgManager->AddChannel(iGroupUID, Text(pEntries[i].rights), info);
+        PostChannelAdd(iGroupUID, iChnlUID);
+        m_setChnlCacheTask.insert(iChnlUID);
+    }
+}
+
+void OrganizationLoader::DoStatusTask() {
+    uint64_t uGeneration = 0;
+    int iRetry = 0;
+    std::string strCorpId;
+    std::map<std::string, std::map<int, int64_t>> mapTask;
+    {
+        vtl::DMutexGuard guard(m_mtxTask);
+        uGeneration = m_uGeneration;
+        iRetry = m_iStatusRetryCount;
+        strCorpId = m_strCorpId;
+        for (size_t i = 0; i < kStatusBatch && !m_lstStatusTask.empty(); ++i) {
+            const ChnlStatusTask_t& task = m_lstStatusTask.front();
+            mapTask[task.strDeviceId][task.iChannelId] = task.iChnlUID;
+            m_lstStatusTask.pop_front();
+        }
+        m_bCallInFlight = !mapTask.empty();
+    }
+    if (mapTask.empty()) {
+        return;
+    }
+
+    auto* pRequest = tamrix_api_init_smbDevice_DeviceChannelStatusListRequest();
+    auto* pResponse = tamrix_api_init_smbDevice_DeviceChannelStatusListResponse();
+    RestObject request(pRequest);
+    RestObject response(pResponse);
+    int iResult = 1;
+    if (pRequest && pResponse) {
+        pRequest->corpId = const_string_new(strCorpId.c_str());
+        for (const auto& device : mapTask) {
+            char* szDeviceId = const_string_new(device.first.c_str());
+            if (free_buffer_append(&pRequest->deviceIds, &szDeviceId, sizeof(szDeviceId)) != 0) {
+                std::free(szDeviceId);
+            }
+        }
+        iResult = SendRequest(m_pImpl->GetRestClient(1), pRequest, pResponse, 10 + 10 * iRetry, true, false);
+    }
+
+    vtl::DMutexGuard guard(m_mtxTask);
+    m_bCallInFlight = false;
+    if (uGeneration != m_uGeneration) {
+        return;
+    }
+    if (iResult != 0) {
+        if (m_iStatusRetryCount < kMaxRetries) {
+            ++m_iStatusRetryCount;
+            for (const auto& device : mapTask) {
+                for (const auto& channel : device.second) {
+                    ChnlStatusTask_t task;
+                    task.strDeviceId = device.first;
+                    task.iChannelId = channel.first;
+                    task.iChnlUID = channel.second;
+                    m_lstStatusTask.push_back(std::move(task));
+                }
+            }
+        }
+        return;
+    }
+    m_iStatusRetryCount = 0;
+    const auto* pDevices = static_cast<const tamrix_smbDevice_StatusDeviceEntry*>(pResponse->devices.data);
+    for (int d = 0; pDevices && d < pResponse->devices.count; ++d) {
+        const tamrix_smbDevice_StatusDeviceEntry& device = pDevices[d];
+        auto itDevice = mapTask.find(Text(device.deviceId));
+        if (itDevice == mapTask.end()) {
+            continue;
+        }
+        const auto* pChannels = static_cast<const tamrix_smbDevice_StatusChannelEntry*>(device.channels.data);
+        for (int c = 0; pChannels && c < device.channels.count; ++c) {
+            const int iChannelId = std::atoi(Text(pChannels[c].channelNo).c_str());
+            const bool bOnline = Text(pChannels[c].status) != "offline";
+            auto itChannel = itDevice->second.find(iChannelId);
+            if (itChannel == itDevice->second.end()) {
+                continue;
+            }
+            m_pOrgManager->SetChannelOnline(itChannel->second, 0, bOnline);
+            PostChannelStatus(itDevice->first.c_str(), iChannelId, bOnline);
+        }
+    }
+}
+
+void OrganizationLoader::DoChnlCacheTask() {
+    // Up to kChnlCacheBatch channels, smallest id first, in one transaction of the cache.
+    std::vector<DBDevInfoCache::ChnlCacheItem> vecItems;
+    while (!m_setChnlCacheTask.empty() && vecItems.size() < kChnlCacheBatch) {
+        const int64_t iChnlUID = *m_setChnlCacheTask.begin();
+        m_setChnlCacheTask.erase(m_setChnlCacheTask.begin());
+        ChannelInfo_t info;
+        m_pOrgManager->GetChannelInfo(iChnlUID, &info);
+        if (info.iUniqueID == -1) {
+            VTL_LOG("ZRLogic::OrganizationLoader::DoChnlCacheTask", 6, "%s", "");
+            continue;
+        }
+        DBDevInfoCache::ChnlCacheItem item;
+        item.strDeviceId = info.strDeviceId;
+        item.iChannelId = info.iChannelId;
+        item.strJson = info.ToJson();
+        vecItems.push_back(std::move(item));
+    }
+    m_pDevInfoCache->SetChnlCaches(vecItems);
+}
+
+void OrganizationLoader::DoDeptCacheTask() {
+    const int64_t iGroupUID = *m_setDeptCacheTask.begin();
+    m_setDeptCacheTask.erase(m_setDeptCacheTask.begin());
+    GroupInfo_t group;
+    m_pOrgManager->GetGroupInfo(iGroupUID, &group);
+    if (group.iUniqueID == -1) {
+        VTL_LOG("ZRLogic::OrganizationLoader::DoDeptCacheTask", 6, "%s", "");
+        return;
+    }
+    // All rows are gathered first: a department one of whose channels has left the tree is
+    // not written at all, so its old rows and cache time stay as they were.
+    std::map<int64_t, std::string> mapAuth;
+    m_pOrgManager->GetChnlAuth(iGroupUID, mapAuth);
+    std::vector<DeptChannelAuth_t> vecRows;
+    vecRows.reserve(mapAuth.size());
+    for (const auto& auth : mapAuth) {
+        ChannelInfo_t info;
+        m_pOrgManager->GetChannelInfo(auth.first, &info);
+        if (info.iUniqueID == -1) {
+            VTL_LOG("ZRLogic::OrganizationLoader::DoDeptCacheTask", 6, "%s", "");
+            return;
+        }
+        DeptChannelAuth_t row;
+        row.strDeviceId = info.strDeviceId;
+        row.iChannelId = info.iChannelId;
+        row.strAuth = auth.second;
+        vecRows.push_back(std::move(row));
+    }
+    m_pOrgDevCache->SetDeptDevices(m_strCorpId, group.strDeptId, vecRows, group.strAlterTime);
+}
+
+void OrganizationLoader::PostChannelAdd(int64_t iGroupUID, int64_t iChnlUID) {
+    if (!m_pImpl) {
+        return;
+    }
+    vtl::DRef<ZRLogicMsg> refMsg(new ZRLogicMsg(DeviceManagerNotifyChannelAddEvent::kTypeId));
+    auto* pEvent = dynamic_cast<DeviceManagerNotifyChannelAddEvent*>(refMsg->GetEvent());
+    if (!pEvent) {
+        return;
+    }
+    pEvent->iGroupUID = iGroupUID;
+    pEvent->iChnlUID = iChnlUID;
+    m_pImpl->PostToModule(MODULE_DEVICE, refMsg, vtl::DMsgHandler::kNoId);
+}
+
+void OrganizationLoader::PostChannelStatus(const char* szDeviceId, int iChannelId, bool bOnline) {
+    if (!m_pImpl) {
+        return;
+    }
+    vtl::DRef<ZRLogicMsg> refMsg(new ZRLogicMsg(InternalNotifyChannelStatusEvent::kTypeId));
+    auto* pEvent = dynamic_cast<InternalNotifyChannelStatusEvent*>(refMsg->GetEvent());
+    if (!pEvent) {
+        return;
+    }
+    pEvent->strDeviceId = Text(szDeviceId);
+    pEvent->iChannelId = iChannelId;
+    pEvent->bOnline = bOnline;
+    m_pImpl->PostToModule(MODULE_DEVICE, refMsg, vtl::DMsgHandler::kNoId);
+}
+
+}  // namespace ZRLogic

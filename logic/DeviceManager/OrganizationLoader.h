@@ -1,0 +1,106 @@
+#pragma once
+// The device manager's loader thread "OrgLoader": fills the organisation tree with the
+// channels of every department, one bounded step per heartbeat:
+//  1. a department whose cached copy is current is rebuilt from the caches;
+//  2-4. one page (20 channels) of a department is fetched from the cloud, from the
+//     priority, normal and retry queues in that order;
+//  5. the online state of up to 100 channels rebuilt from the caches is refreshed;
+//  6. up to 100 channel JSONs are written to the device settings cache, in one transaction;
+//  7. one department fetched from the cloud is written to the organisation caches.
+// It posts 1081 (channel added) and the internal event 1131 (channel status) to the device
+// manager's bus handler.
+//
+// Threads: the loader thread runs heartbeat and everything below it. SetDbTask,
+// SetRestTask, SetPriority and ClearTasks come from the device manager (bus thread, or the
+// thread that un-initialises the manager). The loader lock guards the queues; it is never
+// held across a cloud call: a step takes what it needs under the lock, calls the cloud
+// without it and, back under the lock, writes only when the task generation is unchanged
+// (no organisation change, no new hand-over meanwhile). The loader lock is always taken
+// before the tree's and the device settings cache's locks.
+#include <cstdint>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+
+#include "vtl/DMutex.h"
+#include "vtl/DThread.h"
+
+namespace ZRLogic {
+
+class ZRLogicImpl;
+class OrganizationManager;
+class DBOrgDevCache;
+class DBOrgInfoCache;
+class DBDevInfoCache;
+
+struct ChnlStatusTask_t {
+    std::string strDeviceId;  // device serial
+    int iChannelId = -1;      // channel number
+    int64_t iChnlUID = -1;    // channel unique id in the tree
+};
+
+class OrganizationLoader : public vtl::DThread {
+public:
+    static constexpr int kPageSize = 20;
+    static constexpr size_t kStatusBatch = 100;
+    static constexpr int kMaxRetries = 3;
+    static constexpr size_t kChnlCacheBatch = 100;  // channel JSONs written per step
+
+    // Starts the thread at once. Every pointer is borrowed and must outlive the loader.
+    OrganizationLoader(ZRLogicImpl* pImpl, OrganizationManager* pOrgManager, DBOrgDevCache* pOrgDevCache,
+                       DBOrgInfoCache* pOrgInfoCache, DBDevInfoCache* pDevInfoCache);
+    ~OrganizationLoader() override;  // stops and joins the thread
+
+    // Bus thread: hands over the departments of an organisation change.
+    void SetDbTask(const std::string& strCorpId, const std::list<int64_t>& lstGroupUID);
+    void SetRestTask(const std::string& strCorpId, const std::list<int64_t>& lstGroupUID);
+    // Bus thread: moves a department waiting in the normal queue to the priority queue. 0.
+    int SetPriority(int64_t iGroupUID);
+    // Empties every queue and set, the corp id and the per-department retry counters.
+    void ClearTasks();
+
+    // Any thread: true when no queue or set holds work (for tests and benchmarks).
+    bool IsIdle();
+
+protected:
+    // One step; true when there was work (the thread goes on at once), false when idle.
+    bool heartbeat() override;
+
+private:
+    void DoTaskFromDb(std::list<int64_t>& lstTask);  // under the loader lock
+    // One page of the first department of the first non-empty cloud queue (priority, normal,
+    // retry). Takes the loader lock, releases it for the cloud call and takes it again.
+    void DoTask();
+    std::list<int64_t>* FirstRestQueue();  // under the loader lock; null when all are empty
+    void DoStatusTask();                   // takes and releases the loader lock
+    void DoChnlCacheTask();                // under the loader lock
+    void DoDeptCacheTask();                // under the loader lock
+    // Removes the first occurrence of a department from the cloud queues.
+    void EraseRestTask(int64_t iGroupUID);
+    void PostChannelAdd(int64_t iGroupUID, int64_t iChnlUID);
+    void PostChannelStatus(const char* szDeviceId, int iChannelId, bool bOnline);
+
+    ZRLogicImpl* m_pImpl;
+    OrganizationManager* m_pOrgManager;
+    DBOrgDevCache* m_pOrgDevCache;
+    DBOrgInfoCache* m_pOrgInfoCache;
+    DBDevInfoCache* m_pDevInfoCache;
+
+    vtl::DMutex m_mtxTask;         // the loader lock; guards every field below
+    uint64_t m_uGeneration = 0;    // changes with every hand-over and clear
+    bool m_bCallInFlight = false;  // a step is waiting for the cloud
+    std::string m_strCorpId;
+    std::list<int64_t> m_lstDbTask;
+    std::list<int64_t> m_lstPriorityTask;
+    std::list<int64_t> m_lstNormalTask;
+    std::list<int64_t> m_lstRetryTask;
+    std::map<int64_t, int> m_mapRestRetryCount;                // department -> consecutive failed page calls
+    std::map<int64_t, std::set<std::string>> m_mapSeenCursor;  // department -> cursors received
+    std::list<ChnlStatusTask_t> m_lstStatusTask;
+    int m_iStatusRetryCount = 0;
+    std::set<int64_t> m_setChnlCacheTask;
+    std::set<int64_t> m_setDeptCacheTask;
+};
+
+}  // namespace ZRLogic

@@ -1,0 +1,164 @@
+// The user manager's account, organisation and client data handlers (bus thread).
+#include <tamrix/tamrix.h>
+#include <vtl/DPrintLog.h>
+
+#include <string>
+
+#include "InternalEvents.h"
+#include "UserManager/RestExchange.h"
+#include "UserManager/UserDataMapping.h"
+#include "UserManager/UserManager.h"
+#include "UserManagerEvents.h"
+
+namespace ZRLogic {
+
+int UserManager::UploadLogReport(const std::list<LogReportItem_t>& /*lstBatch*/) {
+    // The reports are not sent anywhere; the batch is dropped after the answer.
+    return 0;
+}
+
+int UserManager::HandleDelFriend(vtl::DRef<vtl::DMsg>& refMsg, UserManagerDelFriendEvent* pEvent) {
+    const int64_t iFriendId = pEvent->iFriendId;
+    PostInternalEvent<InternalNotifyDelFriendEvent>(
+        MODULE_DEVICE, InternalNotifyDelFriendEvent::kTypeId,
+        [iFriendId](InternalNotifyDelFriendEvent& e) { e.iFriendId = iFriendId; });
+    return Answer(refMsg, pEvent, 0);
+}
+
+int UserManager::HandleSetLogReportInfo(vtl::DRef<vtl::DMsg>& refMsg, UserManagerSetLogReportInfo* pEvent) {
+    return Answer(refMsg, pEvent, UploadLogReport(pEvent->lstLogReport));
+}
+
+int UserManager::HandleTransmitInfo(vtl::DRef<vtl::DMsg>& refMsg, UserManagerTransmitInfoEvent* pEvent) {
+    int iResult = 1;
+    const tamrix_response_header* pHeader = nullptr;
+    const char* szResponse = nullptr;
+    if (pEvent->bSaas) {
+        REST_EXCHANGE(SaasTransparent, x);
+        if (x.Ready()) {
+            SetRequestText(x.Request().protocol, pEvent->strProtocol);
+            SetRequestText(x.Request().apiName, pEvent->strApiName);
+            SetRequestText(x.Request().request, pEvent->strRequest);
+            iResult = x.Send(MainClient(), pEvent->iTimeout, true);
+            pHeader = &x.Response().header;
+            szResponse = x.Response().response;
+            pEvent->iHttpCode = pHeader->http_status;
+            pEvent->iCode = pHeader->code;
+            pEvent->strResponse = TextOf(szResponse);
+        }
+    } else {
+        REST_EXCHANGE(CivilTransparent, x);
+        if (x.Ready()) {
+            SetRequestText(x.Request().protocol, pEvent->strProtocol);
+            SetRequestText(x.Request().apiName, pEvent->strApiName);
+            SetRequestText(x.Request().request, pEvent->strRequest);
+            iResult = x.Send(SecondClient(), pEvent->iTimeout, false);
+            pHeader = &x.Response().header;
+            szResponse = x.Response().response;
+            pEvent->iHttpCode = pHeader->http_status;
+            pEvent->iCode = pHeader->code;
+            pEvent->strResponse = TextOf(szResponse);
+        }
+    }
+    return Answer(refMsg, pEvent, iResult);
+}
+
+int UserManager::HandleModifyUserIcon(vtl::DRef<vtl::DMsg>& refMsg, UserManagerModifyUserIconEvent* pEvent) {
+    std::string strToken;
+    {
+        REST_EXCHANGE(smbFile_TempFileUploadToken, x);
+        if (!x.Ready())
+            return Answer(refMsg, pEvent, 1);
+        x.Request().count = 1;
+        SetRequestText(x.Request().fileType, "ICON");
+        const int iResult = x.Send(MainClient(), pEvent->iTimeout);
+        if (iResult != 0)
+            return Answer(refMsg, pEvent, iResult);
+        strToken = TextOf(x.Response().uploadToken);
+    }
+    std::string strFileUrl;
+    {
+        REST_EXCHANGE(smbFile_UploadFile, x);
+        if (!x.Ready())
+            return Answer(refMsg, pEvent, 1);
+        SetRequestText(x.Request().uploadToken, strToken);
+        SetRequestText(x.Request().filePath, pEvent->strFilePath);
+        const int iResult = x.Send(MainClient(), pEvent->iTimeout);
+        if (iResult != 0)
+            return Answer(refMsg, pEvent, iResult);
+        strFileUrl = TextOf(x.Response().fileUrl);
+    }
+    REST_EXCHANGE(smbAccount_ModifyUserInfo, x);
+    if (!x.Ready())
+        return Answer(refMsg, pEvent, 1);
+    SetRequestText(x.Request().avatarUrl, strFileUrl);
+    return Answer(refMsg, pEvent, x.Send(MainClient(), pEvent->iTimeout));
+}
+
+int UserManager::HandleGetTempOSSKey(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent* pEvent) {
+    return AnswerRequest(refMsg, pEvent);  // result stays at its initial 1
+}
+
+int UserManager::HandleGetBannerList(vtl::DRef<vtl::DMsg>& refMsg, UserManagerGetBannerListEvent* pEvent) {
+    REST_EXCHANGE(smbClient_BannerList, x);
+    const int iResult = x.Send(MainClient(), pEvent->iTimeout);
+    if (iResult == 0) {
+        const free_buffer& list = x.Response().banners;
+        const auto* pEntries = static_cast<const tamrix_smbClient_BannerEntry*>(list.data);
+        for (int i = 0; pEntries && i < list.count; ++i)
+            pEvent->vecBanner.push_back(BannerFromEntry(pEntries[i]));
+    }
+    return Answer(refMsg, pEvent, iResult);
+}
+
+int UserManager::HandleGetLatestVersion(vtl::DRef<vtl::DMsg>& refMsg,
+                                        UserManagerGetLatestVersionEvent* pEvent) {
+    if (pEvent->bBeforeLogin)
+        SetPreLoginIdentity();
+    REST_EXCHANGE(smbClient_LatestVersion, x);
+    if (!x.Ready())
+        return Answer(refMsg, pEvent, 1);
+    SetRequestText(x.Request().clientType, "PC");
+    const int iResult = x.Send(MainClient(), pEvent->iTimeout);
+    if (iResult == 0) {
+        const tamrix_smbClient_LatestVersionResponse& r = x.Response();
+        pEvent->strNewVersion = TextOf(r.version);
+        pEvent->strDetail = TextOf(r.detail);
+        pEvent->strUrl = TextOf(r.url);
+        pEvent->strForce = r.force != 0 ? "true" : "false";
+    }
+    return Answer(refMsg, pEvent, iResult);
+}
+
+int UserManager::HandleGetCoreMiniAppList(vtl::DRef<vtl::DMsg>& refMsg,
+                                          UserManagerGetCoreMiniAppListEvent* pEvent) {
+    REST_EXCHANGE(smbCorp_CorpMiniAppList, x);
+    const int iResult = x.Send(MainClient(), pEvent->iTimeout);
+    if (iResult == 0) {
+        const free_buffer& list = x.Response().corps;
+        const auto* pEntries = static_cast<const tamrix_smbCorp_CorpEntry*>(list.data);
+        for (int i = 0; pEntries && i < list.count; ++i)
+            pEvent->vecCorpInfo.push_back(CorpFromEntry(pEntries[i]));
+    }
+    return Answer(refMsg, pEvent, iResult);
+}
+
+int UserManager::HandleRefreshMiniAppList(vtl::DRef<vtl::DMsg>& refMsg,
+                                          UserManagerRefreshMiniAppListEvent* pEvent) {
+    REST_EXCHANGE(smbCorp_CorpInfo, x);
+    if (!x.Ready() || !m_pImpl)
+        return Answer(refMsg, pEvent, 1);
+    SetRequestText(x.Request().corpId, m_pImpl->GetCurCorpId());
+    const int iResult = x.Send(MainClient(), pEvent->iTimeout);
+    if (iResult == 0) {
+        const tamrix_smbCorp_CorpInfoResponse& r = x.Response();
+        pEvent->strCorpId = m_pImpl->GetCurCorpId();
+        pEvent->strCorpIcon = TextOf(r.corpIcon);
+        pEvent->strCorpName = TextOf(r.corpName);
+        pEvent->strSdkParam = TextOf(r.sdkParam);
+        pEvent->vecMiniApp = MiniAppsFromList(r.miniApps);
+    }
+    return Answer(refMsg, pEvent, iResult);
+}
+
+}  // namespace ZRLogic

@@ -1,0 +1,43 @@
+#pragma once
+// ZROpenSDK_Download: downloads of cloud records into files, each on its own thread, named
+// by the caller's index. Progress and states go to the ZROpenSDK_DownloadListener. The file
+// appears under its name only when it is complete (written as name + ".part" before).
+// Threads: any. setDownloadListener waits for a listener call in progress; a listener is
+// never called after it was replaced.
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "ZROpenSDK_DownloadListener.h"
+#include "ZROpenSDK_ListenerSlot.h"
+
+class ZROpenSDK_Download {
+public:
+    static ZROpenSDK_Download* getInstance();
+
+    void setDownloadListener(ZROpenSDK_DownloadListener* pListener);
+    // region: the cloud record's id text; number: the channel number; text: the key.
+    // 0 when the download was started (its outcome arrives as states), -1 for bad arguments,
+    // a missing initOpenApi or an index already running.
+    int startDownload(int iIndex, const char* szCorpParam, const char* szFilePath, const char* szSerial,
+                      int iNumber, const char* szText, const char* szRegion, int iRecordType, int iTimeout);
+    // 0 when the download of that index was stopped (its partial file is removed), -1 when
+    // no such download runs.
+    int stopDownload(int iIndex);
+
+    ~ZROpenSDK_Download();
+
+private:
+    ZROpenSDK_Download() = default;
+    struct Task;
+    void Run(std::shared_ptr<Task> task);
+    void Deliver(const Task& task, bool state, int value, const char* code);
+    void Reap();
+
+    std::mutex m_mutex;  // guards m_tasks
+    std::map<int, std::shared_ptr<Task>> m_tasks;
+    ZROpenSDK_ListenerSlot<ZROpenSDK_DownloadListener> m_listener;
+};

@@ -1,0 +1,96 @@
+#include "LocalRecorder.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace zrsdk {
+
+LocalRecorder::~LocalRecorder() {
+    Stop();
+}
+
+bool LocalRecorder::Recording() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pOutput != nullptr;
+}
+
+int LocalRecorder::Start(const std::string& path, const AVCodecParameters* video, AVRational timeBase) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_pOutput || path.empty() || !video)
+        return -1;
+    AVFormatContext* output = nullptr;
+    if (avformat_alloc_output_context2(&output, nullptr, "mp4", path.c_str()) < 0 || !output)
+        return -1;
+    AVStream* stream = avformat_new_stream(output, nullptr);
+    if (!stream || avcodec_parameters_copy(stream->codecpar, video) < 0) {
+        avformat_free_context(output);
+        return -1;
+    }
+    stream->codecpar->codec_tag = 0;
+    stream->time_base = timeBase;
+    if (avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
+        avformat_free_context(output);
+        return -1;
+    }
+    if (avformat_write_header(output, nullptr) < 0) {
+        avio_closep(&output->pb);
+        avformat_free_context(output);
+        return -1;
+    }
+    m_pOutput = output;
+    m_iInNum = timeBase.num;
+    m_iInDen = timeBase.den;
+    m_bStarted = false;
+    m_llLastDts = -1;
+    return 0;
+}
+
+void LocalRecorder::Write(const AVPacket* packet) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_pOutput || !packet)
+        return;
+    if (!m_bStarted) {
+        if (!(packet->flags & AV_PKT_FLAG_KEY))
+            return;
+        m_bStarted = true;
+        m_llFirstDts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    }
+    AVPacket* copy = av_packet_clone(packet);
+    if (!copy)
+        return;
+    AVRational in{m_iInNum, m_iInDen};
+    AVRational out = m_pOutput->streams[0]->time_base;
+    int64_t dts = (copy->dts != AV_NOPTS_VALUE ? copy->dts : copy->pts) - m_llFirstDts;
+    int64_t pts = (copy->pts != AV_NOPTS_VALUE ? copy->pts : copy->dts) - m_llFirstDts;
+    copy->dts = av_rescale_q(dts, in, out);
+    copy->pts = av_rescale_q(pts, in, out);
+    if (copy->dts <= m_llLastDts)
+        copy->dts = m_llLastDts + 1;  // keep the muxer's order rule
+    if (copy->pts < copy->dts)
+        copy->pts = copy->dts;
+    m_llLastDts = copy->dts;
+    copy->duration = av_rescale_q(copy->duration, in, out);
+    copy->stream_index = 0;
+    copy->pos = -1;
+    av_interleaved_write_frame(m_pOutput, copy);
+    av_packet_free(&copy);
+}
+
+int LocalRecorder::Stop() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_pOutput)
+        return -1;
+    CloseLocked(true);
+    return 0;
+}
+
+void LocalRecorder::CloseLocked(bool writeTrailer) {
+    if (writeTrailer)
+        av_write_trailer(m_pOutput);
+    avio_closep(&m_pOutput->pb);
+    avformat_free_context(m_pOutput);
+    m_pOutput = nullptr;
+}
+
+}  // namespace zrsdk

@@ -1,0 +1,527 @@
+#include "MediaPlaySession.h"
+
+#include <cmath>
+
+#include "SdkLog.h"
+#include "ZROpenSdk_Utils.h"
+
+#include "AudioOutput.h"
+#include "FfmpegLog.h"
+#include "MediaPaths.h"
+#include "SnapshotWriter.h"
+#include "ZROpenSDK_Api.h"
+#include "ZROpenSDK_VideoSink.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace zrsdk {
+
+namespace {
+
+constexpr size_t kLiveQueuePackets = 64;
+constexpr size_t kRecordQueuePackets = 128;
+constexpr int kBytesReportMs = 500;
+
+void JoinOrDetach(std::thread& thread) {
+    if (!thread.joinable())
+        return;
+    if (thread.get_id() == std::this_thread::get_id()) {
+        thread.detach();
+    } else {
+        thread.join();
+    }
+}
+
+}  // namespace
+
+MediaPlaySession::MediaPlaySession(int playId, ZROpenSDK_VideoSink* sink,
+                                   std::shared_ptr<PlayerEvents> events)
+    : m_iPlayId(playId), m_pSink(sink), m_pEvents(std::move(events)) {
+    m_pLastFrame = av_frame_alloc();
+}
+
+MediaPlaySession::~MediaPlaySession() {
+    Stop();
+    avcodec_free_context(&m_pVideoDecoder);
+    avcodec_free_context(&m_pAudioDecoder);
+    av_frame_free(&m_pLastFrame);
+    avcodec_parameters_free(&m_pVideoPar);
+    sws_freeContext(m_pSws);
+}
+
+int MediaPlaySession::Interrupt(void* opaque) {
+    return static_cast<MediaPlaySession*>(opaque)->m_bStop.load() ? 1 : 0;
+}
+
+void MediaPlaySession::Start(const PlayRequest& request) {
+    m_request = request;
+    m_pQueue = std::make_unique<PacketQueue>(Live() ? kLiveQueuePackets : kRecordQueuePackets, Live());
+    std::shared_ptr<MediaPlaySession> self = shared_from_this();
+    m_demuxThread = std::thread([self] { self->DemuxLoop(); });
+    m_decodeThread = std::thread([self] { self->DecodeLoop(); });
+}
+
+void MediaPlaySession::Stop() {
+    m_bStop = true;
+    if (m_pQueue)
+        m_pQueue->Close();
+    {
+        std::lock_guard<std::mutex> lock(m_controlMutex);
+        m_controlCv.notify_all();
+    }
+    JoinOrDetach(m_demuxThread);
+    JoinOrDetach(m_decodeThread);
+    m_recorder.Stop();
+}
+
+int MediaPlaySession::Pause() {
+    std::lock_guard<std::mutex> lock(m_controlMutex);
+    m_bPaused = true;
+    return 0;
+}
+
+int MediaPlaySession::Resume() {
+    std::lock_guard<std::mutex> lock(m_controlMutex);
+    m_bPaused = false;
+    m_bReanchor = true;
+    m_controlCv.notify_all();
+    return 0;
+}
+
+int MediaPlaySession::Seek(long seconds) {
+    if (Live() || seconds < 0)
+        return -1;
+    std::lock_guard<std::mutex> lock(m_controlMutex);
+    m_dSeekTarget = static_cast<double>(seconds);
+    m_bReanchor = true;
+    m_controlCv.notify_all();
+    return 0;
+}
+
+int MediaPlaySession::SetSpeed(float speed) {
+    if (Live() || !(speed > 0.0f) || speed > 64.0f)
+        return -1;
+    std::lock_guard<std::mutex> lock(m_controlMutex);
+    m_fSpeed = speed;
+    m_bReanchor = true;
+    m_controlCv.notify_all();
+    return 0;
+}
+
+int MediaPlaySession::SetAudio(bool on) {
+    std::lock_guard<std::mutex> lock(m_controlMutex);
+    m_bAudioOn = on;
+    return 0;
+}
+
+int MediaPlaySession::Snapshot(const std::string& path) {
+    AVFrame* copy = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_frameMutex);
+        if (m_pLastFrame && m_pLastFrame->width > 0)
+            copy = av_frame_clone(m_pLastFrame);
+    }
+    if (!copy)
+        return -1;
+    int result = SnapshotWriter::WriteJpeg(copy, path);
+    av_frame_free(&copy);
+    return result;
+}
+
+int MediaPlaySession::StartRecord(const std::string& path) {
+    std::lock_guard<std::mutex> lock(m_streamInfoMutex);
+    if (!m_pVideoPar || m_iVideoTbDen <= 0)
+        return -1;
+    return m_recorder.Start(path, m_pVideoPar, AVRational{m_iVideoTbNum, m_iVideoTbDen});
+}
+
+int MediaPlaySession::StopRecord() {
+    return m_recorder.Stop();
+}
+
+void MediaPlaySession::ReportFailure(int averror) {
+    if (m_bStop)
+        return;  // the owner ended the play
+    const char* code = m_request.iType == 0   ? LiveErrorCode(averror)
+                       : m_request.iType == 1 ? CloudErrorCode(averror)
+                                              : DeviceRecordErrorCode(averror);
+    char text[128];
+    av_strerror(averror, text, sizeof(text));
+    ZRSDK_LOG("MediaPlaySession::ReportFailure", OPENSDK_LOG_LEVEL_INFO, "play %d (%s) failed: %s, code %s",
+              m_iPlayId, LogUrl(m_request.strUrl).c_str(), text, code);
+    int type = m_request.iType;
+    int id = m_iPlayId;
+    m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayerResult(id, code, type); });
+}
+
+void MediaPlaySession::FlushBytes(bool force) {
+    auto now = std::chrono::steady_clock::now();
+    if (m_llPendingBytes <= 0)
+        return;
+    if (!force && now - m_lastBytesReport < std::chrono::milliseconds(kBytesReportMs))
+        return;
+    int bytes = static_cast<int>(std::min<int64_t>(m_llPendingBytes, INT32_MAX));
+    m_llPendingBytes = 0;
+    m_lastBytesReport = now;
+    int id = m_iPlayId;
+    m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onReceiveData(id, bytes); });
+}
+
+bool MediaPlaySession::OpenInput(AVFormatContext** inputOut) {
+    if (Live() && m_request.strUrl.empty()) {
+        // The RTSP port is asked from the media server once (then kept), here rather than on
+        // the caller's thread.
+        std::string host;
+        int httpPort = 0;
+        int rtspPort = -1;
+        if (ZROpenSDK_Api::GetInstance()->GetHttpEndpoint(&host, &httpPort)) {
+            rtspPort = ZROpenSDK_Api::GetInstance()->GetRtspPort();
+        }
+        m_request.strUrl = LiveUrl(host, rtspPort, m_request.strSerial, m_request.iChannel,
+                                   m_request.iStreamType, m_request.strKey);
+        if (m_request.strUrl.empty()) {
+            ReportFailure(AVERROR(ECONNREFUSED));
+            return false;
+        }
+    }
+    AVFormatContext* input = avformat_alloc_context();
+    if (!input)
+        return false;
+    input->interrupt_callback.callback = &MediaPlaySession::Interrupt;
+    input->interrupt_callback.opaque = this;
+    AVDictionary* options = nullptr;
+    if (Live()) {
+        av_dict_set(&options, "rtsp_transport", "tcp", 0);
+        av_dict_set(&options, "timeout", "5000000", 0);
+    } else {
+        if (!m_request.strHeaders.empty())
+            av_dict_set(&options, "headers", m_request.strHeaders.c_str(), 0);
+        av_dict_set(&options, "rw_timeout", "10000000", 0);
+    }
+    // Fast open: the stream parameters come from the SDP / container header; a tiny probe
+    // covers the rest and the packets it reads stay queued inside the demuxer.
+    input->probesize = 32768;
+    input->max_analyze_duration = 200000;
+    int result = avformat_open_input(&input, m_request.strUrl.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (result < 0) {
+        ReportFailure(result);
+        return false;
+    }
+    bool needProbe = true;
+    if (Live()) {
+        needProbe = false;
+        for (unsigned i = 0; i < input->nb_streams; ++i) {
+            const AVCodecParameters* par = input->streams[i]->codecpar;
+            if (par->codec_type == AVMEDIA_TYPE_VIDEO &&
+                (par->codec_id == AV_CODEC_ID_NONE || !par->extradata)) {
+                needProbe = true;
+            }
+        }
+    } else if (m_request.iType == 1) {
+        input->probesize = 1 << 20;
+        input->max_analyze_duration = 1000000;
+    }
+    if (needProbe) {
+        result = avformat_find_stream_info(input, nullptr);
+        if (result < 0) {
+            avformat_close_input(&input);
+            ReportFailure(result);
+            return false;
+        }
+    }
+    *inputOut = input;
+    return true;
+}
+
+bool MediaPlaySession::OpenDecoders(AVFormatContext* input) {
+    m_iVideoStream = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (m_iVideoStream < 0)
+        return false;
+    AVStream* video = input->streams[m_iVideoStream];
+    const AVCodec* codec = avcodec_find_decoder(video->codecpar->codec_id);
+    if (!codec)
+        return false;
+    m_pVideoDecoder = avcodec_alloc_context3(codec);
+    if (!m_pVideoDecoder || avcodec_parameters_to_context(m_pVideoDecoder, video->codecpar) < 0)
+        return false;
+    // Slice threading adds no frame delay, so the first picture comes as soon as it can.
+    m_pVideoDecoder->thread_type = FF_THREAD_SLICE;
+    m_pVideoDecoder->thread_count = 2;
+    if (Live())
+        m_pVideoDecoder->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    if (avcodec_open2(m_pVideoDecoder, codec, nullptr) < 0)
+        return false;
+    m_dVideoTimeBase = av_q2d(video->time_base);
+    {
+        std::lock_guard<std::mutex> lock(m_streamInfoMutex);
+        m_iVideoTbNum = video->time_base.num;
+        m_iVideoTbDen = video->time_base.den;
+    }
+    m_dStartTime =
+        input->start_time != AV_NOPTS_VALUE ? input->start_time / static_cast<double>(AV_TIME_BASE) : 0;
+
+    m_iAudioStream = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (m_iAudioStream >= 0) {
+        AVStream* audio = input->streams[m_iAudioStream];
+        const AVCodec* audioCodec = avcodec_find_decoder(audio->codecpar->codec_id);
+        m_pAudioDecoder = audioCodec ? avcodec_alloc_context3(audioCodec) : nullptr;
+        if (!m_pAudioDecoder || avcodec_parameters_to_context(m_pAudioDecoder, audio->codecpar) < 0 ||
+            avcodec_open2(m_pAudioDecoder, audioCodec, nullptr) < 0) {
+            avcodec_free_context(&m_pAudioDecoder);
+            m_iAudioStream = -1;
+        } else {
+            m_dAudioTimeBase = av_q2d(audio->time_base);
+        }
+    }
+    return true;
+}
+
+void MediaPlaySession::DemuxLoop() {
+    FfmpegLog::Install();
+    AVFormatContext* input = nullptr;
+    if (!OpenInput(&input)) {
+        m_pQueue->Push(nullptr, PacketQueue::kEnd);
+        return;
+    }
+    if (!OpenDecoders(input)) {
+        avformat_close_input(&input);
+        ReportFailure(AVERROR_DECODER_NOT_FOUND);
+        m_pQueue->Push(nullptr, PacketQueue::kEnd);
+        return;
+    }
+    int id = m_iPlayId;
+    if (m_request.iType == 0) {
+        m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayerResult(id, "4", 0); });
+    } else if (m_request.iType == 5) {
+        m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayerResult(id, "1000", 5); });
+    }
+    if (!Live() && m_request.dStartSeconds > 0) {
+        std::lock_guard<std::mutex> lock(m_controlMutex);
+        if (m_dSeekTarget < 0)
+            m_dSeekTarget = m_request.dStartSeconds;
+    }
+    m_lastBytesReport = std::chrono::steady_clock::now();
+    bool first = true;
+    while (!m_bStop) {
+        double seekTarget = -1;
+        {
+            std::lock_guard<std::mutex> lock(m_controlMutex);
+            seekTarget = m_dSeekTarget;
+            m_dSeekTarget = -1;
+        }
+        if (seekTarget >= 0) {
+            int64_t ts = static_cast<int64_t>((m_dStartTime + seekTarget) * AV_TIME_BASE);
+            if (avformat_seek_file(input, -1, INT64_MIN, ts, ts, 0) < 0) {
+                av_seek_frame(input, -1, ts, AVSEEK_FLAG_BACKWARD);
+            }
+            m_pQueue->Flush();
+            continue;
+        }
+        AVPacket* packet = av_packet_alloc();
+        if (!packet)
+            break;
+        int result = av_read_frame(input, packet);
+        if (result < 0) {
+            av_packet_free(&packet);
+            if (m_bStop)
+                break;
+            if (result == AVERROR_EOF && !Live()) {
+                FlushBytes(true);
+                m_pQueue->Push(nullptr, PacketQueue::kEnd);
+                // The record is over; a seek may start it again.
+                std::unique_lock<std::mutex> lock(m_controlMutex);
+                m_controlCv.wait(lock, [this] { return m_bStop.load() || m_dSeekTarget >= 0; });
+                continue;
+            }
+            ReportFailure(result == AVERROR_EOF ? AVERROR(ECONNRESET) : result);
+            m_pQueue->Push(nullptr, PacketQueue::kEnd);
+            break;
+        }
+        m_llPendingBytes += packet->size;
+        FlushBytes(first);
+        first = false;
+        if (packet->stream_index == m_iVideoStream) {
+            m_recorder.Write(packet);
+            m_pQueue->Push(packet, PacketQueue::kVideo);
+        } else if (packet->stream_index == m_iAudioStream) {
+            m_pQueue->Push(packet, PacketQueue::kAudio);
+        } else {
+            av_packet_free(&packet);
+        }
+    }
+    FlushBytes(true);
+    avformat_close_input(&input);
+}
+
+bool MediaPlaySession::WaitUntilDue(double position, int generation) {
+    std::unique_lock<std::mutex> lock(m_controlMutex);
+    while (true) {
+        if (m_bStop || m_pQueue->Generation() != generation || m_dSeekTarget >= 0)
+            return false;
+        if (m_bPaused) {
+            m_controlCv.wait_for(lock, std::chrono::milliseconds(100));
+            continue;
+        }
+        auto now = std::chrono::steady_clock::now();
+        if (m_bReanchor) {
+            m_bReanchor = false;
+            m_anchorTime = now;
+            m_dAnchorPosition = position;
+            return true;
+        }
+        double ahead = (position - m_dAnchorPosition) / m_fSpeed;
+        auto due = m_anchorTime + std::chrono::microseconds(static_cast<int64_t>(ahead * 1e6));
+        if (ahead < -1.0 || ahead > 5.0) {  // a jump in the timestamps: start a new clock
+            m_bReanchor = true;
+            continue;
+        }
+        if (now >= due)
+            return true;
+        m_controlCv.wait_until(lock, due);
+    }
+}
+
+void MediaPlaySession::DeliverVideo(AVFrame* frame) {
+    int id = m_iPlayId;
+    {
+        std::lock_guard<std::mutex> lock(m_frameMutex);
+        av_frame_unref(m_pLastFrame);
+        av_frame_ref(m_pLastFrame, frame);
+    }
+    if (frame->width != m_iLastWidth || frame->height != m_iLastHeight) {
+        m_iLastWidth = frame->width;
+        m_iLastHeight = frame->height;
+        {
+            std::lock_guard<std::mutex> lock(m_streamInfoMutex);
+            if (!m_pVideoPar)
+                m_pVideoPar = avcodec_parameters_alloc();
+            if (m_pVideoPar)
+                avcodec_parameters_from_context(m_pVideoPar, m_pVideoDecoder);
+        }
+        int w = frame->width;
+        int h = frame->height;
+        m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onResolutionChanged(id, w, h); });
+    }
+    bool paused = false;
+    {
+        std::lock_guard<std::mutex> lock(m_controlMutex);
+        paused = m_bPaused;
+    }
+    if (m_pSink && !(paused && m_bBegan)) {
+        int width = 0;
+        int height = 0;
+        m_pSink->GetFrameSize(&width, &height);
+        if (width <= 0 || height <= 0) {
+            width = frame->width;
+            height = frame->height;
+        }
+        m_pSws = sws_getCachedContext(m_pSws, frame->width, frame->height,
+                                      static_cast<AVPixelFormat>(frame->format), width, height,
+                                      AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        if (m_pSws) {
+            int stride = width * 4;
+            m_rgb.resize(static_cast<size_t>(stride) * static_cast<size_t>(height));
+            uint8_t* planes[4] = {m_rgb.data(), nullptr, nullptr, nullptr};
+            int strides[4] = {stride, 0, 0, 0};
+            sws_scale(m_pSws, frame->data, frame->linesize, 0, frame->height, planes, strides);
+            m_pSink->OnFrame(m_rgb.data(), width, height, stride);
+        }
+    }
+    if (!m_bBegan) {
+        m_bBegan = true;
+        m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayBegan(id); });
+    }
+}
+
+void MediaPlaySession::DecodeLoop() {
+    AudioOutput audio;
+    AVFrame* frame = av_frame_alloc();
+    int generation = 0;
+    int id = m_iPlayId;
+    while (!m_bStop && frame) {
+        PacketQueue::Item item;
+        if (!m_pQueue->Pop(&item, 100))
+            continue;
+        if (item.iGeneration != generation) {
+            generation = item.iGeneration;
+            m_iLastReportedSecond = -1;
+            if (m_pVideoDecoder)
+                avcodec_flush_buffers(m_pVideoDecoder);
+            if (m_pAudioDecoder)
+                avcodec_flush_buffers(m_pAudioDecoder);
+        }
+        if (item.eKind == PacketQueue::kEnd) {
+            av_packet_free(&item.pPacket);
+            if (!Live() && m_pVideoDecoder) {
+                // Drain the decoder, then report the end of the record.
+                avcodec_send_packet(m_pVideoDecoder, nullptr);
+                while (avcodec_receive_frame(m_pVideoDecoder, frame) == 0) {
+                    double position = frame->best_effort_timestamp * m_dVideoTimeBase - m_dStartTime;
+                    if (WaitUntilDue(position, generation))
+                        DeliverVideo(frame);
+                    av_frame_unref(frame);
+                }
+                avcodec_flush_buffers(m_pVideoDecoder);
+                m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayFinished(id); });
+            }
+            continue;
+        }
+        if (item.eKind == PacketQueue::kVideo && m_pVideoDecoder) {
+            if (avcodec_send_packet(m_pVideoDecoder, item.pPacket) >= 0) {
+                while (avcodec_receive_frame(m_pVideoDecoder, frame) == 0) {
+                    if (!Live()) {
+                        double position = frame->best_effort_timestamp * m_dVideoTimeBase - m_dStartTime;
+                        if (!WaitUntilDue(position, generation)) {
+                            av_frame_unref(frame);
+                            continue;
+                        }
+                        DeliverVideo(frame);
+                        int second = static_cast<int>(std::floor(position + 1e-6));
+                        if (second != m_iLastReportedSecond && second >= 0) {
+                            m_iLastReportedSecond = second;
+                            int reported = static_cast<int>(m_request.llTimeBase + second);
+                            m_pEvents->Deliver(
+                                m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayerTime(id, reported); });
+                        }
+                    } else {
+                        DeliverVideo(frame);
+                    }
+                    av_frame_unref(frame);
+                }
+            }
+        } else if (item.eKind == PacketQueue::kAudio && m_pAudioDecoder) {
+            bool on = false;
+            float speed = 1.0f;
+            {
+                std::lock_guard<std::mutex> lock(m_controlMutex);
+                on = m_bAudioOn && !m_bPaused;
+                speed = m_fSpeed;
+            }
+            if (on && speed == 1.0f) {
+                if (!audio.IsOpen())
+                    audio.Open();
+                if (avcodec_send_packet(m_pAudioDecoder, item.pPacket) >= 0) {
+                    while (avcodec_receive_frame(m_pAudioDecoder, frame) == 0) {
+                        if (frame->format == AV_SAMPLE_FMT_S16 && frame->sample_rate == 8000) {
+                            audio.Write(reinterpret_cast<const int16_t*>(frame->data[0]),
+                                        static_cast<size_t>(frame->nb_samples));
+                        }
+                        av_frame_unref(frame);
+                    }
+                }
+            } else if (audio.IsOpen()) {
+                audio.Close();
+            }
+        }
+        av_packet_free(&item.pPacket);
+    }
+    av_frame_free(&frame);
+}
+
+}  // namespace zrsdk

@@ -1,0 +1,131 @@
+#pragma once
+// MediaPlaySession: one play of a player (live RTSP, cloud HLS or device record over HTTP).
+// Two threads per play: the demux thread opens the input (tiny probe; the probed packets are
+// kept), reads packets, feeds the local recorder and the bounded PacketQueue; the decode
+// thread decodes (slice threading), paces record plays (speed, pause), scales to the sink's
+// size and hands the newest picture to the sink. Events go out through PlayerEvents.
+// Threads: the public operations are called from the owner's thread (any single thread);
+// Stop may also be called from an event callback on the session's own threads.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LocalRecorder.h"
+#include "PacketQueue.h"
+#include "PlayerEvents.h"
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVCodecParameters;
+struct AVFrame;
+struct SwsContext;
+class ZROpenSDK_VideoSink;
+
+namespace zrsdk {
+
+struct PlayRequest {
+    int iType = 0;       // 0 live RTSP, 1 cloud HLS, 5 device record over HTTP
+    std::string strUrl;  // may carry credentials: never logged as it is
+    // Live plays: the URL is made on the play's thread once the RTSP port is known.
+    std::string strSerial;
+    int iChannel = 0;
+    int iStreamType = 0;
+    std::string strKey;
+    std::string strHeaders;    // HTTP request headers ("Name: value\r\n"...)
+    double dStartSeconds = 0;  // record plays: where to start
+    int64_t llTimeBase = 0;    // added to the positions reported by onPlayerTime
+};
+
+class MediaPlaySession : public std::enable_shared_from_this<MediaPlaySession> {
+public:
+    MediaPlaySession(int playId, ZROpenSDK_VideoSink* sink, std::shared_ptr<PlayerEvents> events);
+    ~MediaPlaySession();
+    MediaPlaySession(const MediaPlaySession&) = delete;
+    MediaPlaySession& operator=(const MediaPlaySession&) = delete;
+
+    void Start(const PlayRequest& request);
+    // Ends the play: threads stop (joined unless called from one of them), recording ends.
+    void Stop();
+
+    int Pause();
+    int Resume();
+    int Seek(long seconds);  // record plays: seconds from the record's start
+    int SetSpeed(float speed);
+    int SetAudio(bool on);
+    int Snapshot(const std::string& path);
+    int StartRecord(const std::string& path);
+    int StopRecord();
+
+private:
+    void DemuxLoop();
+    void DecodeLoop();
+    bool OpenInput(AVFormatContext** input);
+    bool OpenDecoders(AVFormatContext* input);
+    void DeliverVideo(AVFrame* frame);
+    bool WaitUntilDue(double positionSeconds, int generation);
+    void ReportFailure(int averror);
+    void FlushBytes(bool force);
+    bool Live() const { return m_request.iType == 0; }
+    static int Interrupt(void* opaque);
+
+    const int m_iPlayId;
+    ZROpenSDK_VideoSink* const m_pSink;
+    const std::shared_ptr<PlayerEvents> m_pEvents;
+    PlayRequest m_request;
+
+    std::atomic<bool> m_bStop{false};
+    std::thread m_demuxThread;
+    std::thread m_decodeThread;
+    std::unique_ptr<PacketQueue> m_pQueue;
+
+    // Set by the demux thread before its first push; read by the decode thread after a pop.
+    AVCodecContext* m_pVideoDecoder = nullptr;
+    AVCodecContext* m_pAudioDecoder = nullptr;
+    int m_iVideoStream = -1;
+    int m_iAudioStream = -1;
+    double m_dVideoTimeBase = 0;
+    double m_dAudioTimeBase = 0;
+    double m_dStartTime = 0;  // the input's start, in seconds
+
+    // Control (pause, speed, seek), guarded by m_controlMutex.
+    std::mutex m_controlMutex;
+    std::condition_variable m_controlCv;
+    bool m_bPaused = false;
+    float m_fSpeed = 1.0f;
+    double m_dSeekTarget = -1;  // pending seek, seconds from the record's start
+    bool m_bReanchor = true;
+    std::chrono::steady_clock::time_point m_anchorTime;
+    double m_dAnchorPosition = 0;
+    bool m_bAudioOn = false;
+
+    // The current picture for snapshots.
+    std::mutex m_frameMutex;
+    AVFrame* m_pLastFrame = nullptr;
+
+    // Local recording (fed by the demux thread).
+    LocalRecorder m_recorder;
+    std::mutex m_streamInfoMutex;
+    AVCodecParameters* m_pVideoPar = nullptr;
+    int m_iVideoTbNum = 0;
+    int m_iVideoTbDen = 0;
+
+    // Decode thread state.
+    SwsContext* m_pSws = nullptr;
+    std::vector<uint8_t> m_rgb;
+    int m_iLastWidth = 0;
+    int m_iLastHeight = 0;
+    bool m_bBegan = false;
+    int m_iLastReportedSecond = -1;
+
+    // Demux thread state.
+    int64_t m_llPendingBytes = 0;
+    std::chrono::steady_clock::time_point m_lastBytesReport;
+};
+
+}  // namespace zrsdk

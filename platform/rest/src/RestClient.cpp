@@ -1,0 +1,339 @@
+#include "RestClient.h"
+
+#include <curl/curl.h>
+#include <openssl/rand.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include "ApiObjects.h"
+#include "CurlShare.h"
+#include "GlobalSettings.h"
+#include "tamrix/Client.h"
+#include "tamrix/Signature.h"
+
+namespace tamrix {
+namespace {
+
+constexpr int kDefaultTimeoutSeconds = 10;
+constexpr size_t kMaxAnswerBytes = 32u * 1024 * 1024;
+
+struct Answer {
+    std::string body;
+    bool tooLarge = false;
+};
+
+size_t WriteAnswer(char* data, size_t size, size_t count, void* user) {
+    Answer* answer = static_cast<Answer*>(user);
+    const size_t bytes = size * count;
+    if (answer->body.size() + bytes > kMaxAnswerBytes) {
+        answer->tooLarge = true;
+        return 0;  // makes libcurl stop with CURLE_WRITE_ERROR
+    }
+    answer->body.append(data, bytes);
+    return bytes;
+}
+
+std::string Nonce() {
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+        return std::string();
+    }
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char byte : bytes) {
+        out.push_back(kHex[byte >> 4]);
+        out.push_back(kHex[byte & 0x0f]);
+    }
+    return out;
+}
+
+std::string CompactJson(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, value);
+}
+
+bool ParseJson(const std::string& text, Json::Value* out) {
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    builder["failIfExtra"] = true;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    return reader->parse(text.data(), text.data() + text.size(), out, &errors);
+}
+
+int MapCurlError(CURLcode code) {
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return TAMRIX_ERR_TIMEOUT;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_GOT_NOTHING:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_PARTIAL_FILE:
+            return TAMRIX_ERR_CONNECT;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_ENGINE_INITFAILED:
+            return TAMRIX_ERR_TLS;
+        default:
+            return TAMRIX_ERR_TRANSPORT;
+    }
+}
+
+void SetText(char** field, const std::string& text) {
+    std::free(*field);
+    *field = detail::NewString(text);
+}
+
+// Adds "Name: value" (or "Name;" for an empty value, which libcurl sends as an empty
+// header instead of dropping it).
+curl_slist* AddHeader(curl_slist* list, const char* name, const std::string& value) {
+    const std::string line = value.empty() ? std::string(name) + ";" : std::string(name) + ": " + value;
+    curl_slist* grown = curl_slist_append(list, line.c_str());
+    return grown ? grown : list;
+}
+
+struct CurlDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+void Log(tamrix_log_function logger, int level, const std::string& text) {
+    if (logger) {
+        logger(level, text.c_str());
+    }
+}
+
+}  // namespace
+
+RestClient::RestClient(std::string host, int port, bool https, std::string caFile)
+    : m_host(std::move(host)), m_port(port), m_https(https) {
+    m_settings.caFile = std::move(caFile);
+}
+
+bool RestClient::ValidAddress(const std::string& host, int port) {
+    if (host.empty() || host.size() > 253 || port < 1 || port > 65535) {
+        return false;
+    }
+    for (unsigned char c : host) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                        c == '-' || c == '.' || c == ':' || c == '_';
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void RestClient::SetAuth(const std::string& identity, const std::string& key) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_settings.identity = identity;
+    m_settings.key = key;
+}
+
+void RestClient::SetSessionId(const std::string& sessionId) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_settings.sessionId = sessionId;
+}
+
+void RestClient::SetCaFile(const std::string& caFile) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_settings.caFile = caFile;
+}
+
+RestClient::Settings RestClient::Copy() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_settings;
+}
+
+std::string RestClient::BaseUrl() const {
+    const bool ipv6 = m_host.find(':') != std::string::npos;
+    return std::string(m_https ? "https://" : "http://") + (ipv6 ? "[" + m_host + "]" : m_host) + ":" +
+           std::to_string(m_port);
+}
+
+int RestClient::Request(void* request, void* response, int timeoutSeconds, int* costMs, int* connectMs) {
+    const tamrix_api_info* requestInfo = detail::InfoOf(request);
+    const tamrix_api_info* responseInfo = detail::InfoOf(response);
+    if (!responseInfo || responseInfo->isRequest) {
+        return TAMRIX_ERR_ARGUMENT;
+    }
+    auto* answerHeader = static_cast<tamrix_response_header*>(response);
+    responseInfo->freeFields(response);
+    if (!requestInfo || !requestInfo->isRequest || requestInfo->apiIndex != responseInfo->apiIndex) {
+        SetText(&answerHeader->error, "request and response objects do not belong together");
+        return TAMRIX_ERR_ARGUMENT;
+    }
+    auto* requestHeader = static_cast<tamrix_request_header*>(request);
+    detail::ClearRequestHeader(requestHeader);
+
+    const ApiSpec& api = AllApis()[static_cast<size_t>(requestInfo->apiIndex)];
+    const GlobalSettings::Snapshot global = GlobalSettings::Instance().Get();
+    const Settings settings = Copy();
+    const std::string path = ApiPath(api);
+    const std::string url = BaseUrl() + path;
+    SetText(&requestHeader->uri, url);
+
+    Json::Value bodyJson;
+    std::string encodeError;
+    if (!requestInfo->toJson(request, bodyJson, &encodeError)) {
+        SetText(&answerHeader->error, "request not sent: " + encodeError);
+        Log(global.logger, 3, std::string("POST ") + url + " not sent: " + encodeError);
+        return TAMRIX_ERR_ARGUMENT;
+    }
+    const std::string body = CompactJson(bodyJson);
+    const std::string timestamp = std::to_string(static_cast<long long>(std::time(nullptr)));
+    const std::string nonce = Nonce();
+    const std::string signature = SignRequest(settings.key, ApiMethod(), path, timestamp, nonce, body);
+    SetText(&requestHeader->body, body);
+    SetText(&requestHeader->signature, signature);
+    if (nonce.empty() || signature.empty()) {
+        SetText(&answerHeader->error, "request not signed");
+        return TAMRIX_ERR_TRANSPORT;
+    }
+
+    CurlShare& share = CurlShare::Instance();
+    std::unique_ptr<CURL, CurlDeleter> curl(share.Ok() ? curl_easy_init() : nullptr);
+    if (!curl) {
+        SetText(&answerHeader->error, "libcurl not available");
+        return TAMRIX_ERR_TRANSPORT;
+    }
+    std::string ua;
+    for (size_t i = 0; i < global.ua.size(); ++i) {
+        ua += (i ? "," : "") + PercentEncode(global.ua[i]);
+    }
+    curl_slist* headers = nullptr;
+    headers = AddHeader(headers, "Content-Type", "application/json; charset=utf-8");
+    // "Expect:" without a value drops libcurl's 100-continue round trip for large bodies.
+    curl_slist* noExpect = curl_slist_append(headers, "Expect:");
+    headers = noExpect ? noExpect : headers;
+    headers = AddHeader(headers, kHeaderClientType, PercentEncode(global.type));
+    headers = AddHeader(headers, kHeaderClientId, PercentEncode(global.clientId));
+    headers = AddHeader(headers, kHeaderClientVersion, PercentEncode(global.version));
+    headers = AddHeader(headers, kHeaderProject, PercentEncode(global.project));
+    headers = AddHeader(headers, kHeaderClientUa, ua);
+    headers = AddHeader(headers, kHeaderPushId, PercentEncode(global.pushId));
+    headers = AddHeader(headers, kHeaderSessionId, PercentEncode(settings.sessionId));
+    headers = AddHeader(headers, kHeaderIdentity, PercentEncode(settings.identity));
+    headers = AddHeader(headers, kHeaderTimestamp, timestamp);
+    headers = AddHeader(headers, kHeaderNonce, nonce);
+    headers = AddHeader(headers, kHeaderSignature, signature);
+    std::unique_ptr<curl_slist, SlistDeleter> headerList(headers);
+
+    const long timeoutMs = 1000L * (timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds);
+    Answer answer;
+    char curlError[CURL_ERROR_SIZE] = {0};
+    CURL* h = curl.get();
+    curl_easy_setopt(h, CURLOPT_SHARE, share.Handle());
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get());
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteAnswer);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, curlError);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings.caFile.empty()) {
+        curl_easy_setopt(h, CURLOPT_CAINFO, settings.caFile.c_str());
+    }
+
+    const CURLcode result = curl_easy_perform(h);
+    curl_off_t totalUs = 0;
+    curl_off_t connectUs = 0;
+    curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &totalUs);
+    curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectUs);
+    if (costMs) {
+        *costMs = static_cast<int>(totalUs / 1000);
+    }
+    if (connectMs) {
+        *connectMs = static_cast<int>(connectUs / 1000);
+    }
+
+    if (result != CURLE_OK) {
+        std::string reason = answer.tooLarge ? "answer too large" : curl_easy_strerror(result);
+        if (curlError[0] && !answer.tooLarge) {
+            reason += std::string(": ") + curlError;
+        }
+        SetText(&answerHeader->error, reason);
+        Log(global.logger, 3, std::string("POST ") + url + " failed: " + reason);
+        return answer.tooLarge ? TAMRIX_ERR_TRANSPORT : MapCurlError(result);
+    }
+
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+
+    // The header is built in locals and set at the end: a data part that cannot be read
+    // frees the fields read so far, header included.
+    int code = -1;
+    std::string message;
+    std::string error;
+    bool haveMessage = false;
+    Json::Value root;
+    const bool parsed = ParseJson(answer.body, &root) && root.isObject();
+    if (parsed) {
+        const Json::Value& codeValue = root["code"];
+        if (codeValue.isInt()) {
+            code = codeValue.asInt();
+        }
+        const Json::Value& messageValue = root["message"];
+        if (messageValue.isString()) {
+            message = messageValue.asString();
+            haveMessage = true;
+        }
+    }
+    if (status != 200) {
+        error = "HTTP status " + std::to_string(status);
+    } else if (!parsed) {
+        code = -1;
+        error = "unreadable answer: not a JSON object";
+    } else if (!root["code"].isInt()) {
+        code = -1;
+        error = "unreadable answer: no integer code";
+    } else {
+        const Json::Value& data = root["data"];
+        std::string dataError;
+        if (!data.isNull() && !data.isObject()) {
+            code = -1;
+            error = "unreadable answer: data is not an object";
+        } else if (data.isObject() && !responseInfo->fromJson(response, data, &dataError)) {
+            responseInfo->freeFields(response);
+            code = -1;
+            error = "unreadable answer: " + dataError;
+        }
+    }
+    answerHeader->http_status = static_cast<int>(status);
+    answerHeader->code = code;
+    SetText(&answerHeader->content, answer.body);
+    if (haveMessage) {
+        SetText(&answerHeader->message, message);
+    }
+    if (!error.empty()) {
+        SetText(&answerHeader->error, error);
+    }
+    Log(global.logger, (status == 200 && error.empty()) ? 1 : 3,
+        std::string("POST ") + url + " -> HTTP " + std::to_string(status) + ", code " + std::to_string(code) +
+            ", " + std::to_string(static_cast<long long>(totalUs / 1000)) + " ms" +
+            (error.empty() ? "" : ", " + error));
+    return TAMRIX_OK;
+}
+
+}  // namespace tamrix

@@ -1,0 +1,252 @@
+// devcloud's cloud records and alarm messages: the time texts, the generators (stable,
+// newest first, cursor paging), and the APIs' channel checks, deletion and tokens, in-process.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AlarmApis.h"
+#include "AlarmGenerator.h"
+#include "ChannelScope.h"
+#include "CloudTime.h"
+#include "DevCloudCodes.h"
+#include "FixtureModel.h"
+#include "RecordApis.h"
+#include "RecordGenerator.h"
+
+namespace {
+
+using namespace devcloud;
+
+struct TimeCase {
+    std::string text;
+    bool valid;
+};
+
+class CloudTimeText : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(CloudTimeText, ParsesOnlyValidTextsAndFormatsThemBack) {
+    int64_t seconds = 0;
+    EXPECT_EQ(ParseCloudTime(GetParam().text, &seconds), GetParam().valid) << GetParam().text;
+    if (GetParam().valid) {
+        EXPECT_EQ(FormatCloudTime(seconds), GetParam().text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CloudTimeText,
+    ::testing::Values(TimeCase{"19700101T000000", true}, TimeCase{"20240229T235959", true},
+                      TimeCase{"20230229T000000", false}, TimeCase{"20241301T000000", false},
+                      TimeCase{"20240101T240000", false}, TimeCase{"20240101 000000", false},
+                      TimeCase{"2024-01-01T00:00", false}, TimeCase{"", false},
+                      TimeCase{"00000101T000000", false}, TimeCase{"99991231T235959", true}));
+
+TEST(CloudTimeTest, KnownInstants) {
+    int64_t seconds = 0;
+    ASSERT_TRUE(ParseCloudTime("20200411T085511", &seconds));
+    EXPECT_EQ(seconds, 1586595311);
+    EXPECT_EQ(DaysInMonth(2024, 2), 29);
+    EXPECT_EQ(DaysInMonth(2100, 2), 28);
+    EXPECT_EQ(DaysInMonth(2024, 13), 0);
+    EXPECT_EQ(DayOfSeconds(-1), -1);
+}
+
+constexpr int64_t kToday = 20000;  // 2024-10-04
+
+TEST(RecordGeneratorTest, SameChannelSameRecordsNewestFirst) {
+    const RecordGenerator a("DEMO00000002", 1);
+    const RecordGenerator b("DEMO00000002", 1);
+    const RecordGenerator other("DEMO00000002", 2);
+    const int64_t begin = 19900 * kSecondsPerDay;
+    const int64_t end = 19931 * kSecondsPerDay - 1;
+    const auto listA = a.ListDecrease(begin, end, INT64_MAX, kToday, 200, nullptr);
+    const auto listB = b.ListDecrease(begin, end, INT64_MAX, kToday, 200, nullptr);
+    ASSERT_EQ(listA.size(), 200u);
+    ASSERT_EQ(listB.size(), listA.size());
+    for (size_t i = 0; i < listA.size(); ++i) {
+        EXPECT_EQ(listA[i].id, listB[i].id);
+        if (i > 0) {
+            EXPECT_LT(listA[i].id, listA[i - 1].id);
+            EXPECT_LT(listA[i].beginSec, listA[i - 1].beginSec);
+        }
+        EXPECT_GE(listA[i].beginSec, begin);
+        EXPECT_LE(listA[i].beginSec, end);
+        GeneratedRecord found;
+        ASSERT_TRUE(a.FindRecord(listA[i].id, kToday, &found));
+        EXPECT_EQ(found.beginSec, listA[i].beginSec);
+    }
+    EXPECT_NE(other.Seed(), a.Seed());
+}
+
+TEST(RecordGeneratorTest, PagesAfterACursorJoinWithoutGapOrRepeat) {
+    const RecordGenerator gen("SHOP00000001", 1);
+    const int64_t begin = 19800 * kSecondsPerDay;
+    const int64_t end = 19900 * kSecondsPerDay;
+    const auto all = gen.ListDecrease(begin, end, INT64_MAX, kToday, 100, nullptr);
+    ASSERT_EQ(all.size(), 100u);
+    std::vector<GeneratedRecord> paged;
+    int64_t cursor = INT64_MAX;
+    while (paged.size() < 100) {
+        const auto page = gen.ListDecrease(begin, end, cursor, kToday, 30, nullptr);
+        ASSERT_FALSE(page.empty());
+        paged.insert(paged.end(), page.begin(), page.end());
+        cursor = page.back().id;
+    }
+    for (size_t i = 0; i < 100; ++i) {
+        EXPECT_EQ(paged[i].id, all[i].id);
+    }
+}
+
+TEST(RecordGeneratorTest, NothingAfterTodayOrBefore1970) {
+    const RecordGenerator gen("DEMO00000001", 1);
+    EXPECT_TRUE(gen.ListDecrease((kToday + 1) * kSecondsPerDay, (kToday + 30) * kSecondsPerDay, INT64_MAX,
+                                 kToday, 10, nullptr)
+                    .empty());
+    EXPECT_TRUE(gen.ListDecrease(-100 * kSecondsPerDay, -1, INT64_MAX, kToday, 10, nullptr).empty());
+    EXPECT_FALSE(gen.IsRecordDay(-1));
+}
+
+TEST(AlarmGeneratorTest, AlarmsLieInsideTheRecordTheirTokenNames) {
+    const AlarmGenerator gen("DEMO00000001", 1);
+    const auto alarms = gen.ListDecrease(19900 * kSecondsPerDay, 19910 * kSecondsPerDay, INT64_MAX, kToday,
+                                         100, "-1", nullptr);
+    ASSERT_EQ(alarms.size(), 100u);
+    for (const GeneratedAlarm& a : alarms) {
+        int64_t recordId = 0;
+        ASSERT_TRUE(AlarmGenerator::RecordIdOfToken(AlarmGenerator::TokenOf(a.recordId), &recordId));
+        GeneratedRecord r;
+        ASSERT_TRUE(gen.Records().FindRecord(recordId, kToday, &r));
+        EXPECT_GE(a.timeSec, r.beginSec);
+        EXPECT_LE(a.timeSec, r.endSec);
+        GeneratedAlarm found;
+        ASSERT_TRUE(gen.FindAlarm(a.id, kToday, &found));
+        EXPECT_EQ(found.timeSec, a.timeSec);
+        EXPECT_GE(a.pictures, 1);
+        EXPECT_LE(a.pictures, 3);
+    }
+    int64_t id = 0;
+    EXPECT_FALSE(AlarmGenerator::RecordIdOfToken("tok-", &id));
+    EXPECT_FALSE(AlarmGenerator::RecordIdOfToken("tok-12a", &id));
+    EXPECT_FALSE(AlarmGenerator::RecordIdOfToken("x-12", &id));
+}
+
+class CloudDataApiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(m_fixture.LoadFile(DEVCLOUD_DEMO_FIXTURE, &error)) << error;
+        m_records.reset(new RecordApis(m_fixture, "http://127.0.0.1:1"));
+        m_alarms.reset(new AlarmApis(m_fixture, "http://127.0.0.1:1"));
+    }
+    ApiCall Call(const std::string& account, const std::string& corp, const std::string& device,
+                 const std::string& channel) const {
+        ApiCall c;
+        c.caller.kind = CallerKind::Session;
+        c.caller.session.account = account;
+        c.body["corpId"] = corp;
+        c.body["deviceId"] = device;
+        c.body["channelNo"] = channel;
+        c.nowMs = kToday * kSecondsPerDay * 1000;
+        return c;
+    }
+    ApiCall ListCall(const std::string& cursor, const std::string& pageSize) const {
+        ApiCall c = Call("demo", "corp-demo", "DEMO00000001", "1");
+        c.body["lastRecordId"] = cursor;
+        c.body["pageSize"] = pageSize;
+        c.body["beginTime"] = "20240901T000000";
+        c.body["endTime"] = "20240930T235959";
+        return c;
+    }
+
+    FixtureModel m_fixture;
+    std::unique_ptr<RecordApis> m_records;
+    std::unique_ptr<AlarmApis> m_alarms;
+};
+
+TEST_F(CloudDataApiTest, OnlyChannelsOfTheCallersCorps) {
+    struct Case {
+        const char* name;
+        ApiCall call;
+        int code;
+    };
+    const Case cases[] = {
+        {"own corp", Call("demo", "corp-demo", "DEMO00000001", "1"), kCodeOk},
+        {"corp of another account", Call("second", "corp-demo", "DEMO00000001", "1"), kCodeNoSuchChannel},
+        {"device of another corp", Call("demo", "corp-shops", "DEMO00000001", "1"), kCodeNoSuchChannel},
+        {"unknown channel number", Call("demo", "corp-demo", "DEMO00000001", "9"), kCodeNoSuchChannel},
+        {"channel number not a number", Call("demo", "corp-demo", "DEMO00000001", "1x"), kCodeNoSuchChannel},
+        {"unknown account", Call("nobody", "corp-demo", "DEMO00000001", "1"), kCodeNoSuchChannel},
+    };
+    for (const Case& c : cases) {
+        ApiCall call = c.call;
+        call.body["year"] = 2024;
+        call.body["month"] = 9;
+        EXPECT_EQ(m_records->CloudRecordBitmap(call).code, c.code) << c.name;
+        EXPECT_EQ(m_alarms->AlarmMessageBitmap(call).code, c.code) << c.name;
+    }
+}
+
+TEST_F(CloudDataApiTest, ListPagesFollowTheCursorAndRefuseBadInput) {
+    const ApiResult first = m_records->CloudRecordListDecrease(ListCall("-1", "30"));
+    ASSERT_EQ(first.code, kCodeOk);
+    ASSERT_EQ(first.data["records"].size(), 30u);
+    const std::string last = first.data["records"][29]["recordId"].asString();
+    const ApiResult second = m_records->CloudRecordListDecrease(ListCall(last, "30"));
+    ASSERT_EQ(second.code, kCodeOk);
+    ASSERT_EQ(second.data["records"].size(), 30u);
+    EXPECT_LT(std::stoll(second.data["records"][0]["recordId"].asString()), std::stoll(last));
+
+    ApiCall repeated = ListCall(last, "30");
+    repeated.repeatCursor = true;
+    const ApiResult again = m_records->CloudRecordListDecrease(repeated);
+    EXPECT_EQ(again.data["records"][29]["recordId"].asString(), last);
+
+    for (const auto& bad : {std::make_pair(std::string("-1"), std::string("0")),
+                            std::make_pair(std::string("-1"), std::string("101")),
+                            std::make_pair(std::string("abc"), std::string("30")),
+                            std::make_pair(std::string("-1"), std::string("3x"))}) {
+        EXPECT_EQ(m_records->CloudRecordListDecrease(ListCall(bad.first, bad.second)).code, kCodeBadParameter)
+            << bad.first << " " << bad.second;
+    }
+}
+
+TEST_F(CloudDataApiTest, DeletedRecordsAndAlarmsStayGone) {
+    const ApiResult before = m_records->CloudRecordListDecrease(ListCall("-1", "3"));
+    ASSERT_EQ(before.data["records"].size(), 3u);
+    ApiCall del = Call("demo", "corp-demo", "DEMO00000001", "1");
+    del.body["recordIds"].append(before.data["records"][0]["recordId"]);
+    del.body["recordIds"].append("not-an-id");
+    EXPECT_EQ(m_records->DeleteCloudRecords(del).code, kCodeOk);
+    const ApiResult after = m_records->CloudRecordListDecrease(ListCall("-1", "3"));
+    EXPECT_EQ(after.data["records"][0]["recordId"], before.data["records"][1]["recordId"]);
+
+    ApiCall list = Call("demo", "corp-demo", "DEMO00000001", "1");
+    list.body["count"] = 5;
+    list.body["alarmType"] = "-1";
+    list.body["lastAlarmId"] = "-1";
+    list.body["beginTime"] = "20240901T000000";
+    list.body["endTime"] = "20240930T235959";
+    const ApiResult alarms = m_alarms->AlarmMessageList(list);
+    ASSERT_EQ(alarms.code, kCodeOk);
+    ASSERT_EQ(alarms.data["alarms"].size(), 5u);
+    EXPECT_EQ(alarms.data["total"].asInt(), 5);
+    ApiCall delAlarm = Call("demo", "corp-demo", "DEMO00000001", "1");
+    delAlarm.body["alarmIds"].append(alarms.data["alarms"][0]["alarmId"]);
+    EXPECT_EQ(m_alarms->DeleteAlarmMessage(delAlarm).code, kCodeOk);
+    const ApiResult alarmsAfter = m_alarms->AlarmMessageList(list);
+    EXPECT_EQ(alarmsAfter.data["alarms"][0]["alarmId"], alarms.data["alarms"][1]["alarmId"]);
+
+    // The token of an alarm names its record, until that record is deleted.
+    ApiCall byToken = Call("demo", "corp-demo", "DEMO00000001", "1");
+    byToken.body["token"] = alarms.data["alarms"][1]["token"];
+    const ApiResult record = m_records->GetCloudRecordByToken(byToken);
+    ASSERT_EQ(record.code, kCodeOk);
+    EXPECT_LE(record.data["beginTime"].asString(), alarms.data["alarms"][1]["time"].asString());
+    ApiCall delRecord = Call("demo", "corp-demo", "DEMO00000001", "1");
+    delRecord.body["recordIds"].append(record.data["recordId"]);
+    ASSERT_EQ(m_records->DeleteCloudRecords(delRecord).code, kCodeOk);
+    EXPECT_EQ(m_records->GetCloudRecordByToken(byToken).code, kCodeNoSuchRecord);
+}
+
+}  // namespace

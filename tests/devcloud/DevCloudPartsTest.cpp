@@ -1,0 +1,373 @@
+// devcloud's parts without a process or a socket: options, fixture, generator, replay guard,
+// journal masking, fault parsing, answer shaping, and the router end to end.
+#include <gtest/gtest.h>
+
+#include <ZRSecurity.h>
+#include <tamrix/ApiTable.h>
+#include <tamrix/Signature.h>
+
+#include <atomic>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "ApiRouter.h"
+#include "DevCloudCodes.h"
+#include "DevCloudOptions.h"
+#include "FaultInjector.h"
+#include "FixtureModel.h"
+#include "Journal.h"
+#include "OrgGenerator.h"
+#include "ReplayGuard.h"
+#include "SessionStore.h"
+
+namespace devcloud {
+namespace {
+
+vtl::Json::Value Parse(const std::string& text) {
+    vtl::Json::CharReaderBuilder b;
+    std::unique_ptr<vtl::Json::CharReader> r(b.newCharReader());
+    vtl::Json::Value v;
+    std::string errs;
+    r->parse(text.data(), text.data() + text.size(), &v, &errs);
+    return v;
+}
+
+TEST(DevCloudOptionsTest, ParsesAndRefuses) {
+    ParsedOptions ok = ParseOptions({"--http-port", "0", "--https-port", "-1", "--generate-channels", "100",
+                                     "--generate-depts", "5", "--demo", "--max-body", "2048"});
+    ASSERT_EQ(ok.error, "");
+    EXPECT_EQ(ok.options.httpPort, 0);
+    EXPECT_EQ(ok.options.httpsPort, -1);
+    EXPECT_EQ(ok.options.generateChannels, 100);
+    EXPECT_EQ(ok.options.generateDepts, 5);
+    EXPECT_EQ(ok.options.maxBodyBytes, 2048u);
+    EXPECT_TRUE(ok.options.demo);
+    EXPECT_EQ(ok.options.host, "127.0.0.1");
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--http-port"}, {"--http-port", "65536"}, {"--http-port", "12x"},    {"--https-port", "-2"},
+        {"--whatever"},  {"--control-token", ""},  {"--generate-depts", "3"}, {"--max-body", "0"},
+    };
+    for (const auto& args : bad) {
+        EXPECT_NE(ParseOptions(args).error, "") << args[0];
+    }
+}
+
+TEST(FixtureModelTest, LoadsTheDemoFixtureWithoutKeepingPasswords) {
+    FixtureModel m;
+    std::string error;
+    ASSERT_TRUE(m.LoadFile(DEVCLOUD_DEMO_FIXTURE, &error)) << error;
+    const FixtureAccount* demo = m.FindAccount(m.demoAccount);
+    ASSERT_NE(demo, nullptr);
+    // The account keeps the signing key the client derives from the password.
+    const vtl::Json::Value root = [] {
+        std::ifstream in(DEVCLOUD_DEMO_FIXTURE);
+        vtl::Json::Value v;
+        in >> v;
+        return v;
+    }();
+    std::string password;
+    for (const auto& a : root["accounts"]) {
+        if (a["account"].asString() == m.demoAccount) {
+            password = a["password"].asString();
+        }
+    }
+    ASSERT_FALSE(password.empty());
+    EXPECT_EQ(demo->signingKey, ZRSecurity::Md5Digest(password.data(), static_cast<int>(password.size())));
+    EXPECT_NE(demo->signingKey, password);
+    EXPECT_FALSE(m.corps.empty());
+    EXPECT_FALSE(m.channels.empty());
+    // Paths are built from the tree.
+    for (const FixtureDept& d : m.depts) {
+        if (d.deptId == "d-dock") {
+            EXPECT_EQ(d.deptPath, "/Head office/Warehouse/Loading dock");
+        }
+    }
+}
+
+TEST(FixtureModelTest, RefusesMalformedFixtures) {
+    const std::vector<std::string> bad = {
+        "[]",
+        R"({"accounts": {}})",
+        R"({"accounts": [{"account": "a"}]})",
+        R"({"accounts": [{"account": "a", "password": 5}]})",
+        R"({"accounts": [{"account": "a", "password": "p"}, {"account": "a", "password": "q"}]})",
+        R"({"channels": [{"id": "c", "deviceId": "d", "channelId": "1"}]})",
+        R"({"channels": [1]})",
+        R"({"departments": [{"deptId": "x"}]})",
+        R"({"serverConfig": [{"key": "open", "port": "80"}]})",
+    };
+    for (const std::string& text : bad) {
+        FixtureModel m;
+        std::string error;
+        EXPECT_FALSE(m.LoadJson(Parse(text), &error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+TEST(OrgGeneratorTest, BuildsTheAskedSizeDeterministically) {
+    OrgGeneratorSettings s;
+    s.channels = 1003;
+    s.depts = 25;
+    const FixtureModel a = GenerateOrganisation(s);
+    const FixtureModel b = GenerateOrganisation(s);
+    ASSERT_EQ(a.channels.size(), 1003u);
+    ASSERT_EQ(a.depts.size(), 25u);
+    EXPECT_EQ(a.devices.size(), 251u);  // four channels per device, the last one partly used
+    std::set<std::string> ids, depts;
+    for (const FixtureDept& d : a.depts) {
+        depts.insert(d.deptId);
+        if (!d.parentId.empty()) {
+            EXPECT_TRUE(depts.count(d.parentId)) << "a parent comes before its children";
+        }
+    }
+    for (size_t i = 0; i < a.channels.size(); ++i) {
+        EXPECT_TRUE(ids.insert(a.channels[i].id).second);
+        EXPECT_TRUE(depts.count(a.channels[i].deptId));
+        EXPECT_EQ(a.channels[i].id, b.channels[i].id);
+        EXPECT_EQ(a.channels[i].deptId, b.channels[i].deptId);
+    }
+    EXPECT_EQ(a.depts[11].deptPath, "/" + s.corpName + "/Department 1/Department 11");
+}
+
+TEST(ReplayGuardTest, WindowAndNonces) {
+    ReplayGuard g(300 * 1000);
+    const int64_t now = 1700000000000;
+    EXPECT_EQ(g.Check("1700000000", "n1", now), ReplayVerdict::Fresh);
+    EXPECT_EQ(g.Check("1700000000", "n1", now), ReplayVerdict::ReusedNonce);
+    EXPECT_EQ(g.Check("1700000000000", "n2", now), ReplayVerdict::Fresh);  // milliseconds too
+    EXPECT_EQ(g.Check("1699999699", "n3", now), ReplayVerdict::Stale);
+    EXPECT_EQ(g.Check("1700000301", "n4", now), ReplayVerdict::Stale);
+    EXPECT_EQ(g.Check("-1", "n5", now), ReplayVerdict::BadTimestamp);
+    EXPECT_EQ(g.Check("17e8", "n6", now), ReplayVerdict::BadTimestamp);
+    EXPECT_EQ(g.Check("1700000000", "", now), ReplayVerdict::BadTimestamp);
+    // Old nonces are forgotten once they cannot pass the time test any more.
+    EXPECT_EQ(g.Check("1700001000", "n1", now + 1000 * 1000), ReplayVerdict::Fresh);
+}
+
+TEST(JournalTest, MasksSecretsAtAnyDepth) {
+    const vtl::Json::Value v = Parse(
+        R"({"account":"a","password":"p","nested":{"sessionKey":"k","list":[{"token":"t","x":1}]},"signature":"s"})");
+    const vtl::Json::Value m = MaskSecrets(v);
+    EXPECT_EQ(m["account"], "a");
+    EXPECT_EQ(m["password"], "***");
+    EXPECT_EQ(m["nested"]["sessionKey"], "***");
+    EXPECT_EQ(m["nested"]["list"][0]["token"], "***");
+    EXPECT_EQ(m["nested"]["list"][0]["x"], 1);
+    EXPECT_EQ(m["signature"], "***");
+
+    Journal j(3);
+    for (int i = 0; i < 5; ++i) {
+        JournalEntry e;
+        e.group = "g";
+        e.operation = std::to_string(i);
+        j.Add(e);
+    }
+    const vtl::Json::Value list = j.ToJson();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0]["operation"], "2");
+}
+
+TEST(FaultInjectorTest, ParsesOneKindAndCountsCalls) {
+    const std::vector<std::string> bad = {
+        R"({"operation":"x","code":1})",
+        R"({"group":"g","operation":"o"})",
+        R"({"group":"g","operation":"o","code":1,"drop":true})",
+        R"({"group":"g","operation":"o","httpStatus":42})",
+        R"({"group":"g","operation":"o","hang":1})",
+        R"({"group":"g","operation":"o","code":1,"times":0})",
+        R"({"group":"g","operation":"o","delayMs":-5})",
+    };
+    for (const std::string& text : bad) {
+        std::string g, o, error;
+        Fault f;
+        EXPECT_FALSE(FaultFromJson(Parse(text), &g, &o, &f, &error)) << text;
+        EXPECT_FALSE(error.empty());
+    }
+    std::string g, o, error;
+    Fault f;
+    ASSERT_TRUE(
+        FaultFromJson(Parse(R"({"group":"g","operation":"o","code":10013,"times":2})"), &g, &o, &f, &error));
+    FaultInjector inj;
+    inj.Arm(g, o, f);
+    EXPECT_TRUE(inj.Take("g", "o"));
+    EXPECT_FALSE(inj.Take("g", "other"));
+    EXPECT_TRUE(inj.Take("g", "o"));
+    EXPECT_FALSE(inj.Take("g", "o"));
+}
+
+TEST(FaultInjectorTest, ClearReleasesAHangingCall) {
+    FaultInjector inj;
+    std::atomic<bool> released{false};
+    std::thread t([&] {
+        inj.Hang();
+        released = true;
+    });
+    // The hanging thread may not have started waiting yet; Clear must release it either way,
+    // so clear until it is released.
+    while (!released) {
+        inj.Clear();
+        std::this_thread::yield();
+    }
+    t.join();
+    inj.Shutdown();
+    inj.Hang();  // returns at once after shutdown
+    EXPECT_FALSE(inj.Delay(60000));
+}
+
+TEST(ApiShapeTest, SplitPathAndShapeAnswers) {
+    std::string g, o;
+    EXPECT_TRUE(SplitApiPath("/api/smbAccount/LoginAccount", &g, &o));
+    EXPECT_EQ(g, "smbAccount");
+    EXPECT_EQ(o, "LoginAccount");
+    for (const char* bad :
+         {"/api/smbAccount", "/api//x", "/api/a/b/c", "/apix/a/b", "/api/a/b%20", "/api/../b"}) {
+        EXPECT_FALSE(SplitApiPath(bad, &g, &o)) << bad;
+    }
+    const tamrix::ApiSpec* api = tamrix::FindApi("smbClient", "GetServerConfig");
+    ASSERT_NE(api, nullptr);
+    const vtl::Json::Value shaped =
+        ShapeJson(api->response,
+                  Parse(R"({"servers":[{"service":"open","host":"h","port":"80","extra":1}],"other":true})"));
+    EXPECT_EQ(shaped.getMemberNames(), std::vector<std::string>{"servers"});
+    ASSERT_EQ(shaped["servers"].size(), 1u);
+    EXPECT_EQ(shaped["servers"][0]["service"], "open");
+    EXPECT_EQ(shaped["servers"][0]["port"], 0);  // wrong kind: empty value
+    EXPECT_FALSE(shaped["servers"][0].isMember("extra"));
+}
+
+TEST(ApiShapeTest, Utf8Check) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"", true},
+        {"plain {\"a\":1}", true},
+        {"\xc3\xa9t\xc3\xa9", true},  // été
+        {"\xe2\x82\xac", true},       // euro sign
+        {"\xf0\x9f\x98\x80", true},   // U+1F600
+        {"\xff\xfe", false},          // never in UTF-8
+        {"\xc0\xaf", false},          // overlong "/"
+        {"\xe0\x80\xaf", false},      // overlong, three bytes
+        {"\xed\xa0\x80", false},      // a surrogate
+        {"\xf4\x90\x80\x80", false},  // beyond U+10FFFF
+        {"\xc3", false},              // cut off
+        {"\xe2\x28\xa1", false},      // bad continuation
+    };
+    for (const auto& [bytes, valid] : cases) {
+        EXPECT_EQ(IsValidUtf8(bytes), valid) << bytes.size();
+    }
+}
+
+// The router with real handlers, called from several threads at once.
+class RouterTest : public ::testing::Test {
+protected:
+    RouterTest()
+        : m_replay(300 * 1000),
+          m_handlers(m_fixture, m_sessions, ServiceAddress{"127.0.0.1", 8080}),
+          m_verifier(m_fixture, m_sessions, m_replay, PreLoginCredentials{"pre", "prekey"}),
+          m_router(m_handlers, m_verifier, m_faults, m_journal, 4096, [this] { return m_now.load(); }) {
+        std::string error;
+        EXPECT_TRUE(m_fixture.LoadJson(Parse(R"({"accounts":[{"account":"ann","password":"pw"}]})"), &error));
+    }
+
+    SignedCall Call(const std::string& path, const std::string& body, const std::string& identity,
+                    const std::string& key, const std::string& session = "") {
+        SignedCall c;
+        c.method = "POST";
+        c.path = path;
+        c.body = body;
+        c.identity = tamrix::PercentEncode(identity);
+        c.sessionId = tamrix::PercentEncode(session);
+        c.timestamp = std::to_string(m_now / 1000);
+        c.nonce = tamrix::Sha256Hex(std::to_string(++m_nonce)).substr(0, 32);
+        c.signature = tamrix::SignRequest(key, "POST", path, c.timestamp, c.nonce, body);
+        return c;
+    }
+
+    std::atomic<int64_t> m_now{1700000000000};
+    std::atomic<int> m_nonce{0};
+    FixtureModel m_fixture;
+    SessionStore m_sessions;
+    ReplayGuard m_replay;
+    Journal m_journal;
+    FaultInjector m_faults;
+    ApiHandlers m_handlers;
+    RequestVerifier m_verifier;
+    ApiRouter m_router;
+};
+
+TEST_F(RouterTest, LoginAndSessionCallsFromManyThreads) {
+    std::atomic<int> ok{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&] {
+            HttpAnswer login = m_router.Handle(
+                Call("/api/smbAccount/LoginAccount", "{}", "account\\ann", ZRSecurity::Md5Digest("pw", 2)));
+            const vtl::Json::Value v = Parse(login.body);
+            const std::string sid = v["data"]["sessionId"].asString();
+            const std::string uuid = v["data"]["uuid"].asString();
+            const std::string token = v["data"]["token"].asString();
+            for (int i = 0; i < 20; ++i) {
+                HttpAnswer a = m_router.Handle(Call("/api/smbClient/GetServerConfig",
+                                                    R"({"configVersion":""})", "uuid\\" + uuid, token, sid));
+                if (Parse(a.body)["code"].asInt() == kCodeOk) {
+                    ++ok;
+                }
+            }
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(ok.load(), 120);
+    EXPECT_EQ(m_sessions.Count(), 6u);
+    EXPECT_EQ(m_journal.Size(), 126u);
+}
+
+TEST_F(RouterTest, AnswersEveryBadCallWithItsCode) {
+    struct Case {
+        const char* name;
+        SignedCall call;
+        int status;
+        int code;
+    };
+    SignedCall wrongMethod =
+        Call("/api/smbClient/LatestVersion", R"({"clientType":"PC"})", "default\\pre", "prekey");
+    wrongMethod.method = "GET";
+    SignedCall tampered =
+        Call("/api/smbClient/LatestVersion", R"({"clientType":"PC"})", "default\\pre", "prekey");
+    tampered.body = R"({"clientType":"XX"})";
+    SignedCall badEscape =
+        Call("/api/smbClient/LatestVersion", R"({"clientType":"PC"})", "default\\pre", "prekey");
+    badEscape.identity = "default%5";
+    const std::vector<Case> cases = {
+        {"body over the cap",
+         Call("/api/smbClient/LatestVersion", std::string(5000, ' '), "default\\pre", "prekey"), 413,
+         kCodeBodyTooLarge},
+        {"wrong method", wrongMethod, 405, kCodeUnknownApi},
+        {"body changed after signing", tampered, 200, kCodeBadSignature},
+        {"malformed identity escape", badEscape, 200, kCodeBadSignature},
+        {"unknown identity kind", Call("/api/smbClient/LatestVersion", "{}", "robot\\x", "k"), 200,
+         kCodeBadSignature},
+        {"pre-login identity with another id",
+         Call("/api/smbClient/LatestVersion", "{}", "default\\other", "prekey"), 200, kCodeBadSignature},
+        {"login with the pre-login identity",
+         Call("/api/smbAccount/LoginAccount", "{}", "default\\pre", "prekey"), 200, kCodeWrongPassword},
+        {"session identity without a session", Call("/api/smbClient/LatestVersion", "{}", "uuid\\x", "k"),
+         200, kCodeLoginException},
+        {"body not UTF-8",
+         Call("/api/smbClient/LatestVersion", "{\"clientType\":\"\xff\"}", "default\\pre", "prekey"), 200,
+         kCodeBadParameter},
+        {"deeply nested JSON",
+         Call("/api/smbClient/LatestVersion", std::string(1000, '[') + std::string(1000, ']'), "default\\pre",
+              "prekey"),
+         200, kCodeBadParameter},
+    };
+    for (const Case& c : cases) {
+        const HttpAnswer a = m_router.Handle(c.call);
+        EXPECT_EQ(a.status, c.status) << c.name;
+        EXPECT_EQ(Parse(a.body)["code"].asInt(), c.code) << c.name << ": " << a.body;
+    }
+}
+
+}  // namespace
+}  // namespace devcloud

@@ -1,0 +1,442 @@
+// devcloud as a process, through its HTTP and HTTPS ports and its control API.
+#include <gtest/gtest.h>
+
+#include <ZRSecurity.h>
+#include <tamrix/Signature.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "DevCloudFixture.h"
+#include "SignedTestClient.h"
+
+namespace devcloudtest {
+namespace {
+
+std::string Md5(const std::string& s) {
+    return ZRSecurity::Md5Digest(s.data(), static_cast<int>(s.size()));
+}
+
+class DevCloudServiceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_cloud = new DevCloudFixture(); }
+    static void TearDownTestSuite() {
+        delete s_cloud;
+        s_cloud = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_cloud->Started()) << s_cloud->StartError();
+        ASSERT_TRUE(s_cloud->ClearFaults());
+    }
+
+    static SignedTestClient PreLoginClient() {
+        SignedTestClient c(s_cloud->Host(), s_cloud->HttpPort());
+        c.SetAuth("default\\" + s_cloud->PreLoginIdentity(), s_cloud->PreLoginKey());
+        return c;
+    }
+
+    struct Login {
+        std::string sessionId, uuid, token;
+    };
+    // Logs the demo account in on the client and switches it to the session's identity.
+    static Login LogIn(SignedTestClient& c) {
+        c.SetAuth("account\\" + s_cloud->DemoAccount(), Md5(s_cloud->DemoPassword()));
+        c.SetSession("");
+        ApiReply r = c.Post("smbAccount", "LoginAccount");
+        EXPECT_EQ(r.Code(), 10000) << r.body;
+        Login l{r.json["data"]["sessionId"].asString(), r.json["data"]["uuid"].asString(),
+                r.json["data"]["token"].asString()};
+        c.SetAuth("uuid\\" + l.uuid, l.token);
+        c.SetSession(l.sessionId);
+        return l;
+    }
+
+    static void ExpectServing() {
+        SignedTestClient c = PreLoginClient();
+        ApiReply r = c.Post("smbClient", "LatestVersion", R"({"clientType":"PC"})");
+        EXPECT_EQ(r.httpStatus, 200);
+        EXPECT_EQ(r.Code(), 10000) << r.body;
+    }
+
+    static DevCloudFixture* s_cloud;
+};
+
+DevCloudFixture* DevCloudServiceTest::s_cloud = nullptr;
+
+struct BadInputCase {
+    const char* name;
+    const char* group;
+    const char* operation;
+    std::string body;
+    SignedTestClient::Tweaks tweaks;
+    int httpStatus;
+    int code;
+};
+
+TEST_F(DevCloudServiceTest, BadInputIsRefusedAndServiceGoesOn) {
+    SignedTestClient::Tweaks unsignedCall;
+    unsignedCall.unsigned_ = true;
+    SignedTestClient::Tweaks wrongSignature;
+    wrongSignature.signature =
+        tamrix::SignRequest("not-the-key", "POST", "/api/smbClient/LatestVersion", "1", "2", "{}");
+    SignedTestClient::Tweaks staleTime;
+    staleTime.timestamp = "1000000000";
+    SignedTestClient::Tweaks badTime;
+    badTime.timestamp = "12ab";
+    const std::vector<BadInputCase> cases = {
+        {"malformed JSON", "smbClient", "LatestVersion", "{\"clientType\": ", {}, 200, 10001},
+        {"JSON that is not an object", "smbClient", "LatestVersion", "[1,2]", {}, 200, 10001},
+        {"empty body", "smbClient", "LatestVersion", "", {}, 200, 10001},
+        {"wrongly typed field",
+         "smbAccount",
+         "GetImageCode",
+         R"({"height":"40","width":100})",
+         {},
+         200,
+         10001},
+        {"missing field", "smbAccount", "GetImageCode", R"({"height":40})", {}, 200, 10001},
+        {"unknown API", "smbNothing", "DoNothing", "{}", {}, 404, 10404},
+        {"unknown operation", "smbAccount", "Nope", "{}", {}, 404, 10404},
+        {"unsigned", "smbClient", "LatestVersion", R"({"clientType":"PC"})", unsignedCall, 200, 10006},
+        {"wrong signature", "smbClient", "LatestVersion", R"({"clientType":"PC"})", wrongSignature, 200,
+         10006},
+        {"stale timestamp", "smbClient", "LatestVersion", R"({"clientType":"PC"})", staleTime, 200, 10007},
+        {"malformed timestamp", "smbClient", "LatestVersion", R"({"clientType":"PC"})", badTime, 200, 10007},
+        {"session API without a session",
+         "smbClient",
+         "GetServerConfig",
+         R"({"configVersion":""})",
+         {},
+         200,
+         10005},
+        {"oversize body", "smbClient", "LatestVersion", std::string(1100 * 1024, ' '), {}, 413, 10413},
+    };
+    for (const BadInputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignedTestClient client = PreLoginClient();
+        ApiReply r = client.Post(c.group, c.operation, c.body, c.tweaks);
+        EXPECT_EQ(r.httpStatus, c.httpStatus) << r.body;
+        EXPECT_EQ(r.Code(), c.code) << r.body;
+        ExpectServing();
+    }
+}
+
+TEST_F(DevCloudServiceTest, ReusedNonceIsRefused) {
+    SignedTestClient c = PreLoginClient();
+    SignedTestClient::Tweaks sameNonce;
+    sameNonce.nonce = devcloud::RandomHex(16);
+    EXPECT_EQ(c.Post("smbClient", "LatestVersion", R"({"clientType":"PC"})", sameNonce).Code(), 10000);
+    EXPECT_EQ(c.Post("smbClient", "LatestVersion", R"({"clientType":"PC"})", sameNonce).Code(), 10007);
+}
+
+TEST_F(DevCloudServiceTest, WrongPasswordOrUnknownAccountIs10002) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {s_cloud->DemoAccount(), Md5("not the password")},
+        {"nobody-here", Md5(s_cloud->DemoPassword())},
+        {s_cloud->DemoAccount(), s_cloud->DemoPassword()},  // the clear password is not the key
+    };
+    for (const auto& [account, key] : cases) {
+        SignedTestClient c(s_cloud->Host(), s_cloud->HttpPort());
+        c.SetAuth("account\\" + account, key);
+        EXPECT_EQ(c.Post("smbAccount", "LoginAccount").Code(), 10002) << account;
+    }
+}
+
+TEST_F(DevCloudServiceTest, LoginGivesASessionForSignedCallsUntilLogout) {
+    SignedTestClient c(s_cloud->Host(), s_cloud->HttpPort());
+    const Login l = LogIn(c);
+    EXPECT_FALSE(l.sessionId.empty());
+    EXPECT_FALSE(l.token.empty());
+
+    ApiReply config = c.Post("smbClient", "GetServerConfig", R"({"configVersion":""})");
+    ASSERT_EQ(config.Code(), 10000) << config.body;
+    bool sawOpen = false;
+    for (const auto& s : config.json["data"]["servers"]) {
+        if (s["service"].asString() == "open") {
+            sawOpen = true;
+            EXPECT_EQ(s["host"].asString(), "127.0.0.1");
+            EXPECT_EQ(s["port"].asInt(), s_cloud->HttpPort());
+        }
+    }
+    EXPECT_TRUE(sawOpen) << config.body;
+
+    // The session's key is needed: the pre-login key does not sign for the session.
+    SignedTestClient other(s_cloud->Host(), s_cloud->HttpPort());
+    other.SetAuth("uuid\\" + l.uuid, s_cloud->PreLoginKey());
+    other.SetSession(l.sessionId);
+    EXPECT_EQ(other.Post("smbClient", "GetServerConfig", R"({"configVersion":""})").Code(), 10006);
+
+    EXPECT_EQ(c.Post("smbAccount", "Logout").Code(), 10000);
+    EXPECT_EQ(c.Post("smbClient", "GetServerConfig", R"({"configVersion":""})").Code(), 10005);
+}
+
+TEST_F(DevCloudServiceTest, EndedSessionAnswersTheChosenCode) {
+    for (int code : {10003, 10005}) {
+        SCOPED_TRACE(code);
+        SignedTestClient c(s_cloud->Host(), s_cloud->HttpPort());
+        const Login l = LogIn(c);
+        ASSERT_TRUE(s_cloud->EndSession(l.sessionId, code));
+        EXPECT_EQ(c.Post("smbClient", "GetServerConfig", R"({"configVersion":""})").Code(), code);
+        EXPECT_EQ(c.Post("smbAccount", "Logout").Code(), code);
+    }
+    EXPECT_FALSE(s_cloud->EndSession("no-such-session", 10003));
+}
+
+TEST_F(DevCloudServiceTest, InjectedFaultsOfEveryKind) {
+    const std::string op = "LatestVersion";
+    const std::string body = R"({"clientType":"PC"})";
+    {
+        SCOPED_TRACE("business code, once");
+        DevCloudFault f;
+        f.group = "smbClient";
+        f.operation = op;
+        f.code = 10013;
+        f.times = 1;
+        ASSERT_TRUE(s_cloud->InjectFault(f));
+        SignedTestClient c = PreLoginClient();
+        EXPECT_EQ(c.Post("smbClient", op, body).Code(), 10013);
+        EXPECT_EQ(c.Post("smbClient", op, body).Code(), 10000);
+    }
+    {
+        SCOPED_TRACE("HTTP status until cleared");
+        DevCloudFault f;
+        f.group = "smbClient";
+        f.operation = op;
+        f.httpStatus = 503;
+        ASSERT_TRUE(s_cloud->InjectFault(f));
+        SignedTestClient c = PreLoginClient();
+        EXPECT_EQ(c.Post("smbClient", op, body).httpStatus, 503);
+        EXPECT_EQ(c.Post("smbClient", op, body).httpStatus, 503);
+        ASSERT_TRUE(s_cloud->ClearFaults());
+        EXPECT_EQ(c.Post("smbClient", op, body).Code(), 10000);
+    }
+    {
+        SCOPED_TRACE("delay, then the normal answer");
+        DevCloudFault f;
+        f.group = "smbClient";
+        f.operation = op;
+        f.delayMs = 200;
+        f.times = 1;
+        ASSERT_TRUE(s_cloud->InjectFault(f));
+        SignedTestClient c = PreLoginClient();
+        EXPECT_EQ(c.Post("smbClient", op, body).Code(), 10000);
+    }
+    {
+        SCOPED_TRACE("dropped connection");
+        DevCloudFault f;
+        f.group = "smbClient";
+        f.operation = op;
+        f.drop = true;
+        f.times = 1;
+        ASSERT_TRUE(s_cloud->InjectFault(f));
+        SignedTestClient c = PreLoginClient();
+        ApiReply r = c.Post("smbClient", op, body);
+        EXPECT_TRUE(r.httpStatus == 0 || r.json.isNull()) << r.httpStatus << " " << r.body;
+        EXPECT_EQ(PreLoginClient().Post("smbClient", op, body).Code(), 10000);
+    }
+    {
+        SCOPED_TRACE("hang until the client gives up");
+        DevCloudFault f;
+        f.group = "smbClient";
+        f.operation = op;
+        f.hang = true;
+        ASSERT_TRUE(s_cloud->InjectFault(f));
+        SignedTestClient c = PreLoginClient();
+        c.Timeouts(1);
+        EXPECT_EQ(c.Post("smbClient", op, body).httpStatus, 0);
+        // Other operations are still served meanwhile.
+        EXPECT_EQ(c.Post("smbAccount", "GetLoginQRCode", R"({"qrType":"login","clientId":"x"})").Code(),
+                  10000);
+        ASSERT_TRUE(s_cloud->ClearFaults());
+        ExpectServing();
+    }
+}
+
+TEST_F(DevCloudServiceTest, FaultRequestsAreChecked) {
+    std::string answer;
+    EXPECT_EQ(s_cloud->Control("POST", "/_control/faults", R"({"group":"smbClient"})", &answer), 400)
+        << answer;
+    EXPECT_EQ(
+        s_cloud->Control("POST", "/_control/faults", R"({"group":"a","operation":"b","code":1,"hang":true})"),
+        400);
+    EXPECT_EQ(s_cloud->Control("POST", "/_control/faults", "not json"), 400);
+    EXPECT_EQ(s_cloud->Control("POST", "/_control/sessions/end", R"({"sessionId":"x","code":1})"), 400);
+    EXPECT_EQ(s_cloud->Control("GET", "/_control/nothing", ""), 404);
+}
+
+TEST_F(DevCloudServiceTest, ControlApiNeedsTheToken) {
+    httplib::Client c(s_cloud->Host(), s_cloud->HttpPort());
+    auto none = c.Get("/_control/journal");
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->status, 403);
+    auto wrong = c.Get("/_control/journal", {{"X-Control-Token", "wrong"}});
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(wrong->status, 403);
+    // Not on the HTTPS port at all.
+    httplib::Client tls("https://" + s_cloud->Host() + ":" + std::to_string(s_cloud->HttpsPort()));
+    tls.set_ca_cert_path(s_cloud->CaFile().c_str());
+    auto overTls = tls.Get("/_control/journal", {{"X-Control-Token", s_cloud->ControlToken()}});
+    ASSERT_TRUE(overTls);
+    EXPECT_EQ(overTls->status, 404);
+}
+
+TEST_F(DevCloudServiceTest, JournalRecordsCallsWithSecretsMasked) {
+    ASSERT_TRUE(s_cloud->ClearJournal());
+    SignedTestClient c = PreLoginClient();
+    ASSERT_EQ(
+        c.Post("smbAccount", "GetLoginQRCode", R"({"qrType":"login","clientId":"pc-1","password":"hunter2"})")
+            .Code(),
+        10000);
+    SignedTestClient s(s_cloud->Host(), s_cloud->HttpPort());
+    const Login l = LogIn(s);
+
+    const std::vector<DevCloudCall> calls = s_cloud->Journal();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].group, "smbAccount");
+    EXPECT_EQ(calls[0].operation, "GetLoginQRCode");
+    EXPECT_EQ(calls[0].body["clientId"].asString(), "pc-1");
+    EXPECT_EQ(calls[0].body["password"].asString(), "***");
+    EXPECT_EQ(calls[0].code, 10000);
+    EXPECT_GT(calls[0].timeMs, 0);
+    EXPECT_EQ(calls[1].operation, "LoginAccount");
+
+    s.Post("smbClient", "GetServerConfig", R"({"configVersion":""})");
+    const std::vector<DevCloudCall> after = s_cloud->Journal();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[2].session, l.sessionId);
+
+    ASSERT_TRUE(s_cloud->ClearJournal());
+    EXPECT_TRUE(s_cloud->Journal().empty());
+}
+
+TEST_F(DevCloudServiceTest, ImageCodeChecksOnce) {
+    SignedTestClient c = PreLoginClient();
+    // The picture is an SVG that shows the code.
+    auto fetch = [&](std::string* id, std::string* code) {
+        ApiReply img = c.Post("smbAccount", "GetImageCode", R"({"height":40,"width":120})");
+        ASSERT_EQ(img.Code(), 10000) << img.body;
+        std::string svg;
+        ASSERT_TRUE(tamrix::Base64Decode(img.json["data"]["imageData"].asString(), &svg));
+        const size_t end = svg.find("</text>");
+        ASSERT_TRUE(end != std::string::npos && end >= 4) << svg;
+        *code = svg.substr(end - 4, 4);
+        ASSERT_EQ(code->find_first_not_of("0123456789"), std::string::npos) << svg;
+        *id = img.json["data"]["imageId"].asString();
+    };
+    auto check = [&](const std::string& id, const std::string& code) {
+        return c
+            .Post("smbAccount", "CheckImageCode",
+                  R"({"imageId":")" + id + R"(","scene":"Login","code":")" + code + R"("})")
+            .Code();
+    };
+    std::string id, code;
+    ASSERT_NO_FATAL_FAILURE(fetch(&id, &code));
+    EXPECT_EQ(check(id, code), 10000);
+    EXPECT_EQ(check(id, code), 10010);  // used up
+
+    ASSERT_NO_FATAL_FAILURE(fetch(&id, &code));
+    EXPECT_EQ(check(id, code == "0000" ? "1111" : "0000"), 10010);
+    EXPECT_EQ(check(id, code), 10010);  // a failed check uses the code up too
+    EXPECT_EQ(check("unknown-id", "1234"), 10010);
+}
+
+TEST_F(DevCloudServiceTest, QrCodeAndLatestVersionFromTheFixture) {
+    SignedTestClient c = PreLoginClient();
+    ApiReply qr = c.Post("smbAccount", "GetLoginQRCode", R"({"qrType":"login","clientId":"pc-1"})");
+    ASSERT_EQ(qr.Code(), 10000);
+    const std::string id = qr.json["data"]["qrId"].asString();
+    EXPECT_NE(qr.json["data"]["qrContent"].asString().find(id), std::string::npos);
+    EXPECT_EQ(
+        c.Post("smbAccount", "CheckLoginQRCode", R"({"qrId":")" + id + R"("})").json["data"]["qrStatus"],
+        "waiting");
+    EXPECT_EQ(c.Post("smbAccount", "CheckLoginQRCode", R"({"qrId":"unknown"})").json["data"]["qrStatus"],
+              "expired");
+
+    ApiReply v = c.Post("smbClient", "LatestVersion", R"({"clientType":"PC"})");
+    ASSERT_EQ(v.Code(), 10000);
+    // Exactly the table's response fields.
+    EXPECT_EQ(v.json["data"].getMemberNames(),
+              (std::vector<std::string>{"detail", "force", "url", "version"}));
+    EXPECT_TRUE(v.json["data"]["force"].isInt());
+}
+
+TEST_F(DevCloudServiceTest, HttpsWithTheTestCa) {
+    SignedTestClient c(s_cloud->Host(), s_cloud->HttpsPort(), s_cloud->CaFile());
+    const Login l = LogIn(c);
+    EXPECT_FALSE(l.sessionId.empty());
+    EXPECT_EQ(c.Post("smbClient", "GetServerConfig", R"({"configVersion":""})").Code(), 10000);
+
+    // Also by name: the certificate holds localhost.
+    SignedTestClient byName("localhost", s_cloud->HttpsPort(), s_cloud->CaFile());
+    byName.SetAuth("default\\" + s_cloud->PreLoginIdentity(), s_cloud->PreLoginKey());
+    EXPECT_EQ(byName.Post("smbClient", "LatestVersion", R"({"clientType":"PC"})").Code(), 10000);
+
+    // Without the test CA the certificate is not trusted.
+    httplib::Client untrusting("https://" + s_cloud->Host() + ":" + std::to_string(s_cloud->HttpsPort()));
+    untrusting.set_ca_cert_path("/nonexistent-ca.pem");
+    untrusting.enable_server_certificate_verification(true);
+    EXPECT_FALSE(untrusting.Post("/api/smbClient/LatestVersion", "{}", "application/json"));
+}
+
+TEST_F(DevCloudServiceTest, ServesManyClientsAtOnce) {
+    std::atomic<int> ok{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            SignedTestClient c(s_cloud->Host(), s_cloud->HttpPort());
+            const Login l = LogIn(c);
+            for (int i = 0; i < 10; ++i) {
+                if (c.Post("smbClient", "GetServerConfig", R"({"configVersion":""})").Code() == 10000) {
+                    ++ok;
+                }
+            }
+            c.Post("smbAccount", "Logout");
+            (void)l;
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(ok.load(), 80);
+}
+
+// A call still hanging in devcloud does not keep it from stopping.
+TEST(DevCloudLifecycleTest, StopsCleanlyWithAHangingCall) {
+    DevCloudFixture cloud({"--https-port", "-1"});
+    ASSERT_TRUE(cloud.Started()) << cloud.StartError();
+    EXPECT_EQ(cloud.HttpsPort(), 0);  // no HTTPS listener
+    DevCloudFault f;
+    f.group = "smbClient";
+    f.operation = "LatestVersion";
+    f.hang = true;
+    ASSERT_TRUE(cloud.InjectFault(f));
+    SignedTestClient c(cloud.Host(), cloud.HttpPort());
+    c.SetAuth("default\\" + cloud.PreLoginIdentity(), cloud.PreLoginKey());
+    c.Timeouts(1);
+    EXPECT_EQ(c.Post("smbClient", "LatestVersion", R"({"clientType":"PC"})").httpStatus, 0);
+    EXPECT_TRUE(cloud.Stop());
+}
+
+// A generated organisation loads beside the demo data.
+TEST(DevCloudLifecycleTest, StartsWithAGeneratedOrganisation) {
+    DevCloudFixture cloud({"--generate-channels", "20000", "--generate-depts", "300"});
+    ASSERT_TRUE(cloud.Started()) << cloud.StartError();
+    SignedTestClient c(cloud.Host(), cloud.HttpPort());
+    c.SetAuth("default\\" + cloud.PreLoginIdentity(), cloud.PreLoginKey());
+    EXPECT_EQ(c.Post("smbClient", "LatestVersion", R"({"clientType":"PC"})").Code(), 10000);
+    EXPECT_TRUE(cloud.Stop());
+}
+
+TEST(DevCloudLifecycleTest, BadCommandLineOrFixtureIsReported) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--no-such-option"}, {"--fixture", "/nonexistent/demo.json"}}) {
+        DevCloudFixture cloud(args);
+        EXPECT_FALSE(cloud.Started()) << args[0];
+        EXPECT_FALSE(cloud.StartError().empty());
+    }
+}
+
+}  // namespace
+}  // namespace devcloudtest

@@ -1,0 +1,140 @@
+// The media server's access rule, path parsing and catalog loading.
+#include <gtest/gtest.h>
+
+#include "MediaAccess.h"
+#include "MediaCatalog.h"
+#include "RtspLiveServer.h"
+#include "ZRSecurity.h"
+
+namespace devcloud {
+namespace media {
+namespace {
+
+MediaDevice Device(bool online) {
+    MediaDevice d;
+    d.strSerial = "D1";
+    d.bOnline = online;
+    d.strPassword = "pw";
+    d.mapChannels[1] = MediaChannel{1, ChannelAuth::kNone, ""};
+    d.mapChannels[2] = MediaChannel{2, ChannelAuth::kKey, "k2"};
+    d.mapChannels[3] = MediaChannel{3, ChannelAuth::kPassword, ""};
+    return d;
+}
+
+struct AccessCase {
+    bool known;
+    bool online;
+    int channel;
+    std::optional<std::string> presented;
+    AccessResult result;
+    int status;
+};
+
+TEST(MediaAccessTest, EveryOutcomeHasItsOwnResultAndStatus) {
+    const AccessCase cases[] = {
+        {true, true, 1, std::nullopt, AccessResult::kOk, 200},
+        {true, true, 1, std::string("anything"), AccessResult::kOk, 200},
+        {true, true, 2, std::nullopt, AccessResult::kNeedCredentials, 401},
+        {true, true, 2, std::string("k2"), AccessResult::kOk, 200},
+        {true, true, 2, std::string("k3"), AccessResult::kWrongKey, 401},
+        {true, true, 2, std::string("pw"), AccessResult::kWrongKey, 401},
+        {true, true, 3, std::string("pw"), AccessResult::kOk, 200},
+        {true, true, 3, std::string("k2"), AccessResult::kWrongPassword, 403},
+        {true, true, 9, std::nullopt, AccessResult::kUnknown, 404},
+        {false, true, 1, std::nullopt, AccessResult::kUnknown, 404},
+        {true, false, 2, std::string("k2"), AccessResult::kOffline, 503},
+    };
+    for (const AccessCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.channel) + (c.presented ? "/" + *c.presented : "/-"));
+        std::optional<MediaDevice> device;
+        if (c.known)
+            device = Device(c.online);
+        AccessResult result = CheckAccess(device, c.channel, c.presented);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(AccessStatus(result), c.status);
+    }
+}
+
+TEST(MediaAccessTest, BasicCredentialsGiveThePasswordPart) {
+    std::string b64 = ZRSecurity::Base64Encode("key:se:cret", 11);
+    EXPECT_EQ(PasswordFromBasicAuth("Basic " + b64), std::optional<std::string>("se:cret"));
+    EXPECT_EQ(PasswordFromBasicAuth("Digest abc"), std::nullopt);
+    EXPECT_EQ(PasswordFromBasicAuth("Basic !!!"), std::nullopt);
+    std::string noColon = ZRSecurity::Base64Encode("nocolon", 7);
+    EXPECT_EQ(PasswordFromBasicAuth("Basic " + noColon), std::nullopt);
+}
+
+TEST(MediaAccessTest, HlsKeysAreSixteenBytesAndDifferPerSecret) {
+    std::string a = HlsKeyFromSecret("k1");
+    EXPECT_EQ(a.size(), 16u);
+    EXPECT_EQ(a, HlsKeyFromSecret("k1"));
+    EXPECT_NE(a, HlsKeyFromSecret("k2"));
+}
+
+struct PathCase {
+    const char* path;
+    bool ok;
+    const char* serial;
+    int channel;
+    bool main;
+};
+
+TEST(RtspPathTest, ParsesLivePathsAndRefusesTheRest) {
+    const PathCase cases[] = {
+        {"/live/D1/2/main", true, "D1", 2, true},  {"/live/D1/2/sub/stream=0", true, "D1", 2, false},
+        {"/live/D1/2/other", false, "", 0, false}, {"/live/D1/x/main", false, "", 0, false},
+        {"/live/D.1/2/main", false, "", 0, false}, {"/record/D1/2/main", false, "", 0, false},
+        {"/live/D1", false, "", 0, false},         {"/live/D1/1234567/main", false, "", 0, false},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string serial;
+        int channel = -1;
+        bool main = false;
+        ASSERT_EQ(RtspLiveServer::ParsePath(c.path, &serial, &channel, &main), c.ok);
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(serial, c.serial);
+        EXPECT_EQ(channel, c.channel);
+        EXPECT_EQ(main, c.main);
+    }
+}
+
+TEST(MediaCatalogTest, LoadsDevicesAndRefusesBadOnesWhole) {
+    MediaCatalog catalog;
+    vtl::Json::Value root;
+    vtl::Json::Reader reader;
+    ASSERT_TRUE(reader.parse(R"({"devices":[{"serial":"A1","online":false,"password":"p",
+        "channels":[{"no":1},{"no":2,"auth":"key","key":"k"},{"no":3,"auth":"password"}]}]})",
+                             root));
+    EXPECT_EQ(catalog.LoadJson(root), "");
+    auto device = catalog.FindDevice("A1");
+    ASSERT_TRUE(device);
+    EXPECT_FALSE(device->bOnline);
+    EXPECT_EQ(device->mapChannels.at(2).eAuth, ChannelAuth::kKey);
+    EXPECT_EQ(device->mapChannels.at(3).eAuth, ChannelAuth::kPassword);
+    EXPECT_TRUE(catalog.SetOnline("A1", true));
+    EXPECT_FALSE(catalog.SetOnline("nope", true));
+
+    const char* bad[] = {
+        R"({})",
+        R"({"devices":[{"channels":[]}]})",
+        R"({"devices":[{"serial":"a/b","channels":[]}]})",
+        R"({"devices":[{"serial":"B","channels":[{"no":1,"auth":"key"}]}]})",
+        R"({"devices":[{"serial":"B","channels":[{"no":1,"auth":"password"}]}]})",
+        R"({"devices":[{"serial":"B","channels":[{"no":1,"auth":"magic"}]}]})",
+        R"({"devices":[{"serial":"B","channels":[{"auth":"none"}]}]})",
+    };
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        MediaCatalog fresh;
+        vtl::Json::Value value;
+        ASSERT_TRUE(reader.parse(text, value));
+        EXPECT_NE(fresh.LoadJson(value), "");
+        EXPECT_TRUE(fresh.Devices().empty());
+    }
+}
+
+}  // namespace
+}  // namespace media
+}  // namespace devcloud

@@ -1,0 +1,147 @@
+// devcloud's media server in-process on free loopback ports: ffprobe opens the live RTSP
+// address and the HLS playlist; HTTP statuses, ranges and talk.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "ClipCache.h"
+#include "MediaServer.h"
+
+// GLib keeps a block from its library constructor for the process's life.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libglib-2.0.so\n";
+}
+
+namespace devcloud {
+namespace media {
+namespace {
+
+class MediaServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_server = new MediaServer();
+        MediaDevice open;
+        open.strSerial = "OPEN1";
+        open.mapChannels[1] = MediaChannel{1, ChannelAuth::kNone, ""};
+        MediaDevice keyed;
+        keyed.strSerial = "KEY1";
+        keyed.mapChannels[1] = MediaChannel{1, ChannelAuth::kKey, "Key-9"};
+        MediaDevice pwd;
+        pwd.strSerial = "PWD1";
+        pwd.strPassword = "Pwd-9";
+        pwd.mapChannels[1] = MediaChannel{1, ChannelAuth::kPassword, ""};
+        MediaDevice off = open;
+        off.strSerial = "OFF1";
+        off.bOnline = false;
+        for (const auto& d : {open, keyed, pwd, off})
+            s_server->Catalog().PutDevice(d);
+        MediaServerOptions options;
+        options.strCacheFolder = VESK_MEDIA_CACHE;
+        s_error = s_server->Start(options);
+    }
+    static void TearDownTestSuite() {
+        delete s_server;
+        s_server = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(s_error, ""); }
+
+    static bool Ffprobe(const std::vector<std::string>& extra, const std::string& url) {
+        std::vector<std::string> args = {VESK_FFPROBE_PROGRAM, "-v", "quiet"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(url);
+        return ClipCache::RunProgram(args, nullptr);
+    }
+    std::string Rtsp(const std::string& userinfo, const std::string& path) const {
+        return "rtsp://" + userinfo + "127.0.0.1:" + std::to_string(s_server->RtspPort()) + path;
+    }
+
+    static MediaServer* s_server;
+    static std::string s_error;
+};
+MediaServer* MediaServerTest::s_server = nullptr;
+std::string MediaServerTest::s_error;
+
+TEST_F(MediaServerTest, FfprobeOpensTheLiveAddressesItMay) {
+    const std::vector<std::string> tcp = {"-rtsp_transport", "tcp"};
+    EXPECT_TRUE(Ffprobe(tcp, Rtsp("", "/live/OPEN1/1/sub")));
+    EXPECT_TRUE(Ffprobe(tcp, Rtsp("", "/live/OPEN1/1/main")));
+    EXPECT_TRUE(Ffprobe(tcp, Rtsp("key:Key-9@", "/live/KEY1/1/sub")));
+    EXPECT_TRUE(Ffprobe(tcp, Rtsp("key:Pwd-9@", "/live/PWD1/1/sub")));
+    EXPECT_FALSE(Ffprobe(tcp, Rtsp("", "/live/KEY1/1/sub")));
+    EXPECT_FALSE(Ffprobe(tcp, Rtsp("key:wrong@", "/live/KEY1/1/sub")));
+    EXPECT_FALSE(Ffprobe(tcp, Rtsp("", "/live/OFF1/1/sub")));
+    EXPECT_FALSE(Ffprobe(tcp, Rtsp("", "/live/NONE/1/sub")));
+}
+
+TEST_F(MediaServerTest, FfprobeOpensTheEncryptedHlsPlaylistWithTheKey) {
+    std::string url =
+        "http://127.0.0.1:" + std::to_string(s_server->HttpPort()) + "/media/cloud/KEY1/1/r1/index.m3u8";
+    EXPECT_TRUE(Ffprobe({"-headers", "X-Stream-Key: Key-9\r\n"}, url));
+    EXPECT_FALSE(Ffprobe({"-headers", "X-Stream-Key: nope\r\n"}, url));
+    httplib::Client client("127.0.0.1", s_server->HttpPort());
+    auto playlist = client.Get("/media/cloud/KEY1/1/r1/index.m3u8", {{"X-Stream-Key", "Key-9"}});
+    ASSERT_TRUE(playlist);
+    EXPECT_NE(playlist->body.find("METHOD=AES-128"), std::string::npos);
+    auto key = client.Get("/media/cloud/KEY1/1/r1/key", {{"X-Stream-Key", "Key-9"}});
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->body.size(), 16u);
+}
+
+struct StatusCase {
+    const char* path;
+    const char* key;
+    int status;
+};
+
+TEST_F(MediaServerTest, HttpRequestsGetTheirAccessStatus) {
+    const StatusCase cases[] = {
+        {"/media/device/KEY1/1_a.mp4", "Key-9", 200},     {"/media/device/KEY1/1_a.mp4", "bad", 401},
+        {"/media/device/KEY1/1_a.mp4", nullptr, 401},     {"/media/device/PWD1/1_a.mp4", "bad", 403},
+        {"/media/device/OFF1/1_a.mp4", nullptr, 503},     {"/media/device/NONE/1_a.mp4", nullptr, 404},
+        {"/media/device/OPEN1/7_a.mp4", nullptr, 404},    {"/media/cloud/KEY1/1/r1/download", "Key-9", 200},
+        {"/media/cloud/PWD1/1/r1/download", "bad", 403},  {"/media/cloud/KEY1/1/r1/seg0.ts", "Key-9", 200},
+        {"/media/cloud/KEY1/1/r1/../../x", "Key-9", 404}, {"/media/info", nullptr, 200},
+    };
+    httplib::Client client("127.0.0.1", s_server->HttpPort());
+    for (const StatusCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        httplib::Headers headers;
+        if (c.key)
+            headers.emplace("X-Stream-Key", c.key);
+        auto res = client.Get(c.path, headers);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+    }
+}
+
+TEST_F(MediaServerTest, DeviceRecordsServeRanges) {
+    httplib::Client client("127.0.0.1", s_server->HttpPort());
+    auto whole = client.Get("/media/device/OPEN1/1_a.mp4");
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->status, 200);
+    auto part = client.Get("/media/device/OPEN1/1_a.mp4", {{"Range", "bytes=1000-1999"}});
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->status, 206);
+    EXPECT_EQ(part->body, whole->body.substr(1000, 1000));
+}
+
+TEST_F(MediaServerTest, TalkIsAcknowledgedForTheRightKeyOnly) {
+    httplib::Client client("127.0.0.1", s_server->HttpPort());
+    long long before = s_server->TalkBytes();
+    auto ok = client.Post("/media/talk/KEY1", {{"X-Stream-Key", "Key-9"}}, std::string(1600, '\x7f'),
+                          "audio/basic");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->status, 200);
+    EXPECT_EQ(ok->body, "{\"received\":1600}");
+    EXPECT_EQ(s_server->TalkBytes(), before + 1600);
+    auto refused =
+        client.Post("/media/talk/KEY1", {{"X-Stream-Key", "no"}}, std::string(10, 'x'), "audio/basic");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 401);
+    auto offline = client.Post("/media/talk/OFF1", std::string(10, 'x'), "audio/basic");
+    ASSERT_TRUE(offline);
+    EXPECT_EQ(offline->status, 503);
+}
+
+}  // namespace
+}  // namespace media
+}  // namespace devcloud

@@ -1,0 +1,508 @@
+// The device manager against devcloud: a change of organisation, the loader's paging, the
+// rebuild from the caches with its status refresh, retries, priority, a change during a
+// load, and the internal events that become notifications.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include <DevCloudFixture.h>
+
+#include "DeviceManager/DBOrgInfoCache.h"
+#include "DeviceManagerTestSupport.h"
+#include "InternalEvents.h"
+#include "ZRLogicMsg.h"
+
+namespace {
+
+using namespace devmgrtest;
+using ZRLogic::ZRLogicEvent;
+
+constexpr const char* kCorp = "corp-t";   // departments of 20, 45, 0 and 185 channels
+constexpr const char* kCorpF = "corp-f";  // two small departments, for failures and changes
+constexpr const char* kCorpP = "corp-p";  // five departments of one channel, for priority
+constexpr const char* kCorpE = "corp-e";  // no departments
+
+std::vector<devcloudtest::DevCloudCall> Calls(devcloudtest::DevCloudFixture& cloud,
+                                              const std::string& operation) {
+    std::vector<devcloudtest::DevCloudCall> out;
+    for (const auto& c : cloud.Journal()) {
+        if (c.operation == operation) {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::vector<Seen> OfType(const std::vector<Seen>& events, int type) {
+    std::vector<Seen> out;
+    for (const Seen& s : events) {
+        if (s.type == type) {
+            out.push_back(s);
+        }
+    }
+    return out;
+}
+
+class DeviceManagerLoadTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_dir = new TempDir();
+        FixtureFile f;
+        f.AddCorp(kCorp);
+        f.AddDept(kCorp, "A", 20);
+        f.AddDept(kCorp, "B", 45);
+        f.AddDept(kCorp, "C", 0);
+        f.AddDept(kCorp, "D", 185);
+        f.AddCorp(kCorpF);
+        f.AddDept(kCorpF, "F1", 5);
+        f.AddDept(kCorpF, "F2", 3);
+        f.AddCorp(kCorpP);
+        for (int i = 0; i < 5; ++i) {
+            f.AddDept(kCorpP, "P" + std::to_string(i), 1);
+        }
+        f.AddCorp(kCorpE);
+        const std::string file = f.Write(s_dir->File("fixture.json"));
+        s_cloud = new devcloudtest::DevCloudFixture({"--fixture", file, "--https-port", "-1"});
+    }
+    static void TearDownTestSuite() {
+        delete s_cloud;
+        s_cloud = nullptr;
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_cloud->Started()) << s_cloud->StartError();
+        s_cloud->ClearFaults();
+        s_cloud->ClearJournal();
+    }
+
+    static TempDir* s_dir;
+    static devcloudtest::DevCloudFixture* s_cloud;
+};
+TempDir* DeviceManagerLoadTest::s_dir = nullptr;
+devcloudtest::DevCloudFixture* DeviceManagerLoadTest::s_cloud = nullptr;
+
+TEST_F(DeviceManagerLoadTest, ChangeCorpLoadsPagesThenRebuildsFromTheCaches) {
+    TempDir data;
+    Logic logic(data.Path());
+    ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));
+
+    // First change: everything from the cloud.
+    const Seen answer = logic.ChangeCorp(kCorp, false);
+    ASSERT_EQ(answer.result, 0);
+    EXPECT_EQ(answer.deptListSize, 4);
+    ASSERT_TRUE(logic.WaitIdle());
+    std::vector<Seen> events = logic.Events().Events();
+
+    // 1077, then one 1079 per department in answer order, then the answer; every 1081
+    // follows the last 1079.
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0].type, DeviceManagerNotifyClearEvent::kTypeId);
+    std::vector<int64_t> groups;
+    size_t i = 1;
+    for (; i < events.size() && events[i].type == DeviceManagerNotifyGroupAddEvent::kTypeId; ++i) {
+        groups.push_back(events[i].group);
+    }
+    ASSERT_EQ(groups.size(), 4u);
+    for (size_t k = i; k < events.size(); ++k) {
+        EXPECT_NE(events[k].type, DeviceManagerNotifyGroupAddEvent::kTypeId);
+        EXPECT_NE(events[k].type, DeviceManagerNotifyClearEvent::kTypeId);
+    }
+    EXPECT_EQ(OfType(events, DeviceManagerChangeCorpEvent::kTypeId).size(), 1u);
+    EXPECT_EQ(OfType(events, DeviceManagerNotifyChannelAddEvent::kTypeId).size(), 250u);
+
+    vtl::Json::Value list;
+    ASSERT_TRUE(vtl::Json::Reader().parse(answer.deptList, list));
+    ASSERT_TRUE(list.isArray());
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0]["deptId"].asString(), "A");
+    EXPECT_EQ(list[3]["deptId"].asString(), "D");
+    EXPECT_FALSE(list[0].isMember("cacheTime"));
+
+    // Paging as devcloud saw it: 20 -> two calls, 45 -> three, 0 -> one; each page asks for
+    // the channels after the last id received.
+    std::map<std::string, std::vector<std::string>> cursors;
+    for (const auto& c : Calls(*s_cloud, "DeviceChannelListByDept")) {
+        EXPECT_EQ(c.body["pageSize"].asString(), "20");
+        EXPECT_EQ(c.body["listType"].asString(), "1");
+        cursors[c.body["deptId"].asString()].push_back(c.body["cursor"].asString());
+    }
+    EXPECT_EQ(cursors["A"], (std::vector<std::string>{"-1", "A-c019"}));
+    EXPECT_EQ(cursors["B"], (std::vector<std::string>{"-1", "B-c019", "B-c039"}));
+    EXPECT_EQ(cursors["C"], (std::vector<std::string>{"-1"}));
+    EXPECT_EQ(cursors["D"].size(), 10u);  // 185 = 9 full pages and one of 5
+
+    GroupInfo_t a;
+    ASSERT_EQ(logic.Dm()->GetGroupInfo(groups[0], &a), 0);
+    EXPECT_TRUE(a.bAllLoaded);
+    EXPECT_EQ(a.strNextCursor, "-1");
+    const int64_t uid = logic.Dm()->GetChannelUID("B-D002", 1);
+    ChannelInfo_t ch;
+    ASSERT_EQ(logic.Dm()->GetChannelInfo(uid, &ch), 0);
+    EXPECT_EQ(ch.strChannelName, "Channel B-c002");
+    EXPECT_EQ(ch.strDisplayName, ch.strChannelName);
+    EXPECT_FALSE(ch.bOnline);
+    EXPECT_FALSE(ch.bFromCache);
+    EXPECT_EQ(ch.strCorpId, kCorp);
+    EXPECT_EQ(logic.Dm()->GetDeviceEncryptMode("B-D001"), 1);
+    EXPECT_TRUE(logic.Dm()->HasChannelRight(groups[1], uid, "Alarm"));
+    EXPECT_FALSE(logic.Dm()->HasChannelRight(groups[0], uid, "Alarm"));
+
+    // Second change: every department from the caches, no page call, and the online states
+    // refreshed in batches of 100, 100 and 50 channels.
+    s_cloud->ClearJournal();
+    logic.Events().Clear();
+    const Seen again = logic.ChangeCorp(kCorp, false);
+    ASSERT_EQ(again.result, 0);
+    ASSERT_TRUE(logic.WaitIdle());
+    EXPECT_TRUE(Calls(*s_cloud, "DeviceChannelListByDept").empty());
+    std::vector<size_t> batches;
+    for (const auto& c : Calls(*s_cloud, "DeviceChannelStatusList")) {
+        EXPECT_EQ(c.body["corpId"].asString(), kCorp);
+        batches.push_back(c.body["deviceIds"].size());
+    }
+    EXPECT_EQ(batches, (std::vector<size_t>{100, 100, 50}));
+    events = logic.Events().Events();
+    EXPECT_EQ(OfType(events, DeviceManagerNotifyChannelAddEvent::kTypeId).size(), 250u);
+    const std::vector<Seen> online = OfType(events, DeviceManagerNotifyChannelOnlineEvent::kTypeId);
+    EXPECT_EQ(online.size(), 250u);
+    ASSERT_TRUE(vtl::Json::Reader().parse(again.deptList, list));
+    EXPECT_EQ(list[2]["cacheTime"].asString(), "1700000000000");  // the empty department too
+
+    const int64_t uid2 = logic.Dm()->GetChannelUID("B-D002", 1);
+    EXPECT_NE(uid2, uid);  // ids are never reused
+    ChannelInfo_t cached;
+    ASSERT_EQ(logic.Dm()->GetChannelInfo(uid2, &cached), 0);
+    EXPECT_TRUE(cached.bFromCache);
+    EXPECT_EQ(cached.strChannelName, "Channel B-c002");
+    EXPECT_EQ(cached.strStatus, "offline");
+    EXPECT_FALSE(cached.bOnline);
+    EXPECT_EQ(cached.strCorpId, kCorp);
+
+    // A newer alter time than the cached one: only that department is fetched again.
+    {
+        ZRLogic::DBOrgInfoCache info(logic.Impl());
+        info.SetCacheTime(kCorp, "B", "1699999999999");
+    }
+    s_cloud->ClearJournal();
+    ASSERT_EQ(logic.ChangeCorp(kCorp, false).result, 0);
+    ASSERT_TRUE(logic.WaitIdle());
+    std::set<std::string> fetched;
+    for (const auto& c : Calls(*s_cloud, "DeviceChannelListByDept")) {
+        fetched.insert(c.body["deptId"].asString());
+    }
+    EXPECT_EQ(fetched, (std::set<std::string>{"B"}));
+
+    // Clearing the caches fetches every department again.
+    s_cloud->ClearJournal();
+    ASSERT_EQ(logic.ChangeCorp(kCorp, true).result, 0);
+    ASSERT_TRUE(logic.WaitIdle());
+    fetched.clear();
+    for (const auto& c : Calls(*s_cloud, "DeviceChannelListByDept")) {
+        fetched.insert(c.body["deptId"].asString());
+    }
+    EXPECT_EQ(fetched, (std::set<std::string>{"A", "B", "C", "D"}));
+    EXPECT_TRUE(Calls(*s_cloud, "DeviceChannelStatusList").empty());
+}
+
+TEST_F(DeviceManagerLoadTest, FailedPagesRetryPerDepartmentWithGrowingTimeoutsThenDrop) {
+    TempDir data;
+    Logic logic(data.Path());
+    ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));
+    devcloudtest::DevCloudFault fault;
+    fault.group = "smbDevice";
+    fault.operation = "DeviceChannelListByDept";
+    fault.code = 10500;
+    ASSERT_TRUE(s_cloud->InjectFault(fault));
+
+    LogLines log;
+    ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
+    ASSERT_TRUE(logic.WaitIdle());
+
+    // Each department has its own count: 10, 20, 30 and 40 seconds, then it is dropped.
+    std::map<std::string, std::vector<int>> timeouts;
+    for (const std::string& line : log.Lines()) {
+        const size_t at = line.find("dept[");
+        const size_t t = line.find("timeout[");
+        if (at != std::string::npos && t != std::string::npos) {
+            const std::string dept = line.substr(at + 5, line.find(']', at) - at - 5);
+            timeouts[dept].push_back(std::atoi(line.c_str() + t + 8));
+        }
+    }
+    EXPECT_EQ(timeouts["F1"], (std::vector<int>{10, 20, 30, 40}));
+    EXPECT_EQ(timeouts["F2"], (std::vector<int>{10, 20, 30, 40}));
+    const auto calls = Calls(*s_cloud, "DeviceChannelListByDept");
+    ASSERT_EQ(calls.size(), 8u);
+    // Retries wait behind the first calls of every other department.
+    EXPECT_EQ(calls[0].body["deptId"].asString(), "F1");
+    EXPECT_EQ(calls[1].body["deptId"].asString(), "F2");
+    EXPECT_EQ(OfType(logic.Events().Events(), DeviceManagerNotifyChannelAddEvent::kTypeId).size(), 0u);
+    EXPECT_TRUE(logic.Dm()->IsLoaderIdle());
+}
+
+TEST_F(DeviceManagerLoadTest, SetPriorityMovesADepartmentAhead) {
+    TempDir data;
+    Logic logic(data.Path());
+    ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));
+    devcloudtest::DevCloudFault slow;
+    slow.group = "smbDevice";
+    slow.operation = "DeviceChannelListByDept";
+    slow.delayMs = 400;
+    ASSERT_TRUE(s_cloud->InjectFault(slow));
+
+    LogLines log;
+    ASSERT_EQ(logic.ChangeCorp(kCorpP, false).result, 0);
+    // Wait until the first department's page is on its way.
+    auto inFlight = [&] {
+        for (const std::string& line : log.Lines()) {
+            if (line.find("dept[P0]") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int i = 0; i < 2000 && !inFlight(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(inFlight());
+    std::vector<int64_t> groups;
+    for (const Seen& s : OfType(logic.Events().Events(), DeviceManagerNotifyGroupAddEvent::kTypeId)) {
+        groups.push_back(s.group);
+    }
+    ASSERT_EQ(groups.size(), 5u);
+    // While the first department's page is on its way, P4 and then P3 are moved ahead.
+    Seen prio;
+    ASSERT_TRUE(logic.Events().WaitResponse(logic.Dm()->SetPriority(groups[4]), &prio));
+    EXPECT_EQ(prio.result, 0);
+    ASSERT_TRUE(logic.Events().WaitResponse(logic.Dm()->SetPriority(groups[3])));
+    ASSERT_TRUE(logic.WaitIdle());
+
+    std::vector<std::string> order;
+    for (const auto& c : Calls(*s_cloud, "DeviceChannelListByDept")) {
+        order.push_back(c.body["deptId"].asString());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"P0", "P4", "P3", "P1", "P2"}));
+}
+
+TEST_F(DeviceManagerLoadTest, ChangeDuringALoadWritesNothingOfTheOldOrganisation) {
+    TempDir data;
+    Logic logic(data.Path());
+    ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));
+    devcloudtest::DevCloudFault slow;
+    slow.group = "smbDevice";
+    slow.operation = "DeviceChannelListByDept";
+    slow.delayMs = 3000;
+    slow.times = 1;
+    ASSERT_TRUE(s_cloud->InjectFault(slow));
+
+    ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
+    // The first page of F1 is held by devcloud; the next change does not wait for it.
+    const Seen second = logic.ChangeCorp(kCorpP, false);
+    ASSERT_EQ(second.result, 0);
+    EXPECT_TRUE(Calls(*s_cloud, "DeviceChannelListByDept").empty());
+    ASSERT_TRUE(logic.WaitIdle());
+
+    // The late page of corp-f was dropped: no channel, no notification, no cache row of it.
+    std::vector<ChannelInfo_t> all;
+    logic.Dm()->FindChannel(nullptr, &all, nullptr, nullptr);
+    EXPECT_EQ(all.size(), 5u);
+    for (const ChannelInfo_t& c : all) {
+        EXPECT_EQ(c.strCorpId, kCorpP);
+    }
+    const std::vector<Seen> events = logic.Events().Events();
+    size_t lastClear = 0;
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (events[i].type == DeviceManagerNotifyClearEvent::kTypeId) {
+            lastClear = i;
+        }
+    }
+    size_t adds = 0;
+    for (size_t i = lastClear; i < events.size(); ++i) {
+        adds += events[i].type == DeviceManagerNotifyChannelAddEvent::kTypeId ? 1 : 0;
+    }
+    EXPECT_EQ(adds, 5u);
+    std::map<std::string, std::string> times;
+    ZRLogic::DBOrgInfoCache info(logic.Impl());
+    info.GetCacheTimes(kCorpF, &times);
+    EXPECT_TRUE(times.empty());
+    ChannelInfo_t f;
+    logic.Dm()->FindChannel(&f, nullptr, "F1-D000", nullptr);
+    EXPECT_EQ(f.iUniqueID, -1);
+}
+
+TEST_F(DeviceManagerLoadTest, EmptyDepartmentListIsAnEmptyArray) {
+    TempDir data;
+    Logic logic(data.Path());
+    ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));
+    const Seen answer = logic.ChangeCorp(kCorpE, false);
+    EXPECT_EQ(answer.result, 0);
+    EXPECT_EQ(answer.deptListSize, 0);
+    vtl::Json::Value list;
+    ASSERT_TRUE(vtl::Json::Reader().parse(answer.deptList, list));
+    EXPECT_TRUE(list.isArray());
+    EXPECT_EQ(list.size(), 0u);
+    const std::vector<Seen> events = logic.Events().Events();
+    EXPECT_EQ(OfType(events, DeviceManagerNotifyClearEvent::kTypeId).size(), 1u);
+    EXPECT_TRUE(OfType(events, DeviceManagerNotifyGroupAddEvent::kTypeId).empty());
+}
+
+TEST_F(DeviceManagerLoadTest, FailedDepartmentListAnswersWithTheResultCode) {
+    TempDir data;
+    Logic logic(data.Path());
+    ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));
+    devcloudtest::DevCloudFault fault;
+    fault.group = "smbDept";
+    fault.operation = "CorpDeptListInLine";
+    fault.httpStatus = 500;
+    fault.times = 1;
+    ASSERT_TRUE(s_cloud->InjectFault(fault));
+    const Seen answer = logic.ChangeCorp(kCorpF, false);
+    EXPECT_EQ(answer.result, 1);
+    EXPECT_EQ(answer.deptListSize, 0);
+    EXPECT_EQ(answer.deptList, "");
+    const std::vector<Seen> events = logic.Events().Events();
+    ASSERT_EQ(events.size(), 2u);  // 1077, then the answer
+    EXPECT_EQ(events[0].type, DeviceManagerNotifyClearEvent::kTypeId);
+    EXPECT_EQ(events[1].type, DeviceManagerChangeCorpEvent::kTypeId);
+}
+
+// Posts an internal event to the device manager, as the push manager or video player do.
+template <class T, class F>
+void PostInternal(Logic& logic, F fill) {
+    vtl::DRef<ZRLogic::ZRLogicMsg> msg(new ZRLogic::ZRLogicMsg(T::kTypeId));
+    fill(*dynamic_cast<T*>(msg->GetEvent()));
+    ASSERT_EQ(logic.Impl()->PostToModule(ZRLogic::MODULE_DEVICE, msg, vtl::DMsgHandler::kNoId), 0);
+}
+
+TEST_F(DeviceManagerLoadTest, InternalEventsBecomeNotifications) {
+    TempDir data;
+    Logic logic(data.Path());
+    ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));
+    ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
+    ASSERT_TRUE(logic.WaitIdle());
+    const int64_t uid = logic.Dm()->GetChannelUID("F1-D000", -1);
+    ASSERT_NE(uid, -1);
+    logic.Events().Clear();
+
+    // 1131 offline with a time: 1084 and the time stored; then offline with time 0 (the
+    // loader's refresh) keeps the known time; online keeps it too.
+    const int64_t when = 1700000000;
+    PostInternal<ZRLogic::InternalNotifyChannelStatusEvent>(
+        logic, [&](ZRLogic::InternalNotifyChannelStatusEvent& e) {
+            e.strDeviceId = "F1-D000";
+            e.iChannelId = 1;
+            e.bOnline = false;
+            e.iTime = when;
+        });
+    PostInternal<ZRLogic::InternalNotifyChannelStatusEvent>(
+        logic, [&](ZRLogic::InternalNotifyChannelStatusEvent& e) {
+            e.strDeviceId = "F1-D000";
+            e.iChannelId = -1;
+            e.bOnline = false;
+            e.iTime = 0;
+        });
+    PostInternal<ZRLogic::InternalNotifyChannelStatusEvent>(
+        logic, [&](ZRLogic::InternalNotifyChannelStatusEvent& e) {
+            e.strDeviceId = "NO-SUCH";
+            e.iChannelId = 1;
+            e.bOnline = true;
+        });
+    // 1140 and 1141 give 1087, also for a channel that is not in the tree.
+    PostInternal<ZRLogic::InternalNotifyOpenStreamEvent>(
+        logic, [&](ZRLogic::InternalNotifyOpenStreamEvent& e) { e.iChnlUID = uid; });
+    PostInternal<ZRLogic::InternalNotifyCloseStreamEvent>(
+        logic, [&](ZRLogic::InternalNotifyCloseStreamEvent& e) { e.iChnlUID = 987654321; });
+    // A new-alarm mark on a known channel posts 1088, changed or not.
+    EXPECT_EQ(logic.Dm()->ModifyAlarmNew(uid, true, 1234), 0);
+    EXPECT_EQ(logic.Dm()->ModifyAlarmNew(uid, true, 0), 0);
+    ASSERT_TRUE(logic.WaitIdle());
+
+    const std::vector<Seen> events = logic.Events().Events();
+    EXPECT_EQ(OfType(events, DeviceManagerNotifyAlarmNewEvent::kTypeId).size(), 2u);
+    const std::vector<Seen> online = OfType(events, DeviceManagerNotifyChannelOnlineEvent::kTypeId);
+    ASSERT_EQ(online.size(), 2u);
+    EXPECT_EQ(online[0].chnl, uid);
+    EXPECT_FALSE(online[0].flag);
+    const std::vector<Seen> play = OfType(events, DeviceManagerNotifyChannelPlayEvent::kTypeId);
+    ASSERT_EQ(play.size(), 2u);
+    EXPECT_EQ(play[0].chnl, uid);
+    EXPECT_TRUE(play[0].flag);
+    EXPECT_EQ(play[1].chnl, 987654321);
+    EXPECT_FALSE(play[1].flag);
+    for (const Seen& s : events) {
+        EXPECT_LT(s.type, 1094) << "an internal event reached an observer";
+    }
+
+    ChannelInfo_t ch;
+    ASSERT_EQ(logic.Dm()->GetChannelInfo(uid, &ch), 0);
+    EXPECT_FALSE(ch.bOnline);
+    EXPECT_EQ(ch.strStatus, "offline");
+    EXPECT_TRUE(ch.bPlay);
+    EXPECT_TRUE(ch.bAlarmNew);
+    EXPECT_EQ(ch.iLastAlarmTime, 0);  // setting the flag stores the given time, 0 included
+    const time_t t = static_cast<time_t>(when);
+    struct tm lt;
+    ASSERT_NE(localtime_r(&t, &lt), nullptr);
+    char expected[64];
+    std::snprintf(expected, sizeof(expected), "%04d%02d%02dT%02d%02d%02dZ", lt.tm_year + 1900, lt.tm_mon + 1,
+                  lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec);
+    EXPECT_EQ(ch.strLastOffLineTime, expected);
+}
+
+TEST_F(DeviceManagerLoadTest, DeviceOperatingPassesTheCloudAnswerThrough) {
+    TempDir data;
+    Logic logic(data.Path());
+    ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));
+    logic.Impl()->SetCurCorpId(kCorpF, "", "");
+    logic.Impl()->SetCurAppId("1");
+
+    const std::string right = ZRSecurity::Md5Digest("demo-Device-2026", 16);
+    struct Case {
+        std::string operation, device, params;
+        int result;
+        std::string key;  // member expected in the result data ("" = none)
+    };
+    const Case cases[] = {
+        {"VERIFY_DEVICE_PASSWORD", "F1-D000", "{\"password\":\"" + right + "\"}", 0, ""},
+        {"VERIFY_DEVICE_PASSWORD", "F1-D000", "{\"password\":\"00000000000000000000000000000000\"}", 1, ""},
+        {"LOCAL_RECORD_BIT_MAP", "F1-D000", "{\"year\":2024,\"month\":2}", 0, "bitmap"},
+        {"LOCAL_RECORD_LIST", "F1-D000",
+         "{\"beginTime\":\"20240101T000000\",\"endTime\":\"20240101T235959\",\"queryRange\":\"1-10\","
+         "\"type\":\"All\"}",
+         0, "records"},
+        {"MOVE_PTZ", "F1-D000", "{\"operation\":\"6\",\"duration\":200}", 0, ""},
+        {"MOVE_PTZ", "F1-D002", "{\"operation\":\"6\",\"duration\":200}", 1, ""},  // offline device
+        {"MOVE_PTZ", "NO-SUCH", "{\"operation\":\"6\",\"duration\":200}", 1, ""},
+    };
+    for (const Case& c : cases) {
+        Seen answer;
+        ASSERT_TRUE(logic.Events().WaitResponse(
+            logic.Dm()->DeviceOperating(c.operation.c_str(), c.device.c_str(), "1", c.params.c_str()),
+            &answer));
+        EXPECT_EQ(answer.result, c.result) << c.operation << " " << c.device;
+        if (c.result != 0) {
+            EXPECT_EQ(answer.deptList, "");
+            continue;
+        }
+        vtl::Json::Value data;
+        ASSERT_TRUE(vtl::Json::Reader().parse(answer.deptList, data)) << answer.deptList;
+        if (!c.key.empty()) {
+            EXPECT_TRUE(data.isMember(c.key)) << answer.deptList;
+        }
+        if (c.key == "bitmap") {
+            EXPECT_EQ(data["bitmap"].asString().size(), 29u);
+        }
+        if (c.key == "records") {
+            EXPECT_EQ(data["records"].size(), 10u);
+        }
+    }
+    const auto calls = Calls(*s_cloud, "DeviceOperating");
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].body["corpId"].asString(), kCorpF);
+    EXPECT_EQ(calls[0].body["appId"].asString(), "1");
+    EXPECT_EQ(calls[0].body["channelId"].asString(), "1");
+}
+
+}  // namespace

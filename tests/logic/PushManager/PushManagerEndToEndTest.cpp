@@ -1,0 +1,345 @@
+// The whole push road: devcloud -> broker -> push client -> push manager -> observers and the
+// device manager, with the push manager registering its subscriptions on devcloud and devcloud
+// keeping the clients' "200" acknowledgements; then the broker goes away and comes back.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <DevCloudFixture.h>
+#include <MosquittoBroker.h>
+#include <ZRSecurity.h>
+#include <push/PushIdentity.h>
+#include <push/PushSettings.h>
+#include <tamrix/tamrix.h>
+
+#include "PushManagerTestSupport.h"
+#include "ZRLogicCommon.h"
+
+namespace {
+
+using namespace PushManagerTest;
+using Tarvolin::SDK::PushIdentity;
+using Tarvolin::SDK::PushSettings;
+
+constexpr const char* kEmployeeParam = "emp-P";
+
+std::string Compact(const vtl::Json::Value& v) {
+    vtl::Json::StreamWriterBuilder w;
+    w["indentation"] = "";
+    return vtl::Json::writeString(w, v);
+}
+
+bool ParseJson(const std::string& text, vtl::Json::Value* out) {
+    vtl::Json::CharReaderBuilder b;
+    std::unique_ptr<vtl::Json::CharReader> reader(b.newCharReader());
+    std::string errs;
+    return reader->parse(text.data(), text.data() + text.size(), out, &errs);
+}
+
+// Polls until pred holds (20 s).
+bool Eventually(const std::function<bool()>& pred) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return pred();
+}
+
+bool SignIn(tamrix_client_handle hClient, const devcloudtest::DevCloudFixture& cloud) {
+    const std::string strPassword = cloud.DemoPassword();
+    const std::string strKey =
+        ZRSecurity::Md5Digest(strPassword.data(), static_cast<int>(strPassword.size()));
+    tamrix_client_set_auth(hClient, ("account\\" + cloud.DemoAccount()).c_str(), strKey.c_str());
+    auto* pReq = tamrix_api_init_smbAccount_LoginAccountRequest();
+    auto* pRes = tamrix_api_init_smbAccount_LoginAccountResponse();
+    const int iResult = SendRequest(hClient, pReq, pRes, 10, true, false);
+    if (iResult == 0 && pRes->sessionId && pRes->uuid && pRes->token) {
+        tamrix_client_set_sessionid(hClient, pRes->sessionId);
+        tamrix_client_set_auth(hClient, (std::string("uuid\\") + pRes->uuid).c_str(), pRes->token);
+    }
+    tamrix_object_release(pReq);
+    tamrix_object_release(pRes);
+    return iResult == 0;
+}
+
+std::string Element(const std::string& alertMembers) {
+    return R"({"content":{"alert":{)" + alertMembers + "}}}";
+}
+
+class PushEndToEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_broker = new MosquittoBroker();
+        std::string error;
+        if (!s_broker->Start(&error)) {
+            s_startError = error;
+            return;
+        }
+        char szDir[] = "/tmp/vesk-push-e2e-XXXXXX";
+        if (!mkdtemp(szDir))
+            return;
+        s_dir = szDir;
+        const std::string file = s_dir + "/publisher";
+        {
+            std::ofstream out(file);
+            out << s_broker->PublisherPassword() << "\n";
+        }
+        chmod(file.c_str(), 0600);
+        s_cloud = new devcloudtest::DevCloudFixture(
+            {"--push-broker", s_broker->Host() + ":" + std::to_string(s_broker->Port()), "--push-user",
+             s_broker->PublisherUser(), "--push-password-file", file});
+    }
+    static void TearDownTestSuite() {
+        delete s_cloud;
+        s_cloud = nullptr;
+        delete s_broker;
+        s_broker = nullptr;
+        if (!s_dir.empty())
+            std::system(("rm -rf '" + s_dir + "'").c_str());
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(s_broker->Running()) << s_startError;
+        ASSERT_TRUE(s_cloud && s_cloud->Started()) << (s_cloud ? s_cloud->StartError() : "no devcloud");
+        static std::atomic<int> s_counter{0};
+        m_strClientId = "pm-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++s_counter);
+        m_strPushId = PushIdentity::MakePushId("pc", m_strClientId, PushSettings::AppId());
+        ASSERT_TRUE(s_broker->AddUser(m_strPushId,
+                                      PushIdentity::MakePassword(m_strPushId, PushSettings::AppSecret())));
+        m_hClient = tamrix_client_create(s_cloud->Host().c_str(), s_cloud->HttpPort(), false);
+        ASSERT_NE(m_hClient, 0u);
+        ASSERT_TRUE(SignIn(m_hClient, *s_cloud));
+        m_pTimer = new RecordingTimer();
+        m_lib.reset(new PushLibrary(std::unique_ptr<IPushRestartTimer>(m_pTimer)));
+        ASSERT_TRUE(m_lib->Ready());
+        m_lib->Impl().SetRestClient(m_hClient, 1);
+        m_lib->Impl().SetCurCorpId("corp-demo", "", kEmployeeParam);
+        ASSERT_TRUE(s_cloud->ClearJournal());
+    }
+    void TearDown() override {
+        m_lib.reset();
+        if (m_hClient)
+            tamrix_client_destroy(m_hClient);
+    }
+
+    void StartPush() {
+        const std::string host = s_broker->Host();
+        const int port = s_broker->Port();
+        const std::string clientId = m_strClientId;
+        ASSERT_TRUE(m_lib->PostToPush<InternalNotifyStartPushEvent>([&](InternalNotifyStartPushEvent& ev) {
+            ev.pStartInfo = new PushStartInfo_t();
+            ev.pStartInfo->strHost = host;
+            ev.pStartInfo->iPort = port;
+            ev.pStartInfo->bSecure = false;
+            ev.pStartInfo->strClientId = clientId;
+            ev.pStartInfo->strProject = "Base";
+            ev.pStartInfo->strClientVersion = "1.0.0";
+            ev.pStartInfo->strClientOS = "Linux";
+        }));
+    }
+
+    // The journal's calls of one operation, in order.
+    static std::vector<devcloudtest::DevCloudCall> Calls(const std::string& operation) {
+        std::vector<devcloudtest::DevCloudCall> out;
+        for (const auto& c : s_cloud->Journal()) {
+            if (c.operation == operation)
+                out.push_back(c);
+        }
+        return out;
+    }
+    // Publishes one delivery through devcloud; the delivery ids (empty when refused).
+    static std::vector<std::string> Inject(const vtl::Json::Value& target, const std::string& message) {
+        vtl::Json::Value body = target;
+        body["message"] = message;
+        std::string answer;
+        std::vector<std::string> ids;
+        if (s_cloud->Control("POST", "/_control/push", Compact(body), &answer) != 200)
+            return ids;
+        vtl::Json::Value v;
+        if (ParseJson(answer, &v)) {
+            for (const auto& d : v["deliveries"])
+                ids.push_back(d["id"].asString());
+        }
+        return ids;
+    }
+    static vtl::Json::Value Target(const char* key, const std::string& value) {
+        vtl::Json::Value v(vtl::Json::objectValue);
+        v[key] = value;
+        return v;
+    }
+    static vtl::Json::Value Acks() {
+        std::string answer;
+        vtl::Json::Value v;
+        if (s_cloud->Control("GET", "/_control/push/acks", "", &answer) == 200 && ParseJson(answer, &v))
+            return v["acks"];
+        return vtl::Json::Value(vtl::Json::arrayValue);
+    }
+    bool SubscriptionsSetFor(const std::string& pushId, size_t n) {
+        size_t count = 0;
+        for (const auto& c : Calls("SetPushConfig"))
+            count += c.body["pushId"].asString() == pushId ? 1 : 0;
+        return count >= n;
+    }
+
+    static MosquittoBroker* s_broker;
+    static devcloudtest::DevCloudFixture* s_cloud;
+    static std::string s_dir;
+    static std::string s_startError;
+    std::string m_strClientId;
+    std::string m_strPushId;
+    tamrix_client_handle m_hClient = 0;
+    RecordingTimer* m_pTimer = nullptr;  // owned by the push manager
+    std::unique_ptr<PushLibrary> m_lib;
+};
+MosquittoBroker* PushEndToEndTest::s_broker = nullptr;
+devcloudtest::DevCloudFixture* PushEndToEndTest::s_cloud = nullptr;
+std::string PushEndToEndTest::s_dir;
+std::string PushEndToEndTest::s_startError;
+
+TEST_F(PushEndToEndTest, OnlineRegistersSubscriptionsAndDeliveriesReachObserversAndDevices) {
+    IPushManager* push = m_lib->Interface();
+    // Before the client is online the subscriptions are only remembered.
+    EXPECT_EQ(m_lib->Observer().WaitResult(push->SetAppPush(nullptr)), 1);
+    EXPECT_EQ(m_lib->Observer().WaitResult(push->SetAppPush("app9")), 1);
+    EXPECT_TRUE(Calls("SetPushConfig").empty());
+
+    StartPush();
+    ASSERT_TRUE(Eventually([&] { return SubscriptionsSetFor(m_strPushId, 2); }));
+    const auto sets = Calls("SetPushConfig");
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].body["pushParam"].asString(), kEmployeeParam);  // the employee push first
+    EXPECT_EQ(sets[1].body["pushParam"].asString(), std::string("app9:") + kEmployeeParam);
+    for (const auto& c : sets) {
+        EXPECT_EQ(c.body["pushId"].asString(), m_strPushId);
+        EXPECT_EQ(c.body["clientType"].asString(), "PC");
+        EXPECT_EQ(c.code, 10000);
+    }
+    EXPECT_TRUE(Calls("CleanPushConfig").empty());  // nothing was registered under an empty id
+
+    // An alarm for the employee push reaches the observer as 1110.
+    const std::string alarm =
+        "[" +
+        Element(R"("msgType":"videoMotion","msgId":501,"msgTime":1700000001,"msgDeviceId":"DEMO00000001",)"
+                R"("msgChannelId":1,"msgChannelName":"Lobby entrance","msgToken":"t1","msgPicUrl":"u")") +
+        "]";
+    const auto alarmIds = Inject(Target("pushParam", kEmployeeParam), alarm);
+    ASSERT_EQ(alarmIds.size(), 1u);
+    auto messages = m_lib->Observer().WaitMessages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].iMsgId, 501);
+    EXPECT_EQ(messages[0].strMsgType, "videoMotion");
+    EXPECT_EQ(messages[0].strDeviceId, "DEMO00000001");
+    EXPECT_EQ(messages[0].strChannelName, "Lobby entrance");
+
+    // "offline" tells the device manager.
+    const auto offlineIds = Inject(
+        Target("pushId", m_strPushId),
+        "[" +
+            Element(R"("msgType":"offline","msgId":502,"msgTime":1700000002,"msgDeviceId":"DEMO00000001",)"
+                    R"("msgChannelId":1)") +
+            "]");
+    ASSERT_EQ(offlineIds.size(), 1u);
+    const auto status = m_lib->Device().WaitFor(1);
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0].strDeviceId, "DEMO00000001");
+    EXPECT_EQ(status[0].iChannelId, 1);
+    EXPECT_FALSE(status[0].bOnline);
+    EXPECT_EQ(status[0].iTime, 1700000002);
+    EXPECT_EQ(m_lib->Observer().WaitMessages(2).size(), 2u);
+
+    // devcloud keeps the "200" of both deliveries.
+    ASSERT_TRUE(Eventually([&] {
+        int found = 0;
+        for (const auto& a : Acks()) {
+            const std::string id = a["id"].asString();
+            if (a["pushId"].asString() == m_strPushId && a["reply"].asString() == "200" &&
+                (id == alarmIds[0] || id == offlineIds[0]))
+                ++found;
+        }
+        return found == 2;
+    }));
+
+    // Subscriptions made while online are sent at once.
+    ASSERT_TRUE(s_cloud->ClearJournal());
+    EXPECT_EQ(m_lib->Observer().WaitResult(push->SetAppPush("app10")), 0);
+    EXPECT_EQ(m_lib->Observer().WaitResult(push->CleanAppPush("app9")), 0);
+    const auto cleans = Calls("CleanPushConfig");
+    ASSERT_EQ(cleans.size(), 1u);
+    EXPECT_EQ(cleans[0].body["pushParam"].asString(), std::string("app9:") + kEmployeeParam);
+    EXPECT_EQ(cleans[0].body["pushId"].asString(), m_strPushId);
+    ASSERT_EQ(Calls("SetPushConfig").size(), 1u);
+}
+
+TEST_F(PushEndToEndTest, AfterTheBrokerRestartsTheClientComesBackAndRegistersAgain) {
+    EXPECT_EQ(m_lib->Observer().WaitResult(m_lib->Interface()->SetAppPush(nullptr)), 1);
+    StartPush();
+    ASSERT_TRUE(Eventually([&] { return SubscriptionsSetFor(m_strPushId, 1); }));
+    ASSERT_TRUE(s_cloud->ClearJournal());
+
+    std::string error;
+    ASSERT_TRUE(s_broker->Restart(&error)) << error;
+    // Back online: the subscription is cleaned under the old id and set again.
+    ASSERT_TRUE(Eventually([&] { return SubscriptionsSetFor(m_strPushId, 1); }));
+    const auto cleans = Calls("CleanPushConfig");
+    ASSERT_EQ(cleans.size(), 1u);
+    EXPECT_EQ(cleans[0].body["pushId"].asString(), m_strPushId);
+    EXPECT_EQ(cleans[0].body["pushParam"].asString(), kEmployeeParam);
+
+    // Deliveries flow again (devcloud's own publisher may need a moment to reconnect).
+    const std::string text = "[" + Element(R"("msgType":"system","msgId":900)") + "]";
+    std::vector<std::string> ids;
+    ASSERT_TRUE(Eventually([&] {
+        ids = Inject(Target("pushId", m_strPushId), text);
+        return !ids.empty();
+    }));
+    const auto messages = m_lib->Observer().WaitMessages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].iMsgId, 900);
+}
+
+TEST_F(PushEndToEndTest, AgainstADeadBrokerRestartsBackOffAndResumeWhenItReturns) {
+    EXPECT_EQ(m_lib->Observer().WaitResult(m_lib->Interface()->SetAppPush(nullptr)), 1);
+    StartPush();
+    ASSERT_TRUE(Eventually([&] { return SubscriptionsSetFor(m_strPushId, 1); }));
+    ASSERT_TRUE(s_cloud->ClearJournal());
+
+    s_broker->Stop();
+    // While the broker is away every attempt fails; the delays grow instead of spinning.
+    ASSERT_TRUE(Eventually([&] { return m_pTimer->Delays().size() >= 4; }));
+    std::string error;
+    ASSERT_TRUE(s_broker->Start(&error)) << error;
+    ASSERT_TRUE(Eventually([&] { return SubscriptionsSetFor(m_strPushId, 1); }));
+
+    const auto delays = m_pTimer->Delays();
+    ASSERT_GE(delays.size(), 4u);
+    EXPECT_EQ(delays[0], PushRestartBackoff::kFirstDelayMs);
+    for (size_t i = 1; i < delays.size(); ++i)
+        EXPECT_EQ(delays[i], std::min(delays[i - 1] * 2, PushRestartBackoff::kMaxDelayMs)) << i;
+}
+
+TEST_F(PushEndToEndTest, InjectingForAnUnknownSubscriptionIsRefused) {
+    std::string answer;
+    vtl::Json::Value body = Target("pushParam", "nobody-subscribed-this");
+    body["message"] = "[]";
+    EXPECT_EQ(s_cloud->Control("POST", "/_control/push", Compact(body), &answer), 404);
+    EXPECT_EQ(s_cloud->Control("POST", "/_control/push", "{\"message\":\"[]\"}", &answer), 400);
+    EXPECT_EQ(
+        s_cloud->Control("POST", "/_control/push", "{\"pushId\":\"bad/id\",\"message\":\"[]\"}", &answer),
+        400);
+}
+
+}  // namespace

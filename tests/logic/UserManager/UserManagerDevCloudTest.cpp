@@ -1,0 +1,526 @@
+// The user manager against devcloud: connection, login and logout as devcloud's journal sees
+// them, the push start after the server configuration, service hosts, business codes in the
+// login answer, organisation and banner data, the picture upload, pass-through requests, and
+// a log without secrets.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <DevCloudFixture.h>
+#include <ZRSecurity.h>
+#include <vtl/DPrintLog.h>
+#include <vtl/Json.h>
+
+#include "UserManager/PreLoginIdentity.h"
+#include "UserManager/TransmitPolicy.h"
+#include "UserManagerTestSupport.h"
+
+namespace {
+
+using namespace UserManagerTest;
+using devcloudtest::DevCloudCall;
+using devcloudtest::DevCloudFault;
+using devcloudtest::DevCloudFixture;
+
+constexpr int kCodeOk = 10000;
+constexpr int kCodeUnsigned = 10006;  // devcloud: a request without a known identity
+
+class LogCapture {
+public:
+    LogCapture() {
+        vtl::DPrintLog::instance()->SetCaptureSink([this](int, const std::string& line) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_text += line + "\n";
+        });
+    }
+    ~LogCapture() { vtl::DPrintLog::instance()->SetCaptureSink(nullptr); }
+    std::string Text() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_text;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_text;
+};
+
+vtl::Json::Value ReadJsonFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    vtl::Json::Value root;
+    vtl::Json::Reader().parse(ss.str(), root);
+    return root;
+}
+
+class UserManagerDevCloudTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_cloud = new DevCloudFixture();
+        s_fixture = new vtl::Json::Value(ReadJsonFile(DevCloudFixture::DemoFixtureFile()));
+    }
+    static void TearDownTestSuite() {
+        delete s_cloud;
+        s_cloud = nullptr;
+        delete s_fixture;
+        s_fixture = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_cloud->Started()) << s_cloud->StartError();
+        ASSERT_TRUE(s_cloud->ClearFaults());
+        ASSERT_TRUE(s_cloud->ClearJournal());
+    }
+
+    static ConnectParam_t Param() {
+        ConnectParam_t p;
+        p.strHost = s_cloud->Host();
+        p.iPort = s_cloud->HttpPort();
+        p.bTls = false;
+        p.strMac = "02:00:00:00:00:01";
+        p.strClientVersion = "1.0.0";
+        p.strClientOS = "Linux";
+        p.strOSVersion = "Debian 12";
+        return p;
+    }
+    static int Connect(UserManagerHarness& h, const ConnectParam_t& p) {
+        auto a = h.Call<UserManagerConnectEvent>([&p](UserManager& u) { return u.Connect(&p); });
+        return a ? a->iResult : -100;
+    }
+    static std::shared_ptr<UserManagerLoginAccountEvent> Login(UserManagerHarness& h) {
+        const std::string account = s_cloud->DemoAccount();
+        const std::string password = s_cloud->DemoPassword();
+        return h.Call<UserManagerLoginAccountEvent>(
+            [&](UserManager& u) { return u.LoginAccount("", account.c_str(), password.c_str()); });
+    }
+    static int Banners(UserManagerHarness& h) {
+        auto a = h.Call<UserManagerGetBannerListEvent>([](UserManager& u) { return u.GetBannerList(); });
+        return a ? a->iResult : -100;
+    }
+    // The journal's calls of one operation, in order.
+    static std::vector<DevCloudCall> Calls(const std::string& operation) {
+        std::vector<DevCloudCall> out;
+        for (const DevCloudCall& c : s_cloud->Journal())
+            if (c.operation == operation)
+                out.push_back(c);
+        return out;
+    }
+
+    static DevCloudFixture* s_cloud;
+    static vtl::Json::Value* s_fixture;
+};
+DevCloudFixture* UserManagerDevCloudTest::s_cloud = nullptr;
+vtl::Json::Value* UserManagerDevCloudTest::s_fixture = nullptr;
+
+TEST_F(UserManagerDevCloudTest, ConnectLoginLogoutSetAndClearAuthAndSession) {
+    UserManagerHarness h;
+    ASSERT_EQ(Connect(h, Param()), 0);
+    EXPECT_NE(h.Impl().GetRestClient(1), 0u);
+    EXPECT_NE(h.Impl().GetRestClient(0), 0u);
+
+    // Before a login nothing is signed: devcloud refuses an account request without a session.
+    EXPECT_NE(Banners(h), 0);
+    ASSERT_EQ(Calls("BannerList").size(), 1u);
+    EXPECT_EQ(Calls("BannerList")[0].session, "");
+
+    auto login = Login(h);
+    ASSERT_NE(login, nullptr);
+    ASSERT_EQ(login->iResult, 0);
+    EXPECT_TRUE(login->strPassword.empty()) << "the answered event kept the password";
+    EXPECT_FALSE(login->strSessionId.empty());
+    EXPECT_FALSE(login->strToken.empty());
+    EXPECT_FALSE(login->strUuid.empty());
+    const std::string sid = login->strSessionId;
+    ASSERT_EQ(Calls("GetServerConfig").size(), 1u);
+    EXPECT_EQ(Calls("GetServerConfig")[0].session, sid);
+    EXPECT_EQ(Calls("GetServerConfig")[0].code, kCodeOk);
+
+    // Signed in: the session travels with later requests.
+    EXPECT_EQ(Banners(h), 0);
+    ASSERT_EQ(Calls("BannerList").size(), 2u);
+    EXPECT_EQ(Calls("BannerList")[1].session, sid);
+    EXPECT_EQ(Calls("BannerList")[1].code, kCodeOk);
+
+    auto logout = h.Call<UserManagerLogoutEvent>([](UserManager& u) { return u.Logout(); });
+    ASSERT_NE(logout, nullptr);
+    EXPECT_EQ(logout->iResult, 0);
+    ASSERT_EQ(Calls("Logout").size(), 1u);
+    EXPECT_EQ(Calls("Logout")[0].session, sid);
+    ASSERT_EQ(h.Push()->RecordsOf(InternalNotifyStopPushEvent::kTypeId).size(), 1u);
+
+    // Signed out: neither the session nor the account's signature goes out any more.
+    EXPECT_NE(Banners(h), 0);
+    ASSERT_EQ(Calls("BannerList").size(), 3u);
+    EXPECT_EQ(Calls("BannerList")[2].session, "");
+    EXPECT_EQ(Calls("BannerList")[2].code, kCodeUnsigned);
+
+    auto disconnect = h.Call<UserManagerDisconnectEvent>([](UserManager& u) { return u.Disconnect(); });
+    ASSERT_NE(disconnect, nullptr);
+    EXPECT_EQ(disconnect->iResult, 0);
+    EXPECT_EQ(h.Impl().GetRestClient(1), 0u);
+    EXPECT_EQ(h.Impl().GetRestClient(0), 0u);
+}
+
+TEST_F(UserManagerDevCloudTest, PushStartFollowsASuccessfulServerConfiguration) {
+    UserManagerHarness h;
+    ASSERT_EQ(Connect(h, Param()), 0);
+
+    DevCloudFault fault;
+    fault.group = "smbClient";
+    fault.operation = "GetServerConfig";
+    fault.code = 10013;  // too frequent
+    fault.times = 1;
+    ASSERT_TRUE(s_cloud->InjectFault(fault));
+    auto failed = Login(h);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->iResult, 5);
+    EXPECT_TRUE(h.Push()->RecordsOf(InternalNotifyStartPushEvent::kTypeId).empty());
+    // The half-made login does not stay: the next request carries no session.
+    EXPECT_NE(Banners(h), 0);
+    ASSERT_FALSE(Calls("BannerList").empty());
+    EXPECT_EQ(Calls("BannerList").back().session, "");
+
+    auto login = Login(h);
+    ASSERT_NE(login, nullptr);
+    ASSERT_EQ(login->iResult, 0);
+    const std::vector<SpyRecord> starts = h.Push()->RecordsOf(InternalNotifyStartPushEvent::kTypeId);
+    ASSERT_EQ(starts.size(), 1u);
+    const std::vector<DevCloudCall> configs = Calls("GetServerConfig");
+    ASSERT_EQ(configs.size(), 2u);
+    EXPECT_EQ(configs[1].code, kCodeOk);
+    EXPECT_GE(starts[0].lWallMs, configs[1].timeMs);
+    EXPECT_EQ(starts[0].iKind, ZRLogicEvent::KIND_NOTIFY);
+    EXPECT_EQ(starts[0].uSrcId, h.User().GetID());
+
+    // The push host is the server's "pns" entry.
+    std::string pnsHost;
+    int pnsPort = -1;
+    for (const auto& e : (*s_fixture)["serverConfig"]) {
+        if (e["key"].asString() == "pns") {
+            pnsHost = e["host"].asString();
+            pnsPort = e["port"].asInt();
+        }
+    }
+    const PushStartInfo_t& info = starts[0].stuStart;
+    EXPECT_EQ(info.strHost, pnsHost);
+    EXPECT_EQ(info.iPort, pnsPort);
+    EXPECT_EQ(info.bSecure, pnsPort == 8283);
+    EXPECT_EQ(info.strClientId, Param().strMac);
+    EXPECT_EQ(info.strProject, "Base");
+    EXPECT_EQ(info.strClientVersion, Param().strClientVersion);
+    EXPECT_EQ(info.strClientOS, Param().strClientOS);
+    EXPECT_EQ(info.strOSVersion, Param().strOSVersion);
+}
+
+TEST_F(UserManagerDevCloudTest, PushPort8283MeansSecureAndEveryOverrideApplies) {
+    UserManagerHarness h;
+    ConnectParam_t p = Param();
+    p.strP2PHost = "p2p.override";
+    p.iP2PPort = 7000;
+    p.strPnsHost = "push.override";
+    p.iPnsPort = 8283;
+    ASSERT_EQ(Connect(h, p), 0);
+    auto login = Login(h);
+    ASSERT_NE(login, nullptr);
+    ASSERT_EQ(login->iResult, 0);
+    const std::vector<SpyRecord> starts = h.Push()->RecordsOf(InternalNotifyStartPushEvent::kTypeId);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].stuStart.strHost, "push.override");
+    EXPECT_EQ(starts[0].stuStart.iPort, 8283);
+    EXPECT_TRUE(starts[0].stuStart.bSecure);
+    const ServerConfig_t& config = h.User().GetServerConfig();
+    EXPECT_EQ(config.strP2PHost, "p2p.override");
+    EXPECT_EQ(config.iP2PPort, 7000);
+    // Entries with an empty host in the fixture name devcloud itself.
+    EXPECT_EQ(config.strOpenHost, s_cloud->Host());
+    EXPECT_EQ(config.iOpenPort, s_cloud->HttpPort());
+}
+
+TEST_F(UserManagerDevCloudTest, SecondConnectToAnotherHostMovesTheClients) {
+    UserManagerHarness h;
+    ASSERT_EQ(Connect(h, Param()), 0);
+    const RestClientHandle hMain = h.Impl().GetRestClient(1);
+    const RestClientHandle hSecond = h.Impl().GetRestClient(0);
+    ASSERT_EQ(Connect(h, Param()), 0);  // same server: clients stay
+    EXPECT_EQ(h.Impl().GetRestClient(1), hMain);
+    EXPECT_EQ(h.Impl().GetRestClient(0), hSecond);
+
+    ConnectParam_t wrong = Param();
+    wrong.iPort = devcloudtest::FreeLoopbackPort();  // nobody listens there
+    ASSERT_EQ(Connect(h, wrong), 0);
+    EXPECT_NE(h.Impl().GetRestClient(1), hMain);
+    EXPECT_EQ(h.User().GetServerConfig().iPort, wrong.iPort);
+    auto failed = Login(h);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->iResult, 1);
+    EXPECT_TRUE(Calls("LoginAccount").empty());
+
+    ASSERT_EQ(Connect(h, Param()), 0);  // back to devcloud
+    auto login = Login(h);
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->iResult, 0);
+    EXPECT_EQ(Calls("LoginAccount").size(), 1u);
+}
+
+TEST_F(UserManagerDevCloudTest, BusinessCodesReachTheLoginAnswerUnchanged) {
+    UserManagerHarness h;
+    ASSERT_EQ(Connect(h, Param()), 0);
+    const std::vector<std::pair<int, int>> cases = {{10002, 3}, {30013, 4}, {10013, 5}, {10004, 6},
+                                                    {10019, 7}, {10003, 8}, {10005, 9}};
+    for (const auto& c : cases) {
+        DevCloudFault fault;
+        fault.group = "smbAccount";
+        fault.operation = "LoginAccount";
+        fault.code = c.first;
+        fault.times = 1;
+        ASSERT_TRUE(s_cloud->InjectFault(fault));
+        auto login = Login(h);
+        ASSERT_NE(login, nullptr);
+        EXPECT_EQ(login->iResult, c.second) << c.first;
+        EXPECT_TRUE(login->strSessionId.empty());
+    }
+    EXPECT_TRUE(h.Push()->RecordsOf(InternalNotifyStartPushEvent::kTypeId).empty());
+    // A real wrong password maps to 3 as well.
+    const std::string account = s_cloud->DemoAccount();
+    auto wrong = h.Call<UserManagerLoginAccountEvent>(
+        [&](UserManager& u) { return u.LoginAccount("", account.c_str(), "not-the-password"); });
+    ASSERT_NE(wrong, nullptr);
+    EXPECT_EQ(wrong->iResult, 3);
+}
+
+TEST_F(UserManagerDevCloudTest, BannersAndMiniAppsKeepTheirFieldOrder) {
+    UserManagerHarness h;
+    ASSERT_EQ(Connect(h, Param()), 0);
+    ASSERT_EQ(Login(h)->iResult, 0);
+
+    auto banners = h.Call<UserManagerGetBannerListEvent>([](UserManager& u) { return u.GetBannerList(); });
+    ASSERT_NE(banners, nullptr);
+    ASSERT_EQ(banners->iResult, 0);
+    const vtl::Json::Value& fb = (*s_fixture)["banners"];
+    ASSERT_EQ(banners->vecBanner.size(), fb.size());
+    ASSERT_FALSE(banners->vecBanner.empty());
+    for (unsigned i = 0; i < fb.size(); ++i) {
+        EXPECT_EQ(banners->vecBanner[i].strImageUrl, fb[i]["imageUrl"].asString());
+        EXPECT_EQ(banners->vecBanner[i].strBannerText2, fb[i]["title"].asString());
+        EXPECT_EQ(banners->vecBanner[i].strBannerText3, fb[i]["bannerId"].asString());
+    }
+
+    auto checkApps = [](const std::vector<MiniAppInfo_t>& apps, const vtl::Json::Value& fa) {
+        ASSERT_EQ(apps.size(), fa.size());
+        for (unsigned i = 0; i < fa.size(); ++i) {
+            EXPECT_EQ(apps[i].strAppId, fa[i]["appId"].asString());
+            EXPECT_EQ(apps[i].strAppName, fa[i]["appName"].asString());
+            EXPECT_EQ(apps[i].strAppDesc, fa[i]["appDesc"].asString());
+            EXPECT_EQ(apps[i].strAppIcon, fa[i]["appIcon"].asString());
+            EXPECT_EQ(apps[i].strAppText5, fa[i]["appText5"].asString());
+            EXPECT_EQ(apps[i].strAppText6, fa[i]["appText6"].asString());
+            EXPECT_EQ(apps[i].strAppStatus, fa[i]["appStatus"].asString());
+        }
+    };
+    auto corps = h.Call<UserManagerGetCoreMiniAppListEvent>(
+        [](UserManager& u) { return u.GetCoreMiniAppList("any uuid"); });
+    ASSERT_NE(corps, nullptr);
+    ASSERT_EQ(corps->iResult, 0);
+    // The demo account's organisations, in the account's order.
+    vtl::Json::Value account;
+    for (const auto& a : (*s_fixture)["accounts"])
+        if (a["account"].asString() == s_cloud->DemoAccount())
+            account = a;
+    ASSERT_EQ(corps->vecCorpInfo.size(), account["corpIds"].size());
+    for (unsigned i = 0; i < corps->vecCorpInfo.size(); ++i) {
+        const CorpInfo_t& corp = corps->vecCorpInfo[i];
+        EXPECT_EQ(corp.strCorpId, account["corpIds"][i].asString());
+        for (const auto& fc : (*s_fixture)["corps"]) {
+            if (fc["corpId"].asString() != corp.strCorpId)
+                continue;
+            EXPECT_EQ(corp.strCorpName, fc["corpName"].asString());
+            EXPECT_EQ(corp.strSdkParam, fc["sdkParam"].asString());
+            EXPECT_EQ(corp.strPushParam, fc["pushParam"].asString());
+            checkApps(corp.vecMiniApp, fc["miniApps"]);
+        }
+    }
+    ASSERT_GE(corps->vecCorpInfo.size(), 2u);
+
+    // The current organisation's data, by the library's current corp id.
+    const CorpInfo_t& second = corps->vecCorpInfo[1];
+    h.Impl().SetCurCorpId(second.strCorpId, second.strSdkParam, second.strPushParam);
+    auto refresh =
+        h.Call<UserManagerRefreshMiniAppListEvent>([](UserManager& u) { return u.RefreshMiniAppList(); });
+    ASSERT_NE(refresh, nullptr);
+    ASSERT_EQ(refresh->iResult, 0);
+    EXPECT_EQ(refresh->strCorpId, second.strCorpId);
+    EXPECT_EQ(refresh->strCorpName, second.strCorpName);
+    EXPECT_EQ(refresh->strSdkParam, second.strSdkParam);
+    ASSERT_EQ(refresh->vecMiniApp.size(), second.vecMiniApp.size());
+    for (size_t i = 0; i < second.vecMiniApp.size(); ++i) {
+        EXPECT_EQ(refresh->vecMiniApp[i].strAppId, second.vecMiniApp[i].strAppId);
+        EXPECT_EQ(refresh->vecMiniApp[i].strAppName, second.vecMiniApp[i].strAppName);
+        EXPECT_EQ(refresh->vecMiniApp[i].strAppText6, second.vecMiniApp[i].strAppText6);
+    }
+}
+
+TEST_F(UserManagerDevCloudTest, LatestVersionBeforeLoginUsesThePreLoginIdentity) {
+    ASSERT_EQ(s_cloud->PreLoginIdentity(), PreLoginIdentity::kDefaultIdentity);
+    ASSERT_EQ(s_cloud->PreLoginKey(), PreLoginIdentity::kDefaultKey);
+    UserManagerHarness h;
+    ASSERT_EQ(Connect(h, Param()), 0);
+    auto version =
+        h.Call<UserManagerGetLatestVersionEvent>([](UserManager& u) { return u.GetLatestVersion(true); });
+    ASSERT_NE(version, nullptr);
+    ASSERT_EQ(version->iResult, 0);
+    const vtl::Json::Value& fv = (*s_fixture)["latestVersion"];
+    EXPECT_EQ(version->strNewVersion, fv["version"].asString());
+    EXPECT_EQ(version->strDetail, fv["detail"].asString());
+    EXPECT_EQ(version->strUrl, fv["url"].asString());
+    EXPECT_EQ(version->strForce, fv["force"].asBool() ? "true" : "false");
+
+    auto code = h.Call<UserManagerGetImageValidCodeEvent>(
+        [](UserManager& u) { return u.GetImageValidCode(120, 40); });
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->iResult, 0);
+    EXPECT_FALSE(code->strImageId.empty());
+    EXPECT_FALSE(code->strImageData.empty());
+}
+
+TEST_F(UserManagerDevCloudTest, PreLoginRequestsLeaveASignedInAccountSignedIn) {
+    UserManagerHarness h;
+    ASSERT_EQ(Connect(h, Param()), 0);
+    auto login = Login(h);
+    ASSERT_NE(login, nullptr);
+    ASSERT_EQ(login->iResult, 0);
+    auto code = h.Call<UserManagerGetImageValidCodeEvent>(
+        [](UserManager& u) { return u.GetImageValidCode(120, 40); });
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->iResult, 0);
+    auto version =
+        h.Call<UserManagerGetLatestVersionEvent>([](UserManager& u) { return u.GetLatestVersion(true); });
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->iResult, 0);
+    EXPECT_EQ(Banners(h), 0);
+    ASSERT_FALSE(Calls("BannerList").empty());
+    EXPECT_EQ(Calls("BannerList").back().session, login->strSessionId);
+    EXPECT_EQ(Calls("BannerList").back().code, kCodeOk);
+}
+
+TEST_F(UserManagerDevCloudTest, UserPictureGoesThroughTokenUploadAndUserUpdate) {
+    UserManagerHarness h;
+    ASSERT_EQ(Connect(h, Param()), 0);
+    ASSERT_EQ(Login(h)->iResult, 0);
+    const std::string dir = ::testing::TempDir();
+    const std::string picture = dir + "/vesk-user-picture.png";
+    const std::string notPicture = dir + "/vesk-user-picture.txt";
+    {
+        std::ofstream out(picture, std::ios::binary);
+        const unsigned char png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,
+                                     0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+        out.write(reinterpret_cast<const char*>(png), sizeof png);
+        std::ofstream(notPicture) << "plain text";
+    }
+    ASSERT_TRUE(s_cloud->ClearJournal());
+    auto answer = h.Call<UserManagerModifyUserIconEvent>(
+        [&](UserManager& u) { return u.ModifyUserIcon(picture.c_str()); });
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->iResult, 0);
+    std::vector<std::string> ops;
+    for (const DevCloudCall& c : s_cloud->Journal()) {
+        ops.push_back(c.operation);
+        EXPECT_EQ(c.code, kCodeOk) << c.operation;
+    }
+    EXPECT_EQ(ops, (std::vector<std::string>{"TempFileUploadToken", "UploadFile", "ModifyUserInfo"}));
+    const std::vector<DevCloudCall> tokens = Calls("TempFileUploadToken");
+    ASSERT_EQ(tokens.size(), 1u);
+    EXPECT_EQ(tokens[0].body["count"].asInt(), 1);
+    EXPECT_EQ(tokens[0].body["fileType"].asString(), "ICON");
+
+    // A file that is no picture stops at the upload.
+    ASSERT_TRUE(s_cloud->ClearJournal());
+    auto refused = h.Call<UserManagerModifyUserIconEvent>(
+        [&](UserManager& u) { return u.ModifyUserIcon(notPicture.c_str()); });
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->iResult, 1);
+    EXPECT_EQ(Calls("UploadFile").size(), 1u);
+    EXPECT_TRUE(Calls("ModifyUserInfo").empty());
+    std::remove(picture.c_str());
+    std::remove(notPicture.c_str());
+}
+
+TEST_F(UserManagerDevCloudTest, PassThroughRequestsOfEmbeddedPages) {
+    UserManagerHarness h;
+    ASSERT_EQ(Connect(h, Param()), 0);
+    ASSERT_EQ(Login(h)->iResult, 0);
+    vtl::Json::Value expected;
+    for (const auto& a : (*s_fixture)["transparentApis"])
+        if (a["apiName"].asString() == "device.config.get")
+            expected = a["response"];
+
+    auto saas = h.Call<UserManagerTransmitInfoEvent>([](UserManager& u) {
+        return u.TransmitInfo(true, "page-42", "https", "device.config.get",
+                              "{\"deviceId\":\"DEMO00000001\"}", 100000);
+    });
+    ASSERT_NE(saas, nullptr);
+    EXPECT_EQ(saas->iResult, 0);
+    EXPECT_EQ(saas->iHttpCode, 200);
+    EXPECT_EQ(saas->iCode, kCodeOk);
+    EXPECT_EQ(saas->strDefinedData, "page-42");
+    EXPECT_EQ(saas->iTimeout, TransmitPolicy::kMaxTimeout);
+    vtl::Json::Value got;
+    ASSERT_TRUE(vtl::Json::Reader().parse(saas->strResponse, got));
+    EXPECT_EQ(got, expected);
+
+    // A name that is not allowed never leaves the library.
+    ASSERT_TRUE(s_cloud->ClearJournal());
+    EXPECT_EQ(h.User().TransmitInfo(true, "page-43", "https", "account.password.reset", "{}", 5), -1);
+    EXPECT_EQ(h.User().TransmitInfo(true, "page-44", "ftp", "device.config.get", "{}", 5), -1);
+
+    // The civil variant goes through the second client, which carries no signature, and
+    // its code is read with the older table.
+    auto civil = h.Call<UserManagerTransmitInfoEvent>([](UserManager& u) {
+        return u.TransmitInfo(false, "page-45", "https", "corp.notice.list", "{}", 5);
+    });
+    ASSERT_NE(civil, nullptr);
+    EXPECT_EQ(civil->iResult, 1);
+    EXPECT_EQ(civil->iHttpCode, 200);
+    EXPECT_EQ(civil->iCode, kCodeUnsigned);
+    EXPECT_EQ(civil->strDefinedData, "page-45");
+    const std::vector<DevCloudCall> calls = s_cloud->Journal();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].operation, "CivilTransparent");
+    EXPECT_EQ(calls[0].session, "");
+}
+
+TEST_F(UserManagerDevCloudTest, NoPasswordKeyOrTokenReachesTheLog) {
+    LogCapture log;
+    const int iOldLevel = vtl::DPrintLog::instance()->GetLevel();
+    std::string token, sessionId;
+    {
+        UserManagerHarness h;  // test mode: REST traces at level 2
+        vtl::DPrintLog::instance()->SetLevel(2);
+        ASSERT_EQ(Connect(h, Param()), 0);
+        auto code = h.Call<UserManagerGetImageValidCodeEvent>(
+            [](UserManager& u) { return u.GetImageValidCode(120, 40); });
+        ASSERT_NE(code, nullptr);
+        auto login = Login(h);
+        ASSERT_NE(login, nullptr);
+        ASSERT_EQ(login->iResult, 0);
+        token = login->strToken;
+        sessionId = login->strSessionId;
+        EXPECT_EQ(Banners(h), 0);
+        auto logout = h.Call<UserManagerLogoutEvent>([](UserManager& u) { return u.Logout(); });
+        ASSERT_NE(logout, nullptr);
+    }
+    vtl::DPrintLog::instance()->SetLevel(iOldLevel);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("[RestApi INFO]"), std::string::npos) << "no trace was written";
+    const std::string password = s_cloud->DemoPassword();
+    const std::string key = ZRSecurity::Md5Digest(password.data(), static_cast<int>(password.size()));
+    for (const std::string& secret :
+         {password, key, token, sessionId, std::string(PreLoginIdentity::kDefaultKey)}) {
+        ASSERT_FALSE(secret.empty());
+        EXPECT_EQ(text.find(secret), std::string::npos) << "a secret reached the log";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+// Live play against devcloud's media server: opening code, first picture, size, bytes,
+// access codes, snapshot, local recording and listener removal.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <vtl/DPrintLog.h>
+
+#include "MediaServerProcess.h"
+#include "RecordingListener.h"
+#include "ZROpenSDK_Api.h"
+#include "ZROpenSDK_VideoPlay.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace mediatest {
+namespace {
+
+class LivePlayTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_server = new MediaServerProcess(); }
+    static void TearDownTestSuite() {
+        delete s_server;
+        s_server = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_server->Started()) << s_server->Error();
+        ZROpenSDK_Api::GetInstance()->initOpenApi(s_server->Host().c_str(), s_server->HttpPort(), "");
+    }
+    static MediaServerProcess* s_server;
+};
+MediaServerProcess* LivePlayTest::s_server = nullptr;
+
+// Width, height and duration (seconds) of a media file, read with libavformat.
+bool Probe(const std::string& path, int* width, int* height, double* seconds) {
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0)
+        return false;
+    bool ok = avformat_find_stream_info(input, nullptr) >= 0;
+    int video = ok ? av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) : -1;
+    if (video >= 0) {
+        *width = input->streams[video]->codecpar->width;
+        *height = input->streams[video]->codecpar->height;
+        *seconds =
+            input->duration != AV_NOPTS_VALUE ? input->duration / static_cast<double>(AV_TIME_BASE) : 0;
+    }
+    avformat_close_input(&input);
+    return video >= 0;
+}
+
+struct StreamCase {
+    int streamType;
+    int width;
+    int height;
+};
+
+TEST_F(LivePlayTest, ReportsOpeningThenFirstPictureItsSizeAndGrowingBytes) {
+    for (const StreamCase& c : {StreamCase{1, 640, 360}, StreamCase{0, 1280, 720}}) {
+        SCOPED_TRACE(c.streamType);
+        RecordingListener listener;
+        CountingSink sink(320, 180);
+        ZROpenSDK_VideoPlay player;
+        ASSERT_EQ(player.initVideoPlay(7, &sink), 0);
+        player.setPlayerListener(&listener);
+        ASSERT_EQ(player.playRtspReal("", "DEVOPEN", "", 1, c.streamType, true), 0);
+        ASSERT_TRUE(listener.Wait([&] { return listener.began; }));
+        {
+            std::lock_guard<std::mutex> lock(listener.mutex);
+            ASSERT_FALSE(listener.results.empty());
+            EXPECT_EQ(listener.results[0].code, "4");
+            EXPECT_EQ(listener.results[0].type, 0);
+            EXPECT_EQ(listener.results[0].playId, 7);
+            EXPECT_EQ(listener.width, c.width);
+            EXPECT_EQ(listener.height, c.height);
+        }
+        ASSERT_TRUE(listener.Wait([&] { return listener.bytes > 0; }));
+        long long first = listener.Get(listener.bytes);
+        EXPECT_TRUE(listener.Wait([&] { return listener.bytes > first; }));
+        {
+            std::lock_guard<std::mutex> lock(sink.mutex);
+            EXPECT_GT(sink.frames, 0);
+            EXPECT_EQ(sink.lastW, 320);  // scaled to the sink's size
+            EXPECT_EQ(sink.lastH, 180);
+            EXPECT_EQ(sink.lastStride, 320 * 4);
+            EXPECT_EQ(sink.firstPixelAlpha, 255);
+        }
+        EXPECT_EQ(player.stopRtspReal(), 0);
+        player.uninitVideoPlay();
+    }
+}
+
+struct AccessCase {
+    const char* serial;
+    const char* key;
+    const char* code;
+};
+
+TEST_F(LivePlayTest, EachAccessOutcomeHasItsOwnCode) {
+    const AccessCase cases[] = {
+        {"DEVKEY", "Key-123", "4"}, {"DEVKEY", "wrong", "7"}, {"DEVKEY", "", "7"},
+        {"DEVPWD", "Pwd-456", "4"}, {"DEVPWD", "wrong", "3"}, {"DEVOFF", "", "8"},
+        {"DEVNONE", "", "5"},
+    };
+    for (const AccessCase& c : cases) {
+        SCOPED_TRACE(std::string(c.serial) + "/" + c.key);
+        RecordingListener listener;
+        ZROpenSDK_VideoPlay player;
+        ASSERT_EQ(player.initVideoPlay(1, nullptr), 0);
+        player.setPlayerListener(&listener);
+        ASSERT_EQ(player.playRtspReal("", c.serial, c.key, 1, 1, true), 0);
+        ASSERT_TRUE(listener.Wait([&] { return !listener.results.empty(); }));
+        std::lock_guard<std::mutex> lock(listener.mutex);
+        EXPECT_EQ(listener.results[0].code, c.code);
+        EXPECT_EQ(listener.results[0].type, 0);
+    }
+}
+
+TEST_F(LivePlayTest, SnapshotIsAJpegOfTheClipSize) {
+    RecordingListener listener;
+    ZROpenSDK_VideoPlay player;
+    ASSERT_EQ(player.initVideoPlay(2, nullptr), 0);
+    EXPECT_EQ(player.snapShot((s_server->TempFolder() + "/none.jpg").c_str()), -1);  // nothing plays
+    player.setPlayerListener(&listener);
+    ASSERT_EQ(player.playRtspReal("", "DEVOPEN", "", 1, 1, true), 0);
+    ASSERT_TRUE(listener.Wait([&] { return listener.began; }));
+    std::string path = s_server->TempFolder() + "/snap.jpg";
+    ASSERT_EQ(player.snapShot(path.c_str()), 0);
+    int w = 0;
+    int h = 0;
+    double seconds = 0;
+    ASSERT_TRUE(Probe(path, &w, &h, &seconds));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 360);
+}
+
+TEST_F(LivePlayTest, LocalRecordingIsAnMp4AsLongAsTheRecordedTime) {
+    RecordingListener listener;
+    ZROpenSDK_VideoPlay player;
+    ASSERT_EQ(player.initVideoPlay(3, nullptr), 0);
+    player.setPlayerListener(&listener);
+    ASSERT_EQ(player.playRtspReal("", "DEVOPEN", "", 1, 1, true), 0);
+    ASSERT_TRUE(listener.Wait([&] { return listener.began; }));
+    std::string path = s_server->TempFolder() + "/rec.mp4";
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(player.startRecord(path.c_str()), 0);
+    EXPECT_EQ(player.startRecord(path.c_str()), -1);  // one recording at a time
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_EQ(player.stopRecord(), 0);
+    double recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(player.stopRecord(), -1);
+    int w = 0;
+    int h = 0;
+    double seconds = 0;
+    ASSERT_TRUE(Probe(path, &w, &h, &seconds));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 360);
+    // The file starts at the first key frame after the start (one per second).
+    EXPECT_NEAR(seconds, recorded, 1.2);
+}
+
+TEST_F(LivePlayTest, NoCallbackArrivesAfterUninit) {
+    RecordingListener listener;
+    CountingSink sink;
+    ZROpenSDK_VideoPlay player;
+    ASSERT_EQ(player.initVideoPlay(4, &sink), 0);
+    player.setPlayerListener(&listener);
+    ASSERT_EQ(player.playRtspReal("", "DEVOPEN", "", 1, 1, true), 0);
+    ASSERT_TRUE(listener.Wait([&] { return listener.began && listener.bytes > 0; }));
+    player.uninitVideoPlay();
+    int calls = listener.Calls();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(listener.Calls(), calls);
+    EXPECT_EQ(player.pause(), -1);  // the play is gone
+}
+
+TEST_F(LivePlayTest, SoundGoesOnAndOffWhileThePictureGoesOn) {
+    RecordingListener listener;
+    CountingSink sink;
+    ZROpenSDK_VideoPlay player;
+    ASSERT_EQ(player.initVideoPlay(6, &sink), 0);
+    EXPECT_EQ(player.playAudio(), -1);  // nothing plays yet
+    player.setPlayerListener(&listener);
+    ASSERT_EQ(player.playRtspReal("", "DEVOPEN", "", 1, 1, true), 0);
+    ASSERT_TRUE(listener.Wait([&] { return listener.began; }));
+    // PulseAudio when there is a server, else the null sink: the play goes on either way.
+    ASSERT_EQ(player.playAudio(), 0);
+    int frames = 0;
+    {
+        std::lock_guard<std::mutex> lock(sink.mutex);
+        frames = sink.frames;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(player.stopAudio(), 0);
+    std::lock_guard<std::mutex> lock(sink.mutex);
+    EXPECT_GT(sink.frames, frames);
+}
+
+TEST_F(LivePlayTest, PauseFreezesThePictureAndResumeContinues) {
+    RecordingListener listener;
+    CountingSink sink;
+    ZROpenSDK_VideoPlay player;
+    ASSERT_EQ(player.initVideoPlay(8, &sink), 0);
+    player.setPlayerListener(&listener);
+    ASSERT_EQ(player.playRtspReal("", "DEVOPEN", "", 1, 1, true), 0);
+    ASSERT_TRUE(listener.Wait([&] { return listener.began; }));
+    ASSERT_EQ(player.pause(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a picture in flight lands
+    int frozen = 0;
+    {
+        std::lock_guard<std::mutex> lock(sink.mutex);
+        frozen = sink.frames;
+    }
+    long long bytes = listener.Get(listener.bytes);
+    ASSERT_TRUE(listener.Wait([&] { return listener.bytes > bytes; }));  // the stream still flows
+    {
+        std::lock_guard<std::mutex> lock(sink.mutex);
+        EXPECT_EQ(sink.frames, frozen);
+    }
+    ASSERT_EQ(player.resume(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::lock_guard<std::mutex> lock(sink.mutex);
+    EXPECT_GT(sink.frames, frozen);
+}
+
+TEST_F(LivePlayTest, ALostStreamReportsTheConnectionCode) {
+    RecordingListener listener;
+    ZROpenSDK_VideoPlay player;
+    ASSERT_EQ(player.initVideoPlay(9, nullptr), 0);
+    player.setPlayerListener(&listener);
+    {
+        MediaServerProcess own;  // a server of this test alone, stopped while the stream plays
+        ASSERT_TRUE(own.Started()) << own.Error();
+        ZROpenSDK_Api::GetInstance()->initOpenApi(own.Host().c_str(), own.HttpPort(), "");
+        ASSERT_EQ(player.playRtspReal("", "DEVOPEN", "", 1, 1, true), 0);
+        ASSERT_TRUE(listener.Wait([&] { return listener.began; }));
+    }
+    ASSERT_TRUE(listener.Wait([&] { return listener.results.size() >= 2; }));
+    std::lock_guard<std::mutex> lock(listener.mutex);
+    EXPECT_EQ(listener.results[0].code, "4");
+    EXPECT_EQ(listener.results[1].code, "1");
+    EXPECT_EQ(listener.results[1].type, 0);
+}
+
+TEST_F(LivePlayTest, KeysNeverReachTheLog) {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    vtl::DPrintLog* log = vtl::DPrintLog::instance();
+    int level = log->GetLevel();
+    log->SetLevel(0);
+    log->SetCaptureSink([&](int, const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+    });
+    for (const char* key : {"Key-123", "Secret-Wrong-1"}) {
+        RecordingListener listener;
+        ZROpenSDK_VideoPlay player;
+        ASSERT_EQ(player.initVideoPlay(10, nullptr), 0);
+        player.setPlayerListener(&listener);
+        ASSERT_EQ(player.playRtspReal("", "DEVKEY", key, 1, 1, true), 0);
+        ASSERT_TRUE(listener.Wait([&] { return listener.began || !listener.results.empty(); }));
+        ASSERT_EQ(player.playCloud("", "DEVKEY", 1, key, "rec1", 0, 0, 10), 0);
+        ASSERT_TRUE(listener.Wait([&] { return listener.results.size() >= 2 || listener.began; }));
+        player.uninitVideoPlay();
+    }
+    log->SetCaptureSink(nullptr);
+    log->SetLevel(level);
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("Key-123"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Secret-Wrong-1"), std::string::npos) << line;
+    }
+}
+
+TEST_F(LivePlayTest, OperationsWithoutAPlayFail) {
+    ZROpenSDK_VideoPlay player;
+    ASSERT_EQ(player.initVideoPlay(5, nullptr), 0);
+    EXPECT_EQ(player.stopRtspReal(), -1);
+    EXPECT_EQ(player.startRecord("/tmp/x.mp4"), -1);
+    EXPECT_EQ(player.seek(3), -1);
+    EXPECT_EQ(player.playRtspReal("", "bad/serial", "", 1, 1, true), -1);  // refused before any request
+}
+
+}  // namespace
+}  // namespace mediatest

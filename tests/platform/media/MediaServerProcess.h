@@ -1,0 +1,39 @@
+#pragma once
+// MediaServerProcess: runs the devcloud-media program on free loopback ports for a test, with
+// a catalog written to a temporary folder, and stops it in its destructor.
+// The catalog used by the media tests:
+//   DEVOPEN  channel 1 open;  DEVKEY channel 1 stream key "Key-123";
+//   DEVPWD   channel 1 device password "Pwd-456";  DEVOFF  channel 1, offline.
+// Threads: the test's thread only.
+#include <sys/types.h>
+#include <string>
+
+namespace mediatest {
+
+class MediaServerProcess {
+public:
+    MediaServerProcess();
+    ~MediaServerProcess();
+    MediaServerProcess(const MediaServerProcess&) = delete;
+    MediaServerProcess& operator=(const MediaServerProcess&) = delete;
+
+    bool Started() const { return m_iRtspPort > 0 && m_iHttpPort > 0; }
+    const std::string& Error() const { return m_strError; }
+    int RtspPort() const { return m_iRtspPort; }
+    int HttpPort() const { return m_iHttpPort; }
+    std::string Host() const { return "127.0.0.1"; }
+    // The folder of the server's cached clips.
+    static std::string CacheFolder();
+    // A fresh temporary folder for the test's files (removed by the destructor).
+    const std::string& TempFolder() const { return m_strTemp; }
+
+private:
+    pid_t m_pid = -1;
+    int m_iStdin = -1;
+    int m_iRtspPort = 0;
+    int m_iHttpPort = 0;
+    std::string m_strError;
+    std::string m_strTemp;
+};
+
+}  // namespace mediatest

@@ -1,0 +1,210 @@
+// Pure parts of the media SDK: addresses, result codes, log masking, G.711 and the bounded
+// packet queue.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "FfmpegLog.h"
+#include "G711.h"
+#include "MediaPaths.h"
+#include "PacketQueue.h"
+#include "SdkLog.h"
+#include "ZROpenSdk_Utils.h"
+
+extern "C" {
+#include <libavcodec/packet.h>
+#include <libavutil/error.h>
+}
+
+namespace {
+
+using namespace zrsdk;
+
+TEST(MediaPathsTest, LiveUrlCarriesTheKeyOnlyAsUserinfoAndLogUrlDropsIt) {
+    std::string url = LiveUrl("127.0.0.1", 8554, "DEV1", 2, 0, "a b:@/c");
+    EXPECT_EQ(url, "rtsp://key:a%20b%3A%40%2Fc@127.0.0.1:8554/live/DEV1/2/main");
+    EXPECT_EQ(LogUrl(url), "rtsp://127.0.0.1:8554/live/DEV1/2/main");
+    EXPECT_EQ(LiveUrl("h", 1, "DEV1", 3, 1, ""), "rtsp://h:1/live/DEV1/3/sub");
+    EXPECT_EQ(LogUrl("rtsp://h:1/live/DEV1/3/sub"), "rtsp://h:1/live/DEV1/3/sub");
+}
+
+TEST(MediaPathsTest, UnsafeNamesGiveNoAddress) {
+    for (const char* bad : {"", "a/b", "../x", "a b", "a?b", "x%2F"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(LiveUrl("h", 1, bad, 1, 0, ""), "");
+        EXPECT_EQ(CloudUrl("h", 1, bad, 1, "r", "index.m3u8"), "");
+        EXPECT_EQ(CloudUrl("h", 1, "S", 1, bad, "index.m3u8"), "");
+        EXPECT_EQ(DeviceRecordUrl("h", 1, "S", bad), "");
+        EXPECT_EQ(TalkUrlPath(bad), "");
+    }
+    EXPECT_EQ(LiveUrl("h", 0, "S", 1, 0, ""), "");  // no RTSP port known
+    EXPECT_EQ(CloudUrl("h", 80, "S", 1, "r1", "download"), "http://h:80/media/cloud/S/1/r1/download");
+    EXPECT_EQ(DeviceRecordUrl("h", 80, "S", "1_x"), "http://h:80/media/device/S/1_x.mp4");
+}
+
+TEST(MediaPathsTest, KeyHeadersRefuseLineBreaks) {
+    EXPECT_EQ(KeyHeaders("k1"), "X-Stream-Key: k1\r\n");
+    EXPECT_EQ(KeyHeaders(""), "");
+    EXPECT_EQ(KeyHeaders("a\r\nX-Evil: 1"), "");
+}
+
+struct CodeCase {
+    int averror;
+    const char* live;
+    const char* cloud;
+    const char* device;
+};
+
+TEST(MediaPathsTest, OpenFailuresMapToTheirCodes) {
+    const CodeCase cases[] = {
+        {AVERROR_HTTP_UNAUTHORIZED, "7", "11", "1000005"}, {AVERROR_HTTP_FORBIDDEN, "3", "11", "401000"},
+        {AVERROR_HTTP_NOT_FOUND, "5", "4", "404000"},      {AVERROR_HTTP_SERVER_ERROR, "8", "4", "503000"},
+        {AVERROR(ECONNREFUSED), "1", "4", "-1"},           {AVERROR_EOF, "1", "4", "-1"},
+    };
+    for (const CodeCase& c : cases) {
+        SCOPED_TRACE(c.averror);
+        EXPECT_STREQ(LiveErrorCode(c.averror), c.live);
+        EXPECT_STREQ(CloudErrorCode(c.averror), c.cloud);
+        EXPECT_STREQ(DeviceRecordErrorCode(c.averror), c.device);
+    }
+}
+
+TEST(FfmpegLogTest, MasksCredentialsInEveryUrlOfALine) {
+    EXPECT_EQ(FfmpegLog::Mask("open rtsp://key:secret@h:1/live/x failed, then http://u:p@h/y"),
+              "open rtsp://h:1/live/x failed, then http://h/y");
+    EXPECT_EQ(FfmpegLog::Mask("plain rtsp://h:1/a@b"), "plain rtsp://h:1/a@b");
+    EXPECT_EQ(FfmpegLog::Mask("no url here"), "no url here");
+}
+
+TEST(G711Test, MuLawRoundTripStaysWithinTheCodecStep) {
+    for (int s = -32768; s <= 32767; s += 97) {
+        int16_t decoded = MuLawDecode(MuLawEncode(static_cast<int16_t>(s)));
+        int error = std::abs(decoded - s);
+        int allowed = std::abs(s) / 16 + 16;  // logarithmic steps
+        ASSERT_LE(error, allowed) << s;
+    }
+    EXPECT_EQ(MuLawEncode(0), 0xFF);
+    EXPECT_EQ(MuLawDecode(0xFF), 0);
+}
+
+AVPacket* MakePacket(bool key, int size = 10) {
+    AVPacket* p = av_packet_alloc();
+    av_new_packet(p, size);
+    if (key)
+        p->flags |= AV_PKT_FLAG_KEY;
+    return p;
+}
+
+TEST(PacketQueueTest, LiveQueueNeverGrowsAndRestartsAtAKeyFrame) {
+    PacketQueue queue(4, true);
+    ASSERT_TRUE(queue.Push(MakePacket(true), PacketQueue::kVideo));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(queue.Push(MakePacket(false), PacketQueue::kVideo));
+    EXPECT_EQ(queue.Size(), 4u);
+    // Full: the stale packets go, and a delta frame cannot start the picture again.
+    ASSERT_TRUE(queue.Push(MakePacket(false), PacketQueue::kVideo));
+    EXPECT_EQ(queue.Size(), 0u);
+    ASSERT_TRUE(queue.Push(MakePacket(false), PacketQueue::kVideo));
+    EXPECT_EQ(queue.Size(), 0u);
+    ASSERT_TRUE(queue.Push(MakePacket(true), PacketQueue::kVideo));
+    EXPECT_EQ(queue.Size(), 1u);
+    EXPECT_EQ(queue.Dropped(), 6u);
+    PacketQueue::Item item;
+    ASSERT_TRUE(queue.Pop(&item, 10));
+    EXPECT_TRUE(item.pPacket->flags & AV_PKT_FLAG_KEY);
+    av_packet_free(&item.pPacket);
+}
+
+TEST(PacketQueueTest, RecordQueueWaitsForRoomInsteadOfDropping) {
+    PacketQueue queue(2, false);
+    ASSERT_TRUE(queue.Push(MakePacket(true), PacketQueue::kVideo));
+    ASSERT_TRUE(queue.Push(MakePacket(false), PacketQueue::kVideo));
+    std::atomic<bool> pushed{false};
+    std::thread producer([&] {
+        queue.Push(MakePacket(false), PacketQueue::kVideo);
+        pushed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(pushed.load());  // full: the producer waits
+    PacketQueue::Item item;
+    ASSERT_TRUE(queue.Pop(&item, 100));
+    av_packet_free(&item.pPacket);
+    producer.join();
+    EXPECT_TRUE(pushed.load());
+    EXPECT_EQ(queue.Size(), 2u);
+    EXPECT_EQ(queue.Dropped(), 0u);
+}
+
+TEST(PacketQueueTest, FlushStartsANewGenerationAndCloseEndsWaiting) {
+    PacketQueue queue(8, false);
+    ASSERT_TRUE(queue.Push(MakePacket(true), PacketQueue::kVideo));
+    int generation = queue.Flush();
+    EXPECT_EQ(queue.Size(), 0u);
+    ASSERT_TRUE(queue.Push(MakePacket(true), PacketQueue::kAudio));
+    PacketQueue::Item item;
+    ASSERT_TRUE(queue.Pop(&item, 10));
+    EXPECT_EQ(item.iGeneration, generation);
+    EXPECT_EQ(item.eKind, PacketQueue::kAudio);
+    av_packet_free(&item.pPacket);
+    EXPECT_FALSE(queue.Pop(&item, 10));  // empty: time-out
+    queue.Close();
+    EXPECT_FALSE(queue.Push(MakePacket(true), PacketQueue::kVideo));
+    EXPECT_FALSE(queue.Pop(&item, 1000));
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+TEST(SdkLogTest, KeepsItsOwnLogAtItsLevelWithinItsSize) {
+    char pattern[] = "/tmp/zrsdk-log-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string path = std::string(pattern) + "/ZROpenSDK_Log/Log";
+    ASSERT_EQ(
+        ZROpenSdk_Utils::SetLogInfo(OPENSDK_LOG_LEVEL_INFO, path.c_str(), 600, OPENSDK_LOG_FILE_ROLLING), 0);
+    SdkLog::Write(OPENSDK_LOG_LEVEL_INFO, "Test::Info", "state %d", 1);
+    SdkLog::Write(OPENSDK_LOG_LEVEL_DEBUG, "Test::Debug", "detail %d", 2);  // above the level: dropped
+    std::string file = SdkLog::FileFor(path);
+    std::string text = ReadAll(file);
+    EXPECT_NE(text.find("Test::Info: state 1"), std::string::npos);
+    EXPECT_EQ(text.find("detail 2"), std::string::npos);
+    for (int i = 0; i < 20; ++i)
+        SdkLog::Write(OPENSDK_LOG_LEVEL_ERROR, "Test::Error", "line %02d", i);
+    EXPECT_LE(std::filesystem::file_size(file), 600u);
+    EXPECT_TRUE(std::filesystem::exists(path + ".1.log"));
+    EXPECT_NE(ReadAll(file).find("line 19"), std::string::npos);
+    std::filesystem::remove_all(pattern);
+}
+
+TEST(DecryptPicExTest, RefusesBadArgumentsAndForeignData) {
+    unsigned char out[64];
+    int length = sizeof(out);
+    const unsigned char data[] = {'n', 'o', 't', ' ', 'o', 'u', 'r', 's'};
+    EXPECT_EQ(ZROpenSdk_Utils::DecryptPicEx(nullptr, 4, "k", "", "", out, &length), -1);
+    length = sizeof(out);
+    EXPECT_EQ(ZROpenSdk_Utils::DecryptPicEx(data, 0, "k", "", "", out, &length), -1);
+    length = 0;
+    EXPECT_EQ(ZROpenSdk_Utils::DecryptPicEx(data, sizeof(data), "k", "", "", out, &length), -1);
+    length = sizeof(out);
+    EXPECT_EQ(ZROpenSdk_Utils::DecryptPicEx(data, sizeof(data), "k", "", "", out, &length), -2);
+    length = sizeof(out);
+    EXPECT_EQ(ZROpenSdk_Utils::DecryptPicEx(data, sizeof(data), "", "", "", out, &length), -3);  // no secret
+    const unsigned char jpeg[] = {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3};
+    length = 4;
+    EXPECT_EQ(ZROpenSdk_Utils::DecryptPicEx(jpeg, sizeof(jpeg), "", "", "", out, &length), -4);
+    length = sizeof(out);
+    ASSERT_EQ(ZROpenSdk_Utils::DecryptPicEx(jpeg, sizeof(jpeg), "", "", "", out, &length), 0);
+    EXPECT_EQ(length, static_cast<int>(sizeof(jpeg)));
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <RestTestServer.h>
+#include <tamrix/Signature.h>
+#include <tamrix/tamrix.h>
+
+namespace {
+
+using tamrixtest::AnswerText;
+using tamrixtest::RestTestServer;
+
+template <typename T>
+struct Released {
+    void operator()(T* object) const { tamrix_object_release(object); }
+};
+template <typename T>
+using Owned = std::unique_ptr<T, Released<T>>;
+
+using ImageRequest = Owned<tamrix_smbAccount_GetImageCodeRequest>;
+using ImageResponse = Owned<tamrix_smbAccount_GetImageCodeResponse>;
+
+ImageRequest NewImageRequest() {
+    ImageRequest request(tamrix_api_init_smbAccount_GetImageCodeRequest());
+    request->height = 40;
+    request->width = 120;
+    return request;
+}
+ImageResponse NewImageResponse() {
+    return ImageResponse(tamrix_api_init_smbAccount_GetImageCodeResponse());
+}
+
+int Send(tamrix_client_handle client, void* request, void* response, int timeout = 5) {
+    return tamrix_client_request_with_cost(client, request, response, timeout, nullptr, nullptr, "", false);
+}
+
+class ClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_GT(m_server.Port(), 0);
+        m_client = tamrix_client_create("127.0.0.1", m_server.Port(), false);
+        ASSERT_NE(m_client, 0u);
+    }
+    void TearDown() override { tamrix_client_destroy(m_client); }
+
+    RestTestServer m_server;
+    tamrix_client_handle m_client = 0;
+};
+
+TEST_F(ClientTest, SignedRequestCarriesIdentityAndAnswerFields) {
+    tamrix_client_set_client("web", "aa:bb:cc");
+    tamrix_client_set_client_version("1.2.3");
+    tamrix_client_set_project("Base");
+    tamrix_client_set_client_ua_info("pc", "1.2.3", "Debian 12", "Linux", "Debian 12", "aa:bb:cc", "zrbasepc",
+                                     "Base", "zh_CN", "V6.0.0", "0");
+    tamrix_client_set_client_pushid("push-1");
+    const std::string key = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+    ASSERT_EQ(tamrix_client_set_auth(m_client, "account\\bob", key.c_str()), 0);
+    ASSERT_EQ(tamrix_client_set_sessionid(m_client, "session-9"), 0);
+    vtl::Json::Value data(vtl::Json::objectValue);
+    data["imageId"] = "img-1";
+    data["imageData"] = "iVBORw0KGgo=";
+    data["expireSeconds"] = 60;
+    m_server.Reply(200, AnswerText(10000, "ok", data));
+
+    ImageRequest request = NewImageRequest();
+    ImageResponse response = NewImageResponse();
+    int cost = -1;
+    int connect = -1;
+    ASSERT_EQ(tamrix_client_request_with_cost(m_client, request.get(), response.get(), 5, &cost, &connect, "",
+                                              false),
+              TAMRIX_OK);
+    EXPECT_GE(cost, 0);
+    EXPECT_GE(connect, 0);
+    EXPECT_EQ(response->header.http_status, 200);
+    EXPECT_EQ(response->header.code, 10000);
+    EXPECT_STREQ(response->header.message, "ok");
+    EXPECT_EQ(response->header.error, nullptr);
+    EXPECT_STREQ(response->imageId, "img-1");
+    EXPECT_STREQ(response->imageData, "iVBORw0KGgo=");
+    EXPECT_EQ(response->expireSeconds, 60);
+
+    const std::vector<tamrixtest::RecordedRequest> seen = m_server.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    const tamrixtest::RecordedRequest& r = seen[0];
+    EXPECT_EQ(r.path, "/api/smbAccount/GetImageCode");
+    EXPECT_STREQ(
+        request->header.uri,
+        ("http://127.0.0.1:" + std::to_string(m_server.Port()) + "/api/smbAccount/GetImageCode").c_str());
+    EXPECT_EQ(r.body, request->header.body);
+    vtl::Json::Value body;
+    ASSERT_TRUE(vtl::Json::Reader().parse(r.body, body));
+    EXPECT_EQ(body["height"].asInt(), 40);
+    EXPECT_EQ(body["width"].asInt(), 120);
+
+    std::string identity;
+    ASSERT_TRUE(tamrix::PercentDecode(r.Header(tamrix::kHeaderIdentity), &identity));
+    EXPECT_EQ(identity, "account\\bob");
+    EXPECT_EQ(r.Header(tamrix::kHeaderSessionId), "session-9");
+    EXPECT_EQ(r.Header(tamrix::kHeaderClientType), "web");
+    EXPECT_EQ(r.Header(tamrix::kHeaderPushId), "push-1");
+    std::string clientId;
+    ASSERT_TRUE(tamrix::PercentDecode(r.Header(tamrix::kHeaderClientId), &clientId));
+    EXPECT_EQ(clientId, "aa:bb:cc");
+    const std::string ua = r.Header(tamrix::kHeaderClientUa);
+    EXPECT_EQ(std::count(ua.begin(), ua.end(), ','), 10);
+    EXPECT_EQ(r.Header(tamrix::kHeaderNonce).size(), 32u);
+    EXPECT_EQ(r.headers.count("Expect"), 0u);
+    const std::string expected = tamrix::SignRequest(key, "POST", r.path, r.Header(tamrix::kHeaderTimestamp),
+                                                     r.Header(tamrix::kHeaderNonce), r.body);
+    EXPECT_EQ(r.Header(tamrix::kHeaderSignature), expected);
+    EXPECT_STREQ(request->header.signature, expected.c_str());
+    for (const auto& header : r.headers) {
+        EXPECT_EQ(header.second.find(key), std::string::npos) << header.first;
+    }
+    EXPECT_EQ(r.body.find(key), std::string::npos);
+}
+
+TEST_F(ClientTest, TransportErrors) {
+    ImageRequest request = NewImageRequest();
+    ImageResponse response = NewImageResponse();
+    EXPECT_EQ(Send(0, request.get(), response.get()), TAMRIX_ERR_HANDLE);
+    EXPECT_NE(response->header.error, nullptr);
+
+    const tamrix_client_handle gone = tamrix_client_create("127.0.0.1", m_server.Port(), false);
+    ASSERT_NE(gone, 0u);
+    tamrix_client_destroy(gone);
+    tamrix_client_destroy(gone);  // twice is harmless
+    EXPECT_EQ(Send(gone, request.get(), response.get()), TAMRIX_ERR_HANDLE);
+    EXPECT_EQ(tamrix_client_set_auth(gone, "a", "b"), -1);
+    EXPECT_EQ(tamrix_client_set_sessionid(gone, "s"), -1);
+    EXPECT_EQ(tamrix_client_set_ca_file(gone, "/x"), -1);
+
+    int closedPort = 0;
+    {
+        RestTestServer closed;
+        closedPort = closed.Port();
+    }
+    const tamrix_client_handle refused = tamrix_client_create("127.0.0.1", closedPort, false);
+    EXPECT_EQ(Send(refused, request.get(), response.get()), TAMRIX_ERR_CONNECT);
+    EXPECT_EQ(response->header.http_status, 0);
+    tamrix_client_destroy(refused);
+
+    // objects that do not belong together, and null objects
+    Owned<tamrix_smbAccount_LogoutResponse> other(tamrix_api_init_smbAccount_LogoutResponse());
+    EXPECT_EQ(Send(m_client, request.get(), other.get()), TAMRIX_ERR_ARGUMENT);
+    EXPECT_EQ(Send(m_client, request.get(), nullptr), TAMRIX_ERR_ARGUMENT);
+    EXPECT_EQ(Send(m_client, nullptr, response.get()), TAMRIX_ERR_ARGUMENT);
+    EXPECT_EQ(Send(m_client, response.get(), request.get()), TAMRIX_ERR_ARGUMENT);
+    EXPECT_EQ(tamrix_client_request_with_cost(m_client, request.get(), response.get(), 5, nullptr, nullptr,
+                                              "x", false),
+              TAMRIX_ERR_ARGUMENT);
+    EXPECT_TRUE(m_server.Requests().empty());
+}
+
+TEST_F(ClientTest, CreateRefusesBadAddresses) {
+    for (const char* host : {"", "http://x", "a/b", "user@host", "a b", "x?y"}) {
+        EXPECT_EQ(tamrix_client_create(host, 80, false), 0u) << host;
+    }
+    EXPECT_EQ(tamrix_client_create(nullptr, 80, false), 0u);
+    EXPECT_EQ(tamrix_client_create("localhost", 0, false), 0u);
+    EXPECT_EQ(tamrix_client_create("localhost", 65536, true), 0u);
+}
+
+TEST_F(ClientTest, HttpErrorStatusStillReadsCode) {
+    m_server.Reply(500, AnswerText(10000, "", vtl::Json::Value(vtl::Json::objectValue)));
+    ImageRequest request = NewImageRequest();
+    ImageResponse response = NewImageResponse();
+    ASSERT_EQ(Send(m_client, request.get(), response.get()), TAMRIX_OK);
+    EXPECT_EQ(response->header.http_status, 500);
+    EXPECT_EQ(response->header.code, 10000);
+    EXPECT_STREQ(response->header.error, "HTTP status 500");
+}
+
+TEST_F(ClientTest, LateAnswerAndHangTimeOut) {
+    ImageRequest request = NewImageRequest();
+    ImageResponse response = NewImageResponse();
+    m_server.Delay(3000);
+    EXPECT_EQ(Send(m_client, request.get(), response.get(), 1), TAMRIX_ERR_TIMEOUT);
+    EXPECT_NE(response->header.error, nullptr);
+    m_server.Hang();
+    EXPECT_EQ(Send(m_client, request.get(), response.get(), 1), TAMRIX_ERR_TIMEOUT);
+    EXPECT_EQ(response->header.http_status, 0);
+}
+
+TEST_F(ClientTest, UnreadableAnswersGiveCodeMinusOne) {
+    struct Case {
+        const char* body;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"<html>oops</html>", "unreadable answer: not a JSON object"},
+        {R"({"message":"no code"})", "unreadable answer: no integer code"},
+        {R"({"code":10000,"data":[1]})", "unreadable answer: data is not an object"},
+        {R"({"code":10000,"data":{"imageId":5,"imageData":"x"}})",
+         "unreadable answer: data.imageId: expected a string"},
+        {R"({"code":10000,"data":{"expireSeconds":4294967296}})",
+         "unreadable answer: data.expireSeconds: expected a 32-bit integer"},
+    };
+    ImageRequest request = NewImageRequest();
+    ImageResponse response = NewImageResponse();
+    for (const Case& c : cases) {
+        m_server.Reply(200, c.body);
+        ASSERT_EQ(Send(m_client, request.get(), response.get()), TAMRIX_OK) << c.body;
+        EXPECT_EQ(response->header.http_status, 200);
+        EXPECT_EQ(response->header.code, -1) << c.body;
+        EXPECT_STREQ(response->header.error, c.error);
+        EXPECT_STREQ(response->header.content, c.body);
+        EXPECT_EQ(response->imageId, nullptr);
+        EXPECT_EQ(response->imageData, nullptr);
+    }
+}
+
+TEST_F(ClientTest, ReusedObjectsAndConnection) {
+    vtl::Json::Value data(vtl::Json::objectValue);
+    data["imageId"] = "again";
+    m_server.Reply(200, AnswerText(10005, "ended", data));
+    ImageRequest request = NewImageRequest();
+    ImageResponse response = NewImageResponse();
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(Send(m_client, request.get(), response.get()), TAMRIX_OK);
+        EXPECT_EQ(response->header.code, 10005);
+        EXPECT_STREQ(response->imageId, "again");
+    }
+    const std::vector<tamrixtest::RecordedRequest> seen = m_server.Requests();
+    ASSERT_EQ(seen.size(), 5u);
+    for (const auto& r : seen) {
+        EXPECT_EQ(r.remotePort, seen[0].remotePort) << "a new connection was opened";
+    }
+}
+
+// Requests on several threads while settings change and the client is destroyed.
+TEST_F(ClientTest, ConcurrentRequestsAndDestroy) {
+    constexpr int kThreads = 6;
+    constexpr int kRequests = 15;
+    std::atomic<int> answered{0};
+    std::atomic<int> refused{0};
+    std::atomic<int> other{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRequests; ++i) {
+                ImageRequest request = NewImageRequest();
+                ImageResponse response = NewImageResponse();
+                if (t == 0 && i == kRequests / 2) {
+                    tamrix_client_destroy(m_client);
+                }
+                tamrix_client_set_sessionid(m_client, ("s" + std::to_string(i)).c_str());
+                const int result = Send(m_client, request.get(), response.get());
+                if (result == TAMRIX_OK && response->header.code == 10000) {
+                    ++answered;
+                } else if (result == TAMRIX_ERR_HANDLE) {
+                    ++refused;
+                } else {
+                    ++other;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(answered + refused, kThreads * kRequests);
+    EXPECT_EQ(other, 0);
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(static_cast<int>(m_server.Requests().size()), answered.load());
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+#include "DevCloudFixture.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "PreLoginDefaults.h"
+#include "Random.h"
+
+extern char** environ;
+
+namespace devcloudtest {
+
+namespace {
+
+constexpr int kStartLimitMs = 30000;
+
+bool ParseReady(const std::string& line, int* http, int* https) {
+    const std::string kPrefix = "devcloud ready ";
+    if (line.compare(0, kPrefix.size(), kPrefix) != 0) {
+        return false;
+    }
+    return std::sscanf(line.c_str() + kPrefix.size(), "http=%d https=%d", http, https) == 2 && *http > 0;
+}
+
+vtl::Json::Value ParseJson(const std::string& text) {
+    vtl::Json::CharReaderBuilder b;
+    std::unique_ptr<vtl::Json::CharReader> reader(b.newCharReader());
+    vtl::Json::Value v;
+    std::string errs;
+    if (!reader->parse(text.data(), text.data() + text.size(), &v, &errs)) {
+        return vtl::Json::Value();
+    }
+    return v;
+}
+
+std::string Compact(const vtl::Json::Value& v) {
+    vtl::Json::StreamWriterBuilder w;
+    w["indentation"] = "";
+    return vtl::Json::writeString(w, v);
+}
+
+vtl::Json::Value DemoAccountEntry() {
+    std::ifstream in(DevCloudFixture::DemoFixtureFile());
+    vtl::Json::CharReaderBuilder b;
+    vtl::Json::Value root;
+    std::string errs;
+    if (!vtl::Json::parseFromStream(b, in, &root, &errs) || !root.isObject()) {
+        return vtl::Json::Value();
+    }
+    const std::string name = root["demoAccount"].asString();
+    for (const auto& a : root["accounts"]) {
+        if (a["account"].asString() == name) {
+            return a;
+        }
+    }
+    return vtl::Json::Value();
+}
+
+}  // namespace
+
+int FreeLoopbackPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) {
+        return 0;
+    }
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof(addr);
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+        port = ntohs(addr.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
+std::string DevCloudFixture::DemoFixtureFile() {
+    return DEVCLOUD_DEMO_FIXTURE;
+}
+std::string DevCloudFixture::BinaryPath() {
+    return DEVCLOUD_BINARY;
+}
+std::string DevCloudFixture::CaFile() const {
+    return DEVCLOUD_CA_FILE;
+}
+std::string DevCloudFixture::DemoAccount() const {
+    return DemoAccountEntry()["account"].asString();
+}
+std::string DevCloudFixture::DemoPassword() const {
+    return DemoAccountEntry()["password"].asString();
+}
+
+DevCloudFixture::DevCloudFixture(std::vector<std::string> extraArgs)
+    : m_preLoginIdentity(devcloud::kDefaultPreLoginIdentity), m_preLoginKey(devcloud::kDefaultPreLoginKey) {
+    Start(extraArgs);
+}
+
+DevCloudFixture::~DevCloudFixture() {
+    Stop();
+}
+
+void DevCloudFixture::Start(const std::vector<std::string>& extraArgs) {
+    m_token = devcloud::RandomHex(16);
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        m_error = "pipe failed";
+        return;
+    }
+    std::vector<std::string> args = {BinaryPath(), "--http-port", "0", "--https-port", "0"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(&a[0]);
+    }
+    argv.push_back(nullptr);
+
+    // The token travels in the environment, not on the command line.
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "DEVCLOUD_CONTROL_TOKEN=", 23) != 0) {
+            env.emplace_back(*e);
+        }
+    }
+    env.push_back("DEVCLOUD_CONTROL_TOKEN=" + m_token);
+    std::vector<char*> envp;
+    for (std::string& e : env) {
+        envp.push_back(&e[0]);
+    }
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (rc != 0) {
+        ::close(out[0]);
+        m_error = std::string("cannot start ") + argv[0] + ": " + std::strerror(rc);
+        return;
+    }
+    m_pid = pid;
+    m_stdoutFd = out[0];
+
+    // Read the ready line.
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartLimitMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{m_stdoutFd, POLLIN, 0};
+        const int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count());
+        if (::poll(&p, 1, left > 0 ? left : 0) <= 0) {
+            break;
+        }
+        char c = 0;
+        const ssize_t n = ::read(m_stdoutFd, &c, 1);
+        if (n <= 0) {
+            break;
+        }
+        if (c == '\n') {
+            if (ParseReady(line, &m_httpPort, &m_httpsPort)) {
+                // Nothing else on stdout is needed; a closed pipe cannot fill up and block it.
+                ::close(m_stdoutFd);
+                m_stdoutFd = -1;
+                return;
+            }
+            line.clear();
+        } else {
+            line.push_back(c);
+        }
+    }
+    m_error = "devcloud did not report ready (see its messages above)";
+    m_httpPort = 0;
+}
+
+bool DevCloudFixture::Stop() {
+    bool clean = false;
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 1000 && !ended; ++i) {
+            ended = ::waitpid(m_pid, &status, WNOHANG) == m_pid;
+            if (!ended) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        if (!ended) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, &status, 0);
+        }
+        clean = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        m_pid = -1;
+        m_httpPort = 0;
+        m_httpsPort = 0;
+    }
+    if (m_stdoutFd >= 0) {
+        ::close(m_stdoutFd);
+        m_stdoutFd = -1;
+    }
+    return clean;
+}
+
+int DevCloudFixture::Control(const std::string& method, const std::string& path, const std::string& body,
+                             std::string* answer) {
+    if (!Started()) {
+        return 0;
+    }
+    httplib::Client client(Host(), m_httpPort);
+    client.set_connection_timeout(5);
+    client.set_read_timeout(10);
+    httplib::Headers headers = {{"X-Control-Token", m_token}};
+    httplib::Result r =
+        method == "GET" ? client.Get(path, headers) : client.Post(path, headers, body, "application/json");
+    if (!r) {
+        return 0;
+    }
+    if (answer != nullptr) {
+        *answer = r->body;
+    }
+    return r->status;
+}
+
+std::vector<DevCloudCall> DevCloudFixture::Journal() {
+    std::vector<DevCloudCall> calls;
+    std::string text;
+    if (Control("GET", "/_control/journal", "", &text) != 200) {
+        return calls;
+    }
+    const vtl::Json::Value answer = ParseJson(text);
+    for (const auto& c : answer["calls"]) {
+        DevCloudCall call;
+        call.group = c["group"].asString();
+        call.operation = c["operation"].asString();
+        call.body = c["body"];
+        call.session = c["session"].asString();
+        call.timeMs = c["time"].asInt64();
+        call.code = c["code"].asInt();
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+bool DevCloudFixture::ClearJournal() {
+    return Control("POST", "/_control/journal/clear", "{}") == 200;
+}
+bool DevCloudFixture::ClearFaults() {
+    return Control("POST", "/_control/faults/clear", "{}") == 200;
+}
+
+bool DevCloudFixture::InjectFault(const DevCloudFault& f) {
+    vtl::Json::Value v(vtl::Json::objectValue);
+    v["group"] = f.group;
+    v["operation"] = f.operation;
+    if (f.code != 0) {
+        v["code"] = f.code;
+    }
+    if (f.httpStatus != 0) {
+        v["httpStatus"] = f.httpStatus;
+    }
+    if (f.delayMs != 0) {
+        v["delayMs"] = f.delayMs;
+    }
+    if (f.hang) {
+        v["hang"] = true;
+    }
+    if (f.drop) {
+        v["drop"] = true;
+    }
+    if (f.repeatCursor) {
+        v["repeatCursor"] = true;
+    }
+    v["times"] = f.times;
+    return Control("POST", "/_control/faults", Compact(v)) == 200;
+}
+
+bool DevCloudFixture::EndSession(const std::string& sessionId, int code) {
+    vtl::Json::Value v(vtl::Json::objectValue);
+    v["sessionId"] = sessionId;
+    v["code"] = code;
+    return Control("POST", "/_control/sessions/end", Compact(v)) == 200;
+}
+
+}  // namespace devcloudtest

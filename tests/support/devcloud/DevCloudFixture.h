@@ -1,0 +1,100 @@
+#pragma once
+// DevCloudFixture: starts the devcloud program on free loopback ports for one test (or one
+// suite), reads its ready line, offers its ports, the test CA and the control API, and stops
+// the process in its destructor.
+//
+// Threads: construct, call and destroy on one thread (the test's). The control calls are
+// plain blocking HTTP calls on the loopback interface.
+#include <string>
+#include <vector>
+
+#include <vtl/Json.h>
+
+namespace devcloudtest {
+
+// One fault for the next calls of one operation. Fill exactly one kind: a business code, an
+// HTTP status, a delay, a hang or a dropped connection. times < 0: until cleared.
+struct DevCloudFault {
+    std::string group;          // "smbAccount"
+    std::string operation;      // "LoginAccount"
+    int code = 0;               // business code answered with HTTP 200 (0: none)
+    int httpStatus = 0;         // HTTP status answered instead of 200 (0: none)
+    int delayMs = 0;            // wait before the (normal or faulted) answer
+    bool hang = false;          // no answer until the client gives up
+    bool drop = false;          // close the connection without an answer
+    bool repeatCursor = false;  // list APIs ignore their paging cursor (answer from the start)
+    int times = -1;             // how many calls it applies to
+};
+
+// One journal entry as devcloud records it (secret fields masked).
+struct DevCloudCall {
+    std::string group;
+    std::string operation;
+    vtl::Json::Value body;
+    std::string session;   // session id header, "" when none
+    long long timeMs = 0;  // wall clock, milliseconds since the epoch
+    int code = 0;          // business code of the answer
+};
+
+class DevCloudFixture {
+public:
+    // extraArgs are passed on to devcloud (e.g. "--generate-channels", "1000").
+    explicit DevCloudFixture(std::vector<std::string> extraArgs = {});
+    ~DevCloudFixture();
+    DevCloudFixture(const DevCloudFixture&) = delete;
+    DevCloudFixture& operator=(const DevCloudFixture&) = delete;
+
+    // True when devcloud printed its ready line; else StartError() says why.
+    bool Started() const { return m_pid > 0 && m_httpPort > 0; }
+    const std::string& StartError() const { return m_error; }
+
+    std::string Host() const { return "127.0.0.1"; }
+    int HttpPort() const { return m_httpPort; }
+    int HttpsPort() const { return m_httpsPort; }
+    std::string CaFile() const;  // PEM file of the test CA that signed devcloud's certificate
+    const std::string& ControlToken() const { return m_token; }
+
+    // The demo account of the fixture file (a public demo value, not a secret).
+    std::string DemoAccount() const;
+    std::string DemoPassword() const;
+    // The pre-login identity and key devcloud was started with (its defaults).
+    std::string PreLoginIdentity() const { return m_preLoginIdentity; }
+    std::string PreLoginKey() const { return m_preLoginKey; }
+
+    // Control API. Each returns false (or an empty list) when the call failed.
+    std::vector<DevCloudCall> Journal();
+    bool ClearJournal();
+    bool InjectFault(const DevCloudFault& fault);
+    bool ClearFaults();
+    // Ends a session: later calls on it get code (10003 or 10005).
+    bool EndSession(const std::string& sessionId, int code);
+
+    // Sends one raw control request; returns the HTTP status (0 on transport failure).
+    int Control(const std::string& method, const std::string& path, const std::string& body,
+                std::string* answer = nullptr);
+
+    // Path of the fixture file devcloud loads by default.
+    static std::string DemoFixtureFile();
+    static std::string BinaryPath();
+
+    // Stops devcloud (SIGTERM, then SIGKILL after 10 s). True when it ended by itself with
+    // status 0. The destructor calls it; later calls return false.
+    bool Stop();
+
+private:
+    void Start(const std::vector<std::string>& extraArgs);
+
+    int m_pid = -1;
+    int m_stdoutFd = -1;
+    int m_httpPort = 0;
+    int m_httpsPort = 0;
+    std::string m_token;
+    std::string m_error;
+    std::string m_preLoginIdentity;
+    std::string m_preLoginKey;
+};
+
+// A TCP port on 127.0.0.1 that was free a moment ago (bind to port 0, read, close).
+int FreeLoopbackPort();
+
+}  // namespace devcloudtest
