@@ -47,6 +47,10 @@ DevCloudServer::~DevCloudServer() {
 }
 
 bool DevCloudServer::Bind(httplib::Server& server, int wanted, int* bound, std::string* error) {
+    // Answers go out as two small writes (head, body): without this the second one waits for
+    // the client's delayed ACK (~40 ms). Set before the listening socket is made: accepted
+    // sockets inherit it.
+    server.set_tcp_nodelay(true);
     if (wanted == 0) {
         *bound = server.bind_to_any_port(m_settings.host.c_str());
         if (*bound <= 0) {
@@ -68,8 +72,6 @@ void DevCloudServer::InstallErrorHandling(httplib::Server& server) {
     // An idle kept-alive connection holds a pool thread, and stopping waits for it: keep the
     // idle time short (clients reconnect on their next call).
     server.set_keep_alive_timeout(1);
-    // Answers are small: without this each one waits for the delayed-ACK timer (~40 ms).
-    server.set_tcp_nodelay(true);
     server.new_task_queue = [] { return new httplib::ThreadPool(kPoolThreads); };
     // Errors the HTTP library raises itself (oversize body, unknown path) get a JSON body too.
     httplib::Server::HandlerWithResponse onError = [](const httplib::Request&, httplib::Response& res) {

@@ -42,9 +42,11 @@ PushPublisher::PushPublisher(PushBrokerSettings settings, size_t ackCapacity)
 
 PushPublisher::~PushPublisher() {
     if (m_mosq != nullptr) {
+        // After the disconnect the network thread ends by itself (a reconnect wait is cut short);
+        // joining it rather than cancelling it leaves no lock of the library held.
         mosquitto_disconnect(m_mosq);
         if (m_looping) {
-            mosquitto_loop_stop(m_mosq, true);
+            mosquitto_loop_stop(m_mosq, false);
         }
         mosquitto_destroy(m_mosq);
     }

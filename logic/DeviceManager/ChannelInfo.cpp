@@ -1,5 +1,6 @@
 #include "DeviceManager/ChannelInfo.h"
 
+#include <exception>
 #include <memory>
 
 #include "vtl/Json.h"
@@ -54,8 +55,12 @@ bool ChannelInfo_t::FromJson(const std::string& strJson) {
     vtl::Json::Value root;
     std::string errors;
     const char* begin = strJson.data();
-    if (!reader->parse(begin, begin + strJson.size(), &root, &errors)) {
-        return false;
+    try {
+        if (!reader->parse(begin, begin + strJson.size(), &root, &errors)) {
+            return false;
+        }
+    } catch (const std::exception&) {
+        return false;  // nested deeper than the reader's stack limit
     }
     // Valid JSON that is not an object carries no channel: treated like a text that does not parse.
     if (!root.isObject()) {

@@ -194,6 +194,10 @@ void OrganizationLoader::DoTaskFromDb(std::list<int64_t>& lstTask) {
             m_pDevInfoCache->GetChnlCache(device.first.c_str(), channel.first, &strJson);
             ChannelInfo_t info;
             info.FromJson(strJson);
+            // The row names the channel: a JSON that is missing (its file was deleted) or
+            // unreadable still leaves a channel with its own serial and number.
+            info.strDeviceId = device.first;
+            info.iChannelId = channel.first;
             info.bFromCache = true;
             info.strCorpId = m_strCorpId;
             const int64_t iChnlUID = m_pOrgManager->AddChannel(iGroupUID, channel.second, info);

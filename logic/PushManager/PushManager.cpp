@@ -296,6 +296,11 @@ void PushManager::HandlePushStatus(int iStatus) {
         });
         return;
     }
+    if (iStatus == Tarvolin::SDK::CPM_STATUS_REFUSED) {
+        // Credentials or subscription refused: retrying would be refused again.
+        VTL_LOG("PushManager::HandlePushStatus", 6, "the push server refused the client; not restarted");
+        return;
+    }
     if (iStatus != Tarvolin::SDK::CPM_STATUS_ONLINE)
         return;
     {

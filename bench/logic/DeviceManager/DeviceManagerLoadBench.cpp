@@ -1,6 +1,7 @@
 // Load speed of the device manager against devcloud's generated organisation.
 // Usage: devicemanager_load_bench [channels] [departments]   (default 100000 2000)
-// The user data folder is made below $VESK_BENCH_DATA_DIR when set, else the temp folder.
+// The user data folder is made below $VESK_BENCH_DATA_DIR when set, else the temp folder;
+// $VESK_BENCH_TRACE set writes the REST trace (level 2) to the log.
 // Prints one figure per line.
 #include <chrono>
 #include <cstdio>

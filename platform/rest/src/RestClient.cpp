@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <memory>
 
 #include "ApiObjects.h"
@@ -62,7 +63,11 @@ bool ParseJson(const std::string& text, Json::Value* out) {
     builder["failIfExtra"] = true;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), out, &errors);
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), out, &errors);
+    } catch (const std::exception&) {
+        return false;  // nested deeper than the reader's stack limit
+    }
 }
 
 int MapCurlError(CURLcode code) {

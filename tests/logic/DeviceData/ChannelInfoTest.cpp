@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "DeviceManager/ChannelInfo.h"
 #include "DeviceManager/GroupInfo.h"
@@ -25,6 +30,25 @@ ChannelInfo_t SampleChannel() {
     c.strChannelAbility = "cloud";
     c.strLastOffLineTime = "20240102T030405Z";
     return c;
+}
+
+// The files of one fuzz target's regression folder, in name order.
+std::vector<std::string> ReadFuzzRegressions(const std::string& target) {
+    std::vector<std::filesystem::path> paths;
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(VESK_FUZZ_REGRESSIONS) + "/" + target, ec)) {
+        if (entry.is_regular_file()) {
+            paths.push_back(entry.path());
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::string> texts;
+    for (const auto& path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return texts;
 }
 
 }  // namespace
@@ -111,6 +135,39 @@ TEST(ChannelInfo, FromJsonRejectsTextThatIsNoObjectAndChangesNothing) {
         EXPECT_EQ(c.strId, "chn-17") << text;
         EXPECT_EQ(c.iChannelId, 3) << text;
         EXPECT_EQ(c.strStatus, "offline") << text;
+    }
+}
+
+// Texts nested deeper than the JSON reader allows (it throws then) are refused like any
+// other unreadable text.
+TEST(ChannelInfo, FromJsonRefusesTextsNestedTooDeeply) {
+    const std::string texts[] = {
+        std::string(5000, '[') + std::string(5000, ']'),
+        "{\"id\":" + std::string(2000, '{') + "}",
+        "{\"channelName\":" + std::string(1200, '[') + "1" + std::string(1200, ']') + "}",
+    };
+    for (const std::string& text : texts) {
+        ChannelInfo_t c = SampleChannel();
+        EXPECT_FALSE(c.FromJson(text)) << text.substr(0, 40);
+        EXPECT_EQ(c.strId, "chn-17");
+        EXPECT_EQ(c.iChannelId, 3);
+    }
+}
+
+// The inputs kept from fuzzing (bench/fuzz/regressions) are read without a fault: a
+// refused text leaves the record unchanged, an accepted one sets name and online state.
+TEST(ChannelInfo, FromJsonReadsTheKeptFuzzInputs) {
+    const std::vector<std::string> inputs = ReadFuzzRegressions("channel_info_from_json");
+    ASSERT_FALSE(inputs.empty());
+    for (const std::string& text : inputs) {
+        ChannelInfo_t c = SampleChannel();
+        const std::string before = c.ToJson();
+        if (c.FromJson(text)) {
+            EXPECT_EQ(c.strDisplayName, c.strChannelName);
+            EXPECT_EQ(c.bOnline, c.strStatus != "offline");
+        } else {
+            EXPECT_EQ(c.ToJson(), before);
+        }
     }
 }
 

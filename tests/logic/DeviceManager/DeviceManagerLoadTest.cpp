@@ -8,6 +8,7 @@
 #include <set>
 
 #include <DevCloudFixture.h>
+#include <sqlite3.h>
 
 #include "DeviceManager/DBOrgInfoCache.h"
 #include "DeviceManagerTestSupport.h"
@@ -330,6 +331,35 @@ TEST_F(DeviceManagerLoadTest, ChangeDuringALoadWritesNothingOfTheOldOrganisation
     ChannelInfo_t f;
     logic.Dm()->FindChannel(&f, nullptr, "F1-D000", nullptr);
     EXPECT_EQ(f.iUniqueID, -1);
+}
+
+TEST_F(DeviceManagerLoadTest, CachedRowWithoutChannelJsonKeepsItsSerial) {
+    TempDir data;
+    Logic logic(data.Path());
+    ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));
+    ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
+    ASSERT_TRUE(logic.WaitIdle());
+    {
+        // The channel JSON is lost (as when only the device settings file was deleted).
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(data.File("DevInfoCache.db").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE ChnCommon SET CHNL_CACHE=NULL", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    s_cloud->ClearJournal();
+    ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
+    ASSERT_TRUE(logic.WaitIdle());
+    EXPECT_TRUE(Calls(*s_cloud, "DeviceChannelListByDept").empty());
+    std::vector<ChannelInfo_t> all;
+    logic.Dm()->FindChannel(nullptr, &all, nullptr, nullptr);
+    ASSERT_EQ(all.size(), 8u);
+    for (const ChannelInfo_t& c : all) {
+        EXPECT_EQ(c.iChannelId, 1);
+        EXPECT_EQ(c.strDeviceId.compare(0, 1, "F"), 0) << c.strDeviceId;
+        EXPECT_TRUE(c.bFromCache);
+    }
+    EXPECT_NE(logic.Dm()->GetChannelUID("F2-D002", 1), -1);
 }
 
 TEST_F(DeviceManagerLoadTest, EmptyDepartmentListIsAnEmptyArray) {

@@ -3,7 +3,11 @@
 // client is online, the restart back-off on status reports, and the trace without secrets.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -149,6 +153,30 @@ TEST(PushManagerBusTest, TheDeliveryTraceIsWrittenAtLevelTwoWithoutSecrets) {
         }
     }
     EXPECT_TRUE(bTraced);
+}
+
+// Test mode: every 10 seconds the first line of ./mock_push.txt takes the road of a delivery.
+TEST(PushManagerBusTest, InTestModeTheMockFileIsDelivered) {
+    char szDir[] = "/tmp/vesk-push-mock-XXXXXX";
+    ASSERT_NE(mkdtemp(szDir), nullptr);
+    char szOld[4096];
+    ASSERT_NE(getcwd(szOld, sizeof(szOld)), nullptr);
+    ASSERT_EQ(chdir(szDir), 0);
+    {
+        std::ofstream out("mock_push.txt");
+        out << "[" << Element(R"("msgType":"system","msgId":4242,"msgTitle":"from the mock file")")
+            << "]\nsecond line, never read\n";
+    }
+    {
+        PushLibrary lib{nullptr, 1, true};
+        ASSERT_TRUE(lib.Ready());
+        const auto messages = lib.Observer().WaitMessages(1);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages[0].iMsgId, 4242);
+        EXPECT_EQ(messages[0].strMsgTitle, "from the mock file");
+    }
+    EXPECT_EQ(chdir(szOld), 0);
+    std::system((std::string("rm -rf '") + szDir + "'").c_str());
 }
 
 }  // namespace

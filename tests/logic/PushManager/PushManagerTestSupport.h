@@ -208,7 +208,8 @@ private:
 // started. pTimer: the push manager's restart timer (null: its own).
 class PushLibrary {
 public:
-    explicit PushLibrary(std::unique_ptr<IPushRestartTimer> pTimer = nullptr, int iLogLevel = 1)
+    explicit PushLibrary(std::unique_ptr<IPushRestartTimer> pTimer = nullptr, int iLogLevel = 1,
+                         bool bTestVersion = false)
         : m_pTimer(std::move(pTimer)),
           m_impl([this](ZRLogicImpl* pImpl, int iModuleId) { return Make(pImpl, iModuleId); }) {
         char szDir[] = "/tmp/vesk-push-XXXXXX";
@@ -217,6 +218,7 @@ public:
         LogicParam_t param;
         param.strPublicDir = m_strDir;
         param.iLogLevel = iLogLevel;
+        param.bTestVersion = bTestVersion;
         m_impl.Init(param);
         m_pDevice =
             static_cast<DeviceStandIn*>(static_cast<IDeviceStandIn*>(m_impl.GetLogicMdl(MODULE_DEVICE)));

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -214,6 +217,48 @@ TEST_F(ClientTest, UnreadableAnswersGiveCodeMinusOne) {
         EXPECT_STREQ(response->header.content, c.body);
         EXPECT_EQ(response->imageId, nullptr);
         EXPECT_EQ(response->imageData, nullptr);
+    }
+}
+
+// An answer nested deeper than the JSON reader allows (it throws then) is an unreadable
+// answer like any other, not an exception out of the request call.
+TEST_F(ClientTest, AnswerNestedTooDeeplyIsUnreadable) {
+    const std::string bodies[] = {
+        std::string(5000, '[') + std::string(5000, ']'),
+        "{\"code\":10000,\"data\":{\"imageId\":" + std::string(2000, '[') + std::string(2000, ']') + "}}",
+    };
+    ImageRequest request = NewImageRequest();
+    ImageResponse response = NewImageResponse();
+    for (const std::string& body : bodies) {
+        m_server.Reply(200, body);
+        ASSERT_EQ(Send(m_client, request.get(), response.get()), TAMRIX_OK);
+        EXPECT_EQ(response->header.http_status, 200);
+        EXPECT_EQ(response->header.code, -1);
+        EXPECT_STREQ(response->header.error, "unreadable answer: not a JSON object");
+        EXPECT_EQ(response->imageId, nullptr);
+    }
+}
+
+// The answer bodies kept from fuzzing (bench/fuzz/regressions; the first byte of each file
+// chose the API there and is dropped here) are read into a result, never a fault.
+TEST_F(ClientTest, KeptFuzzAnswersAreReadSafely) {
+    std::vector<std::filesystem::path> paths;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::string(VESK_FUZZ_REGRESSIONS) + "/rest_answer_decode", ec)) {
+        paths.push_back(entry.path());
+    }
+    ASSERT_FALSE(paths.empty());
+    ImageRequest request = NewImageRequest();
+    ImageResponse response = NewImageResponse();
+    for (const auto& path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string body = input.empty() ? input : input.substr(1);
+        m_server.Reply(200, body);
+        ASSERT_EQ(Send(m_client, request.get(), response.get()), TAMRIX_OK) << path;
+        EXPECT_EQ(response->header.http_status, 200) << path;
+        EXPECT_STREQ(response->header.content, body.c_str()) << path;
     }
 }
 
