@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# Performance report: builds a Release tree in build/bench (the benchmark programs and the
+# test fixtures they start: devcloud, the MQTT broker, the media server), runs every
+# benchmark with short runs and prints one table: figure, measured, aim.
+# A benchmark that is not part of the tree shows "not built"; one that fails or times out
+# shows "failed" (its output is kept in build/bench/report-logs/).
+#
+#   bench/report.sh            build and run everything (a few minutes)
+#   bench/report.sh --no-build run what build/bench already holds
+#
+# Environment: JOBS (build jobs, default 8), BENCH_TIMEOUT (seconds per program, default
+# 300), BENCH_LOAD_TIMEOUT (seconds for the 100,000-channel load, default 480).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root="$(pwd)"
+out="$root/build/bench"
+logs="$out/report-logs"
+bin="$out/bin"
+jobs="${JOBS:-8}"
+limit="${BENCH_TIMEOUT:-300}"
+load_limit="${BENCH_LOAD_TIMEOUT:-480}"
+
+build=1
+for arg in "$@"; do
+  case "$arg" in
+    --no-build) build=0 ;;
+    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+    *) echo "unknown argument: $arg" >&2; exit 2 ;;
+  esac
+done
+
+# Bench programs in the order they run.
+programs=(vtl_msgbus_bench logic_core_bench tamrix_bench tamrix_devcloud_bench devicemanager_load_bench
+          push_latency_bench push_manager_latency_bench zropensdk_media_bench devicedata_bench)
+
+mkdir -p "$logs"
+if [[ $build -eq 1 ]]; then
+  echo "== configuring the Release tree in build/bench" >&2
+  # Tests stay on: the benchmarks link the test fixtures (tests/support); only the bench
+  # programs and what they need are built. The Qt client is left out.
+  if ! cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_SANITIZE= \
+         -DVESK_BUILD_TESTS=ON -DVESK_BUILD_BENCH=ON \
+         "-DVESK_COMPONENTS=platform/vtl;platform/security;platform/rest;platform/push;platform/media;logic;devcloud/media;devcloud" \
+         >"$logs/configure.log" 2>&1; then
+    echo "configure failed, see $logs/configure.log" >&2
+    exit 1
+  fi
+  known=$(cmake --build "$out" --target help 2>/dev/null | sed -n 's/^\([A-Za-z0-9_.-]*\): .*/\1/p')
+  wanted=()
+  for p in "${programs[@]}"; do
+    if grep -qx "$p" <<<"$known"; then
+      wanted+=("$p")
+    fi
+  done
+  echo "== building: ${wanted[*]}" >&2
+  # One program that does not compile must not hide the others: build each on its own
+  # after a joint attempt.
+  if ! cmake --build "$out" -j "$jobs" --target "${wanted[@]}" >"$logs/build.log" 2>&1; then
+    for p in "${wanted[@]}"; do
+      cmake --build "$out" -j "$jobs" --target "$p" >"$logs/build-$p.log" 2>&1 ||
+        echo "build of $p failed, see $logs/build-$p.log" >&2
+    done
+  fi
+fi
+
+# run NAME ARGS...: runs one program (output in report-logs/NAME.log); false when it is
+# missing or fails.
+declare -A state
+run() {
+  local name="$1" seconds="$limit"
+  shift
+  if [[ "$name" == devicemanager_load_bench ]]; then
+    seconds="$load_limit"  # the tree takes at most 1,000 inserts a second: 100 s and more
+  fi
+  if [[ ! -x "$bin/$name" ]]; then
+    state[$name]="not built"
+    return 1
+  fi
+  echo "== running $name $*" >&2
+  local started=$SECONDS
+  if timeout --kill-after=10 "$seconds" "$bin/$name" "$@" >"$logs/$name.log" 2>&1; then
+    state[$name]="ok"
+    echo "   done in $((SECONDS - started)) s" >&2
+    return 0
+  fi
+  state[$name]="failed"
+  echo "   failed after $((SECONDS - started)) s, see $logs/$name.log" >&2
+  return 1
+}
+
+# Short runs where the program takes a length; the others are fixed-size.
+run vtl_msgbus_bench 1000000 3 1
+run logic_core_bench
+run tamrix_bench 1
+run tamrix_devcloud_bench 1
+mkdir -p "$out/bench-data"
+VESK_BENCH_DATA_DIR="$out/bench-data" run devicemanager_load_bench 100000 2000
+run push_latency_bench
+run push_manager_latency_bench
+run zropensdk_media_bench all
+run devicedata_bench
+
+# value NAME SED-EXPRESSION [N]: the number the expression extracts from the Nth matching
+# line (default the first) of NAME's log, or the program's state when it did not run or
+# printed no such line.
+value() {
+  local name="$1" expr="$2" nth="${3:-1}" got=""
+  case "${state[$name]:-not built}" in
+    "not built") echo "not built"; return ;;
+  esac
+  got=$(sed -n "$expr" "$logs/$name.log" 2>/dev/null | sed -n "${nth}p")
+  if [[ -n "$got" ]]; then
+    echo "$got"
+  elif [[ "${state[$name]}" == "failed" ]]; then
+    echo "failed"
+  else
+    echo "no figure"
+  fi
+}
+
+# Thousands separators for whole numbers; other texts unchanged.
+group() {
+  if [[ "$1" =~ ^[0-9]+$ ]]; then
+    sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"
+  else
+    echo "$1"
+  fi
+}
+
+rows=()
+row() {  # figure, measured, unit, aim
+  local measured
+  measured=$(group "$2")
+  if [[ "$measured" =~ ^[0-9] ]] && [[ -n "$3" ]]; then
+    measured="$measured $3"
+  fi
+  rows+=("$1|$measured|$4")
+}
+
+num='\([0-9][0-9.]*\)'
+row "Bus messages per second (vtl, best of 3)" \
+    "$(value vtl_msgbus_bench "s/^best: $num messages\/s.*/\1/p")" "/s" ">= 1,000,000/s"
+row "Bus round trips per second, 256 in flight (logic Core)" \
+    "$(value logic_core_bench "s/^round trips per second, 256 in flight: $num.*/\1/p")" "/s" ">= 300,000/s"
+row "Bus round trips per second, 4096 in flight (logic Core)" \
+    "$(value logic_core_bench "s/^round trips per second, 4096 in flight: $num.*/\1/p")" "/s" ">= 300,000/s"
+row "Bus round trips per second, one at a time (logic Core)" \
+    "$(value logic_core_bench "s/^round trips per second, one at a time: $num.*/\1/p")" "/s" "-"
+for t in 1 4 8; do
+  row "Signed REST requests per second, $t thread(s), in-process server" \
+      "$(value tamrix_bench "s/^requests_per_second_${t}_threads $num.*/\1/p")" "/s" ">= 5,000/s"
+done
+row "Signed REST requests per second, 8 threads, devcloud" \
+    "$(value tamrix_devcloud_bench "s/^devcloud_requests_per_second_8_threads $num.*/\1/p")" "/s" ">= 5,000/s"
+row "Cold load of 100,000 channels (cloud -> memory and caches)" \
+    "$(value devicemanager_load_bench "s/^cold load[^:]*: $num s.*/\1/p")" "s" "<= 10 s"
+row "Cold load of 100,000 channels, all channels in memory" \
+    "$(value devicemanager_load_bench "s/^ *all channels in memory after: $num s.*/\1/p" 1)" "s" "-"
+row "Warm load of 100,000 channels (caches -> memory, status refresh)" \
+    "$(value devicemanager_load_bench "s/^warm load[^:]*: $num s.*/\1/p")" "s" "<= 2 s"
+row "Warm load of 100,000 channels, all channels in memory" \
+    "$(value devicemanager_load_bench "s/^ *all channels in memory after: $num s.*/\1/p" 2)" "s" "-"
+row "Push latency, median (broker -> push client)" \
+    "$(value push_latency_bench "s/^push_latency_median_ms $num.*/\1/p")" "ms" "-"
+row "Push latency, 99th percentile (broker -> push client)" \
+    "$(value push_latency_bench "s/^push_latency_p99_ms $num.*/\1/p")" "ms" "-"
+row "Push latency, median (devcloud -> push manager observer)" \
+    "$(value push_manager_latency_bench "s/^push_manager_latency_median_ms $num.*/\1/p")" "ms" "<= 20 ms"
+row "Push latency, 99th percentile (devcloud -> push manager observer)" \
+    "$(value push_manager_latency_bench "s/^push_manager_latency_p99_ms $num.*/\1/p")" "ms" "-"
+row "Time to first frame, sub stream (median of 20)" \
+    "$(value zropensdk_media_bench "s/^sub first picture median ms: $num.*/\1/p")" "ms" "<= 150 ms"
+row "Time to first frame, main stream (median of 20)" \
+    "$(value zropensdk_media_bench "s/^main first picture median ms: $num.*/\1/p")" "ms" "<= 150 ms"
+row "CPU ratio, 25 live streams, SDK / ffmpeg" \
+    "$(value zropensdk_media_bench "s/^cpu ratio sdk\/ffmpeg: $num.*/\1/p")" "" "<= 1.25"
+row "Peak memory per stream, 25 live streams" \
+    "$(value zropensdk_media_bench "s/^peak memory per stream MB: $num.*/\1/p")" "MB" "<= 20 MB"
+row "Org cache writes, one department of 100,000 channels" \
+    "$(value devicedata_bench "s/^org cache, one department[^:]*: $num rows\/s.*/\1/p")" "rows/s" ">= 200,000 rows/s"
+row "Org cache writes, 1,000 departments of 100 channels" \
+    "$(value devicedata_bench "s/^org cache, 1000 departments[^:]*: $num rows\/s.*/\1/p")" "rows/s" "-"
+row "Org cache reads, 1,000 departments" \
+    "$(value devicedata_bench "s/^org cache, reading[^:]*: $num rows\/s.*/\1/p")" "rows/s" "-"
+row "Organisation tree, inserting 100,000 channels" \
+    "$(value devicedata_bench "s/^tree, inserting[^:]*: $num channels\/s.*/\1/p")" "/s" "-"
+row "Organisation tree, finding 100,000 channels" \
+    "$(value devicedata_bench "s/^tree, finding[^:]*: $num look-ups\/s.*/\1/p")" "/s" "-"
+row "Organisation tree, live-view list" \
+    "$(value devicedata_bench "s/^tree, live-view list[^:]*: $num s.*/\1/p")" "s" "-"
+
+fw=8 mw=8 aw=3
+for r in "${rows[@]}"; do
+  IFS='|' read -r f m a <<<"$r"
+  (( ${#f} > fw )) && fw=${#f}
+  (( ${#m} > mw )) && mw=${#m}
+  (( ${#a} > aw )) && aw=${#a}
+done
+echo
+printf "%-${fw}s  %${mw}s  %s\n" "Figure" "Measured" "Aim"
+printf "%-${fw}s  %${mw}s  %s\n" "$(printf '%*s' "$fw" '' | tr ' ' -)" "$(printf '%*s' "$mw" '' | tr ' ' -)" \
+       "$(printf '%*s' "$aw" '' | tr ' ' -)"
+for r in "${rows[@]}"; do
+  IFS='|' read -r f m a <<<"$r"
+  printf "%-${fw}s  %${mw}s  %s\n" "$f" "$m" "$a"
+done
+echo
+echo "Logs: $logs"
