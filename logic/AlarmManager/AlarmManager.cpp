@@ -13,6 +13,7 @@
 #include "AlarmManagerEvents.h"
 #include "DeviceManager/ChannelInfo.h"
 #include "DeviceManager/IDeviceManager.h"
+#include "TamrixObject.h"
 #include "ZRLogicCommon.h"
 #include "ZRLogicModule.h"
 
@@ -23,23 +24,6 @@ namespace {
 constexpr int kRestTimeoutSec = 10;
 constexpr int kMainClientSlot = 1;
 constexpr const char* kTestBitmap = "0010101000000000000000000000000";
-
-// A request or response object of the REST library, released with the object's own function.
-template <class T>
-using TamrixPtr = std::unique_ptr<T, void (*)(void*)>;
-template <class T>
-TamrixPtr<T> Own(T* p) {
-    return TamrixPtr<T>(p, tamrix_object_release);
-}
-
-std::string Text(const char* sz) {
-    return sz ? std::string(sz) : std::string();
-}
-
-// The channel number as the cloud wants it: decimal text of the whole number.
-std::string ChannelNumberText(int iChannelId) {
-    return std::to_string(iChannelId);
-}
 
 }  // namespace
 
@@ -178,8 +162,8 @@ int AlarmManager::OnQueryAlarmBitmap(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent*
     if (!LookupChannel(pReq->iChnlUID, &channel))
         return AnswerRequest(refMsg, pEvent);
 
-    auto req = Own(tamrix_api_init_smbMessage_AlarmMessageBitmapRequest());
-    auto res = Own(tamrix_api_init_smbMessage_AlarmMessageBitmapResponse());
+    auto req = OwnTamrix(tamrix_api_init_smbMessage_AlarmMessageBitmapRequest());
+    auto res = OwnTamrix(tamrix_api_init_smbMessage_AlarmMessageBitmapResponse());
     if (!req || !res)
         return AnswerRequest(refMsg, pEvent);
     req->year = pReq->iYear;
@@ -190,7 +174,7 @@ int AlarmManager::OnQueryAlarmBitmap(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent*
     pReq->iResult = SendRequest(m_pImpl->GetRestClient(kMainClientSlot), req.get(), res.get(),
                                 kRestTimeoutSec, true, false);
     if (pReq->iResult == 0)
-        pReq->strBitmap = Text(res->bitmap);
+        pReq->strBitmap = TamrixText(res->bitmap);
     return AnswerRequest(refMsg, pEvent);
 }
 
@@ -203,8 +187,8 @@ int AlarmManager::OnQueryAlarm(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent* pEven
         return AnswerRequest(refMsg, pEvent);
 
     const std::string strChannelNo = ChannelNumberText(channel.iChannelId);
-    auto req = Own(tamrix_api_init_smbMessage_AlarmMessageListRequest());
-    auto res = Own(tamrix_api_init_smbMessage_AlarmMessageListResponse());
+    auto req = OwnTamrix(tamrix_api_init_smbMessage_AlarmMessageListRequest());
+    auto res = OwnTamrix(tamrix_api_init_smbMessage_AlarmMessageListResponse());
     if (!req || !res)
         return AnswerRequest(refMsg, pEvent);
     req->count = pReq->iCount;
@@ -225,17 +209,17 @@ int AlarmManager::OnQueryAlarm(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent* pEven
     for (int i = 0; i < iEntries; ++i) {
         const tamrix_smbMessage_AlarmEntry& entry = pEntries[i];
         AlarmMsgInfo_t alarm;
-        alarm.strToken = Text(entry.token);
-        alarm.strTime = Text(entry.time);
+        alarm.strToken = TamrixText(entry.token);
+        alarm.strTime = TamrixText(entry.time);
         alarm.strChannelNo = strChannelNo;
         alarm.strChannelName = channel.strChannelName;
-        alarm.strAlarmId = Text(entry.alarmId);
-        alarm.strAlarmType = Text(entry.alarmType);
+        alarm.strAlarmId = TamrixText(entry.alarmId);
+        alarm.strAlarmType = TamrixText(entry.alarmType);
         alarm.strDeviceId = channel.strDeviceId;
         const auto* pPics = static_cast<char* const*>(entry.picUrls.data);
         for (int p = 0; pPics && p < entry.picUrls.count; ++p)
-            alarm.vecPicUrl.push_back(Text(pPics[p]));
-        alarm.strThumbUrl = Text(entry.thumbUrl);
+            alarm.vecPicUrl.push_back(TamrixText(pPics[p]));
+        alarm.strThumbUrl = TamrixText(entry.thumbUrl);
         pReq->strLastAlarmId = alarm.strAlarmId;
         pReq->vecAlarmMsg.push_back(std::move(alarm));
     }
@@ -257,8 +241,8 @@ int AlarmManager::OnDeleteAlarm(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent* pEve
     // Every batch is tried; the answer says success only when every batch was deleted.
     std::vector<int> vecResults;
     for (const std::vector<std::string>& batch : AlarmIdBatches::Split(pReq->vecAlarmMsg)) {
-        auto req = Own(tamrix_api_init_smbMessage_DeleteAlarmMessageRequest());
-        auto res = Own(tamrix_api_init_smbMessage_DeleteAlarmMessageResponse());
+        auto req = OwnTamrix(tamrix_api_init_smbMessage_DeleteAlarmMessageRequest());
+        auto res = OwnTamrix(tamrix_api_init_smbMessage_DeleteAlarmMessageResponse());
         int iResult = 1;
         if (req && res) {
             bool bListed = true;

@@ -4,6 +4,7 @@
 
 #include <tamrix/tamrix.h>
 
+#include "TamrixObject.h"
 #include "ZRLogicCommon.h"
 
 namespace ZRLogic {
@@ -13,18 +14,11 @@ namespace {
 constexpr int kRestTimeoutSec = 10;
 constexpr const char* kClientKind = "PC";
 
-template <class T>
-using TamrixPtr = std::unique_ptr<T, void (*)(void*)>;
-template <class T>
-TamrixPtr<T> Own(T* p) {
-    return TamrixPtr<T>(p, tamrix_object_release);
-}
-
 template <class TReq, class TRes>
 int Send(RestClientHandle hClient, TReq* pReq, TRes* pRes, const std::string& strPushId,
          const std::string& strPushParam) {
-    auto req = Own(pReq);
-    auto res = Own(pRes);
+    auto req = OwnTamrix(pReq);
+    auto res = OwnTamrix(pRes);
     if (!req || !res)
         return 1;
     req->pushId = const_string_new(strPushId.c_str());

@@ -13,6 +13,7 @@
 #include "RecordManager/CloudMonthWalk.h"
 #include "RecordManager/CloudRecordPaging.h"
 #include "RecordManagerEvents.h"
+#include "TamrixObject.h"
 #include "ZRLogicCommon.h"
 #include "ZRLogicModule.h"
 
@@ -24,23 +25,6 @@ constexpr int kRestTimeoutSec = 10;
 constexpr int kMainClientSlot = 1;
 constexpr int kErrorLevel = 6;
 
-// A request or response object of the REST library, released with the object's own function.
-template <class T>
-using TamrixPtr = std::unique_ptr<T, void (*)(void*)>;
-template <class T>
-TamrixPtr<T> Own(T* p) {
-    return TamrixPtr<T>(p, tamrix_object_release);
-}
-
-std::string Text(const char* sz) {
-    return sz ? std::string(sz) : std::string();
-}
-
-// The channel number as the cloud wants it: decimal text of the whole number.
-std::string ChannelNumberText(int iChannelId) {
-    return std::to_string(iChannelId);
-}
-
 std::string MonthKey(int iYear, int iMonth) {
     char szKey[32] = {0};
     vtl::DStr::sprintf_x(szKey, sizeof(szKey), "%04d%02d", iYear, iMonth);
@@ -49,12 +33,12 @@ std::string MonthKey(int iYear, int iMonth) {
 
 CloudRecordInfo_t FromListEntry(const tamrix_smbCloud_RecordEntry& entry) {
     CloudRecordInfo_t info;
-    info.strRecordId = Text(entry.recordId);
+    info.strRecordId = TamrixText(entry.recordId);
     info.iRecordId = vtl::DStr::atoi64(info.strRecordId.c_str());
-    info.strRecordType = Text(entry.recordType);
-    info.strBeginTime = Text(entry.beginTime);
-    info.strEndTime = Text(entry.endTime);
-    info.strThumbUrl = Text(entry.thumbUrl);
+    info.strRecordType = TamrixText(entry.recordType);
+    info.strBeginTime = TamrixText(entry.beginTime);
+    info.strEndTime = TamrixText(entry.endTime);
+    info.strThumbUrl = TamrixText(entry.thumbUrl);
     info.iExtValue1 = entry.extValue1;
     info.iExtValue2 = entry.extValue2;
     info.iEncryptMode = entry.encryptMode;
@@ -83,7 +67,7 @@ int RecordManager::QueryCloudRecordBitmap(int64_t iChnlUID, const char* szArg1, 
     return PostRequest<RecordManagerQueryCloudRecordBitmapEvent>(
         RecordManagerQueryCloudRecordBitmapEvent::kTypeId, [&](RecordManagerQueryCloudRecordBitmapEvent& e) {
             e.iChnlUID = iChnlUID;
-            e.strArg1 = Text(szArg1);
+            e.strArg1 = TamrixText(szArg1);
             e.iBeginYear = iBeginYear;
             e.iBeginMonth = iBeginMonth;
             e.iEndYear = iEndYear;
@@ -98,7 +82,7 @@ int RecordManager::QueryCloudRecord(int64_t iChnlUID, const char* szArg1, const 
     return PostRequest<RecordManagerQueryCloudRecordEvent>(
         RecordManagerQueryCloudRecordEvent::kTypeId, [&](RecordManagerQueryCloudRecordEvent& e) {
             e.iChnlUID = iChnlUID;
-            e.strArg1 = Text(szArg1);
+            e.strArg1 = TamrixText(szArg1);
             e.strBeginTime = szBeginTime;
             e.strEndTime = szEndTime;
             if (szLastRecordId)
@@ -230,8 +214,8 @@ int RecordManager::OnQueryCloudRecordBitmap(vtl::DRef<vtl::DMsg>& refMsg, ZRLogi
     int iYear = 0;
     int iMonth = 0;
     while (walk.Next(&iYear, &iMonth)) {
-        auto req = Own(tamrix_api_init_smbCloud_CloudRecordBitmapRequest());
-        auto res = Own(tamrix_api_init_smbCloud_CloudRecordBitmapResponse());
+        auto req = OwnTamrix(tamrix_api_init_smbCloud_CloudRecordBitmapRequest());
+        auto res = OwnTamrix(tamrix_api_init_smbCloud_CloudRecordBitmapResponse());
         int iResult = 1;
         if (req && res) {
             req->year = iYear;
@@ -248,7 +232,7 @@ int RecordManager::OnQueryCloudRecordBitmap(vtl::DRef<vtl::DMsg>& refMsg, ZRLogi
             walk.SkipRestOfYear();
             continue;
         }
-        pReq->mapBitmap[MonthKey(iYear, iMonth)] = Text(res->bitmap);
+        pReq->mapBitmap[MonthKey(iYear, iMonth)] = TamrixText(res->bitmap);
     }
     if (bAnySent)
         pReq->iResult = iFirstFailure;
@@ -274,8 +258,8 @@ int RecordManager::OnQueryCloudRecord(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent
         const int iAsked = CloudRecordPaging::PageSize(pReq->iCount, iPage);
         const std::string strCursorSent = pReq->strLastRecordId;
 
-        auto req = Own(tamrix_api_init_smbCloud_CloudRecordListDecreaseRequest());
-        auto res = Own(tamrix_api_init_smbCloud_CloudRecordListDecreaseResponse());
+        auto req = OwnTamrix(tamrix_api_init_smbCloud_CloudRecordListDecreaseRequest());
+        auto res = OwnTamrix(tamrix_api_init_smbCloud_CloudRecordListDecreaseResponse());
         if (!req || !res) {
             pReq->iResult = 1;
             break;
@@ -294,7 +278,7 @@ int RecordManager::OnQueryCloudRecord(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent
         const auto* pEntries = static_cast<const tamrix_smbCloud_RecordEntry*>(res->records.data);
         const int iGot = pEntries ? res->records.count : 0;
         if (iGot > 0 &&
-            CloudRecordPaging::IsRepeatedPage(iGot, strCursorSent, Text(pEntries[iGot - 1].recordId))) {
+            CloudRecordPaging::IsRepeatedPage(iGot, strCursorSent, TamrixText(pEntries[iGot - 1].recordId))) {
             VTL_LOG("ZRLogic::RecordManager::OnQueryCloudRecord", kErrorLevel,
                     "the cloud repeated the page after record %s; paging stopped", strCursorSent.c_str());
             break;
@@ -317,8 +301,8 @@ int RecordManager::OnDeleteCloudRecord(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEven
     if (!LookupChannel(pReq->iChnlUID, &channel))
         return AnswerRequest(refMsg, pEvent);
 
-    auto req = Own(tamrix_api_init_smbCloud_DeleteCloudRecordsRequest());
-    auto res = Own(tamrix_api_init_smbCloud_DeleteCloudRecordsResponse());
+    auto req = OwnTamrix(tamrix_api_init_smbCloud_DeleteCloudRecordsRequest());
+    auto res = OwnTamrix(tamrix_api_init_smbCloud_DeleteCloudRecordsResponse());
     if (!req || !res) {
         pReq->iResult = 1;
         return AnswerRequest(refMsg, pEvent);
@@ -344,8 +328,8 @@ int RecordManager::OnGetCloudRecordByToken(vtl::DRef<vtl::DMsg>& refMsg, ZRLogic
     auto* pReq = dynamic_cast<RecordManagerGetCloudRecordByTokenEvent*>(pEvent);
     if (!pReq || !m_pImpl)
         return -1;
-    auto req = Own(tamrix_api_init_smbCloud_GetCloudRecordByTokenRequest());
-    auto res = Own(tamrix_api_init_smbCloud_GetCloudRecordByTokenResponse());
+    auto req = OwnTamrix(tamrix_api_init_smbCloud_GetCloudRecordByTokenRequest());
+    auto res = OwnTamrix(tamrix_api_init_smbCloud_GetCloudRecordByTokenResponse());
     if (!req || !res) {
         pReq->iResult = 1;
         return AnswerRequest(refMsg, pEvent);
@@ -358,10 +342,10 @@ int RecordManager::OnGetCloudRecordByToken(vtl::DRef<vtl::DMsg>& refMsg, ZRLogic
                                 kRestTimeoutSec, true, false);
     if (pReq->iResult == 0) {
         CloudRecordInfo_t& info = pReq->stuRecordInfo;  // iRecordId and the type stay unset
-        info.strRecordId = Text(res->recordId);
-        info.strBeginTime = Text(res->beginTime);
-        info.strEndTime = Text(res->endTime);
-        info.strThumbUrl = Text(res->thumbUrl);
+        info.strRecordId = TamrixText(res->recordId);
+        info.strBeginTime = TamrixText(res->beginTime);
+        info.strEndTime = TamrixText(res->endTime);
+        info.strThumbUrl = TamrixText(res->thumbUrl);
         info.iExtValue1 = res->extValue1;
         info.iExtValue2 = res->extValue2;
         info.iEncryptMode = res->encryptMode;
