@@ -242,6 +242,11 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
             a.drop = true;
             return finish(a, 0, fault->hang ? "injected hang" : "injected drop");
         }
+        if (fault->malformed) {
+            HttpAnswer a;
+            a.body = "{\"code\": 10000, \"data\": {";  // cut off: not JSON
+            return finish(a, kCodeServerError, "injected malformed answer");
+        }
         if (fault->httpStatus != 0) {
             return finish(Answer(fault->httpStatus, kCodeServerError, "injected HTTP status", nullptr),
                           kCodeServerError, "injected HTTP status");

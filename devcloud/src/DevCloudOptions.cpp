@@ -44,6 +44,7 @@ std::string OptionsUsage() {
            "  --push-broker HOST:PORT   MQTT broker that push messages go through\n"
            "  --push-user NAME          publisher user on that broker\n"
            "  --push-password-file FILE its password (else $DEVCLOUD_PUSH_PASSWORD)\n"
+           "  --media-server HOST:PORT  media server the \"open\" server entry names\n"
            "  --help                    this text\n";
 }
 
@@ -90,6 +91,20 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             }
             o.pushBrokerHost = text.substr(0, colon);
             o.pushBrokerPort = static_cast<int>(port);
+        } else if (a == "--media-server") {
+            std::string text;
+            if (!value(&text)) {
+                return r;
+            }
+            const size_t colon = text.rfind(':');
+            long long port = 0;
+            if (colon == std::string::npos || colon == 0 ||
+                !ParseInt(text.substr(colon + 1), 1, 65535, &port)) {
+                r.error = "bad value for " + a + ": " + text + " (HOST:PORT)";
+                return r;
+            }
+            o.mediaServerHost = text.substr(0, colon);
+            o.mediaServerPort = static_cast<int>(port);
         } else if (a == "--push-user") {
             if (!value(&o.pushUser)) {
                 return r;

@@ -26,6 +26,8 @@ struct DevCloudOptions {
     int pushBrokerPort = 0;
     std::string pushUser;          // publisher user on the broker
     std::string pushPasswordFile;  // its password (first line); else $DEVCLOUD_PUSH_PASSWORD
+    std::string mediaServerHost;   // non-empty: the "open" server entry names this media server
+    int mediaServerPort = 0;
     bool help = false;
 };
 

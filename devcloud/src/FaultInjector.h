@@ -22,6 +22,7 @@ struct Fault {
     bool hang = false;
     bool drop = false;
     bool repeatCursor = false;  // list APIs answer as if no paging cursor had been sent
+    bool malformed = false;     // HTTP 200 with a body that is not JSON
     int times = -1;             // calls left; < 0: until cleared
 };
 

@@ -65,6 +65,25 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!o.mediaServerHost.empty()) {
+        // The media SDK is pointed at the media server through the "open" entry.
+        bool found = false;
+        for (FixtureServerEntry& e : fixture.serverConfig) {
+            if (e.key == "open") {
+                e.host = o.mediaServerHost;
+                e.port = o.mediaServerPort;
+                found = true;
+            }
+        }
+        if (!found) {
+            FixtureServerEntry e;
+            e.key = "open";
+            e.host = o.mediaServerHost;
+            e.port = o.mediaServerPort;
+            fixture.serverConfig.push_back(e);
+        }
+    }
+
     ServerSettings s;
     s.host = o.host;
     s.httpPort = o.httpPort;

@@ -49,28 +49,32 @@ DBDevInfoCache::~DBDevInfoCache() = default;
 // ---- key rows -------------------------------------------------------------------------------
 
 int DBDevInfoCache::GetChnKeyID(const char* szTable, const std::string& strDeviceId, int iChannelId) {
+    // Called once or twice per channel of an organisation load: the statements are kept.
     const std::string strTable(szTable);
     const std::string strSelect = "SELECT ID FROM " + strTable + " WHERE SN = ? AND CNO = ?";
     auto select = [&]() {
         int iRowId = -1;
-        SqliteStatement stmt;
-        if (m_db.PrepareSQL(strSelect, stmt) == SQLITE_OK) {
-            stmt.Bind(1, strDeviceId);
-            stmt.Bind(2, iChannelId);
-            while (stmt.Step() == SQLITE_ROW) {
-                iRowId = stmt.ColumnInt(0);
+        SqliteStatement* pStmt = m_db.CachedSQL(strSelect);
+        if (pStmt) {
+            pStmt->Bind(1, strDeviceId);
+            pStmt->Bind(2, iChannelId);
+            while (pStmt->Step() == SQLITE_ROW) {
+                iRowId = pStmt->ColumnInt(0);
             }
+            pStmt->Reset();
         }
         return iRowId;
     };
     int iRowId = select();
     if (iRowId == -1) {
         const std::string strInsert = "INSERT INTO " + strTable + " (SN, CNO) VALUES(?, ?)";
-        SqliteStatement stmt;
-        if (m_db.PrepareSQL(strInsert, stmt) == SQLITE_OK) {
-            stmt.Bind(1, strDeviceId);
-            stmt.Bind(2, iChannelId);
-            if (m_db.StepDone(stmt, strInsert) == SQLITE_OK) {
+        SqliteStatement* pStmt = m_db.CachedSQL(strInsert);
+        if (pStmt) {
+            pStmt->Bind(1, strDeviceId);
+            pStmt->Bind(2, iChannelId);
+            const int iRet = m_db.StepDone(*pStmt, strInsert);
+            pStmt->Reset();
+            if (iRet == SQLITE_OK) {
                 iRowId = select();
             }
         }
@@ -337,14 +341,15 @@ int DBDevInfoCache::SetChnlCaches(const std::vector<ChnlCacheItem>& vecItems) {
             iRet = -1;
             break;
         }
-        SqliteStatement stmt;
-        iRet = m_db.PrepareSQL(strSql, stmt);
-        if (iRet != SQLITE_OK) {
+        SqliteStatement* pStmt = m_db.CachedSQL(strSql);
+        if (!pStmt) {
+            iRet = -1;
             break;
         }
-        stmt.Bind(1, Base64Of(item.strJson));
-        stmt.Bind(2, iRowId);
-        iRet = m_db.StepDone(stmt, strSql);
+        pStmt->Bind(1, Base64Of(item.strJson));
+        pStmt->Bind(2, iRowId);
+        iRet = m_db.StepDone(*pStmt, strSql);
+        pStmt->Reset();
         if (iRet != SQLITE_OK) {
             break;
         }
@@ -364,19 +369,42 @@ void DBDevInfoCache::GetChnlCache(const char* szDeviceId, int iChannelId, std::s
         return;
     }
     vtl::DMutexGuard guard(m_pMutex.get());
-    const int iRowId = GetChnKeyID(kChnCommon, szDeviceId, iChannelId);
-    SqliteStatement stmt;
-    if (m_db.PrepareSQL(std::string("SELECT CHNL_CACHE FROM ") + kChnCommon + " WHERE ID = ?", stmt) !=
-        SQLITE_OK) {
+    ReadChnlCache(szDeviceId, iChannelId, pJson);
+}
+
+void DBDevInfoCache::GetChnlCaches(std::vector<ChnlCacheItem>& vecItems) {
+    if (vecItems.empty()) {
         return;
     }
-    stmt.Bind(1, iRowId);
-    while (stmt.Step() == SQLITE_ROW) {
-        const std::string strText = stmt.ColumnText(0);  // NULL (never written) reads as ""
+    vtl::DMutexGuard guard(m_pMutex.get());
+    if (!m_db.GetSqlite()) {
+        return;
+    }
+    // One read transaction for the whole batch instead of one per statement.
+    const bool bInTransaction = m_db.ExecSQL("BEGIN") == SQLITE_OK;
+    for (ChnlCacheItem& item : vecItems) {
+        ReadChnlCache(item.strDeviceId, item.iChannelId, &item.strJson);
+    }
+    if (bInTransaction && m_db.ExecSQL("COMMIT") != SQLITE_OK) {
+        m_db.ExecSQL("ROLLBACK");
+    }
+}
+
+void DBDevInfoCache::ReadChnlCache(const std::string& strDeviceId, int iChannelId, std::string* pJson) {
+    const int iRowId = GetChnKeyID(kChnCommon, strDeviceId, iChannelId);
+    SqliteStatement* pStmt =
+        m_db.CachedSQL(std::string("SELECT CHNL_CACHE FROM ") + kChnCommon + " WHERE ID = ?");
+    if (!pStmt) {
+        return;
+    }
+    pStmt->Bind(1, iRowId);
+    while (pStmt->Step() == SQLITE_ROW) {
+        const std::string strText = pStmt->ColumnText(0);  // NULL (never written) reads as ""
         if (pJson) {
             *pJson = BytesOfBase64(strText);
         }
     }
+    pStmt->Reset();
 }
 
 }  // namespace ZRLogic

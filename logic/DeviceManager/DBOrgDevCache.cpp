@@ -18,7 +18,11 @@ const char kInfoFileName[] = "OrgInfoCache.db";
 
 }  // namespace
 
-DBOrgDevCache::DBOrgDevCache(ZRLogicImpl* pImpl) : m_db(pImpl, "OrgDevCache.db", "DBOrgDevCache") {}
+DBOrgDevCache::DBOrgDevCache(ZRLogicImpl* pImpl) : m_db(pImpl, "OrgDevCache.db", "DBOrgDevCache") {
+    // A department's rows here and its cache time in the attached OrgInfoCache.db change in
+    // one transaction: that is atomic across the two files only with the rollback journal.
+    m_db.SetWriteAheadLog(false);
+}
 
 DBOrgDevCache::~DBOrgDevCache() = default;
 
@@ -116,6 +120,11 @@ bool DBOrgDevCache::AttachInfoFile() {
     }
     stmt.Bind(1, strInfoPath);
     m_bInfoAttached = (m_db.StepDone(stmt, strSql) == SQLITE_OK);
+    if (m_bInfoAttached) {
+        // Rollback journal (see the constructor), fewer syncs as for every cache file.
+        m_db.ExecSQL(std::string("PRAGMA ") + kInfoSchema + ".journal_mode=DELETE");
+        m_db.ExecSQL(std::string("PRAGMA ") + kInfoSchema + ".synchronous=NORMAL");
+    }
     return m_bInfoAttached;
 }
 

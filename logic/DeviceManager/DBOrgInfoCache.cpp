@@ -6,7 +6,11 @@
 
 namespace ZRLogic {
 
-DBOrgInfoCache::DBOrgInfoCache(ZRLogicImpl* pImpl) : m_db(pImpl, "OrgInfoCache.db", "DBOrgInfoCache") {}
+DBOrgInfoCache::DBOrgInfoCache(ZRLogicImpl* pImpl) : m_db(pImpl, "OrgInfoCache.db", "DBOrgInfoCache") {
+    // The organisation cache attaches this file and writes both in one transaction, which is
+    // atomic across the files only with the rollback journal.
+    m_db.SetWriteAheadLog(false);
+}
 
 DBOrgInfoCache::~DBOrgInfoCache() = default;
 

@@ -188,12 +188,22 @@ void OrganizationLoader::DoTaskFromDb(std::list<int64_t>& lstTask) {
     }
     std::map<std::string, std::map<int, std::string>> mapDevices;
     m_pOrgDevCache->GetDeptDevices(m_strCorpId, group.strDeptId, &mapDevices);
+    // The department's channel JSONs are read in one go, in row order.
+    std::vector<DBDevInfoCache::ChnlCacheItem> vecJson;
     for (const auto& device : mapDevices) {
         for (const auto& channel : device.second) {
-            std::string strJson;
-            m_pDevInfoCache->GetChnlCache(device.first.c_str(), channel.first, &strJson);
+            DBDevInfoCache::ChnlCacheItem item;
+            item.strDeviceId = device.first;
+            item.iChannelId = channel.first;
+            vecJson.push_back(std::move(item));
+        }
+    }
+    m_pDevInfoCache->GetChnlCaches(vecJson);
+    size_t iItem = 0;
+    for (const auto& device : mapDevices) {
+        for (const auto& channel : device.second) {
             ChannelInfo_t info;
-            info.FromJson(strJson);
+            info.FromJson(vecJson[iItem++].strJson);
             // The row names the channel: a JSON that is missing (its file was deleted) or
             // unreadable still leaves a channel with its own serial and number.
             info.strDeviceId = device.first;

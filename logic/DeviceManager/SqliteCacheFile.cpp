@@ -12,6 +12,7 @@ SqliteCacheFile::SqliteCacheFile(ZRLogicImpl* pImpl, const char* szFileName, con
     : m_pImpl(pImpl), m_strFileName(szFileName), m_strClassName(szClassName) {}
 
 SqliteCacheFile::~SqliteCacheFile() {
+    m_mapCached.clear();  // finalized before the connection closes
     if (m_pSqlite) {
         sqlite3_close(m_pSqlite);
         m_pSqlite = nullptr;
@@ -43,6 +44,13 @@ sqlite3* SqliteCacheFile::GetSqlite() {
     }
     m_pSqlite = pDb;
     m_strDbPath = strPath;
+    // A cache can always be filled again from the cloud: write-ahead logging and fewer syncs
+    // keep a large organisation's write-back off the disk's sync latency. Failing pragmas
+    // leave the defaults, which work too.
+    if (m_bWriteAheadLog) {
+        ExecSQL("PRAGMA journal_mode=WAL");
+    }
+    ExecSQL("PRAGMA synchronous=NORMAL");
     if (m_openHook) {
         m_openHook();
     }
@@ -87,6 +95,21 @@ int SqliteCacheFile::PrepareSQL(const std::string& strSql, SqliteStatement& stmt
         stmt.Finalize();
     }
     return iRet;
+}
+
+SqliteStatement* SqliteCacheFile::CachedSQL(const std::string& strSql) {
+    auto it = m_mapCached.find(strSql);
+    if (it != m_mapCached.end()) {
+        it->second->Reset();
+        return it->second.get();
+    }
+    auto stmt = std::make_unique<SqliteStatement>();
+    if (PrepareSQL(strSql, *stmt) != SQLITE_OK || !stmt->IsValid()) {
+        return nullptr;
+    }
+    SqliteStatement* pStmt = stmt.get();
+    m_mapCached.emplace(strSql, std::move(stmt));
+    return pStmt;
 }
 
 int SqliteCacheFile::StepDone(SqliteStatement& stmt, const std::string& strSql) {

@@ -5,6 +5,8 @@
 // move an open file. Log lines name the owning cache class.
 // Threads: whoever uses the owning cache; the object takes no lock (the owner serialises).
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "DeviceManager/SqliteStatement.h"
@@ -25,6 +27,10 @@ public:
 
     // Runs once right after the file was opened (the path is already stored).
     void SetOpenHook(std::function<void()> hook) { m_openHook = std::move(hook); }
+    // Before the first use: write-ahead logging (the default) or the rollback journal. A
+    // file whose transactions also cover an attached file needs the rollback journal, since
+    // only that commits both files atomically.
+    void SetWriteAheadLog(bool bOn) { m_bWriteAheadLog = bOn; }
 
     // The open connection, null when there is no user data folder or the open failed.
     sqlite3* GetSqlite();
@@ -35,6 +41,11 @@ public:
     // Steps a prepared write statement to its end. 0 (SQLITE_OK) when done, else the
     // SQLite result code, logged.
     int StepDone(SqliteStatement& stmt, const std::string& strSql);
+    // The statement prepared once and kept for reuse, reset with its parameters cleared;
+    // null when there is no file or it does not prepare (logged as PrepareSQL does). The
+    // caller resets it after use so that it holds no read transaction open. Only for
+    // statements on tables that are never dropped; valid until this object goes.
+    SqliteStatement* CachedSQL(const std::string& strSql);
 
     const std::string& GetDbPath() const { return m_strDbPath; }
     ZRLogicImpl* GetImpl() const { return m_pImpl; }
@@ -49,6 +60,8 @@ private:
     std::string m_strFileName;
     std::string m_strClassName;
     std::function<void()> m_openHook;
+    bool m_bWriteAheadLog = true;
+    std::map<std::string, std::unique_ptr<SqliteStatement>> m_mapCached;
 };
 
 }  // namespace ZRLogic

@@ -54,6 +54,18 @@ TEST(DevCloudOptionsTest, ParsesAndRefuses) {
     }
 }
 
+TEST(DevCloudOptionsTest, MediaServerIsHostAndPort) {
+    ParsedOptions ok = ParseOptions({"--media-server", "127.0.0.1:8554"});
+    ASSERT_EQ(ok.error, "");
+    EXPECT_EQ(ok.options.mediaServerHost, "127.0.0.1");
+    EXPECT_EQ(ok.options.mediaServerPort, 8554);
+    EXPECT_TRUE(ParseOptions({}).options.mediaServerHost.empty());
+    for (const char* bad : {"127.0.0.1", ":8554", "127.0.0.1:0", "127.0.0.1:65536", "127.0.0.1:x"}) {
+        EXPECT_NE(ParseOptions({"--media-server", bad}).error, "") << bad;
+    }
+    EXPECT_NE(ParseOptions({"--media-server"}).error, "");
+}
+
 TEST(FixtureModelTest, LoadsTheDemoFixtureWithoutKeepingPasswords) {
     FixtureModel m;
     std::string error;

@@ -25,7 +25,9 @@ const char* const kCatalog = R"({"devices": [
 
 }  // namespace
 
-MediaServerRunner::MediaServerRunner() {
+MediaServerRunner::MediaServerRunner() : MediaServerRunner(kCatalog) {}
+
+MediaServerRunner::MediaServerRunner(const std::string& strCatalogJson) {
     char pattern[] = "/tmp/vesk-player-media-XXXXXX";
     if (!mkdtemp(pattern)) {
         m_strError = "no temporary folder";
@@ -33,7 +35,7 @@ MediaServerRunner::MediaServerRunner() {
     }
     m_strTemp = pattern;
     const std::string strCatalog = m_strTemp + "/catalog.json";
-    std::ofstream(strCatalog) << kCatalog;
+    std::ofstream(strCatalog) << strCatalogJson;
 
     int in[2];
     int out[2];
@@ -84,9 +86,18 @@ MediaServerRunner::MediaServerRunner() {
 }
 
 MediaServerRunner::~MediaServerRunner() {
+    Stop();
+    if (!m_strTemp.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_strTemp, ec);
+    }
+}
+
+void MediaServerRunner::Stop() {
     if (m_iStdin >= 0) {
         (void)!write(m_iStdin, "quit\n", 5);
         close(m_iStdin);
+        m_iStdin = -1;
     }
     if (m_pid > 0) {
         int status = 0;
@@ -99,11 +110,8 @@ MediaServerRunner::~MediaServerRunner() {
         if (m_pid > 0) {
             kill(m_pid, SIGKILL);
             waitpid(m_pid, &status, 0);
+            m_pid = -1;
         }
-    }
-    if (!m_strTemp.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(m_strTemp, ec);
     }
 }
 

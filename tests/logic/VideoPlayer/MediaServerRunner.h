@@ -12,11 +12,15 @@ namespace VideoPlayerTest {
 class MediaServerRunner {
 public:
     MediaServerRunner();
+    // With another catalogue (the JSON text devcloud-media reads with --catalog).
+    explicit MediaServerRunner(const std::string& strCatalogJson);
     ~MediaServerRunner();
     MediaServerRunner(const MediaServerRunner&) = delete;
     MediaServerRunner& operator=(const MediaServerRunner&) = delete;
 
     bool Started() const { return m_iHttpPort > 0; }
+    // Ends the server now (its streams die with it); the destructor calls it too.
+    void Stop();
     const std::string& Error() const { return m_strError; }
     int HttpPort() const { return m_iHttpPort; }
     const std::string& TempFolder() const { return m_strTemp; }

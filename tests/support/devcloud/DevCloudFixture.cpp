@@ -290,6 +290,9 @@ bool DevCloudFixture::InjectFault(const DevCloudFault& f) {
     if (f.repeatCursor) {
         v["repeatCursor"] = true;
     }
+    if (f.malformed) {
+        v["malformed"] = true;
+    }
     v["times"] = f.times;
     return Control("POST", "/_control/faults", Compact(v)) == 200;
 }

@@ -23,6 +23,7 @@ struct DevCloudFault {
     bool hang = false;          // no answer until the client gives up
     bool drop = false;          // close the connection without an answer
     bool repeatCursor = false;  // list APIs ignore their paging cursor (answer from the start)
+    bool malformed = false;     // answer HTTP 200 with a body that is not JSON
     int times = -1;             // how many calls it applies to
 };
 
