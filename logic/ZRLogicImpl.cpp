@@ -1,7 +1,9 @@
 #include "ZRLogicImpl.h"
 
 #include "AlarmManager/AlarmManager.h"
+#include "DeviceManager/ChannelInfo.h"
 #include "DeviceManager/DeviceManager.h"
+#include "DeviceManager/IDeviceManager.h"
 #include "IZRLogic.h"
 #include "MonitorManager/MonitorManager.h"
 #include "PushManager/PushManager.h"
@@ -126,6 +128,13 @@ int ZRLogicImpl::UnInit() {
     vtl::DMutexGuard guard(m_pMutex);
     m_bRemoving = false;
     return 0;
+}
+
+bool ZRLogicImpl::ReadChannelInfo(int64_t iChnlUID, ChannelInfo_t* pInfo) {
+    if (!pInfo)
+        return false;
+    auto* pDevice = static_cast<IDeviceManager*>(GetLogicMdl(MODULE_DEVICE));
+    return pDevice && pDevice->GetChannelInfo(iChnlUID, pInfo) == 0;
 }
 
 IZRLogic* ZRLogicImpl::GetLogicMdl(int iModuleId) {

@@ -27,6 +27,7 @@
 namespace ZRLogic {
 
 class IZRLogic;
+struct ChannelInfo_t;
 class ZRLogicMsg;
 
 // A client handle of the REST client library (the same type as its own); 0 = no client.
@@ -67,6 +68,9 @@ public:
     // The manager of a module 1..7, created, registered and initialised on first use;
     // null for any other id (and while UnInit is removing the managers).
     IZRLogic* GetLogicMdl(int iModuleId);
+    // Any thread: a copy of a channel record from the device manager (the record, alarm and
+    // video managers read channels this way). False when the channel or the manager is absent.
+    bool ReadChannelInfo(int64_t iChnlUID, ChannelInfo_t* pInfo);
 
     void SetCurUserDataDir(const std::string& strDir);
     void SetCurCorpId(const std::string& strCorpId, const std::string& strSdkParam,

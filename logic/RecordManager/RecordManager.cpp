@@ -188,10 +188,7 @@ int RecordManager::OnRequest(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent* pEvent)
 }
 
 bool RecordManager::LookupChannel(int64_t iChnlUID, ChannelInfo_t* pInfo) {
-    if (!m_pImpl)
-        return false;
-    auto* pDevice = static_cast<IDeviceManager*>(m_pImpl->GetLogicMdl(MODULE_DEVICE));
-    return pDevice && pDevice->GetChannelInfo(iChnlUID, pInfo) == 0;
+    return m_pImpl && m_pImpl->ReadChannelInfo(iChnlUID, pInfo);
 }
 
 int RecordManager::OnQueryCloudRecordBitmap(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent* pEvent) {

@@ -92,12 +92,7 @@ int VideoPlayer::UnInit() {
 }
 
 int VideoPlayer::ReadChannelInfo(int64_t iChnlUID, ChannelInfo_t* pInfo) {
-    if (!m_pImpl || !pInfo)
-        return -1;
-    auto* pDevice = static_cast<IDeviceManager*>(m_pImpl->GetLogicMdl(MODULE_DEVICE));
-    if (!pDevice)
-        return -1;
-    return pDevice->GetChannelInfo(iChnlUID, pInfo) == 0 ? 0 : -1;
+    return m_pImpl && m_pImpl->ReadChannelInfo(iChnlUID, pInfo) ? 0 : -1;
 }
 
 IMediaPlayer* VideoPlayer::GetPlayer(int iPlayId) {
