@@ -43,5 +43,5 @@ mosquitto -c "$RUN_DIR/mosquitto.conf" >"$RUN_DIR/broker.log" 2>&1 &
 BROKER_PID=$!
 echo "push broker: 127.0.0.1:$BROKER_PORT (password file $RUN_DIR/passwd)"
 
-build/release/bin/devcloud --demo --push-broker "127.0.0.1:$BROKER_PORT" --push-user devcloud \
+build/release/bin/devcloud --demo --media --push-broker "127.0.0.1:$BROKER_PORT" --push-user devcloud \
     --push-password-file "$RUN_DIR/publisher-password"

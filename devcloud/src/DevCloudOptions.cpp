@@ -45,12 +45,17 @@ std::string OptionsUsage() {
            "  --push-user NAME          publisher user on that broker\n"
            "  --push-password-file FILE its password (else $DEVCLOUD_PUSH_PASSWORD)\n"
            "  --media-server HOST:PORT  media server the \"open\" server entry names\n"
+           "  --media                   run the media server inside devcloud; the \"open\" entry names it\n"
+           "  --media-cache DIR         ... its clip cache (default: the build's media-cache)\n"
+           "  --rtsp-port N             ... its live RTSP port, 0 for a free one (default 18554)\n"
+           "  --media-http-port N       ... its HTTP port, 0 for a free one (default 18081)\n"
            "  --help                    this text\n";
 }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     ParsedOptions r;
     DevCloudOptions& o = r.options;
+    std::string mediaDetail;  // a media server option given (it needs --media)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string* out) {
@@ -105,6 +110,29 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             }
             o.mediaServerHost = text.substr(0, colon);
             o.mediaServerPort = static_cast<int>(port);
+        } else if (a == "--media") {
+            o.media = true;
+        } else if (a == "--media-cache") {
+            if (!value(&o.mediaCache)) {
+                return r;
+            }
+            if (o.mediaCache.empty()) {
+                r.error = "the media cache folder must not be empty";
+                return r;
+            }
+            mediaDetail = a;
+        } else if (a == "--rtsp-port") {
+            if (!number(0, 65535, &n)) {
+                return r;
+            }
+            o.rtspPort = static_cast<int>(n);
+            mediaDetail = a;
+        } else if (a == "--media-http-port") {
+            if (!number(0, 65535, &n)) {
+                return r;
+            }
+            o.mediaHttpPort = static_cast<int>(n);
+            mediaDetail = a;
         } else if (a == "--push-user") {
             if (!value(&o.pushUser)) {
                 return r;
@@ -183,6 +211,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.generateDepts > 0 && o.generateChannels == 0) {
         r.error = "--generate-depts needs --generate-channels";
+    }
+    if (!mediaDetail.empty() && !o.media) {
+        r.error = mediaDetail + " needs --media";
+    }
+    if (o.media && !o.mediaServerHost.empty()) {
+        r.error = "--media and --media-server exclude each other";
     }
     return r;
 }

@@ -28,6 +28,10 @@ struct DevCloudOptions {
     std::string pushPasswordFile;  // its password (first line); else $DEVCLOUD_PUSH_PASSWORD
     std::string mediaServerHost;   // non-empty: the "open" server entry names this media server
     int mediaServerPort = 0;
+    bool media = false;         // run the media server inside devcloud
+    std::string mediaCache;     // its clip cache folder; empty: the build's
+    int rtspPort = 18554;       // its live RTSP port, 0 for a free one
+    int mediaHttpPort = 18081;  // its HTTP port (records, pictures, talk), 0 for a free one
     bool help = false;
 };
 

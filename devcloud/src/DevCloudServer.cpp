@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <tamrix/Signature.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <mutex>
@@ -21,6 +22,27 @@ int64_t NowMs() {
         .count();
 }
 
+// An answer of `bytes` bytes, written piece by piece from one small buffer: the opening of a
+// JSON object, then filler. A client that stops reading ends the stream.
+void StreamOversize(size_t bytes, httplib::Response& res) {
+    res.set_content_provider(
+        bytes, "application/json", [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
+            static const std::string kHead = "{\"code\":10000,\"message\":\"ok\",\"data\":{\"filler\":\"";
+            static const std::string kFiller(64 * 1024, 'x');
+            while (length > 0 && offset < bytes) {
+                const std::string& piece = offset < kHead.size() ? kHead : kFiller;
+                const size_t from = offset < kHead.size() ? offset : 0;
+                const size_t n = std::min(length, piece.size() - from);
+                if (!sink.write(piece.data() + from, n)) {
+                    return false;
+                }
+                offset += n;
+                length -= n;
+            }
+            return true;
+        });
+}
+
 void Send(const HttpAnswer& answer, httplib::Response& res) {
     if (answer.drop) {
         // Headers go out, then the connection closes without a body: the client sees a
@@ -30,6 +52,10 @@ void Send(const HttpAnswer& answer, httplib::Response& res) {
         return;
     }
     res.status = answer.status;
+    if (answer.oversizeBytes > 0) {
+        StreamOversize(answer.oversizeBytes, res);
+        return;
+    }
     res.set_content(answer.body, "application/json");
 }
 
@@ -72,6 +98,9 @@ void DevCloudServer::InstallErrorHandling(httplib::Server& server) {
     // An idle kept-alive connection holds a pool thread, and stopping waits for it: keep the
     // idle time short (clients reconnect on their next call).
     server.set_keep_alive_timeout(1);
+    // The library closes a connection after 5 requests by default: a client paging through a
+    // large organisation would then reconnect every few calls.
+    server.set_keep_alive_max_count(100000);
     server.new_task_queue = [] { return new httplib::ThreadPool(kPoolThreads); };
     // Errors the HTTP library raises itself (oversize body, unknown path) get a JSON body too.
     httplib::Server::HandlerWithResponse onError = [](const httplib::Request&, httplib::Response& res) {
@@ -134,6 +163,33 @@ void DevCloudServer::InstallControlRoutes(httplib::Server& server) {
     server.Post(R"(/_control/.*)", handler);
 }
 
+void DevCloudServer::InstallPictureRoutes(httplib::Server& server) {
+    if (m_settings.mediaHttpPort <= 0) {
+        return;
+    }
+    // Thumbnails and alarm pictures: answered by the media server, with the caller's key.
+    const std::string host = m_settings.host;
+    const int port = m_settings.mediaHttpPort;
+    server.Get(R"(/media/picture/[A-Za-z0-9_-]{1,64}/\d{1,6}/[A-Za-z0-9_-]{1,64}\.jpg)",
+               [host, port](const httplib::Request& req, httplib::Response& res) {
+                   httplib::Client media(host, port);
+                   media.set_connection_timeout(5);
+                   media.set_read_timeout(10);
+                   httplib::Headers headers;
+                   if (req.has_header("X-Stream-Key")) {
+                       headers.emplace("X-Stream-Key", req.get_header_value("X-Stream-Key"));
+                   }
+                   httplib::Result r = media.Get(req.path, headers);
+                   if (!r) {
+                       res.status = 502;
+                       res.set_content("{\"error\":\"media server unavailable\"}", "application/json");
+                       return;
+                   }
+                   res.status = r->status;
+                   res.set_content(r->body, r->get_header_value("Content-Type"));
+               });
+}
+
 bool DevCloudServer::Start(std::string* error) {
     ApiRouter::Logger logger;
     if (m_settings.verbose) {
@@ -179,6 +235,7 @@ bool DevCloudServer::Start(std::string* error) {
     InstallErrorHandling(*m_http);
     InstallApiRoutes(*m_http);
     InstallControlRoutes(*m_http);
+    InstallPictureRoutes(*m_http);
     m_httpThread = std::thread([this] { m_http->listen_after_bind(); });
     if (m_https) {
         InstallErrorHandling(*m_https);

@@ -39,6 +39,9 @@ struct ServerSettings {
     int timestampWindowSec = 300;
     bool verbose = false;     // one line per request on stderr (never bodies or keys)
     PushBrokerSettings push;  // empty host: no push broker
+    // > 0: devcloud's media server listens on this port of the same host; the picture
+    // addresses devcloud hands out (/media/picture/... on its HTTP port) are fetched there.
+    int mediaHttpPort = 0;
 };
 
 class DevCloudServer {
@@ -60,6 +63,7 @@ private:
     void InstallApiRoutes(httplib::Server& server);
     void InstallControlRoutes(httplib::Server& server);
     void InstallErrorHandling(httplib::Server& server);
+    void InstallPictureRoutes(httplib::Server& server);
     bool Bind(httplib::Server& server, int wanted, int* bound, std::string* error);
 
     FixtureModel m_fixture;

@@ -1,6 +1,7 @@
 // devcloud: the local cloud service for development, demos and tests.
 // Prints one line "devcloud ready http=PORT https=PORT control-token=TEXT" on stdout once it
-// listens, then serves until SIGINT or SIGTERM.
+// listens (with --media: "devcloud ready http=PORT https=PORT rtsp=PORT media-http=PORT
+// control-token=TEXT"), then serves until SIGINT or SIGTERM.
 #include <pthread.h>
 #include <signal.h>
 
@@ -17,12 +18,57 @@
 #include "PreLoginDefaults.h"
 #include "Random.h"
 
+#ifdef DEVCLOUD_WITH_MEDIA
+#include "DevCloudMedia.h"
+#include "DeviceApis.h"
+
+// GLib allocates a block in its library constructor and keeps it for the process's life;
+// LeakSanitizer (sanitizer builds) would report it at exit.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libglib-2.0.so\n";
+}
+
+// Thread sanitizer builds: GLib and GStreamer are not instrumented, so their own locking and
+// atomics look like races from here.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libglib-2.0.so\nrace:libgobject-2.0.so\nrace:libgio-2.0.so\nrace:libgst\n"
+           "mutex:libglib-2.0.so\ndeadlock:libglib-2.0.so\n";
+}
+#endif
+
 #ifndef DEVCLOUD_FIXTURE_FILE
 #define DEVCLOUD_FIXTURE_FILE "demo.json"
 #endif
 #ifndef DEVCLOUD_CERT_DIR
 #define DEVCLOUD_CERT_DIR "certs"
 #endif
+#ifndef DEVCLOUD_MEDIA_CACHE
+#define DEVCLOUD_MEDIA_CACHE "media-cache"
+#endif
+
+namespace {
+
+// Makes the "open" server configuration entry (the media SDK's address) name host:port; an
+// empty host or port 0 names devcloud's own.
+void PointOpenEntryAt(devcloud::FixtureModel* fixture, const std::string& host, int port) {
+    bool found = false;
+    for (devcloud::FixtureServerEntry& e : fixture->serverConfig) {
+        if (e.key == "open") {
+            e.host = host;
+            e.port = port;
+            found = true;
+        }
+    }
+    if (!found) {
+        devcloud::FixtureServerEntry e;
+        e.key = "open";
+        e.host = host;
+        e.port = port;
+        fixture->serverConfig.push_back(e);
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace devcloud;
@@ -67,22 +113,31 @@ int main(int argc, char** argv) {
 
     if (!o.mediaServerHost.empty()) {
         // The media SDK is pointed at the media server through the "open" entry.
-        bool found = false;
-        for (FixtureServerEntry& e : fixture.serverConfig) {
-            if (e.key == "open") {
-                e.host = o.mediaServerHost;
-                e.port = o.mediaServerPort;
-                found = true;
-            }
-        }
-        if (!found) {
-            FixtureServerEntry e;
-            e.key = "open";
-            e.host = o.mediaServerHost;
-            e.port = o.mediaServerPort;
-            fixture.serverConfig.push_back(e);
-        }
+        PointOpenEntryAt(&fixture, o.mediaServerHost, o.mediaServerPort);
     }
+
+#ifdef DEVCLOUD_WITH_MEDIA
+    // The media server in-process: started first, so that the "open" entry can name it.
+    DevCloudMedia media;
+    if (o.media) {
+        DevCloudMediaSettings m;
+        m.host = o.host;
+        m.rtspPort = o.rtspPort;
+        m.httpPort = o.mediaHttpPort;
+        m.cacheFolder = o.mediaCache.empty() ? DEVCLOUD_MEDIA_CACHE : o.mediaCache;
+        error = media.Start(m);
+        if (!error.empty()) {
+            std::cerr << "devcloud: media server: " << error << "\n";
+            return 1;
+        }
+        PointOpenEntryAt(&fixture, "", media.HttpPort());
+    }
+#else
+    if (o.media) {
+        std::cerr << "devcloud: this build has no media server (--media)\n";
+        return 2;
+    }
+#endif
 
     ServerSettings s;
     s.host = o.host;
@@ -121,15 +176,34 @@ int main(int argc, char** argv) {
         }
     }
 
+#ifdef DEVCLOUD_WITH_MEDIA
+    if (o.media) {
+        s.mediaHttpPort = media.HttpPort();
+    }
+#endif
     const std::string demoAccount = fixture.demoAccount;
     DevCloudServer server(std::move(fixture), s);
+#ifdef DEVCLOUD_WITH_MEDIA
+    if (o.media) {
+        // Every fixture device has the demo device password; only its digest is kept.
+        media.Serve(server.Fixture(), PasswordSigningKey(kDemoDevicePassword));
+    }
+#endif
     if (!server.Start(&error)) {
         std::cerr << "devcloud: " << error << "\n";
+#ifdef DEVCLOUD_WITH_MEDIA
+        media.Stop();  // before the server and its fixture go
+#endif
         return 1;
     }
     // A token the caller chose is not echoed: it already knows it.
-    std::cout << "devcloud ready http=" << server.HttpPort() << " https=" << server.HttpsPort()
-              << " control-token=" << (randomToken ? s.controlToken : std::string("given")) << std::endl;
+    std::cout << "devcloud ready http=" << server.HttpPort() << " https=" << server.HttpsPort();
+#ifdef DEVCLOUD_WITH_MEDIA
+    if (o.media) {
+        std::cout << " rtsp=" << media.RtspPort() << " media-http=" << media.HttpPort();
+    }
+#endif
+    std::cout << " control-token=" << (randomToken ? s.controlToken : std::string("given")) << std::endl;
     if (o.demo) {
         std::cout << "devcloud: REST on http://" << s.host << ":" << server.HttpPort();
         if (server.HttpsPort() > 0) {
@@ -138,11 +212,28 @@ int main(int argc, char** argv) {
         }
         std::cout << "\ndevcloud: demo account \"" << demoAccount
                   << "\"; its password is the \"password\" of that"
-                  << " account in " << fixtureFile << "\ndevcloud: Ctrl+C stops." << std::endl;
+                  << " account in " << fixtureFile << "\n";
+#ifdef DEVCLOUD_WITH_MEDIA
+        if (o.media) {
+            std::cout << "devcloud: live video on rtsp://" << s.host << ":" << media.RtspPort()
+                      << "/live/{serial}/{channel}/{main|sub}, records on http://" << s.host << ":"
+                      << media.HttpPort() << "/media/\n";
+        }
+#endif
+        std::cout << "devcloud: Ctrl+C stops." << std::endl;
     }
 
     int sig = 0;
     sigwait(&stopSignals, &sig);
+#ifdef DEVCLOUD_WITH_MEDIA
+    // The media server reads the server's fixture: it stops first.
+    media.Stop();
+#endif
     server.Stop();
+#ifdef DEVCLOUD_WITH_MEDIA
+    if (o.media) {
+        DevCloudMedia::ShutdownLibrary();
+    }
+#endif
     return 0;
 }

@@ -24,24 +24,36 @@ AccessResult CheckAccess(const std::optional<MediaDevice>& device, int channelNo
     auto it = device->mapChannels.find(channelNo);
     if (it == device->mapChannels.end())
         return AccessResult::kUnknown;
-    if (!device->bOnline)
-        return AccessResult::kOffline;
     const MediaChannel& channel = it->second;
+    if (!device->bOnline || !channel.bOnline)
+        return AccessResult::kOffline;
     switch (channel.eAuth) {
         case ChannelAuth::kNone:
             return AccessResult::kOk;
         case ChannelAuth::kKey:
             if (!presented)
                 return AccessResult::kNeedCredentials;
-            return SecretEquals(*presented, channel.strStreamKey) ? AccessResult::kOk
-                                                                  : AccessResult::kWrongKey;
+            return SecretAccepted(*device, channel, *presented) ? AccessResult::kOk : AccessResult::kWrongKey;
         case ChannelAuth::kPassword:
             if (!presented)
                 return AccessResult::kNeedCredentials;
-            return SecretEquals(*presented, device->strPassword) ? AccessResult::kOk
-                                                                 : AccessResult::kWrongPassword;
+            return SecretAccepted(*device, channel, *presented) ? AccessResult::kOk
+                                                                : AccessResult::kWrongPassword;
     }
     return AccessResult::kUnknown;
+}
+
+bool SecretAccepted(const MediaDevice& device, const MediaChannel& channel, const std::string& presented) {
+    switch (channel.eAuth) {
+        case ChannelAuth::kKey:
+            return !channel.strStreamKey.empty() && SecretEquals(presented, channel.strStreamKey);
+        case ChannelAuth::kPassword:
+            return !device.strPasswordDigest.empty() &&
+                   SecretEquals(MediaCatalog::PasswordDigest(presented), device.strPasswordDigest);
+        case ChannelAuth::kNone:
+            break;
+    }
+    return false;
 }
 
 int AccessStatus(AccessResult result) {
@@ -66,7 +78,7 @@ std::string ChannelSecret(const MediaDevice& device, const MediaChannel& channel
         case ChannelAuth::kKey:
             return channel.strStreamKey;
         case ChannelAuth::kPassword:
-            return device.strPassword;
+            return device.strPasswordDigest;
         case ChannelAuth::kNone:
             break;
     }

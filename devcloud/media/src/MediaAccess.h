@@ -5,7 +5,8 @@
 // Wire form of the secret: RTSP requests carry it as Basic credentials (user "key",
 // password = the stream key or device password) in the Authorization header after the
 // server's 401 challenge; HTTP requests carry it in the header "X-Stream-Key". Secrets never
-// travel in a URL and the server never logs headers.
+// travel in a URL and the server never logs headers. A presented device password is checked
+// against the digest the catalog keeps (MediaCatalog::PasswordDigest).
 #include <optional>
 #include <string>
 
@@ -24,7 +25,8 @@ enum class AccessResult {
 };
 
 // The decision for one request: device (or nothing when unknown), channel number and the
-// presented secret (nothing when none was presented).
+// presented secret (nothing when none was presented). A device or channel that is offline
+// answers kOffline.
 AccessResult CheckAccess(const std::optional<MediaDevice>& device, int channelNo,
                          const std::optional<std::string>& presented);
 
@@ -32,8 +34,12 @@ AccessResult CheckAccess(const std::optional<MediaDevice>& device, int channelNo
 // 401 (need credentials, wrong key), 403 (wrong password), 404 (unknown), 503 (offline).
 int AccessStatus(AccessResult result);
 
-// The secret that protects a channel ("" for an open channel): the stream key or the
-// device password.
+// True when the presented secret opens a protected channel: the channel's stream key, or a
+// device password whose digest is the device's. False for an open channel.
+bool SecretAccepted(const MediaDevice& device, const MediaChannel& channel, const std::string& presented);
+
+// What the server encrypts a channel's records and pictures under ("" for an open channel):
+// the stream key, or the device password's digest text.
 std::string ChannelSecret(const MediaDevice& device, const MediaChannel& channel);
 
 // The 16-byte AES-128 key of a channel's HLS records, derived from its secret.

@@ -220,11 +220,10 @@ void MediaHttpServer::Routes() {
             bool matched = false;
             std::optional<std::string> presented = PresentedKey(req);
             for (const auto& entry : device->mapChannels) {
-                std::string secret = ChannelSecret(*device, entry.second);
-                if (secret.empty())
+                if (entry.second.eAuth == ChannelAuth::kNone)
                     continue;
                 needsKey = true;
-                if (presented && SecretEquals(*presented, secret))
+                if (presented && SecretAccepted(*device, entry.second, *presented))
                     matched = true;
             }
             if (needsKey && !matched)

@@ -37,8 +37,25 @@ void DeleteGateRef(gpointer data, GClosure*) {
     delete static_cast<GateRef*>(data);
 }
 
-GstRTSPStatusCode CheckRequest(GstRTSPClient*, GstRTSPContext* ctx, gpointer data) {
-    RtspLiveServer::Gate& gate = **static_cast<GateRef*>(data);
+void OnMediaConfigure(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer);
+
+// Adds the factory of one live address unless it is there. Called with the gate locked.
+void EnsureMounted(RtspLiveServer::Gate& gate, const std::string& serial, int channel, bool main) {
+    if (!gate.pMounts)
+        return;
+    std::string mount = "/live/" + serial + "/" + std::to_string(channel) + (main ? "/main" : "/sub");
+    if (!gate.setMounted.insert(mount).second)
+        return;
+    GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
+    gst_rtsp_media_factory_set_launch(factory, Launch(gate.clips, main).c_str());
+    gst_rtsp_media_factory_set_shared(factory, FALSE);
+    g_signal_connect(factory, "media-configure", G_CALLBACK(OnMediaConfigure), nullptr);
+    gst_rtsp_media_factory_set_protocols(factory, GST_RTSP_LOWER_TRANS_TCP);
+    gst_rtsp_mount_points_add_factory(gate.pMounts, mount.c_str(), factory);
+}
+
+// The access check of one request; a DESCRIBE that passes mounts its address.
+GstRTSPStatusCode Check(GstRTSPContext* ctx, RtspLiveServer::Gate& gate, bool describe) {
     if (!ctx || !ctx->uri || !ctx->uri->abspath)
         return GST_RTSP_STS_NOT_FOUND;
     std::string path = ctx->uri->abspath;
@@ -56,19 +73,26 @@ GstRTSPStatusCode CheckRequest(GstRTSPClient*, GstRTSPContext* ctx, gpointer dat
         if (!presented)
             presented = std::string();  // malformed credentials count as wrong ones
     }
-    std::optional<MediaDevice> device;
-    {
-        std::lock_guard<std::mutex> lock(gate.mutex);
-        if (!gate.bOpen)
-            return GST_RTSP_STS_SERVICE_UNAVAILABLE;
-        device = gate.pCatalog->FindDevice(serial);
-    }
+    std::lock_guard<std::mutex> lock(gate.mutex);
+    if (!gate.bOpen)
+        return GST_RTSP_STS_SERVICE_UNAVAILABLE;
+    std::optional<MediaDevice> device = gate.pCatalog->FindDevice(serial);
     AccessResult result = CheckAccess(device, channel, presented);
     int status = AccessStatus(result);
     if (status != 200) {
         VTL_LOG("RtspLiveServer::CheckRequest", 4, "refused %s with %d", path.c_str(), status);
+    } else if (describe) {
+        EnsureMounted(gate, serial, channel, main);
     }
     return static_cast<GstRTSPStatusCode>(status);
+}
+
+GstRTSPStatusCode CheckDescribe(GstRTSPClient*, GstRTSPContext* ctx, gpointer data) {
+    return Check(ctx, **static_cast<GateRef*>(data), true);
+}
+
+GstRTSPStatusCode CheckRequest(GstRTSPClient*, GstRTSPContext* ctx, gpointer data) {
+    return Check(ctx, **static_cast<GateRef*>(data), false);
 }
 
 void AddChallenge(GstRTSPClient*, GstRTSPContext*, GstRTSPMessage* message, gpointer) {
@@ -84,7 +108,9 @@ void AddChallenge(GstRTSPClient*, GstRTSPContext*, GstRTSPMessage* message, gpoi
 
 void OnClientConnected(GstRTSPServer*, GstRTSPClient* client, gpointer data) {
     const GateRef& gate = *static_cast<GateRef*>(data);
-    for (const char* signal : {"pre-describe-request", "pre-setup-request", "pre-play-request"}) {
+    g_signal_connect_data(client, "pre-describe-request", G_CALLBACK(CheckDescribe), new GateRef(gate),
+                          DeleteGateRef, static_cast<GConnectFlags>(0));
+    for (const char* signal : {"pre-setup-request", "pre-play-request"}) {
         g_signal_connect_data(client, signal, G_CALLBACK(CheckRequest), new GateRef(gate), DeleteGateRef,
                               static_cast<GConnectFlags>(0));
     }
@@ -181,24 +207,10 @@ int RtspLiveServer::Start(const std::string& address, int port) {
     gst_rtsp_server_set_address(m_pServer, address.c_str());
     std::string service = std::to_string(port);
     gst_rtsp_server_set_service(m_pServer, service.c_str());
-    GstRTSPMountPoints* mounts = gst_rtsp_server_get_mount_points(m_pServer);
-    for (const auto& entry : m_pCatalog->Devices()) {
-        for (const auto& channel : entry.second.mapChannels) {
-            for (bool main : {true, false}) {
-                GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
-                gst_rtsp_media_factory_set_launch(factory, Launch(m_clips, main).c_str());
-                gst_rtsp_media_factory_set_shared(factory, FALSE);
-                g_signal_connect(factory, "media-configure", G_CALLBACK(OnMediaConfigure), nullptr);
-                gst_rtsp_media_factory_set_protocols(factory, GST_RTSP_LOWER_TRANS_TCP);
-                std::string mount =
-                    "/live/" + entry.first + "/" + std::to_string(channel.first) + (main ? "/main" : "/sub");
-                gst_rtsp_mount_points_add_factory(mounts, mount.c_str(), factory);
-            }
-        }
-    }
-    g_object_unref(mounts);
     m_pGate = std::make_shared<Gate>();
     m_pGate->pCatalog = m_pCatalog;
+    m_pGate->clips = m_clips;
+    m_pGate->pMounts = gst_rtsp_server_get_mount_points(m_pServer);
     g_signal_connect_data(m_pServer, "client-connected", G_CALLBACK(OnClientConnected), new GateRef(m_pGate),
                           DeleteGateRef, static_cast<GConnectFlags>(0));
     GError* error = nullptr;
@@ -208,6 +220,7 @@ int RtspLiveServer::Start(const std::string& address, int port) {
                 error ? error->message : "?");
         if (error)
             g_error_free(error);
+        CloseGate();
         g_object_unref(m_pServer);
         m_pServer = nullptr;
         g_main_loop_unref(m_pLoop);
@@ -250,12 +263,28 @@ void RtspLiveServer::Stop() {
     g_source_unref(quit);
     if (m_thread.joinable())
         m_thread.join();
+    CloseGate();
     g_object_unref(m_pServer);
     m_pServer = nullptr;
     g_main_loop_unref(m_pLoop);
     m_pLoop = nullptr;
     g_main_context_unref(m_pContext);
     m_pContext = nullptr;
+}
+
+void RtspLiveServer::CloseGate() {
+    if (!m_pGate)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_pGate->mutex);
+        m_pGate->bOpen = false;
+        m_pGate->pCatalog = nullptr;
+        if (m_pGate->pMounts)
+            g_object_unref(m_pGate->pMounts);
+        m_pGate->pMounts = nullptr;
+        m_pGate->setMounted.clear();
+    }
+    m_pGate.reset();  // clients still connected keep their own reference
 }
 
 }  // namespace media

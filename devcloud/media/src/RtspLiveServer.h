@@ -4,6 +4,9 @@
 // that reads a cached clip in a loop (H.264 + G.711 mu-law), so a stream starts on a key
 // frame and serving costs only parsing and packetising.
 //
+// Channels are mounted when a DESCRIBE for them passes the access check, so a catalog of
+// any size (or one whose devices come from a source) costs nothing until a channel plays.
+//
 // Access (MediaAccess): DESCRIBE, SETUP and PLAY are checked. A protected channel answers
 // 401 with a Basic challenge; the client answers with user "key" and the stream key or
 // device password as password. Wrong key: 401; wrong device password: 403; unknown device
@@ -12,6 +15,7 @@
 // Threads: Start/Stop on one thread; the server runs on its own GLib main loop thread.
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +26,7 @@
 typedef struct _GMainContext GMainContext;
 typedef struct _GMainLoop GMainLoop;
 typedef struct _GstRTSPServer GstRTSPServer;
+typedef struct _GstRTSPMountPoints GstRTSPMountPoints;
 
 namespace devcloud {
 namespace media {
@@ -33,8 +38,8 @@ public:
     RtspLiveServer(const RtspLiveServer&) = delete;
     RtspLiveServer& operator=(const RtspLiveServer&) = delete;
 
-    // Binds address:port (0 = a free port) and serves the catalog's channels as they are
-    // now. Returns the bound port, or -1.
+    // Binds address:port (0 = a free port) and serves the catalog's channels (looked up at
+    // each request). Returns the bound port, or -1.
     int Start(const std::string& address, int port);
     void Stop();
 
@@ -48,6 +53,9 @@ public:
         std::mutex mutex;
         MediaCatalog* pCatalog = nullptr;
         bool bOpen = true;
+        ClipSet clips;
+        GstRTSPMountPoints* pMounts = nullptr;  // a reference held while open
+        std::set<std::string> setMounted;       // mount paths added so far
     };
 
     // Releases GStreamer's process-wide state; only at the very end of a program (no server
@@ -55,6 +63,9 @@ public:
     static void ShutdownLibrary();
 
 private:
+    // Closes the gate (later requests are refused without touching the catalog) and drops it.
+    void CloseGate();
+
     MediaCatalog* m_pCatalog;
     ClipSet m_clips;
     std::shared_ptr<Gate> m_pGate;

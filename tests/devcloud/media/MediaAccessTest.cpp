@@ -14,7 +14,7 @@ MediaDevice Device(bool online) {
     MediaDevice d;
     d.strSerial = "D1";
     d.bOnline = online;
-    d.strPassword = "pw";
+    d.strPasswordDigest = MediaCatalog::PasswordDigest("pw");
     d.mapChannels[1] = MediaChannel{1, ChannelAuth::kNone, ""};
     d.mapChannels[2] = MediaChannel{2, ChannelAuth::kKey, "k2"};
     d.mapChannels[3] = MediaChannel{3, ChannelAuth::kPassword, ""};

@@ -11,6 +11,13 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libglib-2.0.so\n";
 }
 
+// Thread sanitizer builds: GLib and GStreamer are not instrumented, so their own locking and
+// atomics look like races from here.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libglib-2.0.so\nrace:libgobject-2.0.so\nrace:libgio-2.0.so\nrace:libgst\n"
+           "mutex:libglib-2.0.so\ndeadlock:libglib-2.0.so\n";
+}
+
 namespace devcloud {
 namespace media {
 namespace {
@@ -27,7 +34,7 @@ protected:
         keyed.mapChannels[1] = MediaChannel{1, ChannelAuth::kKey, "Key-9"};
         MediaDevice pwd;
         pwd.strSerial = "PWD1";
-        pwd.strPassword = "Pwd-9";
+        pwd.strPasswordDigest = MediaCatalog::PasswordDigest("Pwd-9");
         pwd.mapChannels[1] = MediaChannel{1, ChannelAuth::kPassword, ""};
         MediaDevice off = open;
         off.strSerial = "OFF1";

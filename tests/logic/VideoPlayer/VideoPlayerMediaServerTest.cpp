@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "MediaServerRunner.h"
+#include "MediaServerProcess.h"
 #include "VideoPlayerTestSupport.h"
 #include "ZROpenSDK_Api.h"
 #include "ZROpenSDK_VideoSink.h"
@@ -87,7 +87,7 @@ std::string ReadHead(const std::string& strPath, size_t n) {
 
 class VideoPlayerMediaServerTest : public VideoPlayerFixture {
 protected:
-    static void SetUpTestSuite() { s_pServer = new MediaServerRunner; }
+    static void SetUpTestSuite() { s_pServer = new mediatest::MediaServerProcess; }
     static void TearDownTestSuite() {
         delete s_pServer;
         s_pServer = nullptr;
@@ -109,11 +109,11 @@ protected:
         VideoPlayerFixture::TearDown();
         ZROpenSDK_Api::GetInstance()->uninitOpenApi();
     }
-    static MediaServerRunner* s_pServer;
+    static mediatest::MediaServerProcess* s_pServer;
     EventLog m_log;
     CountingSink m_sink;
 };
-MediaServerRunner* VideoPlayerMediaServerTest::s_pServer = nullptr;
+mediatest::MediaServerProcess* VideoPlayerMediaServerTest::s_pServer = nullptr;
 
 TEST_F(VideoPlayerMediaServerTest, LiveStreamWithSnapshotAndRecording) {
     ASSERT_EQ(m_pVideo->CreatePlayer(0, static_cast<ZROpenSDK_VideoSink*>(&m_sink)), 0);

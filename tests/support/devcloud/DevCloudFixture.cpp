@@ -13,11 +13,13 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <thread>
 
+#include "DeviceApis.h"
 #include "PreLoginDefaults.h"
 #include "Random.h"
 
@@ -28,6 +30,17 @@ namespace devcloudtest {
 namespace {
 
 constexpr int kStartLimitMs = 30000;
+// The first start with media makes the clips of the cache (a minute or two under sanitizers).
+constexpr int kMediaStartLimitMs = 240000;
+
+// The number after " name=" in the line, or 0.
+int ReadyValue(const std::string& line, const std::string& name) {
+    const size_t at = line.find(" " + name + "=");
+    if (at == std::string::npos) {
+        return 0;
+    }
+    return std::atoi(line.c_str() + at + name.size() + 2);
+}
 
 bool ParseReady(const std::string& line, int* http, int* https) {
     const std::string kPrefix = "devcloud ready ";
@@ -92,6 +105,12 @@ int FreeLoopbackPort() {
     return port;
 }
 
+std::string DevCloudFixture::DemoDevicePassword() {
+    return devcloud::kDemoDevicePassword;
+}
+std::string DevCloudFixture::MediaCacheFolder() {
+    return DEVCLOUD_MEDIA_CACHE;
+}
 std::string DevCloudFixture::DemoFixtureFile() {
     return DEVCLOUD_DEMO_FIXTURE;
 }
@@ -108,16 +127,16 @@ std::string DevCloudFixture::DemoPassword() const {
     return DemoAccountEntry()["password"].asString();
 }
 
-DevCloudFixture::DevCloudFixture(std::vector<std::string> extraArgs)
+DevCloudFixture::DevCloudFixture(std::vector<std::string> extraArgs, Media media)
     : m_preLoginIdentity(devcloud::kDefaultPreLoginIdentity), m_preLoginKey(devcloud::kDefaultPreLoginKey) {
-    Start(extraArgs);
+    Start(extraArgs, media);
 }
 
 DevCloudFixture::~DevCloudFixture() {
     Stop();
 }
 
-void DevCloudFixture::Start(const std::vector<std::string>& extraArgs) {
+void DevCloudFixture::Start(const std::vector<std::string>& extraArgs, Media media) {
     m_token = devcloud::RandomHex(16);
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) {
@@ -125,6 +144,11 @@ void DevCloudFixture::Start(const std::vector<std::string>& extraArgs) {
         return;
     }
     std::vector<std::string> args = {BinaryPath(), "--http-port", "0", "--https-port", "0"};
+    const bool withMedia = media == Media::kOn;
+    if (withMedia) {
+        args.insert(args.end(), {"--media", "--media-cache", MediaCacheFolder(), "--rtsp-port", "0",
+                                 "--media-http-port", "0"});
+    }
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (std::string& a : args) {
@@ -163,7 +187,8 @@ void DevCloudFixture::Start(const std::vector<std::string>& extraArgs) {
 
     // Read the ready line.
     std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartLimitMs);
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(withMedia ? kMediaStartLimitMs : kStartLimitMs);
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd p{m_stdoutFd, POLLIN, 0};
         const int left = static_cast<int>(
@@ -179,6 +204,13 @@ void DevCloudFixture::Start(const std::vector<std::string>& extraArgs) {
         }
         if (c == '\n') {
             if (ParseReady(line, &m_httpPort, &m_httpsPort)) {
+                m_rtspPort = ReadyValue(line, "rtsp");
+                m_mediaHttpPort = ReadyValue(line, "media-http");
+                if (withMedia && (m_rtspPort <= 0 || m_mediaHttpPort <= 0)) {
+                    m_error = "devcloud reported no media ports: " + line;
+                    m_httpPort = 0;
+                    return;
+                }
                 // Nothing else on stdout is needed; a closed pipe cannot fill up and block it.
                 ::close(m_stdoutFd);
                 m_stdoutFd = -1;
@@ -213,6 +245,8 @@ bool DevCloudFixture::Stop() {
         m_pid = -1;
         m_httpPort = 0;
         m_httpsPort = 0;
+        m_rtspPort = 0;
+        m_mediaHttpPort = 0;
     }
     if (m_stdoutFd >= 0) {
         ::close(m_stdoutFd);
@@ -292,6 +326,9 @@ bool DevCloudFixture::InjectFault(const DevCloudFault& f) {
     }
     if (f.malformed) {
         v["malformed"] = true;
+    }
+    if (f.oversize) {
+        v["oversize"] = true;
     }
     v["times"] = f.times;
     return Control("POST", "/_control/faults", Compact(v)) == 200;

@@ -13,7 +13,8 @@
 namespace devcloudtest {
 
 // One fault for the next calls of one operation. Fill exactly one kind: a business code, an
-// HTTP status, a delay, a hang or a dropped connection. times < 0: until cleared.
+// HTTP status, a hang, a dropped connection, a repeated cursor, a malformed or an oversize
+// body; a delay may go with any of them, or alone. times < 0: until cleared.
 struct DevCloudFault {
     std::string group;          // "smbAccount"
     std::string operation;      // "LoginAccount"
@@ -24,6 +25,7 @@ struct DevCloudFault {
     bool drop = false;          // close the connection without an answer
     bool repeatCursor = false;  // list APIs ignore their paging cursor (answer from the start)
     bool malformed = false;     // answer HTTP 200 with a body that is not JSON
+    bool oversize = false;      // answer HTTP 200 with a body larger than the REST client takes
     int times = -1;             // how many calls it applies to
 };
 
@@ -39,8 +41,13 @@ struct DevCloudCall {
 
 class DevCloudFixture {
 public:
-    // extraArgs are passed on to devcloud (e.g. "--generate-channels", "1000").
-    explicit DevCloudFixture(std::vector<std::string> extraArgs = {});
+    // Whether devcloud runs its media server (live RTSP, records, pictures, talk) too.
+    enum class Media { kOff, kOn };
+
+    // extraArgs are passed on to devcloud (e.g. "--generate-channels", "1000"). With
+    // Media::kOn devcloud serves its fixture's channels on free media ports, with the build's
+    // clip cache (MediaCacheFolder), and its "open" server entry names that server.
+    explicit DevCloudFixture(std::vector<std::string> extraArgs = {}, Media media = Media::kOff);
     ~DevCloudFixture();
     DevCloudFixture(const DevCloudFixture&) = delete;
     DevCloudFixture& operator=(const DevCloudFixture&) = delete;
@@ -52,6 +59,10 @@ public:
     std::string Host() const { return "127.0.0.1"; }
     int HttpPort() const { return m_httpPort; }
     int HttpsPort() const { return m_httpsPort; }
+    // The media server's ports (0 without Media::kOn). The media SDK is pointed at the HTTP
+    // port (initOpenApi) and finds the RTSP port there.
+    int RtspPort() const { return m_rtspPort; }
+    int MediaHttpPort() const { return m_mediaHttpPort; }
     std::string CaFile() const;  // PEM file of the test CA that signed devcloud's certificate
     const std::string& ControlToken() const { return m_token; }
 
@@ -74,6 +85,12 @@ public:
     int Control(const std::string& method, const std::string& path, const std::string& body,
                 std::string* answer = nullptr);
 
+    // The device password every fixture device has (a public demo value, not a secret): the
+    // media server asks for it on protected channels; the stream key of a "custom" device is
+    // its MD5 digest text.
+    static std::string DemoDevicePassword();
+    // The clip cache folder the tests share.
+    static std::string MediaCacheFolder();
     // Path of the fixture file devcloud loads by default.
     static std::string DemoFixtureFile();
     static std::string BinaryPath();
@@ -83,12 +100,14 @@ public:
     bool Stop();
 
 private:
-    void Start(const std::vector<std::string>& extraArgs);
+    void Start(const std::vector<std::string>& extraArgs, Media media);
 
     int m_pid = -1;
     int m_stdoutFd = -1;
     int m_httpPort = 0;
     int m_httpsPort = 0;
+    int m_rtspPort = 0;
+    int m_mediaHttpPort = 0;
     std::string m_token;
     std::string m_error;
     std::string m_preLoginIdentity;

@@ -1,18 +1,27 @@
 #pragma once
-// MediaServerProcess: runs the devcloud-media program on free loopback ports for a test, with
-// a catalog written to a temporary folder, and stops it in its destructor.
-// The catalog used by the media tests:
-//   DEVOPEN  channel 1 open;  DEVKEY channel 1 stream key "Key-123";
-//   DEVPWD   channel 1 device password "Pwd-456";  DEVOFF  channel 1, offline.
+// MediaServerProcess: runs the devcloud-media program (devcloud's media server on its own) on
+// free loopback ports with a catalogue written to a temporary folder, for tests that need
+// channels devcloud's fixture does not have (a device password, exact keys). Tests of
+// devcloud's own channels start devcloud with its media server instead (DevCloudFixture).
+//
+// The default catalogue:
+//   DEVOPEN channel 1 open;             DEVKEY channel 1 stream key "Key-123";
+//   DEVPWD  channel 1 device password "Pwd-456";   DEVOFF channel 1, device offline;
+//   CAMOPEN channel 1 open;             CAMKEY channel 1 stream key "Stream-Key-7".
+//
 // Threads: the test's thread only.
 #include <sys/types.h>
+
 #include <string>
 
 namespace mediatest {
 
 class MediaServerProcess {
 public:
-    MediaServerProcess();
+    static const char* const kDefaultCatalog;
+
+    // catalogJson: the JSON text devcloud-media reads with --catalog.
+    explicit MediaServerProcess(const std::string& catalogJson = kDefaultCatalog);
     ~MediaServerProcess();
     MediaServerProcess(const MediaServerProcess&) = delete;
     MediaServerProcess& operator=(const MediaServerProcess&) = delete;
@@ -22,6 +31,8 @@ public:
     int RtspPort() const { return m_iRtspPort; }
     int HttpPort() const { return m_iHttpPort; }
     std::string Host() const { return "127.0.0.1"; }
+    // Ends the server now (its streams die with it); the destructor calls it too.
+    void Stop();
     // The folder of the server's cached clips.
     static std::string CacheFolder();
     // A fresh temporary folder for the test's files (removed by the destructor).

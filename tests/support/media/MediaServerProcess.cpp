@@ -1,5 +1,6 @@
-#include "MediaServerRunner.h"
+#include "MediaServerProcess.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,38 +9,47 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 extern char** environ;
 
-namespace VideoPlayerTest {
+namespace mediatest {
 
-namespace {
-
-const char* const kCatalog = R"({"devices": [
-  {"serial": "CAMKEY", "channels": [{"no": 1, "auth": "key", "key": "Stream-Key-7"}]},
-  {"serial": "CAMOPEN", "channels": [{"no": 1, "auth": "none"}]}
+const char* const MediaServerProcess::kDefaultCatalog = R"({"devices": [
+  {"serial": "DEVOPEN", "channels": [{"no": 1, "auth": "none"}]},
+  {"serial": "DEVKEY", "channels": [{"no": 1, "auth": "key", "key": "Key-123"}]},
+  {"serial": "DEVPWD", "password": "Pwd-456", "channels": [{"no": 1, "auth": "password"}]},
+  {"serial": "DEVOFF", "online": false, "channels": [{"no": 1, "auth": "none"}]},
+  {"serial": "CAMOPEN", "channels": [{"no": 1, "auth": "none"}]},
+  {"serial": "CAMKEY", "channels": [{"no": 1, "auth": "key", "key": "Stream-Key-7"}]}
 ]})";
 
-}  // namespace
+std::string MediaServerProcess::CacheFolder() {
+    return VESK_MEDIA_CACHE;
+}
 
-MediaServerRunner::MediaServerRunner() : MediaServerRunner(kCatalog) {}
-
-MediaServerRunner::MediaServerRunner(const std::string& strCatalogJson) {
-    char pattern[] = "/tmp/vesk-player-media-XXXXXX";
+MediaServerProcess::MediaServerProcess(const std::string& catalogJson) {
+    char pattern[] = "/tmp/vesk-media-test-XXXXXX";
     if (!mkdtemp(pattern)) {
         m_strError = "no temporary folder";
         return;
     }
     m_strTemp = pattern;
-    const std::string strCatalog = m_strTemp + "/catalog.json";
-    std::ofstream(strCatalog) << strCatalogJson;
+    const std::string catalog = m_strTemp + "/catalog.json";
+    std::ofstream(catalog) << catalogJson;
 
     int in[2];
     int out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) {
+    if (pipe2(in, O_CLOEXEC) != 0) {
+        m_strError = "no pipe";
+        return;
+    }
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
         m_strError = "no pipe";
         return;
     }
@@ -47,9 +57,7 @@ MediaServerRunner::MediaServerRunner(const std::string& strCatalogJson) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> args = {VESK_MEDIA_SERVER, "--catalog", strCatalog, "--cache", VESK_MEDIA_CACHE};
+    std::vector<std::string> args = {VESK_MEDIA_SERVER, "--catalog", catalog, "--cache", CacheFolder()};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -65,9 +73,9 @@ MediaServerRunner::MediaServerRunner(const std::string& strCatalogJson) {
         m_strError = "cannot start the media server";
         return;
     }
-    // "ready rtsp=N http=M"; the first start makes the clips, so allow two minutes.
+    // "ready rtsp=N http=M"; the first start makes the clips, so allow a few minutes.
     std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd pfd{out[0], POLLIN, 0};
         if (poll(&pfd, 1, 200) <= 0)
@@ -78,14 +86,14 @@ MediaServerRunner::MediaServerRunner(const std::string& strCatalogJson) {
         line.push_back(c);
     }
     close(out[0]);
-    int iRtsp = 0;
-    if (std::sscanf(line.c_str(), "ready rtsp=%d http=%d", &iRtsp, &m_iHttpPort) != 2) {
+    if (std::sscanf(line.c_str(), "ready rtsp=%d http=%d", &m_iRtspPort, &m_iHttpPort) != 2) {
         m_strError = "the media server did not get ready: " + line;
+        m_iRtspPort = 0;
         m_iHttpPort = 0;
     }
 }
 
-MediaServerRunner::~MediaServerRunner() {
+MediaServerProcess::~MediaServerProcess() {
     Stop();
     if (!m_strTemp.empty()) {
         std::error_code ec;
@@ -93,7 +101,7 @@ MediaServerRunner::~MediaServerRunner() {
     }
 }
 
-void MediaServerRunner::Stop() {
+void MediaServerProcess::Stop() {
     if (m_iStdin >= 0) {
         (void)!write(m_iStdin, "quit\n", 5);
         close(m_iStdin);
@@ -115,4 +123,4 @@ void MediaServerRunner::Stop() {
     }
 }
 
-}  // namespace VideoPlayerTest
+}  // namespace mediatest
