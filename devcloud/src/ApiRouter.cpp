@@ -3,7 +3,9 @@
 #include <tamrix/ApiTable.h>
 #include <tamrix/Signature.h>
 
+#include <cstring>
 #include <memory>
+#include <utility>
 
 #include "DevCloudCodes.h"
 
@@ -132,35 +134,48 @@ bool SplitApiPath(const std::string& path, std::string* group, std::string* oper
     return IsName(*group) && IsName(*operation);
 }
 
-vtl::Json::Value ShapeJson(const std::vector<tamrix::FieldSpec>& fields, const vtl::Json::Value& value) {
+namespace {
+
+// ShapeJson on a value of the caller's own: members are moved out of it, not copied (a page
+// of channels is hundreds of members).
+vtl::Json::Value ShapeOwnedJson(const std::vector<tamrix::FieldSpec>& fields, vtl::Json::Value& value) {
     vtl::Json::Value out = tamrix::EmptyJson(fields);
     if (!value.isObject()) {
         return out;
     }
     for (const tamrix::FieldSpec& f : fields) {
-        const vtl::Json::Value& v = value[f.json];
-        if (!KindMatches(f.kind, v)) {
+        // find is const only; value is the caller's own and may be changed.
+        auto* found = const_cast<vtl::Json::Value*>(value.find(f.json, f.json + std::strlen(f.json)));
+        if (found == nullptr || !KindMatches(f.kind, *found)) {
             continue;
         }
+        vtl::Json::Value& v = *found;
         if (f.kind == tamrix::FieldKind::RecordList && f.element != nullptr) {
             vtl::Json::Value list(vtl::Json::arrayValue);
-            for (const auto& e : v) {
-                list.append(ShapeJson(*f.element, e));
+            for (auto& e : v) {
+                list.append(ShapeOwnedJson(*f.element, e));
             }
-            out[f.json] = list;
+            out[f.json] = std::move(list);
         } else if (f.kind == tamrix::FieldKind::StringList) {
             vtl::Json::Value list(vtl::Json::arrayValue);
-            for (const auto& e : v) {
+            for (auto& e : v) {
                 if (e.isString()) {
-                    list.append(e);
+                    list.append(std::move(e));
                 }
             }
-            out[f.json] = list;
+            out[f.json] = std::move(list);
         } else {
-            out[f.json] = v;
+            out[f.json] = std::move(v);
         }
     }
     return out;
+}
+
+}  // namespace
+
+vtl::Json::Value ShapeJson(const std::vector<tamrix::FieldSpec>& fields, const vtl::Json::Value& value) {
+    vtl::Json::Value copy = value;
+    return ShapeOwnedJson(fields, copy);
 }
 
 ApiRouter::ApiRouter(ApiHandlers& handlers, RequestVerifier& verifier, FaultInjector& faults,
@@ -173,13 +188,12 @@ ApiRouter::ApiRouter(ApiHandlers& handlers, RequestVerifier& verifier, FaultInje
       m_clock(std::move(clock)),
       m_logger(std::move(logger)) {}
 
-HttpAnswer ApiRouter::Answer(int status, int code, const std::string& message,
-                             const vtl::Json::Value* data) const {
+HttpAnswer ApiRouter::Answer(int status, int code, const std::string& message, vtl::Json::Value* data) const {
     vtl::Json::Value v(vtl::Json::objectValue);
     v["code"] = code;
     v["message"] = message;
     if (data != nullptr) {
-        v["data"] = *data;
+        v["data"] = std::move(*data);  // taken over: answers can be large
     }
     HttpAnswer a;
     a.status = status;
@@ -247,6 +261,11 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
             a.body = "{\"code\": 10000, \"data\": {";  // cut off: not JSON
             return finish(a, kCodeServerError, "injected malformed answer");
         }
+        if (fault->oversize) {
+            HttpAnswer a;
+            a.oversizeBytes = kOversizeBodyBytes;
+            return finish(a, kCodeServerError, "injected oversize answer");
+        }
         if (fault->httpStatus != 0) {
             return finish(Answer(fault->httpStatus, kCodeServerError, "injected HTTP status", nullptr),
                           kCodeServerError, "injected HTTP status");
@@ -286,7 +305,7 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
     if (result.code != kCodeOk) {
         return finish(Answer(200, result.code, result.message, nullptr), result.code, result.message);
     }
-    const vtl::Json::Value data = ShapeJson(api->response, result.data);
+    vtl::Json::Value data = ShapeOwnedJson(api->response, result.data);
     const int success = tamrix::SuccessCode(*api);
     return finish(Answer(200, success, "ok", &data), success, "ok");
 }

@@ -23,8 +23,9 @@ namespace devcloud {
 
 struct HttpAnswer {
     int status = 200;
-    std::string body;   // JSON text
-    bool drop = false;  // close the connection without an answer
+    std::string body;          // JSON text
+    bool drop = false;         // close the connection without an answer
+    size_t oversizeBytes = 0;  // > 0: instead of body, stream this many bytes of a JSON text that never ends
 };
 
 class ApiRouter {
@@ -39,7 +40,8 @@ public:
     HttpAnswer Handle(const SignedCall& call);
 
 private:
-    HttpAnswer Answer(int status, int code, const std::string& message, const vtl::Json::Value* data) const;
+    // data, when given, is moved into the answer.
+    HttpAnswer Answer(int status, int code, const std::string& message, vtl::Json::Value* data) const;
 
     ApiHandlers& m_handlers;
     RequestVerifier& m_verifier;

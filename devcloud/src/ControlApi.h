@@ -4,7 +4,7 @@
 //   GET  /_control/journal         {"calls": [{group, operation, body, session, time, code}]}
 //   POST /_control/journal/clear
 //   POST /_control/faults          {"group", "operation", "code" | "httpStatus" | "hang" | "drop" |
-//                                   "repeatCursor", "delayMs", "times"}
+//                                   "repeatCursor" | "malformed" | "oversize", "delayMs", "times"}
 //   POST /_control/faults/clear    also releases hanging calls
 //   POST /_control/sessions/end    {"sessionId", "code": 10003 | 10005}
 //   /_control/push...              see PushControl.h

@@ -1,11 +1,13 @@
 #pragma once
 // FaultInjector: faults that tests arm per operation through the control API: a business code,
-// an HTTP status, a delay, a hang (no answer until devcloud stops or the faults are cleared)
-// or a dropped connection. Each fault applies to a number of calls or until cleared.
+// an HTTP status, a delay, a hang (no answer until devcloud stops or the faults are cleared),
+// a dropped connection, a body that is not JSON, or an oversize body (HTTP 200 with more bytes
+// than any client takes). Each fault applies to a number of calls or until cleared.
 // Threads: any (one internal lock). Hanging request threads wait on a condition variable that
 // Clear and Shutdown wake.
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -15,6 +17,10 @@
 
 namespace devcloud {
 
+// Length of an oversize answer: 33 MiB, above the REST client's 32 MiB cap on answers. The
+// body is streamed, never held whole in memory.
+constexpr size_t kOversizeBodyBytes = size_t{33} * 1024 * 1024;
+
 struct Fault {
     int code = 0;        // business code (HTTP 200)
     int httpStatus = 0;  // HTTP status instead of 200
@@ -23,6 +29,7 @@ struct Fault {
     bool drop = false;
     bool repeatCursor = false;  // list APIs answer as if no paging cursor had been sent
     bool malformed = false;     // HTTP 200 with a body that is not JSON
+    bool oversize = false;      // HTTP 200 with a body of kOversizeBodyBytes
     int times = -1;             // calls left; < 0: until cleared
 };
 

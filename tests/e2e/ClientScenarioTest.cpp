@@ -1,6 +1,7 @@
 // The library end to end, driven as the client drives it: through the singleton and the
-// manager interfaces only, against devcloud (a generated organisation of 10,000 channels),
-// an MQTT broker and the media server that devcloud's server configuration names. Connect,
+// manager interfaces only, against devcloud (a generated organisation of 10,000 channels,
+// served live by devcloud's own media server, which its server configuration names) and an
+// MQTT broker. Connect,
 // log in (with the server configuration), change to the organisation and move one
 // department ahead, push online with a pushed alarm and an offline/online change, the broker
 // restarting, cloud record and alarm queries and deletes, live play into a test sink with a
@@ -32,7 +33,6 @@
 #include <push/PushIdentity.h>
 #include <push/PushSettings.h>
 
-#include "MediaServerRunner.h"
 #include "ZRLogicInterface.h"
 #include "ZROpenSDK_VideoSink.h"
 
@@ -171,12 +171,6 @@ private:
     std::map<int, std::unique_ptr<ZRLogicEvent>> m_copies;
 };
 
-// The media server's catalogue: the first generated devices, channels open.
-const char* const kMediaCatalog = R"({"devices": [
-  {"serial": "GEN000000000", "channels": [{"no": 1, "auth": "none"}, {"no": 2, "auth": "none"}]},
-  {"serial": "GEN000000001", "channels": [{"no": 1, "auth": "none"}, {"no": 2, "auth": "none"}]}
-]})";
-
 // The player's callbacks and a sink counting pictures.
 struct PlayerLog : public ZROpenSDK_VideoSink {
     std::mutex mutex;
@@ -268,8 +262,6 @@ std::set<int64_t> ChannelsAdded(const std::vector<EventLog::Entry>& entries) {
 }
 
 TEST(ClientScenarioTest, ConnectLoginOrganisationRecordsAlarmsLogout) {
-    VideoPlayerTest::MediaServerRunner media(kMediaCatalog);
-    ASSERT_TRUE(media.Started()) << media.Error();
     MosquittoBroker broker;
     std::string brokerError;
     ASSERT_TRUE(broker.Start(&brokerError)) << brokerError;
@@ -282,11 +274,11 @@ TEST(ClientScenarioTest, ConnectLoginOrganisationRecordsAlarmsLogout) {
         out << broker.PublisherPassword() << "\n";
     }
     chmod(publisherFile.c_str(), 0600);
-    devcloudtest::DevCloudFixture cloud({"--generate-channels", std::to_string(kChannels), "--generate-depts",
-                                         "20", "--push-broker",
-                                         broker.Host() + ":" + std::to_string(broker.Port()), "--push-user",
-                                         broker.PublisherUser(), "--push-password-file", publisherFile,
-                                         "--media-server", "127.0.0.1:" + std::to_string(media.HttpPort())});
+    devcloudtest::DevCloudFixture cloud(
+        {"--generate-channels", std::to_string(kChannels), "--generate-depts", "20", "--push-broker",
+         broker.Host() + ":" + std::to_string(broker.Port()), "--push-user", broker.PublisherUser(),
+         "--push-password-file", publisherFile},
+        devcloudtest::DevCloudFixture::Media::kOn);
     ASSERT_TRUE(cloud.Started()) << cloud.StartError();
     using Tarvolin::SDK::PushIdentity;
     using Tarvolin::SDK::PushSettings;
@@ -386,7 +378,8 @@ TEST(ClientScenarioTest, ConnectLoginOrganisationRecordsAlarmsLogout) {
         << ChannelsAdded(log.Entries()).size() << " channels arrived";
     const std::set<int64_t> channels = ChannelsAdded(log.Entries());
     EXPECT_EQ(channels.size(), static_cast<size_t>(kChannels));
-    // The scenario's channel: one the media server's catalogue serves.
+    // The scenario's channel: a generated one (an online device without a custom key), which
+    // devcloud's media server serves from the same fixture.
     const int64_t channel = device->GetChannelUID("GEN000000001", 1);
     ASSERT_TRUE(channels.count(channel));
     ChannelInfo_t info;
@@ -535,7 +528,8 @@ TEST(ClientScenarioTest, ConnectLoginOrganisationRecordsAlarmsLogout) {
 
     std::error_code ec0;
     // Live play of an open channel from the media server the server configuration names
-    // (devcloud's "open" entry), into a test sink; a snapshot and a local recording.
+    // (devcloud's "open" entry: its own media server), into a test sink; a snapshot and a
+    // local recording.
     const int64_t live = channel;
     PlayerLog player;
     video->SetPlayerResultCallback(&player, &PlayerLog::Result);

@@ -1,52 +1,26 @@
-// Fault drills for the cloud managers: devcloud answers a 5xx status, a business code, hangs
-// or drops the connection at one step; the request is answered with its result code (no
-// crash, no answer lost), and the next request goes through again.
+// Fault drills for the cloud managers: devcloud answers a 5xx status, a business code, hangs,
+// drops the connection, or sends a body that is not JSON or too large at one step; the request is answered
+// with its result code (no crash, no answer lost), and the next request goes through again.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "CloudManagerTestSupport.h"
+#include "FaultDrillTable.h"
 
 namespace {
 
 using namespace CloudManagerTest;
-using devcloudtest::DevCloudFault;
+using FaultDrill::BusinessCode;
+using FaultDrill::FaultFor;
+using FaultDrill::FaultKind;
 
-struct Drill {
-    const char* name;
-    int code;
-    int httpStatus;
-    bool hang;
-    bool drop;
-    bool malformed;
-    int result;  // the answer's result code
-};
-
-// clang-format off
-const Drill kDrills[] = {
-    {"server error",       0,     503, false, false, false, 1},
-    {"internal error",     0,     500, false, false, false, 1},
-    {"too frequent",       10013, 0,   false, false, false, 5},
-    {"forced logout",      10003, 0,   false, false, false, 8},
-    {"dropped connection", 0,     0,   false, true,  false, 1},
-    {"malformed JSON",     0,     0,   false, false, true,  1},
-    {"hang",               0,     0,   true,  false, false, 1},
-};
-// clang-format on
-
-DevCloudFault FaultFor(const Drill& d, const std::string& group, const std::string& operation) {
-    DevCloudFault f;
-    f.group = group;
-    f.operation = operation;
-    f.code = d.code;
-    f.httpStatus = d.httpStatus;
-    f.hang = d.hang;
-    f.drop = d.drop;
-    f.malformed = d.malformed;
-    f.times = 1;
-    return f;
-}
+const std::vector<FaultKind> kDrills = FaultDrill::TransportFaultsAnd({
+    BusinessCode("too frequent", 10013, 5),
+    BusinessCode("forced logout", 10003, 8),
+});
 
 std::string MonthText(int year, int month, const char* rest) {
     char text[32];
@@ -54,19 +28,42 @@ std::string MonthText(int year, int month, const char* rest) {
     return text;
 }
 
-TEST(CloudFaultDrillTest, RecordRequestsAnswerTheFaultThenRecover) {
+// Each drill with a devcloud of its own, and the month 13 months back (its 1st to 28th), in
+// which the demo channel has records and alarms.
+class CloudFaultDrillTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(cloud.Started()) << cloud.StartError();
+        int year = 0;
+        int month = 0;
+        MonthsAgo(13, &year, &month);
+        begin = MonthText(year, month, "01T000000");
+        end = MonthText(year, month, "28T235959");
+    }
+
     devcloudtest::DevCloudFixture cloud;
-    ASSERT_TRUE(cloud.Started()) << cloud.StartError();
+    std::string begin;
+    std::string end;
+};
+
+TEST_F(CloudFaultDrillTest, AnOversizeBodyIsAFaultKindOfItsOwn) {
+    const std::string target = R"("group":"smbCloud","operation":"CloudRecordListDecrease",)";
+    EXPECT_EQ(cloud.Control("POST", "/_control/faults", "{" + target + R"("oversize":true,"delayMs":10})"),
+              200);
+    std::string answer;
+    EXPECT_EQ(
+        cloud.Control("POST", "/_control/faults", "{" + target + R"("oversize":true,"code":10013})", &answer),
+        400);
+    EXPECT_NE(answer.find("oversize"), std::string::npos) << answer;
+    EXPECT_EQ(cloud.Control("POST", "/_control/faults", "{" + target + R"("oversize":"yes"})"), 400);
+}
+
+TEST_F(CloudFaultDrillTest, RecordRequestsAnswerTheFaultThenRecover) {
     LibrarySetUp lib(cloud, MODULE_RECORD);
     ASSERT_TRUE(lib.Ready());
     const int64_t channel = lib.Device().AddChannel("DEMO00000002", 3, "Aisle 3");
-    int year = 0;
-    int month = 0;
-    MonthsAgo(13, &year, &month);
-    const std::string begin = MonthText(year, month, "01T000000");
-    const std::string end = MonthText(year, month, "28T235959");
 
-    for (const Drill& d : kDrills) {
+    for (const FaultKind& d : kDrills) {
         SCOPED_TRACE(d.name);
         ASSERT_TRUE(cloud.InjectFault(FaultFor(d, "smbCloud", "CloudRecordListDecrease")));
         const int seq = lib.Records()->QueryCloudRecord(channel, "", begin.c_str(), end.c_str(), "-1", 5);
@@ -87,19 +84,12 @@ TEST(CloudFaultDrillTest, RecordRequestsAnswerTheFaultThenRecover) {
     }
 }
 
-TEST(CloudFaultDrillTest, AlarmRequestsAnswerTheFaultThenRecover) {
-    devcloudtest::DevCloudFixture cloud;
-    ASSERT_TRUE(cloud.Started()) << cloud.StartError();
+TEST_F(CloudFaultDrillTest, AlarmRequestsAnswerTheFaultThenRecover) {
     LibrarySetUp lib(cloud, MODULE_ALARM);
     ASSERT_TRUE(lib.Ready());
     const int64_t channel = lib.Device().AddChannel("DEMO00000002", 3, "Aisle 3");
-    int year = 0;
-    int month = 0;
-    MonthsAgo(13, &year, &month);
-    const std::string begin = MonthText(year, month, "01T000000");
-    const std::string end = MonthText(year, month, "28T235959");
 
-    for (const Drill& d : kDrills) {
+    for (const FaultKind& d : kDrills) {
         SCOPED_TRACE(d.name);
         ASSERT_TRUE(cloud.InjectFault(FaultFor(d, "smbMessage", "AlarmMessageList")));
         const int seq = lib.Alarms()->QueryAlarm(channel, begin.c_str(), end.c_str(), "-1", 5);

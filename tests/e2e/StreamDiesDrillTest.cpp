@@ -1,6 +1,7 @@
-// Fault drill of the video player on the real media SDK: the media server stops while a live
-// stream plays; the player reports the failure through its result callback and closes
-// cleanly afterwards.
+// Fault drill of the video player on the real media SDK: devcloud, with its media server,
+// stops while a live stream of one of its fixture channels plays; the player reports the
+// failure through its result callback and closes cleanly afterwards, and devcloud ends
+// cleanly although a stream was playing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,17 +12,26 @@
 #include <string>
 #include <vector>
 
-#include "MediaServerRunner.h"
+#include "DevCloudFixture.h"
 #include "VideoPlayerTestSupport.h"
 #include "ZROpenSDK_Api.h"
 #include "ZROpenSDK_VideoSink.h"
+#include "ZRSecurity.h"
 
 namespace {
 
 using namespace VideoPlayerTest;
 
 constexpr int64_t kChannel = 601;
-constexpr const char* kStreamKey = "Stream-Key-7";  // the runner's catalogue key of CAMKEY
+// A channel of devcloud's demo fixture on a device with a custom stream key.
+constexpr const char* kSerial = "DEMO00000002";
+constexpr int kChannelNo = 1;
+
+// The stream key of a custom-key device: what the client makes from the device password.
+std::string StreamKey() {
+    const std::string password = devcloudtest::DevCloudFixture::DemoDevicePassword();
+    return ZRSecurity::Md5Digest(password.data(), static_cast<int>(password.size()));
+}
 
 // The player's result callbacks, one (play id, status) pair each.
 struct Results {
@@ -64,24 +74,24 @@ public:
 class StreamDiesDrillTest : public VideoPlayerFixture {};
 
 TEST_F(StreamDiesDrillTest, StoppingTheMediaServerWhilePlayingIsReported) {
-    MediaServerRunner server;
-    ASSERT_TRUE(server.Started()) << server.Error();
-    ZROpenSDK_Api::GetInstance()->initOpenApi("127.0.0.1", server.HttpPort(), "");
+    devcloudtest::DevCloudFixture cloud({}, devcloudtest::DevCloudFixture::Media::kOn);
+    ASSERT_TRUE(cloud.Started()) << cloud.StartError();
+    ZROpenSDK_Api::GetInstance()->initOpenApi(cloud.Host().c_str(), cloud.MediaHttpPort(), "");
     Start(false, true);
-    m_pPlayer->AddChannel(kChannel, "CAMKEY", 1);
+    m_pPlayer->AddChannel(kChannel, kSerial, kChannelNo);
     Results results;
     NullSink sink;
     m_pVideo->SetPlayerResultCallback(&results, &Results::Add);
     m_pVideo->SetPlayBeganCallback(&results, &Results::Began);
 
     ASSERT_EQ(m_pVideo->CreatePlayer(0, static_cast<ZROpenSDK_VideoSink*>(&sink)), 0);
-    ASSERT_EQ(m_pVideo->OpenVideo(0, kChannel, kStreamKey, 1), 0);
+    ASSERT_EQ(m_pVideo->OpenVideo(0, kChannel, StreamKey().c_str(), 1), 0);
     int status = 0;
     ASSERT_TRUE(results.WaitFor(
         0, [](int s) { return s == 3; }, &status));  // connected
 
     const size_t before = results.Count();
-    server.Stop();
+    EXPECT_TRUE(cloud.Stop()) << "devcloud did not end cleanly with a stream playing";
     ASSERT_TRUE(results.WaitFor(
         before, [](int s) { return s != 3; }, &status))
         << "no result after the stream died";

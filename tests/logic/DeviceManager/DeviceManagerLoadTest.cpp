@@ -10,6 +10,7 @@
 #include <DevCloudFixture.h>
 #include <sqlite3.h>
 
+#include "DevCloudTestSupport.h"
 #include "DeviceManager/DBOrgInfoCache.h"
 #include "DeviceManagerTestSupport.h"
 #include "InternalEvents.h"
@@ -18,23 +19,13 @@
 namespace {
 
 using namespace devmgrtest;
+using DevCloudTest::CallsOf;
 using ZRLogic::ZRLogicEvent;
 
 constexpr const char* kCorp = "corp-t";   // departments of 20, 45, 0 and 185 channels
 constexpr const char* kCorpF = "corp-f";  // two small departments, for failures and changes
 constexpr const char* kCorpP = "corp-p";  // five departments of one channel, for priority
 constexpr const char* kCorpE = "corp-e";  // no departments
-
-std::vector<devcloudtest::DevCloudCall> Calls(devcloudtest::DevCloudFixture& cloud,
-                                              const std::string& operation) {
-    std::vector<devcloudtest::DevCloudCall> out;
-    for (const auto& c : cloud.Journal()) {
-        if (c.operation == operation) {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
 
 std::vector<Seen> OfType(const std::vector<Seen>& events, int type) {
     std::vector<Seen> out;
@@ -125,7 +116,7 @@ TEST_F(DeviceManagerLoadTest, ChangeCorpLoadsPagesThenRebuildsFromTheCaches) {
     // Paging as devcloud saw it: 20 -> two calls, 45 -> three, 0 -> one; each page asks for
     // the channels after the last id received.
     std::map<std::string, std::vector<std::string>> cursors;
-    for (const auto& c : Calls(*s_cloud, "DeviceChannelListByDept")) {
+    for (const auto& c : CallsOf(*s_cloud, "DeviceChannelListByDept")) {
         EXPECT_EQ(c.body["pageSize"].asString(), "20");
         EXPECT_EQ(c.body["listType"].asString(), "1");
         cursors[c.body["deptId"].asString()].push_back(c.body["cursor"].asString());
@@ -158,9 +149,9 @@ TEST_F(DeviceManagerLoadTest, ChangeCorpLoadsPagesThenRebuildsFromTheCaches) {
     const Seen again = logic.ChangeCorp(kCorp, false);
     ASSERT_EQ(again.result, 0);
     ASSERT_TRUE(logic.WaitIdle());
-    EXPECT_TRUE(Calls(*s_cloud, "DeviceChannelListByDept").empty());
+    EXPECT_TRUE(CallsOf(*s_cloud, "DeviceChannelListByDept").empty());
     std::vector<size_t> batches;
-    for (const auto& c : Calls(*s_cloud, "DeviceChannelStatusList")) {
+    for (const auto& c : CallsOf(*s_cloud, "DeviceChannelStatusList")) {
         EXPECT_EQ(c.body["corpId"].asString(), kCorp);
         batches.push_back(c.body["deviceIds"].size());
     }
@@ -191,7 +182,7 @@ TEST_F(DeviceManagerLoadTest, ChangeCorpLoadsPagesThenRebuildsFromTheCaches) {
     ASSERT_EQ(logic.ChangeCorp(kCorp, false).result, 0);
     ASSERT_TRUE(logic.WaitIdle());
     std::set<std::string> fetched;
-    for (const auto& c : Calls(*s_cloud, "DeviceChannelListByDept")) {
+    for (const auto& c : CallsOf(*s_cloud, "DeviceChannelListByDept")) {
         fetched.insert(c.body["deptId"].asString());
     }
     EXPECT_EQ(fetched, (std::set<std::string>{"B"}));
@@ -201,11 +192,11 @@ TEST_F(DeviceManagerLoadTest, ChangeCorpLoadsPagesThenRebuildsFromTheCaches) {
     ASSERT_EQ(logic.ChangeCorp(kCorp, true).result, 0);
     ASSERT_TRUE(logic.WaitIdle());
     fetched.clear();
-    for (const auto& c : Calls(*s_cloud, "DeviceChannelListByDept")) {
+    for (const auto& c : CallsOf(*s_cloud, "DeviceChannelListByDept")) {
         fetched.insert(c.body["deptId"].asString());
     }
     EXPECT_EQ(fetched, (std::set<std::string>{"A", "B", "C", "D"}));
-    EXPECT_TRUE(Calls(*s_cloud, "DeviceChannelStatusList").empty());
+    EXPECT_TRUE(CallsOf(*s_cloud, "DeviceChannelStatusList").empty());
 }
 
 TEST_F(DeviceManagerLoadTest, FailedPagesRetryPerDepartmentWithGrowingTimeoutsThenDrop) {
@@ -234,7 +225,7 @@ TEST_F(DeviceManagerLoadTest, FailedPagesRetryPerDepartmentWithGrowingTimeoutsTh
     }
     EXPECT_EQ(timeouts["F1"], (std::vector<int>{10, 20, 30, 40}));
     EXPECT_EQ(timeouts["F2"], (std::vector<int>{10, 20, 30, 40}));
-    const auto calls = Calls(*s_cloud, "DeviceChannelListByDept");
+    const auto calls = CallsOf(*s_cloud, "DeviceChannelListByDept");
     ASSERT_EQ(calls.size(), 8u);
     // Retries wait behind the first calls of every other department.
     EXPECT_EQ(calls[0].body["deptId"].asString(), "F1");
@@ -281,7 +272,7 @@ TEST_F(DeviceManagerLoadTest, SetPriorityMovesADepartmentAhead) {
     ASSERT_TRUE(logic.WaitIdle());
 
     std::vector<std::string> order;
-    for (const auto& c : Calls(*s_cloud, "DeviceChannelListByDept")) {
+    for (const auto& c : CallsOf(*s_cloud, "DeviceChannelListByDept")) {
         order.push_back(c.body["deptId"].asString());
     }
     EXPECT_EQ(order, (std::vector<std::string>{"P0", "P4", "P3", "P1", "P2"}));
@@ -302,7 +293,7 @@ TEST_F(DeviceManagerLoadTest, ChangeDuringALoadWritesNothingOfTheOldOrganisation
     // The first page of F1 is held by devcloud; the next change does not wait for it.
     const Seen second = logic.ChangeCorp(kCorpP, false);
     ASSERT_EQ(second.result, 0);
-    EXPECT_TRUE(Calls(*s_cloud, "DeviceChannelListByDept").empty());
+    EXPECT_TRUE(CallsOf(*s_cloud, "DeviceChannelListByDept").empty());
     ASSERT_TRUE(logic.WaitIdle());
 
     // The late page of corp-f was dropped: no channel, no notification, no cache row of it.
@@ -350,7 +341,7 @@ TEST_F(DeviceManagerLoadTest, CachedRowWithoutChannelJsonKeepsItsSerial) {
     s_cloud->ClearJournal();
     ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
     ASSERT_TRUE(logic.WaitIdle());
-    EXPECT_TRUE(Calls(*s_cloud, "DeviceChannelListByDept").empty());
+    EXPECT_TRUE(CallsOf(*s_cloud, "DeviceChannelListByDept").empty());
     std::vector<ChannelInfo_t> all;
     logic.Dm()->FindChannel(nullptr, &all, nullptr, nullptr);
     ASSERT_EQ(all.size(), 8u);
@@ -528,7 +519,7 @@ TEST_F(DeviceManagerLoadTest, DeviceOperatingPassesTheCloudAnswerThrough) {
             EXPECT_EQ(data["records"].size(), 10u);
         }
     }
-    const auto calls = Calls(*s_cloud, "DeviceOperating");
+    const auto calls = CallsOf(*s_cloud, "DeviceOperating");
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls[0].body["corpId"].asString(), kCorpF);
     EXPECT_EQ(calls[0].body["appId"].asString(), "1");

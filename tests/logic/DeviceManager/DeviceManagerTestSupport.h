@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -80,11 +81,19 @@ public:
     void Clear() {
         std::lock_guard<std::mutex> l(m_mutex);
         m_events.clear();
+        m_counts.clear();
     }
-    // Waits until a response with this sequence number arrived; false after 60 s.
-    bool WaitResponse(int seq, Seen* out = nullptr) {
+    // How many events of this type arrived since the last Clear (no copy of the list).
+    size_t CountOf(int type) {
+        std::lock_guard<std::mutex> l(m_mutex);
+        auto it = m_counts.find(type);
+        return it == m_counts.end() ? 0 : it->second;
+    }
+    // Waits until a response with this sequence number arrived; false after `wait`.
+    bool WaitResponse(int seq, Seen* out = nullptr,
+                      std::chrono::milliseconds wait = std::chrono::seconds(60)) {
         std::unique_lock<std::mutex> l(m_mutex);
-        const bool ok = m_cv.wait_for(l, std::chrono::seconds(60), [&] {
+        const bool ok = m_cv.wait_for(l, wait, [&] {
             for (const Seen& s : m_events) {
                 if (s.kind == ZRLogicEvent::KIND_RESPONSE && s.seq == seq) {
                     if (out) {
@@ -125,6 +134,7 @@ private:
         {
             std::lock_guard<std::mutex> l(m_mutex);
             m_events.push_back(s);
+            ++m_counts[s.type];
         }
         m_cv.notify_all();
         return 0;
@@ -133,6 +143,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::vector<Seen> m_events;
+    std::map<int, size_t> m_counts;
 };
 
 // A fixture for devcloud: the demo account with the given corps.

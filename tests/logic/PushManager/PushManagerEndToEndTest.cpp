@@ -3,43 +3,25 @@
 // keeping the clients' "200" acknowledgements; then the broker goes away and comes back.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <DevCloudFixture.h>
 #include <MosquittoBroker.h>
-#include <ZRSecurity.h>
-#include <push/PushIdentity.h>
-#include <push/PushSettings.h>
-#include <tamrix/tamrix.h>
+#include <vtl/Json.h>
 
+#include "DevCloudTestSupport.h"
+#include "PushCloudSuite.h"
 #include "PushManagerTestSupport.h"
-#include "ZRLogicCommon.h"
 
 namespace {
 
 using namespace PushManagerTest;
-using Tarvolin::SDK::PushIdentity;
-using Tarvolin::SDK::PushSettings;
+using DevCloudTest::Eventually;
 
 constexpr const char* kEmployeeParam = "emp-P";
-
-std::string Compact(const vtl::Json::Value& v) {
-    vtl::Json::StreamWriterBuilder w;
-    w["indentation"] = "";
-    return vtl::Json::writeString(w, v);
-}
 
 bool ParseJson(const std::string& text, vtl::Json::Value* out) {
     vtl::Json::CharReaderBuilder b;
@@ -48,126 +30,25 @@ bool ParseJson(const std::string& text, vtl::Json::Value* out) {
     return reader->parse(text.data(), text.data() + text.size(), out, &errs);
 }
 
-// Polls until pred holds (20 s).
-bool Eventually(const std::function<bool()>& pred) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return pred();
-}
-
-bool SignIn(tamrix_client_handle hClient, const devcloudtest::DevCloudFixture& cloud) {
-    const std::string strPassword = cloud.DemoPassword();
-    const std::string strKey =
-        ZRSecurity::Md5Digest(strPassword.data(), static_cast<int>(strPassword.size()));
-    tamrix_client_set_auth(hClient, ("account\\" + cloud.DemoAccount()).c_str(), strKey.c_str());
-    auto* pReq = tamrix_api_init_smbAccount_LoginAccountRequest();
-    auto* pRes = tamrix_api_init_smbAccount_LoginAccountResponse();
-    const int iResult = SendRequest(hClient, pReq, pRes, 10, true, false);
-    if (iResult == 0 && pRes->sessionId && pRes->uuid && pRes->token) {
-        tamrix_client_set_sessionid(hClient, pRes->sessionId);
-        tamrix_client_set_auth(hClient, (std::string("uuid\\") + pRes->uuid).c_str(), pRes->token);
-    }
-    tamrix_object_release(pReq);
-    tamrix_object_release(pRes);
-    return iResult == 0;
-}
-
 std::string Element(const std::string& alertMembers) {
     return R"({"content":{"alert":{)" + alertMembers + "}}}";
 }
 
-class PushEndToEndTest : public ::testing::Test {
+class PushEndToEndTest : public PushCloudSuite<PushEndToEndTest> {
 protected:
-    static void SetUpTestSuite() {
-        s_broker = new MosquittoBroker();
-        std::string error;
-        if (!s_broker->Start(&error)) {
-            s_startError = error;
-            return;
-        }
-        char szDir[] = "/tmp/vesk-push-e2e-XXXXXX";
-        if (!mkdtemp(szDir))
-            return;
-        s_dir = szDir;
-        const std::string file = s_dir + "/publisher";
-        {
-            std::ofstream out(file);
-            out << s_broker->PublisherPassword() << "\n";
-        }
-        chmod(file.c_str(), 0600);
-        s_cloud = new devcloudtest::DevCloudFixture(
-            {"--push-broker", s_broker->Host() + ":" + std::to_string(s_broker->Port()), "--push-user",
-             s_broker->PublisherUser(), "--push-password-file", file});
-    }
-    static void TearDownTestSuite() {
-        delete s_cloud;
-        s_cloud = nullptr;
-        delete s_broker;
-        s_broker = nullptr;
-        if (!s_dir.empty())
-            std::system(("rm -rf '" + s_dir + "'").c_str());
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(s_broker->Running()) << s_startError;
-        ASSERT_TRUE(s_cloud && s_cloud->Started()) << (s_cloud ? s_cloud->StartError() : "no devcloud");
-        static std::atomic<int> s_counter{0};
-        m_strClientId = "pm-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++s_counter);
-        m_strPushId = PushIdentity::MakePushId("pc", m_strClientId, PushSettings::AppId());
-        ASSERT_TRUE(s_broker->AddUser(m_strPushId,
-                                      PushIdentity::MakePassword(m_strPushId, PushSettings::AppSecret())));
-        m_hClient = tamrix_client_create(s_cloud->Host().c_str(), s_cloud->HttpPort(), false);
-        ASSERT_NE(m_hClient, 0u);
-        ASSERT_TRUE(SignIn(m_hClient, *s_cloud));
+        ASSERT_NO_FATAL_FAILURE(PushCloudSuite::SetUp());
         m_pTimer = new RecordingTimer();
-        m_lib.reset(new PushLibrary(std::unique_ptr<IPushRestartTimer>(m_pTimer)));
-        ASSERT_TRUE(m_lib->Ready());
-        m_lib->Impl().SetRestClient(m_hClient, 1);
-        m_lib->Impl().SetCurCorpId("corp-demo", "", kEmployeeParam);
-        ASSERT_TRUE(s_cloud->ClearJournal());
-    }
-    void TearDown() override {
-        m_lib.reset();
-        if (m_hClient)
-            tamrix_client_destroy(m_hClient);
+        StartLibrary("pm-e2e", kEmployeeParam, std::unique_ptr<IPushRestartTimer>(m_pTimer));
     }
 
-    void StartPush() {
-        const std::string host = s_broker->Host();
-        const int port = s_broker->Port();
-        const std::string clientId = m_strClientId;
-        ASSERT_TRUE(m_lib->PostToPush<InternalNotifyStartPushEvent>([&](InternalNotifyStartPushEvent& ev) {
-            ev.pStartInfo = new PushStartInfo_t();
-            ev.pStartInfo->strHost = host;
-            ev.pStartInfo->iPort = port;
-            ev.pStartInfo->bSecure = false;
-            ev.pStartInfo->strClientId = clientId;
-            ev.pStartInfo->strProject = "Base";
-            ev.pStartInfo->strClientVersion = "1.0.0";
-            ev.pStartInfo->strClientOS = "Linux";
-        }));
-    }
-
-    // The journal's calls of one operation, in order.
-    static std::vector<devcloudtest::DevCloudCall> Calls(const std::string& operation) {
-        std::vector<devcloudtest::DevCloudCall> out;
-        for (const auto& c : s_cloud->Journal()) {
-            if (c.operation == operation)
-                out.push_back(c);
-        }
-        return out;
-    }
     // Publishes one delivery through devcloud; the delivery ids (empty when refused).
     static std::vector<std::string> Inject(const vtl::Json::Value& target, const std::string& message) {
         vtl::Json::Value body = target;
         body["message"] = message;
         std::string answer;
         std::vector<std::string> ids;
-        if (s_cloud->Control("POST", "/_control/push", Compact(body), &answer) != 200)
+        if (s_cloud->Control("POST", "/_control/push", DevCloudTest::Compact(body), &answer) != 200)
             return ids;
         vtl::Json::Value v;
         if (ParseJson(answer, &v)) {
@@ -189,26 +70,11 @@ protected:
         return vtl::Json::Value(vtl::Json::arrayValue);
     }
     bool SubscriptionsSetFor(const std::string& pushId, size_t n) {
-        size_t count = 0;
-        for (const auto& c : Calls("SetPushConfig"))
-            count += c.body["pushId"].asString() == pushId ? 1 : 0;
-        return count >= n;
+        return CallsFor("SetPushConfig", pushId) >= n;
     }
 
-    static MosquittoBroker* s_broker;
-    static devcloudtest::DevCloudFixture* s_cloud;
-    static std::string s_dir;
-    static std::string s_startError;
-    std::string m_strClientId;
-    std::string m_strPushId;
-    tamrix_client_handle m_hClient = 0;
     RecordingTimer* m_pTimer = nullptr;  // owned by the push manager
-    std::unique_ptr<PushLibrary> m_lib;
 };
-MosquittoBroker* PushEndToEndTest::s_broker = nullptr;
-devcloudtest::DevCloudFixture* PushEndToEndTest::s_cloud = nullptr;
-std::string PushEndToEndTest::s_dir;
-std::string PushEndToEndTest::s_startError;
 
 TEST_F(PushEndToEndTest, OnlineRegistersSubscriptionsAndDeliveriesReachObserversAndDevices) {
     IPushManager* push = m_lib->Interface();
@@ -335,7 +201,7 @@ TEST_F(PushEndToEndTest, InjectingForAnUnknownSubscriptionIsRefused) {
     std::string answer;
     vtl::Json::Value body = Target("pushParam", "nobody-subscribed-this");
     body["message"] = "[]";
-    EXPECT_EQ(s_cloud->Control("POST", "/_control/push", Compact(body), &answer), 404);
+    EXPECT_EQ(s_cloud->Control("POST", "/_control/push", DevCloudTest::Compact(body), &answer), 404);
     EXPECT_EQ(s_cloud->Control("POST", "/_control/push", "{\"message\":\"[]\"}", &answer), 400);
     EXPECT_EQ(
         s_cloud->Control("POST", "/_control/push", "{\"pushId\":\"bad/id\",\"message\":\"[]\"}", &answer),

@@ -109,10 +109,10 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_onMessage = std::move(fn);
     }
-    // The result of the answer to request iSeq; -100 when none came in time.
-    int WaitResult(int iSeq) {
+    // The result of the answer to request iSeq; -100 when none came within `wait`.
+    int WaitResult(int iSeq, std::chrono::milliseconds wait = kWait) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_cond.wait_for(lock, kWait, [&] { return m_mapResults.count(iSeq) > 0; });
+        m_cond.wait_for(lock, wait, [&] { return m_mapResults.count(iSeq) > 0; });
         auto it = m_mapResults.find(iSeq);
         return it == m_mapResults.end() ? -100 : it->second;
     }

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include <DevCloudFixture.h>
-#include <ZRSecurity.h>
 #include <tamrix/tamrix.h>
 
+#include "DevCloudTestSupport.h"
 #include "AlarmManager/AlarmManager.h"
 #include "AlarmManagerEvents.h"
 #include "DeviceManager/IDeviceManager.h"
@@ -37,6 +37,8 @@
 namespace CloudManagerTest {
 
 using namespace ZRLogic;
+using DevCloudTest::CallsOf;
+using DevCloudTest::SignIn;
 
 // A device manager that answers GetChannelInfo from channels the test adds; every other
 // operation does nothing.
@@ -164,25 +166,6 @@ private:
     int m_iResponses = 0;
 };
 
-// Signs in on the client as the demo account and switches it to the session, as the user
-// manager does after a login. True on success.
-inline bool SignIn(tamrix_client_handle hClient, const devcloudtest::DevCloudFixture& cloud) {
-    const std::string strPassword = cloud.DemoPassword();
-    const std::string strKey =
-        ZRSecurity::Md5Digest(strPassword.data(), static_cast<int>(strPassword.size()));
-    tamrix_client_set_auth(hClient, ("account\\" + cloud.DemoAccount()).c_str(), strKey.c_str());
-    auto* pReq = tamrix_api_init_smbAccount_LoginAccountRequest();
-    auto* pRes = tamrix_api_init_smbAccount_LoginAccountResponse();
-    const int iResult = SendRequest(hClient, pReq, pRes, 10, true, false);
-    if (iResult == 0 && pRes->sessionId && pRes->uuid && pRes->token) {
-        tamrix_client_set_sessionid(hClient, pRes->sessionId);
-        tamrix_client_set_auth(hClient, (std::string("uuid\\") + pRes->uuid).c_str(), pRes->token);
-    }
-    tamrix_object_release(pReq);
-    tamrix_object_release(pRes);
-    return iResult == 0;
-}
-
 // The library as the record and alarm managers see it: bus started, the manager under test
 // (module 3 or 4), the device manager double (module 2), the demo corp current and a
 // signed-in REST client in slot 1.
@@ -265,17 +248,6 @@ private:
     std::vector<int> m_vecWatched;
     AnswerCollector m_answers;
 };
-
-// Journal entries of one operation, in call order.
-inline std::vector<devcloudtest::DevCloudCall> CallsOf(devcloudtest::DevCloudFixture& cloud,
-                                                       const std::string& strOperation) {
-    std::vector<devcloudtest::DevCloudCall> out;
-    for (const auto& call : cloud.Journal()) {
-        if (call.operation == strOperation)
-            out.push_back(call);
-    }
-    return out;
-}
 
 // Calendar (year, month) n months before the current month (UTC).
 inline void MonthsAgo(int n, int* pYear, int* pMonth) {

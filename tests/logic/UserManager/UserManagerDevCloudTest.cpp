@@ -15,6 +15,7 @@
 #include <vtl/DPrintLog.h>
 #include <vtl/Json.h>
 
+#include "DevCloudTestSupport.h"
 #include "UserManager/PreLoginIdentity.h"
 #include "UserManager/TransmitPolicy.h"
 #include "UserManagerTestSupport.h"
@@ -102,11 +103,7 @@ protected:
     }
     // The journal's calls of one operation, in order.
     static std::vector<DevCloudCall> Calls(const std::string& operation) {
-        std::vector<DevCloudCall> out;
-        for (const DevCloudCall& c : s_cloud->Journal())
-            if (c.operation == operation)
-                out.push_back(c);
-        return out;
+        return DevCloudTest::CallsOf(*s_cloud, operation);
     }
 
     static DevCloudFixture* s_cloud;
