@@ -27,6 +27,19 @@ int32_t MemberInt(const vtl::Json::Value& obj, const char* key) {
     return 0;
 }
 
+// The strict reader of channel JSON, made once per thread (making one costs more than
+// reading a channel, and an organisation load reads thousands).
+vtl::Json::CharReader& ChannelReader() {
+    thread_local const std::unique_ptr<vtl::Json::CharReader> reader = [] {
+        vtl::Json::CharReaderBuilder builder;
+        builder["collectComments"] = false;
+        builder["allowComments"] = false;
+        builder["failIfExtra"] = true;
+        return std::unique_ptr<vtl::Json::CharReader>(builder.newCharReader());
+    }();
+    return *reader;
+}
+
 }  // namespace
 
 std::string ChannelInfo_t::ToJson() const {
@@ -47,16 +60,11 @@ std::string ChannelInfo_t::ToJson() const {
 }
 
 bool ChannelInfo_t::FromJson(const std::string& strJson) {
-    vtl::Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["allowComments"] = false;
-    builder["failIfExtra"] = true;
-    std::unique_ptr<vtl::Json::CharReader> reader(builder.newCharReader());
     vtl::Json::Value root;
     std::string errors;
     const char* begin = strJson.data();
     try {
-        if (!reader->parse(begin, begin + strJson.size(), &root, &errors)) {
+        if (!ChannelReader().parse(begin, begin + strJson.size(), &root, &errors)) {
             return false;
         }
     } catch (const std::exception&) {

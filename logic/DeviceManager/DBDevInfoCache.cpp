@@ -48,24 +48,25 @@ DBDevInfoCache::~DBDevInfoCache() = default;
 
 // ---- key rows -------------------------------------------------------------------------------
 
+int DBDevInfoCache::FindChnKeyID(const char* szTable, const std::string& strDeviceId, int iChannelId) {
+    int iRowId = -1;
+    SqliteStatement* pStmt =
+        m_db.CachedSQL(std::string("SELECT ID FROM ") + szTable + " WHERE SN = ? AND CNO = ?");
+    if (pStmt) {
+        pStmt->Bind(1, strDeviceId);
+        pStmt->Bind(2, iChannelId);
+        while (pStmt->Step() == SQLITE_ROW) {
+            iRowId = pStmt->ColumnInt(0);
+        }
+        pStmt->Reset();
+    }
+    return iRowId;
+}
+
 int DBDevInfoCache::GetChnKeyID(const char* szTable, const std::string& strDeviceId, int iChannelId) {
     // Called once or twice per channel of an organisation load: the statements are kept.
     const std::string strTable(szTable);
-    const std::string strSelect = "SELECT ID FROM " + strTable + " WHERE SN = ? AND CNO = ?";
-    auto select = [&]() {
-        int iRowId = -1;
-        SqliteStatement* pStmt = m_db.CachedSQL(strSelect);
-        if (pStmt) {
-            pStmt->Bind(1, strDeviceId);
-            pStmt->Bind(2, iChannelId);
-            while (pStmt->Step() == SQLITE_ROW) {
-                iRowId = pStmt->ColumnInt(0);
-            }
-            pStmt->Reset();
-        }
-        return iRowId;
-    };
-    int iRowId = select();
+    int iRowId = FindChnKeyID(szTable, strDeviceId, iChannelId);
     if (iRowId == -1) {
         const std::string strInsert = "INSERT INTO " + strTable + " (SN, CNO) VALUES(?, ?)";
         SqliteStatement* pStmt = m_db.CachedSQL(strInsert);
@@ -75,7 +76,8 @@ int DBDevInfoCache::GetChnKeyID(const char* szTable, const std::string& strDevic
             const int iRet = m_db.StepDone(*pStmt, strInsert);
             pStmt->Reset();
             if (iRet == SQLITE_OK) {
-                iRowId = select();
+                // The row just inserted (ID is the table's row id).
+                iRowId = static_cast<int>(sqlite3_last_insert_rowid(m_db.GetSqlite()));
             }
         }
     }
@@ -334,20 +336,26 @@ int DBDevInfoCache::SetChnlCaches(const std::vector<ChnlCacheItem>& vecItems) {
     if (iRet != SQLITE_OK) {
         return iRet;
     }
-    const std::string strSql = std::string("UPDATE ") + kChnCommon + " SET CHNL_CACHE=? WHERE ID=?";
+    // A channel seen for the first time gets its row and its JSON in one insert.
+    const std::string strUpdate = std::string("UPDATE ") + kChnCommon + " SET CHNL_CACHE=? WHERE ID=?";
+    const std::string strInsert =
+        std::string("INSERT INTO ") + kChnCommon + " (SN, CNO, CHNL_CACHE) VALUES(?, ?, ?)";
     for (const ChnlCacheItem& item : vecItems) {
-        const int iRowId = GetChnKeyID(kChnCommon, item.strDeviceId, item.iChannelId);
-        if (iRowId == -1) {
-            iRet = -1;
-            break;
-        }
+        const int iRowId = FindChnKeyID(kChnCommon, item.strDeviceId, item.iChannelId);
+        const std::string& strSql = iRowId == -1 ? strInsert : strUpdate;
         SqliteStatement* pStmt = m_db.CachedSQL(strSql);
         if (!pStmt) {
             iRet = -1;
             break;
         }
-        pStmt->Bind(1, Base64Of(item.strJson));
-        pStmt->Bind(2, iRowId);
+        if (iRowId == -1) {
+            pStmt->Bind(1, item.strDeviceId);
+            pStmt->Bind(2, item.iChannelId);
+            pStmt->Bind(3, Base64Of(item.strJson));
+        } else {
+            pStmt->Bind(1, Base64Of(item.strJson));
+            pStmt->Bind(2, iRowId);
+        }
         iRet = m_db.StepDone(*pStmt, strSql);
         pStmt->Reset();
         if (iRet != SQLITE_OK) {
@@ -380,10 +388,20 @@ void DBDevInfoCache::GetChnlCaches(std::vector<ChnlCacheItem>& vecItems) {
     if (!m_db.GetSqlite()) {
         return;
     }
-    // One read transaction for the whole batch instead of one per statement.
+    // One read transaction and one statement for the whole batch. A channel without a row
+    // reads as "" (no key row is made for it, as nothing is written).
     const bool bInTransaction = m_db.ExecSQL("BEGIN") == SQLITE_OK;
-    for (ChnlCacheItem& item : vecItems) {
-        ReadChnlCache(item.strDeviceId, item.iChannelId, &item.strJson);
+    SqliteStatement* pStmt =
+        m_db.CachedSQL(std::string("SELECT CHNL_CACHE FROM ") + kChnCommon + " WHERE SN = ? AND CNO = ?");
+    for (size_t i = 0; pStmt && i < vecItems.size(); ++i) {
+        ChnlCacheItem& item = vecItems[i];
+        pStmt->Bind(1, item.strDeviceId);
+        pStmt->Bind(2, item.iChannelId);
+        item.strJson.clear();
+        while (pStmt->Step() == SQLITE_ROW) {
+            item.strJson = BytesOfBase64(pStmt->ColumnText(0));  // NULL (never written) reads as ""
+        }
+        pStmt->Reset();
     }
     if (bInTransaction && m_db.ExecSQL("COMMIT") != SQLITE_OK) {
         m_db.ExecSQL("ROLLBACK");

@@ -56,6 +56,8 @@ public:
 private:
     void ReadChnlCache(const std::string& strDeviceId, int iChannelId, std::string* pJson);
     int GetChnKeyID(const char* szTable, const std::string& strDeviceId, int iChannelId);
+    // The row id of (serial, number) in the table, -1 when it has no row (none is made).
+    int FindChnKeyID(const char* szTable, const std::string& strDeviceId, int iChannelId);
     int GetDevKeyID(const char* szTable, const std::string& strDeviceId);
     void CreateTables();
     void CreateTable(const char* szTable, bool bWithChannel);

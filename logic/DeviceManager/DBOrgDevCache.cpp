@@ -28,14 +28,22 @@ DBOrgDevCache::~DBOrgDevCache() = default;
 
 void DBOrgDevCache::CreateTable(const std::string& strCorpId) {
     const std::string strBare = CorpTableBareName(strCorpId);
+    if (m_setCreated.count(strBare) != 0) {
+        return;
+    }
     const std::string strTable = QuoteSqlIdentifier(strBare);
-    m_db.ExecSQL(
+    int iRet = m_db.ExecSQL(
         "CREATE TABLE IF NOT EXISTS " + strTable +
         " (ID INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, DEPT_ID varchar(64) NOT NULL, SN varchar(64) NOT "
         "NULL, CNO INTEGER NOT NULL, AUTH varchar(1024) NOT NULL)");
     // Look-ups go by department (and serial and number); the index keeps them off a full scan.
-    m_db.ExecSQL("CREATE INDEX IF NOT EXISTS " + QuoteSqlIdentifier(strBare + "_IDX") + " ON " + strTable +
-                 " (DEPT_ID, SN, CNO)");
+    if (iRet == SQLITE_OK) {
+        iRet = m_db.ExecSQL("CREATE INDEX IF NOT EXISTS " + QuoteSqlIdentifier(strBare + "_IDX") + " ON " +
+                            strTable + " (DEPT_ID, SN, CNO)");
+    }
+    if (iRet == SQLITE_OK) {
+        m_setCreated.insert(strBare);
+    }
 }
 
 void DBOrgDevCache::GetDeptDevices(std::string strCorpId, std::string strDeptId,
@@ -128,58 +136,65 @@ bool DBOrgDevCache::AttachInfoFile() {
     return m_bInfoAttached;
 }
 
-int DBOrgDevCache::WriteDept(const std::string& strCorpId, const std::string& strDeptId,
-                             const std::vector<DeptChannelAuth_t>& vecRows, const std::string& strCacheTime) {
-    CreateTable(strCorpId);
-    const std::string strInfoTable = std::string(kInfoSchema) + "." + CorpTableName(strCorpId);
-    int iRet = m_db.ExecSQL(DBOrgInfoCache::CreateTableSql(strInfoTable));
-    if (iRet != SQLITE_OK) {
-        return iRet;
-    }
+int DBOrgDevCache::WriteDept(const std::string& strCorpId, const std::string& strInfoTable,
+                             const DeptCacheWrite_t& dept) {
     const std::string strTable = CorpTableName(strCorpId);
     {
         const std::string strSql = "DELETE FROM " + strTable + " WHERE DEPT_ID=?";
-        SqliteStatement stmt;
-        iRet = m_db.PrepareSQL(strSql, stmt);
-        if (iRet != SQLITE_OK) {
-            return iRet;
+        SqliteStatement* pStmt = m_db.CachedSQL(strSql);
+        if (!pStmt) {
+            return -1;
         }
-        stmt.Bind(1, strDeptId);
-        iRet = m_db.StepDone(stmt, strSql);
+        pStmt->Bind(1, dept.strDeptId);
+        const int iRet = m_db.StepDone(*pStmt, strSql);
+        pStmt->Reset();
         if (iRet != SQLITE_OK) {
             return iRet;
         }
     }
     // One row per (serial, channel number); a later entry replaces an earlier one.
     std::map<std::pair<std::string, int>, const std::string*> mapRows;
-    for (const DeptChannelAuth_t& row : vecRows) {
+    for (const DeptChannelAuth_t& row : dept.vecRows) {
         mapRows[std::make_pair(row.strDeviceId, row.iChannelId)] = &row.strAuth;
     }
     const std::string strSql = "INSERT INTO " + strTable + " (DEPT_ID, SN, CNO, AUTH) VALUES(?, ?, ?, ?)";
-    SqliteStatement stmt;
-    iRet = m_db.PrepareSQL(strSql, stmt);
-    if (iRet != SQLITE_OK) {
-        return iRet;
+    SqliteStatement* pStmt = m_db.CachedSQL(strSql);
+    if (!pStmt) {
+        return -1;
     }
     for (const auto& kv : mapRows) {
-        stmt.Reset();
-        stmt.Bind(1, strDeptId);
-        stmt.Bind(2, kv.first.first);
-        stmt.Bind(3, kv.first.second);
-        stmt.Bind(4, *kv.second);
-        iRet = m_db.StepDone(stmt, strSql);
+        pStmt->Reset();
+        pStmt->Bind(1, dept.strDeptId);
+        pStmt->Bind(2, kv.first.first);
+        pStmt->Bind(3, kv.first.second);
+        pStmt->Bind(4, *kv.second);
+        const int iRet = m_db.StepDone(*pStmt, strSql);
         if (iRet != SQLITE_OK) {
+            pStmt->Reset();
             return iRet;
         }
     }
-    return DBOrgInfoCache::WriteCacheTime(m_db, strInfoTable, strDeptId, strCacheTime);
+    pStmt->Reset();
+    return DBOrgInfoCache::WriteCacheTime(m_db, strInfoTable, dept.strDeptId, dept.strCacheTime);
 }
 
 int DBOrgDevCache::SetDeptDevices(std::string strCorpId, std::string strDeptId,
                                   const std::vector<DeptChannelAuth_t>& vecRows, std::string strCacheTime) {
+    std::vector<DeptCacheWrite_t> vecDepts(1);
+    vecDepts[0].strDeptId = std::move(strDeptId);
+    vecDepts[0].vecRows = vecRows;
+    vecDepts[0].strCacheTime = std::move(strCacheTime);
+    return SetDeptsDevices(strCorpId, vecDepts);
+}
+
+int DBOrgDevCache::SetDeptsDevices(const std::string& strCorpId,
+                                   const std::vector<DeptCacheWrite_t>& vecDepts) {
     if (!m_db.GetSqlite()) {
         VTL_LOG("ZRLogic::DBOrgDevCache::SetDeptDevices", 6, "%s", "impossible error");
         return -1;
+    }
+    if (vecDepts.empty()) {
+        return 0;
     }
     if (!AttachInfoFile()) {
         return -1;
@@ -188,7 +203,14 @@ int DBOrgDevCache::SetDeptDevices(std::string strCorpId, std::string strDeptId,
     if (iRet != SQLITE_OK) {
         return iRet;
     }
-    iRet = WriteDept(strCorpId, strDeptId, vecRows, strCacheTime);
+    CreateTable(strCorpId);
+    // The info file has its own connection too, which may have dropped the table: it is
+    // made again in every transaction.
+    const std::string strInfoTable = std::string(kInfoSchema) + "." + CorpTableName(strCorpId);
+    iRet = m_db.ExecSQL(DBOrgInfoCache::CreateTableSql(strInfoTable));
+    for (size_t i = 0; iRet == SQLITE_OK && i < vecDepts.size(); ++i) {
+        iRet = WriteDept(strCorpId, strInfoTable, vecDepts[i]);
+    }
     if (iRet == SQLITE_OK) {
         iRet = m_db.ExecSQL("COMMIT");
     }
@@ -197,11 +219,14 @@ int DBOrgDevCache::SetDeptDevices(std::string strCorpId, std::string strDeptId,
         VTL_LOG("ZRLogic::DBOrgDevCache::SetDeptDevices", 6, "ret[%d], errmsg[%s]", iRet,
                 pDb ? sqlite3_errmsg(pDb) : "");
         m_db.ExecSQL("ROLLBACK");
+        // The rollback may have taken back the table made in the transaction.
+        m_setCreated.erase(CorpTableBareName(strCorpId));
     }
     return iRet;
 }
 
 void DBOrgDevCache::DropCorpTable(std::string strCorpId) {
+    m_setCreated.erase(CorpTableBareName(strCorpId));
     m_db.ExecSQL("DROP TABLE IF EXISTS " + CorpTableName(strCorpId));
 }
 

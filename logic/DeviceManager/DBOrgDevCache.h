@@ -8,6 +8,7 @@
 // loader is idle) and otherwise by the loader thread only; never by two threads at once.
 // Every value reaches SQL as a bound parameter.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ struct DeptChannelAuth_t {
     std::string strDeviceId;  // device serial
     int iChannelId = -1;      // channel number
     std::string strAuth;      // rights text of the channel in the department
+};
+
+// One department of a batch write: its rows and its cache time.
+struct DeptCacheWrite_t {
+    std::string strDeptId;
+    std::vector<DeptChannelAuth_t> vecRows;
+    std::string strCacheTime;
 };
 
 class DBOrgDevCache {
@@ -46,16 +54,22 @@ public:
     // rights text. 0 on success, else an SQLite result code (-1: no file).
     int SetDeptDevices(std::string strCorpId, std::string strDeptId,
                        const std::vector<DeptChannelAuth_t>& vecRows, std::string strCacheTime);
+    // SetDeptDevices for several departments of one organisation in one transaction (a
+    // large organisation writes thousands of departments; each commit across the two files
+    // costs syncs). All departments are written or none.
+    int SetDeptsDevices(const std::string& strCorpId, const std::vector<DeptCacheWrite_t>& vecDepts);
     void DropCorpTable(std::string strCorpId);
 
 private:
     void CreateTable(const std::string& strCorpId);
-    int WriteDept(const std::string& strCorpId, const std::string& strDeptId,
-                  const std::vector<DeptChannelAuth_t>& vecRows, const std::string& strCacheTime);
+    int WriteDept(const std::string& strCorpId, const std::string& strInfoTable,
+                  const DeptCacheWrite_t& dept);
     bool AttachInfoFile();
 
     SqliteCacheFile m_db;
     bool m_bInfoAttached = false;
+    // Organisation tables known to exist in this file (only this object drops them).
+    std::set<std::string> m_setCreated;
 };
 
 }  // namespace ZRLogic

@@ -15,6 +15,7 @@
 #include "DeviceManager/OrganizationManager.h"
 #include "DeviceManagerEvents.h"
 #include "InternalEvents.h"
+#include "TamrixObject.h"
 #include "ZRLogicCommon.h"
 #include "ZRLogicImpl.h"
 #include "ZRLogicModule.h"
@@ -26,18 +27,10 @@ namespace ZRLogic {
 
 namespace {
 
+// A text field of a response: null reads as empty.
 std::string Text(const char* sz) {
-    return sz ? std::string(sz) : std::string();
+    return TamrixText(sz);
 }
-
-// Releases a request or response object of the REST library when it goes out of scope.
-struct RestObject {
-    explicit RestObject(void* p) : ptr(p) {}
-    ~RestObject() { tamrix_object_release(ptr); }
-    RestObject(const RestObject&) = delete;
-    RestObject& operator=(const RestObject&) = delete;
-    void* ptr;
-};
 
 // A channel record from one element of a channel page.
 ChannelInfo_t ChannelFromEntry(const tamrix_smbDevice_ChannelEntry& e, const std::string& strCorpId) {
@@ -90,7 +83,9 @@ OrganizationLoader::~OrganizationLoader() {
 void OrganizationLoader::SetDbTask(const std::string& strCorpId, const std::list<int64_t>& lstGroupUID) {
     {
         vtl::DMutexGuard guard(m_mtxTask);
-        ++m_uGeneration;
+        // A new hand-over: nothing of the previous one is fetched, refreshed or written, and a
+        // call of it still in flight is dropped when it returns.
+        ClearTasksLocked();
         m_strCorpId = strCorpId;
         m_lstDbTask = lstGroupUID;
     }
@@ -100,8 +95,13 @@ void OrganizationLoader::SetDbTask(const std::string& strCorpId, const std::list
 void OrganizationLoader::SetRestTask(const std::string& strCorpId, const std::list<int64_t>& lstGroupUID) {
     {
         vtl::DMutexGuard guard(m_mtxTask);
-        ++m_uGeneration;
-        m_strCorpId = strCorpId;
+        // Completes the hand-over SetDbTask began: the generation stays, so a status refresh of
+        // a department already rebuilt from the caches is not dropped. Another organisation
+        // starts a new generation.
+        if (strCorpId != m_strCorpId) {
+            ClearTasksLocked();
+            m_strCorpId = strCorpId;
+        }
         m_lstNormalTask = lstGroupUID;
     }
     Wake();
@@ -124,6 +124,10 @@ int OrganizationLoader::SetPriority(int64_t iGroupUID) {
 
 void OrganizationLoader::ClearTasks() {
     vtl::DMutexGuard guard(m_mtxTask);
+    ClearTasksLocked();
+}
+
+void OrganizationLoader::ClearTasksLocked() {
     ++m_uGeneration;
     m_strCorpId.clear();
     m_lstDbTask.clear();
@@ -133,6 +137,7 @@ void OrganizationLoader::ClearTasks() {
     m_mapRestRetryCount.clear();
     m_mapSeenCursor.clear();
     m_lstStatusTask.clear();
+    m_iStatusRetryCount = 0;
     m_setChnlCacheTask.clear();
     m_setDeptCacheTask.clear();
 }
@@ -274,10 +279,10 @@ void OrganizationLoader::DoTask() {
     }
 
     // Without the lock: the cloud call (up to 40 s).
-    auto* pRequest = tamrix_api_init_smbDevice_DeviceChannelListByDeptRequest();
-    auto* pResponse = tamrix_api_init_smbDevice_DeviceChannelListByDeptResponse();
-    RestObject request(pRequest);
-    RestObject response(pResponse);
+    auto request = OwnTamrix(tamrix_api_init_smbDevice_DeviceChannelListByDeptRequest());
+    auto response = OwnTamrix(tamrix_api_init_smbDevice_DeviceChannelListByDeptResponse());
+    auto* pRequest = request.get();
+    auto* pResponse = response.get();
     int iResult = 1;
     if (pRequest && pResponse) {
         pRequest->listType = const_string_new("1");
@@ -369,10 +374,10 @@ void OrganizationLoader::DoStatusTask() {
         return;
     }
 
-    auto* pRequest = tamrix_api_init_smbDevice_DeviceChannelStatusListRequest();
-    auto* pResponse = tamrix_api_init_smbDevice_DeviceChannelStatusListResponse();
-    RestObject request(pRequest);
-    RestObject response(pResponse);
+    auto request = OwnTamrix(tamrix_api_init_smbDevice_DeviceChannelStatusListRequest());
+    auto response = OwnTamrix(tamrix_api_init_smbDevice_DeviceChannelStatusListResponse());
+    auto* pRequest = request.get();
+    auto* pResponse = response.get();
     int iResult = 1;
     if (pRequest && pResponse) {
         pRequest->corpId = const_string_new(strCorpId.c_str());
@@ -449,34 +454,47 @@ void OrganizationLoader::DoChnlCacheTask() {
 }
 
 void OrganizationLoader::DoDeptCacheTask() {
-    const int64_t iGroupUID = *m_setDeptCacheTask.begin();
-    m_setDeptCacheTask.erase(m_setDeptCacheTask.begin());
+    // Up to kDeptCacheBatch departments, smallest id first, in one transaction of the caches.
+    std::vector<DeptCacheWrite_t> vecDepts;
+    while (!m_setDeptCacheTask.empty() && vecDepts.size() < kDeptCacheBatch) {
+        const int64_t iGroupUID = *m_setDeptCacheTask.begin();
+        m_setDeptCacheTask.erase(m_setDeptCacheTask.begin());
+        DeptCacheWrite_t dept;
+        if (GatherDeptRows(iGroupUID, &dept)) {
+            vecDepts.push_back(std::move(dept));
+        }
+    }
+    m_pOrgDevCache->SetDeptsDevices(m_strCorpId, vecDepts);
+}
+
+bool OrganizationLoader::GatherDeptRows(int64_t iGroupUID, DeptCacheWrite_t* pDept) {
     GroupInfo_t group;
     m_pOrgManager->GetGroupInfo(iGroupUID, &group);
     if (group.iUniqueID == -1) {
         VTL_LOG("ZRLogic::OrganizationLoader::DoDeptCacheTask", 6, "%s", "");
-        return;
+        return false;
     }
     // All rows are gathered first: a department one of whose channels has left the tree is
     // not written at all, so its old rows and cache time stay as they were.
     std::map<int64_t, std::string> mapAuth;
     m_pOrgManager->GetChnlAuth(iGroupUID, mapAuth);
-    std::vector<DeptChannelAuth_t> vecRows;
-    vecRows.reserve(mapAuth.size());
+    pDept->strDeptId = group.strDeptId;
+    pDept->strCacheTime = group.strAlterTime;
+    pDept->vecRows.reserve(mapAuth.size());
     for (const auto& auth : mapAuth) {
         ChannelInfo_t info;
         m_pOrgManager->GetChannelInfo(auth.first, &info);
         if (info.iUniqueID == -1) {
             VTL_LOG("ZRLogic::OrganizationLoader::DoDeptCacheTask", 6, "%s", "");
-            return;
+            return false;
         }
         DeptChannelAuth_t row;
         row.strDeviceId = info.strDeviceId;
         row.iChannelId = info.iChannelId;
         row.strAuth = auth.second;
-        vecRows.push_back(std::move(row));
+        pDept->vecRows.push_back(std::move(row));
     }
-    m_pOrgDevCache->SetDeptDevices(m_strCorpId, group.strDeptId, vecRows, group.strAlterTime);
+    return true;
 }
 
 void OrganizationLoader::PostChannelAdd(int64_t iGroupUID, int64_t iChnlUID) {

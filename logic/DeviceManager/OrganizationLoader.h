@@ -6,7 +6,8 @@
 //     priority, normal and retry queues in that order;
 //  5. the online state of up to 100 channels rebuilt from the caches is refreshed;
 //  6. up to 100 channel JSONs are written to the device settings cache, in one transaction;
-//  7. one department fetched from the cloud is written to the organisation caches.
+//  7. up to 20 departments fetched from the cloud are written to the organisation caches,
+//     in one transaction.
 // It posts 1081 (channel added) and the internal event 1131 (channel status) to the device
 // manager's bus handler.
 //
@@ -31,6 +32,7 @@ namespace ZRLogic {
 class ZRLogicImpl;
 class OrganizationManager;
 class DBOrgDevCache;
+struct DeptCacheWrite_t;
 class DBOrgInfoCache;
 class DBDevInfoCache;
 
@@ -46,18 +48,22 @@ public:
     static constexpr size_t kStatusBatch = 100;
     static constexpr int kMaxRetries = 3;
     static constexpr size_t kChnlCacheBatch = 100;  // channel JSONs written per step
+    static constexpr size_t kDeptCacheBatch = 20;   // departments written per step
 
     // Starts the thread at once. Every pointer is borrowed and must outlive the loader.
     OrganizationLoader(ZRLogicImpl* pImpl, OrganizationManager* pOrgManager, DBOrgDevCache* pOrgDevCache,
                        DBOrgInfoCache* pOrgInfoCache, DBDevInfoCache* pDevInfoCache);
     ~OrganizationLoader() override;  // stops and joins the thread
 
-    // Bus thread: hands over the departments of an organisation change.
+    // Bus thread: hands over the departments of an organisation change, those rebuilt from the
+    // caches first. SetDbTask starts the hand-over: every queue of the previous one is
+    // emptied and a call of it in flight is dropped when it returns. SetRestTask completes it
+    // (for another corp id than SetDbTask's it starts a new hand-over too).
     void SetDbTask(const std::string& strCorpId, const std::list<int64_t>& lstGroupUID);
     void SetRestTask(const std::string& strCorpId, const std::list<int64_t>& lstGroupUID);
     // Bus thread: moves a department waiting in the normal queue to the priority queue. 0.
     int SetPriority(int64_t iGroupUID);
-    // Empties every queue and set, the corp id and the per-department retry counters.
+    // Empties every queue and set, the corp id and the retry counters.
     void ClearTasks();
 
     // Any thread: true when no queue or set holds work (for tests and benchmarks).
@@ -73,9 +79,13 @@ private:
     // retry). Takes the loader lock, releases it for the cloud call and takes it again.
     void DoTask();
     std::list<int64_t>* FirstRestQueue();  // under the loader lock; null when all are empty
+    void ClearTasksLocked();               // ClearTasks under the loader lock
     void DoStatusTask();                   // takes and releases the loader lock
     void DoChnlCacheTask();                // under the loader lock
     void DoDeptCacheTask();                // under the loader lock
+    // The rows and cache time of one department from the tree; false (logged) when the
+    // department or one of its channels has left the tree. Under the loader lock.
+    bool GatherDeptRows(int64_t iGroupUID, DeptCacheWrite_t* pDept);
     // Removes the first occurrence of a department from the cloud queues.
     void EraseRestTask(int64_t iGroupUID);
     void PostChannelAdd(int64_t iGroupUID, int64_t iChnlUID);

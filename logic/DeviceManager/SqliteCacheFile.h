@@ -43,8 +43,9 @@ public:
     int StepDone(SqliteStatement& stmt, const std::string& strSql);
     // The statement prepared once and kept for reuse, reset with its parameters cleared;
     // null when there is no file or it does not prepare (logged as PrepareSQL does). The
-    // caller resets it after use so that it holds no read transaction open. Only for
-    // statements on tables that are never dropped; valid until this object goes.
+    // caller resets it after use so that it holds no read transaction open (nor blocks a
+    // DROP TABLE). A statement whose table was dropped fails until the table is made again,
+    // then prepares itself anew. Valid until this object goes.
     SqliteStatement* CachedSQL(const std::string& strSql);
 
     const std::string& GetDbPath() const { return m_strDbPath; }

@@ -27,15 +27,9 @@ double Load(devmgrtest::Logic& logic, bool clearCache, size_t channels) {
     if (answer.result != 0) {
         return -1;
     }
-    for (;;) {
-        size_t added = 0;
-        for (const devmgrtest::Seen& s : logic.Events().Events()) {
-            added += s.type == ZRLogic::DeviceManagerNotifyChannelAddEvent::kTypeId ? 1 : 0;
-        }
-        if (added >= channels || Seconds(start) > 3600) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (logic.Events().CountOf(ZRLogic::DeviceManagerNotifyChannelAddEvent::kTypeId) < channels &&
+           Seconds(start) < 3600) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::printf("  all channels in memory after: %.2f s\n", Seconds(start));
     if (!logic.WaitIdle(3600)) {

@@ -58,10 +58,13 @@ std::string CompactJson(const Json::Value& value) {
 }
 
 bool ParseJson(const std::string& text, Json::Value* out) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["failIfExtra"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    // One reader per thread: making one costs a good part of reading a small answer.
+    thread_local const std::unique_ptr<Json::CharReader> reader = [] {
+        Json::CharReaderBuilder builder;
+        builder["collectComments"] = false;
+        builder["failIfExtra"] = true;
+        return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+    }();
     std::string errors;
     try {
         return reader->parse(text.data(), text.data() + text.size(), out, &errors);
@@ -107,8 +110,9 @@ curl_slist* AddHeader(curl_slist* list, const char* name, const std::string& val
     return grown ? grown : list;
 }
 
+// Hands an easy handle back to the shared pool when the request is over.
 struct CurlDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURL* handle) const { CurlShare::Instance().GiveBack(handle); }
 };
 struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
@@ -209,7 +213,7 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
     }
 
     CurlShare& share = CurlShare::Instance();
-    std::unique_ptr<CURL, CurlDeleter> curl(share.Ok() ? curl_easy_init() : nullptr);
+    std::unique_ptr<CURL, CurlDeleter> curl(share.TakeEasy());
     if (!curl) {
         SetText(&answerHeader->error, "libcurl not available");
         return TAMRIX_ERR_TRANSPORT;

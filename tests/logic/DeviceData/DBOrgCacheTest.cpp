@@ -15,6 +15,7 @@ using cachetest::ErrorLog;
 using cachetest::TempDir;
 using ZRLogic::DBOrgDevCache;
 using ZRLogic::DBOrgInfoCache;
+using ZRLogic::DeptCacheWrite_t;
 using ZRLogic::DeptChannelAuth_t;
 
 namespace {
@@ -181,6 +182,42 @@ TEST_F(OrgCacheTest, DroppingOneOrganisationLeavesTheOthers) {
     m_dev->DropCorpTable("never");
     m_info->DropCorpTable("never");
     EXPECT_EQ(Devices("one", "d"), (DeviceMap{{"S", {{0, "Real"}}}}));
+
+    // A dropped organisation is written again from nothing (its tables are made anew).
+    ASSERT_EQ(m_dev->SetDeptDevices("two", "d", {{"T", 2, "Alarm"}}, "6"), 0);
+    EXPECT_EQ(Devices("two", "d"), (DeviceMap{{"T", {{2, "Alarm"}}}}));
+    EXPECT_EQ(Times("two"), (TimeMap{{"d", "6"}}));
+}
+
+TEST_F(OrgCacheTest, BatchOfDepartmentsIsWrittenWholeOrNotAtAll) {
+    std::vector<DeptCacheWrite_t> batch = {
+        {"d1", {{"A", 0, "Real"}, {"A", 1, "Alarm"}}, "11"},
+        {"d2", {{"B", 0, "Real"}}, "12"},
+        {"empty", {}, "13"},
+    };
+    ASSERT_EQ(m_dev->SetDeptsDevices("c", batch), 0);
+    EXPECT_EQ(Devices("c", "d1"), (DeviceMap{{"A", {{0, "Real"}, {1, "Alarm"}}}}));
+    EXPECT_EQ(Devices("c", "d2"), (DeviceMap{{"B", {{0, "Real"}}}}));
+    EXPECT_TRUE(Devices("c", "empty").empty());
+    EXPECT_EQ(Times("c"), (TimeMap{{"d1", "11"}, {"d2", "12"}, {"empty", "13"}}));
+    EXPECT_EQ(m_dev->SetDeptsDevices("c", {}), 0);  // nothing to write
+
+    // The second organisation's cache-time table is broken: the first department of its batch
+    // is taken back with the rest.
+    m_dev->SetDevAuth("broken", "d1", "OLD1", 0, "Real");
+    m_dev->SetDevAuth("broken", "d2", "OLD2", 0, "Real");
+    {
+        Db db(m_dir.File("OrgInfoCache.db"));
+        ASSERT_EQ(db.Exec("CREATE TABLE CORPbroken (ID INTEGER PRIMARY KEY, DEPT_ID varchar(64))"),
+                  SQLITE_OK);
+    }
+    ErrorLog log;
+    batch[0].vecRows = {{"NEW1", 0, "Real"}};
+    batch[1].vecRows = {{"NEW2", 0, "Real"}};
+    EXPECT_NE(m_dev->SetDeptsDevices("broken", batch), 0);
+    EXPECT_EQ(Devices("broken", "d1"), (DeviceMap{{"OLD1", {{0, "Real"}}}}));
+    EXPECT_EQ(Devices("broken", "d2"), (DeviceMap{{"OLD2", {{0, "Real"}}}}));
+    EXPECT_EQ(Times("c"), (TimeMap{{"d1", "11"}, {"d2", "12"}, {"empty", "13"}}));
 }
 
 TEST_F(OrgCacheTest, NullColumnsReadAsEmpty) {
