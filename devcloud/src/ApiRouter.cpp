@@ -4,10 +4,10 @@
 #include <tamrix/Signature.h>
 
 #include <cstring>
-#include <memory>
 #include <utility>
 
 #include "DevCloudCodes.h"
+#include "vtl/JsonText.h"
 
 namespace devcloud {
 
@@ -47,25 +47,11 @@ bool KindMatches(tamrix::FieldKind kind, const vtl::Json::Value& v) {
 }
 
 std::string Compact(const vtl::Json::Value& v) {
-    vtl::Json::StreamWriterBuilder w;
-    w["indentation"] = "";
-    w["emitUTF8"] = true;
-    return vtl::Json::writeString(w, v);
+    return vtl::JsonText::WriteCompact(v);
 }
 
 bool ParseObject(const std::string& text, vtl::Json::Value* out, std::string* error) {
-    vtl::Json::CharReaderBuilder b;
-    vtl::Json::CharReaderBuilder::strictMode(&b.settings_);
-    b["stackLimit"] = 200;
-    std::unique_ptr<vtl::Json::CharReader> reader(b.newCharReader());
-    std::string errs;
-    bool ok = false;
-    try {
-        ok = reader->parse(text.data(), text.data() + text.size(), out, &errs);
-    } catch (const std::exception&) {
-        ok = false;  // the reader throws on nesting beyond its stack limit
-    }
-    if (!ok) {
+    if (!vtl::JsonText::Read(text, out, vtl::JsonReadOptions::Strict(200))) {
         *error = "the body is not valid JSON";
         return false;
     }

@@ -2,19 +2,15 @@
 
 #include <tamrix/Signature.h>
 
-#include <memory>
-
 #include "DevCloudCodes.h"
+#include "vtl/JsonText.h"
 
 namespace devcloud {
 
 namespace {
 
 std::string Compact(const vtl::Json::Value& v) {
-    vtl::Json::StreamWriterBuilder w;
-    w["indentation"] = "";
-    w["emitUTF8"] = true;
-    return vtl::Json::writeString(w, v);
+    return vtl::JsonText::WriteCompact(v);
 }
 
 HttpAnswer Reply(int status, vtl::Json::Value v) {
@@ -41,16 +37,7 @@ bool Parse(const std::string& text, vtl::Json::Value* out) {
     if (!IsValidUtf8(text)) {
         return false;
     }
-    vtl::Json::CharReaderBuilder b;
-    vtl::Json::CharReaderBuilder::strictMode(&b.settings_);
-    b["stackLimit"] = 100;
-    std::unique_ptr<vtl::Json::CharReader> reader(b.newCharReader());
-    std::string errs;
-    try {
-        return reader->parse(text.data(), text.data() + text.size(), out, &errs) && out->isObject();
-    } catch (const std::exception&) {
-        return false;  // nesting beyond the reader's stack limit
-    }
+    return vtl::JsonText::Read(text, out, vtl::JsonReadOptions::Strict(100)) && out->isObject();
 }
 
 }  // namespace

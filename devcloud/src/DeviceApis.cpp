@@ -8,6 +8,7 @@
 #include <set>
 
 #include "DevCloudCodes.h"
+#include "vtl/JsonText.h"
 
 namespace devcloud {
 
@@ -73,18 +74,7 @@ int RangeCount(const std::string& range, int fallback) {
 }
 
 bool ParseParams(const std::string& text, vtl::Json::Value* out) {
-    vtl::Json::CharReaderBuilder b;
-    b["stackLimit"] = 50;
-    std::unique_ptr<vtl::Json::CharReader> reader(b.newCharReader());
-    std::string errs;
-    try {
-        if (!reader->parse(text.data(), text.data() + text.size(), out, &errs)) {
-            return false;
-        }
-    } catch (const std::exception&) {
-        return false;
-    }
-    return out->isObject();
+    return vtl::JsonText::Read(text, out, vtl::JsonReadOptions::Lenient(50)) && out->isObject();
 }
 
 }  // namespace
@@ -382,10 +372,8 @@ ApiResult DeviceApis::DeviceOperating(const ApiCall& call) const {
     if (dev.status == "offline") {
         return Fail(kCodeDeviceOffline, "the device is offline");
     }
-    vtl::Json::StreamWriterBuilder w;
-    w["indentation"] = "";
     ApiResult r;
-    r.data["content"] = vtl::Json::writeString(w, content);
+    r.data["content"] = vtl::JsonText::WriteCompact(content, true);
     return r;
 }
 

@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 
+#include "vtl/JsonText.h"
+
 namespace devcloud {
 
 namespace {
@@ -97,17 +99,10 @@ bool FixtureModel::LoadFile(const std::string& path, std::string* error) {
         *error = "cannot open fixture " + path;
         return false;
     }
-    vtl::Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
+    // Comments are allowed in a fixture.
     vtl::Json::Value root;
     std::string errs;
-    bool parsed = false;
-    try {
-        parsed = vtl::Json::parseFromStream(builder, in, &root, &errs);
-    } catch (const std::exception& e) {
-        errs = e.what();
-    }
-    if (!parsed) {
+    if (!vtl::JsonText::Read(in, &root, vtl::JsonReadOptions::Lenient(), &errs)) {
         *error = "fixture " + path + " is not valid JSON: " + errs;
         return false;
     }

@@ -1,7 +1,8 @@
 #include "PushControl.h"
 
-#include <memory>
 #include <vector>
+
+#include "vtl/JsonText.h"
 
 namespace devcloud {
 
@@ -10,10 +11,7 @@ namespace {
 constexpr size_t kMaxMessageBytes = 1000 * 1000;  // the envelope stays below the client's 1 MiB
 
 std::string Compact(const vtl::Json::Value& v) {
-    vtl::Json::StreamWriterBuilder w;
-    w["indentation"] = "";
-    w["emitUTF8"] = true;
-    return vtl::Json::writeString(w, v);
+    return vtl::JsonText::WriteCompact(v);
 }
 
 HttpAnswer Reply(int status, const vtl::Json::Value& v) {
@@ -43,16 +41,7 @@ bool ParseObject(const std::string& text, vtl::Json::Value* out) {
     if (!IsValidUtf8(text)) {
         return false;
     }
-    vtl::Json::CharReaderBuilder b;
-    vtl::Json::CharReaderBuilder::strictMode(&b.settings_);
-    b["stackLimit"] = 100;
-    std::unique_ptr<vtl::Json::CharReader> reader(b.newCharReader());
-    std::string errs;
-    try {
-        return reader->parse(text.data(), text.data() + text.size(), out, &errs) && out->isObject();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return vtl::JsonText::Read(text, out, vtl::JsonReadOptions::Strict(100)) && out->isObject();
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 
 #include <chrono>
 #include <iostream>
-#include <memory>
 
 #include "PushSubscriptions.h"
 #include "Random.h"
+#include "vtl/JsonText.h"
 
 namespace devcloud {
 
@@ -24,10 +24,7 @@ int64_t NowMs() {
 }
 
 std::string Compact(const vtl::Json::Value& v) {
-    vtl::Json::StreamWriterBuilder w;
-    w["indentation"] = "";
-    w["emitUTF8"] = true;
-    return vtl::Json::writeString(w, v);
+    return vtl::JsonText::WriteCompact(v);
 }
 
 void InitLibraryOnce() {
@@ -139,18 +136,10 @@ void PushPublisher::HandleAck(const std::string& topic, const std::string& paylo
     if (!PushSubscriptions::IsValidPushId(ack.pushId)) {
         return;
     }
-    vtl::Json::CharReaderBuilder b;
-    b["stackLimit"] = 10;
-    std::unique_ptr<vtl::Json::CharReader> reader(b.newCharReader());
     vtl::Json::Value v;
-    std::string errs;
-    try {
-        if (!reader->parse(payload.data(), payload.data() + payload.size(), &v, &errs) || !v.isObject() ||
-            !(v["id"].isString() || v["id"].isIntegral()) || !v["reply"].isString()) {
-            std::cerr << "devcloud: an acknowledgement of the wrong form was dropped" << std::endl;
-            return;
-        }
-    } catch (const std::exception&) {
+    if (!vtl::JsonText::Read(payload, &v, vtl::JsonReadOptions::Lenient(10)) || !v.isObject() ||
+        !(v["id"].isString() || v["id"].isIntegral()) || !v["reply"].isString()) {
+        std::cerr << "devcloud: an acknowledgement of the wrong form was dropped" << std::endl;
         return;
     }
     ack.id = v["id"];

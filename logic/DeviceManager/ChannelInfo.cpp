@@ -1,9 +1,7 @@
 #include "DeviceManager/ChannelInfo.h"
 
-#include <exception>
-#include <memory>
-
 #include "vtl/Json.h"
+#include "vtl/JsonText.h"
 
 namespace ZRLogic {
 
@@ -27,19 +25,6 @@ int32_t MemberInt(const vtl::Json::Value& obj, const char* key) {
     return 0;
 }
 
-// The strict reader of channel JSON, made once per thread (making one costs more than
-// reading a channel, and an organisation load reads thousands).
-vtl::Json::CharReader& ChannelReader() {
-    thread_local const std::unique_ptr<vtl::Json::CharReader> reader = [] {
-        vtl::Json::CharReaderBuilder builder;
-        builder["collectComments"] = false;
-        builder["allowComments"] = false;
-        builder["failIfExtra"] = true;
-        return std::unique_ptr<vtl::Json::CharReader>(builder.newCharReader());
-    }();
-    return *reader;
-}
-
 }  // namespace
 
 std::string ChannelInfo_t::ToJson() const {
@@ -60,15 +45,10 @@ std::string ChannelInfo_t::ToJson() const {
 }
 
 bool ChannelInfo_t::FromJson(const std::string& strJson) {
+    // Standard JSON only: no comments, nothing after the value.
     vtl::Json::Value root;
-    std::string errors;
-    const char* begin = strJson.data();
-    try {
-        if (!ChannelReader().parse(begin, begin + strJson.size(), &root, &errors)) {
-            return false;
-        }
-    } catch (const std::exception&) {
-        return false;  // nested deeper than the reader's stack limit
+    if (!vtl::JsonText::Read(strJson, &root, vtl::JsonReadOptions::Standard())) {
+        return false;
     }
     // Valid JSON that is not an object carries no channel: treated like a text that does not parse.
     if (!root.isObject()) {

@@ -25,6 +25,7 @@
 #include "vtl/DPrintLog.h"
 #include "vtl/DStr.h"
 #include "vtl/Json.h"
+#include "vtl/JsonText.h"
 
 namespace ZRLogic {
 
@@ -267,8 +268,7 @@ int DeviceManager::ReadMockDeptList(std::string* pMock) {
         strText += strLine;
     }
     vtl::Json::Value root;
-    vtl::Json::Reader reader;
-    if (strText.empty() || !reader.parse(strText, root)) {
+    if (strText.empty() || !vtl::JsonText::Read(strText, &root, vtl::JsonReadOptions::Lenient())) {
         return -1;
     }
     *pMock = strText;
@@ -298,8 +298,7 @@ void DeviceManager::OnRequestChangeCorp(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEve
             return;
         }
         if (iMock == 0) {
-            vtl::Json::Reader reader;
-            bMock = reader.parse(strMock, mock);
+            bMock = vtl::JsonText::Read(strMock, &mock, vtl::JsonReadOptions::Lenient());
         }
     }
 

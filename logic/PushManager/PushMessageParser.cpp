@@ -1,9 +1,7 @@
 #include "PushManager/PushMessageParser.h"
 
-#include <exception>
-#include <memory>
-
 #include "vtl/Json.h"
+#include "vtl/JsonText.h"
 
 namespace ZRLogic {
 
@@ -95,18 +93,9 @@ int PushMessageParser::Parse(const char* szText, size_t uLength, bool bAlarmPush
     out = Result();
     if (!szText)
         return -1;
-    vtl::Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["stackLimit"] = kJsonStackLimit;
-    std::unique_ptr<vtl::Json::CharReader> reader(builder.newCharReader());
     vtl::Json::Value root;
-    std::string strErrors;
-    try {
-        if (!reader->parse(szText, szText + uLength, &root, &strErrors))
-            return -1;
-    } catch (const std::exception&) {
-        return -1;  // nested deeper than the stack limit
-    }
+    if (!vtl::JsonText::Read(szText, uLength, &root, vtl::JsonReadOptions::Lenient(kJsonStackLimit)))
+        return -1;  // not JSON, or nested deeper than the limit
     if (!root.isArray()) {
         out.iSkipped = 1;
         return 0;

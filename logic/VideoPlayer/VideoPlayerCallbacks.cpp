@@ -10,6 +10,7 @@
 #include "VideoPlayer/VideoPlayerLog.h"
 #include "VideoPlayer/VideoResultCodes.h"
 #include "vtl/DStr.h"
+#include "vtl/JsonText.h"
 
 namespace ZRLogic {
 
@@ -178,9 +179,9 @@ void VideoPlayer::onIVSInfo(int iPlayID, const char* buf, int type, int length, 
     pCopy[static_cast<size_t>(length)] = '\0';
     VIDEO_PLAYER_LOG("onIVSInfo", 2, "iPlayID[%d] buf[%s]", iPlayID, pCopy.get());
     vtl::Json::Value root;
-    vtl::Json::Reader reader;
     const size_t uText = std::strlen(pCopy.get());
-    if (!reader.parse(pCopy.get(), pCopy.get() + uText, root, true)) {
+    // Data from the stream: nesting too deep is refused like any text that does not read.
+    if (!vtl::JsonText::Read(pCopy.get(), uText, &root, vtl::JsonReadOptions::Lenient())) {
         VIDEO_PLAYER_LOG("onIVSInfo", 6, "parse failed");
         return;
     }

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include <vtl/DPrintLog.h>
-#include <vtl/Json.h>
+#include <vtl/JsonText.h>
 
 #include "MediaServer.h"
 #include "RtspLiveServer.h"
@@ -87,10 +87,14 @@ int main(int argc, char** argv) {
 
     std::ifstream in(catalogPath);
     vtl::Json::Value root;
-    vtl::Json::CharReaderBuilder builder;
     std::string errors;
-    if (!in || !vtl::Json::parseFromStream(builder, in, &root, &errors)) {
+    if (!in) {
         std::fprintf(stderr, "devcloud-media: cannot read the catalog %s\n", catalogPath.c_str());
+        return 1;
+    }
+    if (!vtl::JsonText::Read(in, &root, vtl::JsonReadOptions::Lenient(), &errors)) {
+        std::fprintf(stderr, "devcloud-media: cannot read the catalog %s: %s\n", catalogPath.c_str(),
+                     errors.c_str());
         return 1;
     }
     devcloud::media::MediaServer server;

@@ -2,7 +2,7 @@
 
 #include <httplib.h>
 
-#include <vtl/Json.h>
+#include <vtl/JsonText.h>
 
 ZROpenSDK_Api* ZROpenSDK_Api::GetInstance() {
     static ZROpenSDK_Api instance;
@@ -51,11 +51,8 @@ int ZROpenSDK_Api::GetRtspPort() {
     if (!res || res->status != 200)
         return -1;
     vtl::Json::Value root;
-    vtl::Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<vtl::Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(res->body.data(), res->body.data() + res->body.size(), &root, &errors) ||
-        !root.isObject() || !root["rtspPort"].isInt()) {
+    if (!vtl::JsonText::Read(res->body, &root, vtl::JsonReadOptions::Lenient()) || !root.isObject() ||
+        !root["rtspPort"].isInt()) {
         return -1;
     }
     int rtsp = root["rtspPort"].asInt();

@@ -1,6 +1,8 @@
 #include "push/PushEnvelope.h"
 
-#include <memory>
+#include <string>
+
+#include "vtl/JsonText.h"
 
 namespace Tarvolin {
 namespace SDK {
@@ -14,15 +16,11 @@ bool PushEnvelope::Parse(const char* data, size_t size, PushEnvelope& out, std::
         error = "delivery larger than " + std::to_string(kMaxPayload) + " bytes";
         return false;
     }
-    vtl::Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["allowComments"] = false;
-    builder["failIfExtra"] = true;
-    builder["rejectDupKeys"] = true;
-    std::unique_ptr<vtl::Json::CharReader> reader(builder.newCharReader());
+    vtl::JsonReadOptions syntax = vtl::JsonReadOptions::Standard();
+    syntax.duplicateKeys = false;  // a repeated "id" would make the acknowledgement ambiguous
     vtl::Json::Value root;
     std::string parseError;
-    if (!reader->parse(data, data + size, &root, &parseError)) {
+    if (!vtl::JsonText::Read(data, size, &root, syntax, &parseError)) {
         error = "not JSON: " + parseError;
         return false;
     }
@@ -55,9 +53,7 @@ std::string PushEnvelope::MakeAck(const vtl::Json::Value& id, const std::string&
     vtl::Json::Value ack(vtl::Json::objectValue);
     ack["id"] = id;
     ack["reply"] = reply;
-    vtl::Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return vtl::Json::writeString(builder, ack);
+    return vtl::JsonText::WriteCompact(ack, true);
 }
 
 }  // namespace SDK

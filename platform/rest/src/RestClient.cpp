@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <exception>
 #include <memory>
 
 #include "ApiObjects.h"
@@ -13,6 +12,7 @@
 #include "GlobalSettings.h"
 #include "tamrix/Client.h"
 #include "tamrix/Signature.h"
+#include "vtl/JsonText.h"
 
 namespace tamrix {
 namespace {
@@ -51,26 +51,20 @@ std::string Nonce() {
 }
 
 std::string CompactJson(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    builder["emitUTF8"] = true;
-    return Json::writeString(builder, value);
+    return vtl::JsonText::WriteCompact(value);
+}
+
+// Answers are read as one value with nothing after it; comments are skipped, as they
+// always were.
+vtl::JsonReadOptions AnswerSyntax() {
+    vtl::JsonReadOptions options = vtl::JsonReadOptions::Standard();
+    options.comments = true;
+    return options;
 }
 
 bool ParseJson(const std::string& text, Json::Value* out) {
-    // One reader per thread: making one costs a good part of reading a small answer.
-    thread_local const std::unique_ptr<Json::CharReader> reader = [] {
-        Json::CharReaderBuilder builder;
-        builder["collectComments"] = false;
-        builder["failIfExtra"] = true;
-        return std::unique_ptr<Json::CharReader>(builder.newCharReader());
-    }();
-    std::string errors;
-    try {
-        return reader->parse(text.data(), text.data() + text.size(), out, &errors);
-    } catch (const std::exception&) {
-        return false;  // nested deeper than the reader's stack limit
-    }
+    static const vtl::JsonReadOptions kAnswerSyntax = AnswerSyntax();
+    return vtl::JsonText::Read(text, out, kAnswerSyntax);
 }
 
 int MapCurlError(CURLcode code) {

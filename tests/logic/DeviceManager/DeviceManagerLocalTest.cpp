@@ -115,12 +115,15 @@ TEST(DeviceManagerLocal, MockDepartmentListInTestMode) {
         int result;
         int size;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"{\"DeptListSize\":\n3}", 0, 3},
         {"{\"other\":1}", 0, 0},
         {"", 1, 0},            // empty: answered as failed, nothing reset
         {"not json {", 1, 0},  // not JSON: the same
     };
+    // Nested deeper than the reader allows: refused like any unreadable file, never thrown.
+    const std::string strDeep = std::string(100000, '[') + std::string(100000, ']');
+    cases.push_back({strDeep.c_str(), 1, 0});
     for (const Case& c : cases) {
         {
             std::ofstream out(data.File("mock_smb.dept.CorpDeptListInLine.txt"), std::ios::trunc);

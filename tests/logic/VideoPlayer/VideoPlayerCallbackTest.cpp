@@ -160,6 +160,8 @@ TEST_F(VideoPlayerCallbackTest, IvsDataReachesCallersOnlyWithAPtzLimit) {
     const std::string strPtz = R"({"Ptz":{"PtzLimitStatus":1}})";
     const std::string strOther = R"({"Ptz":{"Speed":1}})";
     const std::string strBad = "not json {";
+    // Nested far deeper than any reader allows: refused, never thrown.
+    const std::string strDeep = std::string(100000, '[') + std::string(100000, ']');
     struct Case {
         const std::string* pText;
         int iType;
@@ -174,6 +176,7 @@ TEST_F(VideoPlayerCallbackTest, IvsDataReachesCallersOnlyWithAPtzLimit) {
         {&strPtz, 5, 0, 1, false},
         {&strOther, 5, static_cast<int>(strOther.size()), 1, false},
         {&strBad, 5, static_cast<int>(strBad.size()), 1, false},
+        {&strDeep, 5, static_cast<int>(strDeep.size()), 1, false},
     };
     for (const Case& c : cases) {
         r.pIvsData = nullptr;

@@ -167,6 +167,31 @@ TEST(PushEnvelopeTest, RejectsMalformedDeliveries) {
     }
 }
 
+// A delivery nested far deeper than the reader allows is refused with a reason; it must not
+// throw out of the broker's message callback.
+TEST(PushEnvelopeTest, RejectsDeeplyNestedDelivery) {
+    for (size_t depth : {size_t(1001), size_t(20000), PushEnvelope::kMaxPayload / 2 - 64}) {
+        SCOPED_TRACE(depth);
+        const std::string payload =
+            R"({"id":"1","message":"x","extra":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+        ASSERT_LE(payload.size(), PushEnvelope::kMaxPayload);
+        PushEnvelope envelope;
+        std::string error;
+        bool ok = true;
+        EXPECT_NO_THROW(ok = PushEnvelope::Parse(payload.data(), payload.size(), envelope, error));
+        EXPECT_FALSE(ok);
+        EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
+        EXPECT_TRUE(envelope.Message().empty());
+    }
+    // Nesting within the limit is still read.
+    const std::string payload =
+        R"({"id":"1","message":"x","extra":)" + std::string(100, '[') + std::string(100, ']') + "}";
+    PushEnvelope envelope;
+    std::string error;
+    EXPECT_TRUE(PushEnvelope::Parse(payload.data(), payload.size(), envelope, error)) << error;
+    EXPECT_EQ(envelope.Message(), "x");
+}
+
 TEST(PushEnvelopeTest, RejectsOversizedDelivery) {
     std::string payload = R"({"id":"1","message":")" + std::string(PushEnvelope::kMaxPayload, 'x') + R"("})";
     PushEnvelope envelope;
