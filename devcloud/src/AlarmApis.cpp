@@ -3,26 +3,15 @@
 #include <memory>
 
 #include "AlarmGenerator.h"
+#include "ChannelItemQueries.h"
 #include "CloudTime.h"
 #include "DevCloudCodes.h"
-#include "RecordApis.h"
 
 namespace devcloud {
 
 namespace {
 
 constexpr int kMaxCount = 200;
-
-ApiResult Fail(int code, const std::string& message) {
-    ApiResult r;
-    r.code = code;
-    r.message = message;
-    return r;
-}
-
-std::string ChannelKey(const ScopedChannel& ch) {
-    return ch.deviceId + "/" + std::to_string(ch.channelNo);
-}
 
 }  // namespace
 
@@ -34,67 +23,36 @@ std::string AlarmApis::PictureUrl(const std::string& deviceId, int channelNo, in
            std::to_string(alarmId) + "-" + (n == 0 ? std::string("t") : std::to_string(n)) + ".jpg";
 }
 
-bool AlarmApis::IsDeleted(const std::string& channelKey, int64_t id) const {
-    std::lock_guard<std::mutex> l(m_lock);
-    auto it = m_deleted.find(channelKey);
-    return it != m_deleted.end() && it->second.count(id) > 0;
-}
-
 ApiResult AlarmApis::AlarmMessageBitmap(const ApiCall& call) const {
     ScopedChannel ch;
-    int code = 0;
-    std::string message;
-    if (!m_scope.Resolve(call, &ch, &code, &message)) {
-        return Fail(code, message);
-    }
-    const int year = call.body["year"].asInt();
-    const int month = call.body["month"].asInt();
-    if (year < 1970 || year > 9999 || month < 1 || month > 12) {
-        return Fail(kCodeBadParameter, "bad parameter: year or month");
+    ApiResult failure;
+    if (!m_scope.Resolve(call, &ch, &failure)) {
+        return failure;
     }
     const AlarmGenerator gen(ch.deviceId, ch.channelNo);
-    const std::string key = ChannelKey(ch);
+    const auto deleted = m_deleted.Of(ch);
     const int64_t today = TodayOf(call.nowMs);
-    std::string bitmap;
-    for (int d = 1; d <= DaysInMonth(year, month); ++d) {
-        const bool any = gen.HasAlarms(DaysFromCivil(year, month, d), today,
-                                       [&](int64_t id) { return IsDeleted(key, id); });
-        bitmap += any ? '1' : '0';
-    }
-    ApiResult r;
-    r.data["bitmap"] = bitmap;
-    return r;
+    return MonthBitmap(call.body, [&](int64_t day) { return gen.HasAlarms(day, today, deleted); });
 }
 
 ApiResult AlarmApis::AlarmMessageList(const ApiCall& call) const {
     ScopedChannel ch;
-    int code = 0;
-    std::string message;
-    if (!m_scope.Resolve(call, &ch, &code, &message)) {
-        return Fail(code, message);
+    ApiResult failure;
+    if (!m_scope.Resolve(call, &ch, &failure)) {
+        return failure;
     }
     const int count = call.body["count"].asInt();
-    int64_t beginSec = 0;
-    int64_t endSec = 0;
-    int64_t beforeId = 0;
     if (count < 1 || count > kMaxCount) {
-        return Fail(kCodeBadParameter, "bad parameter: count must be 1 to 200");
+        return ApiFailure(kCodeBadParameter, "bad parameter: count must be 1 to 200");
     }
-    if (!ParseCloudTime(call.body["beginTime"].asString(), &beginSec) ||
-        !ParseCloudTime(call.body["endTime"].asString(), &endSec)) {
-        return Fail(kCodeBadParameter, "bad parameter: times must be yyyyMMddTHHmmss");
-    }
-    if (!ParseListCursor(call.body["lastAlarmId"].asString(), &beforeId)) {
-        return Fail(kCodeBadParameter, "bad parameter: lastAlarmId");
-    }
-    if (call.repeatCursor) {
-        ParseListCursor("-1", &beforeId);  // injected fault: the cursor is not followed
+    ListWindow w;
+    if (!ParseListWindow(call, "lastAlarmId", &w, &failure)) {
+        return failure;
     }
     const AlarmGenerator gen(ch.deviceId, ch.channelNo);
-    const std::string key = ChannelKey(ch);
     const auto alarms =
-        gen.ListDecrease(beginSec, endSec, beforeId, TodayOf(call.nowMs), static_cast<size_t>(count),
-                         call.body["alarmType"].asString(), [&](int64_t id) { return IsDeleted(key, id); });
+        gen.ListDecrease(w.beginSec, w.endSec, w.beforeId, TodayOf(call.nowMs), static_cast<size_t>(count),
+                         call.body["alarmType"].asString(), m_deleted.Of(ch));
     vtl::Json::Value list(vtl::Json::arrayValue);
     for (const GeneratedAlarm& a : alarms) {
         vtl::Json::Value v(vtl::Json::objectValue);
@@ -118,24 +76,16 @@ ApiResult AlarmApis::AlarmMessageList(const ApiCall& call) const {
 
 ApiResult AlarmApis::DeleteAlarmMessage(const ApiCall& call) {
     ScopedChannel ch;
-    int code = 0;
-    std::string message;
-    if (!m_scope.Resolve(call, &ch, &code, &message)) {
-        return Fail(code, message);
+    ApiResult failure;
+    if (!m_scope.Resolve(call, &ch, &failure)) {
+        return failure;
     }
     const AlarmGenerator gen(ch.deviceId, ch.channelNo);
     const int64_t today = TodayOf(call.nowMs);
-    std::set<int64_t> ids;
-    for (const auto& v : call.body["alarmIds"]) {
-        int64_t id = 0;
+    m_deleted.AddKnown(ch, call.body["alarmIds"], [&](int64_t id) {
         GeneratedAlarm a;
-        if (v.isString() && v.asString() != "-1" && ParseListCursor(v.asString(), &id) &&
-            gen.FindAlarm(id, today, &a)) {
-            ids.insert(id);
-        }
-    }
-    std::lock_guard<std::mutex> l(m_lock);
-    m_deleted[ChannelKey(ch)].insert(ids.begin(), ids.end());
+        return gen.FindAlarm(id, today, &a);
+    });
     return ApiResult();
 }
 

@@ -13,23 +13,21 @@
 // A fault armed with "repeatCursor" makes the list ignore the cursor.
 // Threads: any (the deleted alarms are guarded by one lock).
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <mutex>
-#include <set>
 #include <string>
 
 #include "ApiHandlers.h"
+#include "ApiRegistrar.h"
+#include "ChannelItemQueries.h"
 #include "ChannelScope.h"
+#include "DeletedIds.h"
 #include "FixtureModel.h"
 
 namespace devcloud {
 
 class AlarmApis {
 public:
-    using Handler = std::function<ApiResult(const ApiCall&)>;
-    using Registrar =
-        std::function<void(const std::string& group, const std::string& operation, ApiAccess, Handler)>;
+    using Handler = ApiHandler;
+    using Registrar = ApiRegistrar;
 
     // mediaBase: "http://host:port" that picture addresses start with. The fixture must
     // outlive the object.
@@ -43,12 +41,9 @@ public:
     std::string PictureUrl(const std::string& deviceId, int channelNo, int64_t alarmId, int n) const;
 
 private:
-    bool IsDeleted(const std::string& channelKey, int64_t id) const;
-
     ChannelScope m_scope;
     std::string m_mediaBase;
-    mutable std::mutex m_lock;
-    std::map<std::string, std::set<int64_t>> m_deleted;  // "serial/ch" -> deleted alarm ids
+    DeletedIds m_deleted;
 };
 
 // Makes the alarm APIs and hands their handlers to `add`; the handlers keep the object alive.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "CloudTime.h"
+#include "DecimalDigits.h"
 
 namespace devcloud {
 
@@ -107,19 +108,7 @@ bool AlarmGenerator::RecordIdOfToken(const std::string& token, int64_t* recordId
     if (token.compare(0, prefix.size(), prefix) != 0) {
         return false;
     }
-    const std::string digits = token.substr(prefix.size());
-    if (digits.empty() || digits.size() > 18) {
-        return false;
-    }
-    int64_t v = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        v = v * 10 + (c - '0');
-    }
-    *recordId = v;
-    return true;
+    return ParseDecimalDigits(token.substr(prefix.size()), 18, recordId);
 }
 
 }  // namespace devcloud

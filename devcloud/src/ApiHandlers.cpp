@@ -1,7 +1,7 @@
 #include "ApiHandlers.h"
 
-#include "DevCloudCodes.h"
 #include "AlarmApis.h"
+#include "DevCloudCodes.h"
 #include "DeviceApis.h"
 #include "PushApis.h"
 #include "Random.h"
@@ -10,15 +10,16 @@
 namespace devcloud {
 
 namespace {
-ApiResult Fail(int code, const std::string& message) {
+constexpr int64_t kQrLifetimeMs = 300 * 1000;
+constexpr size_t kQrCapacity = 10000;
+}  // namespace
+
+ApiResult ApiFailure(int code, const std::string& message) {
     ApiResult r;
     r.code = code;
     r.message = message;
     return r;
 }
-constexpr int64_t kQrLifetimeMs = 300 * 1000;
-constexpr size_t kQrCapacity = 10000;
-}  // namespace
 
 ApiHandlers::ApiHandlers(const FixtureModel& fixture, SessionStore& sessions, ServiceAddress self)
     : m_fixture(fixture), m_sessions(sessions), m_self(std::move(self)) {
@@ -37,16 +38,11 @@ ApiHandlers::ApiHandlers(const FixtureModel& fixture, SessionStore& sessions, Se
         [this](const ApiCall& c) { return CheckLoginQRCode(c); });
     Add("smbClient", "LatestVersion", ApiAccess::Anyone,
         [this](const ApiCall& c) { return LatestVersion(c); });
-    RegisterDeviceApis(m_fixture, [this](const std::string& group, const std::string& operation,
-                                         ApiAccess access, Handler handler) {
-        Add(group, operation, access, std::move(handler));
-    });
-    m_userData.Register([this](const std::string& g, const std::string& o, ApiAccess a, Handler h) {
-        Add(g, o, a, std::move(h));
-    });
-    auto add = [this](const std::string& g, const std::string& o, ApiAccess a, Handler h) {
+    const ApiRegistrar add = [this](const std::string& g, const std::string& o, ApiAccess a, Handler h) {
         Add(g, o, a, std::move(h));
     };
+    RegisterDeviceApis(m_fixture, add);
+    m_userData.Register(add);
     RegisterRecordApis(m_fixture, m_self, add);
     RegisterAlarmApis(m_fixture, m_self, add);
     RegisterPushApis(m_pushSubscriptions, add);
@@ -64,15 +60,15 @@ bool ApiHandlers::Has(const std::string& group, const std::string& operation) co
 ApiResult ApiHandlers::Handle(const ApiCall& call) {
     auto it = m_handlers.find(call.group + "/" + call.operation);
     if (it == m_handlers.end()) {
-        return Fail(kCodeUnknownApi, "not served by devcloud");
+        return ApiFailure(kCodeUnknownApi, "not served by devcloud");
     }
     const ApiAccess access = it->second.first;
     const CallerKind kind = call.caller.kind;
     if (access == ApiAccess::AccountLogin && kind != CallerKind::Account) {
-        return Fail(kCodeWrongPassword, "sign in with an account identity");
+        return ApiFailure(kCodeWrongPassword, "sign in with an account identity");
     }
     if (access == ApiAccess::Session && kind != CallerKind::Session) {
-        return Fail(kCodeLoginException, "a signed-in session is required");
+        return ApiFailure(kCodeLoginException, "a signed-in session is required");
     }
     return it->second.second(call);
 }
@@ -125,7 +121,7 @@ ApiResult ApiHandlers::GetImageCode(const ApiCall& call) {
 
 ApiResult ApiHandlers::CheckImageCode(const ApiCall& call) {
     if (!m_imageCodes.Check(call.body["imageId"].asString(), call.body["code"].asString(), call.nowMs)) {
-        return Fail(kCodeWrongImageCode, "wrong or expired image code");
+        return ApiFailure(kCodeWrongImageCode, "wrong or expired image code");
     }
     return ApiResult();
 }

@@ -11,6 +11,7 @@
 
 #include <vtl/Json.h>
 
+#include "ApiRegistrar.h"
 #include "FixtureModel.h"
 #include "ImageCodeStore.h"
 #include "PushSubscriptions.h"
@@ -42,6 +43,9 @@ struct ApiResult {
     vtl::Json::Value data = vtl::Json::Value(vtl::Json::objectValue);
 };
 
+// The answer with a business code other than success, and its message. Any thread.
+ApiResult ApiFailure(int code, const std::string& message);
+
 // Where devcloud itself is reached (for server configuration entries that name it).
 struct ServiceAddress {
     std::string host;
@@ -59,7 +63,7 @@ public:
     PushSubscriptions& PushStore() { return m_pushSubscriptions; }
 
 private:
-    using Handler = std::function<ApiResult(const ApiCall&)>;
+    using Handler = ApiHandler;
     void Add(const std::string& group, const std::string& operation, ApiAccess access, Handler handler);
 
     ApiResult LoginAccount(const ApiCall& call);

@@ -1,6 +1,6 @@
 #include "ChannelScope.h"
 
-#include <algorithm>
+#include "DecimalDigits.h"
 
 namespace devcloud {
 
@@ -24,17 +24,11 @@ ChannelScope::ChannelScope(const FixtureModel& fixture) : m_fixture(fixture) {
 }
 
 bool ChannelScope::ParseChannelNo(const std::string& text, int* channelNo) {
-    if (text.empty() || text.size() > 9) {
+    int64_t v = 0;
+    if (!ParseDecimalDigits(text, 9, &v)) {
         return false;
     }
-    int v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        v = v * 10 + (c - '0');
-    }
-    *channelNo = v;
+    *channelNo = static_cast<int>(v);
     return true;
 }
 
@@ -47,9 +41,7 @@ bool ChannelScope::Resolve(const ApiCall& call, ScopedChannel* out, int* code, s
         *message = "channelNo must be a channel number";
         return false;
     }
-    const FixtureAccount* account = m_fixture.FindAccount(call.caller.session.account);
-    const bool member = account != nullptr && std::find(account->corpIds.begin(), account->corpIds.end(),
-                                                        corpId) != account->corpIds.end();
+    const bool member = m_fixture.AccountHasCorp(call.caller.session.account, corpId);
     auto it = m_channels.find({deviceId, channelNo});
     if (!member || it == m_channels.end() || it->second.corpId != corpId) {
         *code = kCodeNoSuchChannel;
@@ -57,6 +49,16 @@ bool ChannelScope::Resolve(const ApiCall& call, ScopedChannel* out, int* code, s
         return false;
     }
     *out = it->second;
+    return true;
+}
+
+bool ChannelScope::Resolve(const ApiCall& call, ScopedChannel* out, ApiResult* failure) const {
+    int code = 0;
+    std::string message;
+    if (!Resolve(call, out, &code, &message)) {
+        *failure = ApiFailure(code, message);
+        return false;
+    }
     return true;
 }
 

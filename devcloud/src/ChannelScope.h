@@ -30,6 +30,8 @@ public:
     // The channel of call.body's "corpId", "deviceId" and "channelNo" when the caller may ask
     // about it; else false with the code and message to answer with.
     bool Resolve(const ApiCall& call, ScopedChannel* out, int* code, std::string* message) const;
+    // The same with the failure as the answer to give.
+    bool Resolve(const ApiCall& call, ScopedChannel* out, ApiResult* failure) const;
 
     // "12" -> 12; false for anything but 1 to 9 decimal digits.
     static bool ParseChannelNo(const std::string& text, int* channelNo);

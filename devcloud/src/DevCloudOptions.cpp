@@ -22,6 +22,123 @@ bool ParseInt(const std::string& text, long long low, long long high, long long*
     return true;
 }
 
+using Options = DevCloudOptions;
+
+// "--name" alone: sets a switch.
+struct FlagOption {
+    const char* name;
+    bool Options::*field;
+};
+const FlagOption kFlags[] = {
+    {"--demo", &Options::demo}, {"--verbose", &Options::verbose}, {"--media", &Options::media},
+    {"--help", &Options::help}, {"-h", &Options::help},
+};
+
+// "--name TEXT"; emptyError: refuses an empty text with this message (null: any text).
+// mediaDetail: an option of the media server, which needs --media.
+struct TextOption {
+    const char* name;
+    std::string Options::*field;
+    const char* emptyError;
+    bool mediaDetail;
+};
+const TextOption kTexts[] = {
+    {"--host", &Options::host, nullptr, false},
+    {"--control-token", &Options::controlToken, "the control token must not be empty", false},
+    {"--fixture", &Options::fixtureFile, nullptr, false},
+    {"--cert-dir", &Options::certDir, nullptr, false},
+    {"--prelogin-identity", &Options::preLoginIdentity, nullptr, false},
+    {"--prelogin-key", &Options::preLoginKey, nullptr, false},
+    {"--push-user", &Options::pushUser, nullptr, false},
+    {"--push-password-file", &Options::pushPasswordFile, nullptr, false},
+    {"--media-cache", &Options::mediaCache, "the media cache folder must not be empty", true},
+};
+
+// "--name N" with N a decimal integer in [low, high].
+template <typename T>
+struct NumberOption {
+    const char* name;
+    long long low;
+    long long high;
+    T Options::*field;
+    bool mediaDetail;
+};
+const NumberOption<int> kInts[] = {
+    {"--http-port", 0, 65535, &Options::httpPort, false},
+    {"--https-port", -1, 65535, &Options::httpsPort, false},
+    {"--rtsp-port", 0, 65535, &Options::rtspPort, true},
+    {"--media-http-port", 0, 65535, &Options::mediaHttpPort, true},
+    {"--generate-channels", 0, 10000000, &Options::generateChannels, false},
+    {"--generate-depts", 0, 1000000, &Options::generateDepts, false},
+    {"--timestamp-window", 1, 86400 * 365, &Options::timestampWindowSec, false},
+};
+const NumberOption<size_t> kSizes[] = {
+    {"--max-body", 1, INT_MAX, &Options::maxBodyBytes, false},
+};
+
+// "--name HOST:PORT" with a port from 1 to 65535.
+struct HostPortOption {
+    const char* name;
+    std::string Options::*host;
+    int Options::*port;
+};
+const HostPortOption kHostPorts[] = {
+    {"--push-broker", &Options::pushBrokerHost, &Options::pushBrokerPort},
+    {"--media-server", &Options::mediaServerHost, &Options::mediaServerPort},
+};
+
+template <typename Entry, size_t N>
+const Entry* FindOption(const Entry (&table)[N], const std::string& name) {
+    for (const Entry& e : table) {
+        if (name == e.name) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+// The value after args[*i]; *i steps over it.
+bool TakeValue(const std::vector<std::string>& args, size_t* i, std::string* value, std::string* error) {
+    if (*i + 1 >= args.size()) {
+        *error = "missing value after " + args[*i];
+        return false;
+    }
+    *value = args[++*i];
+    return true;
+}
+
+bool ApplyText(const TextOption& option, const std::string& text, Options* o, std::string* error) {
+    o->*(option.field) = text;
+    if (option.emptyError != nullptr && text.empty()) {
+        *error = option.emptyError;
+        return false;
+    }
+    return true;
+}
+
+template <typename T>
+bool ApplyNumber(const NumberOption<T>& option, const std::string& text, Options* o, std::string* error) {
+    long long n = 0;
+    if (!ParseInt(text, option.low, option.high, &n)) {
+        *error = "bad value for " + std::string(option.name) + ": " + text;
+        return false;
+    }
+    o->*(option.field) = static_cast<T>(n);
+    return true;
+}
+
+bool ApplyHostPort(const HostPortOption& option, const std::string& text, Options* o, std::string* error) {
+    const size_t colon = text.rfind(':');
+    long long port = 0;
+    if (colon == std::string::npos || colon == 0 || !ParseInt(text.substr(colon + 1), 1, 65535, &port)) {
+        *error = "bad value for " + std::string(option.name) + ": " + text + " (HOST:PORT)";
+        return false;
+    }
+    o->*(option.host) = text.substr(0, colon);
+    o->*(option.port) = static_cast<int>(port);
+    return true;
+}
+
 }  // namespace
 
 std::string OptionsUsage() {
@@ -58,152 +175,31 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     std::string mediaDetail;  // a media server option given (it needs --media)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string* out) {
-            if (i + 1 >= args.size()) {
-                r.error = "missing value after " + a;
-                return false;
-            }
-            *out = args[++i];
-            return true;
-        };
-        auto number = [&](long long low, long long high, long long* out) {
-            std::string text;
-            if (!value(&text)) {
-                return false;
-            }
-            if (!ParseInt(text, low, high, out)) {
-                r.error = "bad value for " + a + ": " + text;
-                return false;
-            }
-            return true;
-        };
-        long long n = 0;
-        if (a == "--demo") {
-            o.demo = true;
-        } else if (a == "--verbose") {
-            o.verbose = true;
-        } else if (a == "--push-broker") {
-            std::string text;
-            if (!value(&text)) {
-                return r;
-            }
-            const size_t colon = text.rfind(':');
-            long long port = 0;
-            if (colon == std::string::npos || colon == 0 ||
-                !ParseInt(text.substr(colon + 1), 1, 65535, &port)) {
-                r.error = "bad value for " + a + ": " + text + " (HOST:PORT)";
-                return r;
-            }
-            o.pushBrokerHost = text.substr(0, colon);
-            o.pushBrokerPort = static_cast<int>(port);
-        } else if (a == "--media-server") {
-            std::string text;
-            if (!value(&text)) {
-                return r;
-            }
-            const size_t colon = text.rfind(':');
-            long long port = 0;
-            if (colon == std::string::npos || colon == 0 ||
-                !ParseInt(text.substr(colon + 1), 1, 65535, &port)) {
-                r.error = "bad value for " + a + ": " + text + " (HOST:PORT)";
-                return r;
-            }
-            o.mediaServerHost = text.substr(0, colon);
-            o.mediaServerPort = static_cast<int>(port);
-        } else if (a == "--media") {
-            o.media = true;
-        } else if (a == "--media-cache") {
-            if (!value(&o.mediaCache)) {
-                return r;
-            }
-            if (o.mediaCache.empty()) {
-                r.error = "the media cache folder must not be empty";
-                return r;
-            }
-            mediaDetail = a;
-        } else if (a == "--rtsp-port") {
-            if (!number(0, 65535, &n)) {
-                return r;
-            }
-            o.rtspPort = static_cast<int>(n);
-            mediaDetail = a;
-        } else if (a == "--media-http-port") {
-            if (!number(0, 65535, &n)) {
-                return r;
-            }
-            o.mediaHttpPort = static_cast<int>(n);
-            mediaDetail = a;
-        } else if (a == "--push-user") {
-            if (!value(&o.pushUser)) {
-                return r;
-            }
-        } else if (a == "--push-password-file") {
-            if (!value(&o.pushPasswordFile)) {
-                return r;
-            }
-        } else if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--host") {
-            if (!value(&o.host)) {
-                return r;
-            }
-        } else if (a == "--http-port") {
-            if (!number(0, 65535, &n)) {
-                return r;
-            }
-            o.httpPort = static_cast<int>(n);
-        } else if (a == "--https-port") {
-            if (!number(-1, 65535, &n)) {
-                return r;
-            }
-            o.httpsPort = static_cast<int>(n);
-        } else if (a == "--control-token") {
-            if (!value(&o.controlToken)) {
-                return r;
-            }
-            if (o.controlToken.empty()) {
-                r.error = "the control token must not be empty";
-                return r;
-            }
-        } else if (a == "--fixture") {
-            if (!value(&o.fixtureFile)) {
-                return r;
-            }
-        } else if (a == "--cert-dir") {
-            if (!value(&o.certDir)) {
-                return r;
-            }
-        } else if (a == "--prelogin-identity") {
-            if (!value(&o.preLoginIdentity)) {
-                return r;
-            }
-        } else if (a == "--prelogin-key") {
-            if (!value(&o.preLoginKey)) {
-                return r;
-            }
-        } else if (a == "--generate-channels") {
-            if (!number(0, 10000000, &n)) {
-                return r;
-            }
-            o.generateChannels = static_cast<int>(n);
-        } else if (a == "--generate-depts") {
-            if (!number(0, 1000000, &n)) {
-                return r;
-            }
-            o.generateDepts = static_cast<int>(n);
-        } else if (a == "--max-body") {
-            if (!number(1, INT_MAX, &n)) {
-                return r;
-            }
-            o.maxBodyBytes = static_cast<size_t>(n);
-        } else if (a == "--timestamp-window") {
-            if (!number(1, 86400 * 365, &n)) {
-                return r;
-            }
-            o.timestampWindowSec = static_cast<int>(n);
+        if (const FlagOption* flag = FindOption(kFlags, a)) {
+            o.*(flag->field) = true;
+            continue;
+        }
+        std::string text;
+        bool ok = false;
+        bool media = false;
+        if (const TextOption* t = FindOption(kTexts, a)) {
+            ok = TakeValue(args, &i, &text, &r.error) && ApplyText(*t, text, &o, &r.error);
+            media = t->mediaDetail;
+        } else if (const NumberOption<int>* n = FindOption(kInts, a)) {
+            ok = TakeValue(args, &i, &text, &r.error) && ApplyNumber(*n, text, &o, &r.error);
+            media = n->mediaDetail;
+        } else if (const NumberOption<size_t>* z = FindOption(kSizes, a)) {
+            ok = TakeValue(args, &i, &text, &r.error) && ApplyNumber(*z, text, &o, &r.error);
+        } else if (const HostPortOption* hp = FindOption(kHostPorts, a)) {
+            ok = TakeValue(args, &i, &text, &r.error) && ApplyHostPort(*hp, text, &o, &r.error);
         } else {
             r.error = "unknown option " + a;
+        }
+        if (!ok) {
             return r;
+        }
+        if (media) {
+            mediaDetail = a;
         }
     }
     if (!o.pushBrokerHost.empty() && o.pushUser.empty()) {

@@ -14,13 +14,6 @@ namespace devcloud {
 
 namespace {
 
-ApiResult Fail(int code, const std::string& message) {
-    ApiResult r;
-    r.code = code;
-    r.message = message;
-    return r;
-}
-
 std::string Key(const std::string& a, const std::string& b) {
     return a + "\n" + b;
 }
@@ -174,17 +167,13 @@ void RegisterDeviceApis(const FixtureModel& fixture, const DeviceApis::Registrar
 }
 
 bool DeviceApis::CallerHasCorp(const ApiCall& call, const std::string& corpId) const {
-    const FixtureAccount* account = m_fixture.FindAccount(call.caller.session.account);
-    if (account == nullptr) {
-        return false;
-    }
-    return std::find(account->corpIds.begin(), account->corpIds.end(), corpId) != account->corpIds.end();
+    return m_fixture.AccountHasCorp(call.caller.session.account, corpId);
 }
 
 ApiResult DeviceApis::CorpDeptListInLine(const ApiCall& call) const {
     const std::string corpId = call.body["corpId"].asString();
     if (!CallerHasCorp(call, corpId)) {
-        return Fail(kCodeNoCorpRight, "no right to this organisation");
+        return ApiFailure(kCodeNoCorpRight, "no right to this organisation");
     }
     ApiResult r;
     vtl::Json::Value depts(vtl::Json::arrayValue);
@@ -214,7 +203,7 @@ ApiResult DeviceApis::DeviceChannelListByDept(const ApiCall& call) const {
         const long v = std::strtol(text.c_str(), &end, 10);
         if (!text.empty() && end != nullptr && *end == '\0') {
             if (v < 1 || v > kMaxPageSize) {
-                return Fail(kCodeBadParameter, "pageSize must be 1 to 100");
+                return ApiFailure(kCodeBadParameter, "pageSize must be 1 to 100");
             }
             pageSize = static_cast<int>(v);
         }
@@ -231,7 +220,7 @@ ApiResult DeviceApis::DeviceChannelListByDept(const ApiCall& call) const {
         }
     }
     if (corpId.empty()) {
-        return Fail(kCodeNoCorpRight, "no such department in the caller's organisations");
+        return ApiFailure(kCodeNoCorpRight, "no such department in the caller's organisations");
     }
     ApiResult r;
     vtl::Json::Value channels(vtl::Json::arrayValue);
@@ -279,11 +268,11 @@ ApiResult DeviceApis::DeviceChannelListByDept(const ApiCall& call) const {
 ApiResult DeviceApis::DeviceChannelStatusList(const ApiCall& call) const {
     const std::string corpId = call.body["corpId"].asString();
     if (!CallerHasCorp(call, corpId)) {
-        return Fail(kCodeNoCorpRight, "no right to this organisation");
+        return ApiFailure(kCodeNoCorpRight, "no right to this organisation");
     }
     const vtl::Json::Value& ids = call.body["deviceIds"];
     if (ids.size() > kMaxStatusDevices) {
-        return Fail(kCodeBadParameter, "too many devices");
+        return ApiFailure(kCodeBadParameter, "too many devices");
     }
     ApiResult r;
     vtl::Json::Value devices(vtl::Json::arrayValue);
@@ -327,11 +316,11 @@ ApiResult DeviceApis::DeviceChannelStatusList(const ApiCall& call) const {
 ApiResult DeviceApis::DeviceOperating(const ApiCall& call) const {
     const std::string corpId = call.body["corpId"].asString();
     if (!CallerHasCorp(call, corpId)) {
-        return Fail(kCodeNoCorpRight, "no right to this organisation");
+        return ApiFailure(kCodeNoCorpRight, "no right to this organisation");
     }
     auto itDev = m_deviceIndex.find(Key(corpId, call.body["deviceId"].asString()));
     if (itDev == m_deviceIndex.end()) {
-        return Fail(kCodeUnknownDevice, "no such device");
+        return ApiFailure(kCodeUnknownDevice, "no such device");
     }
     const FixtureDevice& dev = m_fixture.devices[itDev->second];
     const std::string operation = call.body["operation"].asString();
@@ -340,18 +329,18 @@ ApiResult DeviceApis::DeviceOperating(const ApiCall& call) const {
     vtl::Json::Value content(vtl::Json::objectValue);
     if (operation == "MOVE_PTZ") {
         if (!paramsOk || !params["operation"].isString()) {
-            return Fail(kCodeBadParameter, "MOVE_PTZ needs an operation");
+            return ApiFailure(kCodeBadParameter, "MOVE_PTZ needs an operation");
         }
     } else if (operation == "VERIFY_DEVICE_PASSWORD") {
         if (!paramsOk || !params["password"].isString()) {
-            return Fail(kCodeBadParameter, "VERIFY_DEVICE_PASSWORD needs a password");
+            return ApiFailure(kCodeBadParameter, "VERIFY_DEVICE_PASSWORD needs a password");
         }
         if (params["password"].asString() != m_passwordDigest) {
-            return Fail(kCodeWrongDevicePassword, "wrong device password");
+            return ApiFailure(kCodeWrongDevicePassword, "wrong device password");
         }
     } else if (operation == "LOCAL_RECORD_LIST") {
         if (!paramsOk || !params["beginTime"].isString() || !params["endTime"].isString()) {
-            return Fail(kCodeBadParameter, "LOCAL_RECORD_LIST needs beginTime and endTime");
+            return ApiFailure(kCodeBadParameter, "LOCAL_RECORD_LIST needs beginTime and endTime");
         }
         const int count =
             RangeCount(params["queryRange"].isString() ? params["queryRange"].asString() : std::string(), 50);
@@ -359,18 +348,18 @@ ApiResult DeviceApis::DeviceOperating(const ApiCall& call) const {
             MakeLocalRecords(params["beginTime"].asString(), params["endTime"].asString(), count);
     } else if (operation == "LOCAL_RECORD_BIT_MAP") {
         if (!paramsOk || !params["year"].isInt() || !params["month"].isInt()) {
-            return Fail(kCodeBadParameter, "LOCAL_RECORD_BIT_MAP needs year and month");
+            return ApiFailure(kCodeBadParameter, "LOCAL_RECORD_BIT_MAP needs year and month");
         }
         const std::string bitmap = MakeRecordBitmap(params["year"].asInt(), params["month"].asInt());
         if (bitmap.empty()) {
-            return Fail(kCodeBadParameter, "bad year or month");
+            return ApiFailure(kCodeBadParameter, "bad year or month");
         }
         content["bitmap"] = bitmap;
     } else {
-        return Fail(kCodeUnknownOperation, "unknown device operation");
+        return ApiFailure(kCodeUnknownOperation, "unknown device operation");
     }
     if (dev.status == "offline") {
-        return Fail(kCodeDeviceOffline, "the device is offline");
+        return ApiFailure(kCodeDeviceOffline, "the device is offline");
     }
     ApiResult r;
     r.data["content"] = vtl::JsonText::WriteCompact(content, true);

@@ -9,13 +9,13 @@
 //    "LOCAL_RECORD_LIST" and "LOCAL_RECORD_BIT_MAP", answered with made-up but stable data.
 // A caller sees only the corps of its account.
 // Threads: any; built once, then read-only.
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ApiHandlers.h"
+#include "ApiRegistrar.h"
 #include "FixtureModel.h"
 
 namespace devcloud {
@@ -32,9 +32,8 @@ constexpr const char* kDemoDevicePassword = "demo-Device-2026";
 
 class DeviceApis {
 public:
-    using Handler = std::function<ApiResult(const ApiCall&)>;
-    using Registrar =
-        std::function<void(const std::string& group, const std::string& operation, ApiAccess, Handler)>;
+    using Handler = ApiHandler;
+    using Registrar = ApiRegistrar;
 
     DeviceApis(const FixtureModel& fixture, const std::string& devicePassword = kDemoDevicePassword);
 

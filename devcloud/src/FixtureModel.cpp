@@ -2,6 +2,7 @@
 
 #include <ZRSecurity.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -253,6 +254,11 @@ const FixtureAccount* FixtureModel::FindAccount(const std::string& account) cons
         }
     }
     return nullptr;
+}
+
+bool FixtureModel::AccountHasCorp(const std::string& account, const std::string& corpId) const {
+    const FixtureAccount* a = FindAccount(account);
+    return a != nullptr && std::find(a->corpIds.begin(), a->corpIds.end(), corpId) != a->corpIds.end();
 }
 
 const FixtureCorp* FixtureModel::FindCorp(const std::string& corpId) const {

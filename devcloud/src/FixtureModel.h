@@ -73,6 +73,8 @@ public:
 
     const FixtureAccount* FindAccount(const std::string& account) const;
     const FixtureCorp* FindCorp(const std::string& corpId) const;
+    // True when the account exists and corpId is one of its corps.
+    bool AccountHasCorp(const std::string& account, const std::string& corpId) const;
 
     std::vector<FixtureAccount> accounts;
     std::vector<FixtureCorp> corps;
@@ -82,7 +84,7 @@ public:
     std::vector<FixtureServerEntry> serverConfig;
     FixtureVersion latestVersion;
     UserDataFixture userData;  // banners and pass-through answers
-    std::string demoAccount;  // account named as the demo account
+    std::string demoAccount;   // account named as the demo account
 };
 
 // The signing key of an account: lower-case hexadecimal MD5 digest of the password bytes.

@@ -6,16 +6,15 @@
 //    not an error).
 // pushId must be 1 to 128 of [A-Za-z0-9._-] and pushParam not empty; else 10001.
 // Threads: any (the store has its own lock).
-#include <functional>
 #include <string>
 
 #include "ApiHandlers.h"
+#include "ApiRegistrar.h"
 #include "PushSubscriptions.h"
 
 namespace devcloud {
 
-using PushApiRegistrar = std::function<void(const std::string& group, const std::string& operation, ApiAccess,
-                                            std::function<ApiResult(const ApiCall&)>)>;
+using PushApiRegistrar = ApiRegistrar;
 
 // Hands the two handlers to `add`; the store must outlive them.
 void RegisterPushApis(PushSubscriptions& store, const PushApiRegistrar& add);

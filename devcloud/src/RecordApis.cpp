@@ -1,10 +1,10 @@
 #include "RecordApis.h"
 
-#include <limits>
 #include <memory>
 
 #include "AlarmGenerator.h"
 #include "CloudTime.h"
+#include "DecimalDigits.h"
 #include "DevCloudCodes.h"
 #include "RecordGenerator.h"
 
@@ -14,63 +14,16 @@ namespace {
 
 constexpr int kMaxPageSize = 100;
 
-ApiResult Fail(int code, const std::string& message) {
-    ApiResult r;
-    r.code = code;
-    r.message = message;
-    return r;
-}
-
-std::string ChannelKey(const ScopedChannel& ch) {
-    return ch.deviceId + "/" + std::to_string(ch.channelNo);
-}
-
 bool ParsePageSize(const std::string& text, int* size) {
-    if (text.empty() || text.size() > 3) {
+    int64_t v = 0;
+    if (!ParseDecimalDigits(text, 3, &v) || v < 1 || v > kMaxPageSize) {
         return false;
     }
-    int v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        v = v * 10 + (c - '0');
-    }
-    if (v < 1 || v > kMaxPageSize) {
-        return false;
-    }
-    *size = v;
+    *size = static_cast<int>(v);
     return true;
 }
 
 }  // namespace
-
-std::string MediaBaseOf(const ServiceAddress& self) {
-    return "http://" + self.host + ":" + std::to_string(self.httpPort);
-}
-
-bool ParseListCursor(const std::string& text, int64_t* beforeId) {
-    if (text.empty() || text == "-1") {
-        *beforeId = std::numeric_limits<int64_t>::max();
-        return true;
-    }
-    if (text.size() > 18) {
-        return false;
-    }
-    int64_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        v = v * 10 + (c - '0');
-    }
-    *beforeId = v;
-    return true;
-}
-
-int64_t TodayOf(int64_t nowMs) {
-    return DayOfSeconds(nowMs / 1000);
-}
 
 RecordApis::RecordApis(const FixtureModel& fixture, std::string mediaBase)
     : m_scope(fixture), m_mediaBase(std::move(mediaBase)) {}
@@ -80,84 +33,61 @@ std::string RecordApis::ThumbUrl(const std::string& deviceId, int channelNo, int
            std::to_string(recordId) + ".jpg";
 }
 
-bool RecordApis::IsDeleted(const std::string& channelKey, int64_t id) const {
-    std::lock_guard<std::mutex> l(m_lock);
-    auto it = m_deleted.find(channelKey);
-    return it != m_deleted.end() && it->second.count(id) > 0;
+vtl::Json::Value RecordApis::RecordJson(const ScopedChannel& ch, const GeneratedRecord& rec) const {
+    vtl::Json::Value v(vtl::Json::objectValue);
+    v["recordId"] = std::to_string(rec.id);
+    v["recordType"] = rec.type;
+    v["beginTime"] = FormatCloudTime(rec.beginSec);
+    v["endTime"] = FormatCloudTime(rec.endSec);
+    v["thumbUrl"] = ThumbUrl(ch.deviceId, ch.channelNo, rec.id);
+    v["encryptMode"] = ch.encryptMode;
+    v["extValue1"] = static_cast<int>(rec.endSec - rec.beginSec);
+    v["extValue2"] = rec.slot;
+    return v;
 }
 
 ApiResult RecordApis::CloudRecordBitmap(const ApiCall& call) const {
     ScopedChannel ch;
-    int code = 0;
-    std::string message;
-    if (!m_scope.Resolve(call, &ch, &code, &message)) {
-        return Fail(code, message);
-    }
-    const int year = call.body["year"].asInt();
-    const int month = call.body["month"].asInt();
-    if (year < 1970 || year > 9999 || month < 1 || month > 12) {
-        return Fail(kCodeBadParameter, "bad parameter: year or month");
+    ApiResult failure;
+    if (!m_scope.Resolve(call, &ch, &failure)) {
+        return failure;
     }
     const RecordGenerator gen(ch.deviceId, ch.channelNo);
-    const std::string key = ChannelKey(ch);
+    const auto deleted = m_deleted.Of(ch);
     const int64_t today = TodayOf(call.nowMs);
-    std::string bitmap;
-    for (int d = 1; d <= DaysInMonth(year, month); ++d) {
-        const int64_t day = DaysFromCivil(year, month, d);
-        bool any = false;
-        if (day <= today && gen.IsRecordDay(day)) {
-            for (int slot = 0; slot < RecordGenerator::kSlotsPerDay && !any; ++slot) {
-                any = !IsDeleted(key, gen.RecordAt(day, slot).id);
+    return MonthBitmap(call.body, [&](int64_t day) {
+        if (day > today || !gen.IsRecordDay(day)) {
+            return false;
+        }
+        for (int slot = 0; slot < RecordGenerator::kSlotsPerDay; ++slot) {
+            if (!deleted(gen.RecordAt(day, slot).id)) {
+                return true;
             }
         }
-        bitmap += any ? '1' : '0';
-    }
-    ApiResult r;
-    r.data["bitmap"] = bitmap;
-    return r;
+        return false;
+    });
 }
 
 ApiResult RecordApis::CloudRecordListDecrease(const ApiCall& call) const {
     ScopedChannel ch;
-    int code = 0;
-    std::string message;
-    if (!m_scope.Resolve(call, &ch, &code, &message)) {
-        return Fail(code, message);
+    ApiResult failure;
+    if (!m_scope.Resolve(call, &ch, &failure)) {
+        return failure;
     }
     int pageSize = 0;
-    int64_t beginSec = 0;
-    int64_t endSec = 0;
-    int64_t beforeId = 0;
     if (!ParsePageSize(call.body["pageSize"].asString(), &pageSize)) {
-        return Fail(kCodeBadParameter, "bad parameter: pageSize must be 1 to 100");
+        return ApiFailure(kCodeBadParameter, "bad parameter: pageSize must be 1 to 100");
     }
-    if (!ParseCloudTime(call.body["beginTime"].asString(), &beginSec) ||
-        !ParseCloudTime(call.body["endTime"].asString(), &endSec)) {
-        return Fail(kCodeBadParameter, "bad parameter: times must be yyyyMMddTHHmmss");
-    }
-    if (!ParseListCursor(call.body["lastRecordId"].asString(), &beforeId)) {
-        return Fail(kCodeBadParameter, "bad parameter: lastRecordId");
-    }
-    if (call.repeatCursor) {
-        beforeId = std::numeric_limits<int64_t>::max();  // injected fault: the cursor is not followed
+    ListWindow w;
+    if (!ParseListWindow(call, "lastRecordId", &w, &failure)) {
+        return failure;
     }
     const RecordGenerator gen(ch.deviceId, ch.channelNo);
-    const std::string key = ChannelKey(ch);
-    const auto records =
-        gen.ListDecrease(beginSec, endSec, beforeId, TodayOf(call.nowMs), static_cast<size_t>(pageSize),
-                         [&](int64_t id) { return IsDeleted(key, id); });
+    const auto records = gen.ListDecrease(w.beginSec, w.endSec, w.beforeId, TodayOf(call.nowMs),
+                                          static_cast<size_t>(pageSize), m_deleted.Of(ch));
     vtl::Json::Value list(vtl::Json::arrayValue);
     for (const GeneratedRecord& rec : records) {
-        vtl::Json::Value v(vtl::Json::objectValue);
-        v["recordId"] = std::to_string(rec.id);
-        v["recordType"] = rec.type;
-        v["beginTime"] = FormatCloudTime(rec.beginSec);
-        v["endTime"] = FormatCloudTime(rec.endSec);
-        v["thumbUrl"] = ThumbUrl(ch.deviceId, ch.channelNo, rec.id);
-        v["encryptMode"] = ch.encryptMode;
-        v["extValue1"] = static_cast<int>(rec.endSec - rec.beginSec);
-        v["extValue2"] = rec.slot;
-        list.append(v);
+        list.append(RecordJson(ch, rec));
     }
     ApiResult r;
     r.data["records"] = list;
@@ -166,50 +96,34 @@ ApiResult RecordApis::CloudRecordListDecrease(const ApiCall& call) const {
 
 ApiResult RecordApis::DeleteCloudRecords(const ApiCall& call) {
     ScopedChannel ch;
-    int code = 0;
-    std::string message;
-    if (!m_scope.Resolve(call, &ch, &code, &message)) {
-        return Fail(code, message);
+    ApiResult failure;
+    if (!m_scope.Resolve(call, &ch, &failure)) {
+        return failure;
     }
     const RecordGenerator gen(ch.deviceId, ch.channelNo);
     const int64_t today = TodayOf(call.nowMs);
-    std::set<int64_t> ids;
-    for (const auto& v : call.body["recordIds"]) {
-        int64_t id = 0;
+    m_deleted.AddKnown(ch, call.body["recordIds"], [&](int64_t id) {
         GeneratedRecord rec;
-        if (v.isString() && v.asString() != "-1" && ParseListCursor(v.asString(), &id) &&
-            gen.FindRecord(id, today, &rec)) {
-            ids.insert(id);
-        }
-    }
-    std::lock_guard<std::mutex> l(m_lock);
-    m_deleted[ChannelKey(ch)].insert(ids.begin(), ids.end());
+        return gen.FindRecord(id, today, &rec);
+    });
     return ApiResult();
 }
 
 ApiResult RecordApis::GetCloudRecordByToken(const ApiCall& call) const {
     ScopedChannel ch;
-    int code = 0;
-    std::string message;
-    if (!m_scope.Resolve(call, &ch, &code, &message)) {
-        return Fail(code, message);
+    ApiResult failure;
+    if (!m_scope.Resolve(call, &ch, &failure)) {
+        return failure;
     }
     int64_t id = 0;
     GeneratedRecord rec;
     const RecordGenerator gen(ch.deviceId, ch.channelNo);
     if (!AlarmGenerator::RecordIdOfToken(call.body["token"].asString(), &id) ||
-        !gen.FindRecord(id, TodayOf(call.nowMs), &rec) || IsDeleted(ChannelKey(ch), id)) {
-        return Fail(kCodeNoSuchRecord, "no record for this token");
+        !gen.FindRecord(id, TodayOf(call.nowMs), &rec) || m_deleted.Contains(ch, id)) {
+        return ApiFailure(kCodeNoSuchRecord, "no record for this token");
     }
     ApiResult r;
-    r.data["recordId"] = std::to_string(rec.id);
-    r.data["recordType"] = rec.type;
-    r.data["beginTime"] = FormatCloudTime(rec.beginSec);
-    r.data["endTime"] = FormatCloudTime(rec.endSec);
-    r.data["thumbUrl"] = ThumbUrl(ch.deviceId, ch.channelNo, rec.id);
-    r.data["encryptMode"] = ch.encryptMode;
-    r.data["extValue1"] = static_cast<int>(rec.endSec - rec.beginSec);
-    r.data["extValue2"] = rec.slot;
+    r.data = RecordJson(ch, rec);
     return r;
 }
 

@@ -14,23 +14,22 @@
 // newest record again), as a cloud that repeats a page would.
 // Threads: any (the deleted records are guarded by one lock).
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <mutex>
-#include <set>
 #include <string>
 
 #include "ApiHandlers.h"
+#include "ApiRegistrar.h"
+#include "ChannelItemQueries.h"
 #include "ChannelScope.h"
+#include "DeletedIds.h"
 #include "FixtureModel.h"
+#include "RecordGenerator.h"
 
 namespace devcloud {
 
 class RecordApis {
 public:
-    using Handler = std::function<ApiResult(const ApiCall&)>;
-    using Registrar =
-        std::function<void(const std::string& group, const std::string& operation, ApiAccess, Handler)>;
+    using Handler = ApiHandler;
+    using Registrar = ApiRegistrar;
 
     // mediaBase: "http://host:port" that picture addresses start with. The fixture must
     // outlive the object.
@@ -45,23 +44,16 @@ public:
     std::string ThumbUrl(const std::string& deviceId, int channelNo, int64_t recordId) const;
 
 private:
-    bool IsDeleted(const std::string& channelKey, int64_t id) const;
+    // One record as the list and the token lookup answer it.
+    vtl::Json::Value RecordJson(const ScopedChannel& ch, const GeneratedRecord& rec) const;
 
     ChannelScope m_scope;
     std::string m_mediaBase;
-    mutable std::mutex m_lock;
-    std::map<std::string, std::set<int64_t>> m_deleted;  // "serial/ch" -> deleted record ids
+    DeletedIds m_deleted;
 };
 
 // Makes the record APIs and hands their handlers to `add`; the handlers keep the object alive.
 void RegisterRecordApis(const FixtureModel& fixture, const ServiceAddress& self,
                         const RecordApis::Registrar& add);
-
-// Shared by the record and alarm APIs: "http://host:port" of a service address.
-std::string MediaBaseOf(const ServiceAddress& self);
-// "" or "-1" -> the largest id (from the newest); a decimal id -> that id; false otherwise.
-bool ParseListCursor(const std::string& text, int64_t* beforeId);
-// The lastDay bound of the generators: the calendar day of nowMs.
-int64_t TodayOf(int64_t nowMs);
 
 }  // namespace devcloud

@@ -1,5 +1,7 @@
 #include "ReplayGuard.h"
 
+#include "DecimalDigits.h"
+
 namespace devcloud {
 
 namespace {
@@ -7,15 +9,9 @@ constexpr size_t kMaxNonces = 1000000;
 }  // namespace
 
 bool ReplayGuard::ParseTimestampMs(const std::string& text, int64_t* ms) {
-    if (text.empty() || text.size() > 16) {
-        return false;
-    }
     int64_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        v = v * 10 + (c - '0');
+    if (!ParseDecimalDigits(text, 16, &v)) {
+        return false;
     }
     // Up to 11 digits are seconds (until the year 5138), more are milliseconds.
     *ms = text.size() <= 11 ? v * 1000 : v;

@@ -1,6 +1,7 @@
 #include "UserDataApis.h"
 
 #include <ZRSecurity.h>
+#include "vtl/JsonText.h"
 
 #include <algorithm>
 
@@ -12,13 +13,6 @@
 namespace devcloud {
 
 namespace {
-
-ApiResult Fail(int code, const std::string& message) {
-    ApiResult r;
-    r.code = code;
-    r.message = message;
-    return r;
-}
 
 bool ReadText(const vtl::Json::Value& v, const char* key, std::string* out, std::string* error) {
     const vtl::Json::Value& m = v[key];
@@ -36,10 +30,6 @@ bool ReadText(const vtl::Json::Value& v, const char* key, std::string* out, std:
 
 const FixtureAccount* AccountOf(const FixtureModel& fixture, const ApiCall& call) {
     return fixture.FindAccount(call.caller.session.account);
-}
-
-bool HasCorp(const FixtureAccount& account, const std::string& corpId) {
-    return std::find(account.corpIds.begin(), account.corpIds.end(), corpId) != account.corpIds.end();
 }
 
 vtl::Json::Value MiniAppsJson(const FixtureCorp& corp) {
@@ -109,9 +99,7 @@ bool LoadUserDataFixture(const vtl::Json::Value& root, UserDataFixture* out, std
             *error = "transparentApis: \"response\" must be a JSON object or array";
             return false;
         }
-        vtl::Json::StreamWriterBuilder writer;
-        writer["indentation"] = "";
-        api.response = vtl::Json::writeString(writer, response);
+        api.response = vtl::JsonText::WriteCompact(response, true);
         out->transparentApis.push_back(api);
     }
     return true;
@@ -159,7 +147,7 @@ ApiResult UserDataApis::BannerList(const ApiCall& /*call*/) {
 ApiResult UserDataApis::CorpMiniAppList(const ApiCall& call) {
     const FixtureAccount* account = AccountOf(m_fixture, call);
     if (account == nullptr) {
-        return Fail(kCodeLoginException, "unknown account");
+        return ApiFailure(kCodeLoginException, "unknown account");
     }
     ApiResult r;
     vtl::Json::Value corps(vtl::Json::arrayValue);
@@ -182,12 +170,11 @@ ApiResult UserDataApis::CorpMiniAppList(const ApiCall& call) {
 }
 
 ApiResult UserDataApis::CorpInfo(const ApiCall& call) {
-    const FixtureAccount* account = AccountOf(m_fixture, call);
     const std::string corpId = call.body["corpId"].asString();
     const FixtureCorp* corp = m_fixture.FindCorp(corpId);
     // Another account's organisation is answered like an unknown one.
-    if (account == nullptr || corp == nullptr || !HasCorp(*account, corpId)) {
-        return Fail(kCodeBadParameter, "unknown organisation");
+    if (corp == nullptr || !m_fixture.AccountHasCorp(call.caller.session.account, corpId)) {
+        return ApiFailure(kCodeBadParameter, "unknown organisation");
     }
     ApiResult r;
     r.data["corpName"] = corp->corpName;
@@ -199,7 +186,7 @@ ApiResult UserDataApis::CorpInfo(const ApiCall& call) {
 
 ApiResult UserDataApis::TempFileUploadToken(const ApiCall& call) {
     if (call.body["count"].asInt() != 1 || call.body["fileType"].asString() != "ICON") {
-        return Fail(kCodeBadParameter, "one ICON file per token");
+        return ApiFailure(kCodeBadParameter, "one ICON file per token");
     }
     const std::string token = RandomAlnum(32);
     const int64_t expires = call.nowMs + kTokenLifetimeMs;
@@ -209,7 +196,7 @@ ApiResult UserDataApis::TempFileUploadToken(const ApiCall& call) {
             it = it->second.expiresMs < call.nowMs ? m_tokens.erase(it) : std::next(it);
         }
         if (m_tokens.size() >= kCapacity) {
-            return Fail(kCodeBadParameter, "too many open upload tokens");
+            return ApiFailure(kCodeBadParameter, "too many open upload tokens");
         }
         m_tokens[token] = UploadToken{call.caller.session.account, expires};
     }
@@ -227,24 +214,24 @@ ApiResult UserDataApis::UploadFile(const ApiCall& call) {
         const bool valid = it != m_tokens.end() && it->second.account == call.caller.session.account &&
                            it->second.expiresMs >= call.nowMs;
         if (!valid) {
-            return Fail(kCodeBadParameter, "unknown or expired upload token");
+            return ApiFailure(kCodeBadParameter, "unknown or expired upload token");
         }
         m_tokens.erase(it);  // one file per token
     }
     const std::string data = call.body["filePath"]["data"].asString();
     if (data.size() > (kMaxUploadBytes / 3 + 1) * 4) {
-        return Fail(kCodeBadParameter, "file too large");
+        return ApiFailure(kCodeBadParameter, "file too large");
     }
     std::vector<unsigned char> bytes(data.size() + 1);
     int length = 0;
     if (ZRSecurity::Base64Decode(data.data(), static_cast<int>(data.size()), bytes.data(), &length) !=
             ZRSecurity::kOk ||
         static_cast<size_t>(length) > kMaxUploadBytes) {
-        return Fail(kCodeBadParameter, "unreadable file");
+        return ApiFailure(kCodeBadParameter, "unreadable file");
     }
     bytes.resize(static_cast<size_t>(length));
     if (!IsPicture(bytes)) {
-        return Fail(kCodeBadParameter, "only JPEG and PNG pictures are accepted");
+        return ApiFailure(kCodeBadParameter, "only JPEG and PNG pictures are accepted");
     }
     const std::string fileId = RandomHex(16);
     const std::string url =
@@ -267,7 +254,7 @@ ApiResult UserDataApis::ModifyUserInfo(const ApiCall& call) {
     std::lock_guard<std::mutex> l(m_lock);
     auto it = m_fileOwners.find(url);
     if (it == m_fileOwners.end() || it->second != call.caller.session.account) {
-        return Fail(kCodeBadParameter, "the picture was not uploaded by this account");
+        return ApiFailure(kCodeBadParameter, "the picture was not uploaded by this account");
     }
     m_avatars[call.caller.session.account] = url;
     return ApiResult();
@@ -281,13 +268,13 @@ ApiResult UserDataApis::Transparent(const ApiCall& call, bool saas) {
             continue;
         }
         if (std::find(api.protocols.begin(), api.protocols.end(), protocol) == api.protocols.end()) {
-            return Fail(kCodeBadParameter, "protocol not served for this API");
+            return ApiFailure(kCodeBadParameter, "protocol not served for this API");
         }
         ApiResult r;
         r.data["response"] = api.response;
         return r;
     }
-    return Fail(kCodeUnknownApi, "pass-through API not served");
+    return ApiFailure(kCodeUnknownApi, "pass-through API not served");
 }
 
 }  // namespace devcloud

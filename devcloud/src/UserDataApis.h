@@ -8,7 +8,6 @@
 //
 // Threads: any (uploads and tokens have their own lock; the fixture is read-only).
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -16,13 +15,12 @@
 
 #include <vtl/Json.h>
 
+#include "ApiRegistrar.h"
+
 namespace devcloud {
 
 class FixtureModel;
-struct ApiCall;
-struct ApiResult;
 struct ServiceAddress;
-enum class ApiAccess;
 
 struct FixtureBanner {
     std::string bannerId, title, imageUrl;
@@ -46,9 +44,8 @@ bool LoadUserDataFixture(const vtl::Json::Value& root, UserDataFixture* out, std
 
 class UserDataApis {
 public:
-    using Handler = std::function<ApiResult(const ApiCall&)>;
-    using AddFunction = std::function<void(const std::string& group, const std::string& operation,
-                                           ApiAccess access, Handler handler)>;
+    using Handler = ApiHandler;
+    using AddFunction = ApiRegistrar;
 
     // Largest picture accepted by UploadFile.
     static constexpr size_t kMaxUploadBytes = 2 * 1024 * 1024;

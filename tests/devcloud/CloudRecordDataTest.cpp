@@ -10,6 +10,7 @@
 #include "AlarmGenerator.h"
 #include "ChannelScope.h"
 #include "CloudTime.h"
+#include "DecimalDigits.h"
 #include "DevCloudCodes.h"
 #include "FixtureModel.h"
 #include "RecordApis.h"
@@ -53,6 +54,26 @@ TEST(CloudTimeTest, KnownInstants) {
 }
 
 constexpr int64_t kToday = 20000;  // 2024-10-04
+
+struct DigitsCase {
+    std::string text;
+    size_t maxDigits;
+    bool valid;
+    int64_t value;
+};
+
+TEST(DecimalDigitsTest, ReadsOnlyPlainDigitsUpToTheLimit) {
+    const DigitsCase cases[] = {
+        {"0", 1, true, 0},   {"0042", 4, true, 42}, {"999999999999999999", 18, true, 999999999999999999},
+        {"", 9, false, 0},   {"1234", 3, false, 0}, {"-1", 9, false, 0},
+        {"+1", 9, false, 0}, {" 1", 9, false, 0},   {"12a", 9, false, 0},
+    };
+    for (const DigitsCase& c : cases) {
+        int64_t v = -7;
+        EXPECT_EQ(ParseDecimalDigits(c.text, c.maxDigits, &v), c.valid) << c.text;
+        EXPECT_EQ(v, c.valid ? c.value : -7) << c.text;  // untouched when refused
+    }
+}
 
 TEST(RecordGeneratorTest, SameChannelSameRecordsNewestFirst) {
     const RecordGenerator a("DEMO00000002", 1);

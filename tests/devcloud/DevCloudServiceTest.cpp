@@ -19,6 +19,14 @@ std::string Md5(const std::string& s) {
     return ZRSecurity::Md5Digest(s.data(), static_cast<int>(s.size()));
 }
 
+// A fault on one API; the test sets what it does.
+DevCloudFault FaultOn(const std::string& group, const std::string& operation) {
+    DevCloudFault f;
+    f.group = group;
+    f.operation = operation;
+    return f;
+}
+
 class DevCloudServiceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { s_cloud = new DevCloudFixture(); }
@@ -189,9 +197,7 @@ TEST_F(DevCloudServiceTest, InjectedFaultsOfEveryKind) {
     const std::string body = R"({"clientType":"PC"})";
     {
         SCOPED_TRACE("business code, once");
-        DevCloudFault f;
-        f.group = "smbClient";
-        f.operation = op;
+        DevCloudFault f = FaultOn("smbClient", op);
         f.code = 10013;
         f.times = 1;
         ASSERT_TRUE(s_cloud->InjectFault(f));
@@ -201,9 +207,7 @@ TEST_F(DevCloudServiceTest, InjectedFaultsOfEveryKind) {
     }
     {
         SCOPED_TRACE("HTTP status until cleared");
-        DevCloudFault f;
-        f.group = "smbClient";
-        f.operation = op;
+        DevCloudFault f = FaultOn("smbClient", op);
         f.httpStatus = 503;
         ASSERT_TRUE(s_cloud->InjectFault(f));
         SignedTestClient c = PreLoginClient();
@@ -214,9 +218,7 @@ TEST_F(DevCloudServiceTest, InjectedFaultsOfEveryKind) {
     }
     {
         SCOPED_TRACE("delay, then the normal answer");
-        DevCloudFault f;
-        f.group = "smbClient";
-        f.operation = op;
+        DevCloudFault f = FaultOn("smbClient", op);
         f.delayMs = 200;
         f.times = 1;
         ASSERT_TRUE(s_cloud->InjectFault(f));
@@ -225,9 +227,7 @@ TEST_F(DevCloudServiceTest, InjectedFaultsOfEveryKind) {
     }
     {
         SCOPED_TRACE("dropped connection");
-        DevCloudFault f;
-        f.group = "smbClient";
-        f.operation = op;
+        DevCloudFault f = FaultOn("smbClient", op);
         f.drop = true;
         f.times = 1;
         ASSERT_TRUE(s_cloud->InjectFault(f));
@@ -238,9 +238,7 @@ TEST_F(DevCloudServiceTest, InjectedFaultsOfEveryKind) {
     }
     {
         SCOPED_TRACE("hang until the client gives up");
-        DevCloudFault f;
-        f.group = "smbClient";
-        f.operation = op;
+        DevCloudFault f = FaultOn("smbClient", op);
         f.hang = true;
         ASSERT_TRUE(s_cloud->InjectFault(f));
         SignedTestClient c = PreLoginClient();
@@ -407,9 +405,7 @@ TEST(DevCloudLifecycleTest, StopsCleanlyWithAHangingCall) {
     DevCloudFixture cloud({"--https-port", "-1"});
     ASSERT_TRUE(cloud.Started()) << cloud.StartError();
     EXPECT_EQ(cloud.HttpsPort(), 0);  // no HTTPS listener
-    DevCloudFault f;
-    f.group = "smbClient";
-    f.operation = "LatestVersion";
+    DevCloudFault f = FaultOn("smbClient", "LatestVersion");
     f.hang = true;
     ASSERT_TRUE(cloud.InjectFault(f));
     SignedTestClient c(cloud.Host(), cloud.HttpPort());

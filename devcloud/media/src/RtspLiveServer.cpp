@@ -220,13 +220,7 @@ int RtspLiveServer::Start(const std::string& address, int port) {
                 error ? error->message : "?");
         if (error)
             g_error_free(error);
-        CloseGate();
-        g_object_unref(m_pServer);
-        m_pServer = nullptr;
-        g_main_loop_unref(m_pLoop);
-        m_pLoop = nullptr;
-        g_main_context_unref(m_pContext);
-        m_pContext = nullptr;
+        ReleaseServer();
         return -1;
     }
     m_uSourceId = g_source_attach(source, m_pContext);
@@ -263,6 +257,10 @@ void RtspLiveServer::Stop() {
     g_source_unref(quit);
     if (m_thread.joinable())
         m_thread.join();
+    ReleaseServer();
+}
+
+void RtspLiveServer::ReleaseServer() {
     CloseGate();
     g_object_unref(m_pServer);
     m_pServer = nullptr;

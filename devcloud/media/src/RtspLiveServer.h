@@ -65,6 +65,9 @@ public:
 private:
     // Closes the gate (later requests are refused without touching the catalog) and drops it.
     void CloseGate();
+    // Closes the gate and drops the server, its main loop and its context (the loop's thread
+    // has ended or never ran). Start/Stop's thread.
+    void ReleaseServer();
 
     MediaCatalog* m_pCatalog;
     ClipSet m_clips;
