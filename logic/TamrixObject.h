@@ -3,6 +3,7 @@
 // managers' request handlers. Any thread; nothing here keeps state.
 #include <tamrix/tamrix.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,17 @@ TamrixPtr<T> OwnTamrix(T* p) {
 // A text field of a response: null reads as empty.
 inline std::string TamrixText(const char* sz) {
     return sz ? std::string(sz) : std::string();
+}
+
+// Appends a copy of the text to a text list of a request object. False, with nothing
+// appended, when the copy could not be made or the list did not take it.
+inline bool AppendTamrixText(free_buffer* pList, const std::string& str) {
+    char* sz = const_string_new(str.c_str());
+    if (!sz || free_buffer_append(pList, &sz, sizeof(sz)) != 0) {
+        std::free(sz);  // not taken by the list
+        return false;
+    }
+    return true;
 }
 
 // The channel number as the cloud wants it: decimal text of the whole number.

@@ -92,6 +92,14 @@ protected:
     int m_iModuleId;
 
 private:
+    // Any thread. Makes a message of the type and lets fill(TEvent&) copy the arguments into
+    // its event; an empty reference when the type's event is not a TEvent.
+    template <class TEvent, class TFill>
+    static vtl::DRef<ZRLogicMsg> MakeFilledMsg(int iType, TFill&& fill);
+    // Any thread. Addresses the message to this manager, marks its event with the kind and
+    // the next sequence number (and result 0 when bClearResult) and posts it. Returns the
+    // sequence number, or -1 when this manager is not registered (nothing posted).
+    int PostToSelf(vtl::DRef<ZRLogicMsg>& refMsg, int iKind, bool bClearResult);
     void WalkObservers(ZRLogicEvent* pEvent, int (IZRLogicObserver::*pfnCallback)(ZRLogicEvent*));
 
     vtl::DMutex* m_pObserverMutex;              // owned; held during every walk
@@ -218,24 +226,41 @@ int ZRLogicBase<I>::HandleMsg(vtl::DRef<vtl::DMsg>& refMsg) {
 
 template <class I>
 template <class TEvent, class TFill>
-int ZRLogicBase<I>::PostRequest(int iType, TFill&& fill) {
-    if (!m_pImpl || !m_pMsgBus)
-        return -1;
+vtl::DRef<ZRLogicMsg> ZRLogicBase<I>::MakeFilledMsg(int iType, TFill&& fill) {
     vtl::DRef<ZRLogicMsg> refMsg(new ZRLogicMsg(iType));
     TEvent* pEvent = dynamic_cast<TEvent*>(refMsg->GetEvent());
     if (!pEvent)
-        return -1;
+        return vtl::DRef<ZRLogicMsg>();
     std::forward<TFill>(fill)(*pEvent);
+    return refMsg;
+}
+
+template <class I>
+int ZRLogicBase<I>::PostToSelf(vtl::DRef<ZRLogicMsg>& refMsg, int iKind, bool bClearResult) {
     const unsigned uId = GetID();
     if (uId == kNoId)
         return -1;
+    ZRLogicEvent* pEvent = refMsg->GetEvent();
     refMsg->SetSrcID(kNoId);
     refMsg->SetDstID(uId);
-    pEvent->iKind = ZRLogicEvent::KIND_REQUEST;
+    pEvent->iKind = iKind;
     pEvent->iSeq = m_pImpl->NextSeq();
+    if (bClearResult)
+        pEvent->iResult = 0;
     const int iSeq = pEvent->iSeq;
     m_pMsgBus->PushMsg(vtl::DRef<vtl::DMsg>(refMsg), 0);
     return iSeq;
+}
+
+template <class I>
+template <class TEvent, class TFill>
+int ZRLogicBase<I>::PostRequest(int iType, TFill&& fill) {
+    if (!m_pImpl || !m_pMsgBus)
+        return -1;
+    vtl::DRef<ZRLogicMsg> refMsg = MakeFilledMsg<TEvent>(iType, std::forward<TFill>(fill));
+    if (!refMsg)
+        return -1;
+    return PostToSelf(refMsg, ZRLogicEvent::KIND_REQUEST, false);
 }
 
 template <class I>
@@ -255,22 +280,10 @@ template <class TEvent, class TFill>
 int ZRLogicBase<I>::PostNotification(int iType, TFill&& fill) {
     if (!m_pImpl || !m_pMsgBus)
         return -1;
-    vtl::DRef<ZRLogicMsg> refMsg(new ZRLogicMsg(iType));
-    TEvent* pEvent = dynamic_cast<TEvent*>(refMsg->GetEvent());
-    if (!pEvent)
+    vtl::DRef<ZRLogicMsg> refMsg = MakeFilledMsg<TEvent>(iType, std::forward<TFill>(fill));
+    if (!refMsg)
         return -1;
-    std::forward<TFill>(fill)(*pEvent);
-    const unsigned uId = GetID();
-    if (uId == kNoId)
-        return -1;
-    refMsg->SetSrcID(kNoId);
-    refMsg->SetDstID(uId);
-    pEvent->iKind = ZRLogicEvent::KIND_NOTIFY;
-    pEvent->iSeq = m_pImpl->NextSeq();
-    pEvent->iResult = 0;
-    const int iSeq = pEvent->iSeq;
-    m_pMsgBus->PushMsg(vtl::DRef<vtl::DMsg>(refMsg), 0);
-    return iSeq;
+    return PostToSelf(refMsg, ZRLogicEvent::KIND_NOTIFY, true);
 }
 
 template <class I>
@@ -278,11 +291,9 @@ template <class TEvent, class TFill>
 int ZRLogicBase<I>::PostInternalEvent(int iTargetModule, int iType, TFill&& fill) {
     if (!m_pImpl)
         return -1;
-    vtl::DRef<ZRLogicMsg> refMsg(new ZRLogicMsg(iType));
-    TEvent* pEvent = dynamic_cast<TEvent*>(refMsg->GetEvent());
-    if (!pEvent)
+    vtl::DRef<ZRLogicMsg> refMsg = MakeFilledMsg<TEvent>(iType, std::forward<TFill>(fill));
+    if (!refMsg)
         return -1;
-    std::forward<TFill>(fill)(*pEvent);
     return m_pImpl->PostToModule(iTargetModule, refMsg, GetID());
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -11,18 +10,16 @@
 
 #include "AlarmManager/AlarmIdBatches.h"
 #include "AlarmManagerEvents.h"
+#include "CloudChannelTarget.h"
 #include "DeviceManager/ChannelInfo.h"
 #include "DeviceManager/IDeviceManager.h"
 #include "TamrixObject.h"
-#include "ZRLogicCommon.h"
 #include "ZRLogicModule.h"
 
 namespace ZRLogic {
 
 namespace {
 
-constexpr int kRestTimeoutSec = 10;
-constexpr int kMainClientSlot = 1;
 constexpr const char* kTestBitmap = "0010101000000000000000000000000";
 
 }  // namespace
@@ -163,13 +160,11 @@ int AlarmManager::OnQueryAlarmBitmap(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent*
     auto res = OwnTamrix(tamrix_api_init_smbMessage_AlarmMessageBitmapResponse());
     if (!req || !res)
         return AnswerRequest(refMsg, pEvent);
+    const CloudChannelTarget target = CloudChannelTarget::OfChannel(*m_pImpl, channel);
     req->year = pReq->iYear;
     req->month = pReq->iMonth;
-    req->channelNo = const_string_new(ChannelNumberText(channel.iChannelId).c_str());
-    req->corpId = const_string_new(m_pImpl->GetCurCorpId().c_str());
-    req->deviceId = const_string_new(channel.strDeviceId.c_str());
-    pReq->iResult = SendRequest(m_pImpl->GetRestClient(kMainClientSlot), req.get(), res.get(),
-                                kRestTimeoutSec, true, false);
+    target.Fill(req.get());
+    pReq->iResult = target.Send(req.get(), res.get());
     if (pReq->iResult == 0)
         pReq->strBitmap = TamrixText(res->bitmap);
     return AnswerRequest(refMsg, pEvent);
@@ -183,7 +178,7 @@ int AlarmManager::OnQueryAlarm(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent* pEven
     if (!LookupChannel(pReq->iChnlUID, &channel))
         return AnswerRequest(refMsg, pEvent);
 
-    const std::string strChannelNo = ChannelNumberText(channel.iChannelId);
+    const CloudChannelTarget target = CloudChannelTarget::OfChannel(*m_pImpl, channel);
     auto req = OwnTamrix(tamrix_api_init_smbMessage_AlarmMessageListRequest());
     auto res = OwnTamrix(tamrix_api_init_smbMessage_AlarmMessageListResponse());
     if (!req || !res)
@@ -193,11 +188,8 @@ int AlarmManager::OnQueryAlarm(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent* pEven
     req->lastAlarmId = const_string_new(pReq->strLastAlarmId.c_str());
     req->beginTime = const_string_new(pReq->strBeginTime.c_str());
     req->endTime = const_string_new(pReq->strEndTime.c_str());
-    req->channelNo = const_string_new(strChannelNo.c_str());
-    req->corpId = const_string_new(m_pImpl->GetCurCorpId().c_str());
-    req->deviceId = const_string_new(channel.strDeviceId.c_str());
-    pReq->iResult = SendRequest(m_pImpl->GetRestClient(kMainClientSlot), req.get(), res.get(),
-                                kRestTimeoutSec, true, false);
+    target.Fill(req.get());
+    pReq->iResult = target.Send(req.get(), res.get());
     if (pReq->iResult != 0)
         return AnswerRequest(refMsg, pEvent);
 
@@ -208,7 +200,7 @@ int AlarmManager::OnQueryAlarm(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent* pEven
         AlarmMsgInfo_t alarm;
         alarm.strToken = TamrixText(entry.token);
         alarm.strTime = TamrixText(entry.time);
-        alarm.strChannelNo = strChannelNo;
+        alarm.strChannelNo = target.strChannelNo;
         alarm.strChannelName = channel.strChannelName;
         alarm.strAlarmId = TamrixText(entry.alarmId);
         alarm.strAlarmType = TamrixText(entry.alarmType);
@@ -232,9 +224,7 @@ int AlarmManager::OnDeleteAlarm(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent* pEve
     if (!LookupChannel(pReq->iChnlUID, &channel))
         return AnswerRequest(refMsg, pEvent);
 
-    const std::string strChannelNo = ChannelNumberText(channel.iChannelId);
-    const std::string strCorpId = m_pImpl->GetCurCorpId();
-    const tamrix_client_handle hClient = m_pImpl->GetRestClient(kMainClientSlot);
+    const CloudChannelTarget target = CloudChannelTarget::OfChannel(*m_pImpl, channel);
     // Every batch is tried; the answer says success only when every batch was deleted.
     std::vector<int> vecResults;
     for (const std::vector<std::string>& batch : AlarmIdBatches::Split(pReq->vecAlarmMsg)) {
@@ -244,18 +234,14 @@ int AlarmManager::OnDeleteAlarm(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent* pEve
         if (req && res) {
             bool bListed = true;
             for (const std::string& strId : batch) {
-                char* szId = const_string_new(strId.c_str());
-                if (!szId || free_buffer_append(&req->alarmIds, &szId, sizeof(szId)) != 0) {
-                    std::free(szId);  // not taken by the list
+                if (!AppendTamrixText(&req->alarmIds, strId)) {
                     bListed = false;
                     break;
                 }
             }
             if (bListed) {
-                req->channelNo = const_string_new(strChannelNo.c_str());
-                req->corpId = const_string_new(strCorpId.c_str());
-                req->deviceId = const_string_new(channel.strDeviceId.c_str());
-                iResult = SendRequest(hClient, req.get(), res.get(), kRestTimeoutSec, true, false);
+                target.Fill(req.get());
+                iResult = target.Send(req.get(), res.get());
             }
         }
         vecResults.push_back(iResult);

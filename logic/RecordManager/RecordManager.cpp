@@ -1,6 +1,5 @@
 #include "RecordManager/RecordManager.h"
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -8,21 +7,19 @@
 #include <vtl/DPrintLog.h>
 #include <vtl/DStr.h>
 
+#include "CloudChannelTarget.h"
 #include "DeviceManager/ChannelInfo.h"
 #include "DeviceManager/IDeviceManager.h"
 #include "RecordManager/CloudMonthWalk.h"
 #include "RecordManager/CloudRecordPaging.h"
 #include "RecordManagerEvents.h"
 #include "TamrixObject.h"
-#include "ZRLogicCommon.h"
 #include "ZRLogicModule.h"
 
 namespace ZRLogic {
 
 namespace {
 
-constexpr int kRestTimeoutSec = 10;
-constexpr int kMainClientSlot = 1;
 constexpr int kErrorLevel = 6;
 
 std::string MonthKey(int iYear, int iMonth) {
@@ -199,9 +196,7 @@ int RecordManager::OnQueryCloudRecordBitmap(vtl::DRef<vtl::DMsg>& refMsg, ZRLogi
     if (!LookupChannel(pReq->iChnlUID, &channel))
         return AnswerRequest(refMsg, pEvent);
 
-    const std::string strChannelNo = ChannelNumberText(channel.iChannelId);
-    const std::string strCorpId = m_pImpl->GetCurCorpId();
-    const tamrix_client_handle hClient = m_pImpl->GetRestClient(kMainClientSlot);
+    const CloudChannelTarget target = CloudChannelTarget::OfChannel(*m_pImpl, channel);
 
     // Months that failed do not hide the ones that worked: every answered month stays in the
     // map, and the result is the code of the first failed month (0 when all succeeded).
@@ -217,10 +212,8 @@ int RecordManager::OnQueryCloudRecordBitmap(vtl::DRef<vtl::DMsg>& refMsg, ZRLogi
         if (req && res) {
             req->year = iYear;
             req->month = iMonth;
-            req->channelNo = const_string_new(strChannelNo.c_str());
-            req->corpId = const_string_new(strCorpId.c_str());
-            req->deviceId = const_string_new(channel.strDeviceId.c_str());
-            iResult = SendRequest(hClient, req.get(), res.get(), kRestTimeoutSec, true, false);
+            target.Fill(req.get());
+            iResult = target.Send(req.get(), res.get());
         }
         bAnySent = true;
         if (iResult != 0) {
@@ -244,9 +237,7 @@ int RecordManager::OnQueryCloudRecord(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent
     if (!LookupChannel(pReq->iChnlUID, &channel))
         return AnswerRequest(refMsg, pEvent);
 
-    const std::string strChannelNo = ChannelNumberText(channel.iChannelId);
-    const std::string strCorpId = m_pImpl->GetCurCorpId();
-    const tamrix_client_handle hClient = m_pImpl->GetRestClient(kMainClientSlot);
+    const CloudChannelTarget target = CloudChannelTarget::OfChannel(*m_pImpl, channel);
 
     const int iPages = CloudRecordPaging::PageCount(pReq->iCount);
     for (int iPage = 0; iPage < iPages; ++iPage) {
@@ -265,10 +256,8 @@ int RecordManager::OnQueryCloudRecord(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent
         req->pageSize = const_string_new(std::to_string(iAsked).c_str());
         req->beginTime = const_string_new(pReq->strBeginTime.c_str());
         req->endTime = const_string_new(pReq->strEndTime.c_str());
-        req->channelNo = const_string_new(strChannelNo.c_str());
-        req->corpId = const_string_new(strCorpId.c_str());
-        req->deviceId = const_string_new(channel.strDeviceId.c_str());
-        pReq->iResult = SendRequest(hClient, req.get(), res.get(), kRestTimeoutSec, true, false);
+        target.Fill(req.get());
+        pReq->iResult = target.Send(req.get(), res.get());
         if (pReq->iResult != 0)
             break;
 
@@ -305,19 +294,15 @@ int RecordManager::OnDeleteCloudRecord(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEven
         return AnswerRequest(refMsg, pEvent);
     }
     for (const CloudRecordInfo_t& record : pReq->vecRecord) {
-        char* szId = const_string_new(record.strRecordId.c_str());
-        if (free_buffer_append(&req->recordIds, &szId, sizeof(szId)) != 0) {
-            std::free(szId);  // not taken by the list
+        if (!AppendTamrixText(&req->recordIds, record.strRecordId)) {
             pReq->iResult = 1;
             return AnswerRequest(refMsg, pEvent);
         }
     }
+    const CloudChannelTarget target = CloudChannelTarget::OfChannel(*m_pImpl, channel);
     req->recordType = const_string_new("");
-    req->channelNo = const_string_new(ChannelNumberText(channel.iChannelId).c_str());
-    req->corpId = const_string_new(m_pImpl->GetCurCorpId().c_str());
-    req->deviceId = const_string_new(channel.strDeviceId.c_str());
-    pReq->iResult = SendRequest(m_pImpl->GetRestClient(kMainClientSlot), req.get(), res.get(),
-                                kRestTimeoutSec, true, false);
+    target.Fill(req.get());
+    pReq->iResult = target.Send(req.get(), res.get());
     return AnswerRequest(refMsg, pEvent);
 }
 
@@ -331,12 +316,11 @@ int RecordManager::OnGetCloudRecordByToken(vtl::DRef<vtl::DMsg>& refMsg, ZRLogic
         pReq->iResult = 1;
         return AnswerRequest(refMsg, pEvent);
     }
+    const CloudChannelTarget target =
+        CloudChannelTarget::OfTexts(*m_pImpl, pReq->strDeviceId, pReq->strChannelId);
     req->token = const_string_new(pReq->strToken.c_str());
-    req->channelNo = const_string_new(pReq->strChannelId.c_str());
-    req->corpId = const_string_new(m_pImpl->GetCurCorpId().c_str());
-    req->deviceId = const_string_new(pReq->strDeviceId.c_str());
-    pReq->iResult = SendRequest(m_pImpl->GetRestClient(kMainClientSlot), req.get(), res.get(),
-                                kRestTimeoutSec, true, false);
+    target.Fill(req.get());
+    pReq->iResult = target.Send(req.get(), res.get());
     if (pReq->iResult == 0) {
         CloudRecordInfo_t& info = pReq->stuRecordInfo;  // iRecordId and the type stay unset
         info.strRecordId = TamrixText(res->recordId);

@@ -151,6 +151,9 @@ private:
     void Remember(int iPlayId, const vtl::Json::Value& record);
     vtl::Json::Value RememberedPlay(int iPlayId);
     void OnMockTimer(int iTimerId);
+    // SDK download threads: the record id of a running download by its index; false when
+    // none.
+    bool FindDownloadRecord(int iIndex, int64_t* pRecordId);
 
     template <class Fn>
     void Register(Registry<Fn>& registry, void* pContext, Fn pfn);

@@ -203,21 +203,21 @@ void VideoPlayer::onTalkResult(const char* error, int iType) {
              [&](TalkResultCallback pfn, void* pContext) { pfn(iStatus, pContext); });
 }
 
+bool VideoPlayer::FindDownloadRecord(int iIndex, int64_t* pRecordId) {
+    vtl::DMutexGuard guard(m_pPlayerMutex);
+    for (const auto& entry : m_mapDownloadIndex) {
+        if (entry.second == iIndex) {
+            *pRecordId = entry.first;
+            return true;
+        }
+    }
+    return false;
+}
+
 void VideoPlayer::onDownloadReceiveData(int iIndex, int iDataLen) {
     VIDEO_PLAYER_LOG("onDownloadReceiveData", 2, "iIndex[%d] iDataLen[%d]", iIndex, iDataLen);
     int64_t iRecordId = 0;
-    bool bFound = false;
-    {
-        vtl::DMutexGuard guard(m_pPlayerMutex);
-        for (const auto& entry : m_mapDownloadIndex) {
-            if (entry.second == iIndex) {
-                iRecordId = entry.first;
-                bFound = true;
-                break;
-            }
-        }
-    }
-    if (!bFound)
+    if (!FindDownloadRecord(iIndex, &iRecordId))
         return;
     Dispatch(&VideoPlayer::m_mapDownloadDataCb,
              [&](DownloadReceiveDataCallback pfn, void* pContext) { pfn(iRecordId, iDataLen, pContext); });
@@ -227,18 +227,7 @@ void VideoPlayer::onDownloadState(int iIndex, const char* code, int iType) {
     const int iCode = VideoResultCodes::ToInt(code);
     VIDEO_PLAYER_LOG("onDownloadState", 2, "iIndex[%d] iCode[%d] iType[%d]", iIndex, iCode, iType);
     int64_t iRecordId = 0;
-    bool bFound = false;
-    {
-        vtl::DMutexGuard guard(m_pPlayerMutex);
-        for (const auto& entry : m_mapDownloadIndex) {
-            if (entry.second == iIndex) {
-                iRecordId = entry.first;
-                bFound = true;
-                break;
-            }
-        }
-    }
-    if (!bFound)
+    if (!FindDownloadRecord(iIndex, &iRecordId))
         return;
     int iState = 0;
     if (!VideoResultCodes::DownloadState(iType, iCode, &iState))

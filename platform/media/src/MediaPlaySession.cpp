@@ -9,6 +9,7 @@
 #include "FfmpegLog.h"
 #include "MediaPaths.h"
 #include "SnapshotWriter.h"
+#include "ThreadJoin.h"
 #include "ZROpenSDK_Api.h"
 #include "ZROpenSDK_VideoSink.h"
 
@@ -26,16 +27,6 @@ namespace {
 constexpr size_t kLiveQueuePackets = 64;
 constexpr size_t kRecordQueuePackets = 128;
 constexpr int kBytesReportMs = 500;
-
-void JoinOrDetach(std::thread& thread) {
-    if (!thread.joinable())
-        return;
-    if (thread.get_id() == std::this_thread::get_id()) {
-        thread.detach();
-    } else {
-        thread.join();
-    }
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "ZROpenSdk_Utils.h"
 
 #include "MediaPaths.h"
+#include "ThreadJoin.h"
 #include "ZROpenSDK_Api.h"
 
 struct ZROpenSDK_Download::Task {
@@ -22,19 +23,7 @@ struct ZROpenSDK_Download::Task {
     std::thread thread;
 };
 
-namespace {
-
-void JoinOrDetach(std::thread& thread) {
-    if (!thread.joinable())
-        return;
-    if (thread.get_id() == std::this_thread::get_id()) {
-        thread.detach();
-    } else {
-        thread.join();
-    }
-}
-
-}  // namespace
+using zrsdk::JoinOrDetach;
 
 ZROpenSDK_Download* ZROpenSDK_Download::getInstance() {
     static ZROpenSDK_Download instance;

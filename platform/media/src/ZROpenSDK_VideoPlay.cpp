@@ -17,6 +17,25 @@ std::string Text(const char* text) {
     return text ? text : "";
 }
 
+// The file id of a device record: "<channel>_<begin>-<end>".
+std::string DeviceRecordFileId(int iChannelNo, int iBeginTime, int iEndTime) {
+    return std::to_string(iChannelNo) + "_" + std::to_string(iBeginTime) + "-" + std::to_string(iEndTime);
+}
+
+// Completes a play request for the media server's HTTP side: the url that
+// makeUrl(host, port) builds from the server's endpoint, and the key's headers. False when
+// no endpoint is set or no url could be made.
+template <class MakeUrl>
+bool AddressOverHttp(PlayRequest* pRequest, const char* szKey, MakeUrl&& makeUrl) {
+    std::string host;
+    int port = 0;
+    if (!ZROpenSDK_Api::GetInstance()->GetHttpEndpoint(&host, &port))
+        return false;
+    pRequest->strUrl = makeUrl(host, port);
+    pRequest->strHeaders = zrsdk::KeyHeaders(Text(szKey));
+    return !pRequest->strUrl.empty();
+}
+
 }  // namespace
 
 ZROpenSDK_VideoPlay::ZROpenSDK_VideoPlay() : m_pEvents(std::make_shared<zrsdk::PlayerEvents>()) {}
@@ -149,20 +168,15 @@ int ZROpenSDK_VideoPlay::playDeviceRecord(const char* szCorpParam, const char* s
                                           int iOffset, bool bOption) {
     if (iEndTime < iBeginTime || iOffset < 0 || iChannelNo < 0)
         return -1;
-    std::string fileId =
-        std::to_string(iChannelNo) + "_" + std::to_string(iBeginTime) + "-" + std::to_string(iEndTime);
+    const std::string fileId = DeviceRecordFileId(iChannelNo, iBeginTime, iEndTime);
     (void)szCorpParam;
     (void)bOption;
-    std::string host;
-    int port = 0;
-    if (!ZROpenSDK_Api::GetInstance()->GetHttpEndpoint(&host, &port))
-        return -1;
     PlayRequest request;
     request.iType = 5;
-    request.strUrl = zrsdk::DeviceRecordUrl(host, port, Text(szSerial), fileId);
-    request.strHeaders = zrsdk::KeyHeaders(Text(szKey));
     request.dStartSeconds = iOffset;
-    if (request.strUrl.empty())
+    if (!AddressOverHttp(&request, szKey, [&](const std::string& host, int port) {
+            return zrsdk::DeviceRecordUrl(host, port, Text(szSerial), fileId);
+        }))
         return -1;
     return StartPlay(request);
 }
@@ -171,18 +185,13 @@ int ZROpenSDK_VideoPlay::playDeviceRecordByUtcTime(const char*, const char* szSe
                                                    int iChannelNo, int iBeginTime, int iEndTime, int, bool) {
     if (iEndTime < iBeginTime || iChannelNo < 0)
         return -1;
-    std::string fileId =
-        std::to_string(iChannelNo) + "_" + std::to_string(iBeginTime) + "-" + std::to_string(iEndTime);
-    std::string host;
-    int port = 0;
-    if (!ZROpenSDK_Api::GetInstance()->GetHttpEndpoint(&host, &port))
-        return -1;
+    const std::string fileId = DeviceRecordFileId(iChannelNo, iBeginTime, iEndTime);
     PlayRequest request;
     request.iType = 5;
-    request.strUrl = zrsdk::DeviceRecordUrl(host, port, Text(szSerial), fileId);
-    request.strHeaders = zrsdk::KeyHeaders(Text(szKey));
     request.llTimeBase = iBeginTime;
-    if (request.strUrl.empty())
+    if (!AddressOverHttp(&request, szKey, [&](const std::string& host, int port) {
+            return zrsdk::DeviceRecordUrl(host, port, Text(szSerial), fileId);
+        }))
         return -1;
     return StartPlay(request);
 }
@@ -191,16 +200,12 @@ int ZROpenSDK_VideoPlay::playDeviceRecordByFileName(const char*, const char* szS
                                                     const char* szFileID, int iOffsetTime, bool) {
     if (iOffsetTime < 0)
         return -1;
-    std::string host;
-    int port = 0;
-    if (!ZROpenSDK_Api::GetInstance()->GetHttpEndpoint(&host, &port))
-        return -1;
     PlayRequest request;
     request.iType = 5;
-    request.strUrl = zrsdk::DeviceRecordUrl(host, port, Text(szSerial), Text(szFileID));
-    request.strHeaders = zrsdk::KeyHeaders(Text(szKey));
     request.dStartSeconds = iOffsetTime;
-    if (request.strUrl.empty())
+    if (!AddressOverHttp(&request, szKey, [&](const std::string& host, int port) {
+            return zrsdk::DeviceRecordUrl(host, port, Text(szSerial), Text(szFileID));
+        }))
         return -1;
     return StartPlay(request);
 }
@@ -213,16 +218,12 @@ int ZROpenSDK_VideoPlay::playCloud(const char*, const char* szSerial, int iChann
                                    const char* szRegion, int iOffsetTime, int, int) {
     if (iOffsetTime < 0)
         return -1;
-    std::string host;
-    int port = 0;
-    if (!ZROpenSDK_Api::GetInstance()->GetHttpEndpoint(&host, &port))
-        return -1;
     PlayRequest request;
     request.iType = 1;
-    request.strUrl = zrsdk::CloudUrl(host, port, Text(szSerial), iChannelNo, Text(szRegion), "index.m3u8");
-    request.strHeaders = zrsdk::KeyHeaders(Text(szKey));
     request.dStartSeconds = iOffsetTime;
-    if (request.strUrl.empty())
+    if (!AddressOverHttp(&request, szKey, [&](const std::string& host, int port) {
+            return zrsdk::CloudUrl(host, port, Text(szSerial), iChannelNo, Text(szRegion), "index.m3u8");
+        }))
         return -1;
     return StartPlay(request);
 }
