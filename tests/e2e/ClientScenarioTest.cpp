@@ -32,7 +32,9 @@
 #include <MosquittoBroker.h>
 #include <push/PushIdentity.h>
 #include <push/PushSettings.h>
+#include <vtl/JsonText.h>
 
+#include "TempDir.h"
 #include "ZRLogicInterface.h"
 #include "ZROpenSDK_VideoSink.h"
 
@@ -45,18 +47,12 @@ constexpr const char* kCorp = "corp-generated";
 constexpr const char* kPushParam = "emp-e2e";
 constexpr const char* kMac = "02:00:00:00:00:0e";
 
-std::string Compact(const vtl::Json::Value& v) {
-    vtl::Json::StreamWriterBuilder w;
-    w["indentation"] = "";
-    return vtl::Json::writeString(w, v);
-}
-
 // Publishes one push delivery through devcloud to a push id; true when devcloud sent it.
 bool Inject(devcloudtest::DevCloudFixture& cloud, const std::string& pushId, const std::string& element) {
     vtl::Json::Value body(vtl::Json::objectValue);
     body["pushId"] = pushId;
     body["message"] = "[{\"content\":{\"alert\":{" + element + "}}}]";
-    return cloud.Control("POST", "/_control/push", Compact(body)) == 200;
+    return cloud.Control("POST", "/_control/push", vtl::JsonText::WriteCompact(body)) == 200;
 }
 
 // Everything the observers receive, with copies of the answers the scenario reads further.
@@ -265,9 +261,9 @@ TEST(ClientScenarioTest, ConnectLoginOrganisationRecordsAlarmsLogout) {
     MosquittoBroker broker;
     std::string brokerError;
     ASSERT_TRUE(broker.Start(&brokerError)) << brokerError;
-    char dirTemplate[] = "/tmp/vesk-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-    const std::string dir = dirTemplate;
+    const logictest::TempDir folder("vesk-e2e");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string& dir = folder.Path();
     const std::string publisherFile = dir + "/publisher";
     {
         std::ofstream out(publisherFile);
@@ -404,7 +400,8 @@ TEST(ClientScenarioTest, ConnectLoginOrganisationRecordsAlarmsLogout) {
     std::string pushCalls;
     for (const auto& call : cloud.Journal())
         if (call.operation.find("Push") != std::string::npos)
-            pushCalls += call.operation + " " + Compact(call.body) + " " + std::to_string(call.code) + "\n";
+            pushCalls += call.operation + " " + vtl::JsonText::WriteCompact(call.body) + " " +
+                         std::to_string(call.code) + "\n";
     ASSERT_TRUE(registered) << "the push client did not come online\n" << pushCalls;
 
     // A pushed alarm of the channel reaches the push observers; an "offline" and an "online"
@@ -613,8 +610,6 @@ TEST(ClientScenarioTest, ConnectLoginOrganisationRecordsAlarmsLogout) {
         m->RemoveObserver(&log);
     EXPECT_EQ(logic->UnInit(), 0);
     EXPECT_EQ(ZRLogic::ZRLogic::UnInstance(), 0);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -3,51 +3,15 @@
 // Usage: tamrix_devcloud_bench [seconds per run, default 3]
 // Prints "devcloud_requests_per_second_<threads>_threads <n>" for 1, 4 and 8 threads.
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include <DevCloudFixture.h>
 #include <ZRSecurity.h>
 #include <tamrix/tamrix.h>
 
-namespace {
-
-double Run(tamrix_client_handle client, int threads, double seconds, std::atomic<long>* failures) {
-    std::atomic<bool> stop{false};
-    std::atomic<long> done{0};
-    std::vector<std::thread> workers;
-    const auto start = std::chrono::steady_clock::now();
-    for (int t = 0; t < threads; ++t) {
-        workers.emplace_back([&] {
-            while (!stop.load(std::memory_order_relaxed)) {
-                auto* request = tamrix_api_init_smbClient_GetServerConfigRequest();
-                auto* response = tamrix_api_init_smbClient_GetServerConfigResponse();
-                request->configVersion = const_string_new("");
-                const int result = tamrix_client_request_with_cost(client, request, response, 10, nullptr,
-                                                                   nullptr, "", false);
-                if (result != TAMRIX_OK || response->header.code != 10000) {
-                    failures->fetch_add(1);
-                }
-                tamrix_object_release(request);
-                tamrix_object_release(response);
-                done.fetch_add(1, std::memory_order_relaxed);
-            }
-        });
-    }
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    stop = true;
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return static_cast<double>(done.load()) / elapsed;
-}
-
-}  // namespace
+#include "RequestRate.h"
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
@@ -75,12 +39,19 @@ int main(int argc, char** argv) {
     tamrix_object_release(answer);
 
     std::atomic<long> failures{0};
-    Run(client, 1, 0.3, &failures);  // warm-up
-    for (int threads : {1, 4, 8}) {
-        std::printf("devcloud_requests_per_second_%d_threads %.0f\n", threads,
-                    Run(client, threads, seconds, &failures));
-        std::fflush(stdout);
-    }
+    const auto send = [&] {
+        auto* request = tamrix_api_init_smbClient_GetServerConfigRequest();
+        auto* response = tamrix_api_init_smbClient_GetServerConfigResponse();
+        request->configVersion = const_string_new("");
+        const int result =
+            tamrix_client_request_with_cost(client, request, response, 10, nullptr, nullptr, "", false);
+        if (result != TAMRIX_OK || response->header.code != 10000) {
+            failures.fetch_add(1);
+        }
+        tamrix_object_release(request);
+        tamrix_object_release(response);
+    };
+    restbench::PrintRates("devcloud_requests_per_second", send, seconds);
     std::printf("failed_requests %ld\n", failures.load());
     tamrix_client_destroy(client);
     return failures.load() == 0 ? 0 : 1;

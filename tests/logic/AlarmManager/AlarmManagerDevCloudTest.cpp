@@ -2,7 +2,6 @@
 // 30, unknown channels and refused inputs, with the calls devcloud saw.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,36 +12,13 @@ namespace {
 
 using namespace CloudManagerTest;
 
-class AlarmManagerDevCloudTest : public ::testing::Test {
+class AlarmManagerDevCloudTest : public CloudManagerSuite {
 protected:
-    static void SetUpTestSuite() { s_cloud = new devcloudtest::DevCloudFixture(); }
-    static void TearDownTestSuite() {
-        delete s_cloud;
-        s_cloud = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(s_cloud->Started()) << s_cloud->StartError();
-        ASSERT_TRUE(s_cloud->ClearFaults());
-        m_lib.reset(new LibrarySetUp(*s_cloud, MODULE_ALARM));
-        ASSERT_TRUE(m_lib->Ready());
-        m_iChannel = m_lib->Device().AddChannel("DEMO00000001", 1, "Lobby entrance");
-        MonthsAgo(13, &m_iYear, &m_iMonth);
-        char b[32];
-        char e[32];
-        std::snprintf(b, sizeof(b), "%04d%02d01T000000", m_iYear, m_iMonth);
-        std::snprintf(e, sizeof(e), "%04d%02d28T235959", m_iYear, m_iMonth);
-        m_strBegin = b;
-        m_strEnd = e;
-        ASSERT_TRUE(s_cloud->ClearJournal());
-    }
-    void TearDown() override {
-        m_lib.reset();
-        s_cloud->ClearFaults();
-    }
+    AlarmManagerDevCloudTest() : CloudManagerSuite(MODULE_ALARM, "DEMO00000001", "Lobby entrance") {}
 
     std::unique_ptr<AlarmManagerQueryAlarmEvent> Page(int64_t channel, const char* lastId, int count) {
-        const int seq =
-            m_lib->Alarms()->QueryAlarm(channel, m_strBegin.c_str(), m_strEnd.c_str(), lastId, count);
+        const int seq = m_lib->Alarms()->QueryAlarm(channel, m_month.strBegin.c_str(), m_month.strEnd.c_str(),
+                                                    lastId, count);
         EXPECT_GT(seq, 0);
         return m_lib->Answers().WaitFor<AlarmManagerQueryAlarmEvent>(seq);
     }
@@ -52,23 +28,16 @@ protected:
         return m_lib->Answers().WaitFor<AlarmManagerDeleteAlarmEvent>(seq);
     }
 
-    static devcloudtest::DevCloudFixture* s_cloud;
-    std::unique_ptr<LibrarySetUp> m_lib;
-    int64_t m_iChannel = -1;
-    int m_iYear = 0;
-    int m_iMonth = 0;
-    std::string m_strBegin;
-    std::string m_strEnd;
+    const MonthSpan m_month = MonthSpanAgo(13);
 };
-devcloudtest::DevCloudFixture* AlarmManagerDevCloudTest::s_cloud = nullptr;
 
 TEST_F(AlarmManagerDevCloudTest, MonthBitmapOfTheChannel) {
-    const int seq = m_lib->Alarms()->QueryAlarmBitmap(m_iChannel, m_iYear, m_iMonth, 7, 8);
+    const int seq = m_lib->Alarms()->QueryAlarmBitmap(m_iChannel, m_month.iYear, m_month.iMonth, 7, 8);
     auto answer = m_lib->Answers().WaitFor<AlarmManagerQueryAlarmBitmapEvent>(seq);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->iResult, 0);
-    EXPECT_EQ(answer->iYear, m_iYear);
-    EXPECT_EQ(answer->iMonth, m_iMonth);
+    EXPECT_EQ(answer->iYear, m_month.iYear);
+    EXPECT_EQ(answer->iMonth, m_month.iMonth);
     EXPECT_GE(answer->strBitmap.size(), 28u);
     EXPECT_LE(answer->strBitmap.size(), 31u);
     EXPECT_EQ(answer->strBitmap.find_first_not_of("01"), std::string::npos);
@@ -76,8 +45,8 @@ TEST_F(AlarmManagerDevCloudTest, MonthBitmapOfTheChannel) {
 
     const auto calls = CallsOf(*s_cloud, "AlarmMessageBitmap");
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].body["year"].asInt(), m_iYear);
-    EXPECT_EQ(calls[0].body["month"].asInt(), m_iMonth);
+    EXPECT_EQ(calls[0].body["year"].asInt(), m_month.iYear);
+    EXPECT_EQ(calls[0].body["month"].asInt(), m_month.iMonth);
     EXPECT_EQ(calls[0].body["channelNo"].asString(), "1");
     EXPECT_EQ(calls[0].body["corpId"].asString(), "corp-demo");
     EXPECT_EQ(calls[0].body["deviceId"].asString(), "DEMO00000001");
@@ -117,8 +86,8 @@ TEST_F(AlarmManagerDevCloudTest, PagesFollowTheLastAlarmId) {
     EXPECT_EQ(calls[0].body["count"].asInt(), 10);
     EXPECT_EQ(calls[0].body["alarmType"].asString(), "-1");
     EXPECT_EQ(calls[0].body["lastAlarmId"].asString(), "-1");
-    EXPECT_EQ(calls[0].body["beginTime"].asString(), m_strBegin);
-    EXPECT_EQ(calls[0].body["endTime"].asString(), m_strEnd);
+    EXPECT_EQ(calls[0].body["beginTime"].asString(), m_month.strBegin);
+    EXPECT_EQ(calls[0].body["endTime"].asString(), m_month.strEnd);
     EXPECT_EQ(calls[1].body["lastAlarmId"].asString(), first->strLastAlarmId);
 }
 
@@ -193,16 +162,11 @@ TEST_F(AlarmManagerDevCloudTest, AFailedBatchMakesTheDeleteFailWithItsCode) {
 TEST_F(AlarmManagerDevCloudTest, AnUnknownChannelAnswersOneWithoutACall) {
     const int64_t unknown = m_iChannel + 1000;
     std::vector<AlarmMsgInfo_t> alarms(3);
-    const int seqs[3] = {m_lib->Alarms()->QueryAlarmBitmap(unknown, m_iYear, m_iMonth, 0, 0),
-                         m_lib->Alarms()->QueryAlarm(unknown, m_strBegin.c_str(), m_strEnd.c_str(), "-1", 5),
-                         m_lib->Alarms()->DeleteAlarm(unknown, &alarms)};
-    for (int seq : seqs) {
-        ASSERT_GT(seq, 0);
-        auto answer = m_lib->Answers().WaitFor<ZRLogicEvent>(seq);
-        ASSERT_TRUE(answer);
-        EXPECT_EQ(answer->iResult, 1) << "type " << answer->iType;
-    }
-    EXPECT_TRUE(s_cloud->Journal().empty());
+    const std::vector<int> seqs = {
+        m_lib->Alarms()->QueryAlarmBitmap(unknown, m_month.iYear, m_month.iMonth, 0, 0),
+        m_lib->Alarms()->QueryAlarm(unknown, m_month.strBegin.c_str(), m_month.strEnd.c_str(), "-1", 5),
+        m_lib->Alarms()->DeleteAlarm(unknown, &alarms)};
+    ExpectAnsweredOneWithoutACall(seqs);
 }
 
 TEST_F(AlarmManagerDevCloudTest, NullInputsPostNothing) {
@@ -222,7 +186,7 @@ TEST_F(AlarmManagerDevCloudTest, TheChannelNumberIsSentAsWholeDecimalText) {
     const int numbers[] = {12, 123456789, -2147483647 - 1};
     for (int number : numbers) {
         const int64_t channel = m_lib->Device().AddChannel("DEMO00000001", number, "x");
-        const int seq = m_lib->Alarms()->QueryAlarmBitmap(channel, m_iYear, m_iMonth, 0, 0);
+        const int seq = m_lib->Alarms()->QueryAlarmBitmap(channel, m_month.iYear, m_month.iMonth, 0, 0);
         auto answer = m_lib->Answers().WaitFor<AlarmManagerQueryAlarmBitmapEvent>(seq);
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->iResult, 1);

@@ -3,7 +3,6 @@
 // that record what they receive, and a factory that counts what it makes.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -11,6 +10,7 @@
 
 #include "IZRLogic.h"
 #include "IZRLogicObserver.h"
+#include "WaitList.h"
 #include "ZRLogicBase.h"
 #include "ZRLogicEvent.h"
 #include "ZRLogicImpl.h"
@@ -124,25 +124,13 @@ struct Received {
 // What several observers received, in order, with a wait for a count.
 class EventLog {
 public:
-    void Add(const Received& r) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_items.push_back(r);
-        m_cond.notify_all();
-    }
+    void Add(const Received& r) { m_items.Add(r); }
     // Waits until at least n items arrived; false when they did not come at all.
-    bool WaitFor(size_t n) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cond.wait_for(lock, std::chrono::seconds(30), [&] { return m_items.size() >= n; });
-    }
-    std::vector<Received> Items() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_items;
-    }
+    bool WaitFor(size_t n) { return m_items.WaitFor(n, std::chrono::seconds(30)); }
+    std::vector<Received> Items() { return m_items.Items(); }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_cond;
-    std::vector<Received> m_items;
+    logictest::WaitList<Received> m_items;
 };
 
 class RecordingObserver : public IZRLogicObserver {

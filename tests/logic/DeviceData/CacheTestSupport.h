@@ -2,41 +2,19 @@
 // Helpers of the cache tests: a temporary user data folder, a logic implementation object
 // pointing at it, error-log capture and direct looks into the SQLite files.
 #include <sqlite3.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "ZRLogicImpl.h"
 #include "vtl/DPrintLog.h"
 
 namespace cachetest {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "devicedata-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data()) != nullptr) {
-            m_path = buf.data();
-        }
-    }
-    ~TempDir() {
-        if (!m_path.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(m_path, ec);
-        }
-    }
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+using logictest::TempDir;
 
 // Collects the log lines of level 6 and above while it lives.
 class ErrorLog {

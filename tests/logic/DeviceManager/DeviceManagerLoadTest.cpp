@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <DevCloudFixture.h>
 #include <sqlite3.h>
@@ -68,18 +71,41 @@ protected:
         ASSERT_TRUE(s_cloud->Started()) << s_cloud->StartError();
         s_cloud->ClearFaults();
         s_cloud->ClearJournal();
+        m_logic.reset(new Logic(m_data.Path()));
+        ASSERT_TRUE(m_logic->Connect(s_cloud->Host(), s_cloud->HttpPort()));
+    }
+    void TearDown() override { m_logic.reset(); }  // before its data folder goes
+
+    // A fault of the channel page calls; the test sets what goes wrong.
+    static devcloudtest::DevCloudFault PageFault() {
+        devcloudtest::DevCloudFault fault;
+        fault.group = "smbDevice";
+        fault.operation = "DeviceChannelListByDept";
+        return fault;
+    }
+    // The department each channel page call asked for, in call order.
+    static std::vector<std::string> PagedDepts() {
+        std::vector<std::string> depts;
+        for (const auto& c : CallsOf(*s_cloud, "DeviceChannelListByDept")) {
+            depts.push_back(c.body["deptId"].asString());
+        }
+        return depts;
+    }
+    static std::set<std::string> PagedDeptSet() {
+        const std::vector<std::string> depts = PagedDepts();
+        return std::set<std::string>(depts.begin(), depts.end());
     }
 
     static TempDir* s_dir;
     static devcloudtest::DevCloudFixture* s_cloud;
+    TempDir m_data;                  // the user data folder of this test's library
+    std::unique_ptr<Logic> m_logic;  // signed in to devcloud
 };
 TempDir* DeviceManagerLoadTest::s_dir = nullptr;
 devcloudtest::DevCloudFixture* DeviceManagerLoadTest::s_cloud = nullptr;
 
 TEST_F(DeviceManagerLoadTest, ChangeCorpLoadsPagesThenRebuildsFromTheCaches) {
-    TempDir data;
-    Logic logic(data.Path());
-    ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));
+    Logic& logic = *m_logic;
 
     // First change: everything from the cloud.
     const Seen answer = logic.ChangeCorp(kCorp, false);
@@ -181,31 +207,19 @@ TEST_F(DeviceManagerLoadTest, ChangeCorpLoadsPagesThenRebuildsFromTheCaches) {
     s_cloud->ClearJournal();
     ASSERT_EQ(logic.ChangeCorp(kCorp, false).result, 0);
     ASSERT_TRUE(logic.WaitIdle());
-    std::set<std::string> fetched;
-    for (const auto& c : CallsOf(*s_cloud, "DeviceChannelListByDept")) {
-        fetched.insert(c.body["deptId"].asString());
-    }
-    EXPECT_EQ(fetched, (std::set<std::string>{"B"}));
+    EXPECT_EQ(PagedDeptSet(), (std::set<std::string>{"B"}));
 
     // Clearing the caches fetches every department again.
     s_cloud->ClearJournal();
     ASSERT_EQ(logic.ChangeCorp(kCorp, true).result, 0);
     ASSERT_TRUE(logic.WaitIdle());
-    fetched.clear();
-    for (const auto& c : CallsOf(*s_cloud, "DeviceChannelListByDept")) {
-        fetched.insert(c.body["deptId"].asString());
-    }
-    EXPECT_EQ(fetched, (std::set<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(PagedDeptSet(), (std::set<std::string>{"A", "B", "C", "D"}));
     EXPECT_TRUE(CallsOf(*s_cloud, "DeviceChannelStatusList").empty());
 }
 
 TEST_F(DeviceManagerLoadTest, FailedPagesRetryPerDepartmentWithGrowingTimeoutsThenDrop) {
-    TempDir data;
-    Logic logic(data.Path());
-    ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));
-    devcloudtest::DevCloudFault fault;
-    fault.group = "smbDevice";
-    fault.operation = "DeviceChannelListByDept";
+    Logic& logic = *m_logic;
+    devcloudtest::DevCloudFault fault = PageFault();
     fault.code = 10500;
     ASSERT_TRUE(s_cloud->InjectFault(fault));
 
@@ -235,12 +249,8 @@ TEST_F(DeviceManagerLoadTest, FailedPagesRetryPerDepartmentWithGrowingTimeoutsTh
 }
 
 TEST_F(DeviceManagerLoadTest, SetPriorityMovesADepartmentAhead) {
-    TempDir data;
-    Logic logic(data.Path());
-    ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));
-    devcloudtest::DevCloudFault slow;
-    slow.group = "smbDevice";
-    slow.operation = "DeviceChannelListByDept";
+    Logic& logic = *m_logic;
+    devcloudtest::DevCloudFault slow = PageFault();
     slow.delayMs = 400;
     ASSERT_TRUE(s_cloud->InjectFault(slow));
 
@@ -271,20 +281,12 @@ TEST_F(DeviceManagerLoadTest, SetPriorityMovesADepartmentAhead) {
     ASSERT_TRUE(logic.Events().WaitResponse(logic.Dm()->SetPriority(groups[3])));
     ASSERT_TRUE(logic.WaitIdle());
 
-    std::vector<std::string> order;
-    for (const auto& c : CallsOf(*s_cloud, "DeviceChannelListByDept")) {
-        order.push_back(c.body["deptId"].asString());
-    }
-    EXPECT_EQ(order, (std::vector<std::string>{"P0", "P4", "P3", "P1", "P2"}));
+    EXPECT_EQ(PagedDepts(), (std::vector<std::string>{"P0", "P4", "P3", "P1", "P2"}));
 }
 
 TEST_F(DeviceManagerLoadTest, ChangeDuringALoadWritesNothingOfTheOldOrganisation) {
-    TempDir data;
-    Logic logic(data.Path());
-    ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));
-    devcloudtest::DevCloudFault slow;
-    slow.group = "smbDevice";
-    slow.operation = "DeviceChannelListByDept";
+    Logic& logic = *m_logic;
+    devcloudtest::DevCloudFault slow = PageFault();
     slow.delayMs = 3000;
     slow.times = 1;
     ASSERT_TRUE(s_cloud->InjectFault(slow));
@@ -325,15 +327,13 @@ TEST_F(DeviceManagerLoadTest, ChangeDuringALoadWritesNothingOfTheOldOrganisation
 }
 
 TEST_F(DeviceManagerLoadTest, CachedRowWithoutChannelJsonKeepsItsSerial) {
-    TempDir data;
-    Logic logic(data.Path());
-    ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));
+    Logic& logic = *m_logic;
     ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
     ASSERT_TRUE(logic.WaitIdle());
     {
         // The channel JSON is lost (as when only the device settings file was deleted).
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(data.File("DevInfoCache.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(m_data.File("DevInfoCache.db").c_str(), &db), SQLITE_OK);
         EXPECT_EQ(sqlite3_exec(db, "UPDATE ChnCommon SET CHNL_CACHE=NULL", nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
@@ -354,9 +354,7 @@ TEST_F(DeviceManagerLoadTest, CachedRowWithoutChannelJsonKeepsItsSerial) {
 }
 
 TEST_F(DeviceManagerLoadTest, EmptyDepartmentListIsAnEmptyArray) {
-    TempDir data;
-    Logic logic(data.Path());
-    ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));
+    Logic& logic = *m_logic;
     const Seen answer = logic.ChangeCorp(kCorpE, false);
     EXPECT_EQ(answer.result, 0);
     EXPECT_EQ(answer.deptListSize, 0);
@@ -370,9 +368,7 @@ TEST_F(DeviceManagerLoadTest, EmptyDepartmentListIsAnEmptyArray) {
 }
 
 TEST_F(DeviceManagerLoadTest, FailedDepartmentListAnswersWithTheResultCode) {
-    TempDir data;
-    Logic logic(data.Path());
-    ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));
+    Logic& logic = *m_logic;
     devcloudtest::DevCloudFault fault;
     fault.group = "smbDept";
     fault.operation = "CorpDeptListInLine";
@@ -398,9 +394,7 @@ void PostInternal(Logic& logic, F fill) {
 }
 
 TEST_F(DeviceManagerLoadTest, InternalEventsBecomeNotifications) {
-    TempDir data;
-    Logic logic(data.Path());
-    ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));
+    Logic& logic = *m_logic;
     ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
     ASSERT_TRUE(logic.WaitIdle());
     const int64_t uid = logic.Dm()->GetChannelUID("F1-D000", -1);
@@ -473,9 +467,7 @@ TEST_F(DeviceManagerLoadTest, InternalEventsBecomeNotifications) {
 }
 
 TEST_F(DeviceManagerLoadTest, DeviceOperatingPassesTheCloudAnswerThrough) {
-    TempDir data;
-    Logic logic(data.Path());
-    ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));
+    Logic& logic = *m_logic;
     logic.Impl()->SetCurCorpId(kCorpF, "", "");
     logic.Impl()->SetCurAppId("1");
 

@@ -2,11 +2,8 @@
 // Helpers of the device manager tests: a temporary user data folder, a fixture file for
 // devcloud with departments of chosen sizes, an observer that records what it receives, and
 // a logic implementation object holding only the device manager.
-#include <stdlib.h>
-
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -21,6 +18,8 @@
 #include <vtl/DPrintLog.h>
 #include <vtl/Json.h>
 
+// By its path: the organisation load benchmark includes this header too.
+#include "../../support/logic/TempDir.h"
 #include "DeviceManager/DeviceManager.h"
 #include "DeviceManagerEvents.h"
 #include "IZRLogicObserver.h"
@@ -32,28 +31,7 @@ namespace devmgrtest {
 
 using namespace ZRLogic;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "devmgr-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data()) != nullptr) {
-            m_path = buf.data();
-        }
-    }
-    ~TempDir() {
-        if (!m_path.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(m_path, ec);
-        }
-    }
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+using logictest::TempDir;
 
 // One received event, with the fields the tests look at.
 struct Seen {

@@ -14,6 +14,7 @@
 #include "InternalEvents.h"
 #include "MonitorManager/MonitorManager.h"
 #include "MonitorManagerEvents.h"
+#include "TempDir.h"
 #include "ZRLogicImpl.h"
 #include "ZRLogicModule.h"
 #include "ZRLogicMsg.h"
@@ -86,11 +87,7 @@ public:
 
 class MonitorManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char dir[] = "/tmp/vesk-monitor-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_strDir = dir;
-    }
+    void SetUp() override { ASSERT_FALSE(m_dir.Path().empty()); }
     void TearDown() override {
         if (m_impl) {
             if (IZRLogic* p = m_impl->GetLogicMdl(MODULE_MONITOR))
@@ -98,7 +95,6 @@ protected:
             m_impl->UnInit();
         }
         m_impl.reset();
-        std::system(("rm -rf '" + m_strDir + "'").c_str());
     }
     // A library with the spy as module 7, started as the native edition or not.
     SpyMonitorManager* Start(bool bNative) {
@@ -109,7 +105,7 @@ protected:
         }));
         LogicParam_t param;
         param.bNative = bNative;
-        param.strPublicDir = m_strDir;
+        param.strPublicDir = m_dir.Path();
         param.iLogLevel = 1;
         m_impl->Init(param);
         IZRLogic* p = m_impl->GetLogicMdl(MODULE_MONITOR);
@@ -126,7 +122,7 @@ protected:
         e->vecWindowNums = windows;
         ASSERT_EQ(m_impl->PostToModule(MODULE_MONITOR, msg, ZRLogicImpl::kNoHandler), 0);
     }
-    std::string m_strDir;
+    logictest::TempDir m_dir{"vesk-monitor"};  // the public data folder
     std::unique_ptr<ZRLogicImpl> m_impl;
     SpyMonitorManager* m_pSpy = nullptr;
     Watcher m_watcher;

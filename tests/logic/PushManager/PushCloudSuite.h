@@ -26,8 +26,9 @@
 #include <push/PushSettings.h>
 #include <tamrix/tamrix.h>
 
-#include "PushManagerTestSupport.h"
 #include "DevCloudTestSupport.h"
+#include "PushManagerTestSupport.h"
+#include "TempDir.h"
 
 namespace PushManagerTest {
 
@@ -41,11 +42,10 @@ protected:
             s_startError = error;
             return;
         }
-        char szDir[] = "/tmp/vesk-push-suite-XXXXXX";
-        if (!mkdtemp(szDir))
+        s_dir = new logictest::TempDir("vesk-push-suite");
+        if (s_dir->Path().empty())
             return;
-        s_dir = szDir;
-        const std::string file = s_dir + "/publisher";
+        const std::string file = s_dir->File("publisher");
         {
             std::ofstream out(file);
             out << s_broker->PublisherPassword() << "\n";
@@ -60,9 +60,8 @@ protected:
         s_cloud = nullptr;
         delete s_broker;
         s_broker = nullptr;
-        if (!s_dir.empty())
-            std::system(("rm -rf '" + s_dir + "'").c_str());
-        s_dir.clear();
+        delete s_dir;
+        s_dir = nullptr;
     }
 
     void SetUp() override {
@@ -129,7 +128,7 @@ protected:
 
     static inline MosquittoBroker* s_broker = nullptr;
     static inline devcloudtest::DevCloudFixture* s_cloud = nullptr;
-    static inline std::string s_dir;
+    static inline logictest::TempDir* s_dir = nullptr;
     static inline std::string s_startError;
     std::string m_strClientId;
     std::string m_strPushId;

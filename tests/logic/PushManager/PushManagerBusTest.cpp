@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "PushManagerTestSupport.h"
+#include "TempDir.h"
 #include "vtl/DPrintLog.h"
 
 namespace {
@@ -157,11 +158,11 @@ TEST(PushManagerBusTest, TheDeliveryTraceIsWrittenAtLevelTwoWithoutSecrets) {
 
 // Test mode: every 10 seconds the first line of ./mock_push.txt takes the road of a delivery.
 TEST(PushManagerBusTest, InTestModeTheMockFileIsDelivered) {
-    char szDir[] = "/tmp/vesk-push-mock-XXXXXX";
-    ASSERT_NE(mkdtemp(szDir), nullptr);
+    logictest::TempDir dir("vesk-push-mock");
+    ASSERT_FALSE(dir.Path().empty());
     char szOld[4096];
     ASSERT_NE(getcwd(szOld, sizeof(szOld)), nullptr);
-    ASSERT_EQ(chdir(szDir), 0);
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
     {
         std::ofstream out("mock_push.txt");
         out << "[" << Element(R"("msgType":"system","msgId":4242,"msgTitle":"from the mock file")")
@@ -176,7 +177,6 @@ TEST(PushManagerBusTest, InTestModeTheMockFileIsDelivered) {
         EXPECT_EQ(messages[0].strMsgTitle, "from the mock file");
     }
     EXPECT_EQ(chdir(szOld), 0);
-    std::system((std::string("rm -rf '") + szDir + "'").c_str());
 }
 
 }  // namespace

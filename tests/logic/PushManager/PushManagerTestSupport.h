@@ -27,6 +27,8 @@
 #include "PushManager/PushManager.h"
 #include "PushManager/PushRestartTimer.h"
 #include "PushManagerEvents.h"
+#include "TempDir.h"
+#include "WaitList.h"
 #include "ZRLogicBase.h"
 #include "ZRLogicImpl.h"
 #include "ZRLogicModule.h"
@@ -59,27 +61,19 @@ public:
 
     int OnNotification(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent* pEvent) override {
         if (auto* p = dynamic_cast<InternalNotifyChannelStatusEvent*>(pEvent)) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_vecStatus.push_back(ChannelStatus{p->strDeviceId, p->iChannelId, p->bOnline, p->iTime});
-            m_cond.notify_all();
+            m_status.Add(ChannelStatus{p->strDeviceId, p->iChannelId, p->bOnline, p->iTime});
         }
         return ZRLogicBase<IDeviceStandIn>::OnNotification(refMsg, pEvent);
     }
     // Waits until at least n events arrived; returns what arrived.
     std::vector<ChannelStatus> WaitFor(size_t n) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cond.wait_for(lock, kWait, [&] { return m_vecStatus.size() >= n; });
-        return m_vecStatus;
+        m_status.WaitFor(n, kWait);
+        return m_status.Items();
     }
-    std::vector<ChannelStatus> Received() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_vecStatus;
-    }
+    std::vector<ChannelStatus> Received() { return m_status.Items(); }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_cond;
-    std::vector<ChannelStatus> m_vecStatus;
+    logictest::WaitList<ChannelStatus> m_status;
 };
 
 // Keeps copies of the push messages and the answers of the push manager.
@@ -211,12 +205,10 @@ public:
     explicit PushLibrary(std::unique_ptr<IPushRestartTimer> pTimer = nullptr, int iLogLevel = 1,
                          bool bTestVersion = false)
         : m_pTimer(std::move(pTimer)),
+          m_dir("vesk-push"),
           m_impl([this](ZRLogicImpl* pImpl, int iModuleId) { return Make(pImpl, iModuleId); }) {
-        char szDir[] = "/tmp/vesk-push-XXXXXX";
-        if (mkdtemp(szDir))
-            m_strDir = szDir;
         LogicParam_t param;
-        param.strPublicDir = m_strDir;
+        param.strPublicDir = m_dir.Path();
         param.iLogLevel = iLogLevel;
         param.bTestVersion = bTestVersion;
         m_impl.Init(param);
@@ -230,8 +222,6 @@ public:
         if (m_pPush)
             m_pPush->RemoveObserver(&m_observer);
         m_impl.UnInit();
-        if (!m_strDir.empty())
-            std::system(("rm -rf '" + m_strDir + "'").c_str());
     }
     PushLibrary(const PushLibrary&) = delete;
     PushLibrary& operator=(const PushLibrary&) = delete;
@@ -278,8 +268,8 @@ private:
     PushManager* m_pPush = nullptr;
     DeviceStandIn* m_pDevice = nullptr;
     PushObserver m_observer;
+    logictest::TempDir m_dir;  // the public data folder; goes after the library
     ZRLogicImpl m_impl;
-    std::string m_strDir;
 };
 
 }  // namespace PushManagerTest

@@ -10,25 +10,27 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <DevCloudFixture.h>
 #include <tamrix/tamrix.h>
 
-#include "DevCloudTestSupport.h"
 #include "AlarmManager/AlarmManager.h"
 #include "AlarmManagerEvents.h"
+#include "DevCloudTestSupport.h"
 #include "DeviceManager/IDeviceManager.h"
 #include "IZRLogicObserver.h"
 #include "RecordManager/RecordManager.h"
 #include "RecordManagerEvents.h"
+#include "TempDir.h"
 #include "ZRLogicBase.h"
 #include "ZRLogicCommon.h"
 #include "ZRLogicImpl.h"
@@ -172,13 +174,11 @@ private:
 class LibrarySetUp {
 public:
     LibrarySetUp(const devcloudtest::DevCloudFixture& cloud, int iModuleUnderTest)
-        : m_impl([this](ZRLogicImpl* pImpl, int iModuleId) { return Make(pImpl, iModuleId); }),
+        : m_dir("vesk-records"),
+          m_impl([this](ZRLogicImpl* pImpl, int iModuleId) { return Make(pImpl, iModuleId); }),
           m_iModuleUnderTest(iModuleUnderTest) {
-        char szDir[] = "/tmp/vesk-records-XXXXXX";
-        if (mkdtemp(szDir))
-            m_strDir = szDir;
         LogicParam_t param;
-        param.strPublicDir = m_strDir;
+        param.strPublicDir = m_dir.Path();
         param.iLogLevel = 1;
         m_impl.Init(param);
         m_hClient = tamrix_client_create(cloud.Host().c_str(), cloud.HttpPort(), false);
@@ -202,8 +202,6 @@ public:
         m_impl.SetRestClient(0, 1);
         if (m_hClient)
             tamrix_client_destroy(m_hClient);
-        if (!m_strDir.empty())
-            std::system(("rm -rf '" + m_strDir + "'").c_str());
     }
     LibrarySetUp(const LibrarySetUp&) = delete;
     LibrarySetUp& operator=(const LibrarySetUp&) = delete;
@@ -237,9 +235,9 @@ private:
         return ZRLogicImpl::ManagerRef();
     }
 
+    logictest::TempDir m_dir;  // the public data folder; goes after the library
     ZRLogicImpl m_impl;
     int m_iModuleUnderTest;
-    std::string m_strDir;
     tamrix_client_handle m_hClient = 0;
     bool m_bSignedIn = false;
     FakeDeviceManager* m_pDevice = nullptr;
@@ -258,5 +256,76 @@ inline void MonthsAgo(int n, int* pYear, int* pMonth) {
     *pYear = iIndex / 12;
     *pMonth = iIndex % 12 + 1;
 }
+
+// A calendar month and the range the tests ask about in it: the 1st, 00:00:00, to the 28th,
+// 23:59:59 (every month has those days).
+struct MonthSpan {
+    int iYear = 0;
+    int iMonth = 0;
+    std::string strBegin;
+    std::string strEnd;
+};
+
+// The month n months before the current month (UTC).
+inline MonthSpan MonthSpanAgo(int n) {
+    MonthSpan span;
+    MonthsAgo(n, &span.iYear, &span.iMonth);
+    char szBegin[32];
+    char szEnd[32];
+    std::snprintf(szBegin, sizeof(szBegin), "%04d%02d01T000000", span.iYear, span.iMonth);
+    std::snprintf(szEnd, sizeof(szEnd), "%04d%02d28T235959", span.iYear, span.iMonth);
+    span.strBegin = szBegin;
+    span.strEnd = szEnd;
+    return span;
+}
+
+// A suite against one devcloud: per test a fresh library set-up with the manager under test,
+// one channel of a demo device known to the device manager double, no faults left and an
+// empty journal. Test thread only.
+class CloudManagerSuite : public ::testing::Test {
+protected:
+    CloudManagerSuite(int iModuleUnderTest, std::string strDeviceId, std::string strChannelName)
+        : m_iModuleUnderTest(iModuleUnderTest),
+          m_strDeviceId(std::move(strDeviceId)),
+          m_strChannelName(std::move(strChannelName)) {}
+
+    static void SetUpTestSuite() { s_cloud = new devcloudtest::DevCloudFixture(); }
+    static void TearDownTestSuite() {
+        delete s_cloud;
+        s_cloud = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_cloud->Started()) << s_cloud->StartError();
+        ASSERT_TRUE(s_cloud->ClearFaults());
+        m_lib.reset(new LibrarySetUp(*s_cloud, m_iModuleUnderTest));
+        ASSERT_TRUE(m_lib->Ready());
+        m_iChannel = m_lib->Device().AddChannel(m_strDeviceId, 1, m_strChannelName);
+        ASSERT_TRUE(s_cloud->ClearJournal());
+    }
+    void TearDown() override {
+        m_lib.reset();
+        s_cloud->ClearFaults();
+    }
+
+    // Each request was posted and answered with result 1, and devcloud saw no call at all.
+    void ExpectAnsweredOneWithoutACall(const std::vector<int>& vecSeqs) {
+        for (int iSeq : vecSeqs) {
+            ASSERT_GT(iSeq, 0);
+            auto answer = m_lib->Answers().WaitFor<ZRLogicEvent>(iSeq);
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(answer->iResult, 1) << "type " << answer->iType;
+        }
+        EXPECT_TRUE(s_cloud->Journal().empty());
+    }
+
+    static inline devcloudtest::DevCloudFixture* s_cloud = nullptr;
+    std::unique_ptr<LibrarySetUp> m_lib;
+    int64_t m_iChannel = -1;  // channel 1 of the device
+
+private:
+    const int m_iModuleUnderTest;
+    const std::string m_strDeviceId;
+    const std::string m_strChannelName;
+};
 
 }  // namespace CloudManagerTest

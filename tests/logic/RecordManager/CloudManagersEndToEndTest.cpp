@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "CloudManagerTestSupport.h"
 #include "DeviceManager/IDeviceManager.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -19,9 +18,9 @@ using namespace CloudManagerTest;
 TEST(CloudManagersEndToEndTest, RequestsNameTheChannelOfTheLoadedOrganisation) {
     devcloudtest::DevCloudFixture cloud;
     ASSERT_TRUE(cloud.Started()) << cloud.StartError();
-    char dir[] = "/tmp/vesk-e2e-records-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string strDir = dir;
+    logictest::TempDir dir("vesk-e2e-records");
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string strDir = dir.Path();
 
     AnswerCollector answers;
     int64_t channel = -1;
@@ -55,13 +54,9 @@ TEST(CloudManagersEndToEndTest, RequestsNameTheChannelOfTheLoadedOrganisation) {
         ASSERT_GE(channel, 0) << "the organisation did not load";
         ASSERT_TRUE(cloud.ClearJournal());
 
-        int year = 0;
-        int month = 0;
-        MonthsAgo(13, &year, &month);
-        char begin[32];
-        char end[32];
-        std::snprintf(begin, sizeof(begin), "%04d%02d01T000000", year, month);
-        std::snprintf(end, sizeof(end), "%04d%02d28T235959", year, month);
+        const MonthSpan month = MonthSpanAgo(13);
+        const char* begin = month.strBegin.c_str();
+        const char* end = month.strEnd.c_str();
         const int listSeq = records->QueryCloudRecord(channel, "", begin, end, "-1", 10);
         const int alarmSeq = alarms->QueryAlarm(channel, begin, end, "-1", 10);
         auto list = answers.WaitFor<RecordManagerQueryCloudRecordEvent>(listSeq);
@@ -89,7 +84,6 @@ TEST(CloudManagersEndToEndTest, RequestsNameTheChannelOfTheLoadedOrganisation) {
         impl.SetRestClient(0, 1);
         tamrix_client_destroy(client);
     }
-    std::system(("rm -rf '" + strDir + "'").c_str());
 }
 
 }  // namespace

@@ -19,36 +19,10 @@ std::string MonthText(int year, int month) {
     return buf;
 }
 
-class RecordManagerDevCloudTest : public ::testing::Test {
+class RecordManagerDevCloudTest : public CloudManagerSuite {
 protected:
-    static void SetUpTestSuite() { s_cloud = new devcloudtest::DevCloudFixture(); }
-    static void TearDownTestSuite() {
-        delete s_cloud;
-        s_cloud = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(s_cloud->Started()) << s_cloud->StartError();
-        ASSERT_TRUE(s_cloud->ClearFaults());
-        m_lib.reset(new LibrarySetUp(*s_cloud, MODULE_RECORD));
-        ASSERT_TRUE(m_lib->Ready());
-        // Channel 1 of the demo recorder, and one that devcloud does not know.
-        m_iChannel = m_lib->Device().AddChannel("DEMO00000002", 1, "Warehouse 1");
-        ASSERT_TRUE(s_cloud->ClearJournal());
-    }
-    void TearDown() override {
-        m_lib.reset();
-        s_cloud->ClearFaults();
-    }
-
-    // A whole month as a time range.
-    static void MonthRange(int year, int month, std::string* begin, std::string* end) {
-        char b[32];
-        char e[32];
-        std::snprintf(b, sizeof(b), "%04d%02d01T000000", year, month);
-        std::snprintf(e, sizeof(e), "%04d%02d28T235959", year, month);
-        *begin = b;
-        *end = e;
-    }
+    // Channel 1 of the demo recorder.
+    RecordManagerDevCloudTest() : CloudManagerSuite(MODULE_RECORD, "DEMO00000002", "Warehouse 1") {}
 
     std::unique_ptr<RecordManagerQueryCloudRecordEvent> List(const std::string& begin, const std::string& end,
                                                              const char* cursor, int count) {
@@ -57,12 +31,12 @@ protected:
         EXPECT_GT(seq, 0);
         return m_lib->Answers().WaitFor<RecordManagerQueryCloudRecordEvent>(seq);
     }
-
-    static devcloudtest::DevCloudFixture* s_cloud;
-    std::unique_ptr<LibrarySetUp> m_lib;
-    int64_t m_iChannel = -1;
+    // The records of the month's range.
+    std::unique_ptr<RecordManagerQueryCloudRecordEvent> List(const MonthSpan& month, const char* cursor,
+                                                             int count) {
+        return List(month.strBegin, month.strEnd, cursor, count);
+    }
 };
-devcloudtest::DevCloudFixture* RecordManagerDevCloudTest::s_cloud = nullptr;
 
 TEST_F(RecordManagerDevCloudTest, NovemberToFebruarySendsFourMonthRequests) {
     int year = 0;
@@ -129,23 +103,12 @@ TEST_F(RecordManagerDevCloudTest, EmptyRangeOrUnknownChannelSendsNothingAndAnswe
         m_lib->Records()->QueryCloudRecord(unknown, "", "20240301T000000", "20240301T235959", "-1", 50));
     std::vector<CloudRecordInfo_t> records(2);
     seqs.push_back(m_lib->Records()->DeleteCloudRecord(unknown, &records));
-    for (int seq : seqs) {
-        ASSERT_GT(seq, 0);
-        auto answer = m_lib->Answers().WaitFor<ZRLogicEvent>(seq);
-        ASSERT_TRUE(answer);
-        EXPECT_EQ(answer->iResult, 1) << "type " << answer->iType;
-    }
-    EXPECT_TRUE(s_cloud->Journal().empty());
+    ExpectAnsweredOneWithoutACall(seqs);
 }
 
 TEST_F(RecordManagerDevCloudTest, FortyFiveRecordsComeAsThirtyThenFifteen) {
-    int year = 0;
-    int month = 0;
-    MonthsAgo(13, &year, &month);
-    std::string begin;
-    std::string end;
-    MonthRange(year, month, &begin, &end);
-    auto answer = List(begin, end, "-1", 45);
+    const MonthSpan month = MonthSpanAgo(13);
+    auto answer = List(month, "-1", 45);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->iResult, 0);
     ASSERT_EQ(answer->vecRecord.size(), 45u);
@@ -156,8 +119,8 @@ TEST_F(RecordManagerDevCloudTest, FortyFiveRecordsComeAsThirtyThenFifteen) {
     EXPECT_EQ(calls[0].body["pageSize"].asString(), "30");
     EXPECT_EQ(calls[1].body["lastRecordId"].asString(), answer->vecRecord[29].strRecordId);
     EXPECT_EQ(calls[1].body["pageSize"].asString(), "15");
-    EXPECT_EQ(calls[1].body["beginTime"].asString(), begin);
-    EXPECT_EQ(calls[1].body["endTime"].asString(), end);
+    EXPECT_EQ(calls[1].body["beginTime"].asString(), month.strBegin);
+    EXPECT_EQ(calls[1].body["endTime"].asString(), month.strEnd);
 
     std::set<std::string> ids;
     for (size_t i = 0; i < answer->vecRecord.size(); ++i) {
@@ -207,14 +170,9 @@ TEST_F(RecordManagerDevCloudTest, ARepeatedCursorEndsThePaging) {
     fault.operation = "CloudRecordListDecrease";
     fault.repeatCursor = true;
     ASSERT_TRUE(s_cloud->InjectFault(fault));
-    int year = 0;
-    int month = 0;
-    MonthsAgo(13, &year, &month);
-    std::string begin;
-    std::string end;
-    MonthRange(year, month, &begin, &end);
+    const MonthSpan month = MonthSpanAgo(13);
 
-    auto answer = List(begin, end, "-1", 900);
+    auto answer = List(month, "-1", 900);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->iResult, 0);
     // The second page repeated the first: paging stopped there and nothing came twice.
@@ -227,19 +185,14 @@ TEST_F(RecordManagerDevCloudTest, ARepeatedCursorEndsThePaging) {
 }
 
 TEST_F(RecordManagerDevCloudTest, AFailedPageAnswersItsCodeAndStops) {
-    int year = 0;
-    int month = 0;
-    MonthsAgo(13, &year, &month);
-    std::string begin;
-    std::string end;
-    MonthRange(year, month, &begin, &end);
+    const MonthSpan month = MonthSpanAgo(13);
     devcloudtest::DevCloudFault fault;
     fault.group = "smbCloud";
     fault.operation = "CloudRecordListDecrease";
     fault.code = 10003;  // signed in elsewhere: result 8
     ASSERT_TRUE(s_cloud->InjectFault(fault));
 
-    auto answer = List(begin, end, "-1", 60);
+    auto answer = List(month, "-1", 60);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->iResult, 8);
     EXPECT_TRUE(answer->vecRecord.empty());
@@ -247,13 +200,8 @@ TEST_F(RecordManagerDevCloudTest, AFailedPageAnswersItsCodeAndStops) {
 }
 
 TEST_F(RecordManagerDevCloudTest, DeletedRecordsAreGoneFromTheList) {
-    int year = 0;
-    int month = 0;
-    MonthsAgo(14, &year, &month);
-    std::string begin;
-    std::string end;
-    MonthRange(year, month, &begin, &end);
-    auto before = List(begin, end, "-1", 5);
+    const MonthSpan month = MonthSpanAgo(14);
+    auto before = List(month, "-1", 5);
     ASSERT_TRUE(before);
     ASSERT_EQ(before->vecRecord.size(), 5u);
 
@@ -268,7 +216,7 @@ TEST_F(RecordManagerDevCloudTest, DeletedRecordsAreGoneFromTheList) {
     EXPECT_EQ(calls[0].body["recordIds"][0].asString(), gone[0].strRecordId);
     EXPECT_EQ(calls[0].body["recordIds"][1].asString(), gone[1].strRecordId);
 
-    auto after = List(begin, end, "-1", 5);
+    auto after = List(month, "-1", 5);
     ASSERT_TRUE(after);
     ASSERT_EQ(after->vecRecord.size(), 5u);
     for (const CloudRecordInfo_t& r : after->vecRecord) {
@@ -281,14 +229,9 @@ TEST_F(RecordManagerDevCloudTest, DeletedRecordsAreGoneFromTheList) {
 TEST_F(RecordManagerDevCloudTest, TheRecordOfAnAlarmTokenLeavesTheIdAtMinusOne) {
     // An alarm of the channel, through the alarm manager.
     m_lib->Watch(MODULE_ALARM);
-    int year = 0;
-    int month = 0;
-    MonthsAgo(13, &year, &month);
-    std::string begin;
-    std::string end;
-    MonthRange(year, month, &begin, &end);
-    const int alarmSeq =
-        m_lib->AlarmManagerObject()->QueryAlarm(m_iChannel, begin.c_str(), end.c_str(), "-1", 1);
+    const MonthSpan month = MonthSpanAgo(13);
+    const int alarmSeq = m_lib->AlarmManagerObject()->QueryAlarm(m_iChannel, month.strBegin.c_str(),
+                                                                 month.strEnd.c_str(), "-1", 1);
     auto alarms = m_lib->Answers().WaitFor<AlarmManagerQueryAlarmEvent>(alarmSeq);
     ASSERT_TRUE(alarms);
     ASSERT_EQ(alarms->vecAlarmMsg.size(), 1u);

@@ -299,7 +299,7 @@ TEST_F(VideoPlayerMockTest, MockFileReachesTheIvsCallbacks) {
     // The file is read relative to the working folder: work in the test's folder meanwhile.
     char szOld[4096];
     ASSERT_NE(getcwd(szOld, sizeof(szOld)), nullptr);
-    ASSERT_EQ(chdir(m_strDir.c_str()), 0);
+    ASSERT_EQ(chdir(m_dir.Path().c_str()), 0);
     struct RestoreFolder {
         const char* szPath;
         ~RestoreFolder() { (void)!chdir(szPath); }

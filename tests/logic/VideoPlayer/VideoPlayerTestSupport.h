@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "InternalEvents.h"
+#include "TempDir.h"
 #include "VideoPlayer/IMediaSdk.h"
 #include "VideoPlayer/VideoPlayer.h"
 #include "ZRLogicBase.h"
@@ -307,16 +308,11 @@ constexpr const char* kSdkParam = "corp-sdk-param";
 // A library with the table video player as module 6 and the device spy as module 2.
 class VideoPlayerFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char dir[] = "/tmp/vesk-player-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_strDir = dir;
-    }
+    void SetUp() override { ASSERT_FALSE(m_dir.Path().empty()); }
     void TearDown() override {
         if (m_impl)
             m_impl->UnInit();
         m_impl.reset();
-        std::system(("rm -rf '" + m_strDir + "'").c_str());
     }
     // bRealSdk: the video player drives the real media SDK instead of the scripted one.
     void Start(bool bTestVersion = false, bool bRealSdk = false) {
@@ -329,7 +325,7 @@ protected:
             return ZRLogicImpl::ManagerRef();
         }));
         LogicParam_t param;
-        param.strPublicDir = m_strDir;
+        param.strPublicDir = m_dir.Path();
         param.bTestVersion = bTestVersion;
         param.iLogLevel = 0;
         m_impl->Init(param);
@@ -341,8 +337,8 @@ protected:
         m_pPlayer->AddChannel(102, "SN-B", 1);
     }
 
-    std::string m_strDir;
-    FakeMediaSdk m_sdk;  // outlives the library object
+    logictest::TempDir m_dir{"vesk-player"};  // the public data folder
+    FakeMediaSdk m_sdk;                       // outlives the library object
     std::unique_ptr<ZRLogicImpl> m_impl;
     DeviceSpy* m_pDevice = nullptr;
     TableVideoPlayer* m_pPlayer = nullptr;

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "MediaServerProcess.h"
+#include "MediaServerSuite.h"
 #include "RecordingListener.h"
 #include "ZROpenSDK_Api.h"
 #include "ZROpenSDK_AudioTalk.h"
@@ -26,20 +26,7 @@ std::string ReadFile(const std::string& path) {
     return out.str();
 }
 
-class RecordPlayTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { s_server = new MediaServerProcess(); }
-    static void TearDownTestSuite() {
-        delete s_server;
-        s_server = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(s_server->Started()) << s_server->Error();
-        ZROpenSDK_Api::GetInstance()->initOpenApi(s_server->Host().c_str(), s_server->HttpPort(), "");
-    }
-    static MediaServerProcess* s_server;
-};
-MediaServerProcess* RecordPlayTest::s_server = nullptr;
+class RecordPlayTest : public MediaServerSuite {};
 
 // The clip has one key frame per second.
 constexpr int kKeyFrameInterval = 1;

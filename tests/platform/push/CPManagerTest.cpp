@@ -100,6 +100,33 @@ protected:
                client.cpm_start(m_broker.Host().c_str(), static_cast<unsigned>(m_broker.Port()), false);
     }
 
+    // Starts the client as client A and waits until it is online.
+    ::testing::AssertionResult StartOnline(CPManager& client, CpmRecorder& recorder) {
+        if (!StartClient(client, kClientA))
+            return ::testing::AssertionFailure() << "the client did not start";
+        if (!recorder.WaitStatus(CPM_STATUS_ONLINE, kWaitMs))
+            return ::testing::AssertionFailure() << "the client did not come online";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Publishes a delivery with this id to client A, as the cloud service does.
+    static bool Deliver(MqttTestClient& publisher, const vtl::Json::Value& id, const std::string& message) {
+        return publisher.Publish(PushIdentity::DeliveryTopic(PushIdOf(kClientA)), Envelope(id, message));
+    }
+
+    // Waits for the next acknowledgement the publisher receives; it must name this delivery id.
+    static ::testing::AssertionResult AckArrives(MqttTestClient& publisher, const std::string& id) {
+        MqttTestClient::Message ack;
+        if (!publisher.WaitMessage(ack, kWaitMs))
+            return ::testing::AssertionFailure() << "no acknowledgement";
+        vtl::Json::Value parsed;
+        if (!ParseJson(ack.payload, parsed))
+            return ::testing::AssertionFailure() << "not JSON: " << ack.payload;
+        if (parsed["id"].asString() != id)
+            return ::testing::AssertionFailure() << "acknowledges " << parsed["id"].asString();
+        return ::testing::AssertionSuccess();
+    }
+
     static constexpr const char* kClientA = "00:11:22:33:44:0a";
     static constexpr const char* kClientB = "00:11:22:33:44:0b";
     MosquittoBroker m_broker;
@@ -108,14 +135,13 @@ protected:
 TEST_F(CPManagerTest, ReportsOnlineOnlyOnceSubscribed) {
     CPManager client;
     CpmRecorder recorder(client);
-    ASSERT_TRUE(StartClient(client, kClientA));
-    ASSERT_TRUE(recorder.WaitStatus(CPM_STATUS_ONLINE, kWaitMs));
+    ASSERT_TRUE(StartOnline(client, recorder));
     EXPECT_EQ(recorder.Statuses(),
               (std::vector<loginStatus>{CPM_STATUS_CONNECTING, CPM_STATUS_CONNECTED, CPM_STATUS_ONLINE}));
 
     // Online means subscribed: a message published right now is delivered.
     auto publisher = Publisher(PushIdOf(kClientA));
-    ASSERT_TRUE(publisher->Publish(PushIdentity::DeliveryTopic(PushIdOf(kClientA)), Envelope("first", "[]")));
+    ASSERT_TRUE(Deliver(*publisher, "first", "[]"));
     EXPECT_TRUE(recorder.WaitMessages(1, kWaitMs));
 
     char buffer[256] = {};
@@ -129,8 +155,7 @@ TEST_F(CPManagerTest, ReportsOnlineOnlyOnceSubscribed) {
 TEST_F(CPManagerTest, DeliveryReachesCallbackAndReplyIsAcknowledgedWithItsId) {
     CPManager client;
     CpmRecorder recorder(client);
-    ASSERT_TRUE(StartClient(client, kClientA));
-    ASSERT_TRUE(recorder.WaitStatus(CPM_STATUS_ONLINE, kWaitMs));
+    ASSERT_TRUE(StartOnline(client, recorder));
     auto publisher = Publisher(PushIdOf(kClientA));
 
     const std::string delivery =
@@ -138,8 +163,7 @@ TEST_F(CPManagerTest, DeliveryReachesCallbackAndReplyIsAcknowledgedWithItsId) {
     const vtl::Json::Value ids[] = {vtl::Json::Value("delivery-1"), vtl::Json::Value(vtl::Json::Int64(9001))};
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(ids[i].asString());
-        ASSERT_TRUE(
-            publisher->Publish(PushIdentity::DeliveryTopic(PushIdOf(kClientA)), Envelope(ids[i], delivery)));
+        ASSERT_TRUE(Deliver(*publisher, ids[i], delivery));
         ASSERT_TRUE(recorder.WaitMessages(i + 1, kWaitMs));
         EXPECT_EQ(recorder.Messages()[i], delivery);
 
@@ -157,8 +181,7 @@ TEST_F(CPManagerTest, DeliveryReachesCallbackAndReplyIsAcknowledgedWithItsId) {
 TEST_F(CPManagerTest, MalformedDeliveryIsDroppedAndServiceGoesOn) {
     CPManager client;
     CpmRecorder recorder(client);
-    ASSERT_TRUE(StartClient(client, kClientA));
-    ASSERT_TRUE(recorder.WaitStatus(CPM_STATUS_ONLINE, kWaitMs));
+    ASSERT_TRUE(StartOnline(client, recorder));
     auto publisher = Publisher(PushIdOf(kClientA));
     const std::string topic = PushIdentity::DeliveryTopic(PushIdOf(kClientA));
 
@@ -166,12 +189,9 @@ TEST_F(CPManagerTest, MalformedDeliveryIsDroppedAndServiceGoesOn) {
     ASSERT_TRUE(publisher->Publish(topic, R"({"message":"no id"})"));
     ASSERT_TRUE(publisher->Publish(topic, Envelope("good", "[]")));
     ASSERT_TRUE(recorder.WaitMessages(1, kWaitMs));
-    MqttTestClient::Message ack;
-    ASSERT_TRUE(publisher->WaitMessage(ack, kWaitMs));
-    vtl::Json::Value parsed;
-    ASSERT_TRUE(ParseJson(ack.payload, parsed));
-    EXPECT_EQ(parsed["id"].asString(), "good");
+    ASSERT_TRUE(AckArrives(*publisher, "good"));
     EXPECT_EQ(recorder.Messages(), std::vector<std::string>{"[]"});
+    MqttTestClient::Message ack;
     EXPECT_FALSE(publisher->WaitMessage(ack, kQuietMs));  // nothing answered for the bad ones
     EXPECT_EQ(recorder.Statuses().back(), CPM_STATUS_ONLINE);
     client.cpm_stop();
@@ -180,8 +200,7 @@ TEST_F(CPManagerTest, MalformedDeliveryIsDroppedAndServiceGoesOn) {
 TEST_F(CPManagerTest, NoCallbackAfterStopEvenUnderLoad) {
     CPManager client;
     CpmRecorder recorder(client);
-    ASSERT_TRUE(StartClient(client, kClientA));
-    ASSERT_TRUE(recorder.WaitStatus(CPM_STATUS_ONLINE, kWaitMs));
+    ASSERT_TRUE(StartOnline(client, recorder));
 
     MqttTestClient publisher;
     ASSERT_EQ(publisher.Connect(m_broker.Host(), m_broker.Port(), m_broker.PublisherUser(),
@@ -208,8 +227,7 @@ TEST_F(CPManagerTest, NoCallbackAfterStopEvenUnderLoad) {
 TEST_F(CPManagerTest, StartsAgainAfterStop) {
     CPManager client;
     CpmRecorder recorder(client);
-    ASSERT_TRUE(StartClient(client, kClientA));
-    ASSERT_TRUE(recorder.WaitStatus(CPM_STATUS_ONLINE, kWaitMs));
+    ASSERT_TRUE(StartOnline(client, recorder));
     ASSERT_TRUE(client.cpm_stop());
     ASSERT_TRUE(client.cpm_stop());  // stopping twice is harmless
     recorder.Clear();
@@ -217,8 +235,7 @@ TEST_F(CPManagerTest, StartsAgainAfterStop) {
     ASSERT_TRUE(client.cpm_start(m_broker.Host().c_str(), static_cast<unsigned>(m_broker.Port()), false));
     ASSERT_TRUE(recorder.WaitStatus(CPM_STATUS_ONLINE, kWaitMs));
     auto publisher = Publisher(PushIdOf(kClientA));
-    ASSERT_TRUE(
-        publisher->Publish(PushIdentity::DeliveryTopic(PushIdOf(kClientA)), Envelope("again", "[1]")));
+    ASSERT_TRUE(Deliver(*publisher, "again", "[1]"));
     ASSERT_TRUE(recorder.WaitMessages(1, kWaitMs));
     EXPECT_EQ(recorder.Messages()[0], "[1]");
 
@@ -234,8 +251,7 @@ TEST_F(CPManagerTest, BrokerLossIsReportedAndOwnerRestartBringsItBack) {
     CpmRecorder recorder(client);
     CpmRestarter restarter(client, m_broker.Host(), static_cast<unsigned>(m_broker.Port()));
     recorder.SetListener([&](loginStatus status) { restarter.OnStatus(status); });
-    ASSERT_TRUE(StartClient(client, kClientA));
-    ASSERT_TRUE(recorder.WaitStatus(CPM_STATUS_ONLINE, kWaitMs));
+    ASSERT_TRUE(StartOnline(client, recorder));
     recorder.Clear();
 
     m_broker.Stop();
@@ -251,7 +267,7 @@ TEST_F(CPManagerTest, BrokerLossIsReportedAndOwnerRestartBringsItBack) {
     EXPECT_GE(restarter.Restarts(), 1);
 
     auto publisher = Publisher(PushIdOf(kClientA));
-    ASSERT_TRUE(publisher->Publish(PushIdentity::DeliveryTopic(PushIdOf(kClientA)), Envelope("back", "[]")));
+    ASSERT_TRUE(Deliver(*publisher, "back", "[]"));
     EXPECT_TRUE(recorder.WaitMessages(1, kWaitMs));
     recorder.SetListener(nullptr);
     client.cpm_stop();
@@ -264,8 +280,7 @@ TEST_F(CPManagerTest, OtherClientCanNeitherReadNorWriteAnotherClientsTopics) {
 
     CPManager clientA;
     CpmRecorder recorderA(clientA);
-    ASSERT_TRUE(StartClient(clientA, kClientA));
-    ASSERT_TRUE(recorderA.WaitStatus(CPM_STATUS_ONLINE, kWaitMs));
+    ASSERT_TRUE(StartOnline(clientA, recorderA));
     auto publisher = Publisher(pushA);
 
     // B, with its own valid credentials, tries A's topics directly.
@@ -279,7 +294,7 @@ TEST_F(CPManagerTest, OtherClientCanNeitherReadNorWriteAnotherClientsTopics) {
     intruder.Subscribe("push/#", 1);
 
     // Reading: A's delivery reaches A and only A.
-    ASSERT_TRUE(publisher->Publish(PushIdentity::DeliveryTopic(pushA), Envelope("for-a", "[\"a\"]")));
+    ASSERT_TRUE(Deliver(*publisher, "for-a", "[\"a\"]"));
     ASSERT_TRUE(recorderA.WaitMessages(1, kWaitMs));
     MqttTestClient::Message leaked;
     EXPECT_FALSE(intruder.WaitMessage(leaked, kQuietMs));
@@ -290,13 +305,10 @@ TEST_F(CPManagerTest, OtherClientCanNeitherReadNorWriteAnotherClientsTopics) {
     intruder.Publish(PushIdentity::DeliveryTopic(pushA), Envelope("forged", "[\"x\"]"), 1, 2000);
     intruder.Publish(PushIdentity::AckTopic(pushA), R"({"id":"forged","reply":"200"})", 1, 2000);
     // A marker from the genuine sender proves the forged ones would have arrived first.
-    ASSERT_TRUE(publisher->Publish(PushIdentity::DeliveryTopic(pushA), Envelope("marker", "[\"m\"]")));
+    ASSERT_TRUE(Deliver(*publisher, "marker", "[\"m\"]"));
     ASSERT_TRUE(recorderA.WaitMessages(2, kWaitMs));
     EXPECT_EQ(recorderA.Messages(), (std::vector<std::string>{"[\"a\"]", "[\"m\"]"}));
-    ASSERT_TRUE(publisher->WaitMessage(ack, kWaitMs));
-    vtl::Json::Value parsed;
-    ASSERT_TRUE(ParseJson(ack.payload, parsed));
-    EXPECT_EQ(parsed["id"].asString(), "marker");
+    ASSERT_TRUE(AckArrives(*publisher, "marker"));
     EXPECT_FALSE(publisher->WaitMessage(ack, kQuietMs));
     clientA.cpm_stop();
 }
@@ -349,15 +361,14 @@ void StopOnMessage(char*, int, char*, int, char*, int& replyLen, void* user) {
 TEST_F(CPManagerTest, StopFromInsideCallbackEndsDeliveriesAndClientStartsAgain) {
     CPManager client;
     CpmRecorder recorder(client);
-    ASSERT_TRUE(StartClient(client, kClientA));
-    ASSERT_TRUE(recorder.WaitStatus(CPM_STATUS_ONLINE, kWaitMs));
+    ASSERT_TRUE(StartOnline(client, recorder));
 
     StopInsideCallback stopper;
     stopper.client = &client;
     client.cpm_setMsgCb(&StopOnMessage, &stopper);
     auto publisher = Publisher(PushIdOf(kClientA));
     for (int i = 0; i < 5; ++i) {
-        ASSERT_TRUE(publisher->Publish(PushIdentity::DeliveryTopic(PushIdOf(kClientA)), Envelope(i, "[]")));
+        ASSERT_TRUE(Deliver(*publisher, i, "[]"));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kQuietMs));
     EXPECT_EQ(stopper.calls.load(), 1);
@@ -369,8 +380,7 @@ TEST_F(CPManagerTest, StopFromInsideCallbackEndsDeliveriesAndClientStartsAgain) 
     CpmRecorder again(client);
     ASSERT_TRUE(client.cpm_start(m_broker.Host().c_str(), static_cast<unsigned>(m_broker.Port()), false));
     ASSERT_TRUE(again.WaitStatus(CPM_STATUS_ONLINE, kWaitMs));
-    ASSERT_TRUE(
-        publisher->Publish(PushIdentity::DeliveryTopic(PushIdOf(kClientA)), Envelope("after", "[2]")));
+    ASSERT_TRUE(Deliver(*publisher, "after", "[2]"));
     ASSERT_TRUE(again.WaitMessages(1, kWaitMs));
     EXPECT_EQ(again.Messages()[0], "[2]");
     client.cpm_stop();
@@ -442,13 +452,9 @@ TEST_F(CPManagerTlsTest, SecureConnectionVerifiesTheBrokerAndDelivers) {
     }
     ASSERT_TRUE(recorder.WaitStatus(CPM_STATUS_ONLINE, kWaitMs));
     auto publisher = Publisher(PushIdOf(kClientA));
-    ASSERT_TRUE(publisher->Publish(PushIdentity::DeliveryTopic(PushIdOf(kClientA)), Envelope("tls", "[3]")));
+    ASSERT_TRUE(Deliver(*publisher, "tls", "[3]"));
     ASSERT_TRUE(recorder.WaitMessages(1, kWaitMs));
-    MqttTestClient::Message ack;
-    ASSERT_TRUE(publisher->WaitMessage(ack, kWaitMs));
-    vtl::Json::Value parsed;
-    ASSERT_TRUE(ParseJson(ack.payload, parsed));
-    EXPECT_EQ(parsed["id"].asString(), "tls");
+    ASSERT_TRUE(AckArrives(*publisher, "tls"));
     client.cpm_stop();
 }
 
