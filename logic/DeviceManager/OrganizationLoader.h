@@ -5,7 +5,7 @@
 //  2-4. one page (20 channels) of a department is fetched from the cloud, from the
 //     priority, normal and retry queues in that order;
 //  5. the online state of up to 100 channels rebuilt from the caches is refreshed;
-//  6. up to 100 channel JSONs are written to the device settings cache, in one transaction;
+//  6. up to 500 channel JSONs are written to the device settings cache, in one transaction;
 //  7. up to 20 departments fetched from the cloud are written to the organisation caches,
 //     in one transaction.
 // It posts 1081 (channel added) and the internal event 1131 (channel status) to the device
@@ -47,7 +47,7 @@ public:
     static constexpr int kPageSize = 20;
     static constexpr size_t kStatusBatch = 100;
     static constexpr int kMaxRetries = 3;
-    static constexpr size_t kChnlCacheBatch = 100;  // channel JSONs written per step
+    static constexpr size_t kChnlCacheBatch = 500;  // channel JSONs written per step
     static constexpr size_t kDeptCacheBatch = 20;   // departments written per step
 
     // Starts the thread at once. Every pointer is borrowed and must outlive the loader.
