@@ -67,11 +67,22 @@ void DMsgBus::Impl::Deliver(DRef<DMsg>& msg) {
     }
 }
 
+namespace {
+constexpr int kLookAgainRounds = 64;  // a few tens of microseconds on an idle core
+}  // namespace
+
 void DMsgBus::Impl::WorkerLoop() {
     pthread_setname_np(pthread_self(), "DMsgBus");
     std::vector<DRef<DMsg>> batch;
     std::unique_lock<std::mutex> lock(queueLock);
     for (;;) {
+        // A burst usually goes on: look again a few times before sleeping, so that a producer
+        // posting message after message does not pay a wake-up for each one.
+        for (int round = 0; round < kLookAgainRounds && queue.empty() && !stopAsked; ++round) {
+            lock.unlock();
+            std::this_thread::yield();
+            lock.lock();
+        }
         while (queue.empty() && !stopAsked) {
             workerWaiting = true;
             queueCond.wait(lock);
