@@ -46,8 +46,10 @@ int Run(int argc, char** argv)
     qRegisterMetaType<int64_t>("int64_t");
     QCommon::Instance()->Init();
 
+    // The filter outlives the application object that uses it.
+    const std::unique_ptr<MyFilter> filter = std::make_unique<MyFilter>();
     MyApplication app(argc, argv);
-    app.installNativeEventFilter(new MyFilter);
+    app.installNativeEventFilter(filter.get());
     ApplicationPointer appPointer(&app);
     QCoreApplication::setApplicationName(QStringLiteral("veskPro"));
 
