@@ -12,7 +12,7 @@
 //    the alarm flag (atomic) and the back-off (own lock) are touched only there.
 //  - PushStatusCallback, PushMessageCallback: the push client's thread (the mock timer's
 //    thread in test mode); they only read the client, post to the bus and schedule restarts.
-//  - OnTimer: the mock timer's thread (test mode only).
+//  - OnTimer, OnMockTimer: the mock timer's thread (test mode only).
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -58,8 +58,10 @@ public:
     static void PushMessageCallback(char* szTopic, int iQos, char* szMessage, int iMessageLen, char* szReply,
                                     int& iReplyLen, void* pUser);
 
-    // Mock timer (test mode).
+    // Mock timer (test mode): the timer callback hands each tick to OnMockTimer, which
+    // delivers the first line of the mock file as a push message.
     void OnTimer(int iTimerId) override;
+    void OnMockTimer(int iTimerId);
 
     // The remembered subscriptions and the client push id (bus thread; tests).
     const std::string& GetClientPushId() const { return m_strClientPushId; }
