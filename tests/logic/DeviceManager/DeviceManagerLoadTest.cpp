@@ -91,6 +91,13 @@ protected:
         }
         return depts;
     }
+    // Loads the organisation F and returns the unique id of its first channel (-1 on failure).
+    int64_t LoadFirstChannelOfF() {
+        if (m_logic->ChangeCorp(kCorpF, false).result != 0 || !m_logic->WaitIdle()) {
+            return -1;
+        }
+        return m_logic->Dm()->GetChannelUID("F1-D000", -1);
+    }
     static std::set<std::string> PagedDeptSet() {
         const std::vector<std::string> depts = PagedDepts();
         return std::set<std::string>(depts.begin(), depts.end());
@@ -395,9 +402,7 @@ void PostInternal(Logic& logic, F fill) {
 
 TEST_F(DeviceManagerLoadTest, InternalEventsBecomeNotifications) {
     Logic& logic = *m_logic;
-    ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
-    ASSERT_TRUE(logic.WaitIdle());
-    const int64_t uid = logic.Dm()->GetChannelUID("F1-D000", -1);
+    const int64_t uid = LoadFirstChannelOfF();
     ASSERT_NE(uid, -1);
     logic.Events().Clear();
 
@@ -471,9 +476,7 @@ TEST_F(DeviceManagerLoadTest, InternalEventsBecomeNotifications) {
 // flag keeps the stored time. The notification carries the given time only when it is above 0.
 TEST_F(DeviceManagerLoadTest, NewAlarmMarkStoresTheGivenTimeZeroIncluded) {
     Logic& logic = *m_logic;
-    ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
-    ASSERT_TRUE(logic.WaitIdle());
-    const int64_t uid = logic.Dm()->GetChannelUID("F1-D000", -1);
+    const int64_t uid = LoadFirstChannelOfF();
     ASSERT_NE(uid, -1);
     struct Case {
         bool bNew;

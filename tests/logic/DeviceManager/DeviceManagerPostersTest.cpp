@@ -301,9 +301,18 @@ protected:
     void Drain() {
         const int iSeq = m_pDm->SetPriority(-1);
         ASSERT_GT(iSeq, 0);
-        for (int i = 0; i < 3000 && m_tap.Find(iSeq, ZRLogicEvent::KIND_RESPONSE).empty(); ++i)
-            m_tap.WaitFor(m_tap.Items().size() + 1, std::chrono::milliseconds(10));
-        ASSERT_FALSE(m_tap.Find(iSeq, ZRLogicEvent::KIND_RESPONSE).empty());
+        ASSERT_TRUE(m_tap.WaitForSeq(iSeq, ZRLogicEvent::KIND_RESPONSE));
+    }
+    // Shows the cases' renderings to the tap, posts every case and drains; the numbers the
+    // posters returned, in case order.
+    std::vector<int> PostAll(const std::vector<Case>& cases) {
+        for (const Case& c : cases)
+            m_tap.SetRender(c.iType, c.render);
+        std::vector<int> seqs;
+        for (const Case& c : cases)
+            seqs.push_back(c.post(*m_pDm));
+        Drain();
+        return seqs;
     }
 
     logictest::TempDir m_dir{"vesk-devposters"};
@@ -315,18 +324,14 @@ protected:
 
 TEST_F(DeviceManagerPostersTest, EachRequestPosterPostsItsEventWithTheArguments) {
     const std::vector<Case> cases = RequestCases();
-    for (const Case& c : cases)
-        m_tap.SetRender(c.iType, c.render);
-    std::vector<int> seqs;
-    for (const Case& c : cases)
-        seqs.push_back(c.post(*m_pDm));
-    Drain();
+    const std::vector<int> seqs = PostAll(cases);
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.szName);
         ASSERT_GT(seqs[i], 0);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(seqs[i], seqs[i - 1]);
+        }
         const auto requests = m_tap.Find(seqs[i], ZRLogicEvent::KIND_REQUEST);
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].strWhere, "request");
@@ -347,12 +352,7 @@ TEST_F(DeviceManagerPostersTest, EachRequestPosterPostsItsEventWithTheArguments)
 
 TEST_F(DeviceManagerPostersTest, EachNotificationPosterReachesTheObservers) {
     const std::vector<Case> cases = NotificationCases();
-    for (const Case& c : cases)
-        m_tap.SetRender(c.iType, c.render);
-    std::vector<int> seqs;
-    for (const Case& c : cases)
-        seqs.push_back(c.post(*m_pDm));
-    Drain();
+    const std::vector<int> seqs = PostAll(cases);
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.szName);

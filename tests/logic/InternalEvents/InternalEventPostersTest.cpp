@@ -187,9 +187,7 @@ std::vector<Case> Cases() {
 void Drain(EventTap& tap, DeviceManager& device) {
     const int iSeq = device.SetPriority(-1);
     ASSERT_GT(iSeq, 0);
-    for (int i = 0; i < 3000 && tap.Find(iSeq, ZRLogicEvent::KIND_RESPONSE).empty(); ++i)
-        tap.WaitFor(tap.Items().size() + 1, std::chrono::milliseconds(10));
-    ASSERT_FALSE(tap.Find(iSeq, ZRLogicEvent::KIND_RESPONSE).empty());
+    ASSERT_TRUE(tap.WaitForSeq(iSeq, ZRLogicEvent::KIND_RESPONSE));
 }
 
 TEST(InternalEventPostersTest, EachPosterReachesItsHandlerAndNoObserver) {

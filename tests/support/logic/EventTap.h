@@ -87,6 +87,18 @@ public:
     bool WaitFor(size_t n, std::chrono::milliseconds wait = std::chrono::seconds(30)) {
         return m_items.WaitFor(n, wait);
     }
+    // Waits until an event with this sequence number and kind was shown; false after `wait`.
+    bool WaitForSeq(int iSeq, int iKind, std::chrono::milliseconds wait = std::chrono::seconds(30)) {
+        return m_items.WaitUntil(
+            [&](const std::vector<Seen>& v) {
+                for (const Seen& s : v) {
+                    if (s.iSeq == iSeq && s.iKind == iKind)
+                        return true;
+                }
+                return false;
+            },
+            wait);
+    }
     std::vector<Seen> Items() { return m_items.Items(); }
     // Everything seen with this sequence number and kind, in arrival order.
     std::vector<Seen> Find(int iSeq, int iKind) {
