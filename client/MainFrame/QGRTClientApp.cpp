@@ -54,6 +54,20 @@ void SendLoginReport(ZRLogic::IUserManager* user, const char* name, const QStrin
     user->SetLogReportInfo(report);
 }
 
+// The sign-in window draws only widgets (no GL-based children): made as a plain raster window it
+// spares the start-up loading the OpenGL driver, which the first window of the process would load
+// otherwise (top-level windows are made ready for GL children by default). Later windows keep the
+// default.
+void MakeRasterWindow(QWidget* window)
+{
+    if (window->windowHandle())
+        return;  // already made
+    const bool forced = QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets);
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, true);
+    window->winId();
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, forced);
+}
+
 template <typename T>
 void DeleteAndClear(T*& pointer)
 {
@@ -129,6 +143,7 @@ bool QGRTClientApp::Init()
         m_pLoginDlg = factory.CreateLoginDlg();
     if (!m_pLoginDlg)
         return false;
+    MakeRasterWindow(m_pLoginDlg);
     WindowShownNotice::Watch(m_pLoginDlg, "QGRTClientApp::Init", "sign-in window shown");
     if (ModalPrompts::Exec(m_pLoginDlg) != QDialog::Accepted)
         return false;

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QWindow>
 #include <cstdlib>
 #include <ctime>
 
@@ -305,6 +306,10 @@ private Q_SLOTS:
         FakeLogic logic;
         PromptAnswerer prompts;
         prompts.ExpectExec("LoginDlg", QDialog::Rejected, [](QDialog* dialog) {
+            // A plain raster window (no GL driver at start-up); other windows keep the default.
+            QVERIFY(dialog->windowHandle());
+            QCOMPARE(dialog->windowHandle()->surfaceType(), QSurface::RasterSurface);
+            QVERIFY(!QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets));
             const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
             QCOMPARE(buttons.size(), 1);
             QCOMPARE(buttons.at(0)->text(), QString("Cancel"));

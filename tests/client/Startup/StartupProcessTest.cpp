@@ -60,6 +60,12 @@ public:
         return m_out;
     }
     QString Err() const { return m_err; }
+    // What the process wrote on stderr so far (also while it runs).
+    QString ErrNow()
+    {
+        m_err += QString::fromUtf8(m_process.readAllStandardError());
+        return m_err;
+    }
     int ExitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus ExitStatus() const { return m_process.exitStatus(); }
     qint64 Pid() const { return m_process.processId(); }
@@ -186,7 +192,7 @@ private Q_SLOTS:
         SettingsSandbox sandbox;
         WriteDefaults(sandbox);
         Host first(HostArgs(sandbox, {"--host-login=show"}));
-        QVERIFY2(first.WaitFor("host: login show"), qPrintable(first.Out() + first.Err()));
+        QVERIFY2(first.WaitFor("host: login show"), qPrintable(first.Out() + first.ErrNow()));
 
         Host second(HostArgs(sandbox, QStringList{"--host-msgbox=1"} + args));
         QVERIFY(second.Finish());
@@ -203,7 +209,7 @@ private Q_SLOTS:
         WriteDefaults(sandbox);
         {
             Host first(HostArgs(sandbox, {"--host-login=show"}));
-            QVERIFY(first.WaitFor("host: login show"));
+            QVERIFY2(first.WaitFor("host: login show"), qPrintable(first.Out() + first.ErrNow()));
             QCOMPARE(::kill(static_cast<pid_t>(first.Pid()), SIGKILL), 0);
             QVERIFY(first.Finish());
         }
@@ -218,7 +224,7 @@ private Q_SLOTS:
         SettingsSandbox sandbox;
         WriteDefaults(sandbox, true);
         Host domestic(HostArgs(sandbox, {"--host-login=show"}));
-        QVERIFY(domestic.WaitFor("host: login show"));
+        QVERIFY2(domestic.WaitFor("host: login show"), qPrintable(domestic.Out() + domestic.ErrNow()));
 
         // The international edition: its own program and public folders, the same user.
         const QString intlProgram = sandbox.Root() + "/program-en";
