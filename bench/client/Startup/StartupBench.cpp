@@ -23,18 +23,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "SignInNotice.h"
+
 namespace {
 
 constexpr int kTimeoutMs = 60000;
 
-bool ShownIn(const QByteArray& text)
-{
-    for (const QByteArray& line : text.split('\n')) {
-        if (line.contains(" 4 ") && line.contains("sign-in window shown"))
-            return true;
-    }
-    return false;
-}
 
 struct Times {
     qint64 wallMs = -1;
@@ -80,7 +74,7 @@ Times OneStart(const QProcessEnvironment& env, const QString& logFile)
         program.waitForReadyRead(2);
         err += program.readAllStandardError();
         QFile log(logFile);
-        if (ShownIn(err) || (log.open(QIODevice::ReadOnly) && log.seek(logStart) && ShownIn(log.readAll()))) {
+        if (ShowsSignInWindow(err) || (log.open(QIODevice::ReadOnly) && log.seek(logStart) && ShowsSignInWindow(log.readAll()))) {
             times.wallMs = timer.elapsed();
             times.cpuMs = CpuMs(program.processId());
             break;

@@ -9,19 +9,12 @@
 #include <QTest>
 
 #include "SettingsSandbox.h"
+#include "SignInNotice.h"
 
 namespace {
 
 constexpr int kTimeoutMs = 120000;
 
-bool Shown(const QByteArray& text)
-{
-    for (const QByteArray& line : text.split('\n')) {
-        if (line.contains(" 4 ") && line.contains("sign-in window shown"))
-            return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -44,12 +37,12 @@ private Q_SLOTS:
             QFile log(logFile);
             return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
         };
-        while (!Shown(err) && !Shown(logText()) && program.state() != QProcess::NotRunning &&
+        while (!ShowsSignInWindow(err) && !ShowsSignInWindow(logText()) && program.state() != QProcess::NotRunning &&
                timer.elapsed() < kTimeoutMs) {
             program.waitForReadyRead(50);
             err += program.readAllStandardError();
         }
-        QVERIFY2(Shown(err) || Shown(logText()), err.constData());
+        QVERIFY2(ShowsSignInWindow(err) || ShowsSignInWindow(logText()), err.constData());
 
         // What a person sees: the screen holds the light dialog, centred on the dark desktop.
         const QString shot = sandbox.Root() + "/screen.png";
