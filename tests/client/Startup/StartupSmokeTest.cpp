@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kTimeoutMs = 120000;
 
-
 }  // namespace
 
 class StartupSmokeTest : public QObject {
