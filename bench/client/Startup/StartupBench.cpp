@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kTimeoutMs = 60000;
 
-
 struct Times {
     qint64 wallMs = -1;
     qint64 cpuMs = -1;
