@@ -208,8 +208,17 @@ void QCommon::CloseMainWindow()
 QString QCommon::GetPublicConfigPath()
 {
     const QString own = qEnvironmentVariable("VESKPRO_DATA_DIR");
-    if (!own.isEmpty())
-        return QDir::cleanPath(own);
+    if (!own.isEmpty()) {
+        // A relative folder is taken from the folder the program started in (the settings make
+        // the program folder the current one later), and stays the same for the whole run.
+        static QString given;
+        static QString resolved;
+        if (own != given) {
+            given = own;
+            resolved = QDir::cleanPath(QFileInfo(own).absoluteFilePath());
+        }
+        return resolved;
+    }
     // The XDG rules: a relative XDG_DATA_HOME is ignored.
     const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
     if (!dataHome.isEmpty() && QDir::isAbsolutePath(dataHome))

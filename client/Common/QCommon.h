@@ -77,7 +77,8 @@ public:
     // Closes the main window.
     void CloseMainWindow();
 
-    // The public data folder: $VESKPRO_DATA_DIR, else $XDG_DATA_HOME/VeskPro, else
+    // The public data folder: $VESKPRO_DATA_DIR (a relative one taken from the folder the
+    // program started in), else $XDG_DATA_HOME/VeskPro (when absolute), else
     // ~/.local/share/VeskPro.
     static QString GetPublicConfigPath();
 
