@@ -54,6 +54,18 @@ bool MakeStaleSocket(const QString& path)
     return bound;
 }
 
+// Connects `client` and waits for the server to accept it; the server's end of the
+// connection, or null when that did not happen.
+QPointer<QLocalSocket> ConnectAndAccept(ProcessServer& server, QLocalSocket& client)
+{
+    client.connectToServer(ProcessServer::SocketPath());
+    if (!client.waitForConnected(5000))
+        return nullptr;
+    for (int i = 0; i < 500 && server.ClientCount() == 0; ++i)
+        QTest::qWait(10);
+    return server.findChildren<QLocalSocket*>().value(0);
+}
+
 int Mode(const QString& path)
 {
     struct stat st;
@@ -172,11 +184,9 @@ void ProcessServerTest::afterCloseNothingIsRead()
     QVERIFY(server.IsListening());
     QSignalSpy load(&server, &ProcessServer::SignalLoadQss);
     QLocalSocket client;
-    client.connectToServer(ProcessServer::SocketPath());
-    QVERIFY(client.waitForConnected(5000));
-    QTRY_COMPARE(server.ClientCount(), 1);
-    const QPointer<QLocalSocket> accepted = server.findChildren<QLocalSocket*>().value(0);
+    const QPointer<QLocalSocket> accepted = ConnectAndAccept(server, client);
     QVERIFY(accepted);
+    QCOMPARE(server.ClientCount(), 1);
 
     QCOMPARE(server.Close(), 0);
     QVERIFY(!server.IsListening());
@@ -201,11 +211,9 @@ void ProcessServerTest::disconnectedSocketIsFreed()
     QCOMPARE(server.Listen(), 0);
     for (int round = 0; round < 3; ++round) {
         QLocalSocket client;
-        client.connectToServer(ProcessServer::SocketPath());
-        QVERIFY(client.waitForConnected(5000));
-        QTRY_COMPARE(server.ClientCount(), 1);
-        const QPointer<QLocalSocket> accepted = server.findChildren<QLocalSocket*>().value(0);
+        const QPointer<QLocalSocket> accepted = ConnectAndAccept(server, client);
         QVERIFY(accepted);
+        QCOMPARE(server.ClientCount(), 1);
         client.disconnectFromServer();
         QTRY_COMPARE(server.ClientCount(), 0);
         QTRY_VERIFY(!accepted);
