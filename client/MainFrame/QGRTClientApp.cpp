@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "Common/AppClock.h"
+#include "Common/DesktopServices.h"
 #include "Common/ModalPrompts.h"
 #include "Common/Notify/INotificationPopup.h"
 #include "Common/Notify/MessageInfo.h"
@@ -20,7 +21,9 @@
 #include "MainFrame/IMainWindow.h"
 #include "MainFrame/WindowShownNotice.h"
 #include "System/QSystem.h"
+#include "DebugTool/CDebugLog.h"
 #include "ZRLogicInterface.h"
+#include "desktop/KeepAwake.h"
 #include "vtl/DPrintLog.h"
 
 QGRTClientApp theClientApp;
@@ -113,12 +116,27 @@ bool QGRTClientApp::IsRunning()
     if (!m_pSharedMemory)
         m_pSharedMemory = new QSharedMemory(SingleInstanceKey(QSystem::Instance()->Native));
     // Attaching and detaching again lets a segment that no process holds any more (left by a
-    // killed instance) go away.
-    for (int i = 0; i < 2; ++i) {
-        if (m_pSharedMemory->attach(QSharedMemory::ReadOnly))
-            m_pSharedMemory->detach();
+    // killed instance) go away. A segment is found through its key file in the temporary folder;
+    // when that file was removed (a cleaned folder) while the segment stayed, a new key file can
+    // name such a segment again, so the file is made before the attach, and a creation that
+    // meets a segment of the same name is tried again. A running instance keeps its segment
+    // attached, so every round finds it.
+    for (int round = 0; round < 4; ++round) {
+        const QString keyFile = m_pSharedMemory->nativeKey();
+        if (!QFile::exists(keyFile)) {
+            QFile file(keyFile);
+            file.open(QIODevice::WriteOnly);
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (m_pSharedMemory->attach(QSharedMemory::ReadOnly))
+                m_pSharedMemory->detach();
+        }
+        if (m_pSharedMemory->create(1, QSharedMemory::ReadWrite))
+            return false;
+        if (m_pSharedMemory->error() != QSharedMemory::AlreadyExists)
+            return true;
     }
-    return !m_pSharedMemory->create(1, QSharedMemory::ReadWrite);
+    return true;
 }
 
 void QGRTClientApp::ReleaseSharedMemory()
@@ -132,6 +150,7 @@ void QGRTClientApp::ReleaseSharedMemory()
 
 bool QGRTClientApp::Init()
 {
+    CDebugLog::Instance()->Init(QCommon::GetPublicConfigPath());
     InitLogic();
     QCommon::Instance()->RegisterObservers();
 
@@ -216,6 +235,10 @@ int QGRTClientApp::UnInit()
     DeleteAndClear(m_pLoginDlg);
     DeleteAndClear(m_pMessageNotification);
 
+    // The display may turn off again.
+    if (DesktopServices::HasKeepAwake())
+        DesktopServices::KeepAwake().SetAwake(false);
+
     DeleteAndClear(m_pGroupTreeModel);
     QCommon::Instance()->UnregisterObservers();
     UnInitLogic();
@@ -225,6 +248,7 @@ int QGRTClientApp::UnInit()
         QCommon::RemoveOldFiles(system->strCurUserTempPath, true);
     if (!system->strCurUserPath.isEmpty())
         QCommon::RemoveOldFiles(system->strCurUserPath + QStringLiteral("/Cache"), true);
+    CDebugLog::Instance()->UnInit();  // the log is closed last
     return 0;
 }
 

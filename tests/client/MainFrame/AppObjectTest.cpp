@@ -9,6 +9,9 @@
 #include <ctime>
 
 #include "ClientAppReset.h"
+#include "Common/DesktopServices.h"
+#include "KeepAwakeDouble.h"
+#include "vtl/DPrintLog.h"
 #include "Common/QCommon.h"
 #include "FakeLogic.h"
 #include "MainFrame/QGRTClientApp.h"
@@ -266,9 +269,19 @@ private Q_SLOTS:
                            [](QDialog*) { theClientApp.m_strAccountHash = "h"; });
         QVERIFY(theClientApp.Init());
         theClientApp.m_pTestVersionConfigs = new SpyDialog(&logic.Journal(), "test-configs");
+        desktop::KeepAwakeDouble keepAwake;
+        desktop::KeepAwake* previous = DesktopServices::Install(&keepAwake);
+        keepAwake.SetAwake(true);  // video was playing
+        // The log is open from the start of Init.
+        QCOMPARE(QString::fromStdString(vtl::DPrintLog::instance()->GetFile()),
+                 sandbox.PublicDir() + "/log/veskPro.log");
         logic.Journal().Clear();
 
         theClientApp.UnInit();
+        DesktopServices::Install(previous);
+        QCOMPARE(keepAwake.Requests(), (QList<bool>{true, false}));
+        QVERIFY(vtl::DPrintLog::instance()->GetFile().empty());  // closed last
+        QVERIFY(QFile(sandbox.PublicDir() + "/log/veskPro.log").size() > 0);
         const std::vector<std::string> expected{
             "push-centre:deleted",  "test-configs:deleted",  "main-window:deleted",  "LoginDlg:deleted",
             "popup:deleted",        "tree-model:deleted",    "user:RemoveObserver",  "device:RemoveObserver",
