@@ -11,17 +11,20 @@
 #include <QWidget>
 
 #include "Common/AppClock.h"
+#include "Common/CentralData/DBUnreadMessage.h"
 #include "Common/DesktopServices.h"
+#include "Common/DownloadManager/PictureDownloader.h"
+#include "Common/KeyMemory/KeyMemory.h"
 #include "Common/ModalPrompts.h"
 #include "Common/Notify/INotificationPopup.h"
 #include "Common/Notify/MessageInfo.h"
 #include "Common/QCommon.h"
+#include "DebugTool/CDebugLog.h"
 #include "MainFrame/AppWindowFactory.h"
 #include "MainFrame/ILogicAccess.h"
 #include "MainFrame/IMainWindow.h"
 #include "MainFrame/WindowShownNotice.h"
 #include "System/QSystem.h"
-#include "DebugTool/CDebugLog.h"
 #include "ZRLogicInterface.h"
 #include "desktop/KeepAwake.h"
 #include "vtl/DPrintLog.h"
@@ -171,6 +174,9 @@ bool QGRTClientApp::Init()
     system->SetUserDirectory();
     ILogicAccess::Current().SetCurUserDataDir(Utf8(system->strCurDataPath));
 
+    m_pPictureDownloader = new PictureDownloader(system->strCurUserPath);
+    m_pUnreadMessageDB = new DBUnreadMessage(system->strCurDataPath);
+
     m_pMainFrame = factory.CreateMainWindow();
     if (m_pMainFrame) {
         QWidget* window = m_pMainFrame->Widget();
@@ -185,6 +191,7 @@ bool QGRTClientApp::Init()
     }
 
     m_pMessageNotification = factory.CreateMessageNotification();
+    m_pKeyMemory = new KeyMemory(system->strCurUserPath);
     m_pPushMessageCenter = factory.CreatePushMessageCenter();
     return true;
 }
@@ -233,7 +240,10 @@ int QGRTClientApp::UnInit()
     DeleteAndClear(m_pMainFrame);
     m_pRemoteLoginDlg = nullptr;  // went with the main window
     DeleteAndClear(m_pLoginDlg);
+    DeleteAndClear(m_pPictureDownloader);
     DeleteAndClear(m_pMessageNotification);
+    DeleteAndClear(m_pKeyMemory);
+    DeleteAndClear(m_pUnreadMessageDB);
 
     // The display may turn off again.
     if (DesktopServices::HasKeepAwake())

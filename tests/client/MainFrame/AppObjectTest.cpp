@@ -251,10 +251,15 @@ private Q_SLOTS:
         }
         QVERIFY(theClientApp.m_pMessageNotification);
         QVERIFY(theClientApp.m_pPushMessageCenter);
+        // The account's stores live in its folders.
+        QVERIFY(theClientApp.m_pPictureDownloader && theClientApp.m_pUnreadMessageDB && theClientApp.m_pKeyMemory);
+        QVERIFY(QFileInfo(sandbox.PublicDir() + "/Data/acc0hash/Message.db").isFile());
+        QVERIFY(QFileInfo(sandbox.PublicDir() + "/User/acc0hash/Cache").isDir());
         QVERIFY(logic.Journal().IndexOf("factory:CreateMessageNotification") <
                 logic.Journal().IndexOf("factory:CreatePushMessageCenter"));
 
         theClientApp.UnInit();
+        QVERIFY(!theClientApp.m_pPictureDownloader && !theClientApp.m_pUnreadMessageDB && !theClientApp.m_pKeyMemory);
     }
 
     // Shutdown in its fixed order: windows and services, the tree model, the observers, the
