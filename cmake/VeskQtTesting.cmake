@@ -18,7 +18,9 @@ function(vesk_qtest)
     set(_platform QT_QPA_PLATFORM=xcb)
   else()
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-    set(_platform QT_QPA_PLATFORM=offscreen)
+    # The offscreen plugin leaks what it creates at start-up; LeakSanitizer is told so.
+    set(_platform QT_QPA_PLATFORM=offscreen
+        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/QtOffscreenLeaks.supp:fast_unwind_on_malloc=0")
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
