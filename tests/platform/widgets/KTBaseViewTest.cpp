@@ -57,6 +57,31 @@ QModelIndex Find(const QAbstractItemModel& model, const QString& name)
     return found.value(0);
 }
 
+// The rows above in a shown view of the given kind, 240 x 300.
+template <class View>
+struct ShownTree {
+    KTGUI::KTStandardItemModel model;
+    View view;
+
+    explicit ShownTree(QAbstractItemView::DragDropMode dragDrop = QAbstractItemView::NoDragDrop)
+    {
+        Fill(model);
+        view.setModel(&model);
+        view.setDragDropMode(dragDrop);
+        view.expandAll();
+        view.resize(240, 300);
+        view.show();
+    }
+    bool Exposed() { return QTest::qWaitForWindowExposed(&view); }
+    QModelIndex Row(const QString& name) const { return Find(model, name); }
+    // The centre of the named row; empty space below the rows for "".
+    QPoint At(const QString& name) const
+    {
+        return name.isEmpty() ? QPoint(60, view.viewport()->height() - 10)
+                              : view.visualRect(Row(name)).center();
+    }
+};
+
 }  // namespace
 
 class KTBaseViewTest : public QObject {
@@ -99,22 +124,17 @@ void KTBaseViewTest::clicks()
     QFETCH(QString, releaseOn);
     QFETCH(QString, clicked);
 
-    KTGUI::KTStandardItemModel model;
-    Fill(model);
-    PressSkippingView skipping;
-    KTGUI::KTTreeView plain;
-    KTGUI::KTTreeView& view = skipBase ? skipping : plain;
-    view.setModel(&model);
-    view.expandAll();
-    view.resize(240, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-
-    const QPoint empty(60, view.viewport()->height() - 10);
+    ShownTree<PressSkippingView> skipping;
+    ShownTree<KTGUI::KTTreeView> plain;
+    KTGUI::KTTreeView& view = skipBase ? skipping.view : plain.view;
     const auto at = [&](const QString& name) {
-        return name.isEmpty() ? empty : view.visualRect(Find(model, name)).center();
+        return skipBase ? skipping.At(name) : plain.At(name);
     };
-    QVERIFY(!view.indexAt(empty).isValid());
+    const auto row = [&](const QString& name) {
+        return skipBase ? skipping.Row(name) : plain.Row(name);
+    };
+    QVERIFY(skipping.Exposed() && plain.Exposed());
+    QVERIFY(!view.indexAt(at(QString())).isValid());
 
     QSignalSpy spy(&view, &KTGUI::KTBaseView::SignalClicked);
     const auto mouseButton = static_cast<Qt::MouseButton>(button);
@@ -125,60 +145,49 @@ void KTBaseViewTest::clicks()
         QCOMPARE(spy.count(), 0);
     } else {
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(spy.at(0).at(0).toModelIndex(), Find(model, clicked));
+        QCOMPARE(spy.at(0).at(0).toModelIndex(), row(clicked));
         QCOMPARE(spy.at(0).at(1).toInt(), button);
     }
     if (skipBase) {
-        QCOMPARE(skipping.presses, 1);
-        QCOMPARE(skipping.releases, 1);
+        QCOMPARE(skipping.view.presses, 1);
+        QCOMPARE(skipping.view.releases, 1);
     }
 }
 
 void KTBaseViewTest::rowRemovedBetweenPressAndRelease()
 {
-    KTGUI::KTStandardItemModel model;
-    Fill(model);
-    PressSkippingView view;
-    view.setModel(&model);
-    view.resize(240, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-
-    QSignalSpy spy(&view, &KTGUI::KTBaseView::SignalClicked);
-    const QPoint alpha = view.visualRect(Find(model, QStringLiteral("Alpha"))).center();
-    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, alpha);
-    model.removeRow(0);
+    ShownTree<PressSkippingView> tree;
+    QVERIFY(tree.Exposed());
+    QSignalSpy spy(&tree.view, &KTGUI::KTBaseView::SignalClicked);
+    QWidget* viewport = tree.view.viewport();
+    const QPoint alpha = tree.At(QStringLiteral("Alpha"));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, alpha);
+    tree.model.removeRow(0);
     // Beta now lies where Alpha was: releasing over it is no click on either.
-    QCOMPARE(view.indexAt(alpha), Find(model, QStringLiteral("Beta")));
-    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, alpha);
+    QCOMPARE(tree.view.indexAt(alpha), tree.Row(QStringLiteral("Beta")));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, alpha);
     QCOMPARE(spy.count(), 0);
 
     // The next click is counted again.
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, alpha);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, alpha);
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(spy.at(0).at(0).toModelIndex(), Find(model, QStringLiteral("Beta")));
+    QCOMPARE(spy.at(0).at(0).toModelIndex(), tree.Row(QStringLiteral("Beta")));
 }
 
 void KTBaseViewTest::dragThatComesBackIsNoClick()
 {
-    KTGUI::KTStandardItemModel model;
-    Fill(model);
-    PressSkippingView view;
-    view.setModel(&model);
-    view.setDragDropMode(QAbstractItemView::DragDrop);  // as the device tree's channel drags
-    view.resize(240, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-
-    QSignalSpy spy(&view, &KTGUI::KTBaseView::SignalClicked);
-    const QPoint gamma = view.visualRect(Find(model, QStringLiteral("Gamma"))).center();
-    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, gamma);
+    // Drops accepted, as the device tree's channel drags are.
+    ShownTree<PressSkippingView> tree(QAbstractItemView::DragDrop);
+    QVERIFY(tree.Exposed());
+    QSignalSpy spy(&tree.view, &KTGUI::KTBaseView::SignalClicked);
+    const QPoint gamma = tree.At(QStringLiteral("Gamma"));
+    QTest::mousePress(tree.view.viewport(), Qt::LeftButton, {}, gamma);
     // The press turned into a drag (the view started one) that went over the viewport.
     QMimeData mime;
     mime.setData(QStringLiteral("Channel-DragDrop"), QByteArray("1"));
     QDragEnterEvent enter(gamma, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view.viewport(), &enter);
-    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, gamma);
+    QCoreApplication::sendEvent(tree.view.viewport(), &enter);
+    QTest::mouseRelease(tree.view.viewport(), Qt::LeftButton, {}, gamma);
     QCOMPARE(spy.count(), 0);
 }
 
