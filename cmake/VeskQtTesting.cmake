@@ -18,13 +18,13 @@ function(vesk_qtest)
     set(_platform QT_QPA_PLATFORM=xcb)
   else()
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-    # The offscreen plugin leaks what it creates at start-up; LeakSanitizer is told so.
-    set(_platform QT_QPA_PLATFORM=offscreen
-        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/QtOffscreenLeaks.supp:fast_unwind_on_malloc=0")
+    set(_platform QT_QPA_PLATFORM=offscreen)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  # Leaks of the Qt platform plugin itself are suppressed (see lsan-qt.supp).
+  set(_lsan LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan-qt.supp)
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
-                       ENVIRONMENT "${_platform};${T_ENV}")
+                       ENVIRONMENT "${_platform};${_lsan};${T_ENV}")
 endfunction()

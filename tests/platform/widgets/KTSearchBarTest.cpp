@@ -159,7 +159,7 @@ void KTSearchBarTest::chineseTranslation()
     }
     QTranslator translator;
     // Loaded the way start-up loads the GuiLanFile: the name alone, from the program's folder.
-    QVERIFY(translator.load(QStringLiteral("ktgui_zh_CN"), QStringLiteral(KTGUI_TEST_QM_DIR)));
+    QVERIFY(translator.load(QStringLiteral("KTGui_zh_CN"), QStringLiteral(KTGUI_TEST_QM_DIR)));
     QVERIFY(QCoreApplication::installTranslator(&translator));
     KTGUI::KTSearchBar bar;
     QCOMPARE(bar.findChild<QLineEdit*>(QStringLiteral("editSearch"))->placeholderText(),
