@@ -1,0 +1,19 @@
+#include "Common/TranslucentWindow.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+bool TranslucentWindow::Composited()
+{
+    return QGuiApplication::platformName() == QLatin1String("wayland");
+}
+
+void TranslucentWindow::Apply(QWidget* window)
+{
+    if (!window)
+        return;
+    const bool translucent = Composited();
+    window->setAttribute(Qt::WA_TranslucentBackground, translucent);
+    if (!translucent)
+        window->setAttribute(Qt::WA_NoSystemBackground, false);
+}
