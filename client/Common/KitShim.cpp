@@ -48,3 +48,8 @@ QString KitShim::UiFontFamily()
 {
     return QStringLiteral("WenQuanYi Micro Hei");
 }
+
+QString KitShim::LanguageCode()
+{
+    return QStringLiteral("en");
+}

@@ -17,3 +17,6 @@ void ShowToast(const ToastParam_t& param);
 namespace KitShim {
 QString UiFontFamily();
 }
+namespace KitShim {
+QString LanguageCode();
+}
