@@ -1,6 +1,7 @@
 #include "Common/KitShim.h"
 
-#include <QMap>
+#include <map>
+#include <memory>
 #include <QPointer>
 #include <QWidget>
 
@@ -22,11 +23,11 @@ void KitShim::SetMainWindow(QWidget* window)
 
 QImage* KitShim::GetLocalPic(const QString& path)
 {
-    static QMap<QString, QImage*> cache;
-    QImage*& image = cache[path];
+    static std::map<QString, std::unique_ptr<QImage>> cache;
+    auto& image = cache[path];
     if (!image)
-        image = new QImage(path);
-    return image;
+        image = std::make_unique<QImage>(path);
+    return image.get();
 }
 
 int KitShim::GetDisplayLength(const QString& text)
