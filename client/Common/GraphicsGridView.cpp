@@ -26,6 +26,13 @@ GraphicsGridView::GraphicsGridView(QWidget* parent)
     setDragMode(QGraphicsView::NoDrag);
 }
 
+GraphicsGridView::~GraphicsGridView()
+{
+    // The scene is a child and goes with the widget's children, after this object has stopped
+    // being a GraphicsGridView: its last selection change must not reach this object.
+    ConnectSelection(false);
+}
+
 void GraphicsGridView::ConnectSelection(bool on)
 {
     if (on)

@@ -15,6 +15,7 @@ public:
     static constexpr int kKeyData = 99;
 
     explicit GraphicsGridView(QWidget* parent = nullptr);
+    ~GraphicsGridView() override;
 
     void SetMargins(int left, int top, int right, int bottom);
     void SetVerticalSpacing(int spacing);

@@ -55,7 +55,8 @@ public:
     void SetNormalGeometry(const QRect& rect);
     // Position and size to return to from the maximised state; the position is
     // (INT_MAX, INT_MAX) until one was recorded.
-    QRect NormalGeometry() const { return QRect(m_ptNormalPos, m_sizeNormal); }
+    QPoint NormalPos() const { return m_ptNormalPos; }
+    QSize NormalSize() const { return m_sizeNormal; }
     void DefaultNormalPos(QPoint& pos);
     QSize AdjustSizeToScreen();
     void SetSizeLimits(const QString& preferred, const QString& minimum);

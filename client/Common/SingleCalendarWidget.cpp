@@ -74,6 +74,9 @@ SingleCalendarWidget::SingleCalendarWidget(QWidget* parent)
 
 SingleCalendarWidget::~SingleCalendarWidget()
 {
+    // The grid goes with the widget's children, after this object has stopped being a
+    // SingleCalendarWidget: its last selection change must not reach this object.
+    ConnectSelection(false);
     delete ui;
 }
 
