@@ -23,8 +23,6 @@ function(vesk_qtest)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  # Leaks of the Qt platform plugin itself are suppressed (see lsan-qt.supp).
-  set(_lsan LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan-qt.supp)
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
-                       ENVIRONMENT "${_platform};${_lsan};${T_ENV}")
+                       ENVIRONMENT "${_platform};${T_ENV}")
 endfunction()
