@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QRegExpValidator>
 
-#include "Common/KitShim.h"
 #include "Common/NameRules.h"
+#include "Common/QCommon.h"
 #include "Common/ToastParam.h"
 #include "ui_EditTextBox.h"
 
@@ -78,7 +78,7 @@ void EditTextBox::Commit()
         toast.parent = m_pParent.data();
         toast.text = tr("Can't be more than 20 characters.");
         toast.success = false;
-        KitShim::ShowToast(toast);
+        QCommon::ShowToast(toast);
         return;
     }
     EnterDisplayState();

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "Common/KitShim.h"
+#include "Common/QCommon.h"
 #include "Common/TranslucentWindow.h"
 
 LoadingLayer::LoadingLayer(QWidget* parent, bool spinner, bool translucent)
@@ -14,7 +14,7 @@ LoadingLayer::LoadingLayer(QWidget* parent, bool spinner, bool translucent)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     TranslucentWindow::Apply(this);
-    m_pPicture = KitShim::GetLocalPic(QString::fromLatin1(kPicture));
+    m_pPicture = QCommon::Instance()->GetLocalPic(QString::fromLatin1(kPicture));
     m_pTimer = new QTimer(this);
     connect(m_pTimer, &QTimer::timeout, this, &LoadingLayer::OnTimeOut);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "Common/QCommon.h"
+
 namespace NameRules {
 
 namespace {
@@ -26,12 +28,7 @@ QRegExp AdmissibleExpression()
 
 int DisplayLength(const QString& text)
 {
-    int length = text.size();
-    for (QChar c : text) {
-        if (IsIdeograph(c))
-            ++length;
-    }
-    return length;
+    return QCommon::GetDisplayLength(text);
 }
 
 bool IsForbidden(QChar c)

@@ -7,6 +7,7 @@
 #include <QTextOption>
 
 #include "Common/SkinFitting.h"
+#include "System/QSystem.h"
 
 PixmapButtonEx::PixmapButtonEx(QWidget* parent)
     : QPushButton(parent)
@@ -29,6 +30,7 @@ PixmapButtonEx::PixmapButtonEx(const QString& stripPath, const QString& text, QW
 
 void PixmapButtonEx::Init()
 {
+    setFont(QSystem::Instance()->m_font);
     setFocusPolicy(Qt::ClickFocus);
 }
 

@@ -15,7 +15,8 @@
 
 #include "Common/DialogGeometry.h"
 #include "Common/DialogLayer.h"
-#include "Common/KitShim.h"
+#include "MainFrame/IMainWindow.h"
+#include "MainFrame/QGRTClientApp.h"
 #include "Common/ModalPrompts.h"
 #include "Common/PixmapButtonEx.h"
 #include "Common/SkinFitting.h"
@@ -272,7 +273,7 @@ void QDlgSkin::ShowDialogLayer()
 {
     if (!m_bShowDialogLayer)
         return;
-    QWidget* mainWindow = KitShim::MainWindow();
+    QWidget* mainWindow = theClientApp.m_pMainFrame ? theClientApp.m_pMainFrame->Widget() : nullptr;
     if (!m_pDialogLayer && mainWindow && mainWindow != this)
         m_pDialogLayer = new DialogLayer(mainWindow);
     if (mainWindow && m_pDialogLayer)

@@ -7,10 +7,12 @@
 #include <QScrollBar>
 
 #include "Common/QCmbSizeDelegate.h"
+#include "System/QSystem.h"
 
 QSkinCombox::QSkinCombox(QWidget* parent)
     : QComboBox(parent)
 {
+    setFont(QSystem::Instance()->m_font);
     setItemDelegate(new QCmbSizeDelegate(this));
 }
 

@@ -7,8 +7,9 @@
 #include "Common/AppClock.h"
 #include "Common/CalendarGrid.h"
 #include "Common/CalendarItemDelegate.h"
-#include "Common/KitShim.h"
+#include "Common/QCommon.h"
 #include "Common/ToastParam.h"
+#include "System/QSystem.h"
 #include "ui_SingleCalendarWidget.h"
 
 namespace {
@@ -114,7 +115,7 @@ void SingleCalendarWidget::Refresh()
     const QString monthName = m_iShownMonth >= 1 && m_iShownMonth <= 12
                                   ? tr(kMonthNames[m_iShownMonth - 1])
                                   : QString();
-    if (KitShim::LanguageCode() == QLatin1String("zh_CN"))
+    if (QSystem::Instance()->LanguageCode == QLatin1String("zh_CN"))
         ui->lblDate->setText(QStringLiteral("%1%2").arg(m_iShownYear).arg(tr("Year")) + monthName);
     else
         ui->lblDate->setText(monthName + QLatin1Char(' ') + QString::number(m_iShownYear));
@@ -297,7 +298,7 @@ void SingleCalendarWidget::OnBtnOK()
         toast.parent = this;
         toast.text = tr("End time must greater than start time");
         toast.success = false;
-        KitShim::ShowToast(toast);
+        QCommon::ShowToast(toast);
         return;
     }
     QDate date;

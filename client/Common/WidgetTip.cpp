@@ -6,7 +6,7 @@
 #include <QResizeEvent>
 #include <climits>
 
-#include "Common/KitShim.h"
+#include "MainFrame/QGRTClientApp.h"
 #include "ui_WidgetTip.h"
 
 namespace {
@@ -20,7 +20,7 @@ WidgetTip::WidgetTip(QWidget* parent)
     , ui(new Ui::WidgetTip)
 {
     ui->setupUi(this);
-    QFont tipFont(KitShim::UiFontFamily());
+    QFont tipFont(theClientApp.m_strFontFamily);
     tipFont.setPixelSize(12);
     setFont(tipFont);
 }

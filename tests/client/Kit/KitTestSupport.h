@@ -1,16 +1,20 @@
 #pragma once
 // Fixtures of the widget-kit tests:
-//  - SkinSandbox: a temporary program folder holding synthetic skin pictures of known colours
-//    below ./Skin/theme1/, made the current folder for the test's life;
+//  - SkinSandbox: the settings sandbox of the core's fixtures, whose program folder holds
+//    synthetic skin pictures of known colours below ./Skin/theme1/; the settings object is
+//    loaded, so the program folder is the current folder for the test's life;
 //  - ScriptedPresenter: answers modal runs through ModalPrompts with scripted actions (click a
 //    button by object name, or inspect the dialog) and records toasts, so no test waits on a
 //    person; message boxes go through the real skinned presenter;
+//  - KitMainWindow: a main window with its live-view page for the kit, recording what the
+//    dialogs ask of them; installed as the application object's main window while it exists;
 //  - Shot: saves a widget's grab() as a PNG when VESK_SHOTS_DIR is set (to look at it).
 #include <QColor>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +24,11 @@
 
 #include "Common/ModalPrompts.h"
 #include "Common/SkinnedPrompts.h"
+#include "MainFrame/ILiveView.h"
+#include "MainFrame/IMainWindow.h"
+#include "MainFrame/QGRTClientApp.h"
+#include "SettingsSandbox.h"
+#include "System/QSystem.h"
 
 namespace kit_test {
 
@@ -37,9 +46,7 @@ inline QImage Strip(const QSize& frameSize, const QVector<QColor>& colours)
 class SkinSandbox {
 public:
     SkinSandbox()
-        : m_previous(QDir::currentPath())
     {
-        QDir::setCurrent(m_dir.path());
         // The dialog skin: 40 x 40, opaque grey with fully transparent 3 x 3 corners.
         QImage skin(40, 40, QImage::Format_ARGB32);
         skin.fill(QColor(200, 200, 200));
@@ -77,25 +84,28 @@ public:
                   Strip(QSize(150, 150), {QColor(200, i * 10, 0)}));
         Write("Skin/theme1/common/sos_bg.png", Strip(QSize(600, 200), {QColor(250, 230, 230)}));
         Write("Skin/theme1/common/ring.png", Strip(QSize(104, 104), {QColor(0, 120, 200)}));
+        QSystem::Instance();  // makes the program folder the current folder
     }
-    ~SkinSandbox() { QDir::setCurrent(m_previous); }
     SkinSandbox(const SkinSandbox&) = delete;
     SkinSandbox& operator=(const SkinSandbox&) = delete;
 
     // Writes `image` at `relative` below the sandbox (folders made as needed).
     void Write(const QString& relative, const QImage& image)
     {
-        const QString path = m_dir.filePath(relative);
+        const QString path = m_settings.ProgramDir() + QLatin1Char('/') + relative;
         QDir().mkpath(QFileInfo(path).path());
         QVERIFY2(image.save(path), qPrintable(path));
     }
     void Write(const char* relative, const QImage& image) { Write(QString::fromLatin1(relative), image); }
-    void Remove(const char* relative) { QFile::remove(m_dir.filePath(QString::fromLatin1(relative))); }
-    QString Path() const { return m_dir.path(); }
+    void Remove(const char* relative)
+    {
+        QFile::remove(m_settings.ProgramDir() + QLatin1Char('/') + QString::fromLatin1(relative));
+    }
+    QString Path() const { return m_settings.ProgramDir(); }
+    SettingsSandbox& Settings() { return m_settings; }
 
 private:
-    QString m_previous;
-    QTemporaryDir m_dir;
+    SettingsSandbox m_settings;
 };
 
 // Answers modal runs with scripted actions, oldest first; a run without an action left is
@@ -154,6 +164,64 @@ private:
     ModalPrompts::Presenter* m_previous = nullptr;
     SkinnedPrompts m_skinned;
     std::deque<Action> m_actions;
+};
+
+class KitMainWindow : public IMainWindow, public ILiveView {
+public:
+    struct Play {
+        int64_t uid;
+        int window;
+        bool selectNext;
+        bool operator==(const Play& o) const { return uid == o.uid && window == o.window && selectNext == o.selectNext; }
+    };
+
+    KitMainWindow()
+        : m_widget(new QWidget)
+        , m_previous(theClientApp.m_pMainFrame)
+    {
+        m_widget->setObjectName(QStringLiteral("MainFrame"));
+        theClientApp.m_pMainFrame = this;
+    }
+    ~KitMainWindow() override
+    {
+        theClientApp.m_pMainFrame = m_previous;
+        delete m_widget.data();
+    }
+    KitMainWindow(const KitMainWindow&) = delete;
+    KitMainWindow& operator=(const KitMainWindow&) = delete;
+
+    QWidget* Widget() override { return m_widget.data(); }
+    void OnLogout() override { ++logouts; }
+    void OnQuit() override { ++quits; }
+    ILiveView* GetRealMonitor() override { return hasLiveView ? this : nullptr; }
+    bool IsTitleBarEnabled() const override { return titleBarEnabled; }
+    void SetTitleBarEnabled(bool enabled) override
+    {
+        titleBarEnabled = enabled;
+        ++titleBarSets;
+    }
+    bool IsTourMode() const override { return tour; }
+    void ExitTourMode() override
+    {
+        ++tourExits;
+        tour = false;
+    }
+    void PlayChannelInWnd(int64_t uid, int window, bool selectNext) override { plays.append(Play{uid, window, selectNext}); }
+    void PlayAndTalk(int64_t uid) override { talks.append(uid); }
+
+    bool hasLiveView = true;
+    bool titleBarEnabled = true;
+    int titleBarSets = 0;
+    bool tour = false;
+    int tourExits = 0;
+    int logouts = 0;
+    int quits = 0;
+    QVector<Play> plays;
+    QVector<int64_t> talks;
+
+private:
+    QPointer<QWidget> m_widget;
+    IMainWindow* m_previous;
 };
 
 // Saves the widget's picture as <VESK_SHOTS_DIR>/<name>.png when that variable is set.

@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "Common/DialogLayer.h"
-#include "Common/KitShim.h"
 #include "Common/PixmapButtonEx.h"
 #include "Common/QDlgSkin.h"
 #include "Common/SkinPixmapCache.h"
@@ -161,11 +160,11 @@ private Q_SLOTS:
     void laysTheLayerOverTheMainWindowAndFollowsIt()
     {
         SkinSandbox sandbox;
-        QWidget mainWindow;
+        kit_test::KitMainWindow main;
+        QWidget& mainWindow = *main.Widget();
         mainWindow.setGeometry(100, 100, 800, 500);
         mainWindow.show();
         QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
-        KitShim::SetMainWindow(&mainWindow);
         ScriptedPresenter prompts;
         QDlgSkin dialog;
         DialogLayer* seen = nullptr;
@@ -199,22 +198,19 @@ private Q_SLOTS:
         prompts.Then([](QDialog*) { return 0; });
         plain.ExecOnScreen(-1);
         QVERIFY(!plain.Layer());
-        KitShim::SetMainWindow(nullptr);
     }
 
     void survivesTheMainWindowGoingFirst()
     {
         SkinSandbox sandbox;
         ScriptedPresenter prompts;
-        auto mainWindow = std::make_unique<QWidget>();
-        KitShim::SetMainWindow(mainWindow.get());
+        auto mainWindow = std::make_unique<kit_test::KitMainWindow>();
         QDlgSkin dialog;
         prompts.Then([](QDialog*) { return 0; });
         dialog.ExecOnScreen(-1);
         QVERIFY(dialog.Layer());
         mainWindow.reset();
         QVERIFY(!dialog.Layer());
-        KitShim::SetMainWindow(nullptr);
     }
 
     void dragsOnlyFromInsideAndInSteps()
@@ -329,6 +325,7 @@ private Q_SLOTS:
 
     void makesPictureButtons()
     {
+        SkinSandbox sandbox;
         QPixmap strip(100, 20);
         strip.fill(Qt::red);
         PixmapButtonEx* button = QDlgSkin::CreatePixmapButton(QStringLiteral("Next"), nullptr, strip, QRect(0, 0, 20, 20),

@@ -350,6 +350,7 @@ private Q_SLOTS:
 
     void comboOpensAListWideEnough()
     {
+        SkinSandbox sandbox;
         QSkinCombox combo;
         QVERIFY(qobject_cast<QCmbSizeDelegate*>(combo.itemDelegate()));
         combo.resize(100, 24);
@@ -400,6 +401,7 @@ private Q_SLOTS:
 
     void comboPaintsItsPictures()
     {
+        SkinSandbox sandbox;
         QSkinCombox combo;
         combo.addItem(QStringLiteral("Main stream"));
         combo.resize(120, 24);
