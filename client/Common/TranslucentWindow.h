@@ -9,6 +9,7 @@ class TranslucentWindow {
 public:
     // Whether the desktop composites translucent top-level windows.
     static bool Composited();
-    // Makes `window` translucent where the desktop composites it, else leaves it opaque.
+    // Makes `window` translucent where the desktop composites it, else leaves it opaque; the
+    // dynamic property "translucent" tells the style sheet which.
     static void Apply(QWidget* window);
 };
