@@ -76,6 +76,15 @@ void QDlgSkin::ReleaseSkin()
     m_imgSkin = QImage();
 }
 
+const QPixmap& QDlgSkin::ComposedPixmap() const
+{
+    if (m_bComposedStale) {
+        m_pixComposed = QPixmap::fromImage(SkinFitting::Compose(m_imgSkin, size(), m_ptNinePatchCentre));
+        m_bComposedStale = false;
+    }
+    return m_pixComposed;
+}
+
 void QDlgSkin::SwitchSize()
 {
     if (m_bMaximized)
@@ -334,12 +343,9 @@ void QDlgSkin::resizeEvent(QResizeEvent* /*event*/)
 {
     if (!m_skin.pSkin || m_skin.pSkin->isNull())
         return;
-    QPoint centre;
-    GetNinePatchCenter(centre);
-    QImage composed = SkinFitting::Compose(m_imgSkin, size(), centre);
-    const QRegion mask = SkinFitting::AlphaMask(composed);
-    m_pixComposed = QPixmap::fromImage(std::move(composed));
-    setMask(mask);
+    GetNinePatchCenter(m_ptNinePatchCentre);
+    m_bComposedStale = true;
+    setMask(SkinFitting::FitMask(m_imgSkin, size(), m_ptNinePatchCentre));
     if (m_pTitle)
         SetTitle(m_pTitle->text());
 }

@@ -1,8 +1,9 @@
 #pragma once
 // QDlgSkin: the frameless skinned base of every dialog of the program and of the main window.
 //
-// The window's outline comes from one shared skin picture ("./Skin/theme1/main/maindlg.png"),
-// fitted to the window on every resize (SkinFitting) and applied as the window mask. It adds
+// The window's outline comes from one shared skin picture ("./Skin/theme1/main/maindlg.png"):
+// on every resize its fitted alpha becomes the window mask (worked out from the skin's rows,
+// SkinFitting::FitMask); the fitted picture itself is drawn when first asked for after a resize. It adds
 // optional one-pixel border lines, dragging by the mouse, a maximised/normal switch, size limits
 // given as text, placement on a screen, and a dark layer laid over the main window while the
 // dialog is shown. Every key press that reaches the dialog itself is swallowed (Escape closes
@@ -86,9 +87,11 @@ public:
     // The available area of screen number `screen` (see above).
     static QRect ScreenAvailableGeometry(int screen);
 
-    // Inspection: the skin fitted to the current size (its alpha mask is the window mask), the
-    // shared skin (null when it failed to load) and the dialog layer (null until first shown).
-    const QPixmap& ComposedPixmap() const { return m_pixComposed; }
+    // The skin fitted to the current size (its alpha mask is the window mask); null until the
+    // first resize with a skin.
+    const QPixmap& ComposedPixmap() const;
+    // Inspection: the shared skin (null when it failed to load) and the dialog layer (null
+    // until first shown).
     const QPixmap* SkinPixmap() const { return m_skin.pSkin; }
     DialogLayer* Layer() const { return m_pDialogLayer.data(); }
 
@@ -121,7 +124,9 @@ private:
 
     SkinRecord m_skin;
     QImage m_imgSkin;  // the skin as an image, for fitting
-    QPixmap m_pixComposed;
+    mutable QPixmap m_pixComposed;
+    mutable bool m_bComposedStale = false;  // drawn again for the current size when asked for
+    QPoint m_ptNinePatchCentre;
     bool m_bMaximized = false;
     QLabel* m_pTitle = nullptr;
     bool m_bMovable = false;

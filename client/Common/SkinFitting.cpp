@@ -28,9 +28,10 @@ QImage NinePatch(const QImage& picture, const QSize& target, const QPoint& centr
     if (target.isEmpty())
         return QImage();
     QImage out(target, QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::transparent);
-    if (picture.isNull())
+    if (picture.isNull()) {
+        out.fill(Qt::transparent);
         return out;
+    }
 
     const QImage src = picture.format() == QImage::Format_ARGB32_Premultiplied
                            ? picture
@@ -44,7 +45,14 @@ QImage NinePatch(const QImage& picture, const QSize& target, const QPoint& centr
     const int bh = sh - cy;
     const int by = target.height() - bh;
 
+    // The patches cover the whole picture when the centre has a pixel before it in both
+    // directions and the target is not smaller than the picture; only otherwise is there
+    // anything left to clear first. Every patch is copied as it is (no blending).
+    const bool covered = cx > 0 && cy > 0 && rx >= cx && by >= cy;
+    if (!covered)
+        out.fill(Qt::transparent);
     QPainter painter(&out);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     // Corners, unscaled.
     painter.drawImage(QPoint(0, 0), src, QRect(0, 0, cx, cy));
@@ -107,24 +115,70 @@ QImage CornerCrop(const QImage& picture, const QSize& target)
 
 namespace {
 
-// The runs of one row whose alpha reaches the threshold, as [start, end) pairs.
-void RowRuns(const QImage& image, int y, QVector<int>* runs)
+bool Opaque(QRgb pixel)
 {
-    runs->clear();
-    const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    const int w = image.width();
-    int x = 0;
-    while (x < w) {
-        while (x < w && qAlpha(line[x]) < 128)
+    return qAlpha(pixel) >= 128;
+}
+
+// Adds the pixels of `line` from `from` to `to` (exclusive), shifted by `offset`, to the runs
+// ([start, end) pairs) of a row being built left to right; touching runs are joined.
+void AppendRuns(const QRgb* line, int from, int to, int offset, QVector<int>* runs)
+{
+    int x = from;
+    while (x < to) {
+        while (x < to && !Opaque(line[x]))
             ++x;
-        if (x == w)
+        if (x == to)
             break;
         const int start = x;
-        while (x < w && qAlpha(line[x]) >= 128)
+        while (x < to && Opaque(line[x]))
             ++x;
-        runs->append(start);
-        runs->append(x);
+        if (!runs->isEmpty() && runs->last() == start + offset)
+            runs->last() = x + offset;
+        else
+            *runs << start + offset << x + offset;
     }
+}
+
+// Builds a region from one run list per row; equal neighbouring rows become one band, so a
+// stretched skin (whose middle rows are all alike) gives a few rectangles, not one per row.
+class BandBuilder {
+public:
+    void Row(int y, const QVector<int>& runs)
+    {
+        if (y > 0 && runs == m_band)
+            return;
+        Flush(y);
+        m_band = runs;
+        m_top = y;
+    }
+    QRegion Finish(int height)
+    {
+        Flush(height);
+        QRegion region;
+        if (!m_rects.isEmpty())
+            region.setRects(m_rects.constData(), m_rects.size());
+        return region;
+    }
+
+private:
+    void Flush(int bottom)
+    {
+        for (int i = 0; i + 1 < m_band.size(); i += 2)
+            m_rects.append(QRect(m_band[i], m_top, m_band[i + 1] - m_band[i], bottom - m_top));
+        m_band.clear();
+    }
+
+    QVector<QRect> m_rects;
+    QVector<int> m_band;
+    int m_top = 0;
+};
+
+QImage Argb(const QImage& image)
+{
+    return image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
+               ? image
+               : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 }  // namespace
@@ -133,37 +187,58 @@ QRegion AlphaMask(const QImage& image)
 {
     if (image.isNull() || !image.hasAlphaChannel())
         return QRegion();
-    const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied ||
-                                image.format() == QImage::Format_ARGB32
-                            ? image
-                            : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    // Equal neighbouring rows become one band, so a stretched skin (whose middle rows are all
-    // alike) gives a few rectangles instead of one per row.
-    QVector<QRect> rects;
-    QVector<int> band;
+    const QImage argb = Argb(image);
+    BandBuilder bands;
     QVector<int> row;
-    int bandTop = 0;
-    const auto flush = [&](int bandBottom) {
-        for (int i = 0; i + 1 < band.size(); i += 2)
-            rects.append(QRect(band[i], bandTop, band[i + 1] - band[i], bandBottom - bandTop));
-    };
     for (int y = 0; y < argb.height(); ++y) {
-        RowRuns(argb, y, &row);
-        if (y == 0) {
-            band = row;
-            continue;
-        }
-        if (row != band) {
-            flush(y);
-            band = row;
-            bandTop = y;
-        }
+        row.clear();
+        AppendRuns(reinterpret_cast<const QRgb*>(argb.constScanLine(y)), 0, argb.width(), 0, &row);
+        bands.Row(y, row);
     }
-    flush(argb.height());
-    QRegion region;
-    if (!rects.isEmpty())
-        region.setRects(rects.constData(), rects.size());
-    return region;
+    return bands.Finish(argb.height());
+}
+
+QRegion FitMask(const QImage& skin, const QSize& size, const QPoint& centre)
+{
+    if (skin.isNull())
+        return QRegion();
+    if (Choose(size, skin.size()) != Fit::NinePatch)
+        return AlphaMask(Compose(skin, size, centre));
+    if (!skin.hasAlphaChannel())
+        return QRegion();
+    const QImage argb = Argb(skin);
+    const int cx = centre.x();
+    const int cy = centre.y();
+    const int rx = size.width() - (skin.width() - cx);
+    const int by = size.height() - (skin.height() - cy);
+    if (cx <= 0 || cy <= 0)
+        return AlphaMask(Compose(skin, size, centre));
+    // Each window row is a skin row (the one before the centre in the stretched band) read as
+    // left part, the pixel before the centre repeated across the stretch, right part.
+    BandBuilder bands;
+    QVector<int> row;
+    const auto windowRow = [&](int sourceRow) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(sourceRow));
+        row.clear();
+        AppendRuns(line, 0, cx, 0, &row);
+        if (rx > cx && Opaque(line[cx - 1])) {
+            if (!row.isEmpty() && row.last() == cx)
+                row.last() = rx;
+            else
+                row << cx << rx;
+        }
+        AppendRuns(line, cx, argb.width(), rx - cx, &row);
+    };
+    for (int y = 0; y < size.height(); ++y) {
+        if (y < cy)
+            windowRow(y);
+        else if (y < by)
+            windowRow(cy - 1);
+        else
+            windowRow(y - by + cy);
+        bands.Row(y, row);
+    }
+    return bands.Finish(size.height());
 }
 
 }  // namespace SkinFitting

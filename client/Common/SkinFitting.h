@@ -31,6 +31,11 @@ QImage NinePatch(const QImage& picture, const QSize& target, const QPoint& centr
 // nine-patch point. A null skin gives a null image.
 QImage Compose(const QImage& skin, const QSize& size, const QPoint& centre);
 
+// The window mask of a window of `size` fitted from `skin`: the same region as
+// AlphaMask(Compose(skin, size, centre)), worked out from the skin's rows without drawing the
+// window-sized picture (a resize of a full-screen window costs a few skin rows, not 8 MB).
+QRegion FitMask(const QImage& skin, const QSize& size, const QPoint& centre);
+
 // A picture cut down to `target` by keeping its four corners: the top-left W/2 x H/2 of the
 // picture at (0, 0), the top-right (W - W/2) x H/2 at (W/2, 0), and so on; the middle is dropped.
 QImage CornerCrop(const QImage& picture, const QSize& target);

@@ -2,6 +2,7 @@
 // after a failed load), the mask on resize, keys, close requests, placement through
 // ModalPrompts, the dimming layer over the main window, dragging, border lines and the title.
 #include <QApplication>
+#include <QBitmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -82,6 +83,7 @@ private Q_SLOTS:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.ComposedPixmap().size(), QSize(300, 200));
+        QCOMPARE(QRegion(QBitmap::fromImage(dialog.ComposedPixmap().toImage().createAlphaMask())), dialog.mask());
         QRegion mask = dialog.mask();
         QVERIFY(!mask.contains(QPoint(0, 0)));
         QVERIFY(!mask.contains(QPoint(297, 197)));

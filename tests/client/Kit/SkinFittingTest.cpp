@@ -1,6 +1,7 @@
 // The skin fitting rules as pure functions: which rule applies, the nine-patch stretch against
 // a per-pixel reference, the composed picture in the five size relations, the corner crop and
 // the alpha mask.
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -153,6 +154,39 @@ private Q_SLOTS:
         QCOMPARE(pixel(larger, 30, 25), QColor(Qt::red).darker(150));    // middle: pixel (9, 7)
 
         QVERIFY(SkinFitting::Compose(QImage(), QSize(10, 10), centre).isNull());
+    }
+
+    void fitsTheMaskWithoutDrawing_data()
+    {
+        QTest::addColumn<QSize>("skin");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QPoint>("centre");
+        QTest::newRow("full screen") << QSize(48, 48) << QSize(1920, 1080) << QPoint(24, 24);
+        QTest::newRow("equal width, taller") << QSize(40, 30) << QSize(40, 300) << QPoint(20, 15);
+        QTest::newRow("off-centre") << QSize(40, 30) << QSize(333, 222) << QPoint(7, 25);
+        QTest::newRow("one pixel wider") << QSize(9, 9) << QSize(10, 9) << QPoint(4, 4);
+        QTest::newRow("equal") << QSize(40, 30) << QSize(40, 30) << QPoint(20, 15);
+        QTest::newRow("smaller") << QSize(40, 30) << QSize(25, 10) << QPoint(20, 15);
+        QTest::newRow("wider, shorter") << QSize(40, 30) << QSize(90, 10) << QPoint(20, 15);
+    }
+    void fitsTheMaskWithoutDrawing()
+    {
+        QFETCH(QSize, skin);
+        QFETCH(QSize, window);
+        QFETCH(QPoint, centre);
+        // Rounded corners, a hole and a translucent seam: every kind of run a row can have.
+        QImage picture(skin, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRectF(0, 0, skin.width(), skin.height()), 6, 6);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(QRect(skin.width() / 3, 2, 2, skin.height() / 2), QColor(0, 0, 0, 100));
+        painter.end();
+        QCOMPARE(SkinFitting::FitMask(picture, window, centre),
+                 SkinFitting::AlphaMask(SkinFitting::Compose(picture, window, centre)));
     }
 
     void cropsToTheCorners()
