@@ -1,7 +1,5 @@
 #include "Common/ConfirmDlg.h"
 
-#include <QGraphicsDropShadowEffect>
-
 #include "Common/TranslucentWindow.h"
 #include "ui_ConfirmDlg.h"
 
@@ -12,11 +10,7 @@ ConfirmDlg::ConfirmDlg(QWidget* parent)
     ui->setupUi(this);
     TranslucentWindow::Apply(this);
     SetDrawBorder(false);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(Qt::black);
-    shadow->setBlurRadius(10);
-    ui->wgtBG->setGraphicsEffect(shadow);
+    TranslucentWindow::GiveShadow(ui->wgtBG, 10);
     connect(ui->btnClose, &QPushButton::clicked, this, &ConfirmDlg::OnCancel);
     connect(ui->btnCancel, &QPushButton::clicked, this, &ConfirmDlg::OnCancel);
     connect(ui->btnOK, &QPushButton::clicked, this, &ConfirmDlg::OnOK);

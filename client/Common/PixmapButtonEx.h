@@ -2,7 +2,8 @@
 // PixmapButtonEx: a push button drawn entirely from five state pictures (hover, pressed,
 // normal, disabled, checked), stretched or cropped to the button's size, with mouse signals of
 // its own. Every size is derived from the pictures as they were set, so shrinking and growing
-// again paints as before. Without pictures it looks like a plain QPushButton.
+// again paints as before. Without pictures it looks like a plain QPushButton. It takes the
+// interface font of the settings (QSystem::m_font).
 // GUI thread only.
 #include <QColor>
 #include <QPixmap>

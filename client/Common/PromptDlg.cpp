@@ -1,6 +1,5 @@
 #include "Common/PromptDlg.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 
 #include "Common/PromptPainter.h"
@@ -16,11 +15,7 @@ PromptDlg::PromptDlg(QWidget* parent)
     SetMoveTarget(this, true);
     TranslucentWindow::Apply(this);
     SetDrawBorder(false);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(Qt::black);
-    shadow->setBlurRadius(14);
-    setGraphicsEffect(shadow);
+    TranslucentWindow::GiveShadow(this, 14);
     ui->btnClose->setToolTip(QObject::tr("Close"));
     connect(ui->btnClose, &QPushButton::clicked, this, &PromptDlg::OnCloseClicked);
     connect(ui->btnOK, &QPushButton::clicked, this, &PromptDlg::OnOKClicked);

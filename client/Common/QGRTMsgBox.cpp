@@ -1,7 +1,5 @@
 #include "Common/QGRTMsgBox.h"
 
-#include <QGraphicsDropShadowEffect>
-
 #include "Common/TranslucentWindow.h"
 #include "ui_QGRTMsgBox.h"
 
@@ -15,11 +13,7 @@ QGRTMsgBox::QGRTMsgBox(QWidget* parent)
     SetMoveTarget(this, true);
     SetDrawBorder(false);
     TranslucentWindow::Apply(this);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(Qt::black);
-    shadow->setBlurRadius(8);
-    ui->wgtBG->setGraphicsEffect(shadow);
+    TranslucentWindow::GiveShadow(ui->wgtBG, 8);
     ui->chkNeverNotify->hide();
     connect(ui->btnOK, &QPushButton::clicked, this, &QGRTMsgBox::OnExit);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QGRTMsgBox::OnExit);

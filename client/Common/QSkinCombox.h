@@ -2,7 +2,8 @@
 // QSkinCombox: a combo box painted from a body picture and four arrow pictures (normal, hover,
 // pressed, disabled) instead of the widget style; its drop-down list widens to its longest
 // entry and its rows are 20 pixels high (QCmbSizeDelegate). Without pictures it looks like a
-// plain QComboBox. GUI thread only.
+// plain QComboBox. It takes the interface font of the settings (QSystem::m_font).
+// GUI thread only.
 #include <QColor>
 #include <QComboBox>
 #include <QPixmap>

@@ -1,11 +1,21 @@
 #include "Common/TranslucentWindow.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QWidget>
 
 bool TranslucentWindow::Composited()
 {
     return QGuiApplication::platformName() == QLatin1String("wayland");
+}
+
+void TranslucentWindow::GiveShadow(QWidget* widget, int blurRadius)
+{
+    auto* shadow = new QGraphicsDropShadowEffect(widget);
+    shadow->setOffset(0, 0);
+    shadow->setColor(Qt::black);
+    shadow->setBlurRadius(blurRadius);
+    widget->setGraphicsEffect(shadow);
 }
 
 void TranslucentWindow::Apply(QWidget* window)

@@ -12,4 +12,7 @@ public:
     // Makes `window` translucent where the desktop composites it, else leaves it opaque; the
     // dynamic property "translucent" tells the style sheet which.
     static void Apply(QWidget* window);
+    // Gives `widget` the kit's drop shadow: black, offset (0, 0), the given blur radius. The
+    // widget owns the effect.
+    static void GiveShadow(QWidget* widget, int blurRadius);
 };

@@ -1,7 +1,6 @@
 #include "Common/WndSplitDlg.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QRadioButton>
 
 #include "Common/ClassShadow.h"
@@ -30,11 +29,7 @@ WndSplitDlg::WndSplitDlg(QWidget* parent)
     ui->setupUi(this);
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     TranslucentWindow::Apply(this);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(Qt::black);
-    shadow->setBlurRadius(8);
-    ui->wgtBG->setGraphicsEffect(shadow);
+    TranslucentWindow::GiveShadow(ui->wgtBG, 8);
     m_buttons = {ui->btnSplit_1, ui->btnSplit_4,  ui->btnSplit_6,  ui->btnSplit_7, ui->btnSplit_9,
                  ui->btnSplit_10, ui->btnSplit_13, ui->btnSplit_16, ui->btnSplit_25};
     for (std::size_t i = 0; i < m_buttons.size(); ++i) {
