@@ -32,7 +32,7 @@ done
 # Bench programs in the order they run.
 programs=(vtl_msgbus_bench logic_core_bench tamrix_bench tamrix_devcloud_bench devicemanager_load_bench
           push_latency_bench push_manager_latency_bench zropensdk_media_bench devicedata_bench
-          kit_bench)
+          picture_downloader_bench kit_bench)
 
 mkdir -p "$logs"
 if [[ $build -eq 1 ]]; then
@@ -100,6 +100,7 @@ run push_latency_bench
 run push_manager_latency_bench
 run zropensdk_media_bench all
 run devicedata_bench
+run picture_downloader_bench
 run kit_bench "$bin/Skin/theme1/main/maindlg.png"
 
 # value NAME SED-EXPRESSION [N]: the number the expression extracts from the Nth matching
@@ -190,6 +191,10 @@ row "Organisation tree, finding 100,000 channels" \
     "$(value devicedata_bench "s/^tree, finding[^:]*: $num look-ups\/s.*/\1/p")" "/s" "-"
 row "Organisation tree, live-view list" \
     "$(value devicedata_bench "s/^tree, live-view list[^:]*: $num s.*/\1/p")" "s" "-"
+row "Pictures fetched and stored from devcloud (picture downloader)" \
+    "$(value picture_downloader_bench "s/^devcloud pictures per second: $num.*/\1/p")" "/s" ">= 100/s"
+row "Picture cache hits answered (picture downloader)" \
+    "$(value picture_downloader_bench "s/^cache hits per second: $num.*/\1/p")" "/s" ">= 10,000/s"
 row "Fitting the main skin to 1920x1080 (window mask, each resize)" \
     "$(value kit_bench "s/^main skin fitted to 1920x1080 ms: $num.*/\1/p")" "ms" "<= 8 ms"
 row "Drawing the fitted main skin at 1920x1080 (when painted)" \
