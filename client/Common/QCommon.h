@@ -23,6 +23,8 @@
 #include "Common/ToastParam.h"
 #include "IZRLogicObserver.h"
 
+class ConfirmDlg;
+class NPromptDlg;
 class QDialog;
 class QImage;
 class QWidget;
@@ -168,6 +170,6 @@ private:
     QMap<QString, QImage*> m_mapLocalPic;
     // The two login-mode dialogs, made on first use with the main window as parent (so they go
     // with it).
-    QPointer<QDialog> m_pLoginModePrompt;
-    QPointer<QDialog> m_pLoginModeConfirm;
+    QPointer<NPromptDlg> m_pLoginModePrompt;
+    QPointer<ConfirmDlg> m_pLoginModeConfirm;
 };

@@ -15,11 +15,14 @@
 #include "Common/DesktopServices.h"
 #include "Common/DownloadManager/PictureDownloader.h"
 #include "Common/KeyMemory/KeyMemory.h"
+#include "Common/CallEventDlg.h"
+#include "Common/ConfirmDlg.h"
 #include "Common/ModalPrompts.h"
 #include "Common/Notify/INotificationPopup.h"
 #include "Common/Notify/MessageInfo.h"
 #include "Common/QCommon.h"
 #include "DebugTool/CDebugLog.h"
+#include "Common/SosAlarmDlg.h"
 #include "MainFrame/AppWindowFactory.h"
 #include "MainFrame/ILogicAccess.h"
 #include "MainFrame/IMainWindow.h"
@@ -190,8 +193,20 @@ bool QGRTClientApp::Init()
         SendLoginReport(m_pUserManager, "login-os", QCommon::Instance()->GetWinVersion());
     }
 
+    // The notice for an account signed in elsewhere, prepared hidden; it goes with the main window.
+    if (m_pMainFrame) {
+        m_pRemoteLoginDlg = new ConfirmDlg(m_pMainFrame->Widget());
+        m_pRemoteLoginDlg->SetTitle(QCoreApplication::translate("QGRTClientApp", "Prompt"));
+        m_pRemoteLoginDlg->SetText(QCoreApplication::translate(
+            "QGRTClientApp", "Current account is login on the other place, prepare to logout..."));
+        m_pRemoteLoginDlg->HideCancelButton(true);
+        m_pRemoteLoginDlg->hide();
+    }
+
     m_pMessageNotification = factory.CreateMessageNotification();
     m_pKeyMemory = new KeyMemory(system->strCurUserPath);
+    m_pSosAlarmDlg = new SosAlarmDlg();
+    m_pCallEventDlg = new CallEventDlg();
     m_pPushMessageCenter = factory.CreatePushMessageCenter();
     return true;
 }
@@ -248,6 +263,8 @@ int QGRTClientApp::UnInit()
     // The display may turn off again.
     if (DesktopServices::HasKeepAwake())
         DesktopServices::KeepAwake().SetAwake(false);
+    DeleteAndClear(m_pSosAlarmDlg);
+    DeleteAndClear(m_pCallEventDlg);
 
     DeleteAndClear(m_pGroupTreeModel);
     QCommon::Instance()->UnregisterObservers();

@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "ClientAppReset.h"
 #include "Common/DesktopServices.h"
@@ -289,7 +290,9 @@ private Q_SLOTS:
         QVERIFY(QFile(sandbox.PublicDir() + "/log/veskPro.log").size() > 0);
         const std::vector<std::string> expected{
             "push-centre:deleted",  "test-configs:deleted",  "main-window:deleted",  "LoginDlg:deleted",
-            "popup:deleted",        "tree-model:deleted",    "user:RemoveObserver",  "device:RemoveObserver",
+            "popup:deleted",
+            "device:RemoveObserver",  // the incoming-call dialog, deleted after the SOS dialog
+            "tree-model:deleted",    "user:RemoveObserver",  "device:RemoveObserver",
             "record:RemoveObserver", "push:RemoveObserver",  "video:RemoveObserver", "monitor:RemoveObserver",
             "alarm:RemoveObserver", "logic:UnInit",          "release:monitor",      "release:video",
             "release:push",         "release:record",        "release:device",       "release:user",
@@ -400,6 +403,10 @@ private Q_SLOTS:
         QFETCH(QStringList, loginMode);
         FakeLogic logic;
         theClientApp.m_pDeviceManager = &logic.Device();
+        // A device asking for the login-mode question gets it; here it is refused.
+        PromptAnswerer prompts;
+        for (int i = 0; i < loginMode.size(); ++i)
+            prompts.ExpectExec(QStringLiteral("NPromptDlg"), QDialog::Rejected);
         QCommon* common = QCommon::Instance();
         QSignalSpy quits(common, &QCommon::SignalForceQuit);
         QSignalSpy modes(common, &QCommon::SignalParvixLoginModeSwitchDlg);
@@ -432,8 +439,11 @@ private Q_SLOTS:
         for (const QList<QVariant>& args : modes)
             serials.append(args.at(0).toString());
         QCOMPARE(serials, loginMode);
-        QCoreApplication::processEvents();  // the queued slots run on this thread and drop everything
-        QVERIFY(!theClientApp.m_bRestart);
+        QCoreApplication::processEvents();  // the queued slots run on this thread
+        QVERIFY(!theClientApp.m_bRestart);  // no main window: forced logouts are dropped
+        QCOMPARE(prompts.Pending(), 0);
+        if (!loginMode.isEmpty())
+            QCOMPARE(logic.Device().StoredLoginMode(loginMode.first().toStdString()), std::make_pair(std::string("safe"), true));
     }
 
     // The observer only emits on the bus thread; the slot runs queued on the GUI thread.
