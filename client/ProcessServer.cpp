@@ -1,5 +1,7 @@
 #include "ProcessServer.h"
 
+#include "Common/RuntimeFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,8 +67,8 @@ ProcessServer::~ProcessServer()
 
 QString ProcessServer::SocketPath()
 {
-    const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
+    const QString runtime = RuntimeFolder();
+    if (!runtime.isEmpty())
         return QDir(runtime).filePath(QString::fromLatin1(kServerName));
     return QStringLiteral("/tmp/%1-%2").arg(QString::fromLatin1(kServerName)).arg(geteuid());
 }

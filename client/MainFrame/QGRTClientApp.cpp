@@ -26,6 +26,7 @@
 #include "MainFrame/AppWindowFactory.h"
 #include "MainFrame/ILogicAccess.h"
 #include "MainFrame/IMainWindow.h"
+#include "MainFrame/InstanceLock.h"
 #include "MainFrame/WindowShownNotice.h"
 #include "System/QSystem.h"
 #include "ZRLogicInterface.h"
@@ -119,39 +120,47 @@ void QGRTClientApp::PrepareRunningEnvironment()
 
 bool QGRTClientApp::IsRunning()
 {
+    const QString key = SingleInstanceKey(QSystem::Instance()->Native);
     if (!m_pSharedMemory)
-        m_pSharedMemory = new QSharedMemory(SingleInstanceKey(QSystem::Instance()->Native));
-    // Attaching and detaching again lets a segment that no process holds any more (left by a
-    // killed instance) go away. A segment is found through its key file in the temporary folder;
-    // when that file was removed (a cleaned folder) while the segment stayed, a new key file can
-    // name such a segment again, so the file is made before the attach, and a creation that
-    // meets a segment of the same name is tried again. A running instance keeps its segment
-    // attached, so every round finds it.
-    for (int round = 0; round < 4; ++round) {
-        const QString keyFile = m_pSharedMemory->nativeKey();
-        if (!QFile::exists(keyFile)) {
-            QFile file(keyFile);
-            file.open(QIODevice::WriteOnly);
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (m_pSharedMemory->attach(QSharedMemory::ReadOnly))
-                m_pSharedMemory->detach();
-        }
-        if (m_pSharedMemory->create(1, QSharedMemory::ReadWrite))
-            return false;
-        if (m_pSharedMemory->error() != QSharedMemory::AlreadyExists)
-            return true;
+        m_pSharedMemory = new QSharedMemory(key);
+    if (!m_pInstanceLock)
+        m_pInstanceLock = new InstanceLock(key);
+
+    // The file lock decides: a running instance holds it for its whole life, and the kernel
+    // drops it with its holder, so it is never left behind.
+    const InstanceLock::State lock = m_pInstanceLock->TryLock();
+    if (lock == InstanceLock::State::kBusy)
+        return true;
+
+    // The shared segment is only a second answer. Its system key is made from the inode of a
+    // key file in the temporary folder and keeps only part of it, so a segment left by a killed
+    // program (ours or another's) or held by an unrelated process can bear our key. Attaching
+    // and detaching lets such a leftover that nobody holds go away.
+    for (int i = 0; i < 2; ++i) {
+        if (m_pSharedMemory->attach(QSharedMemory::ReadOnly))
+            m_pSharedMemory->detach();
     }
-    return true;
+    const bool created = m_pSharedMemory->create(1, QSharedMemory::ReadWrite);
+    if (lock == InstanceLock::State::kHeld) {
+        if (!created)
+            VTL_LOG("QGRTClientApp::IsRunning", 5, "single-instance segment not made: %s",
+                    m_pSharedMemory->errorString().toUtf8().constData());
+        return false;
+    }
+    // No lock file could be used here: the segment alone answers.
+    VTL_LOG("QGRTClientApp::IsRunning", 5, "single-instance lock file unusable: %s",
+            m_pInstanceLock->FilePath().toUtf8().constData());
+    return !created;
 }
 
 void QGRTClientApp::ReleaseSharedMemory()
 {
-    if (!m_pSharedMemory)
-        return;
-    if (m_pSharedMemory->isAttached())
-        m_pSharedMemory->detach();
-    DeleteAndClear(m_pSharedMemory);
+    if (m_pSharedMemory) {
+        if (m_pSharedMemory->isAttached())
+            m_pSharedMemory->detach();
+        DeleteAndClear(m_pSharedMemory);
+    }
+    DeleteAndClear(m_pInstanceLock);  // gives the lock up
 }
 
 bool QGRTClientApp::Init()

@@ -20,6 +20,7 @@ class ConfirmDlg;
 class DBUnreadMessage;
 class IMainWindow;
 class INotificationPopup;
+class InstanceLock;
 class KeyMemory;
 class PictureDownloader;
 class QAbstractItemModel;
@@ -49,8 +50,11 @@ public:
     // Start-up: the public folder with its INI copies, then the settings and the
     // single-instance lock (per user and edition).
     void PrepareRunningEnvironment();
-    // True when another instance holds the lock.
+    // True when another instance holds the lock. The lock is a file lock held for the life of
+    // the instance (see InstanceLock), beside the shared segment `m_pSharedMemory`; the segment
+    // alone answers only when the lock file can't be used.
     bool IsRunning();
+    // Gives up both the segment and the file lock (before a restart, and at exit).
     void ReleaseSharedMemory();
 
     // Log, logic library, observers, tree model, sign-in, account folders, main window, usage
@@ -117,6 +121,9 @@ public:
     std::vector<ZRLogic::CorpInfo_t> m_vecCorpInfo;
     QString m_strCurCorpId;
     QString m_strFontFamily;
+
+private:
+    InstanceLock* m_pInstanceLock = nullptr;
 };
 
 extern QGRTClientApp theClientApp;

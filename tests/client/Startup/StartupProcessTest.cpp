@@ -10,9 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSharedMemory>
 #include <QTest>
 #include <memory>
 
+#include "MainFrame/QGRTClientApp.h"
 #include "SettingsSandbox.h"
 
 namespace {
@@ -27,6 +29,7 @@ public:
     {
         m_process.setProcessEnvironment(env);
         m_process.start(kHost, args);
+        m_process.waitForStarted(kTimeoutMs);
     }
     ~Host()
     {
@@ -69,6 +72,22 @@ public:
     int ExitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus ExitStatus() const { return m_process.exitStatus(); }
     qint64 Pid() const { return m_process.processId(); }
+    // Everything known about the process, for a failure message: its state, how it ended, the
+    // last QProcess error, and what it wrote on stdout and stderr.
+    QString Describe()
+    {
+        const QString out = Out();
+        const QString err = ErrNow();
+        const QString ending = m_process.state() == QProcess::NotRunning
+                                   ? QStringLiteral("ended: %1 %2")
+                                         .arg(m_process.exitStatus() == QProcess::NormalExit ? "exit code" : "signal")
+                                         .arg(m_process.exitCode())
+                                   : QStringLiteral("running");
+        return QStringLiteral("[%1; error %2: %3]\n--- stdout\n%4--- stderr\n%5")
+            .arg(ending)
+            .arg(int(m_process.error()))
+            .arg(m_process.errorString(), out, err);
+    }
     QProcess& Process() { return m_process; }
 
 private:
@@ -192,13 +211,13 @@ private Q_SLOTS:
         SettingsSandbox sandbox;
         WriteDefaults(sandbox);
         Host first(HostArgs(sandbox, {"--host-login=show"}));
-        QVERIFY2(first.WaitFor("host: login show"), qPrintable(first.Out() + first.ErrNow()));
+        QVERIFY2(first.WaitFor("host: login show"), qPrintable(first.Describe()));
 
         Host second(HostArgs(sandbox, QStringList{"--host-msgbox=1"} + args));
-        QVERIFY(second.Finish());
+        QVERIFY2(second.Finish(), qPrintable(second.Describe()));
         QCOMPARE(second.ExitCode(), 0);
-        QCOMPARE(second.Out().contains("host: msgbox Application had runned!"), refused);
-        QCOMPARE(second.Out().contains("host: login reject"), !refused);
+        QVERIFY2(second.Out().contains("host: msgbox Application had runned!") == refused, qPrintable(second.Describe()));
+        QVERIFY2(second.Out().contains("host: login reject") == !refused, qPrintable(second.Describe()));
         // The first instance is not disturbed.
         QCOMPARE(first.Process().state(), QProcess::Running);
     }
@@ -217,7 +236,7 @@ private Q_SLOTS:
         WriteDefaults(sandbox);
         for (int run = 0; run < 3; ++run) {
             Host first(HostArgs(sandbox, {"--host-login=show"}));
-            QVERIFY2(first.WaitFor("host: login show"), qPrintable(first.Out() + first.ErrNow()));
+            QVERIFY2(first.WaitFor("host: login show"), qPrintable(first.Describe()));
             QCOMPARE(::kill(static_cast<pid_t>(first.Pid()), SIGKILL), 0);
             QVERIFY(first.Finish());
             if (removeKeyFile) {
@@ -228,8 +247,32 @@ private Q_SLOTS:
         }
         Host second(HostArgs(sandbox, {}));
         QVERIFY(second.Finish());
-        QVERIFY2(!second.Out().contains("msgbox"), qPrintable(second.Out()));
+        QVERIFY2(!second.Out().contains("msgbox"), qPrintable(second.Describe()));
         QVERIFY(second.Out().contains("host: login reject"));
+    }
+
+    // A segment under the lock's system key that no instance holds: an unrelated process that
+    // happens to get the same key (here this test, through the same key file). The first
+    // instance starts all the same, a second one is still refused, and the stranger's segment
+    // is left as it was.
+    void foreignSegmentUnderTheLockKey()
+    {
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox);
+        // TMPDIR points into the sandbox here too, so this is the key file the host uses.
+        QSharedMemory foreign(QGRTClientApp::SingleInstanceKey(true));
+        QVERIFY2(foreign.create(1), qPrintable(foreign.errorString()));
+        static_cast<char*>(foreign.data())[0] = 'F';
+
+        Host first(HostArgs(sandbox, {"--host-login=show"}));
+        QVERIFY2(first.WaitFor("host: login show"), qPrintable(first.Describe()));
+        Host second(HostArgs(sandbox, {}));
+        QVERIFY2(second.Finish(), qPrintable(second.Describe()));
+        QVERIFY2(second.Out().contains("host: msgbox Application had runned!"), qPrintable(second.Describe()));
+        QCOMPARE(first.Process().state(), QProcess::Running);
+
+        QVERIFY(foreign.isAttached());
+        QCOMPARE(static_cast<const char*>(foreign.constData())[0], 'F');
     }
 
     void editionsHaveTheirOwnLock()
@@ -237,7 +280,7 @@ private Q_SLOTS:
         SettingsSandbox sandbox;
         WriteDefaults(sandbox, true);
         Host domestic(HostArgs(sandbox, {"--host-login=show"}));
-        QVERIFY2(domestic.WaitFor("host: login show"), qPrintable(domestic.Out() + domestic.ErrNow()));
+        QVERIFY2(domestic.WaitFor("host: login show"), qPrintable(domestic.Describe()));
 
         // The international edition: its own program and public folders, the same user.
         const QString intlProgram = sandbox.Root() + "/program-en";
@@ -251,12 +294,12 @@ private Q_SLOTS:
         env.insert("VESKPRO_DATA_DIR", sandbox.Root() + "/data-en");
         Host international({"--host-program-dir=" + intlProgram}, env);
         QVERIFY(international.Finish());
-        QVERIFY2(international.Out().contains("host: login reject"), qPrintable(international.Out()));
+        QVERIFY2(international.Out().contains("host: login reject"), qPrintable(international.Describe()));
         QVERIFY(!international.Out().contains("msgbox"));
 
         Host secondDomestic(HostArgs(sandbox, {}));
         QVERIFY(secondDomestic.Finish());
-        QVERIFY(secondDomestic.Out().contains("host: msgbox Application had runned!"));
+        QVERIFY2(secondDomestic.Out().contains("host: msgbox Application had runned!"), qPrintable(secondDomestic.Describe()));
     }
 
     // An exception of the guarded kinds leaves main at once: logged, nothing after it runs.
@@ -300,7 +343,7 @@ private Q_SLOTS:
         WriteDefaults(sandbox);
         const QString record = sandbox.Root() + "/record.txt";
         Host host(HostArgs(sandbox, args + QStringList{"--host-record=" + record}));
-        QVERIFY2(host.WaitFor(ready), qPrintable(host.Out() + host.ErrNow()));
+        QVERIFY2(host.WaitFor(ready), qPrintable(host.Describe()));
         QCOMPARE(::kill(static_cast<pid_t>(host.Pid()), signo), 0);
         QVERIFY(host.Finish());
         QCOMPARE(host.ExitStatus(), QProcess::NormalExit);
