@@ -261,8 +261,19 @@ private Q_SLOTS:
         WriteDefaults(sandbox);
         // TMPDIR points into the sandbox here too, so this is the key file the host uses.
         QSharedMemory foreign(QGRTClientApp::SingleInstanceKey(true));
-        QVERIFY2(foreign.create(1), qPrintable(foreign.errorString()));
-        static_cast<char*>(foreign.data())[0] = 'F';
+        // The key can name a leftover of another run already (the very fault at stake): clear
+        // it, or, when someone holds it, hold it too; either way a segment nobody of this
+        // sandbox made stays attached under the key.
+        bool made = false;
+        for (int attempt = 0; attempt < 3 && !made; ++attempt) {
+            made = foreign.create(1);
+            if (!made && foreign.attach(QSharedMemory::ReadOnly))
+                foreign.detach();
+        }
+        if (made)
+            static_cast<char*>(foreign.data())[0] = 'F';
+        else
+            QVERIFY2(foreign.attach(QSharedMemory::ReadOnly), qPrintable(foreign.errorString()));
 
         Host first(HostArgs(sandbox, {"--host-login=show"}));
         QVERIFY2(first.WaitFor("host: login show"), qPrintable(first.Describe()));
@@ -272,7 +283,8 @@ private Q_SLOTS:
         QCOMPARE(first.Process().state(), QProcess::Running);
 
         QVERIFY(foreign.isAttached());
-        QCOMPARE(static_cast<const char*>(foreign.constData())[0], 'F');
+        if (made)
+            QCOMPARE(static_cast<const char*>(foreign.constData())[0], 'F');
     }
 
     void editionsHaveTheirOwnLock()
