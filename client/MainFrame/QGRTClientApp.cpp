@@ -213,9 +213,9 @@ bool QGRTClientApp::Init()
     }
 
     m_pMessageNotification = factory.CreateMessageNotification();
-    m_pKeyMemory = new KeyMemory(system->strCurUserPath);
     m_pSosAlarmDlg = new SosAlarmDlg();
     m_pCallEventDlg = new CallEventDlg();
+    m_pKeyMemory = new KeyMemory(system->strCurUserPath);
     m_pPushMessageCenter = factory.CreatePushMessageCenter();
     return true;
 }
@@ -266,14 +266,14 @@ int QGRTClientApp::UnInit()
     DeleteAndClear(m_pLoginDlg);
     DeleteAndClear(m_pPictureDownloader);
     DeleteAndClear(m_pMessageNotification);
+    DeleteAndClear(m_pSosAlarmDlg);
+    DeleteAndClear(m_pCallEventDlg);
     DeleteAndClear(m_pKeyMemory);
     DeleteAndClear(m_pUnreadMessageDB);
 
     // The display may turn off again.
     if (DesktopServices::HasKeepAwake())
         DesktopServices::KeepAwake().SetAwake(false);
-    DeleteAndClear(m_pSosAlarmDlg);
-    DeleteAndClear(m_pCallEventDlg);
 
     DeleteAndClear(m_pGroupTreeModel);
     QCommon::Instance()->UnregisterObservers();

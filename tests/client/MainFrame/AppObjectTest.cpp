@@ -302,7 +302,10 @@ private Q_SLOTS:
                         static_cast<void*>(theClientApp.m_pMessageNotification),
                         static_cast<void*>(theClientApp.m_pPushMessageCenter),
                         static_cast<void*>(theClientApp.m_pGroupTreeModel),
-                        static_cast<void*>(theClientApp.m_pTestVersionConfigs)})
+                        static_cast<void*>(theClientApp.m_pTestVersionConfigs),
+                        static_cast<void*>(theClientApp.m_pSosAlarmDlg), static_cast<void*>(theClientApp.m_pCallEventDlg),
+                        static_cast<void*>(theClientApp.m_pKeyMemory), static_cast<void*>(theClientApp.m_pUnreadMessageDB),
+                        static_cast<void*>(theClientApp.m_pPictureDownloader), static_cast<void*>(theClientApp.m_pRemoteLoginDlg)})
             QVERIFY(!p);
     }
 
