@@ -32,11 +32,20 @@ bool CWebEnginePage::certificateError(const QWebEngineCertificateError& certific
     return QWebEnginePage::certificateError(certificateError);
 }
 
+bool CWebEnginePage::TakeKeptOut()
+{
+    const bool keptOut = m_bKeptOut;
+    m_bKeptOut = false;
+    return keptOut;
+}
+
 bool CWebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
     if (!isMainFrame)
         return true;
-    switch (WebOrigin::JudgeMainFrame(IsTrusted(url), type)) {
+    const WebOrigin::Verdict verdict = WebOrigin::JudgeMainFrame(IsTrusted(url), type);
+    m_bKeptOut = verdict != WebOrigin::Verdict::kLoad;
+    switch (verdict) {
     case WebOrigin::Verdict::kLoad:
         return true;
     case WebOrigin::Verdict::kOpenOutside:

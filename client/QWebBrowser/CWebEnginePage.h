@@ -34,6 +34,10 @@ public:
     void SetTrustCheck(TrustCheck check);
     // Not owned; without one, foreign links and windows are only refused.
     void SetUrlOpener(desktop::UrlOpener* pOpener);
+    // Whether the last main-frame navigation was kept out of the page (refused or opened
+    // outside); asking clears it. The engine reports such a navigation as a failed load
+    // although the page shown stays as it was.
+    bool TakeKeptOut();
 
 Q_SIGNALS:
     void SignalCertificateError(CWebEngineCertificateError certificateError);
@@ -51,4 +55,5 @@ private:
     TrustCheck m_trustCheck;
     desktop::UrlOpener* m_pUrlOpener = nullptr;
     QPointer<NewWindowCatcher> m_pCatcher;  // the one pending new window, if any
+    bool m_bKeptOut = false;
 };

@@ -2,6 +2,7 @@
 // The one way program text enters a script run in a page: as a JavaScript string literal.
 // Any thread (pure functions).
 #include <QString>
+#include <QStringList>
 
 class JavaScriptText {
 public:

@@ -146,6 +146,12 @@ void QWebBrowser::OnWebLoadFinished(bool val)
 {
     const QString pageUrl = CurrentUrl().toString();
     const QByteArray url = pageUrl.toUtf8();
+    // A navigation kept out of the page ends as a failed load of the page still shown.
+    if (m_pPage && m_pPage->TakeKeptOut() && !val) {
+        VTL_LOG("QWebBrowser::OnWebLoadFinished", 2, "[WEB INFO], navigation kept out, page stays, this[%p], url[%s]",
+                static_cast<void*>(this), url.constData());
+        return;
+    }
     if (val) {
         VTL_LOG("QWebBrowser::OnWebLoadFinished", 2, "[WEB INFO], loadFinished'slot, this[%p], val[%d], url[%s]",
                 static_cast<void*>(this), 1, url.constData());
