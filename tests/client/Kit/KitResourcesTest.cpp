@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QImage>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QRawFont>
 #include <QSet>
 #include <QTest>
@@ -28,11 +28,11 @@ QImage Picture(const QString& relative)
     return QImage(Bin() + QLatin1Char('/') + relative);
 }
 
-// The private-use characters (the icon font's) of every push button's text below `form`.
+// The private-use characters (the icon font's) of every button's text below `form`.
 QSet<ushort> Glyphs(const QWidget& form)
 {
     QSet<ushort> glyphs;
-    for (const QPushButton* button : form.findChildren<QPushButton*>()) {
+    for (const QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
         for (const QChar c : button->text()) {
             if (c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF)
                 glyphs.insert(c.unicode());
@@ -51,7 +51,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QSize>("size");  // exact size; (-1, -1): any size
         QTest::addColumn<int>("frames");  // equal square-or-given frames side by side; 1: one picture
-        QTest::addColumn<bool>("alpha");  // must carry transparency
+        QTest::addColumn<bool>("alpha");  // a window outline: transparent corner, opaque middle
 
         const QSize any(-1, -1);
         QTest::newRow("dialog skin") << "Skin/theme1/main/maindlg.png" << any << 1 << true;
@@ -60,7 +60,7 @@ private Q_SLOTS:
         QTest::newRow("toast failure") << "Skin/theme1/common/toastFailed.png" << QSize(380, 48) << 1 << false;
         QTest::newRow("toast success icon") << "Skin/theme1/common/iconSuccess.png" << QSize(17, 17) << 1 << false;
         QTest::newRow("toast failure icon") << "Skin/theme1/common/iconFailed.png" << QSize(17, 17) << 1 << false;
-        QTest::newRow("loading") << "Skin/theme1/common/loading/loading.png" << QSize(26, 26) << 1 << true;
+        QTest::newRow("loading") << "Skin/theme1/common/loading/loading.png" << QSize(26, 26) << 1 << false;
         for (const char* name : {"choosedevice", "nonetwork", "novideo", "noright", "noSDCard", "nomessage", "delete",
                                  "deviceoffline"}) {
             QTest::newRow(name) << QStringLiteral("Skin/theme1/common/nullpic/%1.png").arg(QLatin1String(name))
