@@ -1,12 +1,15 @@
 // What the build puts beside the program for the kit: every picture the kit's classes load is
 // there in the shape they cut or read it in (sizes, equal frames side by side, alpha where the
 // skin masks the window), and every icon-font glyph the kit's forms set as a button text is in
-// iconfont.ttf. The glyphs are collected from the forms themselves.
+// iconfont.ttf. The glyphs are collected from the forms themselves and from the kit's style
+// sheet, which gives some buttons their glyph.
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QAbstractButton>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -148,6 +151,16 @@ private Q_SLOTS:
         theClientApp.m_pDeviceManager = nullptr;
         // Nine split counts, two month buttons, three SOS actions.
         QCOMPARE(glyphs.size(), 14);
+        QFile sheet(QStringLiteral(VESK_KIT_QSS));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(sheet.readAll());
+        QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("\\\\(e[0-9a-f]{3})\\b")).globalMatch(text);
+        int fromSheet = 0;
+        while (it.hasNext()) {
+            glyphs.insert(it.next().captured(1).toUShort(nullptr, 16));
+            ++fromSheet;
+        }
+        QVERIFY(fromSheet > 0);
 
         const QString fontPath = Bin() + QStringLiteral("/iconfont.ttf");
         QVERIFY2(QFileInfo::exists(fontPath), qPrintable(fontPath));
