@@ -124,7 +124,7 @@ void PixmapButtonEx::Refit()
             const QImage picture = source[i].toImage();
             if (grows)
                 fitted[i] = QPixmap::fromImage(
-                    SkinFitting::NinePatch(picture, size, SkinFitting::DefaultCentre(picture.size())));
+                    SkinFitting::DrawNinePatch(picture, size, SkinFitting::DefaultCentre(picture.size())));
             else if (shrinks)
                 fitted[i] = QPixmap::fromImage(SkinFitting::CornerCrop(picture, size));
         }

@@ -64,14 +64,14 @@ QDlgSkin::~QDlgSkin()
 void QDlgSkin::AcquireSkin(const QString& path)
 {
     QPixmap* skin = nullptr;
-    SkinPixmapCache::Acquire(path, skin);
+    SkinPixmapCache::AcquireSkinPixmap(path, skin);
     m_skin.pSkin = skin;
     m_imgSkin = skin ? skin->toImage() : QImage();
 }
 
 void QDlgSkin::ReleaseSkin()
 {
-    SkinPixmapCache::Release(m_skin.pSkin);
+    SkinPixmapCache::ReleaseSkinPixmap(m_skin.pSkin);
     m_skin.pSkin = nullptr;
     m_imgSkin = QImage();
 }

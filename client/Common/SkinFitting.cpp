@@ -23,7 +23,7 @@ QPoint DefaultCentre(const QSize& picture)
     return QPoint(picture.width() / 2, picture.height() / 2);
 }
 
-QImage NinePatch(const QImage& picture, const QSize& target, const QPoint& centre)
+QImage DrawNinePatch(const QImage& picture, const QSize& target, const QPoint& centre)
 {
     if (target.isEmpty())
         return QImage();
@@ -89,7 +89,7 @@ QImage Compose(const QImage& skin, const QSize& size, const QPoint& centre)
     case Fit::NinePatch:
         break;
     }
-    return NinePatch(skin, size, centre);
+    return DrawNinePatch(skin, size, centre);
 }
 
 QImage CornerCrop(const QImage& picture, const QSize& target)

@@ -25,7 +25,7 @@ QPoint DefaultCentre(const QSize& picture);
 // The nine-patch stretch of `picture` to `target` around `centre`: the four corners unscaled,
 // the edges repeated from the column and row just before the centre, the middle filled with
 // the single pixel at (centre.x - 1, centre.y - 1). Outside everything it draws: transparent.
-QImage NinePatch(const QImage& picture, const QSize& target, const QPoint& centre);
+QImage DrawNinePatch(const QImage& picture, const QSize& target, const QPoint& centre);
 
 // The picture a window of `size` takes from `skin` (the four rules of Choose); `centre` is the
 // nine-patch point. A null skin gives a null image.

@@ -14,7 +14,7 @@ std::list<SkinPixmapEntry>& Entries()
 
 }  // namespace
 
-bool SkinPixmapCache::Acquire(const QString& path, QPixmap*& pixmap)
+bool SkinPixmapCache::AcquireSkinPixmap(const QString& path, QPixmap*& pixmap)
 {
     pixmap = nullptr;
     if (path.isEmpty())
@@ -36,7 +36,7 @@ bool SkinPixmapCache::Acquire(const QString& path, QPixmap*& pixmap)
     return true;
 }
 
-void SkinPixmapCache::Release(const QPixmap* pixmap)
+void SkinPixmapCache::ReleaseSkinPixmap(const QPixmap* pixmap)
 {
     if (!pixmap)
         return;

@@ -18,10 +18,10 @@ class SkinPixmapCache {
 public:
     // The skin of `path` with one more reference: true and the shared picture, or false and
     // null for an empty path or a file that cannot be loaded.
-    static bool Acquire(const QString& path, QPixmap*& pixmap);
+    static bool AcquireSkinPixmap(const QString& path, QPixmap*& pixmap);
     // Gives back one reference on `pixmap`; the last one frees the picture and its entry.
     // Null releases nothing.
-    static void Release(const QPixmap* pixmap);
+    static void ReleaseSkinPixmap(const QPixmap* pixmap);
     // Inspection: the references held on `path` (0 when it has no entry) and the entry count.
     static int RefCount(const QString& path);
     static int EntryCount();

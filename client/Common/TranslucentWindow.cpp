@@ -1,12 +1,13 @@
 #include "Common/TranslucentWindow.h"
 
 #include <QGraphicsDropShadowEffect>
-#include <QGuiApplication>
 #include <QWidget>
+
+#include "desktop/Compositing.h"
 
 bool TranslucentWindow::Composited()
 {
-    return QGuiApplication::platformName() == QLatin1String("wayland");
+    return desktop::Compositing::Instance().IsComposited();
 }
 
 void TranslucentWindow::GiveShadow(QWidget* widget, int blurRadius)

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <memory>
 
 #include "Common/AppClock.h"
 #include "Common/CalendarGrid.h"
@@ -81,7 +82,14 @@ int ShownMonth(SingleCalendarWidget& calendar)
 
 class CalendarTest : public QObject {
     Q_OBJECT
+    // The header's language comes from the settings: a sandbox keeps whatever settings the
+    // machine's own data folder holds out of the test.
+    std::unique_ptr<kit_test::SkinSandbox> m_sandbox;
+
 private Q_SLOTS:
+    void initTestCase() { m_sandbox = std::make_unique<kit_test::SkinSandbox>(); }
+    void cleanupTestCase() { m_sandbox.reset(); }
+
     void buildsTheMonthGrid()
     {
         // September 2024 begins on a Sunday: row 0 is the end of August.

@@ -1,5 +1,6 @@
 // The split selector and the playback speed popup: what a click reports, what the owner's
-// setting changes, and that the popup hides itself.
+// setting changes, that the popup hides itself, and that each popup class switches the
+// system's own shadow off once per process however often its windows are shown.
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -10,10 +11,36 @@
 #include "Common/PlayBackSpeed.h"
 #include "Common/WndSplitDlg.h"
 #include "KitTestSupport.h"
+#include "WindowShadowDouble.h"
 
 class PopupsTest : public QObject {
     Q_OBJECT
+    // Installed before the first popup of the program gets its native window.
+    desktop::WindowShadowDouble m_shadow;
+
 private Q_SLOTS:
+    void initTestCase() { desktop::WindowShadow::Install(&m_shadow); }
+    void cleanupTestCase() { desktop::WindowShadow::Install(nullptr); }
+
+    void systemShadowIsRemovedOncePerClass()
+    {
+        for (int round = 0; round < 3; ++round) {
+            WndSplitDlg split;
+            PlayBackSpeed speed;
+            split.show();
+            speed.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&split));
+            QVERIFY(QTest::qWaitForWindowExposed(&speed));
+            split.hide();
+            speed.hide();
+            split.show();
+            speed.show();
+            QCOMPARE(m_shadow.CallsFor("WndSplitDlg"), 1);
+            QCOMPARE(m_shadow.CallsFor("PlayBackSpeed"), 1);
+        }
+        QCOMPARE(m_shadow.Calls(), 2);
+    }
+
     void splitSelectorReportsTheClickedCount()
     {
         QWidget bar;

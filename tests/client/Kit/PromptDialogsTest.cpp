@@ -16,6 +16,7 @@
 #include "Common/PromptDlg.h"
 #include "Common/PwdInputDlg.h"
 #include "Common/QGRTMsgBox.h"
+#include "CompositingDouble.h"
 #include "KitTestSupport.h"
 
 using kit_test::ScriptedPresenter;
@@ -181,6 +182,42 @@ private Q_SLOTS:
         confirm.HideCancelButton(false);
         QVERIFY(!Shown(&confirm, "btnCancel"));
         QVERIFY(Shown(&confirm, "btnOK"));
+    }
+
+    void shadowMarginFollowsTheCompositor_data()
+    {
+        QTest::addColumn<bool>("composited");
+        QTest::newRow("composited desktop") << true;
+        QTest::newRow("plain X11") << false;
+    }
+
+    void shadowMarginFollowsTheCompositor()
+    {
+        // Where translucent windows are composited the 10-pixel band round wgtBG is see-through
+        // (only the shadow shows); elsewhere it is painted in the dialog's own colour, never
+        // left black, and the dialog keeps its size.
+        QFETCH(bool, composited);
+        SkinSandbox sandbox;
+        desktop::CompositingDouble compositing(composited);
+        desktop::Compositing::Install(&compositing);
+        ConfirmDlg confirm;
+        QGRTMsgBox box;
+        desktop::Compositing::Install(nullptr);
+        QVERIFY(compositing.Calls() >= 2);
+        for (QWidget* dialog : {static_cast<QWidget*>(&confirm), static_cast<QWidget*>(&box)}) {
+            QCOMPARE(dialog->testAttribute(Qt::WA_TranslucentBackground), composited);
+            QCOMPARE(dialog->property("translucent").toBool(), composited);
+            QCOMPARE(dialog->size(), QSize(420, 270));
+            const QImage image = kit_test::Shot(
+                dialog, dialog->objectName() + QLatin1String(composited ? "-composited" : "-opaque"));
+            const QColor corner = image.pixelColor(0, 0);
+            if (composited) {
+                QCOMPARE(corner.alpha(), 0);
+            } else {
+                QCOMPARE(corner.alpha(), 255);
+                QCOMPARE(corner, dialog->palette().color(QPalette::Window));
+            }
+        }
     }
 
     void compatiblePromptResetsConsentOnEveryShow()

@@ -102,7 +102,7 @@ private Q_SLOTS:
         QFETCH(QSize, target);
         QFETCH(QPoint, centre);
         const QImage source = NoisySkin(skin, 7);
-        const QImage fitted = SkinFitting::NinePatch(source, target, centre);
+        const QImage fitted = SkinFitting::DrawNinePatch(source, target, centre);
         QCOMPARE(fitted.size(), target);
         QCOMPARE(fitted.convertToFormat(QImage::Format_ARGB32_Premultiplied),
                  ReferenceNinePatch(source, target, centre));
@@ -228,7 +228,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
                 rounded.setPixel(i, j, 0);
-        const QRegion big = SkinFitting::AlphaMask(SkinFitting::NinePatch(rounded, QSize(1920, 1080), QPoint(20, 20)));
+        const QRegion big = SkinFitting::AlphaMask(SkinFitting::DrawNinePatch(rounded, QSize(1920, 1080), QPoint(20, 20)));
         QVERIFY(!big.contains(QPoint(2, 2)));
         QVERIFY(big.contains(QPoint(3, 2)));
         QVERIFY(big.contains(QPoint(1919, 1079)));
