@@ -21,8 +21,7 @@ namespace {
 
 enum StripState { kNormal, kHover, kPressed, kDisabled, kChecked };
 
-QFont TextFont(const PictureEntry& e, int defaultPixels)
-{
+QFont TextFont(const PictureEntry& e, int defaultPixels) {
     QFont font(QStringLiteral("DejaVu Sans"));
     // The same families, in the same order, as the program's style sheets.
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
@@ -32,32 +31,29 @@ QFont TextFont(const PictureEntry& e, int defaultPixels)
     return font;
 }
 
-QColor StateColour(const PictureEntry& e, int frame)
-{
+QColor StateColour(const PictureEntry& e, int frame) {
     const bool light = e.color.lightness() > 200;
     switch (frame) {
-    case kNormal:
-        return e.color;
-    case kHover:
-        return light ? e.color.darker(110) : e.color.lighter(118);
-    case kPressed:
-        return e.color.darker(light ? 125 : 130);
-    case kDisabled:
-        return QColor(0xc0, 0xc4, 0xcc);
-    default:
-        return e.color2;
+        case kNormal:
+            return e.color;
+        case kHover:
+            return light ? e.color.darker(110) : e.color.lighter(118);
+        case kPressed:
+            return e.color.darker(light ? 125 : 130);
+        case kDisabled:
+            return QColor(0xc0, 0xc4, 0xcc);
+        default:
+            return e.color2;
     }
 }
 
-QColor WithAlpha(QColor c, qreal factor)
-{
+QColor WithAlpha(QColor c, qreal factor) {
     c.setAlphaF(c.alphaF() * factor);
     return c;
 }
 
 // The file's format for QImageWriter, from its extension.
-QByteArray FormatOf(const QString& path)
-{
+QByteArray FormatOf(const QString& path) {
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext == QLatin1String("jpeg"))
         return "jpg";
@@ -66,8 +62,7 @@ QByteArray FormatOf(const QString& path)
 
 }  // namespace
 
-bool PicturePainter::CheckShape(const PictureEntry& entry, QString* error) const
-{
+bool PicturePainter::CheckShape(const PictureEntry& entry, QString* error) const {
     if (!entry.shape.isEmpty() && entry.kind != QLatin1String("mask") && !m_shapes.Has(entry.shape)) {
         *error = QStringLiteral("%1 (%2): unknown shape \"%3\" (resources/README.md lists them)")
                      .arg(entry.where, entry.path, entry.shape);
@@ -76,8 +71,8 @@ bool PicturePainter::CheckShape(const PictureEntry& entry, QString* error) const
     return true;
 }
 
-bool PicturePainter::RenderImage(const PictureEntry& entry, int fileIndex, QImage* image, QString* error) const
-{
+bool PicturePainter::RenderImage(const PictureEntry& entry, int fileIndex, QImage* image,
+                                 QString* error) const {
     if (!CheckShape(entry, error))
         return false;
     QImage out(entry.width * entry.frames, entry.height,
@@ -99,8 +94,7 @@ bool PicturePainter::RenderImage(const PictureEntry& entry, int fileIndex, QImag
     return true;
 }
 
-bool PicturePainter::Write(const PictureEntry& entry, const QString& outDir, QString* error) const
-{
+bool PicturePainter::Write(const PictureEntry& entry, const QString& outDir, QString* error) const {
     if (!CheckShape(entry, error))
         return false;
     const QStringList files = OutputFiles(entry);
@@ -127,9 +121,12 @@ bool PicturePainter::Write(const PictureEntry& entry, const QString& outDir, QSt
             // The generator gives the size in millimetres, which reads back a pixel off: state it
             // in pixels, as the picture was drawn.
             static const QRegularExpression size(QStringLiteral("<svg width=\"[^\"]*\" height=\"[^\"]*\""));
-            bytes = QString::fromUtf8(bytes)
-                        .replace(size, QStringLiteral("<svg width=\"%1\" height=\"%2\"").arg(entry.width).arg(entry.height))
-                        .toUtf8();
+            bytes =
+                QString::fromUtf8(bytes)
+                    .replace(
+                        size,
+                        QStringLiteral("<svg width=\"%1\" height=\"%2\"").arg(entry.width).arg(entry.height))
+                    .toUtf8();
         } else {
             QImage image;
             if (!RenderImage(entry, i, &image, error))
@@ -140,7 +137,8 @@ bool PicturePainter::Write(const PictureEntry& entry, const QString& outDir, QSt
             if (format == "jpg")
                 writer.setQuality(92);
             if (!writer.write(image)) {
-                *error = QStringLiteral("%1: cannot encode %2: %3").arg(entry.where, path, writer.errorString());
+                *error =
+                    QStringLiteral("%1: cannot encode %2: %3").arg(entry.where, path, writer.errorString());
                 return false;
             }
         }
@@ -153,8 +151,7 @@ bool PicturePainter::Write(const PictureEntry& entry, const QString& outDir, QSt
     return true;
 }
 
-void PicturePainter::PaintFrame(QPainter& p, const PictureEntry& e, int fileIndex, int frame) const
-{
+void PicturePainter::PaintFrame(QPainter& p, const PictureEntry& e, int fileIndex, int frame) const {
     const QString& k = e.kind;
     if (k == QLatin1String("panel"))
         PaintPanel(p, e);
@@ -174,8 +171,8 @@ void PicturePainter::PaintFrame(QPainter& p, const PictureEntry& e, int fileInde
         PaintIllustration(p, e);
 }
 
-void PicturePainter::PaintGlyph(QPainter& p, const QString& shape, const QRectF& box, const QColor& colour) const
-{
+void PicturePainter::PaintGlyph(QPainter& p, const QString& shape, const QRectF& box,
+                                const QColor& colour) const {
     if (shape.isEmpty())
         return;
     p.save();
@@ -185,8 +182,8 @@ void PicturePainter::PaintGlyph(QPainter& p, const QString& shape, const QRectF&
     p.restore();
 }
 
-void PicturePainter::PaintContent(QPainter& p, const PictureEntry& e, const QRectF& box, const QColor& colour) const
-{
+void PicturePainter::PaintContent(QPainter& p, const PictureEntry& e, const QRectF& box,
+                                  const QColor& colour) const {
     if (e.text.isEmpty()) {
         const qreal pad = qMin(box.width(), box.height()) * 0.2;
         PaintGlyph(p, e.shape, box.adjusted(pad, pad, -pad, -pad), colour);
@@ -208,8 +205,7 @@ void PicturePainter::PaintContent(QPainter& p, const PictureEntry& e, const QRec
     p.restore();
 }
 
-void PicturePainter::PaintPanel(QPainter& p, const PictureEntry& e) const
-{
+void PicturePainter::PaintPanel(QPainter& p, const PictureEntry& e) const {
     const QRectF r(0, 0, e.width, e.height);
     p.save();
     if (e.color2.isValid()) {
@@ -229,8 +225,7 @@ void PicturePainter::PaintPanel(QPainter& p, const PictureEntry& e) const
     PaintContent(p, e, r, e.textColor);
 }
 
-void PicturePainter::PaintSkin(QPainter& p, const PictureEntry& e) const
-{
+void PicturePainter::PaintSkin(QPainter& p, const PictureEntry& e) const {
     const QRectF r(0, 0, e.width, e.height);
     QPainterPath body;
     body.addRoundedRect(r, e.radius, e.radius);
@@ -252,8 +247,7 @@ void PicturePainter::PaintSkin(QPainter& p, const PictureEntry& e) const
     }
 }
 
-void PicturePainter::PaintStripFrame(QPainter& p, const PictureEntry& e, int frame) const
-{
+void PicturePainter::PaintStripFrame(QPainter& p, const PictureEntry& e, int frame) const {
     const QRectF r(0, 0, e.width, e.height);
     const QColor state = StateColour(e, frame);
     if (e.style == QLatin1String("glyph")) {
@@ -268,8 +262,7 @@ void PicturePainter::PaintStripFrame(QPainter& p, const PictureEntry& e, int fra
     PaintContent(p, e, r, frame == kDisabled ? WithAlpha(e.textColor, 0.7) : e.textColor);
 }
 
-void PicturePainter::PaintIcon(QPainter& p, const PictureEntry& e) const
-{
+void PicturePainter::PaintIcon(QPainter& p, const PictureEntry& e) const {
     const QRectF r(0, 0, e.width, e.height);
     if (e.background.isValid()) {
         p.save();
@@ -289,8 +282,7 @@ void PicturePainter::PaintIcon(QPainter& p, const PictureEntry& e) const
     PaintGlyph(p, e.shape, r.adjusted(pad, pad, -pad, -pad), e.color);
 }
 
-void PicturePainter::PaintSequenceFile(QPainter& p, const PictureEntry& e, int fileIndex) const
-{
+void PicturePainter::PaintSequenceFile(QPainter& p, const PictureEntry& e, int fileIndex) const {
     const qreal t = static_cast<qreal>(fileIndex) / e.count;
     const qreal side = qMin(e.width, e.height);
     const QPointF c(e.width / 2.0, e.height / 2.0);
@@ -327,13 +319,12 @@ void PicturePainter::PaintSequenceFile(QPainter& p, const PictureEntry& e, int f
     p.restore();
 }
 
-void PicturePainter::PaintLogo(QPainter& p, const PictureEntry& e) const
-{
+void PicturePainter::PaintLogo(QPainter& p, const PictureEntry& e) const {
     const qreal h = e.height;
     const bool wordmark = !e.text.isEmpty() && e.width >= 1.6 * h;
     const qreal side = wordmark ? h : qMin(e.width, e.height);
-    const QRectF badge = wordmark ? QRectF(0, 0, h, h)
-                                  : QRectF((e.width - side) / 2, (e.height - side) / 2, side, side);
+    const QRectF badge =
+        wordmark ? QRectF(0, 0, h, h) : QRectF((e.width - side) / 2, (e.height - side) / 2, side, side);
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(e.color);
@@ -355,8 +346,7 @@ void PicturePainter::PaintLogo(QPainter& p, const PictureEntry& e) const
     p.restore();
 }
 
-void PicturePainter::PaintMask(QPainter& p, const PictureEntry& e) const
-{
+void PicturePainter::PaintMask(QPainter& p, const PictureEntry& e) const {
     const QRectF r(0, 0, e.width, e.height);
     QPainterPath shape;
     if (e.shape == QLatin1String("rounded"))
@@ -376,8 +366,7 @@ void PicturePainter::PaintMask(QPainter& p, const PictureEntry& e) const
     p.restore();
 }
 
-void PicturePainter::PaintIllustration(QPainter& p, const PictureEntry& e) const
-{
+void PicturePainter::PaintIllustration(QPainter& p, const PictureEntry& e) const {
     const bool text = !e.text.isEmpty();
     const qreal discArea = text ? e.height * 0.72 : e.height;
     const qreal d = qMin<qreal>(e.width, discArea) * 0.85;

@@ -11,13 +11,11 @@
 namespace resgen {
 namespace {
 
-const QStringList kKinds = {"panel", "skin", "strip", "icon", "sequence", "logo", "mask",
-                            "illustration"};
-const QSet<QString> kFields = {"path",      "kind",      "width",  "height",     "frames",
-                               "count",     "first",     "alpha",  "color",      "color2",
-                               "textColor", "border",    "background", "backgroundShape",
-                               "text",      "shape",     "style",  "radius",     "title",
-                               "fontSize",  "bold",      "invert", "padding",    "comment"};
+const QStringList kKinds = {"panel", "skin", "strip", "icon", "sequence", "logo", "mask", "illustration"};
+const QSet<QString> kFields = {
+    "path",  "kind",   "width",     "height",   "frames",     "count",           "first",   "alpha",
+    "color", "color2", "textColor", "border",   "background", "backgroundShape", "text",    "shape",
+    "style", "radius", "title",     "fontSize", "bold",       "invert",          "padding", "comment"};
 
 // Reads the entry's fields into `e`; every problem is appended to `problems`.
 class FieldReader {
@@ -26,35 +24,36 @@ public:
 
     bool Has(const char* key) const { return m_o.contains(QLatin1String(key)); }
 
-    void Int(const char* key, int* out, int lo, int hi)
-    {
+    void Int(const char* key, int* out, int lo, int hi) {
         if (!Has(key))
             return;
         const QJsonValue v = m_o.value(QLatin1String(key));
         const double d = v.toDouble(std::nan(""));
         if (!v.isDouble() || std::floor(d) != d || d < lo || d > hi) {
             Problem(QStringLiteral("\"%1\" must be a whole number from %2 to %3")
-                        .arg(QLatin1String(key)).arg(lo).arg(hi));
+                        .arg(QLatin1String(key))
+                        .arg(lo)
+                        .arg(hi));
             return;
         }
         *out = static_cast<int>(d);
     }
 
-    void Real(const char* key, double* out, double lo, double hi)
-    {
+    void Real(const char* key, double* out, double lo, double hi) {
         if (!Has(key))
             return;
         const QJsonValue v = m_o.value(QLatin1String(key));
         if (!v.isDouble() || v.toDouble() < lo || v.toDouble() > hi) {
             Problem(QStringLiteral("\"%1\" must be a number from %2 to %3")
-                        .arg(QLatin1String(key)).arg(lo).arg(hi));
+                        .arg(QLatin1String(key))
+                        .arg(lo)
+                        .arg(hi));
             return;
         }
         *out = v.toDouble();
     }
 
-    void Bool(const char* key, bool* out)
-    {
+    void Bool(const char* key, bool* out) {
         if (!Has(key))
             return;
         const QJsonValue v = m_o.value(QLatin1String(key));
@@ -65,8 +64,7 @@ public:
         *out = v.toBool();
     }
 
-    void Text(const char* key, QString* out)
-    {
+    void Text(const char* key, QString* out) {
         if (!Has(key))
             return;
         const QJsonValue v = m_o.value(QLatin1String(key));
@@ -77,8 +75,7 @@ public:
         *out = v.toString();
     }
 
-    void Color(const char* key, QColor* out)
-    {
+    void Color(const char* key, QColor* out) {
         if (!Has(key))
             return;
         QString name;
@@ -99,15 +96,13 @@ private:
     QStringList* m_problems;
 };
 
-QString HashRun(const QString& path)
-{
+QString HashRun(const QString& path) {
     static const QRegularExpression run(QStringLiteral("#+"));
     const QRegularExpressionMatch m = run.match(path);
     return m.hasMatch() ? m.captured(0) : QString();
 }
 
-int CountHashRuns(const QString& path)
-{
+int CountHashRuns(const QString& path) {
     static const QRegularExpression run(QStringLiteral("#+"));
     int n = 0;
     auto it = run.globalMatch(path);
@@ -119,8 +114,7 @@ int CountHashRuns(const QString& path)
 }
 
 // Fills what the table left out with the kind's defaults (resources/README.md).
-void ApplyDefaults(PictureEntry& e)
-{
+void ApplyDefaults(PictureEntry& e) {
     const QString& k = e.kind;
     auto orDefault = [](QColor& c, const QColor& d) {
         if (!c.isValid())
@@ -177,8 +171,7 @@ void ApplyDefaults(PictureEntry& e)
         e.radius = 0;
 }
 
-void CheckKind(const FieldReader& r, PictureEntry& e, QStringList* problems)
-{
+void CheckKind(const FieldReader& r, PictureEntry& e, QStringList* problems) {
     const QString ext = e.path.section(QLatin1Char('.'), -1).toLower();
     const bool sequence = e.kind == QLatin1String("sequence");
     const bool strip = e.kind == QLatin1String("strip");
@@ -251,8 +244,7 @@ void CheckKind(const FieldReader& r, PictureEntry& e, QStringList* problems)
 
 }  // namespace
 
-bool IsSafeRelativePath(const QString& path)
-{
+bool IsSafeRelativePath(const QString& path) {
     static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_./#-]+$"));
     if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || !allowed.match(path).hasMatch())
         return false;
@@ -264,14 +256,15 @@ bool IsSafeRelativePath(const QString& path)
     return true;
 }
 
-bool ParsePictureTable(const QByteArray& json, const QString& tableName,
-                       QVector<PictureEntry>* entries, QStringList* errors)
-{
+bool ParsePictureTable(const QByteArray& json, const QString& tableName, QVector<PictureEntry>* entries,
+                       QStringList* errors) {
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         errors->append(QStringLiteral("%1: not valid JSON at offset %2: %3")
-                           .arg(tableName).arg(parseError.offset).arg(parseError.errorString()));
+                           .arg(tableName)
+                           .arg(parseError.offset)
+                           .arg(parseError.errorString()));
         return false;
     }
     if (!doc.isArray()) {
@@ -324,10 +317,12 @@ bool ParsePictureTable(const QByteArray& json, const QString& tableName,
         r.Bool("invert", &e.invert);
         r.Real("padding", &e.padding, 0.0, 0.45);
         if (!e.path.isEmpty() && !IsSafeRelativePath(e.path))
-            problems.append(QStringLiteral("the path must stay below the program folder and use "
-                                           "only A-Z a-z 0-9 _ . / # -"));
+            problems.append(
+                QStringLiteral("the path must stay below the program folder and use "
+                               "only A-Z a-z 0-9 _ . / # -"));
         if (!e.kind.isEmpty() && !kKinds.contains(e.kind))
-            problems.append(QStringLiteral("unknown kind \"%1\" (one of: %2)").arg(e.kind, kKinds.join(", ")));
+            problems.append(
+                QStringLiteral("unknown kind \"%1\" (one of: %2)").arg(e.kind, kKinds.join(", ")));
         if (problems.isEmpty()) {
             ApplyDefaults(e);
             CheckKind(r, e, &problems);
@@ -351,8 +346,7 @@ bool ParsePictureTable(const QByteArray& json, const QString& tableName,
     return ok;
 }
 
-QStringList OutputFiles(const PictureEntry& entry)
-{
+QStringList OutputFiles(const PictureEntry& entry) {
     if (entry.kind != QLatin1String("sequence"))
         return {entry.path};
     const QString run = HashRun(entry.path);

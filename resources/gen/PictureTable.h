@@ -11,20 +11,20 @@
 namespace resgen {
 
 struct PictureEntry {
-    QString where;     // "core.json[3]": for messages
-    QString path;      // relative to the program folder; "###" runs number a sequence
-    QString kind;      // panel, skin, strip, icon, sequence, logo, mask, illustration
-    int width = 0;     // of one frame
+    QString where;  // "core.json[3]": for messages
+    QString path;   // relative to the program folder; "###" runs number a sequence
+    QString kind;   // panel, skin, strip, icon, sequence, logo, mask, illustration
+    int width = 0;  // of one frame
     int height = 0;
-    int frames = 1;    // strip: equal frames side by side
-    int count = 1;     // sequence: number of files
-    int first = 1;     // sequence: number of the first file
+    int frames = 1;  // strip: equal frames side by side
+    int count = 1;   // sequence: number of files
+    int first = 1;   // sequence: number of the first file
     bool alpha = true;
-    QColor color;      // main colour (each kind has its default)
-    QColor color2;     // second colour: gradient end, band, checked frame, track, disc
+    QColor color;   // main colour (each kind has its default)
+    QColor color2;  // second colour: gradient end, band, checked frame, track, disc
     QColor textColor;
-    QColor border;     // invalid: no border
-    QColor background; // icon: disc or square behind the glyph; invalid: none
+    QColor border;      // invalid: no border
+    QColor background;  // icon: disc or square behind the glyph; invalid: none
     QString backgroundShape = QStringLiteral("circle");
     QString text;
     QString shape;     // a name of the shape vocabulary
@@ -39,8 +39,8 @@ struct PictureEntry {
 
 // Parses one table. `tableName` (the file name) prefixes every message. On failure returns
 // false with one message per faulty entry in `errors`; `entries` holds the good ones.
-bool ParsePictureTable(const QByteArray& json, const QString& tableName,
-                       QVector<PictureEntry>* entries, QStringList* errors);
+bool ParsePictureTable(const QByteArray& json, const QString& tableName, QVector<PictureEntry>* entries,
+                       QStringList* errors);
 
 // The files an entry produces, relative to the program folder: the path itself, or for a
 // sequence the path with its run of '#' replaced by first .. first + count - 1, zero-padded to

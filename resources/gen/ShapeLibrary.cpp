@@ -11,8 +11,7 @@ namespace {
 constexpr qreal kEm = 1000.0;
 }  // namespace
 
-bool ShapeLibrary::Load(const QString& fontPath, const QString& indexPath, QString* error)
-{
+bool ShapeLibrary::Load(const QString& fontPath, const QString& indexPath, QString* error) {
     m_font.loadFromFile(fontPath, kEm, QFont::PreferNoHinting);
     if (!m_font.isValid()) {
         *error = QStringLiteral("cannot load the shape font %1").arg(fontPath);
@@ -40,15 +39,13 @@ bool ShapeLibrary::Load(const QString& fontPath, const QString& indexPath, QStri
     return true;
 }
 
-QStringList ShapeLibrary::Names() const
-{
+QStringList ShapeLibrary::Names() const {
     QStringList names = m_codePoints.keys();
     names.sort();
     return names;
 }
 
-QPainterPath ShapeLibrary::Path(const QString& name, const QRectF& box) const
-{
+QPainterPath ShapeLibrary::Path(const QString& name, const QRectF& box) const {
     const auto it = m_codePoints.constFind(name);
     if (it == m_codePoints.constEnd())
         return {};

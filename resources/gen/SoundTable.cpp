@@ -14,8 +14,7 @@
 namespace resgen {
 namespace {
 
-bool WholeNumber(const QJsonValue& v, int lo, int hi, int* out)
-{
+bool WholeNumber(const QJsonValue& v, int lo, int hi, int* out) {
     if (!v.isDouble())
         return false;
     const double d = v.toDouble();
@@ -25,16 +24,14 @@ bool WholeNumber(const QJsonValue& v, int lo, int hi, int* out)
     return true;
 }
 
-bool Number(const QJsonValue& v, double lo, double hi, double* out)
-{
+bool Number(const QJsonValue& v, double lo, double hi, double* out) {
     if (!v.isDouble() || v.toDouble() < lo || v.toDouble() > hi)
         return false;
     *out = v.toDouble();
     return true;
 }
 
-void ParseTone(const QJsonValue& value, int index, Tone* tone, QStringList* problems)
-{
+void ParseTone(const QJsonValue& value, int index, Tone* tone, QStringList* problems) {
     const QString at = QStringLiteral("tone %1: ").arg(index);
     if (!value.isObject()) {
         problems->append(at + QStringLiteral("must be an object"));
@@ -61,8 +58,7 @@ void ParseTone(const QJsonValue& value, int index, Tone* tone, QStringList* prob
     }
 }
 
-double Wave(const QString& wave, double phase)
-{
+double Wave(const QString& wave, double phase) {
     const double s = std::sin(phase);
     if (wave == QLatin1String("square"))
         return s >= 0 ? 0.8 : -0.8;  // a little quieter: a square wave sounds louder
@@ -71,37 +67,34 @@ double Wave(const QString& wave, double phase)
     return s;
 }
 
-void PutLe16(QByteArray& out, quint16 v)
-{
+void PutLe16(QByteArray& out, quint16 v) {
     char b[2];
     qToLittleEndian(v, b);
     out.append(b, 2);
 }
 
-void PutLe32(QByteArray& out, quint32 v)
-{
+void PutLe32(QByteArray& out, quint32 v) {
     char b[4];
     qToLittleEndian(v, b);
     out.append(b, 4);
 }
 
-qint64 ToneSamples(const Tone& tone, int rate)
-{
+qint64 ToneSamples(const Tone& tone, int rate) {
     return static_cast<qint64>(tone.milliseconds) * rate / 1000;
 }
 
 }  // namespace
 
 bool ParseSoundTable(const QByteArray& json, const QString& tableName, QVector<SoundEntry>* entries,
-                     QStringList* errors)
-{
+                     QStringList* errors) {
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isArray()) {
-        errors->append(QStringLiteral("%1: the table must be a JSON array of entries%2")
-                           .arg(tableName, parseError.error != QJsonParseError::NoError
-                                               ? QStringLiteral(" (") + parseError.errorString() + QLatin1Char(')')
-                                               : QString()));
+        errors->append(
+            QStringLiteral("%1: the table must be a JSON array of entries%2")
+                .arg(tableName, parseError.error != QJsonParseError::NoError
+                                    ? QStringLiteral(" (") + parseError.errorString() + QLatin1Char(')')
+                                    : QString()));
         return false;
     }
     bool ok = true;
@@ -145,16 +138,14 @@ bool ParseSoundTable(const QByteArray& json, const QString& tableName, QVector<S
     return ok;
 }
 
-qint64 SampleCount(const SoundEntry& entry)
-{
+qint64 SampleCount(const SoundEntry& entry) {
     qint64 n = 0;
     for (const Tone& tone : entry.tones)
         n += ToneSamples(tone, entry.sampleRate);
     return n * entry.repeat;
 }
 
-QByteArray SynthesizeWav(const SoundEntry& entry)
-{
+QByteArray SynthesizeWav(const SoundEntry& entry) {
     const qint64 samples = SampleCount(entry);
     const quint32 dataBytes = static_cast<quint32>(samples * 2);
     QByteArray out;
@@ -162,13 +153,13 @@ QByteArray SynthesizeWav(const SoundEntry& entry)
     out.append("RIFF", 4);
     PutLe32(out, 36 + dataBytes);
     out.append("WAVEfmt ", 8);
-    PutLe32(out, 16);                      // size of the format chunk
-    PutLe16(out, 1);                       // PCM
-    PutLe16(out, 1);                       // mono
+    PutLe32(out, 16);  // size of the format chunk
+    PutLe16(out, 1);   // PCM
+    PutLe16(out, 1);   // mono
     PutLe32(out, static_cast<quint32>(entry.sampleRate));
     PutLe32(out, static_cast<quint32>(entry.sampleRate * 2));  // bytes per second
-    PutLe16(out, 2);                       // bytes per sample frame
-    PutLe16(out, 16);                      // bits per sample
+    PutLe16(out, 2);                                           // bytes per sample frame
+    PutLe16(out, 16);                                          // bits per sample
     out.append("data", 4);
     PutLe32(out, dataBytes);
 

@@ -12,7 +12,7 @@ struct Tone {
     double frequency = 0;  // Hz; 0 is a pause
     double to = 0;         // Hz at the end of the tone (a sweep); 0: the same as `frequency`
     int milliseconds = 0;
-    double volume = 0.6;   // 0..1 of full scale
+    double volume = 0.6;                    // 0..1 of full scale
     QString wave = QStringLiteral("sine");  // sine, triangle, square
 };
 

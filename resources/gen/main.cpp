@@ -24,15 +24,13 @@
 
 namespace {
 
-int Fail(const QStringList& messages)
-{
+int Fail(const QStringList& messages) {
     for (const QString& m : messages)
         std::fprintf(stderr, "vesk_resgen: %s\n", qPrintable(m));
     return 1;
 }
 
-bool ReadFile(const QString& path, QByteArray* bytes, QString* error)
-{
+bool ReadFile(const QString& path, QByteArray* bytes, QString* error) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
@@ -42,8 +40,8 @@ bool ReadFile(const QString& path, QByteArray* bytes, QString* error)
     return true;
 }
 
-int Pictures(const QString& shapesFont, const QString& shapesIndex, const QString& out, const QString& table)
-{
+int Pictures(const QString& shapesFont, const QString& shapesIndex, const QString& out,
+             const QString& table) {
     QString error;
     resgen::ShapeLibrary shapes;
     if (!shapes.Load(shapesFont, shapesIndex, &error))
@@ -63,8 +61,7 @@ int Pictures(const QString& shapesFont, const QString& shapesIndex, const QStrin
     return 0;
 }
 
-int Sounds(const QString& out, const QString& table)
-{
+int Sounds(const QString& out, const QString& table) {
     QString error;
     QByteArray json;
     if (!ReadFile(table, &json, &error))
@@ -85,8 +82,7 @@ int Sounds(const QString& out, const QString& table)
 }
 
 // Every shape of the vocabulary with its name: a picture for whoever picks shapes for a table.
-int Sheet(const QString& shapesFont, const QString& shapesIndex, const QString& out)
-{
+int Sheet(const QString& shapesFont, const QString& shapesIndex, const QString& out) {
     QString error;
     resgen::ShapeLibrary shapes;
     if (!shapes.Load(shapesFont, shapesIndex, &error))
@@ -117,8 +113,7 @@ int Sheet(const QString& shapesFont, const QString& shapesIndex, const QString& 
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Build machines often have no session: give Qt a private runtime folder of its own.
@@ -131,9 +126,12 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("pictures, sounds or sheet"));
     parser.addPositionalArgument(QStringLiteral("table"), QStringLiteral("the table file"));
-    const QCommandLineOption shapesOpt(QStringLiteral("shapes"), QStringLiteral("shape font"), QStringLiteral("file"));
-    const QCommandLineOption indexOpt(QStringLiteral("index"), QStringLiteral("shape index"), QStringLiteral("file"));
-    const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("output folder or file"), QStringLiteral("path"));
+    const QCommandLineOption shapesOpt(QStringLiteral("shapes"), QStringLiteral("shape font"),
+                                       QStringLiteral("file"));
+    const QCommandLineOption indexOpt(QStringLiteral("index"), QStringLiteral("shape index"),
+                                      QStringLiteral("file"));
+    const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("output folder or file"),
+                                    QStringLiteral("path"));
     parser.addOptions({shapesOpt, indexOpt, outOpt});
     parser.process(app);
     const QStringList args = parser.positionalArguments();

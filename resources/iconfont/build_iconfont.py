@@ -66,7 +66,7 @@ def read_code_points(paths):
 
 
 def picture_shapes(paths):
-    """Shape names that the picture tables ask for (fields "shape")."""
+    """Shape names that the picture tables ask for (fields "shape" of every kind but masks)."""
     names = set()
     for path in paths:
         with open(path, encoding="utf-8") as f:
@@ -77,7 +77,10 @@ def picture_shapes(paths):
         if not isinstance(entries, list):
             raise TableError("%s: the table must be a JSON array" % os.path.basename(path))
         for entry in entries:
-            if isinstance(entry, dict) and isinstance(entry.get("shape"), str) and entry["shape"]:
+            # A mask's "shape" (circle, rounded) is its outline, not a glyph.
+            if not isinstance(entry, dict) or entry.get("kind") == "mask":
+                continue
+            if isinstance(entry.get("shape"), str) and entry["shape"]:
                 try:
                     shapes.contours_for(entry["shape"])
                 except KeyError as e:

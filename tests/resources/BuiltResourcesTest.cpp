@@ -21,14 +21,12 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
+QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-std::unique_ptr<QSettings> Ini(const QString& name)
-{
+std::unique_ptr<QSettings> Ini(const QString& name) {
     auto s = std::make_unique<QSettings>(testpaths::Bin() + QLatin1Char('/') + name, QSettings::IniFormat);
     s->setIniCodec("UTF-8");
     return s;
@@ -38,8 +36,7 @@ struct Message {
     QString context, source, translation;
 };
 
-QVector<Message> ReadTs(const QString& path)
-{
+QVector<Message> ReadTs(const QString& path) {
     QVector<Message> messages;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -79,13 +76,13 @@ struct Key {
 class BuiltResourcesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void everyPictureOfEveryTableIsThere()
-    {
+    void everyPictureOfEveryTableIsThere() {
         for (const QString& table : testpaths::Tables("pictures", ".json")) {
             QVector<resgen::PictureEntry> entries;
             QStringList errors;
-            QVERIFY2(resgen::ParsePictureTable(ReadAll(table), QFileInfo(table).fileName(), &entries, &errors),
-                     qPrintable(errors.join('\n')));
+            QVERIFY2(
+                resgen::ParsePictureTable(ReadAll(table), QFileInfo(table).fileName(), &entries, &errors),
+                qPrintable(errors.join('\n')));
             for (const resgen::PictureEntry& e : entries) {
                 for (const QString& file : resgen::OutputFiles(e)) {
                     const QString path = testpaths::Bin() + QLatin1Char('/') + file;
@@ -100,8 +97,7 @@ private Q_SLOTS:
         }
     }
 
-    void everyToneIsTheOneItsTableDescribes()
-    {
+    void everyToneIsTheOneItsTableDescribes() {
         QSet<QByteArray> tones;
         for (const QString& table : testpaths::Tables("sounds", ".json")) {
             QVector<resgen::SoundEntry> entries;
@@ -124,8 +120,7 @@ private Q_SLOTS:
         QCOMPARE(alarms.size(), 3);
     }
 
-    void settingsFilesHoldEveryKeyWithItsDefault()
-    {
+    void settingsFilesHoldEveryKeyWithItsDefault() {
         const Key settings[] = {
             {"Native", "Native", Type::Bool},
             {"Language", "LanguageCount", Type::Int},
@@ -230,15 +225,13 @@ private Q_SLOTS:
         QCOMPARE(c->value("LoginConfig/AutoLogin").toInt(), 0);
     }
 
-    void versionFileNamesThisBuild()
-    {
+    void versionFileNamesThisBuild() {
         auto v = Ini("Version.ini");
         QCOMPARE(v->value("Version/Version").toString(), BuildInfo::Version());
         QCOMPARE(v->value("Version_en/Version_en").toString(), BuildInfo::Version());
     }
 
-    void everyLanguageNamesFilesThatLoad()
-    {
+    void everyLanguageNamesFilesThatLoad() {
         auto s = Ini("Settings.ini");
         const int count = s->value("Language/LanguageCount").toInt();
         QVERIFY(count >= 2);
@@ -248,10 +241,12 @@ private Q_SLOTS:
         for (int n = 1; n <= count; ++n) {
             const QString code = s->value(QStringLiteral("Language/LanguageCode%1").arg(n)).toString();
             codes << code;
-            QVERIFY2(!s->value(QStringLiteral("Language/LanguageName%1").arg(n)).toString().isEmpty(), qPrintable(code));
+            QVERIFY2(!s->value(QStringLiteral("Language/LanguageName%1").arg(n)).toString().isEmpty(),
+                     qPrintable(code));
             // As start-up loads them: the bare name, relative to the program folder.
             for (const char* key : {"QtLanFile", "GuiLanFile", "AppLanFile"}) {
-                const QString file = s->value(QStringLiteral("Language/%1%2").arg(QLatin1String(key)).arg(n)).toString();
+                const QString file =
+                    s->value(QStringLiteral("Language/%1%2").arg(QLatin1String(key)).arg(n)).toString();
                 QVERIFY2(!file.isEmpty(), qPrintable(QStringLiteral("%1%2").arg(QLatin1String(key)).arg(n)));
                 QTranslator translator;
                 QVERIFY2(translator.load(file, testpaths::Bin()), qPrintable(file));
@@ -263,18 +258,19 @@ private Q_SLOTS:
         QCOMPARE(s->value("Language/LanguageName1").toString(), QString::fromUtf8("简体中文"));
     }
 
-    void everyTranslatedTextReachesTheProgram()
-    {
+    void everyTranslatedTextReachesTheProgram() {
         for (const QString& lang : {QStringLiteral("zh_CN"), QStringLiteral("en")}) {
             QTranslator app, gui;
             QVERIFY(app.load(QStringLiteral("veskPro_") + lang, testpaths::Bin()));
             QVERIFY(gui.load(QStringLiteral("KTGui_") + lang, testpaths::Bin()));
-            for (const QString& ts : testpaths::Tables("translations", QStringLiteral("_") + lang + QStringLiteral(".ts"))) {
+            for (const QString& ts :
+                 testpaths::Tables("translations", QStringLiteral("_") + lang + QStringLiteral(".ts"))) {
                 QTranslator& t = QFileInfo(ts).fileName().startsWith(QLatin1String("ktgui_")) ? gui : app;
                 const QVector<Message> messages = ReadTs(ts);
                 QVERIFY2(!messages.isEmpty(), qPrintable(ts));
                 for (const Message& m : messages) {
-                    QVERIFY2(!m.translation.isEmpty(), qPrintable(ts + ": " + m.source + " is not translated"));
+                    QVERIFY2(!m.translation.isEmpty(),
+                             qPrintable(ts + ": " + m.source + " is not translated"));
                     QCOMPARE(t.translate(m.context.toUtf8(), m.source.toUtf8()), m.translation);
                 }
             }
@@ -289,8 +285,7 @@ private Q_SLOTS:
         QVERIFY(!qt.isEmpty());
     }
 
-    void styleSheetJoinsEveryAreaWithTheCoreFirst()
-    {
+    void styleSheetJoinsEveryAreaWithTheCoreFirst() {
         const QString sheet = QString::fromUtf8(ReadAll(testpaths::Bin() + "/Skin/theme1/veskPro.qss"));
         const QStringList sources = testpaths::Tables("qss", ".qss");
         QVERIFY(!sources.isEmpty());
@@ -316,18 +311,17 @@ private Q_SLOTS:
         QRegExp size(QStringLiteral("font-size:\\s*(\\d+)px"));
         QVERIFY(size.indexIn(first) >= 0);
         QCOMPARE(size.cap(1).toInt(), 12);
-        QVERIFY(first.contains(QStringLiteral("\"Noto Sans CJK SC\", \"WenQuanYi Micro Hei\", \"DejaVu Sans\"")));
+        QVERIFY(
+            first.contains(QStringLiteral("\"Noto Sans CJK SC\", \"WenQuanYi Micro Hei\", \"DejaVu Sans\"")));
     }
 
-    void styleSheetAppliesAndGivesDialogButtonsTheirLook()
-    {
+    void styleSheetAppliesAndGivesDialogButtonsTheirLook() {
         QVERIFY(QFontDatabase::addApplicationFont(testpaths::Bin() + "/iconfont.ttf") >= 0);
         QStringList warnings;
         static QStringList* sink = nullptr;
         sink = &warnings;
-        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-            sink->append(m);
-        });
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& m) { sink->append(m); });
         qApp->setStyleSheet(QString::fromUtf8(ReadAll(testpaths::Bin() + "/Skin/theme1/veskPro.qss")));
         QWidget dialog;
         dialog.resize(200, 100);
@@ -345,7 +339,8 @@ private Q_SLOTS:
         const QFont okFont = ok->font();
         qInstallMessageHandler(previous);
         qApp->setStyleSheet(QString());
-        QVERIFY2(warnings.filter("stylesheet", Qt::CaseInsensitive).isEmpty(), qPrintable(warnings.join('\n')));
+        QVERIFY2(warnings.filter("stylesheet", Qt::CaseInsensitive).isEmpty(),
+                 qPrintable(warnings.join('\n')));
         QCOMPARE(closeFont.family(), QStringLiteral("iconfont"));
         QCOMPARE(closeFont.pixelSize(), 14);
         QCOMPARE(okFont.pixelSize(), 12);
@@ -359,8 +354,7 @@ private Q_SLOTS:
         QVERIFY2(ink > 10, "the close glyph is not drawn");
     }
 
-    void ktguiSheetsAreCopiedAsTheyStand()
-    {
+    void ktguiSheetsAreCopiedAsTheyStand() {
         const QDir source(testpaths::Resources() + "/KTGuiRes/CSS");
         const QDir built(testpaths::Bin() + "/KTGuiRes/CSS");
         QVERIFY(built.exists());

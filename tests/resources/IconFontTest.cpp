@@ -25,8 +25,7 @@ struct Glyph {
     QString where;
 };
 
-QVector<Glyph> ReadTables()
-{
+QVector<Glyph> ReadTables() {
     QVector<Glyph> glyphs;
     for (const QString& path : testpaths::Tables(QStringLiteral("iconfont"), QStringLiteral(".txt"))) {
         QFile f(path);
@@ -44,14 +43,14 @@ QVector<Glyph> ReadTables()
             const uint cp = parts.value(0).toUInt(&ok, 16);
             if (!ok || parts.size() != 2)
                 qFatal("%s:%d: malformed line", qPrintable(path), number);
-            glyphs.append({cp, parts.at(1), QStringLiteral("%1:%2").arg(QFileInfo(path).fileName()).arg(number)});
+            glyphs.append(
+                {cp, parts.at(1), QStringLiteral("%1:%2").arg(QFileInfo(path).fileName()).arg(number)});
         }
     }
     return glyphs;
 }
 
-QPainterPath GlyphPath(const QRawFont& font, uint cp)
-{
+QPainterPath GlyphPath(const QRawFont& font, uint cp) {
     const QVector<quint32> indexes = font.glyphIndexesForString(QString::fromUcs4(&cp, 1));
     if (indexes.size() != 1 || indexes.first() == 0)
         return {};
@@ -63,22 +62,24 @@ struct Run {
     QString errors;
 };
 
-Run Build(const QString& dir, const QStringList& tables, const QStringList& pictures = {})
-{
+Run Build(const QString& dir, const QStringList& tables, const QStringList& pictures = {}) {
     QProcess p;
     QStringList args{testpaths::Resources() + QStringLiteral("/iconfont/build_iconfont.py"),
-                     QStringLiteral("--font"), dir + QStringLiteral("/out/iconfont.ttf"),
-                     QStringLiteral("--shapes-font"), dir + QStringLiteral("/out/shapes.ttf"),
-                     QStringLiteral("--shapes-index"), dir + QStringLiteral("/out/shapes.txt"),
+                     QStringLiteral("--font"),
+                     dir + QStringLiteral("/out/iconfont.ttf"),
+                     QStringLiteral("--shapes-font"),
+                     dir + QStringLiteral("/out/shapes.ttf"),
+                     QStringLiteral("--shapes-index"),
+                     dir + QStringLiteral("/out/shapes.txt"),
                      QStringLiteral("--pictures")};
     args << pictures << QStringLiteral("--") << tables;
     p.start(testpaths::Python(), QStringList{QStringLiteral("-B")} + args);
     p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
-QString Write(const QString& dir, const QString& name, const QByteArray& text)
-{
+QString Write(const QString& dir, const QString& name, const QByteArray& text) {
     const QString path = dir + QLatin1Char('/') + name;
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
@@ -91,8 +92,7 @@ QString Write(const QString& dir, const QString& name, const QByteArray& text)
 class IconFontTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void everyTableCodePointIsInTheFont()
-    {
+    void everyTableCodePointIsInTheFont() {
         const QVector<Glyph> glyphs = ReadTables();
         QVERIFY(!glyphs.isEmpty());
         QRawFont font(testpaths::Bin() + QStringLiteral("/iconfont.ttf"), 100);
@@ -108,8 +108,7 @@ private Q_SLOTS:
         }
     }
 
-    void eachGlyphIsTheShapeItsTableNames()
-    {
+    void eachGlyphIsTheShapeItsTableNames() {
         QRawFont icons(testpaths::Bin() + QStringLiteral("/iconfont.ttf"), 100);
         resgen::ShapeLibrary shapes;
         QString error;
@@ -131,8 +130,7 @@ private Q_SLOTS:
         }
     }
 
-    void registersAsIconfontAndDrawsItsGlyphs()
-    {
+    void registersAsIconfontAndDrawsItsGlyphs() {
         const int id = QFontDatabase::addApplicationFont(testpaths::Bin() + QStringLiteral("/iconfont.ttf"));
         QVERIFY(id >= 0);
         QCOMPARE(QFontDatabase::applicationFontFamilies(id), QStringList{QStringLiteral("iconfont")});
@@ -151,18 +149,19 @@ private Q_SLOTS:
                 for (int x = 0; x < image.width(); ++x)
                     ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
             // Something a person can see, and not a filled box.
-            QVERIFY2(ink > 20 && ink < 48 * 48 / 2 + 400, qPrintable(QStringLiteral("%1: %2 dark pixels").arg(g.where).arg(ink)));
+            QVERIFY2(ink > 20 && ink < 48 * 48 / 2 + 400,
+                     qPrintable(QStringLiteral("%1: %2 dark pixels").arg(g.where).arg(ink)));
         }
     }
 
-    void everyShapeOfTheVocabularyHasAnOutline()
-    {
+    void everyShapeOfTheVocabularyHasAnOutline() {
         resgen::ShapeLibrary shapes;
         QString error;
         QVERIFY2(shapes.Load(testpaths::ShapesFont(), testpaths::ShapesIndex(), &error), qPrintable(error));
         const QStringList names = shapes.Names();
         QVERIFY(names.size() > 100);
-        for (const char* expected : {"close", "chevron-left", "play", "pause", "split-13", "grid-2x2", "text-CDEF", "badge-HD"})
+        for (const char* expected :
+             {"close", "chevron-left", "play", "pause", "split-13", "grid-2x2", "text-CDEF", "badge-HD"})
             QVERIFY2(names.contains(QLatin1String(expected)), expected);
         const QRectF box(0, 0, 100, 100);
         for (const QString& name : names) {
@@ -175,23 +174,25 @@ private Q_SLOTS:
         QVERIFY(shapes.Path(QStringLiteral("no-such-shape"), box).isEmpty());
     }
 
-    void builderRefusesFaultyTables_data()
-    {
+    void builderRefusesFaultyTables_data() {
         QTest::addColumn<QByteArray>("first");
         QTest::addColumn<QByteArray>("second");
         QTest::addColumn<QString>("message");
-        QTest::newRow("two shapes for one code point") << QByteArray("E696 close\n") << QByteArray("# kit\nE696 cross\n")
-                                                        << "b.txt:2: U+E696 is 'cross' here but 'close' in a.txt:1";
+        QTest::newRow("two shapes for one code point")
+            << QByteArray("E696 close\n") << QByteArray("# kit\nE696 cross\n")
+            << "b.txt:2: U+E696 is 'cross' here but 'close' in a.txt:1";
         QTest::newRow("outside the private-use area") << QByteArray("0041 circle\n") << QByteArray()
                                                       << "a.txt:1: U+0041 is outside the private-use area";
-        QTest::newRow("unknown shape") << QByteArray("E001 blob\n") << QByteArray() << "a.txt:1: unknown shape 'blob'";
-        QTest::newRow("grid too large") << QByteArray("E001 grid-9x9\n") << QByteArray() << "unknown shape 'grid-9x9'";
-        QTest::newRow("no shape") << QByteArray("E001\n") << QByteArray() << "a.txt:1: expected 'E690 shape-name'";
+        QTest::newRow("unknown shape")
+            << QByteArray("E001 blob\n") << QByteArray() << "a.txt:1: unknown shape 'blob'";
+        QTest::newRow("grid too large")
+            << QByteArray("E001 grid-9x9\n") << QByteArray() << "unknown shape 'grid-9x9'";
+        QTest::newRow("no shape") << QByteArray("E001\n") << QByteArray()
+                                  << "a.txt:1: expected 'E690 shape-name'";
         QTest::newRow("not hexadecimal") << QByteArray("\nE0G1 dot\n") << QByteArray() << "a.txt:2: expected";
     }
 
-    void builderRefusesFaultyTables()
-    {
+    void builderRefusesFaultyTables() {
         QFETCH(QByteArray, first);
         QFETCH(QByteArray, second);
         QFETCH(QString, message);
@@ -205,11 +206,11 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(dir.path() + "/out/iconfont.ttf"));
     }
 
-    void builderRefusesAPictureTableAskingForAnUnknownShape()
-    {
+    void builderRefusesAPictureTableAskingForAnUnknownShape() {
         QTemporaryDir dir;
         const QString table = Write(dir.path(), "a.txt", "E001 dot\n");
-        const QString pictures = Write(dir.path(), "kit.json", R"([{"path": "a.png", "kind": "icon", "shape": "blob"}])");
+        const QString pictures =
+            Write(dir.path(), "kit.json", R"([{"path": "a.png", "kind": "icon", "shape": "blob"}])");
         const Run run = Build(dir.path(), {table}, {pictures});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.errors.contains("kit.json: unknown shape 'blob'"), qPrintable(run.errors));
@@ -217,12 +218,13 @@ private Q_SLOTS:
         QVERIFY(Build(dir.path(), {table}, {broken}).errors.contains("broken.json: not valid JSON"));
     }
 
-    void builderUnitesTablesAndLeavesAnUnchangedFontAlone()
-    {
+    void builderUnitesTablesAndLeavesAnUnchangedFontAlone() {
         QTemporaryDir dir;
         const QStringList tables{Write(dir.path(), "a.txt", "E001 dot\nE002 ring # two\n"),
                                  Write(dir.path(), "b.txt", "E001 dot\n")};
-        const QString pictures = Write(dir.path(), "p.json", R"([{"path": "a.png", "kind": "icon", "shape": "grid-5x4"}])");
+        const QString pictures =
+            Write(dir.path(), "p.json", R"([{"path": "a.png", "kind": "icon", "shape": "grid-5x4"},
+            {"path": "m.png", "kind": "mask", "shape": "rounded"}])");  // a mask's outline is no glyph
         Run run = Build(dir.path(), tables, {pictures});
         QCOMPARE(run.exitCode, 0);
         QRawFont font(dir.path() + "/out/iconfont.ttf", 20);

@@ -19,19 +19,16 @@ using resgen::PictureEntry;
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
+QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QImage Frame(const QImage& strip, int width, int index)
-{
+QImage Frame(const QImage& strip, int width, int index) {
     return strip.copy(index * width, 0, width, strip.height());
 }
 
-int DistinctColours(const QImage& image)
-{
+int DistinctColours(const QImage& image) {
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -47,8 +44,7 @@ class PicturePainterTest : public QObject {
     QVector<PictureEntry> m_entries;
     QTemporaryDir m_out;
 
-    const PictureEntry& Entry(const QString& path) const
-    {
+    const PictureEntry& Entry(const QString& path) const {
         for (const PictureEntry& e : m_entries) {
             if (e.path == path)
                 return e;
@@ -56,28 +52,25 @@ class PicturePainterTest : public QObject {
         qFatal("no fixture entry %s", qPrintable(path));
     }
 
-    QImage Read(const QString& path) const
-    {
+    QImage Read(const QString& path) const {
         QImageReader reader(m_out.filePath(path));
         return reader.read();
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         QString error;
         QVERIFY2(m_shapes.Load(testpaths::ShapesFont(), testpaths::ShapesIndex(), &error), qPrintable(error));
         QStringList errors;
-        QVERIFY2(resgen::ParsePictureTable(ReadAll(testpaths::Fixtures() + "/every-kind.json"), "every-kind.json",
-                                           &m_entries, &errors),
+        QVERIFY2(resgen::ParsePictureTable(ReadAll(testpaths::Fixtures() + "/every-kind.json"),
+                                           "every-kind.json", &m_entries, &errors),
                  qPrintable(errors.join('\n')));
         const resgen::PicturePainter painter(m_shapes);
         for (const PictureEntry& e : m_entries)
             QVERIFY2(painter.Write(e, m_out.path(), &error), qPrintable(error));
     }
 
-    void everyFileHasItsSizeFramesAndAlpha()
-    {
+    void everyFileHasItsSizeFramesAndAlpha() {
         QStringList kinds;
         for (const PictureEntry& e : m_entries) {
             kinds << e.kind;
@@ -105,11 +98,11 @@ private Q_SLOTS:
         }
         kinds.removeDuplicates();
         kinds.sort();
-        QCOMPARE(kinds, (QStringList{"icon", "illustration", "logo", "mask", "panel", "sequence", "skin", "strip"}));
+        QCOMPARE(kinds,
+                 (QStringList{"icon", "illustration", "logo", "mask", "panel", "sequence", "skin", "strip"}));
     }
 
-    void skinShapesTheWindowAndStretchesByNinePatches()
-    {
+    void skinShapesTheWindowAndStretchesByNinePatches() {
         const PictureEntry& e = Entry("Skin/theme1/main/maindlg.png");
         const QImage skin = Read(e.path);
         QCOMPARE(qAlpha(skin.pixel(0, 0)), 0);
@@ -133,30 +126,31 @@ private Q_SLOTS:
         QCOMPARE(QColor(skin.pixel(0, e.height / 2)).rgb(), e.border.rgb());
     }
 
-    void stripFramesShowEveryState()
-    {
+    void stripFramesShowEveryState() {
         for (const QString& path : {QStringLiteral("Skin/theme1/localresource/prev.png"),
                                     QStringLiteral("Skin/theme1/realplay/btnRecord.png")}) {
             const PictureEntry& e = Entry(path);
             const QImage strip = Read(path);
             for (int a = 0; a < e.frames; ++a) {
-                QVERIFY2(DistinctColours(Frame(strip, e.width, a)) > 1, qPrintable(QString("%1 frame %2 is blank").arg(path).arg(a)));
+                QVERIFY2(DistinctColours(Frame(strip, e.width, a)) > 1,
+                         qPrintable(QString("%1 frame %2 is blank").arg(path).arg(a)));
                 for (int b = a + 1; b < e.frames; ++b)
-                    QVERIFY2(Frame(strip, e.width, a) != Frame(strip, e.width, b),
-                             qPrintable(QString("%1: frames %2 and %3 look the same").arg(path).arg(a).arg(b)));
+                    QVERIFY2(
+                        Frame(strip, e.width, a) != Frame(strip, e.width, b),
+                        qPrintable(QString("%1: frames %2 and %3 look the same").arg(path).arg(a).arg(b)));
             }
         }
         // A filled strip: the centre of the checked frame (5th) shows the glyph's colour, its
         // corner the checked colour; the normal frame's corner the normal colour.
         const PictureEntry& zoom = Entry("Skin/theme1/realplay/btnRecord.png");
         const QImage strip = Read(zoom.path);
-        QCOMPARE(QColor(strip.pixel(4 * zoom.width + zoom.width / 2, zoom.height / 2)).rgb(), zoom.textColor.rgb());
+        QCOMPARE(QColor(strip.pixel(4 * zoom.width + zoom.width / 2, zoom.height / 2)).rgb(),
+                 zoom.textColor.rgb());
         QCOMPARE(QColor(strip.pixel(4 * zoom.width + 2, 2)).rgb(), zoom.color2.rgb());
         QCOMPARE(QColor(strip.pixel(2, 2)).rgb(), zoom.color.rgb());
     }
 
-    void sequenceFilesAnimate()
-    {
+    void sequenceFilesAnimate() {
         for (const QString& path : {QStringLiteral("Skin/theme1/common/sosAlarm/SOS####.png"),
                                     QStringLiteral("Skin/theme1/realplay/loading/video_loading_###.png"),
                                     QStringLiteral("Skin/theme1/realplay/reddot_##.png")}) {
@@ -173,8 +167,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m_out.filePath("Skin/theme1/realplay/reddot_04.png")));
     }
 
-    void masksCoverInsideOrOutside()
-    {
+    void masksCoverInsideOrOutside() {
         const QImage inside = Read("Skin/theme1/common/userInfo_mask.png");
         QCOMPARE(qAlpha(inside.pixel(30, 30)), 255);
         QCOMPARE(qAlpha(inside.pixel(1, 1)), 0);
@@ -186,8 +179,7 @@ private Q_SLOTS:
         QCOMPARE(rounded.pixel(0, 30), QColor(Qt::black).rgba());  // the straight edge is covered
     }
 
-    void panelsIconsAndIllustrationsShowTheirColours()
-    {
+    void panelsIconsAndIllustrationsShowTheirColours() {
         const PictureEntry& toast = Entry("Skin/theme1/common/toastSuccess.png");
         const QImage t = Read(toast.path);
         QCOMPARE(qAlpha(t.pixel(0, 0)), 0);  // rounded corner
@@ -216,8 +208,7 @@ private Q_SLOTS:
         QCOMPARE(QColor(logo.pixel(3, 13)).rgb(), QColor("#2454ff").rgb());  // the badge at the left
     }
 
-    void samePictureTwiceGivesTheSameBytes()
-    {
+    void samePictureTwiceGivesTheSameBytes() {
         QTemporaryDir again;
         const resgen::PicturePainter painter(m_shapes);
         QString error;
@@ -228,16 +219,16 @@ private Q_SLOTS:
         }
     }
 
-    void unknownShapeAndUnwritableFolderFailWithTheirReason()
-    {
+    void unknownShapeAndUnwritableFolderFailWithTheirReason() {
         PictureEntry e = Entry("Skin/theme1/common/iconSuccess.png");
         e.shape = QStringLiteral("blob");
         const resgen::PicturePainter painter(m_shapes);
         QString error;
         QTemporaryDir dir;
         QVERIFY(!painter.Write(e, dir.path(), &error));
-        QVERIFY2(error.contains("every-kind.json[5] (Skin/theme1/common/iconSuccess.png): unknown shape \"blob\""),
-                 qPrintable(error));
+        QVERIFY2(
+            error.contains("every-kind.json[5] (Skin/theme1/common/iconSuccess.png): unknown shape \"blob\""),
+            qPrintable(error));
         QVERIFY(QDir(dir.path()).isEmpty());  // nothing made for a picture that fails
 
         // A file where the folder belongs (root can write anywhere else).

@@ -17,8 +17,7 @@ struct Wav {
     QVector<qint16> samples;
 };
 
-Wav Decode(const QByteArray& bytes)
-{
+Wav Decode(const QByteArray& bytes) {
     Wav w;
     if (bytes.size() < 44)
         return w;
@@ -42,8 +41,7 @@ Wav Decode(const QByteArray& bytes)
 }
 
 // Frequency estimated from the rising zero crossings of samples [from, to).
-double Pitch(const QVector<qint16>& s, int from, int to, int rate)
-{
+double Pitch(const QVector<qint16>& s, int from, int to, int rate) {
     int crossings = 0, firstCrossing = -1, lastCrossing = -1;
     for (int i = from + 1; i < to; ++i) {
         if (s[i - 1] < 0 && s[i] >= 0) {
@@ -58,16 +56,14 @@ double Pitch(const QVector<qint16>& s, int from, int to, int rate)
     return (crossings - 1) * static_cast<double>(rate) / (lastCrossing - firstCrossing);
 }
 
-int Peak(const QVector<qint16>& s, int from, int to)
-{
+int Peak(const QVector<qint16>& s, int from, int to) {
     int peak = 0;
     for (int i = from; i < to; ++i)
         peak = qMax(peak, std::abs(static_cast<int>(s[i])));
     return peak;
 }
 
-SoundEntry ParseOne(const QByteArray& entry)
-{
+SoundEntry ParseOne(const QByteArray& entry) {
     QVector<SoundEntry> entries;
     QStringList errors;
     if (!resgen::ParseSoundTable("[" + entry + "]", "t.json", &entries, &errors) || entries.size() != 1)
@@ -80,31 +76,39 @@ SoundEntry ParseOne(const QByteArray& entry)
 class SoundTableTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void refusesFaultyEntries_data()
-    {
+    void refusesFaultyEntries_data() {
         QTest::addColumn<QByteArray>("entry");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no wav") << QByteArray(R"({"path": "AlarmSounds/1.mp3", "tones": [{"freq": 440, "ms": 10}]})")
+        QTest::newRow("no wav") << QByteArray(
+                                       R"({"path": "AlarmSounds/1.mp3", "tones": [{"freq": 440, "ms": 10}]})")
                                 << "must be a .wav file below the program folder";
         QTest::newRow("outside") << QByteArray(R"({"path": "../1.wav", "tones": [{"freq": 440, "ms": 10}]})")
                                  << "must be a .wav file below the program folder";
-        QTest::newRow("no tones") << QByteArray(R"({"path": "a.wav", "tones": []})") << "\"tones\" must be a non-empty array";
-        QTest::newRow("rate") << QByteArray(R"({"path": "a.wav", "sampleRate": 96000, "tones": [{"freq": 440, "ms": 10}]})")
-                              << "\"sampleRate\" must be a whole number from 8000 to 48000";
-        QTest::newRow("repeat") << QByteArray(R"({"path": "a.wav", "repeat": 0, "tones": [{"freq": 440, "ms": 10}]})")
-                                << "\"repeat\" must be a whole number from 1 to 20";
-        QTest::newRow("freq") << QByteArray(R"({"path": "a.wav", "tones": [{"freq": -1, "ms": 10}]})") << "tone 0: \"freq\"";
-        QTest::newRow("ms") << QByteArray(R"({"path": "a.wav", "tones": [{"freq": 440, "ms": 0}]})") << "tone 0: \"ms\"";
-        QTest::newRow("volume") << QByteArray(R"({"path": "a.wav", "tones": [{"freq": 440, "ms": 5}, {"freq": 440, "ms": 5, "volume": 2}]})")
-                                << "tone 1: \"volume\"";
-        QTest::newRow("wave") << QByteArray(R"({"path": "a.wav", "tones": [{"freq": 440, "ms": 5, "wave": "saw"}]})")
+        QTest::newRow("no tones") << QByteArray(R"({"path": "a.wav", "tones": []})")
+                                  << "\"tones\" must be a non-empty array";
+        QTest::newRow("rate")
+            << QByteArray(R"({"path": "a.wav", "sampleRate": 96000, "tones": [{"freq": 440, "ms": 10}]})")
+            << "\"sampleRate\" must be a whole number from 8000 to 48000";
+        QTest::newRow("repeat")
+            << QByteArray(R"({"path": "a.wav", "repeat": 0, "tones": [{"freq": 440, "ms": 10}]})")
+            << "\"repeat\" must be a whole number from 1 to 20";
+        QTest::newRow("freq") << QByteArray(R"({"path": "a.wav", "tones": [{"freq": -1, "ms": 10}]})")
+                              << "tone 0: \"freq\"";
+        QTest::newRow("ms") << QByteArray(R"({"path": "a.wav", "tones": [{"freq": 440, "ms": 0}]})")
+                            << "tone 0: \"ms\"";
+        QTest::newRow("volume")
+            << QByteArray(
+                   R"({"path": "a.wav", "tones": [{"freq": 440, "ms": 5}, {"freq": 440, "ms": 5, "volume": 2}]})")
+            << "tone 1: \"volume\"";
+        QTest::newRow("wave") << QByteArray(
+                                     R"({"path": "a.wav", "tones": [{"freq": 440, "ms": 5, "wave": "saw"}]})")
                               << "\"wave\" is one of: sine, triangle, square";
-        QTest::newRow("field") << QByteArray(R"({"path": "a.wav", "tone": [], "tones": [{"freq": 440, "ms": 5}]})")
+        QTest::newRow("field") << QByteArray(
+                                      R"({"path": "a.wav", "tone": [], "tones": [{"freq": 440, "ms": 5}]})")
                                << "unknown field \"tone\"";
     }
 
-    void refusesFaultyEntries()
-    {
+    void refusesFaultyEntries() {
         QFETCH(QByteArray, entry);
         QFETCH(QString, message);
         QVector<SoundEntry> entries;
@@ -115,9 +119,9 @@ private Q_SLOTS:
         QVERIFY(errors.first().startsWith("t.json[0]: "));
     }
 
-    void writesAPcmWaveHeader()
-    {
-        const SoundEntry e = ParseOne(R"({"path": "a.wav", "sampleRate": 16000, "tones": [{"freq": 500, "ms": 250}]})");
+    void writesAPcmWaveHeader() {
+        const SoundEntry e =
+            ParseOne(R"({"path": "a.wav", "sampleRate": 16000, "tones": [{"freq": 500, "ms": 250}]})");
         const QByteArray bytes = resgen::SynthesizeWav(e);
         const Wav w = Decode(bytes);
         QCOMPARE(w.riff, QByteArray("RIFF"));
@@ -137,8 +141,7 @@ private Q_SLOTS:
         QCOMPARE(resgen::SampleCount(e), 4000);
     }
 
-    void playsEachToneAtItsPitchAndLength()
-    {
+    void playsEachToneAtItsPitchAndLength() {
         const SoundEntry e = ParseOne(R"({"path": "a.wav", "sampleRate": 22050, "tones": [
             {"freq": 440, "ms": 200}, {"freq": 0, "ms": 100}, {"freq": 1320, "ms": 200, "wave": "triangle"},
             {"freq": 880, "ms": 200, "wave": "square", "volume": 0.3}]})");
@@ -154,28 +157,27 @@ private Q_SLOTS:
         QVERIFY(qAbs(Peak(w.samples, at(500), at(700)) - 0.3 * 0.8 * 32767) < 200);
     }
 
-    void fadesInAndOut()
-    {
-        const SoundEntry e = ParseOne(R"({"path": "a.wav", "sampleRate": 20000, "tones": [{"freq": 1000, "ms": 100, "volume": 1}]})");
+    void fadesInAndOut() {
+        const SoundEntry e = ParseOne(
+            R"({"path": "a.wav", "sampleRate": 20000, "tones": [{"freq": 1000, "ms": 100, "volume": 1}]})");
         const Wav w = Decode(resgen::SynthesizeWav(e));
         QCOMPARE(w.samples.first(), qint16(0));
         QCOMPARE(w.samples.last(), qint16(0));
-        QVERIFY(Peak(w.samples, 0, 20) < 32767 / 4);          // first millisecond: still quiet
+        QVERIFY(Peak(w.samples, 0, 20) < 32767 / 4);            // first millisecond: still quiet
         QVERIFY(Peak(w.samples, 1000, 1100) > 32767 * 9 / 10);  // the middle: full
     }
 
-    void sweepsFromOnePitchToAnother()
-    {
-        const SoundEntry e = ParseOne(R"({"path": "a.wav", "sampleRate": 22050, "tones": [{"freq": 500, "to": 1500, "ms": 1000}]})");
+    void sweepsFromOnePitchToAnother() {
+        const SoundEntry e = ParseOne(
+            R"({"path": "a.wav", "sampleRate": 22050, "tones": [{"freq": 500, "to": 1500, "ms": 1000}]})");
         const Wav w = Decode(resgen::SynthesizeWav(e));
-        const double start = Pitch(w.samples, 0, 2205, 22050);    // the first 100 ms
+        const double start = Pitch(w.samples, 0, 2205, 22050);     // the first 100 ms
         const double end = Pitch(w.samples, 19845, 22050, 22050);  // the last 100 ms
         QVERIFY2(start > 500 && start < 650, qPrintable(QString::number(start)));
         QVERIFY2(end > 1350 && end < 1500, qPrintable(QString::number(end)));
     }
 
-    void repeatsTheWholeRun()
-    {
+    void repeatsTheWholeRun() {
         const QByteArray tones = R"("tones": [{"freq": 700, "ms": 50}, {"freq": 0, "ms": 30}])";
         const SoundEntry once = ParseOne(R"({"path": "a.wav", )" + tones + "}");
         const SoundEntry thrice = ParseOne(R"({"path": "a.wav", "repeat": 3, )" + tones + "}");
