@@ -30,14 +30,15 @@ int Fail(const QStringList& messages) {
     return 1;
 }
 
-bool ReadFile(const QString& path, QByteArray* bytes, QString* error) {
-    QFile f(path);
+// Reads and parses one table with `parse` (ParsePictureTable or ParseSoundTable).
+template <typename Entry, typename Parse>
+bool LoadTable(const QString& table, Parse parse, QVector<Entry>* entries, QStringList* errors) {
+    QFile f(table);
     if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+        errors->append(QStringLiteral("cannot read %1: %2").arg(table, f.errorString()));
         return false;
     }
-    *bytes = f.readAll();
-    return true;
+    return parse(f.readAll(), QFileInfo(table).fileName(), entries, errors);
 }
 
 int Pictures(const QString& shapesFont, const QString& shapesIndex, const QString& out,
@@ -46,12 +47,9 @@ int Pictures(const QString& shapesFont, const QString& shapesIndex, const QStrin
     resgen::ShapeLibrary shapes;
     if (!shapes.Load(shapesFont, shapesIndex, &error))
         return Fail({error});
-    QByteArray json;
-    if (!ReadFile(table, &json, &error))
-        return Fail({error});
     QVector<resgen::PictureEntry> entries;
     QStringList errors;
-    if (!resgen::ParsePictureTable(json, QFileInfo(table).fileName(), &entries, &errors))
+    if (!LoadTable(table, resgen::ParsePictureTable, &entries, &errors))
         return Fail(errors);
     const resgen::PicturePainter painter(shapes);
     for (const resgen::PictureEntry& e : entries) {
@@ -62,13 +60,9 @@ int Pictures(const QString& shapesFont, const QString& shapesIndex, const QStrin
 }
 
 int Sounds(const QString& out, const QString& table) {
-    QString error;
-    QByteArray json;
-    if (!ReadFile(table, &json, &error))
-        return Fail({error});
     QVector<resgen::SoundEntry> entries;
     QStringList errors;
-    if (!resgen::ParseSoundTable(json, QFileInfo(table).fileName(), &entries, &errors))
+    if (!LoadTable(table, resgen::ParseSoundTable, &entries, &errors))
         return Fail(errors);
     for (const resgen::SoundEntry& e : entries) {
         const QString path = QDir(out).filePath(e.path);
