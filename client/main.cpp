@@ -1,11 +1,6 @@
-#include <QByteArray>
-#include <cstdio>
+#include "Startup.h"
 
-#include "BuildInfo.h"
-
-// Start-up arrives with the application core.
-int main()
+int main(int argc, char** argv)
 {
-    std::printf("VeskPro %s\n", BuildInfo::Version().toUtf8().constData());
-    return 0;
+    return VeskProStartup(argc, argv);
 }

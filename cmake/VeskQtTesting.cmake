@@ -7,7 +7,7 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
 
 function(vesk_qtest)
   cmake_parse_arguments(T "XVFB" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
+  add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/QtTestLeakSuppressions.cpp)
   set_target_properties(${T_NAME} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} VeskProCore Qt5::Test)
   target_link_options(${T_NAME} PRIVATE -Wl,--as-needed)
