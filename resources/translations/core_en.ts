@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>PlaceholderLoginDlg</name>
+    <message>
+        <source>Sign-in is not available in this build yet.</source>
+        <translation>Sign-in is not available in this build yet.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>QCommon</name>
     <message>
         <source>Prompt</source>
@@ -76,6 +87,18 @@
     <message>
         <source>Password has been modified or other login exceptions, prepare to logout...</source>
         <translation>Password has been modified or other login exceptions, prepare to logout...</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Hours</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Minutes</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Seconds</translation>
     </message>
 </context>
 <context>

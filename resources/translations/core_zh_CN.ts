@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>PlaceholderLoginDlg</name>
+    <message>
+        <source>Sign-in is not available in this build yet.</source>
+        <translation>此版本尚不支持登录。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>QCommon</name>
     <message>
         <source>Prompt</source>
@@ -76,6 +87,18 @@
     <message>
         <source>Password has been modified or other login exceptions, prepare to logout...</source>
         <translation>密码已修改或出现其他登录异常，即将退出登录...</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>时</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>分</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>秒</translation>
     </message>
 </context>
 <context>
