@@ -1,6 +1,7 @@
 # cmake -DOUTPUT=file -DINPUTS=a|b|c -P ConcatFiles.cmake
 # Joins the input files, in the order given, into OUTPUT; each starts with a comment naming it.
 # The output is replaced only when its text changes.
+cmake_minimum_required(VERSION 3.20)  # script mode: today's policies (IN_LIST)
 string(REPLACE "|" ";" _inputs "${INPUTS}")
 set(_text "")
 foreach(_file IN LISTS _inputs)

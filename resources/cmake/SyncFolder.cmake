@@ -3,6 +3,7 @@
 # inputs among the files matching them: files no input names any more are removed, so a file
 # deleted from the sources does not live on beside the program. Without PATTERNS nothing is
 # removed.
+cmake_minimum_required(VERSION 3.20)  # script mode: today's policies (IN_LIST)
 string(REPLACE "|" ";" _inputs "${INPUTS}")
 string(REPLACE "|" ";" _patterns "${PATTERNS}")
 file(MAKE_DIRECTORY "${DEST}")

@@ -1,11 +1,12 @@
 // vesk_resgen: draws the program's pictures and tones from the resource tables at build time.
 //
-//   vesk_resgen pictures --shapes SHAPES.ttf --index SHAPES.txt --out BIN TABLE.json
-//   vesk_resgen sounds --out BIN TABLE.json
+//   vesk_resgen pictures --shapes SHAPES.ttf --index SHAPES.txt --out BIN [--skip PATH]... TABLE.json
+//   vesk_resgen sounds --out BIN [--skip PATH]... TABLE.json
 //   vesk_resgen sheet --shapes SHAPES.ttf --index SHAPES.txt --out SHEET.png
 //
-// Runs headless (it picks the offscreen platform when none is set). Every error names the table
-// entry and ends the program with status 1.
+// --skip names an entry (by its "path") that another table makes the same way: it is checked but
+// not drawn. Runs headless (it picks the offscreen platform when none is set). Every error names
+// the table entry and ends the program with status 1.
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,7 @@ bool LoadTable(const QString& table, Parse parse, QVector<Entry>* entries, QStri
 }
 
 int Pictures(const QString& shapesFont, const QString& shapesIndex, const QString& out,
-             const QString& table) {
+             const QStringList& skip, const QString& table) {
     QString error;
     resgen::ShapeLibrary shapes;
     if (!shapes.Load(shapesFont, shapesIndex, &error))
@@ -53,20 +54,25 @@ int Pictures(const QString& shapesFont, const QString& shapesIndex, const QStrin
         return Fail(errors);
     const resgen::PicturePainter painter(shapes);
     for (const resgen::PictureEntry& e : entries) {
+        if (skip.contains(e.path))
+            continue;
         if (!painter.Write(e, out, &error))
             return Fail({error});
     }
     return 0;
 }
 
-int Sounds(const QString& out, const QString& table) {
+int Sounds(const QString& out, const QStringList& skip, const QString& table) {
     QVector<resgen::SoundEntry> entries;
     QStringList errors;
     if (!LoadTable(table, resgen::ParseSoundTable, &entries, &errors))
         return Fail(errors);
     for (const resgen::SoundEntry& e : entries) {
+        if (skip.contains(e.path))
+            continue;
         const QString path = QDir(out).filePath(e.path);
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            return Fail({QStringLiteral("%1: cannot create the folder of %2").arg(e.where, path)});
         const QByteArray wav = resgen::SynthesizeWav(e);
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size() || !file.commit())
@@ -126,7 +132,10 @@ int main(int argc, char** argv) {
                                       QStringLiteral("file"));
     const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("output folder or file"),
                                     QStringLiteral("path"));
-    parser.addOptions({shapesOpt, indexOpt, outOpt});
+    const QCommandLineOption skipOpt(QStringLiteral("skip"),
+                                     QStringLiteral("an entry that another table makes alike"),
+                                     QStringLiteral("path"));
+    parser.addOptions({shapesOpt, indexOpt, outOpt, skipOpt});
     parser.process(app);
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);
@@ -134,9 +143,10 @@ int main(int argc, char** argv) {
     if (out.isEmpty())
         return Fail({QStringLiteral("--out is required")});
     if (command == QLatin1String("pictures") && args.size() == 2)
-        return Pictures(parser.value(shapesOpt), parser.value(indexOpt), out, args.at(1));
+        return Pictures(parser.value(shapesOpt), parser.value(indexOpt), out, parser.values(skipOpt),
+                        args.at(1));
     if (command == QLatin1String("sounds") && args.size() == 2)
-        return Sounds(out, args.at(1));
+        return Sounds(out, parser.values(skipOpt), args.at(1));
     if (command == QLatin1String("sheet") && args.size() == 1)
         return Sheet(parser.value(shapesOpt), parser.value(indexOpt), out);
     return Fail({QStringLiteral("usage: vesk_resgen pictures|sounds|sheet ... (see --help)")});

@@ -3,11 +3,13 @@
 // KTGui's sheets.
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFontDatabase>
 #include <QImageReader>
 #include <QPushButton>
 #include <QRegExp>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 #include <QTranslator>
@@ -21,10 +23,7 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testpaths::ReadAll;
 
 std::unique_ptr<QSettings> Ini(const QString& name) {
     auto s = std::make_unique<QSettings>(testpaths::Bin() + QLatin1Char('/') + name, QSettings::IniFormat);
@@ -95,6 +94,37 @@ private Q_SLOTS:
                 }
             }
         }
+    }
+
+    // The files the core opens by name, and every picture, sound or sheet that the program's
+    // sources or the joined style sheet name by a path relative to the program folder.
+    void everyFileTheProgramNamesIsBuilt() {
+        QStringList named{"Settings.ini",      "SystemConfig.ini",        "Version.ini",
+                          "iconfont.ttf",      "AlarmSounds/1.wav",       "AlarmSounds/2.wav",
+                          "AlarmSounds/3.wav", "Skin/theme1/veskPro.qss", "KTGuiRes/CSS/"};
+        const QRegularExpression literal(
+            QStringLiteral("\"\\./((?:Skin|KTGuiRes|AlarmSounds|resources)/[A-Za-z0-9_./-]*)\""));
+        const QRegularExpression url(QStringLiteral("url\\(\\s*[\"']?(?:\\./)?([^)\"']+)"));
+        QDirIterator sources(testpaths::ClientSources(), {"*.cpp", "*.h", "*.ui"}, QDir::Files,
+                             QDirIterator::Subdirectories);
+        int literals = 0;
+        while (sources.hasNext()) {
+            const QString text = QString::fromUtf8(ReadAll(sources.next()));
+            for (auto it = literal.globalMatch(text); it.hasNext(); ++literals)
+                named << it.next().captured(1);
+        }
+        QVERIFY2(literals > 10, "the client's sources were not found");
+        const QString sheet = QString::fromUtf8(ReadAll(testpaths::Bin() + "/Skin/theme1/veskPro.qss"));
+        for (auto it = url.globalMatch(sheet); it.hasNext();)
+            named << it.next().captured(1);
+        named.removeDuplicates();
+        QStringList missing;
+        for (const QString& name : named) {
+            const QFileInfo built(testpaths::Bin() + QLatin1Char('/') + name);
+            if (!built.exists() || (name.endsWith(QLatin1Char('/')) && !built.isDir()))
+                missing << name;
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable("not in the program folder: " + missing.join(", ")));
     }
 
     void everyToneIsTheOneItsTableDescribes() {

@@ -79,14 +79,6 @@ Run Build(const QString& dir, const QStringList& tables, const QStringList& pict
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-QString Write(const QString& dir, const QString& name, const QByteArray& text) {
-    const QString path = dir + QLatin1Char('/') + name;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
 }  // namespace
 
 class IconFontTest : public QObject {
@@ -197,9 +189,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, second);
         QFETCH(QString, message);
         QTemporaryDir dir;
-        QStringList tables{Write(dir.path(), "a.txt", first)};
+        QStringList tables{testpaths::WriteFile(dir.path(), "a.txt", first)};
         if (!second.isEmpty())
-            tables << Write(dir.path(), "b.txt", second);
+            tables << testpaths::WriteFile(dir.path(), "b.txt", second);
         const Run run = Build(dir.path(), tables);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
@@ -208,22 +200,22 @@ private Q_SLOTS:
 
     void builderRefusesAPictureTableAskingForAnUnknownShape() {
         QTemporaryDir dir;
-        const QString table = Write(dir.path(), "a.txt", "E001 dot\n");
-        const QString pictures =
-            Write(dir.path(), "kit.json", R"([{"path": "a.png", "kind": "icon", "shape": "blob"}])");
+        const QString table = testpaths::WriteFile(dir.path(), "a.txt", "E001 dot\n");
+        const QString pictures = testpaths::WriteFile(
+            dir.path(), "kit.json", R"([{"path": "a.png", "kind": "icon", "shape": "blob"}])");
         const Run run = Build(dir.path(), {table}, {pictures});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.errors.contains("kit.json: unknown shape 'blob'"), qPrintable(run.errors));
-        const QString broken = Write(dir.path(), "broken.json", "[{");
+        const QString broken = testpaths::WriteFile(dir.path(), "broken.json", "[{");
         QVERIFY(Build(dir.path(), {table}, {broken}).errors.contains("broken.json: not valid JSON"));
     }
 
     void builderUnitesTablesAndLeavesAnUnchangedFontAlone() {
         QTemporaryDir dir;
-        const QStringList tables{Write(dir.path(), "a.txt", "E001 dot\nE002 ring # two\n"),
-                                 Write(dir.path(), "b.txt", "E001 dot\n")};
-        const QString pictures =
-            Write(dir.path(), "p.json", R"([{"path": "a.png", "kind": "icon", "shape": "grid-5x4"},
+        const QStringList tables{testpaths::WriteFile(dir.path(), "a.txt", "E001 dot\nE002 ring # two\n"),
+                                 testpaths::WriteFile(dir.path(), "b.txt", "E001 dot\n")};
+        const QString pictures = testpaths::WriteFile(
+            dir.path(), "p.json", R"([{"path": "a.png", "kind": "icon", "shape": "grid-5x4"},
             {"path": "m.png", "kind": "mask", "shape": "rounded"}])");  // a mask's outline is no glyph
         Run run = Build(dir.path(), tables, {pictures});
         QCOMPARE(run.exitCode, 0);
@@ -247,7 +239,7 @@ private Q_SLOTS:
         for (const char* name : {"/out/iconfont.ttf", "/out/shapes.ttf", "/out/shapes.txt"})
             QCOMPARE(QFileInfo(dir.path() + name).lastModified().toUTC(), old);
         // A changed table does rewrite the font.
-        Write(dir.path(), "b.txt", "E003 star\n");
+        testpaths::WriteFile(dir.path(), "b.txt", "E003 star\n");
         QCOMPARE(Build(dir.path(), tables, {pictures}).exitCode, 0);
         QVERIFY(QFileInfo(dir.path() + "/out/iconfont.ttf").lastModified().toUTC() > old);
         QVERIFY(QRawFont(dir.path() + "/out/iconfont.ttf", 20).supportsCharacter(0xE003u));

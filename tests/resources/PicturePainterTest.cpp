@@ -19,10 +19,7 @@ using resgen::PictureEntry;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testpaths::ReadAll;
 
 QImage Frame(const QImage& strip, int width, int index) {
     return strip.copy(index * width, 0, width, strip.height());

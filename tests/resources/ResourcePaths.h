@@ -1,7 +1,8 @@
 #pragma once
 // Where the resource tests find the built program folder, the resource sources, the shape font
-// and their fixtures (set by tests/resources/CMakeLists.txt).
+// and their fixtures (set by tests/resources/CMakeLists.txt); reading and writing their files.
 #include <QDir>
+#include <QFile>
 #include <QString>
 
 namespace testpaths {
@@ -21,6 +22,9 @@ inline QString ShapesIndex() {
 inline QString Fixtures() {
     return QStringLiteral(VESK_FIXTURES_DIR);
 }
+inline QString ClientSources() {
+    return QStringLiteral(VESK_CLIENT_DIR);
+}
 inline QString Python() {
     return QStringLiteral(VESK_PYTHON);
 }
@@ -32,6 +36,22 @@ inline QStringList Tables(const QString& folder, const QString& suffix) {
     for (const QString& name : dir.entryList({QLatin1Char('*') + suffix}, QDir::Files, QDir::Name))
         files.append(dir.filePath(name));
     return files;
+}
+
+// The file's bytes; empty when it cannot be read.
+inline QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes `dir`/`name` whole (a test fixture) and returns its path; stops the test program when
+// it cannot.
+inline QString WriteFile(const QString& dir, const QString& name, const QByteArray& text) {
+    const QString path = dir + QLatin1Char('/') + name;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
 }
 
 }  // namespace testpaths
