@@ -81,6 +81,9 @@ int ShownMonth(SingleCalendarWidget& calendar)
 
 class CalendarTest : public QObject {
     Q_OBJECT
+    // Settings of the test's own (no Settings.ini: English), not those beside the test program.
+    SettingsSandbox m_settings;
+
 private Q_SLOTS:
     void buildsTheMonthGrid()
     {
