@@ -17,6 +17,7 @@ PACKAGES=(
   mosquitto mosquitto-clients libmosquitto-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth p7zip-full dbus-x11 curl
+  python3-fonttools qttranslations5-l10n fonts-wqy-microhei fonts-dejavu-core
 )
 
 missing=()
