@@ -8,6 +8,7 @@
 
 #include "DevCloudCodes.h"
 #include "vtl/JsonText.h"
+#include "vtl/Utf8.h"
 
 namespace devcloud {
 
@@ -63,47 +64,6 @@ bool ParseObject(const std::string& text, vtl::Json::Value* out, std::string* er
 }
 
 }  // namespace
-
-bool IsValidUtf8(const std::string& bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char c = p[i];
-        size_t len = 0;
-        unsigned long cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + len > n) {
-            return false;
-        }
-        for (size_t k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) {
-                return false;
-            }
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF)) {
-            return false;
-        }
-        i += len;
-    }
-    return true;
-}
 
 bool SplitApiPath(const std::string& path, std::string* group, std::string* operation) {
     static const std::string kPrefix = "/api/";
@@ -193,7 +153,7 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
     entry.timeMs = now;
     std::string sessionId;
     if (tamrix::PercentDecode(call.sessionId, &sessionId)) {
-        entry.session = sessionId;
+        entry.sessionFingerprint = SessionFingerprint(sessionId);
     }
     auto finish = [&](HttpAnswer answer, int code, const std::string& message) {
         entry.code = code;
@@ -224,7 +184,7 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
     }
     vtl::Json::Value body;
     std::string parseError = "the body is not UTF-8";
-    const bool parsed = IsValidUtf8(call.body) && ParseObject(call.body, &body, &parseError);
+    const bool parsed = vtl::IsValidUtf8(call.body) && ParseObject(call.body, &body, &parseError);
     if (parsed) {
         entry.body = MaskSecrets(body);
     }

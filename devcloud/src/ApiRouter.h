@@ -52,10 +52,6 @@ private:
     Logger m_logger;
 };
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points
-// beyond U+10FFFF).
-bool IsValidUtf8(const std::string& bytes);
-
 // Splits "/api/{group}/{operation}"; false when the path has another form.
 bool SplitApiPath(const std::string& path, std::string* group, std::string* operation);
 

@@ -4,6 +4,7 @@
 
 #include "DevCloudCodes.h"
 #include "vtl/JsonText.h"
+#include "vtl/Utf8.h"
 
 namespace devcloud {
 
@@ -34,7 +35,7 @@ HttpAnswer Error(int status, const std::string& text) {
 }
 
 bool Parse(const std::string& text, vtl::Json::Value* out) {
-    if (!IsValidUtf8(text)) {
+    if (!vtl::IsValidUtf8(text)) {
         return false;
     }
     return vtl::JsonText::Read(text, out, vtl::JsonReadOptions::Strict(100)) && out->isObject();

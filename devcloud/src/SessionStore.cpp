@@ -36,6 +36,16 @@ bool SessionStore::End(const std::string& sessionId, int code) {
     return true;
 }
 
+bool SessionStore::SetCorp(const std::string& sessionId, const std::string& corpId) {
+    std::lock_guard<std::mutex> l(m_lock);
+    auto it = m_sessions.find(sessionId);
+    if (it == m_sessions.end()) {
+        return false;
+    }
+    it->second.corpId = corpId;
+    return true;
+}
+
 bool SessionStore::Remove(const std::string& sessionId) {
     std::lock_guard<std::mutex> l(m_lock);
     return m_sessions.erase(sessionId) > 0;

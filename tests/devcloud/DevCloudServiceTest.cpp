@@ -303,7 +303,14 @@ TEST_F(DevCloudServiceTest, JournalRecordsCallsWithSecretsMasked) {
     s.Post("smbClient", "GetServerConfig", R"({"configVersion":""})");
     const std::vector<DevCloudCall> after = s_cloud->Journal();
     ASSERT_EQ(after.size(), 3u);
-    EXPECT_EQ(after[2].session, l.sessionId);
+    // The session is told apart by its fingerprint; its id shows nowhere in the journal.
+    EXPECT_EQ(after[2].session, "***");
+    EXPECT_EQ(after[2].sessionFingerprint, DevCloudFixture::SessionFingerprint(l.sessionId));
+    EXPECT_EQ(after[0].session, "");
+    EXPECT_EQ(after[0].sessionFingerprint, "");
+    std::string text;
+    ASSERT_EQ(s_cloud->Control("GET", "/_control/journal", "", &text), 200);
+    EXPECT_EQ(text.find(l.sessionId), std::string::npos) << text;
 
     ASSERT_TRUE(s_cloud->ClearJournal());
     EXPECT_TRUE(s_cloud->Journal().empty());

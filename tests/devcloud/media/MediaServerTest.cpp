@@ -2,6 +2,10 @@
 // address and the HLS playlist; HTTP statuses, ranges and talk.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/evp.h>
+
+#include <set>
+#include <sstream>
 
 #include "ClipCache.h"
 #include "MediaServer.h"
@@ -91,6 +95,95 @@ TEST_F(MediaServerTest, FfprobeOpensTheEncryptedHlsPlaylistWithTheKey) {
     auto key = client.Get("/media/cloud/KEY1/1/r1/key", {{"X-Stream-Key", "Key-9"}});
     ASSERT_TRUE(key);
     EXPECT_EQ(key->body.size(), 16u);
+}
+
+// The segments of an HLS playlist with the IV each one is encrypted under: the IV of the
+// EXT-X-KEY line before it, or else its media sequence number (as players read it).
+struct HlsSegment {
+    std::string name;
+    std::string iv;  // 16 bytes
+};
+
+std::string IvOfNumber(unsigned long long number) {
+    std::string iv(16, '\0');
+    for (int i = 15; i >= 8; --i, number >>= 8)
+        iv[static_cast<size_t>(i)] = static_cast<char>(number & 0xff);
+    return iv;
+}
+
+std::vector<HlsSegment> ReadPlaylist(const std::string& playlist) {
+    std::vector<HlsSegment> segments;
+    std::istringstream in(playlist);
+    std::string line;
+    unsigned long long sequence = 0;
+    std::string iv;  // explicit IV in force, "" when none
+    while (std::getline(in, line)) {
+        if (line.rfind("#EXT-X-MEDIA-SEQUENCE:", 0) == 0) {
+            sequence = std::stoull(line.substr(22));
+        } else if (line.rfind("#EXT-X-KEY:", 0) == 0) {
+            iv.clear();
+            size_t at = line.find("IV=0x");
+            if (at != std::string::npos) {
+                std::string hex = line.substr(at + 5, 32);
+                for (size_t i = 0; i + 1 < hex.size(); i += 2)
+                    iv.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+            }
+        } else if (!line.empty() && line[0] != '#') {
+            segments.push_back({line, iv.empty() ? IvOfNumber(sequence) : iv});
+            ++sequence;
+        }
+    }
+    return segments;
+}
+
+std::string DecryptAes128Cbc(const std::string& cipher, const std::string& key, const std::string& iv) {
+    std::string clear(cipher.size() + 16, '\0');
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int n = 0;
+    int tail = 0;
+    bool ok = ctx && key.size() == 16 && iv.size() == 16 &&
+              EVP_DecryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr,
+                                 reinterpret_cast<const unsigned char*>(key.data()),
+                                 reinterpret_cast<const unsigned char*>(iv.data())) == 1 &&
+              EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(&clear[0]), &n,
+                                reinterpret_cast<const unsigned char*>(cipher.data()),
+                                static_cast<int>(cipher.size())) == 1 &&
+              EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(&clear[0]) + n, &tail) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    return ok ? clear.substr(0, static_cast<size_t>(n + tail)) : std::string();
+}
+
+// Every segment of an encrypted record has its own IV, decrypts under it to an MPEG-TS stream,
+// and FFmpeg plays the whole record through.
+TEST_F(MediaServerTest, HlsSegmentsEachHaveTheirOwnIvAndPlay) {
+    const std::string base = "/media/cloud/KEY1/1/r7/";
+    const httplib::Headers key9 = {{"X-Stream-Key", "Key-9"}};
+    httplib::Client client("127.0.0.1", s_server->HttpPort());
+    auto playlist = client.Get(base + "index.m3u8", key9);
+    ASSERT_TRUE(playlist);
+    ASSERT_EQ(playlist->status, 200);
+    auto key = client.Get(base + "key", key9);
+    ASSERT_TRUE(key);
+    ASSERT_EQ(key->body.size(), 16u);
+    const std::vector<HlsSegment> segments = ReadPlaylist(playlist->body);
+    ASSERT_GE(segments.size(), 3u) << playlist->body;
+    std::set<std::string> ivs;
+    for (const HlsSegment& segment : segments) {
+        SCOPED_TRACE(segment.name);
+        EXPECT_TRUE(ivs.insert(segment.iv).second) << "IV used twice";
+        auto data = client.Get(base + segment.name, key9);
+        ASSERT_TRUE(data);
+        ASSERT_EQ(data->status, 200);
+        const std::string clear = DecryptAes128Cbc(data->body, key->body, segment.iv);
+        ASSERT_FALSE(clear.empty());
+        ASSERT_EQ(clear.size() % 188, 0u);
+        for (size_t at = 0; at < clear.size(); at += 188)
+            ASSERT_EQ(clear[at], '\x47') << "packet at " << at;
+    }
+    const std::string url = "http://127.0.0.1:" + std::to_string(s_server->HttpPort()) + base + "index.m3u8";
+    EXPECT_TRUE(ClipCache::RunProgram({VESK_FFMPEG_PROGRAM, "-v", "quiet", "-nostdin", "-xerror", "-headers",
+                                       "X-Stream-Key: Key-9\r\n", "-i", url, "-f", "null", "-"},
+                                      nullptr));
 }
 
 struct StatusCase {

@@ -34,7 +34,8 @@ struct DevCloudCall {
     std::string group;
     std::string operation;
     vtl::Json::Value body;
-    std::string session;   // session id header, "" when none
+    std::string session;             // "***" when a session id was sent, "" when none
+    std::string sessionFingerprint;  // SessionFingerprint of the session id sent, "" when none
     long long timeMs = 0;  // wall clock, milliseconds since the epoch
     int code = 0;          // business code of the answer
 };
@@ -84,6 +85,9 @@ public:
     // Sends one raw control request; returns the HTTP status (0 on transport failure).
     int Control(const std::string& method, const std::string& path, const std::string& body,
                 std::string* answer = nullptr);
+
+    // What the journal shows of a session id (DevCloudCall::sessionFingerprint).
+    static std::string SessionFingerprint(const std::string& sessionId);
 
     // The device password every fixture device has (a public demo value, not a secret): the
     // media server asks for it on protected channels; the stream key of a "custom" device is
