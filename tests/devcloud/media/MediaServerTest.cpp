@@ -9,6 +9,7 @@
 
 #include "ClipCache.h"
 #include "MediaServer.h"
+#include "RtspTestConnection.h"
 
 // GLib keeps a block from its library constructor for the process's life.
 extern "C" const char* __lsan_default_suppressions() {
@@ -95,6 +96,59 @@ TEST_F(MediaServerTest, FfprobeOpensTheEncryptedHlsPlaylistWithTheKey) {
     auto key = client.Get("/media/cloud/KEY1/1/r1/key", {{"X-Stream-Key", "Key-9"}});
     ASSERT_TRUE(key);
     EXPECT_EQ(key->body.size(), 16u);
+}
+
+// A live session belongs to the connection that set it up: another connection that knows the
+// session id gets 454 for every request on it, with or without credentials (the right ones
+// included), and the session plays on, also after that connection has closed.
+TEST_F(MediaServerTest, RtspSessionAnswersOnlyItsConnection) {
+    const std::string key = "Key-9";
+    const std::string wrong = "Key-8";
+    struct Channel {
+        const char* path;
+        const std::string* secret;
+    };
+    for (const Channel& channel :
+         {Channel{"/live/KEY1/1/sub", &key}, Channel{"/live/OPEN1/1/sub", nullptr}}) {
+        SCOPED_TRACE(channel.path);
+        const std::string url = Rtsp("", channel.path);
+        RtspTestConnection owner(s_server->RtspPort());
+        ASSERT_TRUE(owner.Connected());
+        const std::string session = owner.Play(url, channel.secret);
+        ASSERT_FALSE(session.empty());
+        ASSERT_TRUE(owner.ReceiveMedia(20000));
+
+        struct Attempt {
+            const char* method;
+            const std::string* secret;
+        };
+        const Attempt attempts[] = {
+            {"TEARDOWN", nullptr},     {"TEARDOWN", &wrong}, {"TEARDOWN", &key},
+            {"PAUSE", nullptr},        {"PLAY", &key},       {"GET_PARAMETER", nullptr},
+            {"SET_PARAMETER", &wrong}, {"OPTIONS", nullptr},
+        };
+        for (const Attempt& a : attempts) {
+            SCOPED_TRACE(std::string(a.method) + (a.secret == &key ? " with the key"
+                                                  : a.secret       ? " with another key"
+                                                                   : ""));
+            RtspTestConnection other(s_server->RtspPort());
+            EXPECT_EQ(other.Request(a.method, url, session, a.secret).status, 454);
+        }
+        // Setting up one more stream in someone else's session is refused the same way.
+        {
+            RtspTestConnection other(s_server->RtspPort());
+            EXPECT_EQ(other
+                          .Request("SETUP", url + "/stream=0", session, channel.secret,
+                                   "Transport: RTP/AVP/TCP;unicast;interleaved=4-5\r\n")
+                          .status,
+                      454);
+        }
+        // The session lives on for its own connection, which alone may end it.
+        EXPECT_TRUE(owner.ReceiveMedia(20000));
+        EXPECT_EQ(owner.Request("GET_PARAMETER", url, session, channel.secret).status, 200);
+        EXPECT_EQ(owner.Request("TEARDOWN", url, session, channel.secret).status, 200);
+        EXPECT_EQ(owner.Request("GET_PARAMETER", url, session, channel.secret).status, 454);
+    }
 }
 
 // The segments of an HLS playlist with the IV each one is encrypted under: the IV of the
