@@ -117,6 +117,17 @@ vtl::Json::Value ShapeOwnedJson(const std::vector<tamrix::FieldSpec>& fields, vt
     return out;
 }
 
+// Appends suffix to every text in value, at any depth.
+void AppendToTexts(vtl::Json::Value* value, const char* suffix) {
+    if (value->isString()) {
+        *value = value->asString() + suffix;
+        return;
+    }
+    for (auto& member : *value) {
+        AppendToTexts(&member, suffix);
+    }
+}
+
 }  // namespace
 
 vtl::Json::Value ShapeJson(const std::vector<tamrix::FieldSpec>& fields, const vtl::Json::Value& value) {
@@ -190,6 +201,7 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
     }
 
     bool repeatCursor = false;
+    bool notUtf8 = false;
     if (std::optional<Fault> fault = m_faults.Take(entry.group, entry.operation)) {
         if (fault->delayMs > 0) {
             m_faults.Delay(fault->delayMs);
@@ -220,7 +232,8 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
             return finish(Answer(200, fault->code, "injected fault", nullptr), fault->code, "injected fault");
         }
         repeatCursor = fault->repeatCursor;
-        // A delay alone (or a repeated cursor): go on as usual.
+        notUtf8 = fault->notUtf8;
+        // A delay alone (or a repeated cursor, or texts that will not be UTF-8): go on as usual.
     }
 
     const Caller caller = m_verifier.Verify(call, now);
@@ -253,6 +266,11 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
     }
     vtl::Json::Value data = ShapeOwnedJson(api->response, result.data);
     const int success = tamrix::SuccessCode(*api);
+    if (notUtf8) {
+        AppendToTexts(&data, kNotUtf8Bytes);
+        return finish(Answer(200, success, std::string("ok") + kNotUtf8Bytes, &data), success,
+                      "injected answer that is not UTF-8");
+    }
     return finish(Answer(200, success, "ok", &data), success, "ok");
 }
 

@@ -45,10 +45,25 @@ TEST(DevCloudOptionsTest, ParsesAndRefuses) {
     EXPECT_EQ(ok.options.maxBodyBytes, 2048u);
     EXPECT_TRUE(ok.options.demo);
     EXPECT_EQ(ok.options.host, "127.0.0.1");
+    ParsedOptions guard =
+        ParseOptions({"--max-connections", "8", "--head-timeout-ms", "500", "--body-timeout-ms", "700"});
+    ASSERT_EQ(guard.error, "");
+    EXPECT_EQ(guard.options.maxConnections, 8);
+    EXPECT_EQ(guard.options.headTimeoutMs, 500);
+    EXPECT_EQ(guard.options.bodyTimeoutMs, 700);
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--http-port"}, {"--http-port", "65536"}, {"--http-port", "12x"},    {"--https-port", "-2"},
-        {"--whatever"},  {"--control-token", ""},  {"--generate-depts", "3"}, {"--max-body", "0"},
+        {"--http-port"},
+        {"--http-port", "65536"},
+        {"--http-port", "12x"},
+        {"--https-port", "-2"},
+        {"--whatever"},
+        {"--control-token", ""},
+        {"--generate-depts", "3"},
+        {"--max-body", "0"},
+        {"--max-connections", "0"},
+        {"--head-timeout-ms", "99"},
+        {"--body-timeout-ms", "x"},
     };
     for (const auto& args : bad) {
         EXPECT_NE(ParseOptions(args).error, "") << args[0];
@@ -191,6 +206,8 @@ TEST(FaultInjectorTest, ParsesOneKindAndCountsCalls) {
         R"({"group":"g","operation":"o","hang":1})",
         R"({"group":"g","operation":"o","code":1,"times":0})",
         R"({"group":"g","operation":"o","delayMs":-5})",
+        R"({"group":"g","operation":"o","notUtf8":true,"malformed":true})",
+        R"({"group":"g","operation":"o","notUtf8":"yes"})",
     };
     for (const std::string& text : bad) {
         std::string g, o, error;

@@ -4,11 +4,16 @@
 #include <httplib.h>
 #include <openssl/evp.h>
 
+#include <cstdio>
+#include <memory>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "ClipCache.h"
+#include "MediaHttpServer.h"
 #include "MediaServer.h"
+#include "RawHttpConnection.h"
 #include "RtspTestConnection.h"
 
 // GLib keeps a block from its library constructor for the process's life.
@@ -294,6 +299,120 @@ TEST_F(MediaServerTest, TalkIsAcknowledgedForTheRightKeyOnly) {
     auto offline = client.Post("/media/talk/OFF1", std::string(10, 'x'), "audio/basic");
     ASSERT_TRUE(offline);
     EXPECT_EQ(offline->status, 503);
+}
+
+// A talk upload is refused on its access before its body is read: without the key, with a wrong
+// one, to an offline or unknown device, or declaring more than the talk takes. The server reads
+// the head, one read beyond it and what it drains before closing, never the 384 MiB.
+TEST_F(MediaServerTest, TalkUploadsAreRefusedBeforeTheirBodyIsRead) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string headers;
+        int status;
+    };
+    const size_t kUpload = size_t{384} * 1024 * 1024;
+    const Case cases[] = {
+        {"no key", "/media/talk/KEY1", "Content-Length: " + std::to_string(kUpload) + "\r\n", 401},
+        {"wrong key", "/media/talk/KEY1",
+         "X-Stream-Key: no\r\nContent-Length: " + std::to_string(kUpload) + "\r\n", 401},
+        {"no key, no length", "/media/talk/KEY1", "Transfer-Encoding: chunked\r\n", 401},
+        {"offline device", "/media/talk/OFF1", "Content-Length: " + std::to_string(kUpload) + "\r\n", 503},
+        {"unknown device", "/media/talk/NONE", "Content-Length: " + std::to_string(kUpload) + "\r\n", 404},
+        {"longer than a talk", "/media/talk/KEY1",
+         "X-Stream-Key: Key-9\r\nContent-Length: " + std::to_string(kUpload) + "\r\n", 413},
+        {"a body where none is taken", "/media/info", "Content-Length: " + std::to_string(kUpload) + "\r\n",
+         413},
+    };
+    const long long talked = s_server->TalkBytes();
+    const long long before = s_server->HttpBytesRead();
+    long long bound = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string head = "POST " + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + c.headers + "\r\n";
+        rawhttp::RawHttpConnection connection(s_server->HttpPort());
+        size_t sent = 0;
+        EXPECT_EQ(connection.Upload(head, kUpload, &sent), c.status);
+        EXPECT_TRUE(connection.ClosedByServer());
+        EXPECT_LT(sent, kUpload);
+        bound += static_cast<long long>(head.size() + 16 * 1024 + 256 * 1024);
+    }
+    // The head of each, one read beyond it and what was drained before closing (a drain may
+    // still be running: the bound holds whenever it is looked at).
+    EXPECT_LE(s_server->HttpBytesRead() - before, bound);
+    EXPECT_EQ(s_server->TalkBytes(), talked);
+}
+
+// A talk streamed without a length is taken up to the talk's limit and refused beyond it.
+TEST_F(MediaServerTest, StreamedTalkStopsAtItsLimit) {
+    const long long before = s_server->HttpBytesRead();
+    const long long talked = s_server->TalkBytes();
+    const size_t kUpload = static_cast<size_t>(kMaxTalkBytes) * 2;
+    char chunk[32];
+    std::snprintf(chunk, sizeof chunk, "%zx\r\n", kUpload);
+    const std::string head =
+        "POST /media/talk/KEY1 HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Stream-Key: Key-9\r\nTransfer-Encoding: "
+        "chunked\r\n\r\n" +
+        std::string(chunk);
+    rawhttp::RawHttpConnection connection(s_server->HttpPort());
+    size_t sent = 0;
+    EXPECT_EQ(connection.Upload(head, kUpload, &sent), 413);
+    EXPECT_LT(sent, kUpload);
+    EXPECT_LE(s_server->TalkBytes() - talked, kMaxTalkBytes);
+    EXPECT_LE(s_server->HttpBytesRead() - before, kMaxTalkBytes + 16 * 1024 + 256 * 1024 + 1024);
+}
+
+// A Range header with many ranges gets the whole file once; overlapping ranges are merged; a
+// few disjoint ones come as one multipart answer; none satisfiable: 416.
+TEST_F(MediaServerTest, DeviceRecordRangesAreBounded) {
+    httplib::Client client("127.0.0.1", s_server->HttpPort());
+    auto whole = client.Get("/media/device/OPEN1/1_a.mp4");
+    ASSERT_TRUE(whole);
+    const std::string& file = whole->body;
+    ASSERT_GT(file.size(), 10000u);
+    std::string many = "bytes=";
+    for (int i = 0; i < 200; ++i)
+        many += (i ? "," : "") + std::to_string(i * 16) + "-" + std::to_string(i * 16 + 9999);
+    auto once = client.Get("/media/device/OPEN1/1_a.mp4", {{"Range", many}});
+    ASSERT_TRUE(once);
+    EXPECT_EQ(once->status, 200);
+    EXPECT_EQ(once->body.size(), file.size());
+
+    auto merged = client.Get("/media/device/OPEN1/1_a.mp4", {{"Range", "bytes=0-5999,1000-9999,2000-2999"}});
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->status, 206);
+    EXPECT_EQ(merged->get_header_value("Content-Range"), "bytes 0-9999/" + std::to_string(file.size()));
+    EXPECT_EQ(merged->body, file.substr(0, 10000));
+
+    auto parts = client.Get("/media/device/OPEN1/1_a.mp4", {{"Range", "bytes=0-99,5000-5099,-100"}});
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->status, 206);
+    EXPECT_EQ(parts->get_header_value("Content-Type").rfind("multipart/byteranges; boundary=", 0), 0u);
+    EXPECT_LT(parts->body.size(), 1000u);
+    for (const std::string& piece :
+         {file.substr(0, 100), file.substr(5000, 100), file.substr(file.size() - 100)})
+        EXPECT_NE(parts->body.find(piece), std::string::npos);
+
+    auto beyond = client.Get("/media/device/OPEN1/1_a.mp4", {{"Range", "bytes=999999999-"}});
+    ASSERT_TRUE(beyond);
+    EXPECT_EQ(beyond->status, 416);
+    EXPECT_EQ(beyond->get_header_value("Content-Range"), "bytes */" + std::to_string(file.size()));
+}
+
+// A dozen and more clients that trickle their request heads hold connections; a normal request
+// is still answered within its time-out.
+TEST_F(MediaServerTest, SlowClientsDoNotKeepOthersWaiting) {
+    std::vector<std::unique_ptr<rawhttp::RawHttpConnection>> slow;
+    for (int i = 0; i < 24; ++i) {
+        slow.push_back(std::make_unique<rawhttp::RawHttpConnection>(s_server->HttpPort()));
+        ASSERT_TRUE(slow.back()->Send("GET /media/info HTTP/1.1\r\nHo"));
+    }
+    httplib::Client client("127.0.0.1", s_server->HttpPort());
+    client.set_connection_timeout(5);
+    client.set_read_timeout(5);
+    auto info = client.Get("/media/info");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->status, 200);
 }
 
 }  // namespace

@@ -336,6 +336,9 @@ bool DevCloudFixture::InjectFault(const DevCloudFault& f) {
     if (f.oversize) {
         v["oversize"] = true;
     }
+    if (f.notUtf8) {
+        v["notUtf8"] = true;
+    }
     v["times"] = f.times;
     return Control("POST", "/_control/faults", Compact(v)) == 200;
 }

@@ -14,7 +14,8 @@ namespace devcloudtest {
 
 // One fault for the next calls of one operation. Fill exactly one kind: a business code, an
 // HTTP status, a hang, a dropped connection, a repeated cursor, a malformed or an oversize
-// body; a delay may go with any of them, or alone. times < 0: until cleared.
+// body, an answer that is not UTF-8; a delay may go with any of them, or alone. times < 0:
+// until cleared.
 struct DevCloudFault {
     std::string group;          // "smbAccount"
     std::string operation;      // "LoginAccount"
@@ -26,6 +27,7 @@ struct DevCloudFault {
     bool repeatCursor = false;  // list APIs ignore their paging cursor (answer from the start)
     bool malformed = false;     // answer HTTP 200 with a body that is not JSON
     bool oversize = false;      // answer HTTP 200 with a body larger than the REST client takes
+    bool notUtf8 = false;       // the real answer, with bytes that are not UTF-8 in every text of its data
     int times = -1;             // how many calls it applies to
 };
 
