@@ -83,7 +83,8 @@ protected:
     template <class TEvent, class TFill>
     int PostNotification(int iType, TFill&& fill);
     // Internal-event road (any thread): an internal event to another manager's handler,
-    // dropped when that module has no handler. Returns 0, or -1 when dropped.
+    // dropped when that module has no handler. Returns the sequence number, or -1 when
+    // dropped.
     template <class TEvent, class TFill>
     int PostInternalEvent(int iTargetModule, int iType, TFill&& fill);
 

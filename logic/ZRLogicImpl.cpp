@@ -208,8 +208,9 @@ int ZRLogicImpl::PostToModule(int iModuleId, const vtl::DRef<ZRLogicMsg>& refMsg
     pEvent->iKind = ZRLogicEvent::KIND_NOTIFY;
     pEvent->iSeq = NextSeq();
     pEvent->iResult = 0;
+    const int iSeq = pEvent->iSeq;  // the event belongs to the bus once posted
     m_pMsgBus->PushMsg(vtl::DRef<vtl::DMsg>(refMsg), 0);
-    return 0;
+    return iSeq;
 }
 
 RestClientHandle ZRLogicImpl::GetRestClient(int iSlot) const {

@@ -84,7 +84,8 @@ public:
     unsigned GetHandlerId(int iModuleId) const;
     // Internal-event road: posts an event to the manager of a module. The message is
     // dropped (-1) when that module has no handler; otherwise source id, destination id,
-    // kind 2, the next sequence number and result 0 are set and it is posted (0).
+    // kind 2, the next sequence number and result 0 are set and it is posted (that sequence
+    // number is returned).
     int PostToModule(int iModuleId, const vtl::DRef<ZRLogicMsg>& refMsg, unsigned uSrcId);
 
     RestClientHandle GetRestClient(int iSlot) const;  // 0 for a slot outside 0..3

@@ -261,6 +261,24 @@ bool FixtureModel::AccountHasCorp(const std::string& account, const std::string&
     return a != nullptr && std::find(a->corpIds.begin(), a->corpIds.end(), corpId) != a->corpIds.end();
 }
 
+void FixtureModel::PointServerEntry(const std::string& key, const std::string& host, int port) {
+    bool found = false;
+    for (FixtureServerEntry& e : serverConfig) {
+        if (e.key == key) {
+            e.host = host;
+            e.port = port;
+            found = true;
+        }
+    }
+    if (!found) {
+        FixtureServerEntry e;
+        e.key = key;
+        e.host = host;
+        e.port = port;
+        serverConfig.push_back(e);
+    }
+}
+
 const FixtureCorp* FixtureModel::FindCorp(const std::string& corpId) const {
     for (const FixtureCorp& c : corps) {
         if (c.corpId == corpId) {

@@ -73,6 +73,9 @@ public:
 
     const FixtureAccount* FindAccount(const std::string& account) const;
     const FixtureCorp* FindCorp(const std::string& corpId) const;
+    // Makes the server configuration entry `key` (e.g. "open", "pns") name host:port, adding
+    // it when the fixture has none; an empty host or port 0 names devcloud's own.
+    void PointServerEntry(const std::string& key, const std::string& host, int port);
     // True when the account exists and corpId is one of its corps.
     bool AccountHasCorp(const std::string& account, const std::string& corpId) const;
 

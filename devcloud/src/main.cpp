@@ -46,29 +46,6 @@ extern "C" const char* __tsan_default_suppressions() {
 #define DEVCLOUD_MEDIA_CACHE "media-cache"
 #endif
 
-namespace {
-
-// Makes the "open" server configuration entry (the media SDK's address) name host:port; an
-// empty host or port 0 names devcloud's own.
-void PointOpenEntryAt(devcloud::FixtureModel* fixture, const std::string& host, int port) {
-    bool found = false;
-    for (devcloud::FixtureServerEntry& e : fixture->serverConfig) {
-        if (e.key == "open") {
-            e.host = host;
-            e.port = port;
-            found = true;
-        }
-    }
-    if (!found) {
-        devcloud::FixtureServerEntry e;
-        e.key = "open";
-        e.host = host;
-        e.port = port;
-        fixture->serverConfig.push_back(e);
-    }
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace devcloud;
@@ -111,9 +88,13 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!o.pushBrokerHost.empty()) {
+        // Clients reach the push broker through the "pns" entry.
+        fixture.PointServerEntry("pns", o.pushBrokerHost, o.pushBrokerPort);
+    }
     if (!o.mediaServerHost.empty()) {
         // The media SDK is pointed at the media server through the "open" entry.
-        PointOpenEntryAt(&fixture, o.mediaServerHost, o.mediaServerPort);
+        fixture.PointServerEntry("open", o.mediaServerHost, o.mediaServerPort);
     }
 
     http::GuardSettings guard;
@@ -136,7 +117,7 @@ int main(int argc, char** argv) {
             std::cerr << "devcloud: media server: " << error << "\n";
             return 1;
         }
-        PointOpenEntryAt(&fixture, "", media.HttpPort());
+        fixture.PointServerEntry("open", "", media.HttpPort());
     }
 #else
     if (o.media) {

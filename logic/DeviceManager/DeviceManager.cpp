@@ -31,10 +31,6 @@ namespace ZRLogic {
 
 namespace {
 
-std::string Text(const char* sz) {
-    return sz ? std::string(sz) : std::string();
-}
-
 // Releases a request or response object of the REST library when it goes out of scope.
 struct RestObject {
     explicit RestObject(void* p) : ptr(p) {}
@@ -53,6 +49,10 @@ struct DeptEntry {
 };
 
 }  // namespace
+
+std::string DeviceManager::Text(const char* sz) {
+    return sz ? std::string(sz) : std::string();
+}
 
 DeviceManager::DeviceManager(ZRLogicImpl* pImpl, int iModuleId)
     : ZRLogicBase<IDeviceManager>(pImpl, iModuleId),
@@ -240,9 +240,11 @@ int DeviceManager::OnRequest(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent* pEvent)
             if (pHandle) {
                 char szDesc[1024];
                 std::memset(szDesc, 0, sizeof(szDesc));
+                int iDescLen = static_cast<int>(sizeof(szDesc));
                 pHandle->lHandle = ParvixLogin(pHandle->strIp.c_str(), pHandle->iPort,
                                                pHandle->strUserName.c_str(), pHandle->strPassword.c_str(),
-                                               pHandle->iError, szDesc, static_cast<int>(sizeof(szDesc)));
+                                               &pHandle->iError, szDesc, &iDescLen);
+                szDesc[sizeof(szDesc) - 1] = '\0';  // whatever the hook wrote, the text ends here
                 pHandle->strDesc = szDesc;
                 AnswerRequest(refMsg, pEvent);  // the result stays 1
             }
@@ -514,12 +516,6 @@ int DeviceManager::HandleDelFriend(ZRLogicEvent* /*pEvent*/) {
 }
 
 // ---- Own helpers ----
-
-int64_t DeviceManager::ParvixLogin(const char* /*szIp*/, int /*iPort*/, const char* /*szUserName*/,
-                                   const char* /*szPassword*/, int /*iError*/, char* /*szDesc*/,
-                                   int /*iDescLen*/) {
-    return 0;
-}
 
 bool DeviceManager::IsPortInUse(int iPort) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

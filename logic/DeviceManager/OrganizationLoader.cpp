@@ -58,6 +58,7 @@ OrganizationLoader::OrganizationLoader(ZRLogicImpl* pImpl, OrganizationManager* 
                                        DBOrgDevCache* pOrgDevCache, DBOrgInfoCache* pOrgInfoCache,
                                        DBDevInfoCache* pDevInfoCache)
     : m_pImpl(pImpl),
+      m_pMsgBus(pImpl ? pImpl->GetMsgBus() : nullptr),
       m_pOrgManager(pOrgManager),
       m_pOrgDevCache(pOrgDevCache),
       m_pOrgInfoCache(pOrgInfoCache),
@@ -382,10 +383,7 @@ void OrganizationLoader::DoStatusTask() {
     if (pRequest && pResponse) {
         pRequest->corpId = const_string_new(strCorpId.c_str());
         for (const auto& device : mapTask) {
-            char* szDeviceId = const_string_new(device.first.c_str());
-            if (free_buffer_append(&pRequest->deviceIds, &szDeviceId, sizeof(szDeviceId)) != 0) {
-                std::free(szDeviceId);
-            }
+            AddDeviceIdToStatusListRequest(pRequest, device.first);
         }
         iResult = SendRequest(m_pImpl->GetRestClient(1), pRequest, pResponse, 10 + 10 * iRetry, true, false);
     }
@@ -497,8 +495,13 @@ bool OrganizationLoader::GatherDeptRows(int64_t iGroupUID, DeptCacheWrite_t* pDe
     return true;
 }
 
+bool OrganizationLoader::AddDeviceIdToStatusListRequest(tamrix_smbDevice_DeviceChannelStatusListRequest* pRequest,
+                                                        const std::string& strDeviceId) {
+    return pRequest && AppendTamrixText(&pRequest->deviceIds, strDeviceId);
+}
+
 void OrganizationLoader::PostChannelAdd(int64_t iGroupUID, int64_t iChnlUID) {
-    if (!m_pImpl) {
+    if (!m_pImpl || !m_pMsgBus) {
         return;
     }
     vtl::DRef<ZRLogicMsg> refMsg(new ZRLogicMsg(DeviceManagerNotifyChannelAddEvent::kTypeId));
@@ -512,7 +515,7 @@ void OrganizationLoader::PostChannelAdd(int64_t iGroupUID, int64_t iChnlUID) {
 }
 
 void OrganizationLoader::PostChannelStatus(const char* szDeviceId, int iChannelId, bool bOnline) {
-    if (!m_pImpl) {
+    if (!m_pImpl || !m_pMsgBus) {
         return;
     }
     vtl::DRef<ZRLogicMsg> refMsg(new ZRLogicMsg(InternalNotifyChannelStatusEvent::kTypeId));

@@ -24,6 +24,9 @@
 #include <set>
 #include <string>
 
+#include <tamrix/tamrix.h>
+
+#include "vtl/DMsgBus.h"
 #include "vtl/DMutex.h"
 #include "vtl/DThread.h"
 
@@ -88,10 +91,16 @@ private:
     bool GatherDeptRows(int64_t iGroupUID, DeptCacheWrite_t* pDept);
     // Removes the first occurrence of a department from the cloud queues.
     void EraseRestTask(int64_t iGroupUID);
+    // Appends one device serial to the device list of a channel-status request; false when
+    // the text could not be added.
+    static bool AddDeviceIdToStatusListRequest(tamrix_smbDevice_DeviceChannelStatusListRequest* pRequest,
+                                               const std::string& strDeviceId);
+    // Both post to the device manager's handler (nothing without a bus or that handler).
     void PostChannelAdd(int64_t iGroupUID, int64_t iChnlUID);
     void PostChannelStatus(const char* szDeviceId, int iChannelId, bool bOnline);
 
     ZRLogicImpl* m_pImpl;
+    vtl::DMsgBus* m_pMsgBus;  // the library's bus (not owned); null without an implementation object
     OrganizationManager* m_pOrgManager;
     DBOrgDevCache* m_pOrgDevCache;
     DBOrgInfoCache* m_pOrgInfoCache;

@@ -233,7 +233,7 @@ bool OrganizationManager::HasChannelRight(int64_t iGroupUID, int64_t iChnlUID, c
         }
         auto itChnl = itGroup->second.find(iChnlUID);
         return itChnl != itGroup->second.end() &&
-               ZRLogicFunctions::IsStrContainsStr(itChnl->second, strRight);
+               IsStrContainsStr(itChnl->second, strRight);
     };
     if (iGroupUID != -1) {
         return holds(iGroupUID);
@@ -337,6 +337,24 @@ int OrganizationManager::ReservedGroupOpA(int64_t, int64_t, const char*) {
 }
 int OrganizationManager::ReservedGroupOpB(int64_t, int64_t, const char*) {
     return 0;
+}
+
+int OrganizationManager::ReservedTreeOpA() {
+    return -1;
+}
+int OrganizationManager::ReservedTreeOpB() {
+    return 0;
+}
+int OrganizationManager::ReservedTreeOpC() {
+    return 0;
+}
+int OrganizationManager::ReservedTreeOpD() {
+    vtl::DMutexGuard guard(m_pMutex.get());
+    return 0;
+}
+
+bool OrganizationManager::IsStrContainsStr(const std::string& strList, const std::string& strItem) {
+    return ZRLogicFunctions::IsStrContainsStr(strList, strItem);
 }
 
 std::string OrganizationManager::DecryptDevicePassword(const std::string& strDeviceId,

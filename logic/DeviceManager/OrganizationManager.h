@@ -75,12 +75,21 @@ public:
     int MoveChannel(int64_t iChnlUID, int64_t iGroupUID);
     int ReservedGroupOpA(int64_t iArg1, int64_t iArg2, const char* szArg3);
     int ReservedGroupOpB(int64_t iArg1, int64_t iArg2, const char* szArg3);
+    // Further placeholders with no caller: A returns -1, B and C 0, D 0 after taking and
+    // releasing the lock.
+    int ReservedTreeOpA();
+    int ReservedTreeOpB();
+    int ReservedTreeOpC();
+    int ReservedTreeOpD();
 
     // The clear text of a stored device password (DevicePasswordCipher); "" when it does not
     // decrypt. Takes no lock (touches no tree data).
     static std::string DecryptDevicePassword(const std::string& strDeviceId, const std::string& strCipher);
 
 private:
+    // True when one piece of the comma-separated rights text equals the right exactly.
+    static bool IsStrContainsStr(const std::string& strList, const std::string& strItem);
+
     using ChannelKey = std::pair<std::string, int>;  // (device serial, channel number)
 
     std::unique_ptr<vtl::DMutex> m_pMutex;

@@ -343,6 +343,10 @@ void PushManager::HandlePushMessage(const char* szMessage, int iLength) {
 // ---- Mock timer (test mode) ----
 
 void PushManager::OnTimer(int iTimerId) {
+    OnMockTimer(iTimerId);
+}
+
+void PushManager::OnMockTimer(int iTimerId) {
     if (static_cast<unsigned>(iTimerId) != m_uMockTimerId || !m_pImpl || !m_pImpl->IsTestVersion())
         return;
     char szLine[kMockBufferSize] = {0};

@@ -12,7 +12,7 @@
 //    the alarm flag (atomic) and the back-off (own lock) are touched only there.
 //  - PushStatusCallback, PushMessageCallback: the push client's thread (the mock timer's
 //    thread in test mode); they only read the client, post to the bus and schedule restarts.
-//  - OnTimer: the mock timer's thread (test mode only).
+//  - OnTimer, OnMockTimer: the mock timer's thread (test mode only).
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -58,13 +58,35 @@ public:
     static void PushMessageCallback(char* szTopic, int iQos, char* szMessage, int iMessageLen, char* szReply,
                                     int& iReplyLen, void* pUser);
 
-    // Mock timer (test mode).
+    // Mock timer (test mode): the timer callback hands each tick to OnMockTimer, which
+    // delivers the first line of the mock file as a push message.
     void OnTimer(int iTimerId) override;
+    void OnMockTimer(int iTimerId);
 
     // The remembered subscriptions and the client push id (bus thread; tests).
     const std::string& GetClientPushId() const { return m_strClientPushId; }
 
+    // Internal events about devices for the device manager (1129, 1130, 1132-1134, 1143-1146)
+    // and the window strategy for the monitor manager (1142). No push message leads to them
+    // today. Any thread; each copies its arguments into the event's fields in declared order
+    // and returns the event's sequence number, or -1 when the target manager has no handler
+    // (nothing is posted then).
+    int PostAddDevice(const std::string& strDeviceId, int iChannelId, int iArg1);
+    int PostDelDevice(const std::string& strDeviceId, int iChannelId, int iArg1);
+    int PostUpgradeStatus(const std::string& strDeviceId, int iChannelId, bool bSuccess);
+    int PostDelFriend(int64_t iFriendId);
+    int PostSdState(const std::string& strJson);
+    int PostWindowStrategy(int64_t lUserId, const std::vector<int>& vecWindowNums);
+    int PostSecretKeyChanged(const std::string& strDeviceId, bool bArg1);
+    int PostSirenStatus(const std::string& strDeviceId, int iChannelId, bool bOn);
+    int PostWhiteLightStatus(const std::string& strDeviceId, int iChannelId, bool bOn);
+    int PostCameraStatus(const std::string& strDeviceId, int iChannelId, bool bOn);
+
 private:
+    // To the device manager: an event of a device channel (serial, number) with one more field,
+    // the number argument of 1129/1130 or the flag of 1132 and 1144-1146.
+    template <class TEvent, class TValue>
+    int PostDeviceChannel(const std::string& strDeviceId, int iChannelId, TValue TEvent::*pField, TValue value);
     void HandlePushStatus(int iStatus);
     void HandlePushMessage(const char* szMessage, int iLength);
     void OnStartPush(const PushStartInfo_t& info);

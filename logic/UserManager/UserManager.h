@@ -93,6 +93,18 @@ public:
     // once the answer that changed them has been received.
     const ServerConfig_t& GetServerConfig() const { return m_stuServerConfig; }
 
+    // Internal events (bus thread in the library; any thread may call them). Each returns
+    // the event's sequence number, or -1 when the target manager has no handler (nothing is
+    // posted then).
+    // 1135 to the push manager: start the push client for the signed-in account.
+    int PostStartPush();
+    // 1136 to the push manager: stop the push client.
+    int PostStopPush();
+    // 1128 to the device manager, which does nothing with it; no operation posts it.
+    int PostLoadDevice();
+    // 1133 to the device manager: the friend just removed.
+    int PostDelFriend(int64_t iFriendId);
+
 private:
     // Posts a request event of class T filled by fill(T&); the sequence number or -1.
     template <class T, class F>
@@ -138,8 +150,6 @@ private:
     // Drops the main client's authentication and session.
     void ClearSignIn();
     int QueryServerConfig();
-    void PostStartPush();
-    void PostStopPush();
     // Hands a batch of usage reports over; 0.
     int UploadLogReport(const std::list<LogReportItem_t>& lstBatch);
 

@@ -17,11 +17,14 @@ int UserManager::UploadLogReport(const std::list<LogReportItem_t>& /*lstBatch*/)
     return 0;
 }
 
-int UserManager::HandleDelFriend(vtl::DRef<vtl::DMsg>& refMsg, UserManagerDelFriendEvent* pEvent) {
-    const int64_t iFriendId = pEvent->iFriendId;
-    PostInternalEvent<InternalNotifyDelFriendEvent>(
+int UserManager::PostDelFriend(int64_t iFriendId) {
+    return PostInternalEvent<InternalNotifyDelFriendEvent>(
         MODULE_DEVICE, InternalNotifyDelFriendEvent::kTypeId,
         [iFriendId](InternalNotifyDelFriendEvent& e) { e.iFriendId = iFriendId; });
+}
+
+int UserManager::HandleDelFriend(vtl::DRef<vtl::DMsg>& refMsg, UserManagerDelFriendEvent* pEvent) {
+    PostDelFriend(pEvent->iFriendId);
     return Answer(refMsg, pEvent, 0);
 }
 

@@ -165,8 +165,9 @@ int UserManager::HandleLoginAccount(vtl::DRef<vtl::DMsg>& refMsg, UserManagerLog
 
     const int iConfig = QueryServerConfig();
     if (iConfig != 0) {
-        // Without its service hosts the login is not complete: sign the client out again.
-        ClearSignIn();
+        // The answer carries the failure and neither the media SDK nor the push client starts;
+        // the account stays signed in at the REST library (session and authentication as the
+        // login left them) until the next login, Logout or Disconnect.
         VTL_LOG("UserManager::LoginAccount", 4, "server configuration result %d", iConfig);
         return Answer(refMsg, pEvent, iConfig);
     }
@@ -195,16 +196,21 @@ int UserManager::QueryServerConfig() {
     return iResult;
 }
 
-void UserManager::PostStartPush() {
+int UserManager::PostStartPush() {
     const PushStartInfo_t info = MakePushStartInfo(m_stuServerConfig, m_stuConnectParam);
-    PostInternalEvent<InternalNotifyStartPushEvent>(
+    return PostInternalEvent<InternalNotifyStartPushEvent>(
         MODULE_PUSH, InternalNotifyStartPushEvent::kTypeId,
         [&info](InternalNotifyStartPushEvent& e) { e.pStartInfo = new PushStartInfo_t(info); });
 }
 
-void UserManager::PostStopPush() {
-    PostInternalEvent<InternalNotifyStopPushEvent>(MODULE_PUSH, InternalNotifyStopPushEvent::kTypeId,
-                                                   [](InternalNotifyStopPushEvent&) {});
+int UserManager::PostStopPush() {
+    return PostInternalEvent<InternalNotifyStopPushEvent>(MODULE_PUSH, InternalNotifyStopPushEvent::kTypeId,
+                                                          [](InternalNotifyStopPushEvent&) {});
+}
+
+int UserManager::PostLoadDevice() {
+    return PostInternalEvent<InternalNotifyLoadDeviceEvent>(MODULE_DEVICE, InternalNotifyLoadDeviceEvent::kTypeId,
+                                                            [](InternalNotifyLoadDeviceEvent&) {});
 }
 
 int UserManager::HandleGetImageValidCode(vtl::DRef<vtl::DMsg>& refMsg,

@@ -118,6 +118,7 @@ int VideoPlayer::CreatePlayer(int iPlayId, void* pWnd) {
 }
 
 int VideoPlayer::DestoryPlayer(int iPlayId) {
+    PostCloseStream(iPlayId);  // a live stream ends with its player
     std::unique_ptr<IMediaPlayer> pPlayer;
     {
         vtl::DMutexGuard guard(m_pPlayerMutex);
@@ -439,6 +440,7 @@ int VideoPlayer::Stop(int iPlayId) {
     const std::string strFunc = record.isObject() && record["zrsdk_func"].isString()
                                     ? record["zrsdk_func"].asString()
                                     : std::string();
+    PostCloseStream(iPlayId);  // whichever stop call follows, the play id's stream ends
     IMediaPlayer* pPlayer = GetPlayer(iPlayId);
     if (!pPlayer)
         return -1;

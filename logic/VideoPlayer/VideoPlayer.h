@@ -6,6 +6,11 @@
 // picture decryption, and is the SDK's player, download and talk listener: every SDK event
 // goes to the functions registered for it, per context pointer.
 //
+// A live stream counts from a successful OpenVideo until the play id's stream ends: by
+// CloseVideo, by Stop (a player plays one stream at a time and every stop call ends it), or
+// with the play id's player (DestoryPlayer, CreatePlayer replacing it). So a channel is
+// marked playing exactly while one of its live streams runs.
+//
 // Threads:
 //  - the IVideoPlayer operations: the caller's thread (the client's GUI thread); the
 //    operations of one play id from one thread at a time;
@@ -145,6 +150,7 @@ private:
     IMediaPlayer* GetPlayer(int iPlayId);
     // Counts a successfully opened live stream of the play id (once per play id).
     void PostOpenStream(int iPlayId, int64_t iChnlUID);
+    // The play id's live stream (if one is counted) has ended.
     void PostCloseStream(int iPlayId);
     // Lowers the channel's count by one; posts 1141 when it reaches 0. Stream lock held.
     void ReleaseStreamLocked(int64_t iChnlUID);

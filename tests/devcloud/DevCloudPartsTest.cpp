@@ -114,6 +114,24 @@ TEST(FixtureModelTest, LoadsTheDemoFixtureWithoutKeepingPasswords) {
     }
 }
 
+TEST(FixtureModelTest, ServerEntriesArePointedOrAdded) {
+    FixtureModel f;
+    FixtureServerEntry pns;
+    pns.key = "pns";
+    pns.host = "127.0.0.1";
+    pns.port = 1883;
+    f.serverConfig.push_back(pns);
+    f.PointServerEntry("pns", "broker.local", 21883);
+    f.PointServerEntry("open", "", 18081);
+    ASSERT_EQ(f.serverConfig.size(), 2u);
+    EXPECT_EQ(f.serverConfig[0].key, "pns");
+    EXPECT_EQ(f.serverConfig[0].host, "broker.local");
+    EXPECT_EQ(f.serverConfig[0].port, 21883);
+    EXPECT_EQ(f.serverConfig[1].key, "open");
+    EXPECT_EQ(f.serverConfig[1].host, "");
+    EXPECT_EQ(f.serverConfig[1].port, 18081);
+}
+
 TEST(FixtureModelTest, RefusesMalformedFixtures) {
     const std::vector<std::string> bad = {
         "[]",

@@ -137,7 +137,7 @@ TEST_F(ZRLogicRoadTest, InternalEventsNeverReachObservers) {
         Mgr(m)->AddObserver(&obs[m]);
     for (int target = MODULE_FIRST; target <= MODULE_LAST; ++target) {
         for (int type = 1128; type <= 1146; ++type) {
-            EXPECT_EQ(Mgr(MODULE_USER)->PostInternal(target, type), 0);  // to another manager
+            EXPECT_GT(Mgr(MODULE_USER)->PostInternal(target, type), 0);  // to another manager
             EXPECT_GT(Mgr(target)->Notify(type), 0);                     // to itself
         }
     }

@@ -91,6 +91,13 @@ protected:
         }
         return depts;
     }
+    // Loads the organisation F and returns the unique id of its first channel (-1 on failure).
+    int64_t LoadFirstChannelOfF() {
+        if (m_logic->ChangeCorp(kCorpF, false).result != 0 || !m_logic->WaitIdle()) {
+            return -1;
+        }
+        return m_logic->Dm()->GetChannelUID("F1-D000", -1);
+    }
     static std::set<std::string> PagedDeptSet() {
         const std::vector<std::string> depts = PagedDepts();
         return std::set<std::string>(depts.begin(), depts.end());
@@ -390,14 +397,12 @@ template <class T, class F>
 void PostInternal(Logic& logic, F fill) {
     vtl::DRef<ZRLogic::ZRLogicMsg> msg(new ZRLogic::ZRLogicMsg(T::kTypeId));
     fill(*dynamic_cast<T*>(msg->GetEvent()));
-    ASSERT_EQ(logic.Impl()->PostToModule(ZRLogic::MODULE_DEVICE, msg, vtl::DMsgHandler::kNoId), 0);
+    ASSERT_GT(logic.Impl()->PostToModule(ZRLogic::MODULE_DEVICE, msg, vtl::DMsgHandler::kNoId), 0);
 }
 
 TEST_F(DeviceManagerLoadTest, InternalEventsBecomeNotifications) {
     Logic& logic = *m_logic;
-    ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
-    ASSERT_TRUE(logic.WaitIdle());
-    const int64_t uid = logic.Dm()->GetChannelUID("F1-D000", -1);
+    const int64_t uid = LoadFirstChannelOfF();
     ASSERT_NE(uid, -1);
     logic.Events().Clear();
 
@@ -464,6 +469,44 @@ TEST_F(DeviceManagerLoadTest, InternalEventsBecomeNotifications) {
     std::snprintf(expected, sizeof(expected), "%04d%02d%02dT%02d%02d%02dZ", lt.tm_year + 1900, lt.tm_mon + 1,
                   lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec);
     EXPECT_EQ(ch.strLastOffLineTime, expected);
+}
+
+// A new-alarm mark stores the time it is given whenever it sets the flag, 0 included (the
+// mark's time is the caller's: the alarm message's, or the stored read state's); clearing the
+// flag keeps the stored time. The notification carries the given time only when it is above 0.
+TEST_F(DeviceManagerLoadTest, NewAlarmMarkStoresTheGivenTimeZeroIncluded) {
+    Logic& logic = *m_logic;
+    const int64_t uid = LoadFirstChannelOfF();
+    ASSERT_NE(uid, -1);
+    struct Case {
+        bool bNew;
+        int64_t iTime;
+        int64_t iStored;      // the channel's last alarm time afterwards
+        int64_t iEventTime;   // what 1088 carries
+    };
+    const Case cases[] = {
+        {true, 1234, 1234, 1234},
+        {true, 0, 0, 0},      // the stored time becomes 0
+        {false, 700, 0, 700}, // clearing keeps the stored 0
+        {true, 900, 900, 900},
+        {true, -5, -5, 0},
+        {false, 0, -5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bNew) + "/" + std::to_string(c.iTime));
+        logic.Events().Clear();
+        EXPECT_EQ(logic.Dm()->ModifyAlarmNew(uid, c.bNew, c.iTime), 0);
+        ChannelInfo_t ch;
+        ASSERT_EQ(logic.Dm()->GetChannelInfo(uid, &ch), 0);
+        EXPECT_EQ(ch.bAlarmNew, c.bNew);
+        EXPECT_EQ(ch.iLastAlarmTime, c.iStored);
+        ASSERT_TRUE(logic.WaitIdle());
+        const std::vector<Seen> marks = OfType(logic.Events().Events(), DeviceManagerNotifyAlarmNewEvent::kTypeId);
+        ASSERT_EQ(marks.size(), 1u);
+        EXPECT_EQ(marks[0].chnl, uid);
+        EXPECT_EQ(marks[0].flag, c.bNew);
+        EXPECT_EQ(marks[0].time, c.iEventTime);
+    }
 }
 
 TEST_F(DeviceManagerLoadTest, DeviceOperatingPassesTheCloudAnswerThrough) {

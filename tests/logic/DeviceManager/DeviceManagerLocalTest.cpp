@@ -14,6 +14,7 @@
 
 #include "DeviceManager/DBOrgInfoCache.h"
 #include "DeviceManagerTestSupport.h"
+#include "WorkingDir.h"
 #include "ZRLogicMsg.h"
 
 namespace {
@@ -83,28 +84,6 @@ TEST(DeviceManagerLocal, RepeatedCursorEndsTheDepartment) {
     info.GetCacheTimes("corp-r", &times);
     EXPECT_TRUE(times.empty());
 }
-
-// Runs a test body in a fresh working folder (the mock file is read from there).
-class WorkingDir {
-public:
-    explicit WorkingDir(const std::string& dir) {
-        char buf[4096];
-        if (getcwd(buf, sizeof(buf)) != nullptr) {
-            m_old = buf;
-        }
-        m_ok = chdir(dir.c_str()) == 0;
-    }
-    ~WorkingDir() {
-        if (!m_old.empty() && chdir(m_old.c_str()) != 0) {
-            ADD_FAILURE() << "cannot return to " << m_old;
-        }
-    }
-    bool Ok() const { return m_ok; }
-
-private:
-    std::string m_old;
-    bool m_ok = false;
-};
 
 TEST(DeviceManagerLocal, MockDepartmentListInTestMode) {
     TempDir data;

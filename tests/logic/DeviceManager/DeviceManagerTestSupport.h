@@ -44,6 +44,7 @@ struct Seen {
     bool flag = false;
     int deptListSize = 0;
     std::string deptList;
+    int64_t time = 0;  // 1088: the alarm time it carries
 };
 
 class Recorder : public IZRLogicObserver {
@@ -106,6 +107,10 @@ private:
         } else if (auto* p = dynamic_cast<DeviceManagerNotifyChannelPlayEvent*>(e)) {
             s.chnl = p->iChnlUID;
             s.flag = p->bPlay;
+        } else if (auto* n = dynamic_cast<DeviceManagerNotifyAlarmNewEvent*>(e)) {
+            s.chnl = n->iChnlUID;
+            s.flag = n->bAlarmNew;
+            s.time = n->iLastAlarmTime;
         } else if (auto* d = dynamic_cast<DeviceManagerDeviceOperatingEvent*>(e)) {
             s.deptList = d->strResult;
         }

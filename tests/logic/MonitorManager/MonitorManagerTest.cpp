@@ -120,7 +120,7 @@ protected:
         ASSERT_NE(e, nullptr);
         e->lUserId = lUserId;
         e->vecWindowNums = windows;
-        ASSERT_EQ(m_impl->PostToModule(MODULE_MONITOR, msg, ZRLogicImpl::kNoHandler), 0);
+        ASSERT_GT(m_impl->PostToModule(MODULE_MONITOR, msg, ZRLogicImpl::kNoHandler), 0);
     }
     logictest::TempDir m_dir{"vesk-monitor"};  // the public data folder
     std::unique_ptr<ZRLogicImpl> m_impl;

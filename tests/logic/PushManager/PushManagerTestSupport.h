@@ -241,7 +241,7 @@ public:
         if (!pEvent)
             return false;
         fill(*pEvent);
-        return m_impl.PostToModule(MODULE_PUSH, refMsg, ZRLogicImpl::kNoHandler) == 0;
+        return m_impl.PostToModule(MODULE_PUSH, refMsg, ZRLogicImpl::kNoHandler) > 0;
     }
     // Hands a delivery to the push manager as the push client does; returns the reply.
     std::string Deliver(const std::string& strText) {

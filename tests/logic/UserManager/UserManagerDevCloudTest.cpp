@@ -175,10 +175,14 @@ TEST_F(UserManagerDevCloudTest, PushStartFollowsASuccessfulServerConfiguration) 
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(failed->iResult, 5);
     EXPECT_TRUE(h.Push()->RecordsOf(InternalNotifyStartPushEvent::kTypeId).empty());
-    // The half-made login does not stay: the next request carries no session.
-    EXPECT_NE(Banners(h), 0);
+    // The account stays signed in at the REST library: the answer reports the failure, and
+    // the session and authentication of the login go with the next request until the next
+    // login, Logout or Disconnect.
+    ASSERT_FALSE(failed->strSessionId.empty());
+    EXPECT_EQ(Banners(h), 0);
     ASSERT_FALSE(Calls("BannerList").empty());
-    EXPECT_EQ(Calls("BannerList").back().session, "");
+    EXPECT_EQ(Calls("BannerList").back().session, failed->strSessionId);
+    EXPECT_EQ(Calls("BannerList").back().code, kCodeOk);
 
     auto login = Login(h);
     ASSERT_NE(login, nullptr);

@@ -153,6 +153,56 @@ TEST_F(VideoPlayerPlayTest, OnlySuccessfulOpensCountOncePerPlayId) {
     EXPECT_EQ(m_pDevice->TakeEvents(), (Calls{"close:101", "close:102"}));
 }
 
+// Every way a live stream ends releases its count: the channel stays marked playing while
+// another window plays it, and is reported closed when its last stream ends.
+TEST_F(VideoPlayerPlayTest, EveryEndOfALiveStreamReleasesItsCount) {
+    struct Case {
+        const char* szName;
+        bool bCloudFirst;  // the play ids played a cloud record before the live stream
+        std::function<void(IVideoPlayer*, int)> end;
+    };
+    void* pWnd = Wnd();
+    const std::vector<Case> cases = {
+        {"CloseVideo", false, [](IVideoPlayer* p, int id) { p->CloseVideo(id); }},
+        {"Stop", false, [](IVideoPlayer* p, int id) { p->Stop(id); }},
+        {"DestoryPlayer", false, [](IVideoPlayer* p, int id) { p->DestoryPlayer(id); }},
+        {"CreatePlayer over it", false, [pWnd](IVideoPlayer* p, int id) { p->CreatePlayer(id, pWnd); }},
+        // Stop follows the remembered cloud play (stopCloud); the live stream ends all the same,
+        // since a player plays one stream at a time.
+        {"Stop after a cloud play", true, [](IVideoPlayer* p, int id) { p->Stop(id); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szName);
+        m_pVideo->CreatePlayer(0, Wnd());
+        m_pVideo->CreatePlayer(1, Wnd());
+        for (int id : {0, 1}) {
+            if (c.bCloudFirst)
+                m_pVideo->StartCloudPlayBack(id, "SN-B", 9, 2, "rid-9", "/p", 1, 7, 1, 1, "psk", 15, "u", "pw", 3);
+        }
+        ASSERT_EQ(m_pVideo->OpenVideo(0, 101, "k", 0), 0);
+        ASSERT_EQ(m_pVideo->OpenVideo(1, 101, "k", 0), 0);
+        EXPECT_EQ(m_pDevice->TakeEvents(), (Calls{"open:101"}));
+        c.end(m_pVideo, 0);
+        EXPECT_TRUE(m_pDevice->TakeEvents().empty()) << "window 1 still plays the channel";
+        c.end(m_pVideo, 1);
+        EXPECT_EQ(m_pDevice->TakeEvents(), (Calls{"close:101"}));
+        // Ended once is ended: a later close of the same play id posts nothing more.
+        m_pVideo->CloseVideo(0);
+        m_pVideo->CloseVideo(1);
+        EXPECT_TRUE(m_pDevice->TakeEvents().empty());
+        m_pVideo->DestoryPlayer(0);
+        m_pVideo->DestoryPlayer(1);
+    }
+    // A record play's Stop leaves another play id's live stream counted.
+    m_pVideo->CreatePlayer(0, Wnd());
+    m_pVideo->CreatePlayer(100, Wnd());
+    ASSERT_EQ(m_pVideo->OpenVideo(0, 101, "k", 0), 0);
+    m_pVideo->StartCloudPlayBack(100, "SN-A", 9, 2, "rid-9", "/p", 1, 7, 1, 1, "psk", 15, "u", "pw", 3);
+    m_pVideo->Stop(100);
+    m_pVideo->DestoryPlayer(100);
+    EXPECT_EQ(m_pDevice->TakeEvents(), (Calls{"open:101"}));
+}
+
 TEST_F(VideoPlayerPlayTest, DeviceTreeClearForgetsTheCounts) {
     m_pVideo->CreatePlayer(0, Wnd());
     m_pVideo->OpenVideo(0, 101, "k", 0);

@@ -24,6 +24,12 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_cond.wait_for(lock, wait, [&] { return m_items.size() >= n; });
     }
+    // Waits until pred(items) holds; false when it did not within `wait`.
+    template <class Pred>
+    bool WaitUntil(Pred pred, std::chrono::milliseconds wait) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cond.wait_for(lock, wait, [&] { return pred(static_cast<const std::vector<T>&>(m_items)); });
+    }
     std::vector<T> Items() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_items;

@@ -1,0 +1,53 @@
+#include "Common/ModalPrompts.h"
+
+#include "Common/PlainPrompts.h"
+
+namespace {
+
+PlainPrompts& Plain()
+{
+    static PlainPrompts plain;
+    return plain;
+}
+
+ModalPrompts::Presenter* g_presenter = nullptr;
+
+}  // namespace
+
+ModalPrompts::Presenter* ModalPrompts::Install(Presenter* presenter)
+{
+    Presenter* previous = g_presenter;
+    g_presenter = presenter;
+    return previous;
+}
+
+ModalPrompts::Presenter* ModalPrompts::Current()
+{
+    return g_presenter ? g_presenter : &Plain();
+}
+
+int ModalPrompts::ShowMsgBox(QWidget* parent, const QString& text, int buttons, int screen)
+{
+    return Current()->ShowMsgBox(parent, text, buttons, screen);
+}
+
+void ModalPrompts::ShowToast(const ToastParam_t& param)
+{
+    Current()->ShowToast(param);
+}
+
+int ModalPrompts::Exec(QDialog* dialog)
+{
+    return Current()->Exec(dialog);
+}
+
+QString ModalPrompts::ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder,
+                                     const QString& filter)
+{
+    return Current()->ChooseOpenFile(parent, caption, folder, filter);
+}
+
+QString ModalPrompts::ChooseFolder(QWidget* parent, const QString& caption, const QString& folder)
+{
+    return Current()->ChooseFolder(parent, caption, folder);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The one place every modal prompt, toast and file chooser of the program passes through.
+//
+// Windows never run a message box, a skinned dialog's exec, a toast or a file dialog themselves:
+// they call ModalPrompts, which hands the request to the installed presenter. The program
+// installs the skinned presenter of the widget kit; tests install an answerer that replies
+// without a person (and fails on a prompt it did not expect). Until a presenter is installed,
+// a plain Qt presenter serves.
+//
+// GUI thread only.
+#include <QString>
+
+#include "Common/ToastParam.h"
+
+class QDialog;
+class QWidget;
+
+class ModalPrompts {
+public:
+    // Message-box buttons (bit flags).
+    enum Buttons { kOk = 1, kCancel = 2 };
+    // Message-box answers.
+    enum Answer { kAccepted = 1, kRefused = 2 };
+
+    class Presenter {
+    public:
+        virtual ~Presenter() = default;
+        // A modal message box with `text` and the `buttons` (kOk | kCancel); `screen` -1 is the
+        // default screen. Returns kAccepted when left by OK, kRefused for any other way out.
+        virtual int ShowMsgBox(QWidget* parent, const QString& text, int buttons, int screen) = 0;
+        // One toast; nothing waits for it.
+        virtual void ShowToast(const ToastParam_t& param) = 0;
+        // Runs `dialog` modally (already placed by its caller) and returns what QDialog::exec
+        // would return. Skinned dialogs report their outcome through their own state too.
+        virtual int Exec(QDialog* dialog) = 0;
+        // A file to open; empty when the chooser was cancelled.
+        virtual QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder,
+                                       const QString& filter) = 0;
+        // A folder; empty when the chooser was cancelled.
+        virtual QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder) = 0;
+    };
+
+    // Installs `presenter` (not owned; null restores the plain Qt presenter) and returns the one
+    // it replaces.
+    static Presenter* Install(Presenter* presenter);
+    static Presenter* Current();
+
+    static int ShowMsgBox(QWidget* parent, const QString& text, int buttons, int screen);
+    static void ShowToast(const ToastParam_t& param);
+    static int Exec(QDialog* dialog);
+    static QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder,
+                                  const QString& filter);
+    static QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder);
+};

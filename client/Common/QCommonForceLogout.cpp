@@ -1,0 +1,63 @@
+// QCommon as the observer of the seven logic managers: a signed-in-elsewhere (8) or
+// changed-password (9) result becomes one forced logout; a device whose firmware is too old
+// for the safe login mode asks for the login-mode prompt.
+#include "Common/QCommon.h"
+#include "MainFrame/IMainWindow.h"
+#include "MainFrame/QGRTClientApp.h"
+#include "ZRLogicInterface.h"
+
+namespace {
+
+bool IsForcedLogoutCode(int code)
+{
+    return code == 8 || code == 9;
+}
+
+}  // namespace
+
+// Bus thread: reads the event and only emits (queued to the GUI thread).
+int QCommon::OnLogicEvent(ZRLogic::ZRLogicEvent* pEvent)
+{
+    if (pEvent && pEvent->iType != ZRLogic::UserManagerLogoutEvent::kTypeId && IsForcedLogoutCode(pEvent->iResult))
+        Q_EMIT SignalForceQuit(pEvent->iResult);
+    return 0;
+}
+
+// Bus thread: reads the event and only emits (queued to the GUI thread).
+int QCommon::OnNotifyEvent(ZRLogic::ZRLogicEvent* pEvent)
+{
+    if (!pEvent)
+        return 0;
+    if (pEvent->iType == ZRLogic::DeviceManagerNotifyLoadFinishEvent::kTypeId) {
+        const auto* load = static_cast<const ZRLogic::DeviceManagerNotifyLoadFinishEvent*>(pEvent);
+        if (IsForcedLogoutCode(load->iErrorCode))
+            Q_EMIT SignalForceQuit(load->iErrorCode);
+    } else if (pEvent->iType == ZRLogic::DeviceManagerNotifyParvixLoginResultEvent::kTypeId) {
+        const auto* login = static_cast<const ZRLogic::DeviceManagerNotifyParvixLoginResultEvent*>(pEvent);
+        if (login->iErrorCode == 210 || login->iErrorCode == 214)
+            Q_EMIT SignalParvixLoginModeSwitchDlg(QString::fromStdString(login->strDeviceId));
+    }
+    if (IsForcedLogoutCode(pEvent->iResult))
+        Q_EMIT SignalForceQuit(pEvent->iResult);
+    return 0;
+}
+
+void QCommon::OnForceQuit(int /*iErrorCode*/)
+{
+    // Before the sign-in the notice and the main window do not exist: nothing happens.
+    if (theClientApp.m_bRestart || !theClientApp.m_pRemoteLoginDlg || !theClientApp.m_pMainFrame)
+        return;
+    ForceLogoutWithPrompt();
+}
+
+void QCommon::ForceLogoutWithPrompt()
+{
+    if (!theClientApp.m_pRemoteLoginDlg || !theClientApp.m_pMainFrame || theClientApp.m_bRestart)
+        return;
+    theClientApp.m_bRestart = true;
+    theClientApp.m_pMainFrame->OnLogout();
+}
+
+void QCommon::OnParvixLoginModeSwitchDlg(QString /*strDeviceId*/)
+{
+}

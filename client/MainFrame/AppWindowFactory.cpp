@@ -1,0 +1,47 @@
+#include "MainFrame/AppWindowFactory.h"
+
+#include "MainFrame/PlaceholderLoginDlg.h"
+
+namespace {
+
+AppWindowFactory* g_installed = nullptr;
+
+}  // namespace
+
+QDialog* AppWindowFactory::CreateLoginDlg()
+{
+    return new PlaceholderLoginDlg(nullptr);
+}
+
+IMainWindow* AppWindowFactory::CreateMainWindow()
+{
+    return nullptr;
+}
+
+QAbstractItemModel* AppWindowFactory::CreateGroupTreeModel(ZRLogic::IDeviceManager* /*pDeviceManager*/)
+{
+    return nullptr;
+}
+
+INotificationPopup* AppWindowFactory::CreateMessageNotification()
+{
+    return nullptr;
+}
+
+QObject* AppWindowFactory::CreatePushMessageCenter()
+{
+    return nullptr;
+}
+
+AppWindowFactory& AppWindowFactory::Current()
+{
+    static AppWindowFactory own;
+    return g_installed ? *g_installed : own;
+}
+
+AppWindowFactory* AppWindowFactory::Install(AppWindowFactory* factory)
+{
+    AppWindowFactory* previous = g_installed;
+    g_installed = factory;
+    return previous;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Makes the long-lived windows and services of later parts of the program for the application
+// object: the sign-in window, the main window, the shared device-tree model, the notification
+// pop-up and the push message centre. Each answers null until the part that builds it is there,
+// except the sign-in window, which is a placeholder with Cancel only until the real one comes.
+// Tests install a factory of their own.
+//
+// GUI thread only. The caller owns what it gets.
+class IMainWindow;
+class INotificationPopup;
+class QAbstractItemModel;
+class QDialog;
+class QObject;
+
+namespace ZRLogic {
+class IDeviceManager;
+}
+
+class AppWindowFactory {
+public:
+    virtual ~AppWindowFactory() = default;
+
+    // The sign-in dialog (no parent); its exec result 1 means a successful login.
+    virtual QDialog* CreateLoginDlg();
+    // The main window (no parent), not yet shown; null while there is none.
+    virtual IMainWindow* CreateMainWindow();
+    // The one device-tree model over the device manager (no parent); null while there is none.
+    virtual QAbstractItemModel* CreateGroupTreeModel(ZRLogic::IDeviceManager* pDeviceManager);
+    // The desktop notification pop-up (no parent); null while there is none.
+    virtual INotificationPopup* CreateMessageNotification();
+    // The push message centre (no parent); null while there is none.
+    virtual QObject* CreatePushMessageCenter();
+
+    // The installed factory, or the program's own.
+    static AppWindowFactory& Current();
+    // Installs `factory` (not owned; null restores the program's own); returns the one replaced.
+    static AppWindowFactory* Install(AppWindowFactory* factory);
+};

@@ -1,0 +1,24 @@
+#pragma once
+// What the application core and the dialog kit ask of the main window (MainFrame implements
+// it). The application object owns the main window through this interface and deletes it at
+// shutdown. GUI thread only.
+class ILiveView;
+class QWidget;
+
+class IMainWindow {
+public:
+    virtual ~IMainWindow() = default;
+
+    // The window itself (parent of the forced-logout notice and of the login-mode prompts).
+    virtual QWidget* Widget() = 0;
+    // Ends the session for a logout: clears the remembered login, sets the restart flag of the
+    // application object and leaves the event loop.
+    virtual void OnLogout() = 0;
+    // Leaves the event loop (when the program's application object is set).
+    virtual void OnQuit() = 0;
+    // The live-view page of the monitor module; null when there is none (yet).
+    virtual ILiveView* GetRealMonitor() = 0;
+    // The title bar: whether it is enabled, and enabling it again (the SOS and call dialogs).
+    virtual bool IsTitleBarEnabled() const = 0;
+    virtual void SetTitleBarEnabled(bool bEnabled) = 0;
+};

@@ -1,0 +1,266 @@
+#include "MainFrame/QGRTClientApp.h"
+
+#include <unistd.h>
+
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QSharedMemory>
+#include <QWidget>
+
+#include "Common/AppClock.h"
+#include "Common/ModalPrompts.h"
+#include "Common/Notify/INotificationPopup.h"
+#include "Common/Notify/MessageInfo.h"
+#include "Common/QCommon.h"
+#include "MainFrame/AppWindowFactory.h"
+#include "MainFrame/ILogicAccess.h"
+#include "MainFrame/IMainWindow.h"
+#include "MainFrame/WindowShownNotice.h"
+#include "System/QSystem.h"
+#include "ZRLogicInterface.h"
+#include "vtl/DPrintLog.h"
+
+QGRTClientApp theClientApp;
+
+namespace {
+
+// Copies a default INI file of the program folder into the public folder unless one is there;
+// the copy holds the remembered login later, so only the owner may read it.
+void CopyDefaultIni(const QString& publicDir, const QString& fileName)
+{
+    const QString target = publicDir + QLatin1Char('/') + fileName;
+    if (QFile::exists(target))
+        return;
+    if (QFile::copy(QSystem::ProgramFolder() + QLatin1Char('/') + fileName, target))
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+std::string Utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+void SendLoginReport(ZRLogic::IUserManager* user, const char* name, const QString& value)
+{
+    ZRLogic::LogReportInfo_t report;
+    report.strName = name;
+    report.strValue = Utf8(value);
+    report.lBeginTime = 0;
+    report.lEndTime = 0;
+    report.bFlush = false;
+    user->SetLogReportInfo(report);
+}
+
+template <typename T>
+void DeleteAndClear(T*& pointer)
+{
+    delete pointer;
+    pointer = nullptr;
+}
+
+}  // namespace
+
+QGRTClientApp::QGRTClientApp() = default;
+
+QGRTClientApp::~QGRTClientApp()
+{
+    ReleaseSharedMemory();
+}
+
+QString QGRTClientApp::SingleInstanceKey(bool bNative)
+{
+    return QStringLiteral("%1-%2").arg(bNative ? QStringLiteral("veskPro") : QStringLiteral("vesk_en"))
+        .arg(static_cast<qulonglong>(::getuid()));
+}
+
+void QGRTClientApp::PrepareRunningEnvironment()
+{
+    // The public folder and its INI copies come first, so that the settings are read from them
+    // even on the first start.
+    const QString publicDir = QCommon::GetPublicConfigPath();
+    if (!QDir(publicDir).exists()) {
+        const bool made = QDir().mkpath(publicDir);
+        VTL_LOG("QGRTClientApp::PrepareRunningEnvironment", made ? 4 : 6, "mkdir: PublicConfigPath[%s]",
+                publicDir.toUtf8().constData());
+    }
+    CopyDefaultIni(publicDir, QStringLiteral("Settings.ini"));
+    CopyDefaultIni(publicDir, QStringLiteral("SystemConfig.ini"));
+
+    const bool native = QSystem::Instance()->Native;
+    if (!m_pSharedMemory)
+        m_pSharedMemory = new QSharedMemory(SingleInstanceKey(native));
+}
+
+bool QGRTClientApp::IsRunning()
+{
+    if (!m_pSharedMemory)
+        m_pSharedMemory = new QSharedMemory(SingleInstanceKey(QSystem::Instance()->Native));
+    // Attaching and detaching again lets a segment that no process holds any more (left by a
+    // killed instance) go away.
+    for (int i = 0; i < 2; ++i) {
+        if (m_pSharedMemory->attach(QSharedMemory::ReadOnly))
+            m_pSharedMemory->detach();
+    }
+    return !m_pSharedMemory->create(1, QSharedMemory::ReadWrite);
+}
+
+void QGRTClientApp::ReleaseSharedMemory()
+{
+    if (!m_pSharedMemory)
+        return;
+    if (m_pSharedMemory->isAttached())
+        m_pSharedMemory->detach();
+    DeleteAndClear(m_pSharedMemory);
+}
+
+bool QGRTClientApp::Init()
+{
+    InitLogic();
+    QCommon::Instance()->RegisterObservers();
+
+    AppWindowFactory& factory = AppWindowFactory::Current();
+    if (m_pDeviceManager)
+        m_pGroupTreeModel = factory.CreateGroupTreeModel(m_pDeviceManager);
+
+    if (!m_pLoginDlg)
+        m_pLoginDlg = factory.CreateLoginDlg();
+    if (!m_pLoginDlg)
+        return false;
+    WindowShownNotice::Watch(m_pLoginDlg, "QGRTClientApp::Init", "sign-in window shown");
+    if (ModalPrompts::Exec(m_pLoginDlg) != QDialog::Accepted)
+        return false;
+
+    QSystem* system = QSystem::Instance();
+    system->SetUserDirectory();
+    ILogicAccess::Current().SetCurUserDataDir(Utf8(system->strCurDataPath));
+
+    m_pMainFrame = factory.CreateMainWindow();
+    if (m_pMainFrame) {
+        QWidget* window = m_pMainFrame->Widget();
+        window->setWindowFlags(window->windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
+        window->show();
+    }
+
+    if (m_pUserManager) {
+        SendLoginReport(m_pUserManager, "lpm-login-success", QString());
+        SendLoginReport(m_pUserManager, "login-clientversion", system->m_strVersion);
+        SendLoginReport(m_pUserManager, "login-os", QCommon::Instance()->GetWinVersion());
+    }
+
+    m_pMessageNotification = factory.CreateMessageNotification();
+    m_pPushMessageCenter = factory.CreatePushMessageCenter();
+    return true;
+}
+
+int QGRTClientApp::InitLogic()
+{
+    ILogicAccess& logic = ILogicAccess::Current();
+    logic.Init(MakeLogicParam());
+
+    m_pUserManager = static_cast<ZRLogic::IUserManager*>(logic.GetLogicMdl(ZRLogic::MODULE_USER));
+    if (m_pUserManager) {
+        const ZRLogic::ConnectParam_t connect = MakeConnectParam();
+        m_pUserManager->Connect(&connect);
+    }
+
+    m_pDeviceManager = static_cast<ZRLogic::IDeviceManager*>(logic.GetLogicMdl(ZRLogic::MODULE_DEVICE));
+    if (m_pDeviceManager) {
+        const std::string defaultGroup = Utf8(QCoreApplication::translate("QGRTClientApp", "DefaultGroup"));
+        const std::string deviceList = Utf8(QCoreApplication::translate("QGRTClientApp", "Device List"));
+        m_pDeviceManager->SetString("DefaultGroup", defaultGroup.c_str());
+        m_pDeviceManager->SetString("Device List", deviceList.c_str());
+    }
+
+    m_pRecordManager = static_cast<ZRLogic::IRecordManager*>(logic.GetLogicMdl(ZRLogic::MODULE_RECORD));
+    m_pPushManager = static_cast<ZRLogic::IPushManager*>(logic.GetLogicMdl(ZRLogic::MODULE_PUSH));
+    m_pVideoPlayer = static_cast<ZRLogic::IVideoPlayer*>(logic.GetLogicMdl(ZRLogic::MODULE_VIDEO_PLAYER));
+    m_pMonitorManager = static_cast<ZRLogic::IMonitorManager*>(logic.GetLogicMdl(ZRLogic::MODULE_MONITOR));
+    m_pAlarmManager = static_cast<ZRLogic::IAlarmManager*>(logic.GetLogicMdl(ZRLogic::MODULE_ALARM));
+    return 0;
+}
+
+int QGRTClientApp::UnInitLogic()
+{
+    ILogicAccess& logic = ILogicAccess::Current();
+    if (logic.HasInstance()) {
+        logic.UnInit();
+        logic.UnInstance();
+    }
+    return 0;
+}
+
+int QGRTClientApp::UnInit()
+{
+    DeleteAndClear(m_pPushMessageCenter);
+    DeleteAndClear(m_pTestVersionConfigs);
+    DeleteAndClear(m_pMainFrame);
+    m_pRemoteLoginDlg = nullptr;  // went with the main window
+    DeleteAndClear(m_pLoginDlg);
+    DeleteAndClear(m_pMessageNotification);
+
+    DeleteAndClear(m_pGroupTreeModel);
+    QCommon::Instance()->UnregisterObservers();
+    UnInitLogic();
+
+    QSystem* system = QSystem::Instance();
+    if (!system->strCurUserTempPath.isEmpty())
+        QCommon::RemoveOldFiles(system->strCurUserTempPath, true);
+    if (!system->strCurUserPath.isEmpty())
+        QCommon::RemoveOldFiles(system->strCurUserPath + QStringLiteral("/Cache"), true);
+    return 0;
+}
+
+void QGRTClientApp::AddNotifyMessage(const MessageInfo_t& msg, int iScreen)
+{
+    if (!m_pMessageNotification || !m_pSosAlarmDlg || !m_pMainFrame)
+        return;
+    if (msg.strMsgType == QLatin1String("remoteLogin")) {
+        QCommon::Instance()->OnForceQuit(8);
+        return;
+    }
+    m_pMessageNotification->AddMessage(msg, iScreen);
+}
+
+bool QGRTClientApp::IsLogin()
+{
+    return m_bLogin;
+}
+
+int QGRTClientApp::TimeZoneHours(int iOffsetSeconds)
+{
+    if (iOffsetSeconds >= 0)
+        return (iOffsetSeconds + 3599) / 3600;
+    return -((-iOffsetSeconds) / 3600);
+}
+
+ZRLogic::LogicParam_t QGRTClientApp::MakeLogicParam()
+{
+    const QSystem* system = QSystem::Instance();
+    ZRLogic::LogicParam_t param;
+    param.bNative = system->Native;
+    param.strPublicDir = Utf8(QCommon::GetPublicConfigPath());
+    param.bTestVersion = system->TestVersion;
+    param.iLogLevel = system->TestVersion ? 0 : system->LogLevel;
+    param.iTimeZone = TimeZoneHours(AppClock::Instance().Now().offsetFromUtc());
+    return param;
+}
+
+ZRLogic::ConnectParam_t QGRTClientApp::MakeConnectParam()
+{
+    const QSystem* system = QSystem::Instance();
+    QCommon* common = QCommon::Instance();
+    ZRLogic::ConnectParam_t param;
+    param.strHost = Utf8(system->ServerAddress);
+    param.iPort = system->ServerPort;
+    param.bTls = system->Https;
+    param.strMac = Utf8(common->GetMacAddress());
+    param.strClientVersion = Utf8(system->m_strVersion);
+    param.strClientOS = Utf8(common->GetClientOS());
+    param.strOSVersion = Utf8(common->GetWinVersion());
+    param.strP2PHost = Utf8(system->P2PSvr);
+    param.iP2PPort = system->P2PPort;
+    return param;
+}

@@ -1,0 +1,115 @@
+#include "Startup.h"
+
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QProcess>
+#include <QTextCodec>
+#include <QTranslator>
+#include <cstring>
+#include <ios>
+#include <memory>
+#include <stdexcept>
+
+#include "Common/QCommon.h"
+#include "MainFrame/MyApplication.h"
+#include "MainFrame/MyFilter.h"
+#include "MainFrame/QGRTClientApp.h"
+#include "MainFrame/UiFontFamily.h"
+#include "System/QSystem.h"
+#include "vtl/DPrintLog.h"
+
+namespace {
+
+void LogException(const std::exception& e)
+{
+    vtl::DPrintLog::instance()->Log("main.cpp", __LINE__, "main", "", 6, "exc.what = %s", e.what());
+}
+
+// Loads the translator from the stored file name (no folder, no suffix: relative to the program
+// folder, which is the current folder); installs it only when it loaded.
+void InstallTranslator(QTranslator& translator, const QString& fileName)
+{
+    if (translator.load(fileName))
+        QCoreApplication::installTranslator(&translator);
+}
+
+// Clears theApplication when the application object goes.
+struct ApplicationPointer {
+    explicit ApplicationPointer(MyApplication* app) { theApplication = app; }
+    ~ApplicationPointer() { theApplication = nullptr; }
+};
+
+int Run(int argc, char** argv)
+{
+    qRegisterMetaType<int64_t>("int64_t");
+    QCommon::Instance()->Init();
+
+    // The filter outlives the application object that uses it.
+    const std::unique_ptr<MyFilter> filter = std::make_unique<MyFilter>();
+    MyApplication app(argc, argv);
+    app.installNativeEventFilter(filter.get());
+    ApplicationPointer appPointer(&app);
+    QCoreApplication::setApplicationName(QStringLiteral("veskPro"));
+
+    QCoreApplication::addLibraryPath(QSystem::ProgramFolder() + QStringLiteral("/plugins/imageformats"));
+    // File names are UTF-8 whatever the locale ("C" would break names beyond ASCII).
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+
+    theClientApp.PrepareRunningEnvironment();
+    theClientApp.m_strFontFamily = UiFontFamily::Choose(QFontDatabase().families());
+
+    QSystem* system = QSystem::Instance();
+    QTranslator qtTranslator;
+    QTranslator guiTranslator;
+    QTranslator appTranslator;
+    InstallTranslator(qtTranslator, system->QtLanFile);
+    InstallTranslator(guiTranslator, system->GuiLanFile);
+    InstallTranslator(appTranslator, system->AppLanFile);
+
+    QFontDatabase::addApplicationFont(QSystem::ProgramFolder() + QStringLiteral("/iconfont.ttf"));
+    app.OnLoadQss();
+
+    if (!HasSkipInstanceArgument(argc, argv) && theClientApp.IsRunning()) {
+        QCommon::ShowMsgBox(nullptr, QCoreApplication::translate("main", "Application had runned!"), 1, -1);
+        return 0;
+    }
+
+    if (theClientApp.Init())
+        QApplication::exec();
+
+    system->SaveSystemConfig(true);
+    theClientApp.ReleaseSharedMemory();
+    if (theClientApp.m_bRestart)
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), QStringList());
+    theClientApp.UnInit();
+    return 0;
+}
+
+}  // namespace
+
+bool HasSkipInstanceArgument(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] && std::strcmp(argv[i], "/M") == 0)
+            return true;
+    }
+    return false;
+}
+
+int VeskProStartup(int argc, char** argv)
+{
+    // Folders the program makes are its user's alone (0700), files too (0600).
+    ::umask(077);
+    try {
+        return Run(argc, argv);
+    } catch (const std::out_of_range& e) {
+        LogException(e);
+    } catch (const std::length_error& e) {
+        LogException(e);
+    } catch (const std::ios_base::failure& e) {
+        LogException(e);
+    }
+    return 0;
+}

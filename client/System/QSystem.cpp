@@ -1,0 +1,438 @@
+#include "System/QSystem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <climits>
+#include <vector>
+
+#include "Common/QCommon.h"
+#include "MainFrame/QGRTClientApp.h"
+#include "System/IniConfig.h"
+#include "ZRSecurity.h"
+#include "vtl/DPrintLog.h"
+#include "vtl/DStr.h"
+#include "vtl/JsonText.h"
+
+namespace {
+
+QSystem* g_instance = nullptr;
+QString g_programFolder;  // set by tests; empty: the executable's folder
+
+const QString kSettingsIni = QStringLiteral("Settings.ini");
+const QString kSystemConfigIni = QStringLiteral("SystemConfig.ini");
+const QString kVersionIni = QStringLiteral("Version.ini");
+
+constexpr int kMaxWebLastingValueBytes = 64 * 1024;
+
+// "<word><n>" as the language keys are formed.
+QString NumberedKey(const char* word, int n)
+{
+    char buf[30];
+    vtl::DStr::sprintf_x(buf, sizeof(buf), "%s%d", word, n);
+    return QString::fromLatin1(buf);
+}
+
+// Creates the folder (and missing parents) when it does not exist, logging the outcome with
+// the member's name.
+void MakeFolder(const char* name, const QString& path)
+{
+    if (QDir(path).exists())
+        return;
+    const bool made = QDir().mkpath(path);
+    VTL_LOG("QSystem::SetUserDirectory", made ? 4 : 6, "mkdir: %s[%s]", name, path.toUtf8().constData());
+}
+
+}  // namespace
+
+QSystem* QSystem::Instance()
+{
+    if (!g_instance)
+        g_instance = new QSystem;
+    return g_instance;
+}
+
+void QSystem::Release()
+{
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+QString QSystem::ProgramFolder()
+{
+    return g_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : g_programFolder;
+}
+
+void QSystem::SetProgramFolder(const QString& strFolder)
+{
+    g_programFolder = strFolder;
+}
+
+QSystem::QSystem() : QObject(nullptr)
+{
+    m_strAppPath = ProgramFolder();
+    QDir::setCurrent(m_strAppPath);
+    m_pSettingsIni = OpenIni(kSettingsIni, true);
+    m_pSystemConfigIni = OpenIni(kSystemConfigIni, true);
+    m_pVersionIni = OpenIni(kVersionIni, false);
+    LoadSettings();
+    LoadSystemConfig();
+    LoadVersion();
+}
+
+QSystem::~QSystem()
+{
+    delete m_pSettingsIni;
+    delete m_pSystemConfigIni;
+    delete m_pVersionIni;
+}
+
+// The public folder's file when it exists. Otherwise the program folder's values: for a file
+// the program writes (bTakeOver), taken into a file of the public folder so that the program
+// folder is never written; Version.ini is only read.
+IniConfig* QSystem::OpenIni(const QString& strFileName, bool bTakeOver)
+{
+    const QString publicDir = QCommon::GetPublicConfigPath();
+    const QString publicPath = publicDir + QLatin1Char('/') + strFileName;
+    const QString programPath = m_strAppPath + QLatin1Char('/') + strFileName;
+    if (QFile::exists(publicPath))
+        return new IniConfig(publicPath);
+    VTL_LOG("QSystem::QSystem", 6, "%s not exits in %s, use the executable path!!!",
+            strFileName.toUtf8().constData(), publicDir.toUtf8().constData());
+    if (!bTakeOver)
+        return new IniConfig(programPath);
+    IniConfig* ini = new IniConfig(publicPath);
+    if (QFile::exists(programPath))
+        ini->ImportFrom(programPath);
+    return ini;
+}
+
+QString QSystem::DomainGroup() const
+{
+    return Native ? QStringLiteral("Domain") : QStringLiteral("Domain_en");
+}
+
+void QSystem::LoadSettings()
+{
+    IniConfig* ini = m_pSettingsIni;
+    Native = ini->GetBool("Native", "Native", true);
+
+    const QString lang = QStringLiteral("Language");
+    LanguageCount = ini->GetInt(lang, "LanguageCount", 0);
+    CurrentLanguage = ini->GetInt(lang, "CurrentLanguage", 1);
+    LanguageCode = ini->GetString(lang, NumberedKey("LanguageCode", CurrentLanguage), QString());
+    LanguageName = ini->GetString(lang, NumberedKey("LanguageName", CurrentLanguage), QString());
+    AppLanFile = ini->GetString(lang, NumberedKey("AppLanFile", CurrentLanguage), QString());
+    GuiLanFile = ini->GetString(lang, NumberedKey("GuiLanFile", CurrentLanguage), QString());
+    QtLanFile = ini->GetString(lang, NumberedKey("QtLanFile", CurrentLanguage), QString());
+    StyleSheetFile = QStringLiteral("%1/Skin/theme1/%2")
+                         .arg(m_strAppPath, ini->GetString(lang, NumberedKey("StyleSheetFile", CurrentLanguage),
+                                                           QString()));
+    m_languageNames.clear();
+    for (int i = 1; i <= LanguageCount; ++i)
+        m_languageNames.append(ini->GetString(lang, NumberedKey("LanguageName", i), QString()));
+
+    const QString fn = QStringLiteral("Function");
+    UpgradeConfigPath = ini->GetString(fn, "UpgradeConfigPath", QString());
+    MaxStreamTime = ini->GetInt(fn, "MaxStreamTime", 0);
+    MaxRecordTime = ini->GetInt(fn, "MaxRecordTime", 0);
+    FirstInstalled = ini->GetBool(fn, "FirstInstalled", true);
+    FirstSwitchToVideo = ini->GetBool(fn, "FirstSwitchToVideo", true);
+    FirstSwitchToVideo1 = ini->GetBool(fn, "FirstSwitchToVideo1", true);
+    FirstSwitchToVideo2 = ini->GetBool(fn, "FirstSwitchToVideo2", true);
+    FirstSwitchToVideo3 = ini->GetBool(fn, "FirstSwitchToVideo3", true);
+    FirstSwitchToVideo4 = ini->GetBool(fn, "FirstSwitchToVideo4", true);
+    FirstSwitchToVideo5 = ini->GetBool(fn, "FirstSwitchToVideo5", true);
+    TestVersion = ini->GetBool(fn, "TestVersion", false);
+    RealPlaySplit = ini->GetInt(fn, "RealPlaySplit", 4);
+    CloudRecSplit = ini->GetInt(fn, "CloudRecSplit", 4);
+    DevRecSplit = ini->GetInt(fn, "DevRecSplit", 4);
+    TourSplitNum = ini->GetInt(fn, "TourSplitNum", 9);
+    TourIntervalTime = ini->GetInt(fn, "TourIntervalTime", 20);
+    CurCopId = ini->GetString(fn, "CurCopId", QString());
+
+    const QString dom = DomainGroup();
+    ServerAddress = ini->GetString(dom, "ServerAddress", QString());
+    ServerPort = ini->GetInt(dom, "ServerPort", 0);
+    Https = ini->GetInt(dom, "Https", 1) != 0;
+    ApiPrefix = ini->GetString(dom, "ApiPrefix", QStringLiteral("https://"));
+    ApiName = ini->GetString(dom, "ApiName", QString());
+    ApiVersion = ini->GetString(dom, "ApiVersion", Native ? QStringLiteral("1.0.0") : QStringLiteral("2.1.0"));
+    FromServer = ini->GetBool(dom, "FromServer", true);
+    if (Native) {
+        P2PSvr = ini->GetString(dom, "P2PSvr", QString());
+        P2PPort = ini->GetInt(dom, "P2PPort", 0);
+    } else {
+        realm_name = ini->GetString(dom, "realm_name", QString());
+        P2PSvr = ini->GetString(dom, "P2PSvr_en", QString());
+        P2PPort = ini->GetInt(dom, "P2PPort_en", 0);
+    }
+}
+
+void QSystem::LoadSystemConfig()
+{
+    IniConfig* ini = m_pSystemConfigIni;
+    m_strAlarmSoundsPath = m_strAppPath + QStringLiteral("/AlarmSounds");
+
+    const QString normal = QStringLiteral("NormalConfig");
+    AskExitChoice = ini->GetBool(normal, "AskExitChoice", true);
+    DefaultExitChoice = ini->GetInt(normal, "DefaultExitChoice", 0);
+    MessageVoice = ini->GetString(normal, "MessageVoice", QString());
+    if (MessageVoice.isEmpty())
+        MessageVoice = m_strAlarmSoundsPath + QStringLiteral("/1.wav");
+    DefaultVideoScale = ini->GetInt(normal, "DefaultVideoScale", 0);
+    DefaultStreamType = ini->GetInt(normal, "DefaultStreamType", 0);
+    MessagePrompt = ini->GetBool(normal, "MessagePrompt", false);
+    UnlimitTipPrompt = ini->GetBool(normal, "UnlimitTipPrompt", true);
+    AlarmNoRecordPrompt = ini->GetBool(normal, "AlarmNoRecordPrompt", false);
+    RefreshPrompt = ini->GetBool(normal, "RefreshPrompt", true);
+    LogLevel = ini->GetInt(normal, "LogLevel", 5);
+
+    const QString file = QStringLiteral("FileConfig");
+    CapturePath = ini->GetString(file, "CapturePath", QString());
+    RecordPath = ini->GetString(file, "RecordPath", QString());
+
+    const QString login = QStringLiteral("LoginConfig");
+    AutoLogin = ini->GetBool(login, "AutoLogin", false);
+    CurrentAccount = ini->GetString(login, "CurrentAccount", QString());
+    CurrentPassword = ini->GetString(login, "CurrentPassword", QString());
+    AccountList.clear();
+    const QString accounts = ini->GetString(login, "AccountList", QString());
+    if (!accounts.isEmpty())
+        AccountList = accounts.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    LoginLog.clear();
+    const QString loginLog = ini->GetString(login, "LoginLog", QString());
+    if (!loginLog.isEmpty())
+        ConvertLoginLog_RawDataToMap(loginLog, LoginLog);
+}
+
+void QSystem::LoadVersion()
+{
+    m_strVersion = Native ? m_pVersionIni->GetString("Version", "Version", QString())
+                          : m_pVersionIni->GetString("Version_en", "Version_en", QString());
+}
+
+void QSystem::SaveSettings(bool bSync)
+{
+    IniConfig* ini = m_pSettingsIni;
+    ini->SetInt("Language", "CurrentLanguage", CurrentLanguage);
+
+    const QString fn = QStringLiteral("Function");
+    ini->SetBool(fn, "FirstInstalled", FirstInstalled);
+    ini->SetBool(fn, "FirstSwitchToVideo", FirstSwitchToVideo);
+    ini->SetBool(fn, "FirstSwitchToVideo1", FirstSwitchToVideo1);
+    ini->SetBool(fn, "FirstSwitchToVideo2", FirstSwitchToVideo2);
+    ini->SetBool(fn, "FirstSwitchToVideo3", FirstSwitchToVideo3);
+    ini->SetBool(fn, "FirstSwitchToVideo4", FirstSwitchToVideo4);
+    ini->SetBool(fn, "FirstSwitchToVideo5", FirstSwitchToVideo5);
+    ini->SetInt(fn, "RealPlaySplit", RealPlaySplit);
+    ini->SetInt(fn, "CloudRecSplit", CloudRecSplit);
+    ini->SetInt(fn, "DevRecSplit", DevRecSplit);
+    ini->SetInt(fn, "TourSplitNum", TourSplitNum);
+    ini->SetInt(fn, "TourIntervalTime", TourIntervalTime);
+    ini->SetString(fn, "CurCopId", CurCopId);
+
+    if (TestVersion) {
+        const QString dom = DomainGroup();
+        ini->SetString(dom, "ServerAddress", ServerAddress);
+        ini->SetInt(dom, "ServerPort", ServerPort);
+        ini->SetInt(dom, "Https", Https ? 1 : 0);
+        ini->SetString(dom, "ApiPrefix", ApiPrefix);
+        ini->SetString(dom, "ApiName", ApiName);
+        ini->SetString(dom, "ApiVersion", ApiVersion);
+        ini->SetInt(dom, "FromServer", FromServer ? 1 : 0);
+        ini->SetString(dom, Native ? "P2PSvr" : "P2PSvr_en", P2PSvr);
+        ini->SetInt(dom, Native ? "P2PPort" : "P2PPort_en", P2PPort);
+    }
+    if (bSync)
+        ini->Sync();
+}
+
+void QSystem::SaveSystemConfig(bool bSync)
+{
+    IniConfig* ini = m_pSystemConfigIni;
+    const QString normal = QStringLiteral("NormalConfig");
+    ini->SetBool(normal, "AskExitChoice", AskExitChoice);
+    ini->SetInt(normal, "DefaultExitChoice", DefaultExitChoice);
+    ini->SetString(normal, "MessageVoice", MessageVoice);
+    ini->SetInt(normal, "DefaultVideoScale", DefaultVideoScale);
+    ini->SetInt(normal, "DefaultStreamType", DefaultStreamType);
+    ini->SetBool(normal, "MessagePrompt", MessagePrompt);
+    ini->SetBool(normal, "UnlimitTipPrompt", UnlimitTipPrompt);
+    ini->SetBool(normal, "AlarmNoRecordPrompt", AlarmNoRecordPrompt);
+    ini->SetBool(normal, "RefreshPrompt", RefreshPrompt);
+    ini->SetInt(normal, "LogLevel", LogLevel);
+    ini->SetString("FileConfig", "CapturePath", CapturePath);
+    ini->SetString("FileConfig", "RecordPath", RecordPath);
+    ini->SetBool("LoginConfig", "AutoLogin", AutoLogin);
+    ini->SetString("LoginConfig", "CurrentPassword", CurrentPassword);
+    if (bSync)
+        ini->Sync();
+}
+
+void QSystem::SaveLoginConfig(bool bSync)
+{
+    IniConfig* ini = m_pSystemConfigIni;
+    const QString login = QStringLiteral("LoginConfig");
+    ini->SetBool(login, "AutoLogin", AutoLogin);
+    ini->SetString(login, "CurrentAccount", CurrentAccount);
+    ini->SetString(login, "CurrentPassword", CurrentPassword);
+    ini->SetStringList(login, "AccountList", AccountList);
+    ini->SetString(login, "LoginLog", ConvertLoginLog_MapToRawData(LoginLog));
+    if (bSync)
+        ini->Sync();
+}
+
+bool QSystem::IsWebLastingKey(const QString& strKey)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_.-]{1,128}$"));
+    return pattern.match(strKey).hasMatch();
+}
+
+QString QSystem::GetWebLastingValue(const QString& strKey)
+{
+    if (!IsWebLastingKey(strKey))
+        return QString();
+    return m_pSettingsIni->GetString("WebLastingMap", strKey, QString());
+}
+
+bool QSystem::SetWebLastingValue(const QString& strKey, const QString& strValue)
+{
+    if (!IsWebLastingKey(strKey) || strValue.toUtf8().size() > kMaxWebLastingValueBytes) {
+        VTL_LOG("QSystem::SetWebLastingValue", 6, "refused: key of %d characters, value of %d characters",
+                strKey.size(), strValue.size());
+        return false;
+    }
+    m_pSettingsIni->SetString("WebLastingMap", strKey, strValue);
+    return true;
+}
+
+void QSystem::SetUserDirectory()
+{
+    const QString publicDir = QCommon::GetPublicConfigPath();
+    const QString hash = theClientApp.m_strAccountHash;
+
+    strUserRootPath = publicDir + QStringLiteral("/User");
+    MakeFolder("strUserRootPath", strUserRootPath);
+    strDataRootPath = publicDir + QStringLiteral("/Data");
+    MakeFolder("strDataRootPath", strDataRootPath);
+    strCurUserPath = strUserRootPath + QLatin1Char('/') + hash;
+    MakeFolder("strCurUserPath", strCurUserPath);
+    strCurDataPath = strDataRootPath + QLatin1Char('/') + hash;
+    MakeFolder("strCurDataPath", strCurDataPath);
+    strCurUserTempPath = strCurUserPath + QStringLiteral("/Temp");
+    MakeFolder("strCurUserTempPath", strCurUserTempPath);
+
+    if (CapturePath.isEmpty() || CapturePath == QLatin1String("Capture")) {
+        strCapRootPath = publicDir + QStringLiteral("/Capture");
+        MakeFolder("strCapRootPath", strCapRootPath);
+    } else {
+        strCapRootPath = CapturePath;
+    }
+    strCurCapPath = strCapRootPath + QLatin1Char('/') + hash;
+    strCurCapPath.replace(QStringLiteral("//"), QStringLiteral("/"));
+    MakeFolder("strCurCapPath", strCurCapPath);
+
+    if (RecordPath.isEmpty() || RecordPath == QLatin1String("Record")) {
+        strRecRootPath = publicDir + QStringLiteral("/Record");
+        MakeFolder("strRecRootPath", strRecRootPath);
+    } else {
+        strRecRootPath = RecordPath;
+    }
+    strCurRecPath = strRecRootPath + QLatin1Char('/') + hash;
+    strCurRecPath.replace(QStringLiteral("//"), QStringLiteral("/"));
+    MakeFolder("strCurRecPath", strCurRecPath);
+
+    strBrowserCache = publicDir + QStringLiteral("/BrowserCache");
+    if (QDir(strBrowserCache).exists())
+        ClearDirectory(strBrowserCache);
+    else
+        MakeFolder("strBrowserCache", strBrowserCache);
+}
+
+void QSystem::ClearDirectory(const QString& strPath)
+{
+    if (strPath.isEmpty())
+        return;
+    QDir dir(strPath);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::Drives | QDir::Hidden | QDir::System |
+                          QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        // A link is removed as a link: a link to a folder is never walked into.
+        if (entry.isDir() && !entry.isSymLink())
+            ClearDirectory(entry.absoluteFilePath());
+        else
+            dir.remove(entry.fileName());
+    }
+}
+
+QString QSystem::ConvertLoginLog_MapToRawData(const QMap<QString, uint>& mapLog)
+{
+    if (mapLog.isEmpty())
+        return QString();
+    vtl::Json::Value array(vtl::Json::arrayValue);
+    for (auto it = mapLog.constBegin(); it != mapLog.constEnd(); ++it) {
+        vtl::Json::Value item(vtl::Json::objectValue);
+        item["Account"] = it.key().toStdString();
+        item["LastLoginUtc"] = vtl::Json::UInt(it.value());
+        array.append(item);
+    }
+    const std::string text = vtl::JsonText::WriteCompact(array);
+    return QString::fromStdString(ZRSecurity::Base64Encode(text.data(), static_cast<int>(text.size())));
+}
+
+void QSystem::ConvertLoginLog_RawDataToMap(const QString& strRawData, QMap<QString, uint>& mapLog)
+{
+    mapLog.clear();
+    const QByteArray raw = strRawData.toUtf8();
+    std::vector<unsigned char> decoded(static_cast<size_t>(raw.size()) + 1, 0);
+    int decodedLength = 0;
+    ZRSecurity::Base64Decode(raw.constData(), raw.size(), decoded.data(), &decodedLength);
+    // The text holds the accounts: only its size reaches the log.
+    VTL_LOG("QSystem::ConvertLoginLog_RawDataToMap", 2, "Login client log[%d bytes]", decodedLength);
+
+    vtl::Json::Value root;
+    if (decodedLength <= 0 ||
+        !vtl::JsonText::Read(reinterpret_cast<const char*>(decoded.data()), static_cast<size_t>(decodedLength),
+                             &root, vtl::JsonReadOptions::Lenient()) ||
+        !root.isArray()) {
+        VTL_LOG("QSystem::ConvertLoginLog_RawDataToMap", 6, "parse json error");
+        return;
+    }
+    for (vtl::Json::ArrayIndex i = 0; i < root.size(); ++i) {
+        const vtl::Json::Value& item = root[i];
+        if (!item.isObject() || !item["Account"].isString() || !item["LastLoginUtc"].isIntegral() ||
+            !item["LastLoginUtc"].isUInt()) {
+            VTL_LOG("QSystem::ConvertLoginLog_RawDataToMap", 6, "login log element %u skipped: wrong type", i);
+            continue;
+        }
+        mapLog.insert(QString::fromStdString(item["Account"].asString()), item["LastLoginUtc"].asUInt());
+    }
+}
+
+void QSystem::ParseStyleSheetFont(const QString& strStyleSheet)
+{
+    static const QRegularExpression block(QStringLiteral("QWidget\\s*\\{"));
+    static const QRegularExpression size(QStringLiteral("font-size:\\s*(\\d+)px"));
+    static const QRegularExpression family(QStringLiteral("font-family:\\s*\"(\\S+)\""));
+
+    const QRegularExpressionMatch start = block.match(strStyleSheet);
+    if (!start.hasMatch())
+        return;
+    const int from = start.capturedEnd();
+    const int end = strStyleSheet.indexOf(QLatin1Char('}'), from);
+    const QString text = strStyleSheet.mid(from, end < 0 ? -1 : end - from);
+
+    const QRegularExpressionMatch sizeMatch = size.match(text);
+    if (sizeMatch.hasMatch()) {
+        bool ok = false;
+        const int pixels = sizeMatch.captured(1).toInt(&ok);
+        if (ok && pixels > 0)
+            m_font.setPixelSize(pixels);
+    }
+    const QRegularExpressionMatch familyMatch = family.match(text);
+    if (familyMatch.hasMatch() && !familyMatch.captured(1).isEmpty())
+        m_font.setFamily(familyMatch.captured(1));
+}

@@ -1,0 +1,28 @@
+# vesk_qtest(NAME name SOURCES ... [LIBS ...] LABELS unit|integration|e2e|gui [TIMEOUT s]
+#            [XVFB] [ENV VAR=value ...])
+# Builds one QtTest program against the program's library and registers it with CTest.
+# Widgets run on the offscreen platform; XVFB runs the program under a virtual X server
+# (QtWebEngine, screenshots, whole-program tests) with the xcb platform.
+find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
+
+function(vesk_qtest)
+  cmake_parse_arguments(T "XVFB" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/QtTestLeakSuppressions.cpp)
+  set_target_properties(${T_NAME} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} VeskProCore Qt5::Test)
+  target_link_options(${T_NAME} PRIVATE -Wl,--as-needed)
+  vesk_warnings(${T_NAME})
+  if(T_XVFB)
+    add_test(NAME ${T_NAME}
+             COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${T_NAME}>)
+    set(_platform QT_QPA_PLATFORM=xcb)
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set(_platform QT_QPA_PLATFORM=offscreen)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+                       ENVIRONMENT "${_platform};${T_ENV}")
+endfunction()

@@ -1,0 +1,301 @@
+// The whole start-up and shutdown, as separate processes of VeskProTestHost (the program's own
+// start-up with the real logic library, its prompts answered from its command line).
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+#include <memory>
+
+#include "SettingsSandbox.h"
+
+namespace {
+
+const QString kHost = QStringLiteral(VESK_TEST_HOST);
+constexpr int kTimeoutMs = 120000;
+
+// One host process; its stdout is gathered as it comes.
+class Host {
+public:
+    Host(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+    {
+        m_process.setProcessEnvironment(env);
+        m_process.start(kHost, args);
+    }
+    ~Host()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(kTimeoutMs);
+        }
+    }
+    // Waits until stdout holds `text`; false when the process ended or the time ran out first.
+    bool WaitFor(const QString& text)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!Out().contains(text)) {
+            if (m_process.state() == QProcess::NotRunning || timer.elapsed() > kTimeoutMs)
+                return Out().contains(text);
+            m_process.waitForReadyRead(1000);
+        }
+        return true;
+    }
+    bool Finish()
+    {
+        const bool finished = m_process.waitForFinished(kTimeoutMs);
+        Out();
+        m_err += QString::fromUtf8(m_process.readAllStandardError());
+        return finished;
+    }
+    QString Out()
+    {
+        m_out += QString::fromUtf8(m_process.readAllStandardOutput());
+        return m_out;
+    }
+    QString Err() const { return m_err; }
+    int ExitCode() const { return m_process.exitCode(); }
+    QProcess::ExitStatus ExitStatus() const { return m_process.exitStatus(); }
+    qint64 Pid() const { return m_process.processId(); }
+    QProcess& Process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QString m_out;
+    QString m_err;
+};
+
+QStringList HostArgs(const SettingsSandbox& sandbox, const QStringList& extra)
+{
+    return QStringList{"--host-program-dir=" + sandbox.ProgramDir()} + extra;
+}
+
+// Every file below a folder with the hash of its contents and its mode.
+QMap<QString, QByteArray> Snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        QByteArray hash = "(unreadable)";
+        if (f.open(QIODevice::ReadOnly))
+            hash = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+        files.insert(path, hash + " " + QByteArray::number(int(QFileInfo(path).permissions())));
+    }
+    return files;
+}
+
+int Mode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+}
+
+void WriteDefaults(SettingsSandbox& sandbox, bool native = true)
+{
+    sandbox.WriteProgramFile("Settings.ini", QByteArray("[Native]\nNative=") + (native ? "1" : "0") +
+                                                 "\n[Function]\nRealPlaySplit=9\n");
+    sandbox.WriteProgramFile("SystemConfig.ini", "[NormalConfig]\nLogLevel=4\n");
+    sandbox.WriteProgramFile("Version.ini", "[Version]\nVersion=1.0.0\n[Version_en]\nVersion_en=1.0.0\n");
+}
+
+}  // namespace
+
+class StartupProcessTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void refusedSignInSavesTheSettingsAndEnds()
+    {
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox);
+        const auto programBefore = Snapshot(sandbox.ProgramDir());
+        Host host(HostArgs(sandbox, {}));
+        QVERIFY(host.Finish());
+        QCOMPARE(host.ExitStatus(), QProcess::NormalExit);
+        QCOMPARE(host.ExitCode(), 0);
+        QVERIFY2(host.Out().contains("host: login reject"), qPrintable(host.Out()));
+        QVERIFY(!host.Out().contains("msgbox"));
+        QVERIFY(!host.Out().contains("main window"));
+
+        const QString p = sandbox.PublicDir();
+        QCOMPARE(Mode(p), 0700);
+        QCOMPARE(Mode(p + "/Settings.ini"), 0600);
+        QCOMPARE(Mode(p + "/SystemConfig.ini"), 0600);
+        QVERIFY(sandbox.ReadPublicFile("Settings.ini").contains("RealPlaySplit=9"));
+        const QByteArray saved = sandbox.ReadPublicFile("SystemConfig.ini");
+        QVERIFY2(saved.contains("AskExitChoice=1") && saved.contains("LogLevel=4"), saved.constData());
+        QCOMPARE(Snapshot(sandbox.ProgramDir()), programBefore);
+    }
+
+    void firstStartWithoutLocalShare()
+    {
+        SettingsSandbox sandbox(SettingsSandbox::DataFolder::kHomeOnly);
+        WriteDefaults(sandbox);
+        QVERIFY(!QDir(sandbox.Home() + "/.local").exists());
+        Host host(HostArgs(sandbox, {}));
+        QVERIFY(host.Finish());
+        QCOMPARE(host.ExitCode(), 0);
+        QCOMPARE(sandbox.PublicDir(), sandbox.Home() + "/.local/share/VeskPro");
+        QCOMPARE(Mode(sandbox.PublicDir()), 0700);
+        QCOMPARE(Mode(sandbox.Home() + "/.local/share"), 0700);
+        QVERIFY(sandbox.ReadPublicFile("Settings.ini").contains("RealPlaySplit=9"));
+        // The settings were read from the public copies on this very first start.
+        QVERIFY(sandbox.ReadPublicFile("SystemConfig.ini").contains("LogLevel=4"));
+    }
+
+    // A public folder that cannot be made (a file stands where it belongs): the program still
+    // starts, reads the program folder's values and leaves the program folder alone.
+    void unmakeablePublicFolder()
+    {
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox);
+        QFile blocker(sandbox.PublicDir());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const auto programBefore = Snapshot(sandbox.ProgramDir());
+        Host host(HostArgs(sandbox, {}));
+        QVERIFY(host.Finish());
+        QCOMPARE(host.ExitCode(), 0);
+        QVERIFY(host.Out().contains("host: login reject"));
+        QVERIFY(host.Err().contains("mkdir: PublicConfigPath"));
+        QCOMPARE(Snapshot(sandbox.ProgramDir()), programBefore);
+    }
+
+    void secondInstance_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("no argument") << QStringList{} << true;
+        QTest::newRow("/M") << QStringList{"/M"} << false;
+        QTest::newRow("x /M") << QStringList{"x", "/M"} << false;
+        QTest::newRow("/m") << QStringList{"/m"} << true;
+        QTest::newRow("-M") << QStringList{"-M"} << true;
+        QTest::newRow("/M2") << QStringList{"/M2"} << true;
+    }
+    void secondInstance()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, refused);
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox);
+        Host first(HostArgs(sandbox, {"--host-login=show"}));
+        QVERIFY2(first.WaitFor("host: login show"), qPrintable(first.Out() + first.Err()));
+
+        Host second(HostArgs(sandbox, QStringList{"--host-msgbox=1"} + args));
+        QVERIFY(second.Finish());
+        QCOMPARE(second.ExitCode(), 0);
+        QCOMPARE(second.Out().contains("host: msgbox Application had runned!"), refused);
+        QCOMPARE(second.Out().contains("host: login reject"), !refused);
+        // The first instance is not disturbed.
+        QCOMPARE(first.Process().state(), QProcess::Running);
+    }
+
+    void lockLeftByAKilledInstanceIsCleared()
+    {
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox);
+        {
+            Host first(HostArgs(sandbox, {"--host-login=show"}));
+            QVERIFY(first.WaitFor("host: login show"));
+            QCOMPARE(::kill(static_cast<pid_t>(first.Pid()), SIGKILL), 0);
+            QVERIFY(first.Finish());
+        }
+        Host second(HostArgs(sandbox, {}));
+        QVERIFY(second.Finish());
+        QVERIFY2(!second.Out().contains("msgbox"), qPrintable(second.Out()));
+        QVERIFY(second.Out().contains("host: login reject"));
+    }
+
+    void editionsHaveTheirOwnLock()
+    {
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox, true);
+        Host domestic(HostArgs(sandbox, {"--host-login=show"}));
+        QVERIFY(domestic.WaitFor("host: login show"));
+
+        // The international edition: its own program and public folders, the same user.
+        const QString intlProgram = sandbox.Root() + "/program-en";
+        QDir().mkpath(intlProgram);
+        QFile::copy(sandbox.ProgramDir() + "/Version.ini", intlProgram + "/Version.ini");
+        QFile settings(intlProgram + "/Settings.ini");
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[Native]\nNative=0\n");
+        settings.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VESKPRO_DATA_DIR", sandbox.Root() + "/data-en");
+        Host international({"--host-program-dir=" + intlProgram}, env);
+        QVERIFY(international.Finish());
+        QVERIFY2(international.Out().contains("host: login reject"), qPrintable(international.Out()));
+        QVERIFY(!international.Out().contains("msgbox"));
+
+        Host secondDomestic(HostArgs(sandbox, {}));
+        QVERIFY(secondDomestic.Finish());
+        QVERIFY(secondDomestic.Out().contains("host: msgbox Application had runned!"));
+    }
+
+    // An exception of the guarded kinds leaves main at once: logged, nothing after it runs.
+    void lengthErrorInInit()
+    {
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox);
+        QFile::remove(sandbox.ProgramDir() + "/SystemConfig.ini");
+        Host host(HostArgs(sandbox, {"--host-login=length-error"}));
+        QVERIFY(host.Finish());
+        QCOMPARE(host.ExitStatus(), QProcess::NormalExit);
+        QCOMPARE(host.ExitCode(), 0);
+        QVERIFY2(host.Err().contains("exc.what = host length error"), qPrintable(host.Err()));
+        QVERIFY(!host.Out().contains("host: login"));
+        // The user settings were not saved: shutdown did not run.
+        QVERIFY(!QFile::exists(sandbox.PublicDir() + "/SystemConfig.ini"));
+    }
+
+    void signedInThenQuit()
+    {
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox);
+        const auto programBefore = Snapshot(sandbox.ProgramDir());
+        Host host(HostArgs(sandbox, {"--host-login=accept", "--host-after-login=quit"}));
+        QVERIFY(host.Finish());
+        QCOMPARE(host.ExitCode(), 0);
+        const QString out = host.Out();
+        QVERIFY2(out.indexOf("host: login accept") < out.indexOf("host: main window quit"), qPrintable(out));
+        QVERIFY(out.indexOf("host: main window quit") < out.indexOf("host: main window deleted"));
+        QVERIFY(QFileInfo(sandbox.PublicDir() + "/Data/hosthash").isDir());
+        QVERIFY(QFileInfo(sandbox.PublicDir() + "/User/hosthash/Temp").isDir());
+        QCOMPARE(Snapshot(sandbox.ProgramDir()), programBefore);
+    }
+
+    // A logout starts the program again, once, without arguments, after the lock was released.
+    void logoutRestartsOnce()
+    {
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox);
+        const QString record = sandbox.Root() + "/record.txt";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // What the restarted program (which gets no arguments) answers.
+        env.insert("VESKPRO_TEST_HOST",
+                   "login=reject;record=" + record + ";program-dir=" + sandbox.ProgramDir());
+        Host host(HostArgs(sandbox, {"--host-login=accept", "--host-after-login=logout", "/M"}), env);
+        QVERIFY(host.Finish());
+        QCOMPARE(host.ExitCode(), 0);
+        QVERIFY(host.Out().contains("host: main window logout"));
+
+        // The restarted program runs on its own; wait for its record.
+        const auto recorded = [&record] {
+            QFile file(record);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(recorded().count("ended") >= 2, kTimeoutMs);
+        QCOMPARE(recorded().split('\n', Qt::SkipEmptyParts), (QStringList{"started /M", "ended", "started ", "ended"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(StartupProcessTest)
+#include "StartupProcessTest.moc"

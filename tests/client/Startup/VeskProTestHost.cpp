@@ -1,0 +1,179 @@
+// VeskProTestHost: the program's own start-up (VeskProStartup, with the real logic library),
+// with its prompts answered as its command line says instead of by a person, and every prompt
+// and step printed on stdout as "host: ..." lines for the test that started it.
+//
+// Options (removed before the start-up sees the arguments); the same keys may come from
+// VESKPRO_TEST_HOST ("key=value;key=value"), which a restarted program inherits; the command
+// line wins:
+//   --host-msgbox=1|2          answer to message boxes (default 1)
+//   --host-login=reject        the sign-in window is refused (default)
+//   --host-login=accept        signed in as account hash "hosthash"; a small main window opens
+//   --host-login=show          the sign-in window really runs (until the process is ended)
+//   --host-login=length-error  making the sign-in window throws std::length_error
+//   --host-after-login=quit|logout|stay   what the main window does once the loop runs
+//   --host-program-dir=PATH    the program folder (default: the executable's folder)
+//   --host-record=FILE         appends "started <args>" and "ended" lines to FILE
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QHash>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Common/ModalPrompts.h"
+#include "MainFrame/AppWindowFactory.h"
+#include "MainFrame/IMainWindow.h"
+#include "MainFrame/MyApplication.h"
+#include "MainFrame/QGRTClientApp.h"
+#include "Startup.h"
+#include "System/QSystem.h"
+
+namespace {
+
+QHash<QString, QString> g_options;
+
+void Say(const QString& line)
+{
+    std::printf("host: %s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void Record(const QString& line)
+{
+    const QString path = g_options.value("record");
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::Append | QIODevice::Text))
+        file.write((line + QLatin1Char('\n')).toUtf8());
+}
+
+// A main window that does what the options say once the event loop runs.
+class HostMainWindow : public IMainWindow {
+public:
+    HostMainWindow()
+    {
+        m_widget.setObjectName("MainFrame");
+        m_widget.resize(320, 200);
+        const QString after = g_options.value("after-login", "quit");
+        QTimer::singleShot(0, &m_widget, [this, after] {
+            Say("main window " + after);
+            if (after == "logout")
+                OnLogout();
+            else if (after == "quit")
+                OnQuit();
+        });
+    }
+    ~HostMainWindow() override { Say("main window deleted"); }
+    QWidget* Widget() override { return &m_widget; }
+    void OnLogout() override
+    {
+        QSystem::Instance()->AutoLogin = false;
+        QSystem::Instance()->CurrentPassword.clear();
+        theClientApp.m_bRestart = true;
+        OnQuit();
+    }
+    void OnQuit() override
+    {
+        if (theApplication) {
+            m_widget.close();
+            QCoreApplication::exit(0);
+        }
+    }
+    ILiveView* GetRealMonitor() override { return nullptr; }
+    bool IsTitleBarEnabled() const override { return true; }
+    void SetTitleBarEnabled(bool) override {}
+
+private:
+    QWidget m_widget;
+};
+
+class HostFactory : public AppWindowFactory {
+public:
+    QDialog* CreateLoginDlg() override
+    {
+        if (g_options.value("login") == "length-error")
+            throw std::length_error("host length error");
+        return AppWindowFactory::CreateLoginDlg();
+    }
+    IMainWindow* CreateMainWindow() override { return new HostMainWindow; }
+};
+
+class HostPrompts : public ModalPrompts::Presenter {
+public:
+    int ShowMsgBox(QWidget*, const QString& text, int, int) override
+    {
+        Say("msgbox " + text);
+        Record("msgbox " + text);
+        return g_options.value("msgbox", "1").toInt();
+    }
+    void ShowToast(const ToastParam_t& param) override { Say("toast " + param.text); }
+    int Exec(QDialog* dialog) override
+    {
+        const QString name = dialog ? dialog->objectName() : QString();
+        if (name != "LoginDlg") {
+            Say("dialog " + name);
+            return QDialog::Rejected;
+        }
+        const QString login = g_options.value("login", "reject");
+        Say("login " + login);
+        if (login == "show")
+            return dialog->exec();
+        if (login == "accept") {
+            theClientApp.m_strAccountHash = "hosthash";
+            theClientApp.m_strAccount = "host";
+            theClientApp.m_bLogin = true;
+            theClientApp.m_bBeforeLogin = false;
+            return QDialog::Accepted;
+        }
+        return QDialog::Rejected;
+    }
+    QString ChooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString ChooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+void ReadOptions(int argc, char** argv, std::vector<char*>* rest)
+{
+    const QStringList fromEnv = qEnvironmentVariable("VESKPRO_TEST_HOST").split(';', Qt::SkipEmptyParts);
+    for (const QString& item : fromEnv)
+        g_options.insert(item.section('=', 0, 0), item.section('=', 1));
+    rest->push_back(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith("--host-"))
+            g_options.insert(arg.mid(7).section('=', 0, 0), arg.section('=', 1));
+        else
+            rest->push_back(argv[i]);
+    }
+    rest->push_back(nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> rest;
+    ReadOptions(argc, argv, &rest);
+    QStringList args;
+    for (size_t i = 1; i + 1 < rest.size(); ++i)
+        args.append(QString::fromLocal8Bit(rest[i]));
+    Record("started " + args.join(' '));
+    if (g_options.contains("program-dir"))
+        QSystem::SetProgramFolder(g_options.value("program-dir"));
+
+    HostPrompts prompts;
+    ModalPrompts::Install(&prompts);
+    HostFactory factory;
+    AppWindowFactory::Install(&factory);
+
+    const int code = VeskProStartup(static_cast<int>(rest.size()) - 1, rest.data());
+    ModalPrompts::Install(nullptr);
+    AppWindowFactory::Install(nullptr);
+    Say(QStringLiteral("ended %1").arg(code));
+    Record("ended");
+    return code;
+}

@@ -1,0 +1,381 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "Common/QCommon.h"
+#include "SettingsSandbox.h"
+#include "System/IniConfig.h"
+#include "System/QSystem.h"
+#include "ZRSecurity.h"
+#include "vtl/DPrintLog.h"
+
+namespace {
+
+QByteArray Hash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("(missing)");
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+QString Base64Of(const QByteArray& text)
+{
+    return QString::fromStdString(ZRSecurity::Base64Encode(text.constData(), text.size()));
+}
+
+}  // namespace
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void defaultsWithoutAnyFile()
+    {
+        SettingsSandbox sandbox;
+        QSystem* s = QSystem::Instance();
+        QCOMPARE(s->m_strAppPath, sandbox.ProgramDir());
+        QCOMPARE(QDir::currentPath(), sandbox.ProgramDir());
+        QCOMPARE(s->Native, true);
+        QCOMPARE(s->RealPlaySplit, 4);
+        QCOMPARE(s->TourSplitNum, 9);
+        QCOMPARE(s->TourIntervalTime, 20);
+        QCOMPARE(s->LogLevel, 5);
+        QCOMPARE(s->ApiPrefix, QString("https://"));
+        QCOMPARE(s->ApiVersion, QString("1.0.0"));
+        QCOMPARE(s->Https, true);
+        QCOMPARE(s->FromServer, true);
+        QCOMPARE(s->MessageVoice, sandbox.ProgramDir() + "/AlarmSounds/1.wav");
+        QCOMPARE(s->StyleSheetFile, sandbox.ProgramDir() + "/Skin/theme1/");
+        QVERIFY(s->AccountList.isEmpty());
+        QVERIFY(s->LoginLog.isEmpty());
+        QVERIFY(s->m_strVersion.isEmpty());
+    }
+
+    void currentLanguageAndListAreReadByNumber()
+    {
+        SettingsSandbox sandbox;
+        sandbox.WritePublicFile("Settings.ini",
+                                "[Language]\nLanguageCount=1\nCurrentLanguage=2\n"
+                                "LanguageCode1=en\nLanguageName1=English\n"
+                                "LanguageCode2=zh_CN\nLanguageName2=Chinese\nAppLanFile2=app_zh\n"
+                                "GuiLanFile2=gui_zh\nQtLanFile2=qt_zh\nStyleSheetFile2=zh.qss\n");
+        QSystem* s = QSystem::Instance();
+        QCOMPARE(s->LanguageCode, QString("zh_CN"));
+        QCOMPARE(s->LanguageName, QString("Chinese"));
+        QCOMPARE(s->AppLanFile, QString("app_zh"));
+        QCOMPARE(s->GuiLanFile, QString("gui_zh"));
+        QCOMPARE(s->QtLanFile, QString("qt_zh"));
+        QCOMPARE(s->StyleSheetFile, sandbox.ProgramDir() + "/Skin/theme1/zh.qss");
+        QCOMPARE(s->m_languageNames, QStringList{"English"});
+    }
+
+    void editionPicksServerGroupAndVersion_data()
+    {
+        QTest::addColumn<bool>("native");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("p2p");
+        QTest::addColumn<int>("p2pPort");
+        QTest::addColumn<QString>("apiVersion");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("domestic") << true << "cn.example" << "relay.cn" << 7000 << "1.0.0" << "3.1.0";
+        QTest::newRow("international") << false << "en.example" << "relay.en" << 7100 << "2.1.0" << "3.1.0-en";
+    }
+    void editionPicksServerGroupAndVersion()
+    {
+        QFETCH(bool, native);
+        QFETCH(QString, server);
+        QFETCH(QString, p2p);
+        QFETCH(int, p2pPort);
+        QFETCH(QString, apiVersion);
+        QFETCH(QString, version);
+        SettingsSandbox sandbox;
+        sandbox.WritePublicFile("Settings.ini",
+                                QByteArray("[Native]\nNative=") + (native ? "1" : "0") +
+                                    "\n[Domain]\nServerAddress=cn.example\nP2PSvr=relay.cn\nP2PPort=7000\n"
+                                    "[Domain_en]\nServerAddress=en.example\nP2PSvr_en=relay.en\nP2PPort_en=7100\n"
+                                    "P2PSvr=wrong\nrealm_name=realm\n");
+        sandbox.WriteProgramFile("Version.ini", "[Version]\nVersion=3.1.0\n[Version_en]\nVersion_en=3.1.0-en\n");
+        QSystem* s = QSystem::Instance();
+        QCOMPARE(s->Native, native);
+        QCOMPARE(s->ServerAddress, server);
+        QCOMPARE(s->P2PSvr, p2p);
+        QCOMPARE(s->P2PPort, p2pPort);
+        QCOMPARE(s->ApiVersion, apiVersion);
+        QCOMPARE(s->m_strVersion, version);
+        QCOMPARE(s->realm_name, native ? QString() : QString("realm"));
+    }
+
+    void numbersReadAsFlags_data()
+    {
+        QTest::addColumn<QByteArray>("https");
+        QTest::addColumn<QByteArray>("fromServer");
+        QTest::addColumn<bool>("httpsFlag");
+        QTest::addColumn<bool>("fromServerFlag");
+        QTest::newRow("two") << QByteArray("2") << QByteArray("2") << true << true;
+        QTest::newRow("zero") << QByteArray("0") << QByteArray("0") << false << false;
+        QTest::newRow("minus one") << QByteArray("-1") << QByteArray("-1") << true << false;
+    }
+    void numbersReadAsFlags()
+    {
+        QFETCH(QByteArray, https);
+        QFETCH(QByteArray, fromServer);
+        QFETCH(bool, httpsFlag);
+        QFETCH(bool, fromServerFlag);
+        SettingsSandbox sandbox;
+        sandbox.WritePublicFile("Settings.ini", "[Domain]\nHttps=" + https + "\nFromServer=" + fromServer + "\n");
+        QCOMPARE(QSystem::Instance()->Https, httpsFlag);
+        QCOMPARE(QSystem::Instance()->FromServer, fromServerFlag);
+    }
+
+    void accountListKeepsEmptyAccounts()
+    {
+        SettingsSandbox sandbox;
+        sandbox.WritePublicFile("SystemConfig.ini", "[LoginConfig]\nAccountList=\"a,,b\"\n");
+        QCOMPARE(QSystem::Instance()->AccountList, (QStringList{"a", "", "b"}));
+    }
+
+    void serverKeysAreWrittenOnlyInTestBuilds_data()
+    {
+        QTest::addColumn<bool>("testVersion");
+        QTest::newRow("release") << false;
+        QTest::newRow("test build") << true;
+    }
+    void serverKeysAreWrittenOnlyInTestBuilds()
+    {
+        QFETCH(bool, testVersion);
+        SettingsSandbox sandbox;
+        sandbox.WritePublicFile("Settings.ini", QByteArray("[Function]\nTestVersion=") + (testVersion ? "1" : "0") +
+                                                    "\n[Domain]\nServerAddress=old.example\n");
+        QSystem* s = QSystem::Instance();
+        s->ServerAddress = "new.example";
+        s->RealPlaySplit = 9;
+        s->SaveSettings(true);
+        SettingsSandbox::ReloadSettings();
+        s = QSystem::Instance();
+        QCOMPARE(s->RealPlaySplit, 9);
+        QCOMPARE(s->ServerAddress, testVersion ? QString("new.example") : QString("old.example"));
+        QCOMPARE(s->TestVersion, testVersion);  // never written, read as it was
+    }
+
+    void saveWritesEveryListedKeyAndTheLoginLogEncoded()
+    {
+        SettingsSandbox sandbox;
+        QSystem* s = QSystem::Instance();
+        s->AutoLogin = true;
+        s->CurrentAccount = "bob";
+        s->CurrentPassword = "cipher-text";
+        s->AccountList = QStringList{"bob", "alice"};
+        s->LoginLog = {{"bob", 1700000000u}, {"alice", 5u}};
+        s->CapturePath = "/media/caps";
+        s->SaveSystemConfig(false);
+        s->SaveLoginConfig(true);
+        SettingsSandbox::ReloadSettings();
+        s = QSystem::Instance();
+        QCOMPARE(s->AutoLogin, true);
+        QCOMPARE(s->CurrentAccount, QString("bob"));
+        QCOMPARE(s->CurrentPassword, QString("cipher-text"));
+        QCOMPARE(s->AccountList, (QStringList{"bob", "alice"}));
+        QCOMPARE(s->LoginLog.value("bob"), 1700000000u);
+        QCOMPARE(s->LoginLog.value("alice"), 5u);
+        QCOMPARE(s->CapturePath, QString("/media/caps"));
+        const QByteArray text = sandbox.ReadPublicFile("SystemConfig.ini");
+        QVERIFY(text.contains("AskExitChoice=1"));
+        QVERIFY(text.contains("LogLevel=5"));
+    }
+
+    // The program folder's files are only read: when the public folder has no copy, their
+    // values are used and saves go to the public folder.
+    void programFolderFilesAreNeverWritten()
+    {
+        SettingsSandbox sandbox;
+        sandbox.WriteProgramFile("Settings.ini", "[Function]\nRealPlaySplit=16\n");
+        sandbox.WriteProgramFile("SystemConfig.ini", "[NormalConfig]\nLogLevel=3\n");
+        sandbox.WriteProgramFile("Version.ini", "[Version]\nVersion=2.0.0\n");
+        QDir().mkpath(sandbox.PublicDir());
+        const QStringList files{"Settings.ini", "SystemConfig.ini", "Version.ini"};
+        QMap<QString, QByteArray> before;
+        for (const QString& f : files)
+            before[f] = Hash(sandbox.ProgramDir() + "/" + f);
+
+        QSystem* s = QSystem::Instance();
+        QCOMPARE(s->RealPlaySplit, 16);
+        QCOMPARE(s->LogLevel, 3);
+        QCOMPARE(s->m_strVersion, QString("2.0.0"));
+        s->RealPlaySplit = 25;
+        s->CurrentPassword = "secret-cipher";
+        s->SaveSettings(true);
+        s->SaveSystemConfig(true);
+        SettingsSandbox::ReloadSettings();
+
+        for (const QString& f : files)
+            QCOMPARE(Hash(sandbox.ProgramDir() + "/" + f), before[f]);
+        QCOMPARE(QDir(sandbox.ProgramDir()).entryList(QDir::Files).size(), files.size());
+        QVERIFY(sandbox.ReadPublicFile("Settings.ini").contains("RealPlaySplit=25"));
+        QVERIFY(sandbox.ReadPublicFile("SystemConfig.ini").contains("LogLevel=3"));
+        QCOMPARE(QSystem::Instance()->RealPlaySplit, 25);
+        QVERIFY(!QFile::exists(sandbox.PublicDir() + "/Version.ini"));
+    }
+
+    void publicFolderFollowsTheEnvironment_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("VESKPRO_DATA_DIR") << int(SettingsSandbox::DataFolder::kVariable);
+        QTest::newRow("XDG_DATA_HOME") << int(SettingsSandbox::DataFolder::kXdgDataHome);
+        QTest::newRow("home only") << int(SettingsSandbox::DataFolder::kHomeOnly);
+    }
+    void publicFolderFollowsTheEnvironment()
+    {
+        QFETCH(int, mode);
+        SettingsSandbox sandbox(static_cast<SettingsSandbox::DataFolder>(mode));
+        QCOMPARE(QCommon::GetPublicConfigPath(), sandbox.PublicDir());
+        QVERIFY(!QCommon::GetPublicConfigPath().startsWith(sandbox.ProgramDir()));
+    }
+
+    void relativeXdgDataHomeIsIgnored()
+    {
+        SettingsSandbox sandbox(SettingsSandbox::DataFolder::kHomeOnly);
+        qputenv("XDG_DATA_HOME", "relative/data");
+        QCOMPARE(QCommon::GetPublicConfigPath(), sandbox.Home() + "/.local/share/VeskPro");
+        qunsetenv("XDG_DATA_HOME");
+    }
+
+    void webLastingKeysAndValues_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("valueBytes");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("plain") << "theme" << 5 << true;
+        QTest::newRow("all allowed characters") << "A-z_0.9" << 5 << true;
+        QTest::newRow("128 characters") << QString(128, 'k') << 5 << true;
+        QTest::newRow("129 characters") << QString(129, 'k') << 5 << false;
+        QTest::newRow("empty") << "" << 5 << false;
+        QTest::newRow("group escape") << "Domain/ServerAddress" << 5 << false;
+        QTest::newRow("space") << "a b" << 5 << false;
+        QTest::newRow("non-ASCII") << QStringLiteral("clé") << 5 << false;
+        QTest::newRow("64 KiB value") << "big" << 64 * 1024 << true;
+        QTest::newRow("value over 64 KiB") << "big" << 64 * 1024 + 1 << false;
+    }
+    void webLastingKeysAndValues()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, valueBytes);
+        QFETCH(bool, stored);
+        SettingsSandbox sandbox;
+        QSystem* s = QSystem::Instance();
+        const QString value(valueBytes, QLatin1Char('v'));
+        QCOMPARE(s->SetWebLastingValue(key, value), stored);
+        QCOMPARE(s->GetWebLastingValue(key), stored ? value : QString());
+        s->SaveSettings(true);
+        const QByteArray text = sandbox.ReadPublicFile("Settings.ini");
+        QVERIFY(!text.contains("ServerAddress"));
+    }
+
+    void loginLogRoundTripsInAccountOrder()
+    {
+        QMap<QString, uint> log{{"zed", 30u}, {"adam", 10u}, {QStringLiteral("müller"), 20u}};
+        const QString raw = QSystem::ConvertLoginLog_MapToRawData(log);
+        QByteArray json(raw.size(), '\0');
+        int length = 0;
+        QCOMPARE(ZRSecurity::Base64Decode(raw.toLatin1().constData(), raw.size(),
+                                          reinterpret_cast<unsigned char*>(json.data()), &length),
+                 ZRSecurity::kOk);
+        json.truncate(length);
+        QCOMPARE(json, QByteArray("[{\"Account\":\"adam\",\"LastLoginUtc\":10},{\"Account\":\"m\xc3\xbcller\","
+                                  "\"LastLoginUtc\":20},{\"Account\":\"zed\",\"LastLoginUtc\":30}]"));
+        QMap<QString, uint> back;
+        QSystem::ConvertLoginLog_RawDataToMap(raw, back);
+        QCOMPARE(back, log);
+
+        QMap<QString, uint> zero{{"only", 0u}};
+        QSystem::ConvertLoginLog_RawDataToMap(QSystem::ConvertLoginLog_MapToRawData(zero), back);
+        QCOMPARE(back, zero);
+        QCOMPARE(QSystem::ConvertLoginLog_MapToRawData({}), QString());
+    }
+
+    void loginLogKeepsTheWellFormedElements_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("accounts");
+        QTest::newRow("all good") << QByteArray("[{\"Account\":\"a\",\"LastLoginUtc\":1},"
+                                                "{\"Account\":\"b\",\"LastLoginUtc\":2}]")
+                                  << QStringList{"a", "b"};
+        QTest::newRow("wrong types skipped")
+            << QByteArray("[{\"Account\":5,\"LastLoginUtc\":1},{\"Account\":\"b\",\"LastLoginUtc\":\"x\"},"
+                          "\"text\",[1],{\"Account\":\"c\",\"LastLoginUtc\":-4},{\"Account\":\"d\"},"
+                          "{\"Account\":\"e\",\"LastLoginUtc\":1.5},{\"Account\":\"ok\",\"LastLoginUtc\":7}]")
+            << QStringList{"ok"};
+        QTest::newRow("later replaces earlier")
+            << QByteArray("[{\"Account\":\"a\",\"LastLoginUtc\":1},{\"Account\":\"a\",\"LastLoginUtc\":9}]")
+            << QStringList{"a"};
+        QTest::newRow("comments allowed") << QByteArray("/* log */ [{\"Account\":\"a\",\"LastLoginUtc\":1}]")
+                                          << QStringList{"a"};
+        QTest::newRow("object, not array") << QByteArray("{\"Account\":\"a\",\"LastLoginUtc\":1}") << QStringList{};
+        QTest::newRow("not JSON") << QByteArray("[{") << QStringList{};
+    }
+    void loginLogKeepsTheWellFormedElements()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QStringList, accounts);
+        QMap<QString, uint> map{{"stale", 1u}};
+        QSystem::ConvertLoginLog_RawDataToMap(Base64Of(json), map);
+        QCOMPARE(map.keys(), accounts);
+        if (json.contains("later"))
+            QCOMPARE(map.value("a"), 9u);
+    }
+
+    void loginLogThatIsNotBase64IsEmpty()
+    {
+        QMap<QString, uint> map{{"stale", 1u}};
+        QSystem::ConvertLoginLog_RawDataToMap(QStringLiteral("%%% not base64"), map);
+        QVERIFY(map.isEmpty());
+    }
+
+    // The login log holds the accounts: no account reaches the log file.
+    void loginLogDecodingLogsNoAccount()
+    {
+        QStringList lines;
+        vtl::DPrintLog::instance()->SetLevel(0);
+        vtl::DPrintLog::instance()->SetCaptureSink(
+            [&lines](int, const std::string& line) { lines.append(QString::fromStdString(line)); });
+        QMap<QString, uint> map;
+        QSystem::ConvertLoginLog_RawDataToMap(
+            Base64Of("[{\"Account\":\"secret.person@example.com\",\"LastLoginUtc\":1}]"), map);
+        vtl::DPrintLog::instance()->SetCaptureSink({});
+        QCOMPARE(map.size(), 1);
+        QVERIFY(!lines.isEmpty());
+        QVERIFY(!lines.join("\n").contains("secret.person"));
+    }
+
+    void styleSheetFont_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<QString>("family");
+        QTest::newRow("size and family") << "QWidget { font-size: 13px; font-family: \"Arial\"; }" << 13 << "Arial";
+        QTest::newRow("two-word family kept")
+            << "QWidget{font-size:15px;font-family:\"Noto Sans\";}" << 15 << "Start";
+        QTest::newRow("size only in a later block")
+            << "QWidget { color: red; }\nQWidget { font-size: 20px; }" << 11 << "Start";
+        QTest::newRow("no QWidget block") << "QLabel { font-size: 20px; font-family: \"Arial\"; }" << 11 << "Start";
+        QTest::newRow("points are not pixels") << "QWidget { font-size: 20pt; }" << 11 << "Start";
+        QTest::newRow("unquoted family") << "QWidget { font-family: Arial; }" << 11 << "Start";
+        QTest::newRow("block without end") << "QWidget { font-size: 18px" << 18 << "Start";
+    }
+    void styleSheetFont()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(int, pixelSize);
+        QFETCH(QString, family);
+        SettingsSandbox sandbox;
+        QSystem* s = QSystem::Instance();
+        s->m_font = QFont(QStringLiteral("Start"));
+        s->m_font.setPixelSize(11);
+        s->ParseStyleSheetFont(sheet);
+        QCOMPARE(s->m_font.pixelSize(), pixelSize);
+        QCOMPARE(s->m_font.family(), family);
+    }
+};
+
+QTEST_MAIN(SettingsTest)
+#include "SettingsTest.moc"
