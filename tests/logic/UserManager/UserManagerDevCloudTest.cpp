@@ -181,7 +181,8 @@ TEST_F(UserManagerDevCloudTest, PushStartFollowsASuccessfulServerConfiguration) 
     ASSERT_FALSE(failed->strSessionId.empty());
     EXPECT_EQ(Banners(h), 0);
     ASSERT_FALSE(Calls("BannerList").empty());
-    EXPECT_EQ(Calls("BannerList").back().session, failed->strSessionId);
+    EXPECT_EQ(Calls("BannerList").back().sessionFingerprint,
+              DevCloudFixture::SessionFingerprint(failed->strSessionId));
     EXPECT_EQ(Calls("BannerList").back().code, kCodeOk);
 
     auto login = Login(h);
