@@ -35,6 +35,10 @@ public:
     size_t Count() const;
 
 private:
+    // Calls change on the session under the lock; false when the id is unknown.
+    template <typename Change>
+    bool Update(const std::string& sessionId, Change change);
+
     mutable std::mutex m_lock;
     std::map<std::string, Session> m_sessions;
 };

@@ -488,11 +488,10 @@ TEST_F(DevCloudServiceTest, OversizeUploadsAreRefusedBeforeTheirBodyIsRead) {
         const std::string head =
             "POST " + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + c.headers +
             "Content-Type: application/json\r\nContent-Length: " + std::to_string(kUpload) + "\r\n\r\n";
-        rawhttp::RawHttpConnection connection(s_cloud->HttpPort());
-        size_t sent = 0;
-        EXPECT_EQ(connection.Upload(head, kUpload, &sent), c.status);
-        EXPECT_TRUE(connection.ClosedByServer());
-        EXPECT_LT(sent, kUpload);
+        const rawhttp::Refusal refusal = rawhttp::UploadOnce(s_cloud->HttpPort(), head, kUpload);
+        EXPECT_EQ(refusal.status, c.status);
+        EXPECT_TRUE(refusal.closedByServer);
+        EXPECT_LT(refusal.sent, kUpload);
         bound += static_cast<long long>(head.size() + 16 * 1024 + 256 * 1024);
     }
     // The head of each, one read beyond it and what was drained before closing (a drain may

@@ -196,13 +196,10 @@ TEST(GuardedHttpServerTest, RefusesBodiesBeforeReadingThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const long long before = server.Server().BytesRead();
-        {
-            RawHttpConnection connection(server.Port());
-            size_t sent = 0;
-            EXPECT_EQ(connection.Upload(c.head, kUpload, &sent), c.status);
-            EXPECT_TRUE(connection.ClosedByServer());
-            EXPECT_LT(sent, kUpload);
-        }
+        const rawhttp::Refusal refusal = rawhttp::UploadOnce(server.Port(), c.head, kUpload);
+        EXPECT_EQ(refusal.status, c.status);
+        EXPECT_TRUE(refusal.closedByServer);
+        EXPECT_LT(refusal.sent, kUpload);
         // The head, what came with it in one read, and what was drained before closing.
         ASSERT_TRUE(server.WaitUntilNoConnection());
         EXPECT_LE(server.Server().BytesRead() - before,

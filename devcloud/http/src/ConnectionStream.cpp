@@ -15,16 +15,22 @@ namespace http {
 
 namespace {
 
-void AddressOf(const sockaddr_storage& address, std::string* ip, int* port) {
+// The address at one end of a socket (getpeername or getsockname); "" and 0 when unknown.
+void AddressOf(int fd, int (*which)(int, sockaddr*, socklen_t*), std::string* ip, int* port) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
     char text[INET6_ADDRSTRLEN] = {0};
-    if (address.ss_family == AF_INET) {
-        const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-        inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
-        *port = ntohs(v4.sin_port);
-    } else if (address.ss_family == AF_INET6) {
-        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
-        inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
-        *port = ntohs(v6.sin6_port);
+    *port = 0;
+    if (which(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        if (address.ss_family == AF_INET) {
+            const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+            inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+            *port = ntohs(v4.sin_port);
+        } else if (address.ss_family == AF_INET6) {
+            const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+            inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+            *port = ntohs(v6.sin6_port);
+        }
     }
     *ip = text;
 }
@@ -245,21 +251,11 @@ void ConnectionStream::Drain(size_t bytes, int ms) {
 }
 
 void ConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    port = 0;
-    ip.clear();
-    if (getpeername(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        AddressOf(address, &ip, &port);
+    AddressOf(m_fd, getpeername, &ip, &port);
 }
 
 void ConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    port = 0;
-    ip.clear();
-    if (getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        AddressOf(address, &ip, &port);
+    AddressOf(m_fd, getsockname, &ip, &port);
 }
 
 }  // namespace http

@@ -3,16 +3,12 @@
 // send exactly the requests they choose (session ids, credentials, connections). Answers are
 // read with the interleaved media frames in between skipped and counted.
 // Threads: one connection per thread.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <map>
 #include <string>
+
+#include <LoopbackSocket.h>
 
 #include "ZRSecurity.h"
 
@@ -37,26 +33,9 @@ struct RtspAnswer {
 
 class RtspTestConnection {
 public:
-    explicit RtspTestConnection(int port) : m_fd(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (m_fd >= 0 && connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            close(m_fd);
-            m_fd = -1;
-        }
-    }
-    ~RtspTestConnection() { Close(); }
-    RtspTestConnection(const RtspTestConnection&) = delete;
-    RtspTestConnection& operator=(const RtspTestConnection&) = delete;
+    explicit RtspTestConnection(int port) : m_socket(port) {}
 
-    bool Connected() const { return m_fd >= 0; }
-    void Close() {
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = -1;
-    }
+    bool Connected() const { return m_socket.Connected(); }
 
     // Sends one request (with "key" and the secret as Basic credentials when secret is given,
     // and a Session header when session is not empty) and reads its answer.
@@ -68,7 +47,7 @@ public:
         if (secret)
             text += "Authorization: Basic " + Basic(*secret) + "\r\n";
         text += extra + "\r\n";
-        if (!SendAll(text))
+        if (!m_socket.SendAll(text))
             return RtspAnswer();
         return ReadAnswer();
     }
@@ -128,31 +107,8 @@ private:
         return ZRSecurity::Base64Encode(pair.data(), static_cast<int>(pair.size()));
     }
 
-    bool SendAll(const std::string& text) {
-        size_t sent = 0;
-        while (m_fd >= 0 && sent < text.size()) {
-            const ssize_t n = send(m_fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
-            sent += static_cast<size_t>(n);
-        }
-        return m_fd >= 0;
-    }
-
-    // Reads more bytes into the buffer; false on close, error or 10 s of silence.
-    bool Fill() {
-        if (m_fd < 0)
-            return false;
-        pollfd p{m_fd, POLLIN, 0};
-        if (poll(&p, 1, 10000) <= 0)
-            return false;
-        char chunk[16384];
-        const ssize_t n = recv(m_fd, chunk, sizeof chunk, 0);
-        if (n <= 0)
-            return false;
-        m_buffer.append(chunk, static_cast<size_t>(n));
-        return true;
-    }
+    // Reads more into the buffer; false on close, error or 10 s of silence.
+    bool Fill() { return m_socket.ReadSome(&m_buffer, 10000) == rawhttp::LoopbackSocket::Read::kData; }
 
     // Drops the complete interleaved frames at the front of the buffer.
     void SkipFrames() {
@@ -208,7 +164,7 @@ private:
         return answer;
     }
 
-    int m_fd;
+    rawhttp::LoopbackSocket m_socket;
     int m_cseq = 0;
     std::string m_buffer;
     long long m_mediaBytes = 0;
