@@ -159,7 +159,7 @@ std::string OptionsUsage() {
            "  --generate-depts N        ... spread over N departments\n"
            "  --max-body BYTES          largest request body accepted (default 1048576)\n"
            "  --timestamp-window SEC    accepted clock difference (default 300)\n"
-           "  --max-connections N       open connections per HTTP server (default 64)\n"
+           "  --max-connections N       open connections per HTTP server (default 32)\n"
            "  --head-timeout-ms N       time a client has to send a request head (default 10000)\n"
            "  --body-timeout-ms N       time a body has for each 1 KiB (default 10000)\n"
            "  --demo                    print the address and the demo account (and log requests)\n"

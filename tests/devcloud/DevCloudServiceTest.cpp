@@ -500,8 +500,9 @@ TEST_F(DevCloudServiceTest, OversizeUploadsAreRefusedBeforeTheirBodyIsRead) {
     ExpectServing();
 }
 
-// Forty-eight clients that trickle their request heads hold connections; a normal client is
-// still served within its time-out, over HTTP and over HTTPS.
+// Forty-eight clients per port that trickle their request heads hold connections, more than the
+// 32 a listener keeps; a normal client is still served within its time-out, over HTTP and over
+// HTTPS.
 TEST_F(DevCloudServiceTest, SlowClientsDoNotKeepOthersWaiting) {
     std::vector<std::unique_ptr<rawhttp::RawHttpConnection>> slow;
     for (int port : {s_cloud->HttpPort(), s_cloud->HttpsPort()}) {

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +17,7 @@
 
 #include "ByteRanges.h"
 #include "GuardedHttpServer.h"
+#include "WorkerPool.h"
 
 namespace devcloud {
 namespace http {
@@ -76,6 +80,38 @@ TEST(ByteRangesTest, MultipartBodyHoldsEachRangeOnce) {
               "--B\r\nContent-Type: text/plain\r\nContent-Range: bytes 10-13/20\r\n\r\nabcd\r\n"
               "--B--\r\n");
     EXPECT_NE(NewBoundary(), NewBoundary());
+}
+
+// Every task queued runs, at most as many at once as the pool has threads; Shutdown may come
+// twice.
+TEST(WorkerPoolTest, RunsEveryTaskOnItsThreads) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+    int most = 0;
+    int done = 0;
+    bool release = false;
+    WorkerPool pool(3);
+    for (int i = 0; i < 10; ++i) {
+        pool.Enqueue([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            most = std::max(most, ++running);
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+            --running;
+            ++done;
+        });
+    }
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return running == 3; }));
+        release = true;
+        changed.notify_all();
+    }
+    pool.Shutdown();
+    pool.Shutdown();
+    EXPECT_EQ(most, 3);
+    EXPECT_EQ(done, 10);
 }
 
 // A GuardedHttpServer on a free port with a few routes:
@@ -286,7 +322,8 @@ TEST(GuardedHttpServerTest, SlowClientsNeverKeepAPromptOneOut) {
     }
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(server.Hello()) << i;
-    EXPECT_GE(server.Server().PushedOutConnections(), 9u);
+    // Seventeen admitted, at most five left by closing, four places at the end.
+    EXPECT_GE(server.Server().PushedOutConnections(), 8u);
     EXPECT_LE(server.Server().OpenConnections(), 4u);
     slow.clear();
 
@@ -296,6 +333,9 @@ TEST(GuardedHttpServerTest, SlowClientsNeverKeepAPromptOneOut) {
         ASSERT_TRUE(busy.back()->Send(PostHead("/echo", "1000") + "partial"));
     }
     // The four bodies hold every place; a newcomer waits for nothing and gets 503.
+    for (int i = 0; i < 3000 && server.Server().BusyConnections() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(server.Server().BusyConnections(), 4u);
     RawHttpConnection newcomer(server.Port());
     ASSERT_TRUE(newcomer.Send("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n"));
     EXPECT_EQ(newcomer.ReadStatus(), 503);

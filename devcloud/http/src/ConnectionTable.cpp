@@ -62,6 +62,14 @@ size_t ConnectionTable::Count() const {
     return m_holding;
 }
 
+size_t ConnectionTable::Busy() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    size_t busy = 0;
+    for (const auto& item : m_entries)
+        busy += !item.second.pushedOut && item.second.phase == Phase::kBusy;
+    return busy;
+}
+
 uint64_t ConnectionTable::PushedOut() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_pushedOut;

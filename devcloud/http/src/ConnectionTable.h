@@ -35,6 +35,8 @@ public:
     void Close();
 
     size_t Count() const;
+    // Connections in kBusy.
+    size_t Busy() const;
     // Connections pushed out to make room so far.
     uint64_t PushedOut() const;
 

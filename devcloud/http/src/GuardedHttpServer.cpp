@@ -47,8 +47,8 @@ void RefuseConnection(int fd, bool tls) {
 
 GuardedHttpServer::GuardedHttpServer(const GuardSettings& settings, SSL_CTX* tls)
     : m_settings(settings), m_tls(tls), m_table(settings.maxConnections) {
-    const size_t threads = settings.maxConnections + settings.spareThreads;
-    new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    m_pool = std::make_shared<WorkerPool>(settings.maxConnections + settings.spareThreads);
+    new_task_queue = [pool = m_pool] { return WorkerPool::QueueFor(pool); };
     set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         return AdmitBody(req, res) ? HandlerResponse::Unhandled : HandlerResponse::Handled;
     });
@@ -59,6 +59,7 @@ GuardedHttpServer::GuardedHttpServer(const GuardSettings& settings, SSL_CTX* tls
 }
 
 GuardedHttpServer::~GuardedHttpServer() {
+    m_pool->Shutdown();
     if (m_tls)
         SSL_CTX_free(m_tls);
 }

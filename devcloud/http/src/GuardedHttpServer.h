@@ -3,7 +3,8 @@
 // its own (ConnectionStream), so that hostile or slow clients cannot hold it:
 //   - at most maxConnections at once (ConnectionTable: a new one takes the place of the one
 //     that has waited longest without a complete request head; refused with 503 only when
-//     every place is busy), on a pool of maxConnections + spareThreads threads;
+//     every place is busy), on maxConnections + spareThreads threads made with the server
+//     (WorkerPool);
 //   - read time-outs for the request head and for body progress, a write time-out;
 //   - before a body is read, the body gate of the server decides (access, and how much body
 //     the route takes): a refusal, a declared length over the route's limit (413) or a body
@@ -20,19 +21,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <httplib.h>
 
 #include "ConnectionStream.h"
 #include "ConnectionTable.h"
+#include "WorkerPool.h"
 
 namespace devcloud {
 namespace http {
 
 struct GuardSettings {
-    size_t maxConnections = 64;
-    size_t spareThreads = 8;  // threads beyond the limit, so that a refusal never waits
+    size_t maxConnections = 32;
+    size_t spareThreads = 4;  // threads beyond the limit, so that a refusal never waits
     StreamTimeouts timeouts;
     // After an answer that leaves a body unread: what is still read and dropped before closing.
     size_t drainBytes = 256 * 1024;
@@ -78,6 +81,8 @@ public:
     uint64_t RefusedConnections() const { return m_refused.load(); }
     uint64_t PushedOutConnections() const { return m_table.PushedOut(); }
     size_t OpenConnections() const { return m_table.Count(); }
+    // Connections reading a body, running a handler or answering.
+    size_t BusyConnections() const { return m_table.Busy(); }
 
 private:
     bool process_and_close_socket(socket_t sock) override;
@@ -89,6 +94,7 @@ private:
     SSL_CTX* m_tls;
     BodyGate m_gate;
     ConnectionTable m_table;
+    std::shared_ptr<WorkerPool> m_pool;
     std::atomic<long long> m_bytesRead{0};
     std::atomic<uint64_t> m_refused{0};
 };
