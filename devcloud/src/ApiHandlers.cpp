@@ -41,7 +41,7 @@ ApiHandlers::ApiHandlers(const FixtureModel& fixture, SessionStore& sessions, Se
     const ApiRegistrar add = [this](const std::string& g, const std::string& o, ApiAccess a, Handler h) {
         Add(g, o, a, std::move(h));
     };
-    RegisterDeviceApis(m_fixture, add);
+    RegisterDeviceApis(m_fixture, m_sessions, add);
     m_userData.Register(add);
     RegisterRecordApis(m_fixture, m_self, add);
     RegisterAlarmApis(m_fixture, m_self, add);

@@ -8,6 +8,7 @@
 
 #include "DevCloudCodes.h"
 #include "vtl/JsonText.h"
+#include "vtl/Utf8.h"
 
 namespace devcloud {
 
@@ -64,47 +65,6 @@ bool ParseObject(const std::string& text, vtl::Json::Value* out, std::string* er
 
 }  // namespace
 
-bool IsValidUtf8(const std::string& bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char c = p[i];
-        size_t len = 0;
-        unsigned long cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + len > n) {
-            return false;
-        }
-        for (size_t k = 1; k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) {
-                return false;
-            }
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF)) {
-            return false;
-        }
-        i += len;
-    }
-    return true;
-}
-
 bool SplitApiPath(const std::string& path, std::string* group, std::string* operation) {
     static const std::string kPrefix = "/api/";
     if (path.compare(0, kPrefix.size(), kPrefix) != 0) {
@@ -157,6 +117,17 @@ vtl::Json::Value ShapeOwnedJson(const std::vector<tamrix::FieldSpec>& fields, vt
     return out;
 }
 
+// Appends suffix to every text in value, at any depth.
+void AppendToTexts(vtl::Json::Value* value, const char* suffix) {
+    if (value->isString()) {
+        *value = value->asString() + suffix;
+        return;
+    }
+    for (auto& member : *value) {
+        AppendToTexts(&member, suffix);
+    }
+}
+
 }  // namespace
 
 vtl::Json::Value ShapeJson(const std::vector<tamrix::FieldSpec>& fields, const vtl::Json::Value& value) {
@@ -188,8 +159,11 @@ HttpAnswer ApiRouter::Answer(int status, int code, const std::string& message, v
 }
 
 bool ApiRouter::ApplyFault(const std::string& group, const std::string& operation, HttpAnswer* answer,
-                           int* code, std::string* message, bool* repeatCursor) {
+                           int* code, std::string* message, bool* repeatCursor, bool* notUtf8) {
     *repeatCursor = false;
+    if (notUtf8 != nullptr) {
+        *notUtf8 = false;
+    }
     std::optional<Fault> fault = m_faults.Take(group, operation);
     if (!fault) {
         return false;
@@ -231,8 +205,11 @@ bool ApiRouter::ApplyFault(const std::string& group, const std::string& operatio
         *message = "injected fault";
         return true;
     }
-    // A delay alone (or a repeated cursor): go on as usual.
+    // A delay alone (or a repeated cursor, or texts that will not be UTF-8): go on as usual.
     *repeatCursor = fault->repeatCursor;
+    if (notUtf8 != nullptr) {
+        *notUtf8 = fault->notUtf8;
+    }
     return false;
 }
 
@@ -242,7 +219,7 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
     entry.timeMs = now;
     std::string sessionId;
     if (tamrix::PercentDecode(call.sessionId, &sessionId)) {
-        entry.session = sessionId;
+        entry.sessionFingerprint = SessionFingerprint(sessionId);
     }
     auto finish = [&](HttpAnswer answer, int code, const std::string& message) {
         entry.code = code;
@@ -273,17 +250,18 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
     }
     vtl::Json::Value body;
     std::string parseError = "the body is not UTF-8";
-    const bool parsed = IsValidUtf8(call.body) && ParseObject(call.body, &body, &parseError);
+    const bool parsed = vtl::IsValidUtf8(call.body) && ParseObject(call.body, &body, &parseError);
     if (parsed) {
         entry.body = MaskSecrets(body);
     }
 
     bool repeatCursor = false;
+    bool notUtf8 = false;
     {
         HttpAnswer faulted;
         int code = 0;
         std::string message;
-        if (ApplyFault(entry.group, entry.operation, &faulted, &code, &message, &repeatCursor)) {
+        if (ApplyFault(entry.group, entry.operation, &faulted, &code, &message, &repeatCursor, &notUtf8)) {
             return finish(faulted, code, message);
         }
     }
@@ -318,6 +296,11 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
     }
     vtl::Json::Value data = ShapeOwnedJson(api->response, result.data);
     const int success = tamrix::SuccessCode(*api);
+    if (notUtf8) {
+        AppendToTexts(&data, kNotUtf8Bytes);
+        return finish(Answer(200, success, std::string("ok") + kNotUtf8Bytes, &data), success,
+                      "injected answer that is not UTF-8");
+    }
     return finish(Answer(200, success, "ok", &data), success, "ok");
 }
 

@@ -43,9 +43,10 @@ public:
     // hang), then answers for it. True with *answer and the journal's *code and *message when
     // the fault replaces the normal answer (hang, drop, malformed, oversize, HTTP status,
     // business code); false when the call goes on as usual (no fault, a delay alone, a
-    // repeated cursor, which *repeatCursor then tells).
+    // repeated cursor, which *repeatCursor then tells, or texts made not UTF-8, which *notUtf8
+    // tells when given).
     bool ApplyFault(const std::string& group, const std::string& operation, HttpAnswer* answer, int* code,
-                    std::string* message, bool* repeatCursor);
+                    std::string* message, bool* repeatCursor, bool* notUtf8 = nullptr);
 
 private:
     // data, when given, is moved into the answer.
@@ -59,10 +60,6 @@ private:
     Clock m_clock;
     Logger m_logger;
 };
-
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points
-// beyond U+10FFFF).
-bool IsValidUtf8(const std::string& bytes);
 
 // Splits "/api/{group}/{operation}"; false when the path has another form.
 bool SplitApiPath(const std::string& path, std::string* group, std::string* operation);

@@ -4,6 +4,7 @@
 
 #include "DevCloudCodes.h"
 #include "vtl/JsonText.h"
+#include "vtl/Utf8.h"
 
 namespace devcloud {
 
@@ -34,7 +35,7 @@ HttpAnswer Error(int status, const std::string& text) {
 }
 
 bool Parse(const std::string& text, vtl::Json::Value* out) {
-    if (!IsValidUtf8(text)) {
+    if (!vtl::IsValidUtf8(text)) {
         return false;
     }
     return vtl::JsonText::Read(text, out, vtl::JsonReadOptions::Strict(100)) && out->isObject();
@@ -46,16 +47,28 @@ bool IsLoopbackAddress(const std::string& addr) {
     return addr == "::1" || addr.compare(0, 4, "127.") == 0 || addr.compare(0, 11, "::ffff:127.") == 0;
 }
 
-HttpAnswer ControlApi::Handle(const std::string& method, const std::string& path, const std::string& token,
-                              const std::string& remoteAddr, const std::string& body) {
+std::optional<HttpAnswer> ControlApi::Refusal(const std::string& token, const std::string& remoteAddr) const {
     if (!IsLoopbackAddress(remoteAddr)) {
         return Error(403, "the control API is served on the loopback interface only");
     }
     if (token.empty() || !tamrix::ConstantTimeEquals(token, m_token)) {
         return Error(403, "missing or wrong control token");
     }
+    return std::nullopt;
+}
+
+HttpAnswer ControlApi::Handle(const std::string& method, const std::string& path, const std::string& token,
+                              const std::string& remoteAddr, const std::string& body) {
+    if (std::optional<HttpAnswer> refusal = Refusal(token, remoteAddr)) {
+        return *refusal;
+    }
     if (m_push != nullptr && PushControl::Serves(path)) {
         return m_push->Handle(method, path, body);
+    }
+    if (method == "GET" && path == "/_control/traffic") {
+        vtl::Json::Value v = m_traffic ? m_traffic() : vtl::Json::Value(vtl::Json::objectValue);
+        v["ok"] = true;
+        return Reply(200, v);
     }
     if (method == "GET" && path == "/_control/journal") {
         vtl::Json::Value v(vtl::Json::objectValue);

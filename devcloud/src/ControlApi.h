@@ -4,12 +4,17 @@
 //   GET  /_control/journal         {"calls": [{group, operation, body, session, time, code}]}
 //   POST /_control/journal/clear
 //   POST /_control/faults          {"group", "operation", "code" | "httpStatus" | "hang" | "drop" |
-//                                   "repeatCursor" | "malformed" | "oversize", "delayMs", "times"}
+//                                   "repeatCursor" | "malformed" | "oversize" | "notUtf8", "delayMs",
+//                                   "times"}
 //   POST /_control/faults/clear    also releases hanging calls
 //   POST /_control/sessions/end    {"sessionId", "code": 10003 | 10005}
+//   GET  /_control/traffic         {"http": {bytesRead, openConnections, refusedConnections,
+//                                   pushedOutConnections}, "https": {...}}
 //   /_control/push...              see PushControl.h
 // Answers: {"ok": true, ...} with HTTP 200, or {"ok": false, "error": text} with 4xx.
 // Threads: any.
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "ApiRouter.h"
@@ -29,6 +34,11 @@ public:
 
     HttpAnswer Handle(const std::string& method, const std::string& path, const std::string& token,
                       const std::string& remoteAddr, const std::string& body);
+    // The answer for a caller that may not use the control API (not on loopback, wrong or no
+    // token); nothing for one that may. Needs no body.
+    std::optional<HttpAnswer> Refusal(const std::string& token, const std::string& remoteAddr) const;
+    // What GET /_control/traffic answers; unset: an empty object.
+    void SetTrafficSource(std::function<vtl::Json::Value()> source) { m_traffic = std::move(source); }
     // The push calls; null until set (they then answer 404).
     void SetPushControl(PushControl* push) { m_push = push; }
 
@@ -38,6 +48,7 @@ private:
     FaultInjector& m_faults;
     SessionStore& m_sessions;
     PushControl* m_push = nullptr;
+    std::function<vtl::Json::Value()> m_traffic;
 };
 
 bool IsLoopbackAddress(const std::string& addr);

@@ -14,6 +14,7 @@ std::string DevCloudMedia::Start(const DevCloudMediaSettings& settings) {
     options.iRtspPort = settings.rtspPort;
     options.iHttpPort = settings.httpPort;
     options.strCacheFolder = settings.cacheFolder;
+    options.httpGuard = settings.httpGuard;
     return m_server.Start(options);
 }
 

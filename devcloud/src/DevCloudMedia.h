@@ -10,6 +10,7 @@
 
 #include "FixtureMediaSource.h"
 #include "FixtureModel.h"
+#include "GuardedHttpServer.h"
 #include "MediaServer.h"
 
 namespace devcloud {
@@ -19,6 +20,7 @@ struct DevCloudMediaSettings {
     int rtspPort = 0;  // 0: a free port
     int httpPort = 0;  // 0: a free port
     std::string cacheFolder;
+    http::GuardSettings httpGuard;  // its HTTP server's connection limit and time-outs
 };
 
 class DevCloudMedia {

@@ -72,6 +72,9 @@ const NumberOption<int> kInts[] = {
     {"--generate-channels", 0, 10000000, &Options::generateChannels, false},
     {"--generate-depts", 0, 1000000, &Options::generateDepts, false},
     {"--timestamp-window", 1, 86400 * 365, &Options::timestampWindowSec, false},
+    {"--max-connections", 1, 4096, &Options::maxConnections, false},
+    {"--head-timeout-ms", 100, 600000, &Options::headTimeoutMs, false},
+    {"--body-timeout-ms", 100, 600000, &Options::bodyTimeoutMs, false},
 };
 const NumberOption<size_t> kSizes[] = {
     {"--max-body", 1, INT_MAX, &Options::maxBodyBytes, false},
@@ -158,6 +161,9 @@ std::string OptionsUsage() {
            "  --generate-depts N        ... spread over N departments\n"
            "  --max-body BYTES          largest request body accepted (default 1048576)\n"
            "  --timestamp-window SEC    accepted clock difference (default 300)\n"
+           "  --max-connections N       open connections per HTTP server (default 32)\n"
+           "  --head-timeout-ms N       time a client has to send a request head (default 10000)\n"
+           "  --body-timeout-ms N       time a body has for each 1 KiB (default 10000)\n"
            "  --demo                    print the address and the demo account (and log requests)\n"
            "  --verbose                 one line per request on stderr\n"
            "  --push-broker HOST:PORT   MQTT broker that push messages go through\n"

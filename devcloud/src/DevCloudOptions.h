@@ -21,6 +21,9 @@ struct DevCloudOptions {
     int generateDepts = 0;           // departments of the generated organisation (at least 1)
     size_t maxBodyBytes = 1024 * 1024;
     int timestampWindowSec = 300;  // accepted clock difference of X-Timestamp
+    int maxConnections = 32;       // per HTTP server (REST HTTP, REST HTTPS, media HTTP)
+    int headTimeoutMs = 10000;     // a request head must arrive whole within this
+    int bodyTimeoutMs = 10000;     // a body must bring 1 KiB (or its rest) within each such span
     bool demo = false;             // print a human-readable greeting with the demo account
     bool verbose = false;          // one line per request on stderr
     std::string pushBrokerHost;    // empty: no push broker

@@ -9,14 +9,13 @@
 #include <iostream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 
 #include "DevCloudCodes.h"
 
 namespace devcloud {
 
 namespace {
-
-constexpr size_t kPoolThreads = 32;
 
 // The fault name of the picture path (control API: {"group": "media", "operation": "picture"}).
 const char kPictureFaultGroup[] = "media";
@@ -79,28 +78,20 @@ DevCloudServer::~DevCloudServer() {
     Stop();
 }
 
-bool DevCloudServer::Bind(httplib::Server& server, int wanted, int* bound, std::string* error) {
+bool DevCloudServer::Bind(http::GuardedHttpServer& server, int wanted, int* bound, std::string* error) {
     // Answers go out as two small writes (head, body): without this the second one waits for
     // the client's delayed ACK (~40 ms). Set before the listening socket is made: accepted
     // sockets inherit it.
     server.set_tcp_nodelay(true);
-    if (wanted == 0) {
-        *bound = server.bind_to_any_port(m_settings.host.c_str());
-        if (*bound <= 0) {
-            *error = "cannot listen on " + m_settings.host;
-            return false;
-        }
-        return true;
-    }
-    if (!server.bind_to_port(m_settings.host.c_str(), wanted)) {
-        *error = "cannot listen on " + m_settings.host + ":" + std::to_string(wanted);
+    *bound = server.Bind(m_settings.host, wanted);
+    if (*bound <= 0) {
+        *error = "cannot listen on " + m_settings.host + (wanted == 0 ? "" : ":" + std::to_string(wanted));
         return false;
     }
-    *bound = wanted;
     return true;
 }
 
-void DevCloudServer::InstallErrorHandling(httplib::Server& server) {
+void DevCloudServer::InstallErrorHandling(http::GuardedHttpServer& server) {
     server.set_payload_max_length(m_settings.maxBodyBytes);
     // An idle kept-alive connection holds a pool thread, and stopping waits for it: keep the
     // idle time short (clients reconnect on their next call).
@@ -108,7 +99,21 @@ void DevCloudServer::InstallErrorHandling(httplib::Server& server) {
     // The library closes a connection after 5 requests by default: a client paging through a
     // large organisation would then reconnect every few calls.
     server.set_keep_alive_max_count(100000);
-    server.new_task_queue = [] { return new httplib::ThreadPool(kPoolThreads); };
+    // Before a body is read: the control token of control calls, and the size every body keeps to.
+    const size_t maxBody = m_settings.maxBodyBytes;
+    server.SetBodyGate(
+        [this, maxBody](const httplib::Request& req, httplib::Response& res, http::BodyLimit* limit) {
+            if (req.path.compare(0, 10, "/_control/") == 0) {
+                std::optional<HttpAnswer> refusal =
+                    m_control->Refusal(req.get_header_value(kControlTokenHeader), req.remote_addr);
+                if (refusal) {
+                    Send(*refusal, res);
+                    return false;
+                }
+            }
+            limit->maxBytes = maxBody;
+            return true;
+        });
     // Errors the HTTP library raises itself (oversize body, unknown path) get a JSON body too.
     httplib::Server::HandlerWithResponse onError = [](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) {
@@ -122,20 +127,15 @@ void DevCloudServer::InstallErrorHandling(httplib::Server& server) {
         } else if (res.status == 413) {
             code = kCodeBodyTooLarge;
             message = "body too large";
-        } else if (res.status == 400) {
+        } else if (res.status == 400 || res.status == 411) {
             code = kCodeBadParameter;
-            message = "bad request";
+            message = res.status == 411 ? "a body needs a Content-Length" : "bad request";
         }
         res.set_content("{\"code\":" + std::to_string(code) + ",\"message\":\"" + message + "\"}",
                         "application/json");
         return httplib::Server::HandlerResponse::Handled;
     };
     server.set_error_handler(onError);
-    // A client that asks before sending a large body is refused at once.
-    const size_t maxBody = m_settings.maxBodyBytes;
-    server.set_expect_100_continue_handler([maxBody](const httplib::Request& req, httplib::Response&) {
-        return req.get_header_value<uint64_t>("Content-Length") > maxBody ? 413 : 100;
-    });
     server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         res.status = 500;
         res.set_content("{\"code\":" + std::to_string(kCodeServerError) + ",\"message\":\"internal error\"}",
@@ -143,7 +143,7 @@ void DevCloudServer::InstallErrorHandling(httplib::Server& server) {
     });
 }
 
-void DevCloudServer::InstallApiRoutes(httplib::Server& server) {
+void DevCloudServer::InstallApiRoutes(http::GuardedHttpServer& server) {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         SignedCall call;
         call.method = req.method;
@@ -160,7 +160,7 @@ void DevCloudServer::InstallApiRoutes(httplib::Server& server) {
     server.Get(R"(/api/.*)", handler);
 }
 
-void DevCloudServer::InstallControlRoutes(httplib::Server& server) {
+void DevCloudServer::InstallControlRoutes(http::GuardedHttpServer& server) {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         Send(m_control->Handle(req.method, req.path, req.get_header_value(kControlTokenHeader),
                                req.remote_addr, req.body),
@@ -170,7 +170,7 @@ void DevCloudServer::InstallControlRoutes(httplib::Server& server) {
     server.Post(R"(/_control/.*)", handler);
 }
 
-void DevCloudServer::InstallPictureRoutes(httplib::Server& server) {
+void DevCloudServer::InstallPictureRoutes(http::GuardedHttpServer& server) {
     if (m_settings.mediaHttpPort <= 0) {
         return;
     }
@@ -207,7 +207,7 @@ void DevCloudServer::InstallPictureRoutes(httplib::Server& server) {
                });
 }
 
-void DevCloudServer::InstallWebRoutes(httplib::Server& server) {
+void DevCloudServer::InstallWebRoutes(http::GuardedHttpServer& server) {
     server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string file = m_webRoot.FileFor(req.path);
         std::ifstream in(file, std::ios::binary);
@@ -230,16 +230,13 @@ bool DevCloudServer::Start(std::string* error) {
             std::cerr << "devcloud: " << line << std::endl;
         };
     }
-    m_http = std::make_unique<httplib::Server>();
+    m_http = std::make_unique<http::GuardedHttpServer>(m_settings.guard);
     if (m_settings.httpsPort >= 0) {
-        m_https =
-            std::make_unique<httplib::SSLServer>(m_settings.certFile.c_str(), m_settings.keyFile.c_str());
-        if (!m_https->is_valid()) {
-            *error = "cannot load the server certificate " + m_settings.certFile + " and key " +
-                     m_settings.keyFile;
-            m_https.reset();
+        SSL_CTX* tls = http::GuardedHttpServer::NewTlsContext(m_settings.certFile, m_settings.keyFile, error);
+        if (tls == nullptr) {
             return false;
         }
+        m_https = std::make_unique<http::GuardedHttpServer>(m_settings.guard, tls);
     }
     if (!Bind(*m_http, m_settings.httpPort, &m_httpPort, error)) {
         return false;
@@ -263,6 +260,7 @@ bool DevCloudServer::Start(std::string* error) {
     }
     m_pushControl = std::make_unique<PushControl>(m_handlers->PushStore(), m_pushPublisher.get());
     m_control->SetPushControl(m_pushControl.get());
+    m_control->SetTrafficSource([this] { return Traffic(); });
 
     InstallErrorHandling(*m_http);
     InstallApiRoutes(*m_http);
@@ -283,14 +281,14 @@ void DevCloudServer::Stop() {
     // Hanging calls must return before the pools can be joined.
     m_faults.Shutdown();
     // A listener thread that has not entered its loop yet would miss the stop: wait for it.
-    auto stop = [](httplib::Server* server, const std::thread& thread) {
+    auto stop = [](http::GuardedHttpServer* server, const std::thread& thread) {
         if (server == nullptr) {
             return;
         }
         for (int i = 0; i < 5000 && thread.joinable() && !server->is_running(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        server->stop();
+        server->Stop();
     };
     stop(m_http.get(), m_httpThread);
     stop(m_https.get(), m_httpsThread);
@@ -300,6 +298,23 @@ void DevCloudServer::Stop() {
     if (m_httpsThread.joinable()) {
         m_httpsThread.join();
     }
+}
+
+vtl::Json::Value DevCloudServer::Traffic() const {
+    vtl::Json::Value v(vtl::Json::objectValue);
+    for (const auto* server : {m_http.get(), m_https.get()}) {
+        if (server == nullptr) {
+            continue;
+        }
+        const char* name = server == m_http.get() ? "http" : "https";
+        vtl::Json::Value s(vtl::Json::objectValue);
+        s["bytesRead"] = static_cast<vtl::Json::Int64>(server->BytesRead());
+        s["openConnections"] = static_cast<vtl::Json::UInt64>(server->OpenConnections());
+        s["refusedConnections"] = static_cast<vtl::Json::UInt64>(server->RefusedConnections());
+        s["pushedOutConnections"] = static_cast<vtl::Json::UInt64>(server->PushedOutConnections());
+        v[name] = s;
+    }
+    return v;
 }
 
 }  // namespace devcloud

@@ -2,6 +2,9 @@
 // DevCloudServer: the HTTP and HTTPS listeners of devcloud with their routes: /api/... on both
 // (ApiRouter), /_control/... on HTTP only (ControlApi), and every other GET path on both from the
 // web root (WebRoot). Owns the state the routes share.
+// Both are GuardedHttpServers: bodies are capped at maxBodyBytes (the declared length is
+// checked before a body is read; the control token too), slow clients time out, and each
+// listener holds at most guard.maxConnections connections.
 // Threads: Start, Stop and the port getters on the owner's thread; requests are served on the
 // HTTP library's pool threads.
 #include <memory>
@@ -14,6 +17,7 @@
 #include "DevCloudOptions.h"
 #include "FaultInjector.h"
 #include "FixtureModel.h"
+#include "GuardedHttpServer.h"
 #include "Journal.h"
 #include "PushControl.h"
 #include "PushPublisher.h"
@@ -21,11 +25,6 @@
 #include "RequestVerifier.h"
 #include "SessionStore.h"
 #include "WebRoot.h"
-
-namespace httplib {
-class Server;
-class SSLServer;
-}  // namespace httplib
 
 namespace devcloud {
 
@@ -38,6 +37,7 @@ struct ServerSettings {
     std::string controlToken;
     PreLoginCredentials preLogin;
     size_t maxBodyBytes = 1024 * 1024;
+    http::GuardSettings guard;  // connection limit and time-outs of each listener
     int timestampWindowSec = 300;
     bool verbose = false;     // one line per request on stderr (never bodies or keys)
     PushBrokerSettings push;  // empty host: no push broker
@@ -64,13 +64,15 @@ public:
     const FixtureModel& Fixture() const { return m_fixture; }
 
 private:
-    void InstallApiRoutes(httplib::Server& server);
-    void InstallControlRoutes(httplib::Server& server);
-    void InstallErrorHandling(httplib::Server& server);
-    void InstallPictureRoutes(httplib::Server& server);
+    void InstallApiRoutes(http::GuardedHttpServer& server);
+    void InstallControlRoutes(http::GuardedHttpServer& server);
+    void InstallErrorHandling(http::GuardedHttpServer& server);
+    void InstallPictureRoutes(http::GuardedHttpServer& server);
     // Last: every GET path the routes before did not take.
-    void InstallWebRoutes(httplib::Server& server);
-    bool Bind(httplib::Server& server, int wanted, int* bound, std::string* error);
+    void InstallWebRoutes(http::GuardedHttpServer& server);
+    bool Bind(http::GuardedHttpServer& server, int wanted, int* bound, std::string* error);
+    // What the control API reports of the listeners (bytes read, connections).
+    vtl::Json::Value Traffic() const;
 
     FixtureModel m_fixture;
     ServerSettings m_settings;
@@ -85,8 +87,8 @@ private:
     std::unique_ptr<PushPublisher> m_pushPublisher;
     std::unique_ptr<PushControl> m_pushControl;
     WebRoot m_webRoot;
-    std::unique_ptr<httplib::Server> m_http;
-    std::unique_ptr<httplib::SSLServer> m_https;
+    std::unique_ptr<http::GuardedHttpServer> m_http;
+    std::unique_ptr<http::GuardedHttpServer> m_https;
     std::thread m_httpThread;
     std::thread m_httpsThread;
     int m_httpPort = 0;

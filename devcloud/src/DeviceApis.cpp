@@ -116,8 +116,9 @@ std::string MakeRecordBitmap(int year, int month) {
     return bitmap;
 }
 
-DeviceApis::DeviceApis(const FixtureModel& fixture, const std::string& devicePassword)
+DeviceApis::DeviceApis(const FixtureModel& fixture, SessionStore& sessions, const std::string& devicePassword)
     : m_fixture(fixture),
+      m_sessions(sessions),
       m_passwordDigest(
           ZRSecurity::Md5Digest(devicePassword.data(), static_cast<int>(devicePassword.size()))) {
     for (size_t i = 0; i < m_fixture.depts.size(); ++i) {
@@ -157,8 +158,9 @@ void DeviceApis::Register(const Registrar& add) {
         [this](const ApiCall& c) { return DeviceOperating(c); });
 }
 
-void RegisterDeviceApis(const FixtureModel& fixture, const DeviceApis::Registrar& add) {
-    auto apis = std::make_shared<DeviceApis>(fixture);
+void RegisterDeviceApis(const FixtureModel& fixture, SessionStore& sessions,
+                        const DeviceApis::Registrar& add) {
+    auto apis = std::make_shared<DeviceApis>(fixture, sessions);
     apis->Register([&](const std::string& group, const std::string& operation, ApiAccess access,
                        DeviceApis::Handler handler) {
         // Each handler holds a reference on the object it calls.
@@ -170,11 +172,36 @@ bool DeviceApis::CallerHasCorp(const ApiCall& call, const std::string& corpId) c
     return m_fixture.AccountHasCorp(call.caller.session.account, corpId);
 }
 
+std::string DeviceApis::CorpOfDept(const ApiCall& call, const std::string& deptId) const {
+    auto it = m_corpsOfDeptId.find(deptId);
+    if (it == m_corpsOfDeptId.end()) {
+        return std::string();
+    }
+    const std::vector<std::string>& corps = it->second;
+    const std::string& current = call.caller.session.corpId;
+    if (!current.empty()) {
+        const bool has = std::find(corps.begin(), corps.end(), current) != corps.end();
+        return has && CallerHasCorp(call, current) ? current : std::string();
+    }
+    std::string found;
+    for (const std::string& c : corps) {
+        if (!CallerHasCorp(call, c)) {
+            continue;
+        }
+        if (!found.empty() && found != c) {
+            return std::string();  // several of the caller's corps have it: which one is unknown
+        }
+        found = c;
+    }
+    return found;
+}
+
 ApiResult DeviceApis::CorpDeptListInLine(const ApiCall& call) const {
     const std::string corpId = call.body["corpId"].asString();
     if (!CallerHasCorp(call, corpId)) {
         return ApiFailure(kCodeNoCorpRight, "no right to this organisation");
     }
+    m_sessions.SetCorp(call.caller.session.sessionId, corpId);
     ApiResult r;
     vtl::Json::Value depts(vtl::Json::arrayValue);
     auto it = m_deptsByCorp.find(corpId);
@@ -208,19 +235,9 @@ ApiResult DeviceApis::DeviceChannelListByDept(const ApiCall& call) const {
             pageSize = static_cast<int>(v);
         }
     }
-    // The request names no corp: the department is looked up among the caller's corps.
-    std::string corpId;
-    auto itCorps = m_corpsOfDeptId.find(deptId);
-    if (itCorps != m_corpsOfDeptId.end()) {
-        for (const std::string& c : itCorps->second) {
-            if (CallerHasCorp(call, c)) {
-                corpId = c;
-                break;
-            }
-        }
-    }
+    const std::string corpId = CorpOfDept(call, deptId);
     if (corpId.empty()) {
-        return ApiFailure(kCodeNoCorpRight, "no such department in the caller's organisations");
+        return ApiFailure(kCodeNoCorpRight, "no such department in the organisation");
     }
     ApiResult r;
     vtl::Json::Value channels(vtl::Json::arrayValue);

@@ -1,9 +1,13 @@
 #pragma once
 // DeviceApis: the organisation and device APIs of devcloud, served from the fixture:
-//  - smbDept/CorpDeptListInLine: the departments of a corp, in fixture order;
+//  - smbDept/CorpDeptListInLine: the departments of a corp, in fixture order; the corp becomes
+//    the one the session works in;
 //  - smbDevice/DeviceChannelListByDept: the channels of a department in pages; the order is
 //    stable (ascending channel entry id) and a page holds the channels strictly after the
-//    cursor ("-1" or "" = from the start); a page shorter than asked ends the department;
+//    cursor ("-1" or "" = from the start); a page shorter than asked ends the department.
+//    Department ids are unique only within a corp, and the request names none: the department
+//    is the one of the corp the session works in (before the session listed departments, the
+//    one of the caller's corps that has that id, when only one has it);
 //  - smbDevice/DeviceChannelStatusList: the online state of the channels of a list of devices;
 //  - smbDevice/DeviceOperating: the device operations "MOVE_PTZ", "VERIFY_DEVICE_PASSWORD",
 //    "LOCAL_RECORD_LIST" and "LOCAL_RECORD_BIT_MAP", answered with made-up but stable data.
@@ -35,7 +39,9 @@ public:
     using Handler = ApiHandler;
     using Registrar = ApiRegistrar;
 
-    DeviceApis(const FixtureModel& fixture, const std::string& devicePassword = kDemoDevicePassword);
+    // sessions: where the organisation a session works in is kept.
+    DeviceApis(const FixtureModel& fixture, SessionStore& sessions,
+               const std::string& devicePassword = kDemoDevicePassword);
 
     // Hands the four handlers to the API table of devcloud.
     void Register(const Registrar& add);
@@ -47,20 +53,24 @@ public:
 
 private:
     bool CallerHasCorp(const ApiCall& call, const std::string& corpId) const;
+    // The corp whose department deptId the call means, "" when there is none (see above).
+    std::string CorpOfDept(const ApiCall& call, const std::string& deptId) const;
 
     const FixtureModel& m_fixture;
+    SessionStore& m_sessions;
     std::string m_passwordDigest;                                     // MD5 text of the device password
     std::map<std::string, std::vector<size_t>> m_deptsByCorp;         // corp -> indexes into depts
     std::map<std::string, std::vector<size_t>> m_channelsByDept;      // corp \n dept -> channels by id
     std::map<std::string, std::vector<size_t>> m_channelsByDevice;    // corp \n device -> channels
     std::map<std::string, size_t> m_deviceIndex;                      // corp \n device -> device
     std::map<std::string, std::string> m_corpOfDevice;                // device -> corp
-    std::map<std::string, std::vector<std::string>> m_corpsOfDeptId;  // dept id -> corps
+    std::map<std::string, std::vector<std::string>> m_corpsOfDeptId;  // dept id -> corps having it
 };
 
 // Makes the device APIs over the fixture and hands their handlers to `add`; the handlers
-// keep the object alive. The fixture must outlive them.
-void RegisterDeviceApis(const FixtureModel& fixture, const DeviceApis::Registrar& add);
+// keep the object alive. The fixture and the sessions must outlive them.
+void RegisterDeviceApis(const FixtureModel& fixture, SessionStore& sessions,
+                        const DeviceApis::Registrar& add);
 
 // The records of a device between two local times "yyyyMMddTHHmmss": one 20-minute record
 // at the start of every hour, at most maxCount of them. Empty when a time does not parse.

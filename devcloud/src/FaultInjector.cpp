@@ -48,7 +48,7 @@ bool FaultFromJson(const vtl::Json::Value& v, std::string* group, std::string* o
         !IntMember(v, "delayMs", 0, 600000, &f->delayMs, error) || !BoolMember(v, "hang", &f->hang, error) ||
         !BoolMember(v, "drop", &f->drop, error) || !BoolMember(v, "repeatCursor", &f->repeatCursor, error) ||
         !BoolMember(v, "malformed", &f->malformed, error) ||
-        !BoolMember(v, "oversize", &f->oversize, error) ||
+        !BoolMember(v, "oversize", &f->oversize, error) || !BoolMember(v, "notUtf8", &f->notUtf8, error) ||
         !IntMember(v, "times", -1, 1000000, &f->times, error)) {
         return false;
     }
@@ -61,11 +61,11 @@ bool FaultFromJson(const vtl::Json::Value& v, std::string* group, std::string* o
         return false;
     }
     int kinds = (f->code != 0) + (f->httpStatus != 0) + f->hang + f->drop + f->repeatCursor + f->malformed +
-                f->oversize;
+                f->oversize + f->notUtf8;
     if (kinds > 1 || (kinds == 0 && f->delayMs == 0)) {
         *error =
-            "give one of code, httpStatus, hang, drop, repeatCursor, malformed or oversize (a delay may go "
-            "with any, or alone)";
+            "give one of code, httpStatus, hang, drop, repeatCursor, malformed, oversize or notUtf8 (a delay "
+            "may go with any, or alone)";
         return false;
     }
     return true;

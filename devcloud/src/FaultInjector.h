@@ -1,8 +1,9 @@
 #pragma once
 // FaultInjector: faults that tests arm per operation through the control API: a business code,
 // an HTTP status, a delay, a hang (no answer until devcloud stops or the faults are cleared),
-// a dropped connection, a body that is not JSON, or an oversize body (HTTP 200 with more bytes
-// than any client takes). Each fault applies to a number of calls or until cleared.
+// a dropped connection, a body that is not JSON, an oversize body (HTTP 200 with more bytes
+// than any client takes), or the real answer with bytes that are not UTF-8 at the end of its
+// message and of every text of its data. Each fault applies to a number of calls or until cleared.
 // Threads: any (one internal lock). Hanging request threads wait on a condition variable that
 // Clear and Shutdown wake.
 #include <chrono>
@@ -21,6 +22,10 @@ namespace devcloud {
 // body is streamed, never held whole in memory.
 constexpr size_t kOversizeBodyBytes = size_t{33} * 1024 * 1024;
 
+// What a notUtf8 fault appends to the message and every text of an answer's data: an overlong
+// "/", which is not UTF-8.
+constexpr const char* kNotUtf8Bytes = "\xC0\xAF";
+
 struct Fault {
     int code = 0;        // business code (HTTP 200)
     int httpStatus = 0;  // HTTP status instead of 200
@@ -30,6 +35,8 @@ struct Fault {
     bool repeatCursor = false;  // list APIs answer as if no paging cursor had been sent
     bool malformed = false;     // HTTP 200 with a body that is not JSON
     bool oversize = false;      // HTTP 200 with a body of kOversizeBodyBytes
+    bool notUtf8 = false;       // the real answer, its message and every text of its data ending in
+                                // kNotUtf8Bytes
     int times = -1;             // calls left; < 0: until cleared
 };
 

@@ -1,8 +1,13 @@
 #include "Journal.h"
 
 #include <tamrix/LogMask.h>
+#include <tamrix/Signature.h>
 
 namespace devcloud {
+
+std::string SessionFingerprint(const std::string& sessionId) {
+    return sessionId.empty() ? std::string() : tamrix::Sha256Hex(sessionId).substr(0, 16);
+}
 
 vtl::Json::Value MaskSecrets(const vtl::Json::Value& value) {
     if (value.isObject()) {
@@ -39,7 +44,8 @@ vtl::Json::Value Journal::ToJson() const {
         v["group"] = e.group;
         v["operation"] = e.operation;
         v["body"] = e.body;
-        v["session"] = e.session;
+        v["session"] = e.sessionFingerprint.empty() ? "" : tamrix::kMaskedValue;
+        v["sessionFingerprint"] = e.sessionFingerprint;
         v["time"] = static_cast<vtl::Json::Int64>(e.timeMs);
         v["code"] = e.code;
         list.append(v);

@@ -1,7 +1,7 @@
 #pragma once
 // Journal: the requests devcloud received, newest last, for tests to read through the control
-// API. Bodies are stored with their secret members masked (MaskSecrets). Bounded: the oldest
-// entries go first.
+// API. Bodies are stored with their secret members masked (MaskSecrets); a session id only as
+// its fingerprint (SessionFingerprint), shown as "***". Bounded: the oldest entries go first.
 // Threads: any (one internal lock).
 #include <cstdint>
 #include <deque>
@@ -16,7 +16,7 @@ struct JournalEntry {
     std::string group;
     std::string operation;
     vtl::Json::Value body;  // masked; null when the body was not JSON
-    std::string session;
+    std::string sessionFingerprint;  // SessionFingerprint of the session id sent, "" when none
     int64_t timeMs = 0;
     int code = 0;  // business code of the answer (0 when none was given)
 };
@@ -34,6 +34,10 @@ private:
     mutable std::mutex m_lock;
     std::deque<JournalEntry> m_entries;
 };
+
+// What the journal keeps of a session id: the first 16 hex digits of its SHA-256, which tells
+// sessions apart without revealing them; "" for "".
+std::string SessionFingerprint(const std::string& sessionId);
 
 // A copy of value with every secret member's value (tamrix::IsSecretName) replaced by "***",
 // at any depth.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "vtl/JsonText.h"
+#include "vtl/Utf8.h"
 
 namespace devcloud {
 
@@ -38,7 +39,7 @@ HttpAnswer Ok(const char* name = nullptr, const vtl::Json::Value& value = vtl::J
 }
 
 bool ParseObject(const std::string& text, vtl::Json::Value* out) {
-    if (!IsValidUtf8(text)) {
+    if (!vtl::IsValidUtf8(text)) {
         return false;
     }
     return vtl::JsonText::Read(text, out, vtl::JsonReadOptions::Strict(100)) && out->isObject();

@@ -26,14 +26,23 @@ SessionLookup SessionStore::Find(const std::string& sessionId, Session* out) con
     return it->second.endedCode == 0 ? SessionLookup::Live : SessionLookup::Ended;
 }
 
-bool SessionStore::End(const std::string& sessionId, int code) {
+template <typename Change>
+bool SessionStore::Update(const std::string& sessionId, Change change) {
     std::lock_guard<std::mutex> l(m_lock);
     auto it = m_sessions.find(sessionId);
     if (it == m_sessions.end()) {
         return false;
     }
-    it->second.endedCode = code;
+    change(it->second);
     return true;
+}
+
+bool SessionStore::End(const std::string& sessionId, int code) {
+    return Update(sessionId, [code](Session& s) { s.endedCode = code; });
+}
+
+bool SessionStore::SetCorp(const std::string& sessionId, const std::string& corpId) {
+    return Update(sessionId, [&corpId](Session& s) { s.corpId = corpId; });
 }
 
 bool SessionStore::Remove(const std::string& sessionId) {

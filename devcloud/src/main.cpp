@@ -97,6 +97,11 @@ int main(int argc, char** argv) {
         fixture.PointServerEntry("open", o.mediaServerHost, o.mediaServerPort);
     }
 
+    http::GuardSettings guard;
+    guard.maxConnections = static_cast<size_t>(o.maxConnections);
+    guard.timeouts.headMs = o.headTimeoutMs;
+    guard.timeouts.bodyMs = o.bodyTimeoutMs;
+
 #ifdef DEVCLOUD_WITH_MEDIA
     // The media server in-process: started first, so that the "open" entry can name it.
     DevCloudMedia media;
@@ -106,6 +111,7 @@ int main(int argc, char** argv) {
         m.rtspPort = o.rtspPort;
         m.httpPort = o.mediaHttpPort;
         m.cacheFolder = o.mediaCache.empty() ? DEVCLOUD_MEDIA_CACHE : o.mediaCache;
+        m.httpGuard = guard;
         error = media.Start(m);
         if (!error.empty()) {
             std::cerr << "devcloud: media server: " << error << "\n";
@@ -141,6 +147,7 @@ int main(int argc, char** argv) {
     s.preLogin.identity = o.preLoginIdentity.empty() ? kDefaultPreLoginIdentity : o.preLoginIdentity;
     s.preLogin.key = o.preLoginKey.empty() ? kDefaultPreLoginKey : o.preLoginKey;
     s.maxBodyBytes = o.maxBodyBytes;
+    s.guard = guard;
     s.timestampWindowSec = o.timestampWindowSec;
     s.verbose = o.demo || o.verbose;
     if (!o.pushBrokerHost.empty()) {

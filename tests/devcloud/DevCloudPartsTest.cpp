@@ -14,6 +14,7 @@
 #include "ApiRouter.h"
 #include "DevCloudCodes.h"
 #include "DevCloudOptions.h"
+#include "DeviceApis.h"
 #include "FaultInjector.h"
 #include "FixtureModel.h"
 #include "Journal.h"
@@ -44,10 +45,25 @@ TEST(DevCloudOptionsTest, ParsesAndRefuses) {
     EXPECT_EQ(ok.options.maxBodyBytes, 2048u);
     EXPECT_TRUE(ok.options.demo);
     EXPECT_EQ(ok.options.host, "127.0.0.1");
+    ParsedOptions guard =
+        ParseOptions({"--max-connections", "8", "--head-timeout-ms", "500", "--body-timeout-ms", "700"});
+    ASSERT_EQ(guard.error, "");
+    EXPECT_EQ(guard.options.maxConnections, 8);
+    EXPECT_EQ(guard.options.headTimeoutMs, 500);
+    EXPECT_EQ(guard.options.bodyTimeoutMs, 700);
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--http-port"}, {"--http-port", "65536"}, {"--http-port", "12x"},    {"--https-port", "-2"},
-        {"--whatever"},  {"--control-token", ""},  {"--generate-depts", "3"}, {"--max-body", "0"},
+        {"--http-port"},
+        {"--http-port", "65536"},
+        {"--http-port", "12x"},
+        {"--https-port", "-2"},
+        {"--whatever"},
+        {"--control-token", ""},
+        {"--generate-depts", "3"},
+        {"--max-body", "0"},
+        {"--max-connections", "0"},
+        {"--head-timeout-ms", "99"},
+        {"--body-timeout-ms", "x"},
     };
     for (const auto& args : bad) {
         EXPECT_NE(ParseOptions(args).error, "") << args[0];
@@ -208,6 +224,8 @@ TEST(FaultInjectorTest, ParsesOneKindAndCountsCalls) {
         R"({"group":"g","operation":"o","hang":1})",
         R"({"group":"g","operation":"o","code":1,"times":0})",
         R"({"group":"g","operation":"o","delayMs":-5})",
+        R"({"group":"g","operation":"o","notUtf8":true,"malformed":true})",
+        R"({"group":"g","operation":"o","notUtf8":"yes"})",
     };
     for (const std::string& text : bad) {
         std::string g, o, error;
@@ -267,24 +285,73 @@ TEST(ApiShapeTest, SplitPathAndShapeAnswers) {
     EXPECT_FALSE(shaped["servers"][0].isMember("extra"));
 }
 
-TEST(ApiShapeTest, Utf8Check) {
-    const std::vector<std::pair<std::string, bool>> cases = {
-        {"", true},
-        {"plain {\"a\":1}", true},
-        {"\xc3\xa9t\xc3\xa9", true},  // été
-        {"\xe2\x82\xac", true},       // euro sign
-        {"\xf0\x9f\x98\x80", true},   // U+1F600
-        {"\xff\xfe", false},          // never in UTF-8
-        {"\xc0\xaf", false},          // overlong "/"
-        {"\xe0\x80\xaf", false},      // overlong, three bytes
-        {"\xed\xa0\x80", false},      // a surrogate
-        {"\xf4\x90\x80\x80", false},  // beyond U+10FFFF
-        {"\xc3", false},              // cut off
-        {"\xe2\x28\xa1", false},      // bad continuation
+// Two organisations with the same department id: each department keeps its own channels. The
+// channel request names no organisation; it is the one whose departments the session listed
+// last, and before any list the only one of the caller's that has the department.
+TEST(DeviceApisTest, DepartmentsAreKeyedByOrganisation) {
+    const vtl::Json::Value root = Parse(R"({
+        "accounts": [{"account": "both", "password": "p", "corpIds": ["corp-a", "corp-b"]},
+                     {"account": "onlyA", "password": "p", "corpIds": ["corp-a"]}],
+        "corps": [{"corpId": "corp-a"}, {"corpId": "corp-b"}],
+        "departments": [{"corpId": "corp-a", "deptId": "d1", "deptName": "A one"},
+                        {"corpId": "corp-a", "deptId": "a2", "deptName": "A two"},
+                        {"corpId": "corp-b", "deptId": "d1", "deptName": "B one"}],
+        "devices": [{"corpId": "corp-a", "deviceId": "DEV-A"}, {"corpId": "corp-b", "deviceId": "DEV-B"}],
+        "channels": [{"id": "a-1", "deviceId": "DEV-A", "channelId": 1, "deptId": "d1"},
+                     {"id": "a-2", "deviceId": "DEV-A", "channelId": 2, "deptId": "a2"},
+                     {"id": "b-1", "deviceId": "DEV-B", "channelId": 1, "deptId": "d1"}],
+        "serverConfig": []})");
+    FixtureModel fixture;
+    std::string error;
+    ASSERT_TRUE(fixture.LoadJson(root, &error)) << error;
+    SessionStore sessions;
+    DeviceApis apis(fixture, sessions);
+    const std::string both = sessions.Create("both", "u-both").sessionId;
+    const std::string onlyA = sessions.Create("onlyA", "u-a").sessionId;
+
+    auto call = [&](const std::string& sessionId, const char* field, const std::string& value) {
+        ApiCall c;
+        c.caller.kind = CallerKind::Session;
+        EXPECT_EQ(sessions.Find(sessionId, &c.caller.session), SessionLookup::Live);
+        c.body[field] = value;
+        return c;
     };
-    for (const auto& [bytes, valid] : cases) {
-        EXPECT_EQ(IsValidUtf8(bytes), valid) << bytes.size();
+    // What one step does: list a corp's departments first (unless ""), then ask for a
+    // department's channels; the channel ids answered, or the code of a refusal.
+    struct Step {
+        const char* name;
+        const std::string* session;
+        const char* listCorp;
+        const char* dept;
+        std::string channels;
+    };
+    const Step steps[] = {
+        {"both corps have d1, none listed yet", &both, "", "d1", "10420"},
+        {"a2 is only in corp-a", &both, "", "a2", "a-2"},
+        {"corp-a listed", &both, "corp-a", "d1", "a-1"},
+        {"corp-b listed", &both, "corp-b", "d1", "b-1"},
+        {"corp-b has no a2", &both, "", "a2", "10420"},
+        {"back to corp-a", &both, "corp-a", "d1", "a-1"},
+        {"one corp only", &onlyA, "", "d1", "a-1"},
+        {"a refused list changes nothing", &onlyA, "corp-b", "d1", "a-1"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (*step.listCorp != '\0') {
+            apis.CorpDeptListInLine(call(*step.session, "corpId", step.listCorp));
+        }
+        const ApiResult r = apis.DeviceChannelListByDept(call(*step.session, "deptId", step.dept));
+        std::string channels;
+        for (const auto& ch : r.data["channels"]) {
+            channels += (channels.empty() ? "" : ",") + ch["id"].asString();
+            EXPECT_EQ(ch["deptId"].asString(), step.dept);
+        }
+        EXPECT_EQ(r.code == kCodeOk ? channels : std::to_string(r.code), step.channels);
     }
+    // The department list itself is the corp's own.
+    const ApiResult listB = apis.CorpDeptListInLine(call(both, "corpId", "corp-b"));
+    ASSERT_EQ(listB.data["depts"].size(), 1u);
+    EXPECT_EQ(listB.data["depts"][0]["deptName"].asString(), "B one");
 }
 
 // The router with real handlers, called from several threads at once.

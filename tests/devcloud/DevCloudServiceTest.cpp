@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DevCloudFixture.h"
+#include "RawHttpConnection.h"
 #include "SignedTestClient.h"
 
 namespace devcloudtest {
@@ -66,6 +67,20 @@ protected:
         ApiReply r = c.Post("smbClient", "LatestVersion", R"({"clientType":"PC"})");
         EXPECT_EQ(r.httpStatus, 200);
         EXPECT_EQ(r.Code(), 10000) << r.body;
+    }
+
+    // Bytes the HTTP listener has read from its clients so far (-1 when the control API fails).
+    static long long HttpBytesRead() {
+        std::string text;
+        if (s_cloud->Control("GET", "/_control/traffic", "", &text) != 200) {
+            return -1;
+        }
+        vtl::Json::Value v;
+        std::unique_ptr<vtl::Json::CharReader> reader(vtl::Json::CharReaderBuilder().newCharReader());
+        if (!reader->parse(text.data(), text.data() + text.size(), &v, nullptr)) {
+            return -1;
+        }
+        return v["http"]["bytesRead"].asInt64();
     }
 
     static DevCloudFixture* s_cloud;
@@ -303,7 +318,14 @@ TEST_F(DevCloudServiceTest, JournalRecordsCallsWithSecretsMasked) {
     s.Post("smbClient", "GetServerConfig", R"({"configVersion":""})");
     const std::vector<DevCloudCall> after = s_cloud->Journal();
     ASSERT_EQ(after.size(), 3u);
-    EXPECT_EQ(after[2].session, l.sessionId);
+    // The session is told apart by its fingerprint; its id shows nowhere in the journal.
+    EXPECT_EQ(after[2].session, "***");
+    EXPECT_EQ(after[2].sessionFingerprint, DevCloudFixture::SessionFingerprint(l.sessionId));
+    EXPECT_EQ(after[0].session, "");
+    EXPECT_EQ(after[0].sessionFingerprint, "");
+    std::string text;
+    ASSERT_EQ(s_cloud->Control("GET", "/_control/journal", "", &text), 200);
+    EXPECT_EQ(text.find(l.sessionId), std::string::npos) << text;
 
     ASSERT_TRUE(s_cloud->ClearJournal());
     EXPECT_TRUE(s_cloud->Journal().empty());
@@ -432,6 +454,75 @@ TEST(DevCloudLifecycleTest, BadCommandLineOrFixtureIsReported) {
         EXPECT_FALSE(cloud.Started()) << args[0];
         EXPECT_FALSE(cloud.StartError().empty());
     }
+}
+
+}  // namespace
+}  // namespace devcloudtest
+
+namespace devcloudtest {
+namespace {
+
+// An upload far beyond the body cap is refused with 413 on its declared length, and one to the
+// control API without the token with 403, before the body is read: devcloud reads the head,
+// what came with it and what it drains before closing, never the 384 MiB.
+TEST_F(DevCloudServiceTest, OversizeUploadsAreRefusedBeforeTheirBodyIsRead) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string headers;
+        int status;
+    };
+    const Case cases[] = {
+        {"unsigned API call", "/api/smbAccount/LoginAccount", "", 413},
+        {"signed-looking API call", "/api/smbClient/GetServerConfig",
+         "X-Identity: default%5Cx\r\nX-Timestamp: 1\r\nX-Nonce: n\r\nX-Signature: s\r\n", 413},
+        {"control call without the token", "/_control/faults", "", 403},
+        {"control call with a wrong token", "/_control/faults", "X-Control-Token: wrong\r\n", 403},
+    };
+    const size_t kUpload = size_t{384} * 1024 * 1024;
+    const long long before = HttpBytesRead();
+    ASSERT_GE(before, 0);
+    long long bound = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string head =
+            "POST " + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + c.headers +
+            "Content-Type: application/json\r\nContent-Length: " + std::to_string(kUpload) + "\r\n\r\n";
+        const rawhttp::Refusal refusal = rawhttp::UploadOnce(s_cloud->HttpPort(), head, kUpload);
+        EXPECT_EQ(refusal.status, c.status);
+        EXPECT_TRUE(refusal.closedByServer);
+        EXPECT_LT(refusal.sent, kUpload);
+        bound += static_cast<long long>(head.size() + 16 * 1024 + 256 * 1024);
+    }
+    // The head of each, one read beyond it and what was drained before closing (a drain may
+    // still be running: the bound holds whenever it is looked at), and the traffic call's head.
+    EXPECT_LE(HttpBytesRead() - before, bound + 1024);
+    ExpectServing();
+}
+
+// Forty-eight clients per port that trickle their request heads hold connections, more than the
+// 32 a listener keeps; a normal client is still served within its time-out, over HTTP and over
+// HTTPS.
+TEST_F(DevCloudServiceTest, SlowClientsDoNotKeepOthersWaiting) {
+    std::vector<std::unique_ptr<rawhttp::RawHttpConnection>> slow;
+    for (int port : {s_cloud->HttpPort(), s_cloud->HttpsPort()}) {
+        for (int i = 0; i < 48; ++i) {
+            slow.push_back(std::make_unique<rawhttp::RawHttpConnection>(port));
+            ASSERT_TRUE(
+                slow.back()->Send(port == s_cloud->HttpPort() ? "POST /api/smbClient/Latest" : "\x16\x03"));
+        }
+    }
+    SignedTestClient c = PreLoginClient();
+    c.Timeouts(5);
+    ApiReply r = c.Post("smbClient", "LatestVersion", R"({"clientType":"PC"})");
+    EXPECT_EQ(r.httpStatus, 200);
+    EXPECT_EQ(r.Code(), 10000) << r.body;
+    SignedTestClient tls(s_cloud->Host(), s_cloud->HttpsPort(), s_cloud->CaFile());
+    tls.SetAuth("default\\" + s_cloud->PreLoginIdentity(), s_cloud->PreLoginKey());
+    tls.Timeouts(5);
+    ApiReply overTls = tls.Post("smbClient", "LatestVersion", R"({"clientType":"PC"})");
+    EXPECT_EQ(overTls.httpStatus, 200);
+    EXPECT_EQ(overTls.Code(), 10000) << overTls.body;
 }
 
 }  // namespace

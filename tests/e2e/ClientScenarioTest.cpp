@@ -338,7 +338,8 @@ TEST(ClientScenarioTest, ConnectLoginOrganisationRecordsAlarmsLogout) {
     for (const auto& call : cloud.Journal()) {
         if (call.operation == "GetServerConfig") {
             ++configs;
-            EXPECT_EQ(call.session, login->strSessionId);
+            EXPECT_EQ(call.sessionFingerprint,
+                      devcloudtest::DevCloudFixture::SessionFingerprint(login->strSessionId));
             EXPECT_EQ(call.code, 10000);
         }
     }

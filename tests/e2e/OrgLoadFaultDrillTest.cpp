@@ -1,8 +1,8 @@
 // Fault drills of the organisation load: devcloud answers the department list, a channel page
 // or a status refresh with a 5xx status, a business code, a hang, a dropped connection, a body
-// that is not JSON or one too large to take. The change of organisation answers with the
-// mapped result code within its time-out; a failed page sends its department to the retry
-// queue and a fourth failure in a row drops it; a failed status refresh is tried again and then
+// that is not JSON, one that is not UTF-8 (its ids included) or one too large to take. The change of
+// organisation answers with the mapped result code within its time-out; a failed page sends its department to
+// the retry queue and a fourth failure in a row drops it; a failed status refresh is tried again and then
 // leaves the cached states. Afterwards the caches read back the same tree in a library started
 // anew on the same user data folder, without one page call.
 #include <gtest/gtest.h>
@@ -33,6 +33,7 @@ using FaultDrill::kDroppedConnection;
 using FaultDrill::kGrace;
 using FaultDrill::kHang;
 using FaultDrill::kMalformedJson;
+using FaultDrill::kNotUtf8;
 using FaultDrill::kOversizeBody;
 using FaultDrill::kServerError;
 
@@ -131,6 +132,7 @@ TEST_F(OrgLoadFaultDrillTest, DepartmentListFaultsAnswerTheChangeThenTheNextChan
         kServerError,
         kDroppedConnection,
         kMalformedJson,
+        kNotUtf8,
         kOversizeBody,
         kHang,
         BusinessCode("too frequent", 10013, 5),
@@ -169,7 +171,7 @@ TEST_F(OrgLoadFaultDrillTest, DepartmentListFaultsAnswerTheChangeThenTheNextChan
 }
 
 TEST_F(OrgLoadFaultDrillTest, FailedPagesRetryTheirDepartmentAndAFourthFailureInARowDropsIt) {
-    const FaultKind kinds[] = {kDroppedConnection, kMalformedJson, kOversizeBody};
+    const FaultKind kinds[] = {kDroppedConnection, kMalformedJson, kNotUtf8, kOversizeBody};
     TempDir data;
     Logic logic(data.Path());
     ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));
@@ -225,7 +227,8 @@ TEST_F(OrgLoadFaultDrillTest, FailedPagesRetryTheirDepartmentAndAFourthFailureIn
 }
 
 TEST_F(OrgLoadFaultDrillTest, FailedStatusRefreshIsTriedAgainThenLeavesTheCachedStates) {
-    const FaultKind kinds[] = {kServerError, kDroppedConnection, kMalformedJson, kOversizeBody, kHang};
+    const FaultKind kinds[] = {kServerError, kDroppedConnection, kMalformedJson,
+                               kNotUtf8,     kOversizeBody,      kHang};
     TempDir data;
     Logic logic(data.Path());
     ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));

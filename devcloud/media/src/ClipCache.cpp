@@ -155,7 +155,8 @@ std::string ClipCache::EnsureHls(const std::string& key16, std::string* error) {
         std::string material = "hls-folder:" + key16;
         name = ZRSecurity::GenerateRecordKey(material.data(), static_cast<int>(material.size()));
     }
-    std::string folder = m_strFolder + "/v1-hls-" + name;
+    // v2: every segment has its own IV (v1 copies share IV 0 and are not used any more).
+    std::string folder = m_strFolder + "/v2-hls-" + name;
     if (Exists(folder + "/index.m3u8"))
         return folder;
     ClipSet clips;
@@ -201,6 +202,10 @@ std::string ClipCache::EnsureHls(const std::string& key16, std::string* error) {
         }
         args.push_back("-hls_key_info_file");
         args.push_back(infoFile);
+        // The key file is read again for each segment; as it names no IV, each segment is
+        // encrypted under its media sequence number, which the playlist states for it.
+        args.push_back("-hls_flags");
+        args.push_back("periodic_rekey");
     }
     args.push_back(work + "/index.m3u8");
     if (!RunProgram(args, error))

@@ -26,7 +26,8 @@ public:
     std::string Ensure(ClipSet* clips);
 
     // Makes (once) the HLS copy of the record clip, AES-128 encrypted with key16 when it is
-    // not empty. Returns the folder holding index.m3u8, "key" and seg*.ts, or "" on failure.
+    // not empty, each segment under its own IV (its media sequence number, stated in the
+    // playlist). Returns the folder holding index.m3u8, "key" and seg*.ts, or "" on failure.
     std::string EnsureHls(const std::string& key16, std::string* error);
 
     const std::string& Folder() const { return m_strFolder; }

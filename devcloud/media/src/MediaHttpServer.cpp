@@ -11,6 +11,7 @@
 
 #include <vtl/DPrintLog.h>
 
+#include "ByteRanges.h"
 #include "MediaAccess.h"
 #include "ZRSecurity.h"
 
@@ -65,6 +66,63 @@ const char* AccessText(AccessResult result) {
     return "refused";
 }
 
+// A file answer: the whole file, or the ranges the request asks for (ByteRanges).
+void SendFile(const httplib::Request& req, httplib::Response& res, const std::string& data,
+              const char* type) {
+    res.set_header("Accept-Ranges", "bytes");
+    const http::RangePlan plan = http::PlanRanges(req.get_header_value("Range"), data.size());
+    if (plan.status == 416) {
+        res.status = 416;
+        res.set_header("Content-Range", "bytes */" + std::to_string(data.size()));
+        return;
+    }
+    if (plan.status == 200) {
+        res.set_content(data, type);
+        return;
+    }
+    res.status = 206;
+    if (plan.ranges.size() == 1) {
+        const http::ByteRange& r = plan.ranges.front();
+        res.set_header("Content-Range", http::ContentRange(r, data.size()));
+        res.set_content(data.substr(r.offset, r.length), type);
+        return;
+    }
+    const std::string boundary = http::NewBoundary();
+    res.set_content(http::MultipartRanges(data, plan.ranges, type, boundary),
+                    "multipart/byteranges; boundary=" + boundary);
+}
+
+// The device a talk upload goes to may be talked to with the presented key: the secret of
+// one of its protected channels, if it has any. 200, or the refusal's status.
+int TalkAccess(const std::optional<MediaDevice>& device, const std::optional<std::string>& presented) {
+    if (!device)
+        return 404;
+    if (!device->bOnline)
+        return 503;
+    bool needsKey = false;
+    for (const auto& entry : device->mapChannels) {
+        if (entry.second.eAuth == ChannelAuth::kNone)
+            continue;
+        needsKey = true;
+        if (presented && SecretAccepted(*device, entry.second, *presented))
+            return 200;
+    }
+    return needsKey ? 401 : 200;
+}
+
+const char* TalkRefusalText(int status) {
+    return status == 404 ? "unknown device" : status == 503 ? "device offline" : "wrong stream key";
+}
+
+// The serial of a talk address "/media/talk/{serial}"; false for any other path.
+bool TalkSerial(const std::string& path, std::string* serial) {
+    static const std::string kPrefix = "/media/talk/";
+    if (path.compare(0, kPrefix.size(), kPrefix) != 0)
+        return false;
+    *serial = path.substr(kPrefix.size());
+    return MediaCatalog::IsSafeName(*serial);
+}
+
 }  // namespace
 
 MediaHttpServer::MediaHttpServer(MediaCatalog* catalog, ClipCache* cache, ClipSet clips)
@@ -74,14 +132,14 @@ MediaHttpServer::~MediaHttpServer() {
     Stop();
 }
 
-int MediaHttpServer::Start(const std::string& address, int port, int rtspPort) {
+int MediaHttpServer::Start(const std::string& address, int port, int rtspPort,
+                           const http::GuardSettings& guard) {
     if (m_pServer)
         return -1;
     m_iRtspPort = rtspPort;
-    m_pServer = std::make_unique<httplib::Server>();
+    m_pServer = std::make_unique<http::GuardedHttpServer>(guard);
     Routes();
-    int bound = port == 0 ? m_pServer->bind_to_any_port(address.c_str())
-                          : (m_pServer->bind_to_port(address.c_str(), port) ? port : -1);
+    int bound = m_pServer->Bind(address, port);
     if (bound <= 0) {
         m_pServer.reset();
         return -1;
@@ -100,14 +158,34 @@ int MediaHttpServer::Start(const std::string& address, int port, int rtspPort) {
 void MediaHttpServer::Stop() {
     if (!m_pServer)
         return;
-    m_pServer->stop();
+    m_pServer->Stop();
     if (m_thread.joinable())
         m_thread.join();
     m_pServer.reset();
 }
 
+bool MediaHttpServer::AdmitTalk(const httplib::Request& req, httplib::Response& res,
+                                http::BodyLimit* limit) const {
+    std::string serial;
+    if (req.method != "POST" || !TalkSerial(req.path, &serial)) {
+        Refuse(res, 413, "no body taken here");
+        return false;
+    }
+    const int status = TalkAccess(m_pCatalog->FindDevice(serial), PresentedKey(req));
+    if (status != 200) {
+        Refuse(res, status, TalkRefusalText(status));
+        return false;
+    }
+    limit->maxBytes = static_cast<size_t>(kMaxTalkBytes);
+    limit->streamed = true;
+    return true;
+}
+
 void MediaHttpServer::Routes() {
-    httplib::Server& server = *m_pServer;
+    http::GuardedHttpServer& server = *m_pServer;
+    server.SetBodyGate([this](const httplib::Request& req, httplib::Response& res, http::BodyLimit* limit) {
+        return AdmitTalk(req, res, limit);
+    });
     server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
         // Path and status only: headers carry secrets.
         VTL_LOG("MediaHttpServer", 2, "%s %s -> %d", req.method.c_str(), req.path.c_str(), res.status);
@@ -146,8 +224,7 @@ void MediaHttpServer::Routes() {
                 auto data = ReadFileCached(m_clips.strRecordMp4);
                 if (!data)
                     return Refuse(res, 500, "record missing");
-                res.set_content(*data, "video/mp4");
-                return;
+                return SendFile(req, res, *data, "video/mp4");
             }
             std::string secret = ChannelSecret(device, channel);
             std::string key16 = secret.empty() ? std::string() : HlsKeyFromSecret(secret);
@@ -170,7 +247,7 @@ void MediaHttpServer::Routes() {
             auto data = ReadFileCached(folder + "/" + item);
             if (!data)
                 return Refuse(res, 404, "no such segment");
-            res.set_content(*data, item == "index.m3u8" ? "application/vnd.apple.mpegurl" : "video/mp2t");
+            SendFile(req, res, *data, item == "index.m3u8" ? "application/vnd.apple.mpegurl" : "video/mp2t");
         });
 
     // A device record file id is "{channel}_{name}".
@@ -183,8 +260,7 @@ void MediaHttpServer::Routes() {
                    auto data = ReadFileCached(m_clips.strRecordMp4);
                    if (!data)
                        return Refuse(res, 500, "record missing");
-                   res.set_header("Accept-Ranges", "bytes");
-                   res.set_content(*data, "video/mp4");
+                   SendFile(req, res, *data, "video/mp4");
                });
 
     server.Get(R"(/media/picture/([A-Za-z0-9_-]{1,64})/(\d{1,6})/([A-Za-z0-9_-]{1,64})\.jpg)",
@@ -208,28 +284,28 @@ void MediaHttpServer::Routes() {
                    res.set_content(cipher, "application/octet-stream");
                });
 
+    // Access was checked before the body (AdmitTalk); the audio goes to the talk counter as it
+    // arrives, up to kMaxTalkBytes.
     server.Post(
-        R"(/media/talk/([A-Za-z0-9_-]{1,64}))", [this](const httplib::Request& req, httplib::Response& res) {
-            std::optional<MediaDevice> device = m_pCatalog->FindDevice(req.matches[1]);
-            if (!device)
-                return Refuse(res, 404, "unknown device");
-            if (!device->bOnline)
-                return Refuse(res, 503, "device offline");
-            // The talk needs the secret of one of the device's protected channels, if it has any.
-            bool needsKey = false;
-            bool matched = false;
-            std::optional<std::string> presented = PresentedKey(req);
-            for (const auto& entry : device->mapChannels) {
-                if (entry.second.eAuth == ChannelAuth::kNone)
-                    continue;
-                needsKey = true;
-                if (presented && SecretAccepted(*device, entry.second, *presented))
-                    matched = true;
+        R"(/media/talk/([A-Za-z0-9_-]{1,64}))",
+        [this](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& content) {
+            long long received = 0;
+            bool tooLong = false;
+            const bool complete = content([&](const char* data, size_t length) {
+                (void)data;
+                if (received + static_cast<long long>(length) > kMaxTalkBytes) {
+                    tooLong = true;
+                    return false;
+                }
+                received += static_cast<long long>(length);
+                m_llTalkBytes += static_cast<long long>(length);
+                return true;
+            });
+            if (!complete) {
+                http::GuardedHttpServer::CloseAfterAnswer(res);
+                return Refuse(res, tooLong ? 413 : 400, tooLong ? "talk too long" : "talk upload broken");
             }
-            if (needsKey && !matched)
-                return Refuse(res, 401, "wrong stream key");
-            m_llTalkBytes += static_cast<long long>(req.body.size());
-            res.set_content("{\"received\":" + std::to_string(req.body.size()) + "}", "application/json");
+            res.set_content("{\"received\":" + std::to_string(received) + "}", "application/json");
         });
 }
 

@@ -12,6 +12,9 @@
 // header "X-Stream-Key" (401 missing/wrong key, 403 wrong device password, 404 unknown,
 // 503 offline). Pictures of protected channels are ZRSecurity::AesEncrypt cipher text under
 // the channel's secret (GCM form). Only paths and statuses are logged.
+// The server is a GuardedHttpServer: the talk upload's access is checked before its body is
+// read, and the body is streamed to the talk counter, at most kMaxTalkBytes; no other route
+// takes a body. Files (records, segments, downloads) answer Range headers (ByteRanges).
 // Threads: Start/Stop on one thread; requests on the server's worker threads.
 #include <atomic>
 #include <memory>
@@ -19,14 +22,14 @@
 #include <thread>
 
 #include "ClipCache.h"
+#include "GuardedHttpServer.h"
 #include "MediaCatalog.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace devcloud {
 namespace media {
+
+// The longest talk upload taken: 16 MiB, over half an hour of G.711 at 8000 bytes a second.
+constexpr long long kMaxTalkBytes = 16LL * 1024 * 1024;
 
 class MediaHttpServer {
 public:
@@ -36,19 +39,24 @@ public:
     MediaHttpServer& operator=(const MediaHttpServer&) = delete;
 
     // Binds address:port (0 = a free port). Returns the bound port or -1.
-    int Start(const std::string& address, int port, int rtspPort);
+    int Start(const std::string& address, int port, int rtspPort,
+              const http::GuardSettings& guard = http::GuardSettings());
     void Stop();
 
     // Talk audio bytes received so far (any thread).
     long long TalkBytes() const { return m_llTalkBytes.load(); }
+    // Bytes the server has read from its clients so far (any thread; 0 before Start).
+    long long BytesRead() const { return m_pServer ? m_pServer->BytesRead() : 0; }
 
 private:
     void Routes();
+    // The body gate: only the talk upload takes a body, and only with access to the device.
+    bool AdmitTalk(const httplib::Request& req, httplib::Response& res, http::BodyLimit* limit) const;
 
     MediaCatalog* m_pCatalog;
     ClipCache* m_pCache;
     ClipSet m_clips;
-    std::unique_ptr<httplib::Server> m_pServer;
+    std::unique_ptr<http::GuardedHttpServer> m_pServer;
     std::thread m_thread;
     int m_iRtspPort = 0;
     int m_iHttpPort = 0;

@@ -29,7 +29,7 @@ std::string MediaServer::Start(const MediaServerOptions& options) {
         return "cannot start the RTSP server";
     }
     m_pHttp = std::make_unique<MediaHttpServer>(&m_catalog, m_pCache.get(), clips);
-    m_iHttpPort = m_pHttp->Start(options.strAddress, options.iHttpPort, m_iRtspPort);
+    m_iHttpPort = m_pHttp->Start(options.strAddress, options.iHttpPort, m_iRtspPort, options.httpGuard);
     if (m_iHttpPort <= 0) {
         Stop();
         return "cannot start the media HTTP server";
@@ -50,6 +50,10 @@ void MediaServer::Stop() {
 
 long long MediaServer::TalkBytes() const {
     return m_pHttp ? m_pHttp->TalkBytes() : 0;
+}
+
+long long MediaServer::HttpBytesRead() const {
+    return m_pHttp ? m_pHttp->BytesRead() : 0;
 }
 
 }  // namespace media

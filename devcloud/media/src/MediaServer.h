@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ClipCache.h"
+#include "GuardedHttpServer.h"
 #include "MediaCatalog.h"
 
 namespace devcloud {
@@ -19,6 +20,7 @@ struct MediaServerOptions {
     int iRtspPort = 0;           // 0: a free port
     int iHttpPort = 0;           // 0: a free port
     std::string strCacheFolder;  // where the clips are made once and kept
+    http::GuardSettings httpGuard;  // the HTTP server's connection limit and time-outs
 };
 
 class MediaServer {
@@ -37,6 +39,8 @@ public:
     int RtspPort() const { return m_iRtspPort; }
     int HttpPort() const { return m_iHttpPort; }
     long long TalkBytes() const;
+    // Bytes the HTTP server has read from its clients so far.
+    long long HttpBytesRead() const;
 
 private:
     MediaCatalog m_catalog;

@@ -107,6 +107,13 @@ void AddChallenge(GstRTSPClient*, GstRTSPContext*, GstRTSPMessage* message, gpoi
 }
 
 void OnClientConnected(GstRTSPServer*, GstRTSPClient* client, gpointer data) {
+    // Each connection keeps its sessions in a pool of its own. A session id sent on another
+    // connection is not found there (454) before anything else happens: nobody else can end,
+    // pause or steer the session, and the other connection, never having held the session,
+    // does not tear it down when it closes.
+    GstRTSPSessionPool* sessions = gst_rtsp_session_pool_new();
+    gst_rtsp_client_set_session_pool(client, sessions);
+    g_object_unref(sessions);
     const GateRef& gate = *static_cast<GateRef*>(data);
     g_signal_connect_data(client, "pre-describe-request", G_CALLBACK(CheckDescribe), new GateRef(gate),
                           DeleteGateRef, static_cast<GConnectFlags>(0));

@@ -11,6 +11,9 @@
 // 401 with a Basic challenge; the client answers with user "key" and the stream key or
 // device password as password. Wrong key: 401; wrong device password: 403; unknown device
 // or channel: 404; offline device: 503. Only the URL path is logged, never a header.
+// A session belongs to the connection that set it up: a request naming it on any other
+// connection (TEARDOWN included, whatever credentials it carries) is answered 454 and the
+// session plays on.
 //
 // Threads: Start/Stop on one thread; the server runs on its own GLib main loop thread.
 #include <memory>

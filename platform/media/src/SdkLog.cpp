@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include <vtl/DPrintLog.h>
+#include <vtl/PrivateFiles.h>
 
 #include "ZROpenSdk_Utils.h"
 
@@ -51,8 +52,8 @@ void SdkLog::Write(int level, const char* func, const char* fmt, ...) {
     static std::mutex mutex;
     std::lock_guard<std::mutex> lock(mutex);
     std::string file = FileFor(settings.strPath);
+    vtl::MakePrivateParentFolders(file);
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
     auto size = std::filesystem::file_size(file, ec);
     if (!ec && settings.lMaxSize > 0 && static_cast<int64_t>(size) + length > settings.lMaxSize) {
         if (settings.eMode == OPENSDK_LOG_FILE_ROLLING) {

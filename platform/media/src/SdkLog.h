@@ -1,6 +1,6 @@
 #pragma once
 // SdkLog: the SDK's own log. Once ZROpenSdk_Utils::SetLogInfo has named a path, lines at or
-// below its level go to "<path>.log" (folders made as needed), kept within its maximum size:
+// below its level go to "<path>.log" (missing folders made 0700), kept within its maximum size:
 // rolling mode moves a full file to "<path>.1.log" and starts anew, single mode starts the
 // file anew. Before SetLogInfo, lines go to the process log (vtl::DPrintLog).
 // Levels: OpenSDK_LogLevel (1 error, 3 info, 4 debug). Secrets are never passed here.

@@ -13,26 +13,46 @@
 #include "tamrix/Client.h"
 #include "tamrix/Signature.h"
 #include "vtl/JsonText.h"
+#include "vtl/Utf8.h"
 
 namespace tamrix {
 namespace {
 
 constexpr int kDefaultTimeoutSeconds = 10;
 constexpr size_t kMaxAnswerBytes = 32u * 1024 * 1024;
+// Below libcurl's own limits (100 KiB a line, 300 KiB in all), so that an answer header
+// over it is ours to name.
+constexpr size_t kMaxHeaderBytes = 64u * 1024;
 
 struct Answer {
     std::string body;
-    bool tooLarge = false;
+    size_t headerBytes = 0;
+    bool headerEnded = false;
+    bool headerTooLarge = false;
+    bool bodyTooLarge = false;
 };
 
 size_t WriteAnswer(char* data, size_t size, size_t count, void* user) {
     Answer* answer = static_cast<Answer*>(user);
     const size_t bytes = size * count;
     if (answer->body.size() + bytes > kMaxAnswerBytes) {
-        answer->tooLarge = true;
+        answer->bodyTooLarge = true;
         return 0;  // makes libcurl stop with CURLE_WRITE_ERROR
     }
     answer->body.append(data, bytes);
+    return bytes;
+}
+
+// Called once per complete header line (the empty line that ends a header included).
+size_t CountHeader(char*, size_t size, size_t count, void* user) {
+    Answer* answer = static_cast<Answer*>(user);
+    const size_t bytes = size * count;
+    answer->headerBytes += bytes;
+    if (answer->headerBytes > kMaxHeaderBytes) {
+        answer->headerTooLarge = true;
+        return 0;  // CURLE_WRITE_ERROR
+    }
+    answer->headerEnded = bytes <= 2;
     return bytes;
 }
 
@@ -89,6 +109,24 @@ int MapCurlError(CURLcode code) {
         default:
             return TAMRIX_ERR_TRANSPORT;
     }
+}
+
+// Why a request that failed in libcurl failed, and the result it gives.
+int TransportFailure(const Answer& answer, CURLcode result, const char* curlError, std::string* reason) {
+    // A header line longer than libcurl takes fails as if memory had run out.
+    if (answer.headerTooLarge || (result == CURLE_OUT_OF_MEMORY && !answer.headerEnded)) {
+        *reason = "answer too large: header over " + std::to_string(kMaxHeaderBytes) + " bytes";
+        return TAMRIX_ERR_TRANSPORT;
+    }
+    if (answer.bodyTooLarge) {
+        *reason = "answer too large: body over " + std::to_string(kMaxAnswerBytes) + " bytes";
+        return TAMRIX_ERR_TRANSPORT;
+    }
+    *reason = curl_easy_strerror(result);
+    if (curlError[0]) {
+        *reason += std::string(": ") + curlError;
+    }
+    return MapCurlError(result);
 }
 
 void SetText(char** field, const std::string& text) {
@@ -252,6 +290,8 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
     curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteAnswer);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &CountHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &answer);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, curlError);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -272,17 +312,28 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
     }
 
     if (result != CURLE_OK) {
-        std::string reason = answer.tooLarge ? "answer too large" : curl_easy_strerror(result);
-        if (curlError[0] && !answer.tooLarge) {
-            reason += std::string(": ") + curlError;
-        }
+        std::string reason;
+        const int failure = TransportFailure(answer, result, curlError, &reason);
         SetText(&answerHeader->error, reason);
         Log(global.logger, 3, std::string("POST ") + url + " failed: " + reason);
-        return answer.tooLarge ? TAMRIX_ERR_TRANSPORT : MapCurlError(result);
+        return failure;
     }
 
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+
+    // Bytes that are not UTF-8 make no answer: none of them reaches a field, the content or
+    // a log.
+    const size_t badByte = vtl::FindInvalidUtf8(answer.body.data(), answer.body.size());
+    if (badByte != answer.body.size()) {
+        const std::string reason = "malformed answer: not UTF-8 at byte " + std::to_string(badByte);
+        answerHeader->http_status = static_cast<int>(status);
+        answerHeader->code = -1;
+        SetText(&answerHeader->error, reason);
+        Log(global.logger, 3,
+            std::string("POST ") + url + " -> HTTP " + std::to_string(status) + ", " + reason);
+        return TAMRIX_ERR_MALFORMED;
+    }
 
     // The header is built in locals and set at the end: a data part that cannot be read
     // frees the fields read so far, header included.

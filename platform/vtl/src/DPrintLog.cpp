@@ -1,5 +1,7 @@
 #include "vtl/DPrintLog.h"
 
+#include "vtl/PrivateFiles.h"
+
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -24,15 +26,6 @@ std::string LogFileName(const std::string& path) {
     if (path.size() >= n && path.compare(path.size() - n, n, kExt) == 0)
         return path;
     return path + kExt;
-}
-
-// Creates the folders above `file` that are missing (0700, like the other data folders).
-void MakeParentFolders(const std::string& file) {
-    for (size_t pos = file.find('/', 1); pos != std::string::npos; pos = file.find('/', pos + 1)) {
-        std::string dir = file.substr(0, pos);
-        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-            return;
-    }
 }
 
 const char* BaseName(const char* file) {
@@ -179,7 +172,7 @@ int DPrintLog::SetFile(const char* path) {
         if (!*path)
             return -1;
         name = LogFileName(path);
-        MakeParentFolders(name);
+        MakePrivateParentFolders(name);
         opened = fopen(name.c_str(), "ae");
         // A file that can't be opened leaves the current one in place: no line is lost.
         if (!opened)

@@ -2,9 +2,19 @@
 // address and the HLS playlist; HTTP statuses, ranges and talk.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <vector>
 
 #include "ClipCache.h"
+#include "MediaHttpServer.h"
 #include "MediaServer.h"
+#include "RawHttpConnection.h"
+#include "RtspTestConnection.h"
 
 // GLib keeps a block from its library constructor for the process's life.
 extern "C" const char* __lsan_default_suppressions() {
@@ -93,6 +103,148 @@ TEST_F(MediaServerTest, FfprobeOpensTheEncryptedHlsPlaylistWithTheKey) {
     EXPECT_EQ(key->body.size(), 16u);
 }
 
+// A live session belongs to the connection that set it up: another connection that knows the
+// session id gets 454 for every request on it, with or without credentials (the right ones
+// included), and the session plays on, also after that connection has closed.
+TEST_F(MediaServerTest, RtspSessionAnswersOnlyItsConnection) {
+    const std::string key = "Key-9";
+    const std::string wrong = "Key-8";
+    struct Channel {
+        const char* path;
+        const std::string* secret;
+    };
+    for (const Channel& channel :
+         {Channel{"/live/KEY1/1/sub", &key}, Channel{"/live/OPEN1/1/sub", nullptr}}) {
+        SCOPED_TRACE(channel.path);
+        const std::string url = Rtsp("", channel.path);
+        RtspTestConnection owner(s_server->RtspPort());
+        ASSERT_TRUE(owner.Connected());
+        const std::string session = owner.Play(url, channel.secret);
+        ASSERT_FALSE(session.empty());
+        ASSERT_TRUE(owner.ReceiveMedia(20000));
+
+        struct Attempt {
+            const char* method;
+            const std::string* secret;
+        };
+        const Attempt attempts[] = {
+            {"TEARDOWN", nullptr},     {"TEARDOWN", &wrong}, {"TEARDOWN", &key},
+            {"PAUSE", nullptr},        {"PLAY", &key},       {"GET_PARAMETER", nullptr},
+            {"SET_PARAMETER", &wrong}, {"OPTIONS", nullptr},
+        };
+        for (const Attempt& a : attempts) {
+            SCOPED_TRACE(std::string(a.method) + (a.secret == &key ? " with the key"
+                                                  : a.secret       ? " with another key"
+                                                                   : ""));
+            RtspTestConnection other(s_server->RtspPort());
+            EXPECT_EQ(other.Request(a.method, url, session, a.secret).status, 454);
+        }
+        // Setting up one more stream in someone else's session is refused the same way.
+        {
+            RtspTestConnection other(s_server->RtspPort());
+            EXPECT_EQ(other
+                          .Request("SETUP", url + "/stream=0", session, channel.secret,
+                                   "Transport: RTP/AVP/TCP;unicast;interleaved=4-5\r\n")
+                          .status,
+                      454);
+        }
+        // The session lives on for its own connection, which alone may end it.
+        EXPECT_TRUE(owner.ReceiveMedia(20000));
+        EXPECT_EQ(owner.Request("GET_PARAMETER", url, session, channel.secret).status, 200);
+        EXPECT_EQ(owner.Request("TEARDOWN", url, session, channel.secret).status, 200);
+        EXPECT_EQ(owner.Request("GET_PARAMETER", url, session, channel.secret).status, 454);
+    }
+}
+
+// The segments of an HLS playlist with the IV each one is encrypted under: the IV of the
+// EXT-X-KEY line before it, or else its media sequence number (as players read it).
+struct HlsSegment {
+    std::string name;
+    std::string iv;  // 16 bytes
+};
+
+std::string IvOfNumber(unsigned long long number) {
+    std::string iv(16, '\0');
+    for (int i = 15; i >= 8; --i, number >>= 8)
+        iv[static_cast<size_t>(i)] = static_cast<char>(number & 0xff);
+    return iv;
+}
+
+std::vector<HlsSegment> ReadPlaylist(const std::string& playlist) {
+    std::vector<HlsSegment> segments;
+    std::istringstream in(playlist);
+    std::string line;
+    unsigned long long sequence = 0;
+    std::string iv;  // explicit IV in force, "" when none
+    while (std::getline(in, line)) {
+        if (line.rfind("#EXT-X-MEDIA-SEQUENCE:", 0) == 0) {
+            sequence = std::stoull(line.substr(22));
+        } else if (line.rfind("#EXT-X-KEY:", 0) == 0) {
+            iv.clear();
+            size_t at = line.find("IV=0x");
+            if (at != std::string::npos) {
+                std::string hex = line.substr(at + 5, 32);
+                for (size_t i = 0; i + 1 < hex.size(); i += 2)
+                    iv.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+            }
+        } else if (!line.empty() && line[0] != '#') {
+            segments.push_back({line, iv.empty() ? IvOfNumber(sequence) : iv});
+            ++sequence;
+        }
+    }
+    return segments;
+}
+
+std::string DecryptAes128Cbc(const std::string& cipher, const std::string& key, const std::string& iv) {
+    std::string clear(cipher.size() + 16, '\0');
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int n = 0;
+    int tail = 0;
+    bool ok = ctx && key.size() == 16 && iv.size() == 16 &&
+              EVP_DecryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr,
+                                 reinterpret_cast<const unsigned char*>(key.data()),
+                                 reinterpret_cast<const unsigned char*>(iv.data())) == 1 &&
+              EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(&clear[0]), &n,
+                                reinterpret_cast<const unsigned char*>(cipher.data()),
+                                static_cast<int>(cipher.size())) == 1 &&
+              EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(&clear[0]) + n, &tail) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    return ok ? clear.substr(0, static_cast<size_t>(n + tail)) : std::string();
+}
+
+// Every segment of an encrypted record has its own IV, decrypts under it to an MPEG-TS stream,
+// and FFmpeg plays the whole record through.
+TEST_F(MediaServerTest, HlsSegmentsEachHaveTheirOwnIvAndPlay) {
+    const std::string base = "/media/cloud/KEY1/1/r7/";
+    const httplib::Headers key9 = {{"X-Stream-Key", "Key-9"}};
+    httplib::Client client("127.0.0.1", s_server->HttpPort());
+    auto playlist = client.Get(base + "index.m3u8", key9);
+    ASSERT_TRUE(playlist);
+    ASSERT_EQ(playlist->status, 200);
+    auto key = client.Get(base + "key", key9);
+    ASSERT_TRUE(key);
+    ASSERT_EQ(key->body.size(), 16u);
+    const std::vector<HlsSegment> segments = ReadPlaylist(playlist->body);
+    ASSERT_GE(segments.size(), 3u) << playlist->body;
+    std::set<std::string> ivs;
+    for (const HlsSegment& segment : segments) {
+        SCOPED_TRACE(segment.name);
+        EXPECT_TRUE(ivs.insert(segment.iv).second) << "IV used twice";
+        auto data = client.Get(base + segment.name, key9);
+        ASSERT_TRUE(data);
+        ASSERT_EQ(data->status, 200);
+        const std::string clear = DecryptAes128Cbc(data->body, key->body, segment.iv);
+        ASSERT_FALSE(clear.empty());
+        ASSERT_EQ(clear.size() % 188, 0u);
+        for (size_t at = 0; at < clear.size(); at += 188)
+            ASSERT_EQ(clear[at], '\x47') << "packet at " << at;
+    }
+    const std::string url = "http://127.0.0.1:" + std::to_string(s_server->HttpPort()) + base + "index.m3u8";
+    EXPECT_TRUE(ClipCache::RunProgram({VESK_FFMPEG_PROGRAM, "-v", "quiet", "-nostdin", "-xerror", "-headers",
+                                       "X-Stream-Key: Key-9\r\n", "-i", url, "-f", "null", "-"},
+                                      nullptr));
+}
+
 struct StatusCase {
     const char* path;
     const char* key;
@@ -147,6 +299,119 @@ TEST_F(MediaServerTest, TalkIsAcknowledgedForTheRightKeyOnly) {
     auto offline = client.Post("/media/talk/OFF1", std::string(10, 'x'), "audio/basic");
     ASSERT_TRUE(offline);
     EXPECT_EQ(offline->status, 503);
+}
+
+// A talk upload is refused on its access before its body is read: without the key, with a wrong
+// one, to an offline or unknown device, or declaring more than the talk takes. The server reads
+// the head, one read beyond it and what it drains before closing, never the 384 MiB.
+TEST_F(MediaServerTest, TalkUploadsAreRefusedBeforeTheirBodyIsRead) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string headers;
+        int status;
+    };
+    const size_t kUpload = size_t{384} * 1024 * 1024;
+    const Case cases[] = {
+        {"no key", "/media/talk/KEY1", "Content-Length: " + std::to_string(kUpload) + "\r\n", 401},
+        {"wrong key", "/media/talk/KEY1",
+         "X-Stream-Key: no\r\nContent-Length: " + std::to_string(kUpload) + "\r\n", 401},
+        {"no key, no length", "/media/talk/KEY1", "Transfer-Encoding: chunked\r\n", 401},
+        {"offline device", "/media/talk/OFF1", "Content-Length: " + std::to_string(kUpload) + "\r\n", 503},
+        {"unknown device", "/media/talk/NONE", "Content-Length: " + std::to_string(kUpload) + "\r\n", 404},
+        {"longer than a talk", "/media/talk/KEY1",
+         "X-Stream-Key: Key-9\r\nContent-Length: " + std::to_string(kUpload) + "\r\n", 413},
+        {"a body where none is taken", "/media/info", "Content-Length: " + std::to_string(kUpload) + "\r\n",
+         413},
+    };
+    const long long talked = s_server->TalkBytes();
+    const long long before = s_server->HttpBytesRead();
+    long long bound = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string head = "POST " + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + c.headers + "\r\n";
+        const rawhttp::Refusal refusal = rawhttp::UploadOnce(s_server->HttpPort(), head, kUpload);
+        EXPECT_EQ(refusal.status, c.status);
+        EXPECT_TRUE(refusal.closedByServer);
+        EXPECT_LT(refusal.sent, kUpload);
+        bound += static_cast<long long>(head.size() + 16 * 1024 + 256 * 1024);
+    }
+    // The head of each, one read beyond it and what was drained before closing (a drain may
+    // still be running: the bound holds whenever it is looked at).
+    EXPECT_LE(s_server->HttpBytesRead() - before, bound);
+    EXPECT_EQ(s_server->TalkBytes(), talked);
+}
+
+// A talk streamed without a length is taken up to the talk's limit and refused beyond it.
+TEST_F(MediaServerTest, StreamedTalkStopsAtItsLimit) {
+    const long long before = s_server->HttpBytesRead();
+    const long long talked = s_server->TalkBytes();
+    const size_t kUpload = static_cast<size_t>(kMaxTalkBytes) * 2;
+    char chunk[32];
+    std::snprintf(chunk, sizeof chunk, "%zx\r\n", kUpload);
+    const std::string head =
+        "POST /media/talk/KEY1 HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Stream-Key: Key-9\r\nTransfer-Encoding: "
+        "chunked\r\n\r\n" +
+        std::string(chunk);
+    rawhttp::RawHttpConnection connection(s_server->HttpPort());
+    size_t sent = 0;
+    EXPECT_EQ(connection.Upload(head, kUpload, &sent), 413);
+    EXPECT_LT(sent, kUpload);
+    EXPECT_LE(s_server->TalkBytes() - talked, kMaxTalkBytes);
+    EXPECT_LE(s_server->HttpBytesRead() - before, kMaxTalkBytes + 16 * 1024 + 256 * 1024 + 1024);
+}
+
+// A Range header with many ranges gets the whole file once; overlapping ranges are merged; a
+// few disjoint ones come as one multipart answer; none satisfiable: 416.
+TEST_F(MediaServerTest, DeviceRecordRangesAreBounded) {
+    httplib::Client client("127.0.0.1", s_server->HttpPort());
+    auto whole = client.Get("/media/device/OPEN1/1_a.mp4");
+    ASSERT_TRUE(whole);
+    const std::string& file = whole->body;
+    ASSERT_GT(file.size(), 10000u);
+    std::string many = "bytes=";
+    for (int i = 0; i < 200; ++i)
+        many += (i ? "," : "") + std::to_string(i * 16) + "-" + std::to_string(i * 16 + 9999);
+    auto once = client.Get("/media/device/OPEN1/1_a.mp4", {{"Range", many}});
+    ASSERT_TRUE(once);
+    EXPECT_EQ(once->status, 200);
+    EXPECT_EQ(once->body.size(), file.size());
+
+    auto merged = client.Get("/media/device/OPEN1/1_a.mp4", {{"Range", "bytes=0-5999,1000-9999,2000-2999"}});
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->status, 206);
+    EXPECT_EQ(merged->get_header_value("Content-Range"), "bytes 0-9999/" + std::to_string(file.size()));
+    EXPECT_EQ(merged->body, file.substr(0, 10000));
+
+    auto parts = client.Get("/media/device/OPEN1/1_a.mp4", {{"Range", "bytes=0-99,5000-5099,-100"}});
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->status, 206);
+    EXPECT_EQ(parts->get_header_value("Content-Type").rfind("multipart/byteranges; boundary=", 0), 0u);
+    EXPECT_LT(parts->body.size(), 1000u);
+    for (const std::string& piece :
+         {file.substr(0, 100), file.substr(5000, 100), file.substr(file.size() - 100)})
+        EXPECT_NE(parts->body.find(piece), std::string::npos);
+
+    auto beyond = client.Get("/media/device/OPEN1/1_a.mp4", {{"Range", "bytes=999999999-"}});
+    ASSERT_TRUE(beyond);
+    EXPECT_EQ(beyond->status, 416);
+    EXPECT_EQ(beyond->get_header_value("Content-Range"), "bytes */" + std::to_string(file.size()));
+}
+
+// A dozen and more clients that trickle their request heads hold connections; a normal request
+// is still answered within its time-out.
+TEST_F(MediaServerTest, SlowClientsDoNotKeepOthersWaiting) {
+    std::vector<std::unique_ptr<rawhttp::RawHttpConnection>> slow;
+    for (int i = 0; i < 24; ++i) {
+        slow.push_back(std::make_unique<rawhttp::RawHttpConnection>(s_server->HttpPort()));
+        ASSERT_TRUE(slow.back()->Send("GET /media/info HTTP/1.1\r\nHo"));
+    }
+    httplib::Client client("127.0.0.1", s_server->HttpPort());
+    client.set_connection_timeout(5);
+    client.set_read_timeout(5);
+    auto info = client.Get("/media/info");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->status, 200);
 }
 
 }  // namespace

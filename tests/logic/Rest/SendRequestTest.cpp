@@ -260,6 +260,21 @@ TEST_F(SendRequestTest, TracesCarryNoSecrets) {
     EXPECT_FALSE(log.With(R"("userId":"u-1")").empty());  // the rest stays readable
 }
 
+// An answer that is not UTF-8 fails with 1 on both tables, and its bytes reach no log line.
+TEST_F(SendRequestTest, AnswerThatIsNotUtf8GivesOneAndStaysOutOfTheLog) {
+    LogCapture log(2);
+    const std::string bad = "dept-\xc0\xaf-\xed\xa0\x80";
+    const std::string answer = R"({"code":10000,"message":"ok","data":{"content":")" + bad + R"("}})";
+    m_server.Reply(200, answer);
+    EXPECT_EQ(Call(m_client, 5, true), 1);
+    EXPECT_EQ(Call(m_client, 5, false), 1);
+    EXPECT_EQ(log.With("[RestApi ERR]").size(), 2u);
+    ASSERT_EQ(log.With("[RestApi INFO]").size(), 2u);
+    for (const Line& line : log.Lines()) {
+        EXPECT_EQ(line.text.find("dept-"), std::string::npos) << line.text;
+    }
+}
+
 TEST_F(SendRequestTest, TamrixClientLogWritesAtLevelTwo) {
     LogCapture log(2);
     ZRLogic::TamrixClientLog(3, "hello");

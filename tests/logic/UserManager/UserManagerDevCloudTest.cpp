@@ -138,20 +138,20 @@ TEST_F(UserManagerDevCloudTest, ConnectLoginLogoutSetAndClearAuthAndSession) {
     EXPECT_FALSE(login->strUuid.empty());
     const std::string sid = login->strSessionId;
     ASSERT_EQ(Calls("GetServerConfig").size(), 1u);
-    EXPECT_EQ(Calls("GetServerConfig")[0].session, sid);
+    EXPECT_EQ(Calls("GetServerConfig")[0].sessionFingerprint, DevCloudFixture::SessionFingerprint(sid));
     EXPECT_EQ(Calls("GetServerConfig")[0].code, kCodeOk);
 
     // Signed in: the session travels with later requests.
     EXPECT_EQ(Banners(h), 0);
     ASSERT_EQ(Calls("BannerList").size(), 2u);
-    EXPECT_EQ(Calls("BannerList")[1].session, sid);
+    EXPECT_EQ(Calls("BannerList")[1].sessionFingerprint, DevCloudFixture::SessionFingerprint(sid));
     EXPECT_EQ(Calls("BannerList")[1].code, kCodeOk);
 
     auto logout = h.Call<UserManagerLogoutEvent>([](UserManager& u) { return u.Logout(); });
     ASSERT_NE(logout, nullptr);
     EXPECT_EQ(logout->iResult, 0);
     ASSERT_EQ(Calls("Logout").size(), 1u);
-    EXPECT_EQ(Calls("Logout")[0].session, sid);
+    EXPECT_EQ(Calls("Logout")[0].sessionFingerprint, DevCloudFixture::SessionFingerprint(sid));
     ASSERT_EQ(h.Push()->RecordsOf(InternalNotifyStopPushEvent::kTypeId).size(), 1u);
 
     // Signed out: neither the session nor the account's signature goes out any more.
@@ -187,7 +187,8 @@ TEST_F(UserManagerDevCloudTest, PushStartFollowsASuccessfulServerConfiguration) 
     ASSERT_FALSE(failed->strSessionId.empty());
     EXPECT_EQ(Banners(h), 0);
     ASSERT_FALSE(Calls("BannerList").empty());
-    EXPECT_EQ(Calls("BannerList").back().session, failed->strSessionId);
+    EXPECT_EQ(Calls("BannerList").back().sessionFingerprint,
+              DevCloudFixture::SessionFingerprint(failed->strSessionId));
     EXPECT_EQ(Calls("BannerList").back().code, kCodeOk);
 
     auto login = Login(h);
@@ -409,7 +410,8 @@ TEST_F(UserManagerDevCloudTest, PreLoginRequestsLeaveASignedInAccountSignedIn) {
     EXPECT_EQ(version->iResult, 0);
     EXPECT_EQ(Banners(h), 0);
     ASSERT_FALSE(Calls("BannerList").empty());
-    EXPECT_EQ(Calls("BannerList").back().session, login->strSessionId);
+    EXPECT_EQ(Calls("BannerList").back().sessionFingerprint,
+              DevCloudFixture::SessionFingerprint(login->strSessionId));
     EXPECT_EQ(Calls("BannerList").back().code, kCodeOk);
 }
 

@@ -175,6 +175,10 @@ TEST(SdkLogTest, KeepsItsOwnLogAtItsLevelWithinItsSize) {
     SdkLog::Write(OPENSDK_LOG_LEVEL_INFO, "Test::Info", "state %d", 1);
     SdkLog::Write(OPENSDK_LOG_LEVEL_DEBUG, "Test::Debug", "detail %d", 2);  // above the level: dropped
     std::string file = SdkLog::FileFor(path);
+    // The folder the SDK made for its log is its owner's alone.
+    EXPECT_EQ(std::filesystem::status(std::string(pattern) + "/ZROpenSDK_Log").permissions() &
+                  std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
     std::string text = ReadAll(file);
     EXPECT_NE(text.find("Test::Info: state 1"), std::string::npos);
     EXPECT_EQ(text.find("detail 2"), std::string::npos);

@@ -220,6 +220,96 @@ TEST_F(ClientTest, UnreadableAnswersGiveCodeMinusOne) {
     }
 }
 
+// Answers that are not UTF-8 are malformed whatever else they are: nothing of them reaches
+// the response (no field, no message, no content), and the error names the first bad byte.
+TEST_F(ClientTest, AnswersThatAreNotUtf8AreRefusedWithNothingKept) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"overlong slash", "\xc0\xaf"},
+        {"overlong, three bytes", "\xe0\x80\xaf"},
+        {"overlong, four bytes", "\xf0\x80\x80\xaf"},
+        {"high surrogate", "\xed\xa0\x80"},
+        {"low surrogate", "\xed\xbf\xbf"},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80"},
+        {"F5 lead byte", "\xf5\x80\x80\x80"},
+        {"FE", "\xfe"},
+        {"FF", "\xff"},
+        {"lone continuation byte", "\x80"},
+        {"sequence cut by a quote", "\xe2\x82"},
+        {"two-byte lead before ASCII", "\xc3("},
+    };
+    ImageRequest request = NewImageRequest();
+    ImageResponse response = NewImageResponse();
+    const std::string head = R"({"code":10000,"message":"ok","data":{"imageId":"id-)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.Reply(200, head + c.bytes + R"(","imageData":"x","expireSeconds":60}})");
+        ASSERT_EQ(Send(m_client, request.get(), response.get()), TAMRIX_ERR_MALFORMED);
+        EXPECT_EQ(response->header.http_status, 200);
+        EXPECT_EQ(response->header.code, -1);
+        EXPECT_STREQ(response->header.error,
+                     ("malformed answer: not UTF-8 at byte " + std::to_string(head.size())).c_str());
+        EXPECT_EQ(response->header.content, nullptr);
+        EXPECT_EQ(response->header.message, nullptr);
+        EXPECT_EQ(response->imageId, nullptr);
+        EXPECT_EQ(response->imageData, nullptr);
+        EXPECT_EQ(response->expireSeconds, 0);
+    }
+    // A sequence cut off by the end of the answer, and bad bytes in an error answer.
+    m_server.Reply(200, R"({"code":10000,"message":"ok"})" + std::string("\xf0\x9f\x98"));
+    EXPECT_EQ(Send(m_client, request.get(), response.get()), TAMRIX_ERR_MALFORMED);
+    EXPECT_EQ(response->header.content, nullptr);
+    m_server.Reply(500, "\xff\xfe internal error");
+    EXPECT_EQ(Send(m_client, request.get(), response.get()), TAMRIX_ERR_MALFORMED);
+    EXPECT_EQ(response->header.http_status, 500);
+    EXPECT_STREQ(response->header.error, "malformed answer: not UTF-8 at byte 0");
+    EXPECT_EQ(response->header.content, nullptr);
+
+    // Well-formed text beyond ASCII is an answer like any other.
+    m_server.Reply(200, R"({"code":10000,"message":"ok","data":{"imageId":"été €😀"}})");
+    ASSERT_EQ(Send(m_client, request.get(), response.get()), TAMRIX_OK);
+    EXPECT_STREQ(response->imageId, "été €😀");
+}
+
+// An answer header larger than the client takes is reported as a too-large answer, whether
+// one line is too long for libcurl or the lines add up beyond the client's cap.
+TEST_F(ClientTest, TooLargeAnswerHeaderIsATooLargeAnswer) {
+    struct Case {
+        const char* name;
+        size_t lines;
+        size_t lineBytes;
+    };
+    const Case cases[] = {
+        {"one line of 200 KiB", 1, 200 * 1024},
+        {"many lines, 100 KiB in all", 100, 1024},
+    };
+    ImageRequest request = NewImageRequest();
+    ImageResponse response = NewImageResponse();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.SetHandler([c](const httplib::Request&, httplib::Response& res) {
+            for (size_t i = 0; i < c.lines; ++i) {
+                res.set_header("X-Filler-" + std::to_string(i), std::string(c.lineBytes, 'h'));
+            }
+            res.set_content(AnswerText(10000, "", vtl::Json::Value(vtl::Json::objectValue)),
+                            "application/json");
+        });
+        EXPECT_EQ(Send(m_client, request.get(), response.get()), TAMRIX_ERR_TRANSPORT);
+        EXPECT_STREQ(response->header.error, "answer too large: header over 65536 bytes");
+        EXPECT_EQ(response->header.content, nullptr);
+    }
+    // A header just under the cap is taken.
+    m_server.SetHandler([](const httplib::Request&, httplib::Response& res) {
+        res.set_header("X-Filler", std::string(60 * 1024, 'h'));
+        res.set_content(AnswerText(10000, "", vtl::Json::Value(vtl::Json::objectValue)), "application/json");
+    });
+    EXPECT_EQ(Send(m_client, request.get(), response.get()), TAMRIX_OK);
+    EXPECT_EQ(response->header.code, 10000);
+}
+
 // An answer nested deeper than the JSON reader allows (it throws then) is an unreadable
 // answer like any other, not an exception out of the request call.
 TEST_F(ClientTest, AnswerNestedTooDeeplyIsUnreadable) {

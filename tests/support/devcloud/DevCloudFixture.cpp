@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "DeviceApis.h"
+#include "Journal.h"
 #include "PreLoginDefaults.h"
 #include "Random.h"
 
@@ -103,6 +104,10 @@ int FreeLoopbackPort() {
     }
     ::close(fd);
     return port;
+}
+
+std::string DevCloudFixture::SessionFingerprint(const std::string& sessionId) {
+    return devcloud::SessionFingerprint(sessionId);
 }
 
 std::string DevCloudFixture::DemoDevicePassword() {
@@ -288,6 +293,7 @@ std::vector<DevCloudCall> DevCloudFixture::Journal() {
         call.operation = c["operation"].asString();
         call.body = c["body"];
         call.session = c["session"].asString();
+        call.sessionFingerprint = c["sessionFingerprint"].asString();
         call.timeMs = c["time"].asInt64();
         call.code = c["code"].asInt();
         calls.push_back(call);
@@ -329,6 +335,9 @@ bool DevCloudFixture::InjectFault(const DevCloudFault& f) {
     }
     if (f.oversize) {
         v["oversize"] = true;
+    }
+    if (f.notUtf8) {
+        v["notUtf8"] = true;
     }
     v["times"] = f.times;
     return Control("POST", "/_control/faults", Compact(v)) == 200;

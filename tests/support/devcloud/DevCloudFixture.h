@@ -14,7 +14,8 @@ namespace devcloudtest {
 
 // One fault for the next calls of one operation. Fill exactly one kind: a business code, an
 // HTTP status, a hang, a dropped connection, a repeated cursor, a malformed or an oversize
-// body; a delay may go with any of them, or alone. times < 0: until cleared.
+// body, an answer that is not UTF-8; a delay may go with any of them, or alone. times < 0:
+// until cleared.
 struct DevCloudFault {
     std::string group;          // "smbAccount"
     std::string operation;      // "LoginAccount"
@@ -26,6 +27,7 @@ struct DevCloudFault {
     bool repeatCursor = false;  // list APIs ignore their paging cursor (answer from the start)
     bool malformed = false;     // answer HTTP 200 with a body that is not JSON
     bool oversize = false;      // answer HTTP 200 with a body larger than the REST client takes
+    bool notUtf8 = false;       // the real answer, with bytes that are not UTF-8 in every text of its data
     int times = -1;             // how many calls it applies to
 };
 
@@ -34,7 +36,8 @@ struct DevCloudCall {
     std::string group;
     std::string operation;
     vtl::Json::Value body;
-    std::string session;   // session id header, "" when none
+    std::string session;             // "***" when a session id was sent, "" when none
+    std::string sessionFingerprint;  // SessionFingerprint of the session id sent, "" when none
     long long timeMs = 0;  // wall clock, milliseconds since the epoch
     int code = 0;          // business code of the answer
 };
@@ -84,6 +87,9 @@ public:
     // Sends one raw control request; returns the HTTP status (0 on transport failure).
     int Control(const std::string& method, const std::string& path, const std::string& body,
                 std::string* answer = nullptr);
+
+    // What the journal shows of a session id (DevCloudCall::sessionFingerprint).
+    static std::string SessionFingerprint(const std::string& sessionId);
 
     // The device password every fixture device has (a public demo value, not a secret): the
     // media server asks for it on protected channels; the stream key of a "custom" device is

@@ -23,12 +23,14 @@ typedef unsigned long long tamrix_client_handle;
 /* Transport errors of tamrix_client_request_with_cost (0: an HTTP answer arrived). */
 enum {
     TAMRIX_OK = 0,
-    TAMRIX_ERR_HANDLE = -1,   /* 0, destroyed or unknown client handle */
-    TAMRIX_ERR_ARGUMENT = -2, /* null or mismatched request/response, bad list, unreadable file */
-    TAMRIX_ERR_TIMEOUT = -3,  /* no complete answer within the time-out */
-    TAMRIX_ERR_CONNECT = -4,  /* host not resolved, connection refused or dropped */
-    TAMRIX_ERR_TLS = -5,      /* TLS handshake or certificate verification failed */
-    TAMRIX_ERR_TRANSPORT = -6 /* any other transport failure (answer too large, ...) */
+    TAMRIX_ERR_HANDLE = -1,    /* 0, destroyed or unknown client handle */
+    TAMRIX_ERR_ARGUMENT = -2,  /* null or mismatched request/response, bad list, unreadable file */
+    TAMRIX_ERR_TIMEOUT = -3,   /* no complete answer within the time-out */
+    TAMRIX_ERR_CONNECT = -4,   /* host not resolved, connection refused or dropped */
+    TAMRIX_ERR_TLS = -5,       /* TLS handshake or certificate verification failed */
+    TAMRIX_ERR_TRANSPORT = -6, /* any other transport failure (answer header or body too large, ...) */
+    TAMRIX_ERR_MALFORMED = -7  /* an answer arrived that is not UTF-8: http_status is set, code is -1,
+                                  nothing of it is kept (no fields, no message, no content) */
 };
 
 /* Library-wide settings, used by every client's later requests. Null texts become "". */
@@ -74,8 +76,8 @@ int tamrix_client_set_sessionid(tamrix_client_handle handle, const char* session
  * costMs (may be null) receives the whole time taken, connectMs (may be null) the time
  * until the connection stood (0 for a reused connection), both in milliseconds.
  * reserved must be null or "", and flag false; other values are refused.
- * Returns TAMRIX_OK when an HTTP answer arrived (whatever its status), else one of the
- * TAMRIX_ERR_ values, with the response's error text saying what happened. */
+ * Returns TAMRIX_OK when a well-formed HTTP answer arrived (whatever its status), else one
+ * of the TAMRIX_ERR_ values, with the response's error text saying what happened. */
 int tamrix_client_request_with_cost(tamrix_client_handle handle, void* request, void* response,
                                     int timeoutSeconds, int* costMs, int* connectMs, const char* reserved,
                                     bool flag);

@@ -1,0 +1,262 @@
+#include "ConnectionStream.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace devcloud {
+namespace http {
+
+namespace {
+
+// The address at one end of a socket (getpeername or getsockname); "" and 0 when unknown.
+void AddressOf(int fd, int (*which)(int, sockaddr*, socklen_t*), std::string* ip, int* port) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    char text[INET6_ADDRSTRLEN] = {0};
+    *port = 0;
+    if (which(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        if (address.ss_family == AF_INET) {
+            const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+            inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+            *port = ntohs(v4.sin_port);
+        } else if (address.ss_family == AF_INET6) {
+            const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+            inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+            *port = ntohs(v6.sin6_port);
+        }
+    }
+    *ip = text;
+}
+
+int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60 * 60 * 1000));
+}
+
+}  // namespace
+
+ConnectionStream::ConnectionStream(int fd, SSL_CTX* tls, const StreamTimeouts& timeouts,
+                                   std::atomic<long long>* bytesRead)
+    : m_fd(fd), m_timeouts(timeouts), m_bytesRead(bytesRead) {
+    const int flags = fcntl(m_fd, F_GETFL, 0);
+    if (flags >= 0)
+        fcntl(m_fd, F_SETFL, flags | O_NONBLOCK);
+    if (tls) {
+        m_ssl = SSL_new(tls);
+        if (m_ssl && SSL_set_fd(m_ssl, m_fd) != 1) {
+            SSL_free(m_ssl);
+            m_ssl = nullptr;
+        }
+    }
+    BeginHead();
+}
+
+ConnectionStream::~ConnectionStream() {
+    if (m_ssl)
+        SSL_free(m_ssl);
+}
+
+void ConnectionStream::BeginHead() {
+    m_phase = Phase::kHead;
+    m_headDeadline = Clock::now() + std::chrono::milliseconds(m_timeouts.headMs);
+    m_headBytes = 0;
+}
+
+void ConnectionStream::BeginBody() {
+    m_phase = Phase::kBody;
+    m_progressSince = Clock::now();
+    m_progressBytes = 0;
+}
+
+ConnectionStream::Clock::time_point ConnectionStream::ReadDeadline() const {
+    if (m_phase == Phase::kHead)
+        return m_headDeadline;
+    return m_progressSince + std::chrono::milliseconds(m_timeouts.bodyMs);
+}
+
+bool ConnectionStream::Handshake() {
+    if (!m_ssl)
+        return true;
+    for (;;) {
+        const int result = SSL_accept(m_ssl);
+        if (result == 1)
+            return true;
+        const int error = SSL_get_error(m_ssl, result);
+        Wait wait = error == SSL_ERROR_WANT_READ ? Wait::kRead : error == SSL_ERROR_WANT_WRITE ? Wait::kWrite
+                                                                                                 : Wait::kFailed;
+        if (wait == Wait::kFailed || !WaitFor(wait, m_headDeadline))
+            return false;
+    }
+}
+
+bool ConnectionStream::WaitFor(Wait wait, Clock::time_point deadline) const {
+    if (wait != Wait::kRead && wait != Wait::kWrite)
+        return false;
+    for (;;) {
+        pollfd p{m_fd, static_cast<short>(wait == Wait::kRead ? POLLIN : POLLOUT), 0};
+        const int ms = MillisecondsUntil(deadline);
+        const int ready = poll(&p, 1, ms);
+        if (ready > 0)
+            return (p.revents & POLLNVAL) == 0;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+ssize_t ConnectionStream::RawRead(char* ptr, size_t size, Wait* wait) {
+    *wait = Wait::kNone;
+    if (m_ssl) {
+        const int n = SSL_read(m_ssl, ptr, static_cast<int>(std::min<size_t>(size, 1 << 30)));
+        if (n > 0)
+            return n;
+        const int error = SSL_get_error(m_ssl, n);
+        *wait = error == SSL_ERROR_WANT_READ    ? Wait::kRead
+                : error == SSL_ERROR_WANT_WRITE ? Wait::kWrite
+                : error == SSL_ERROR_ZERO_RETURN ? Wait::kClosed
+                                                 : Wait::kFailed;
+        return -1;
+    }
+    const ssize_t n = recv(m_fd, ptr, size, 0);
+    if (n > 0)
+        return n;
+    *wait = n == 0                                                    ? Wait::kClosed
+            : (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? Wait::kRead
+                                                                      : Wait::kFailed;
+    return -1;
+}
+
+ssize_t ConnectionStream::RawWrite(const char* ptr, size_t size, Wait* wait) {
+    *wait = Wait::kNone;
+    if (m_ssl) {
+        const int n = SSL_write(m_ssl, ptr, static_cast<int>(std::min<size_t>(size, 1 << 30)));
+        if (n > 0)
+            return n;
+        const int error = SSL_get_error(m_ssl, n);
+        *wait = error == SSL_ERROR_WANT_READ ? Wait::kRead : error == SSL_ERROR_WANT_WRITE ? Wait::kWrite
+                                                                                            : Wait::kFailed;
+        return -1;
+    }
+    const ssize_t n = send(m_fd, ptr, size, MSG_NOSIGNAL);
+    if (n >= 0)
+        return n;
+    *wait = (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? Wait::kWrite : Wait::kFailed;
+    return -1;
+}
+
+ssize_t ConnectionStream::Fill() {
+    const Clock::time_point deadline = ReadDeadline();
+    for (;;) {
+        Wait wait = Wait::kNone;
+        const ssize_t n = RawRead(m_buffer, sizeof m_buffer, &wait);
+        if (n > 0) {
+            m_bytesRead->fetch_add(n);
+            m_begin = 0;
+            m_end = static_cast<size_t>(n);
+            if (m_phase == Phase::kBody) {
+                m_progressBytes += static_cast<size_t>(n);
+                if (m_progressBytes >= m_timeouts.bodyBytes) {
+                    m_progressSince = Clock::now();
+                    m_progressBytes = 0;
+                }
+            }
+            return n;
+        }
+        if (wait == Wait::kClosed)
+            return 0;
+        if (!WaitFor(wait, deadline))
+            return -1;
+    }
+}
+
+ssize_t ConnectionStream::read(char* ptr, size_t size) {
+    if (m_begin == m_end) {
+        const ssize_t filled = Fill();
+        if (filled <= 0)
+            return filled;
+    }
+    size_t n = std::min(size, m_end - m_begin);
+    if (m_phase == Phase::kHead) {
+        if (m_headBytes >= m_timeouts.maxHeadBytes)
+            return -1;
+        n = std::min(n, m_timeouts.maxHeadBytes - m_headBytes);
+        m_headBytes += n;
+    }
+    std::memcpy(ptr, m_buffer + m_begin, n);
+    m_begin += n;
+    return static_cast<ssize_t>(n);
+}
+
+ssize_t ConnectionStream::write(const char* ptr, size_t size) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_timeouts.writeMs);
+    for (;;) {
+        Wait wait = Wait::kNone;
+        const ssize_t n = RawWrite(ptr, size, &wait);
+        if (n >= 0)
+            return n;
+        if (!WaitFor(wait, deadline))
+            return -1;
+    }
+}
+
+bool ConnectionStream::is_readable() const {
+    if (m_begin < m_end || (m_ssl && SSL_pending(m_ssl) > 0))
+        return true;
+    pollfd p{m_fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+}
+
+bool ConnectionStream::is_writable() const {
+    pollfd p{m_fd, POLLOUT, 0};
+    const int ready = poll(&p, 1, m_timeouts.writeMs);
+    return ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
+}
+
+bool ConnectionStream::WaitForRequest(int ms) {
+    if (m_begin < m_end || (m_ssl && SSL_pending(m_ssl) > 0))
+        return true;
+    if (!WaitFor(Wait::kRead, Clock::now() + std::chrono::milliseconds(ms)))
+        return false;
+    // Readable may also mean closed: a request has begun only when a byte is there.
+    char byte = 0;
+    return recv(m_fd, &byte, 1, MSG_PEEK) > 0;
+}
+
+void ConnectionStream::Drain(size_t bytes, int ms) {
+    if (m_ssl)
+        SSL_shutdown(m_ssl);
+    shutdown(m_fd, SHUT_WR);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    size_t drained = 0;
+    char sink[16 * 1024];
+    while (drained < bytes) {
+        const ssize_t n = recv(m_fd, sink, std::min(sizeof sink, bytes - drained), 0);
+        if (n > 0) {
+            m_bytesRead->fetch_add(n);
+            drained += static_cast<size_t>(n);
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return;
+        if (!WaitFor(Wait::kRead, deadline))
+            return;
+    }
+}
+
+void ConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const {
+    AddressOf(m_fd, getpeername, &ip, &port);
+}
+
+void ConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const {
+    AddressOf(m_fd, getsockname, &ip, &port);
+}
+
+}  // namespace http
+}  // namespace devcloud

@@ -1,0 +1,91 @@
+#pragma once
+// ConnectionStream: one accepted connection (plain TCP or TLS) as cpp-httplib's Stream, with
+// the read rules that keep slow clients from holding a server thread:
+//   - the request head (and, on TLS, the handshake before the first one) must arrive whole
+//     within the head time-out, and may not exceed maxHeadBytes;
+//   - a body must bring bodyBytes (or its rest) within each body time-out;
+//   - every write must make progress within the write time-out.
+// The socket is made non-blocking and stays owned by the caller.
+// Threads: the connection's own thread only (the byte counter is shared and atomic).
+#include <openssl/ssl.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+#include <httplib.h>
+
+namespace devcloud {
+namespace http {
+
+struct StreamTimeouts {
+    int headMs = 10000;
+    int bodyMs = 10000;
+    size_t bodyBytes = 1024;
+    int writeMs = 10000;
+    size_t maxHeadBytes = 64 * 1024;
+};
+
+class ConnectionStream : public httplib::Stream {
+public:
+    // tls: the server's context, or null for plain TCP. bytesRead: counts every byte taken from
+    // the socket.
+    ConnectionStream(int fd, SSL_CTX* tls, const StreamTimeouts& timeouts, std::atomic<long long>* bytesRead);
+    ~ConnectionStream() override;
+    ConnectionStream(const ConnectionStream&) = delete;
+    ConnectionStream& operator=(const ConnectionStream&) = delete;
+
+    // A request head starts now: its time-out and size count from here.
+    void BeginHead();
+    // The head is complete; a body (if any) follows.
+    void BeginBody();
+    // The TLS handshake, under the head's time-out; true at once without TLS.
+    bool Handshake();
+    // Waits up to ms for the next request's first bytes; false on time-out, close or error.
+    bool WaitForRequest(int ms);
+    // After an answer that leaves a body unread: ends the sending side, then reads and drops
+    // what the client still sends (at most `bytes`, for at most ms), so that the client reads
+    // the answer instead of a reset.
+    void Drain(size_t bytes, int ms);
+
+    bool is_readable() const override;
+    bool is_writable() const override;
+    ssize_t read(char* ptr, size_t size) override;
+    ssize_t write(const char* ptr, size_t size) override;
+    void get_remote_ip_and_port(std::string& ip, int& port) const override;
+    void get_local_ip_and_port(std::string& ip, int& port) const override;
+    socket_t socket() const override { return m_fd; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    enum class Phase { kHead, kBody };
+    enum class Wait { kNone, kRead, kWrite, kFailed, kClosed };
+
+    // One non-blocking read or write on the socket (through TLS when on); *wait says what
+    // to wait for when nothing moved.
+    ssize_t RawRead(char* ptr, size_t size, Wait* wait);
+    ssize_t RawWrite(const char* ptr, size_t size, Wait* wait);
+    // Waits for the socket until the deadline; false when it passed or the socket failed.
+    bool WaitFor(Wait wait, Clock::time_point deadline) const;
+    // Reads more into the buffer under the phase's deadline: bytes read, 0 at the end, -1 on
+    // time-out or error.
+    ssize_t Fill();
+    Clock::time_point ReadDeadline() const;
+
+    const int m_fd;
+    SSL* m_ssl = nullptr;
+    const StreamTimeouts m_timeouts;
+    std::atomic<long long>* m_bytesRead;
+    Phase m_phase = Phase::kHead;
+    Clock::time_point m_headDeadline;
+    Clock::time_point m_progressSince;  // body: when the current span began
+    size_t m_progressBytes = 0;         // body: bytes in the current span
+    size_t m_headBytes = 0;             // head: bytes handed out so far
+    char m_buffer[16 * 1024];
+    size_t m_begin = 0;
+    size_t m_end = 0;
+};
+
+}  // namespace http
+}  // namespace devcloud

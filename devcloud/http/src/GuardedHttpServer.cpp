@@ -1,0 +1,178 @@
+#include "GuardedHttpServer.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace devcloud {
+namespace http {
+
+namespace {
+
+// The connection the current pool thread serves, for CloseAfterAnswer.
+struct Connection {
+    bool closeAfterAnswer = false;
+};
+thread_local Connection* t_connection = nullptr;
+
+struct CurrentConnection {
+    explicit CurrentConnection(Connection* c) { t_connection = c; }
+    ~CurrentConnection() { t_connection = nullptr; }
+};
+
+// A Content-Length of decimal digits; false for anything else.
+bool DeclaredLength(const httplib::Request& req, size_t* length) {
+    *length = 0;
+    if (!req.has_header("Content-Length"))
+        return true;
+    const std::string text = req.get_header_value("Content-Length");
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    *length = static_cast<size_t>(std::strtoull(text.c_str(), nullptr, 10));
+    return true;
+}
+
+// Plain-text 503 for a connection there is no place for (nothing for TLS, which would not read it).
+void RefuseConnection(int fd, bool tls) {
+    if (!tls) {
+        static const char kAnswer[] =
+            "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        [[maybe_unused]] const ssize_t sent = send(fd, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    shutdown(fd, SHUT_RDWR);
+}
+
+}  // namespace
+
+GuardedHttpServer::GuardedHttpServer(const GuardSettings& settings, SSL_CTX* tls)
+    : m_settings(settings), m_tls(tls), m_table(settings.maxConnections) {
+    m_pool = std::make_shared<WorkerPool>(settings.maxConnections + settings.spareThreads);
+    new_task_queue = [pool = m_pool] { return WorkerPool::QueueFor(pool); };
+    set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        return AdmitBody(req, res) ? HandlerResponse::Unhandled : HandlerResponse::Handled;
+    });
+    // A client that asks before sending its body is answered the same way, before sending it.
+    set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
+        return AdmitBody(req, res) ? 100 : res.status;
+    });
+}
+
+GuardedHttpServer::~GuardedHttpServer() {
+    m_pool->Shutdown();
+    if (m_tls)
+        SSL_CTX_free(m_tls);
+}
+
+SSL_CTX* GuardedHttpServer::NewTlsContext(const std::string& certFile, const std::string& keyFile,
+                                          std::string* error) {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    if (!ctx) {
+        *error = "cannot make a TLS context";
+        return nullptr;
+    }
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);
+    SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    if (SSL_CTX_use_certificate_chain_file(ctx, certFile.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(ctx, keyFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(ctx) != 1) {
+        SSL_CTX_free(ctx);
+        *error = "cannot load the server certificate " + certFile + " and key " + keyFile;
+        return nullptr;
+    }
+    return ctx;
+}
+
+int GuardedHttpServer::Bind(const std::string& host, int port) {
+    const int bound = port == 0 ? bind_to_any_port(host) : (bind_to_port(host, port) ? port : -1);
+    if (bound <= 0)
+        return -1;
+    ::listen(svr_sock_.load(), SOMAXCONN);
+    return bound;
+}
+
+void GuardedHttpServer::Stop() {
+    m_table.Close();
+    stop();
+}
+
+void GuardedHttpServer::CloseAfterAnswer(httplib::Response& res) {
+    res.set_header("Connection", "close");
+    if (t_connection)
+        t_connection->closeAfterAnswer = true;
+}
+
+bool GuardedHttpServer::AdmitBody(const httplib::Request& req, httplib::Response& res) {
+    size_t length = 0;
+    if (!DeclaredLength(req, &length)) {
+        res.status = 400;
+        CloseAfterAnswer(res);
+        return false;
+    }
+    const bool unsized = req.has_header("Transfer-Encoding");
+    if (!unsized && length == 0)
+        return true;
+    BodyLimit limit;
+    if (m_gate && !m_gate(req, res, &limit)) {
+        CloseAfterAnswer(res);
+        return false;
+    }
+    if (unsized && !limit.streamed) {
+        res.status = 411;
+    } else if (length > limit.maxBytes) {
+        res.status = 413;
+    } else {
+        return true;
+    }
+    CloseAfterAnswer(res);
+    return false;
+}
+
+bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
+    const uint64_t id = m_table.Admit(sock);
+    bool served = false;
+    if (id == 0) {
+        ++m_refused;
+        RefuseConnection(sock, m_tls != nullptr);
+    } else {
+        served = Serve(sock, id);
+        m_table.Remove(id);
+    }
+    close(sock);
+    return served;
+}
+
+bool GuardedHttpServer::Serve(socket_t sock, uint64_t id) {
+    ConnectionStream stream(sock, m_tls, m_settings.timeouts, &m_bytesRead);
+    Connection connection;
+    CurrentConnection current(&connection);
+    if (!stream.Handshake())
+        return false;
+    bool served = true;
+    for (size_t left = keep_alive_max_count_; left > 0 && is_running(); --left) {
+        if (left != keep_alive_max_count_) {
+            m_table.SetPhase(id, ConnectionTable::Phase::kIdle);
+            if (!stream.WaitForRequest(static_cast<int>(keep_alive_timeout_sec_ * 1000)))
+                break;
+            m_table.SetPhase(id, ConnectionTable::Phase::kHead);
+            stream.BeginHead();
+        }
+        bool closed = false;
+        served = process_request(stream, left == 1, closed, [&](httplib::Request& req) {
+            req.ranges.clear();  // the routes answer ranges themselves
+            m_table.SetPhase(id, ConnectionTable::Phase::kBusy);
+            stream.BeginBody();
+        });
+        if (connection.closeAfterAnswer) {
+            stream.Drain(m_settings.drainBytes, m_settings.drainMs);
+            break;
+        }
+        if (!served || closed)
+            break;
+    }
+    return served;
+}
+
+}  // namespace http
+}  // namespace devcloud

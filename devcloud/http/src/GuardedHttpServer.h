@@ -1,0 +1,103 @@
+#pragma once
+// GuardedHttpServer: cpp-httplib's server (routes, handlers, keep-alive) over connections of
+// its own (ConnectionStream), so that hostile or slow clients cannot hold it:
+//   - at most maxConnections at once (ConnectionTable: a new one takes the place of the one
+//     that has waited longest without a complete request head; refused with 503 only when
+//     every place is busy), on maxConnections + spareThreads threads made with the server
+//     (WorkerPool);
+//   - read time-outs for the request head and for body progress, a write time-out;
+//   - before a body is read, the body gate of the server decides (access, and how much body
+//     the route takes): a refusal, a declared length over the route's limit (413) or a body
+//     without a length on a route that does not stream it (411) is answered without reading
+//     the body, and the connection is closed after the answer;
+//   - Range headers are left to the routes (see ByteRanges): cpp-httplib never cuts answers.
+// With a TLS context it serves HTTPS (the handshake counts as part of the first head).
+// Do not replace the pre-routing or the 100-continue handlers: the guard uses them.
+// Threads: construct, set up, Stop and destroy on the owner's thread; listen_after_bind on a
+// thread of its own; requests on the pool's threads; the counters from any thread.
+#include <openssl/ssl.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <httplib.h>
+
+#include "ConnectionStream.h"
+#include "ConnectionTable.h"
+#include "WorkerPool.h"
+
+namespace devcloud {
+namespace http {
+
+struct GuardSettings {
+    size_t maxConnections = 32;
+    size_t spareThreads = 4;  // threads beyond the limit, so that a refusal never waits
+    StreamTimeouts timeouts;
+    // After an answer that leaves a body unread: what is still read and dropped before closing.
+    size_t drainBytes = 256 * 1024;
+    int drainMs = 1000;
+};
+
+// How much body a route takes, decided before the body is read.
+struct BodyLimit {
+    size_t maxBytes = 0;    // a declared length above this is refused with 413
+    bool streamed = false;  // the handler reads the body itself (a content reader), with or
+                            // without a declared length, and keeps to maxBytes itself
+};
+
+// Called for every request that carries a body, before any of it is read: returns false to
+// refuse it (with res.status and its body set: the answer goes out and the connection closes),
+// or true with *limit set.
+using BodyGate = std::function<bool(const httplib::Request& req, httplib::Response& res, BodyLimit* limit)>;
+
+class GuardedHttpServer : public httplib::Server {
+public:
+    // tls: a context made by NewTlsContext (the server frees it), or null for plain HTTP.
+    explicit GuardedHttpServer(const GuardSettings& settings = GuardSettings(), SSL_CTX* tls = nullptr);
+    ~GuardedHttpServer() override;
+
+    // The TLS context of a server certificate and its key (PEM files); null with *error.
+    static SSL_CTX* NewTlsContext(const std::string& certFile, const std::string& keyFile, std::string* error);
+
+    // Binds host:port (0: a free port) like bind_to_port, with a listen backlog wide enough for
+    // bursts of connections (the library's own is 5: a sixth connection arriving before the
+    // first is accepted waits a second for its SYN to be sent again). The port, or -1.
+    int Bind(const std::string& host, int port);
+
+    // Before listening. Without a gate every body is refused (413).
+    void SetBodyGate(BodyGate gate) { m_gate = std::move(gate); }
+
+    // Shuts down every connection, then stops listening (listen_after_bind returns).
+    void Stop();
+
+    // From a handler: the connection closes once this answer is out (its body is left unread).
+    static void CloseAfterAnswer(httplib::Response& res);
+
+    long long BytesRead() const { return m_bytesRead.load(); }
+    uint64_t RefusedConnections() const { return m_refused.load(); }
+    uint64_t PushedOutConnections() const { return m_table.PushedOut(); }
+    size_t OpenConnections() const { return m_table.Count(); }
+    // Connections reading a body, running a handler or answering.
+    size_t BusyConnections() const { return m_table.Busy(); }
+
+private:
+    bool process_and_close_socket(socket_t sock) override;
+    bool Serve(socket_t sock, uint64_t id);
+    // True when the request may go on to its body; else res holds the refusal.
+    bool AdmitBody(const httplib::Request& req, httplib::Response& res);
+
+    const GuardSettings m_settings;
+    SSL_CTX* m_tls;
+    BodyGate m_gate;
+    ConnectionTable m_table;
+    std::shared_ptr<WorkerPool> m_pool;
+    std::atomic<long long> m_bytesRead{0};
+    std::atomic<uint64_t> m_refused{0};
+};
+
+}  // namespace http
+}  // namespace devcloud

@@ -1,0 +1,370 @@
+// The HTTP server under devcloud's REST API and media server, in-process on a free loopback
+// port: byte ranges, bodies refused before they are read, read time-outs, the connection limit
+// and TLS.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <RawHttpConnection.h>
+
+#include "ByteRanges.h"
+#include "GuardedHttpServer.h"
+#include "WorkerPool.h"
+
+namespace devcloud {
+namespace http {
+namespace {
+
+using rawhttp::RawHttpConnection;
+
+struct RangeCase {
+    const char* name;
+    std::string header;
+    size_t size;
+    int status;
+    std::vector<std::pair<size_t, size_t>> ranges;  // offset, length
+};
+
+TEST(ByteRangesTest, PlansWholeFilesMergedRangesAndRefusals) {
+    std::string many = "bytes=";
+    for (int i = 0; i < 200; ++i)
+        many += (i ? "," : "") + std::to_string(i * 10) + "-" + std::to_string(i * 10 + 4);
+    const RangeCase cases[] = {
+        {"no header", "", 100, 200, {}},
+        {"one range", "bytes=0-9", 100, 206, {{0, 10}}},
+        {"open end", "bytes=90-", 100, 206, {{90, 10}}},
+        {"suffix", "bytes=-10", 100, 206, {{90, 10}}},
+        {"suffix longer than the file", "bytes=-500", 100, 206, {{0, 100}}},
+        {"end beyond the file", "bytes=50-999999", 100, 206, {{50, 50}}},
+        {"overlapping ranges merge", "bytes=0-59,50-79", 100, 206, {{0, 80}}},
+        {"touching ranges merge", "bytes=0-9,10-19", 100, 206, {{0, 20}}},
+        {"the same range twice", "bytes=5-9, 5-9", 100, 206, {{5, 5}}},
+        {"disjoint ranges, sorted", "bytes=40-49, 0-9,20-29", 100, 206, {{0, 10}, {20, 10}, {40, 10}}},
+        {"eight ranges", "bytes=0-0,2-2,4-4,6-6,8-8,10-10,12-12,14-14", 100, 206,
+         {{0, 1}, {2, 1}, {4, 1}, {6, 1}, {8, 1}, {10, 1}, {12, 1}, {14, 1}}},
+        {"nine ranges: the whole file", "bytes=0-0,2-2,4-4,6-6,8-8,10-10,12-12,14-14,16-16", 100, 200, {}},
+        {"two hundred ranges: the whole file", many, 5000, 200, {}},
+        {"start beyond the end", "bytes=100-", 100, 416, {}},
+        {"empty suffix", "bytes=-0", 100, 416, {}},
+        {"one satisfiable of two", "bytes=200-300,10-19", 100, 206, {{10, 10}}},
+        {"last before first", "bytes=5-2", 100, 416, {}},
+        {"another unit", "items=0-1", 100, 416, {}},
+        {"not numbers", "bytes=a-b", 100, 416, {}},
+        {"no dash", "bytes=5", 100, 416, {}},
+        {"empty file", "bytes=0-1", 0, 416, {}},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RangePlan plan = PlanRanges(c.header, c.size);
+        EXPECT_EQ(plan.status, c.status);
+        std::vector<std::pair<size_t, size_t>> ranges;
+        for (const ByteRange& r : plan.ranges)
+            ranges.emplace_back(r.offset, r.length);
+        EXPECT_EQ(ranges, c.ranges);
+    }
+}
+
+TEST(ByteRangesTest, MultipartBodyHoldsEachRangeOnce) {
+    const std::string data = "0123456789abcdefghij";
+    const std::string body = MultipartRanges(data, {{2, 3}, {10, 4}}, "text/plain", "B");
+    EXPECT_EQ(body,
+              "--B\r\nContent-Type: text/plain\r\nContent-Range: bytes 2-4/20\r\n\r\n234\r\n"
+              "--B\r\nContent-Type: text/plain\r\nContent-Range: bytes 10-13/20\r\n\r\nabcd\r\n"
+              "--B--\r\n");
+    EXPECT_NE(NewBoundary(), NewBoundary());
+}
+
+// Every task queued runs, at most as many at once as the pool has threads; Shutdown may come
+// twice.
+TEST(WorkerPoolTest, RunsEveryTaskOnItsThreads) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+    int most = 0;
+    int done = 0;
+    bool release = false;
+    WorkerPool pool(3);
+    for (int i = 0; i < 10; ++i) {
+        pool.Enqueue([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            most = std::max(most, ++running);
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+            --running;
+            ++done;
+        });
+    }
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return running == 3; }));
+        release = true;
+        changed.notify_all();
+    }
+    pool.Shutdown();
+    pool.Shutdown();
+    EXPECT_EQ(most, 3);
+    EXPECT_EQ(done, 10);
+}
+
+// A GuardedHttpServer on a free port with a few routes:
+//   GET  /hello           "hi"
+//   POST /echo            echoes a body of at most kEchoLimit bytes (read whole by the library)
+//   POST /stream          counts a streamed body of at most kStreamLimit bytes
+//   POST /secret          needs "X-Key: k" before its body is read, then like /echo
+class GuardedServer {
+public:
+    static constexpr size_t kEchoLimit = 1000;
+    static constexpr long long kStreamLimit = 5000;
+
+    explicit GuardedServer(const GuardSettings& settings, SSL_CTX* tls = nullptr)
+        : m_server(std::make_unique<GuardedHttpServer>(settings, tls)) {
+        GuardedHttpServer& s = *m_server;
+        s.set_keep_alive_timeout(1);
+        s.SetBodyGate([](const httplib::Request& req, httplib::Response& res, BodyLimit* limit) {
+            if (req.path == "/secret" && req.get_header_value("X-Key") != "k") {
+                res.status = 401;
+                res.set_content("no key", "text/plain");
+                return false;
+            }
+            limit->maxBytes = req.path == "/stream" ? kStreamLimit : kEchoLimit;
+            limit->streamed = req.path == "/stream";
+            return true;
+        });
+        s.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hi", "text/plain"); });
+        auto echo = [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.body, "text/plain");
+        };
+        s.Post("/echo", echo);
+        s.Post("/secret", echo);
+        s.Post("/stream", [](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& content) {
+            long long received = 0;
+            const bool complete = content([&](const char*, size_t length) {
+                received += static_cast<long long>(length);
+                return received <= kStreamLimit;
+            });
+            if (!complete) {
+                GuardedHttpServer::CloseAfterAnswer(res);
+                res.status = 413;
+                return;
+            }
+            res.set_content(std::to_string(received), "text/plain");
+        });
+        m_port = s.Bind("127.0.0.1", 0);
+        m_thread = std::thread([this] { m_server->listen_after_bind(); });
+        while (!m_server->is_running())
+            std::this_thread::yield();
+    }
+    ~GuardedServer() {
+        m_server->Stop();
+        m_thread.join();
+    }
+
+    int Port() const { return m_port; }
+    GuardedHttpServer& Server() { return *m_server; }
+
+    // Waits until the server holds no connection (those closed by their clients may take a
+    // moment to notice); false when one is still open after 30 s.
+    bool WaitUntilNoConnection() const {
+        for (int i = 0; i < 3000 && m_server->OpenConnections() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return m_server->OpenConnections() == 0;
+    }
+
+    // GET /hello with a fresh client that gives up after 5 s: true when it answered "hi".
+    bool Hello() const {
+        httplib::Client client("127.0.0.1", m_port);
+        client.set_connection_timeout(5);
+        client.set_read_timeout(5);
+        httplib::Result r = client.Get("/hello");
+        return r && r->status == 200 && r->body == "hi";
+    }
+
+private:
+    std::unique_ptr<GuardedHttpServer> m_server;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+GuardSettings Settings(size_t maxConnections, int headMs, int bodyMs) {
+    GuardSettings s;
+    s.maxConnections = maxConnections;
+    s.timeouts.headMs = headMs;
+    s.timeouts.bodyMs = bodyMs;
+    return s;
+}
+
+std::string PostHead(const std::string& path, const std::string& length, const std::string& extra = "") {
+    return "POST " + path + " HTTP/1.1\r\nHost: x\r\n" + extra +
+           (length.empty() ? std::string() : "Content-Length: " + length + "\r\n") + "\r\n";
+}
+
+// Bodies the route does not take are refused before they are read: a missing key (401), a
+// declared length over the route's limit (413), a body without a length on a route that reads
+// whole bodies (411). The server reads the head and at most what it drains before closing,
+// not the 384 MiB the client would send.
+TEST(GuardedHttpServerTest, RefusesBodiesBeforeReadingThem) {
+    GuardedServer server(Settings(16, 10000, 10000));
+    struct Case {
+        const char* name;
+        std::string head;
+        int status;
+    };
+    const size_t kUpload = size_t{384} * 1024 * 1024;
+    const Case cases[] = {
+        {"no key", PostHead("/secret", std::to_string(kUpload)), 401},
+        {"wrong key", PostHead("/secret", std::to_string(kUpload), "X-Key: nope\r\n"), 401},
+        {"declared length over the limit", PostHead("/echo", std::to_string(kUpload)), 413},
+        {"keyed, over the limit", PostHead("/secret", std::to_string(kUpload), "X-Key: k\r\n"), 413},
+        {"no length", PostHead("/echo", "", "Transfer-Encoding: chunked\r\n"), 411},
+        {"length not a number", PostHead("/echo", "12x"), 400},
+        {"a body where none is taken", "GET /hello HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(kUpload) +
+                                           "\r\n\r\n",
+         413},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long before = server.Server().BytesRead();
+        const rawhttp::Refusal refusal = rawhttp::UploadOnce(server.Port(), c.head, kUpload);
+        EXPECT_EQ(refusal.status, c.status);
+        EXPECT_TRUE(refusal.closedByServer);
+        EXPECT_LT(refusal.sent, kUpload);
+        // The head, what came with it in one read, and what was drained before closing.
+        ASSERT_TRUE(server.WaitUntilNoConnection());
+        EXPECT_LE(server.Server().BytesRead() - before,
+                  static_cast<long long>(c.head.size() + 16 * 1024 + 256 * 1024));
+    }
+    // What the routes take goes through.
+    httplib::Client client("127.0.0.1", server.Port());
+    httplib::Result echo = client.Post("/secret", {{"X-Key", "k"}}, std::string(1000, 'e'), "text/plain");
+    ASSERT_TRUE(echo);
+    EXPECT_EQ(echo->status, 200);
+    EXPECT_EQ(echo->body.size(), 1000u);
+}
+
+// A streamed body is read as it comes, up to the route's own limit; beyond it the route answers
+// 413 and the rest is never read.
+TEST(GuardedHttpServerTest, StreamedBodyStopsAtItsLimit) {
+    GuardedServer server(Settings(16, 10000, 10000));
+    httplib::Client client("127.0.0.1", server.Port());
+    httplib::Result within = client.Post(
+        "/stream",
+        [](size_t, httplib::DataSink& sink) {
+            const std::string piece(1000, 's');
+            for (int i = 0; i < 4; ++i)
+                sink.write(piece.data(), piece.size());
+            sink.done();
+            return true;
+        },
+        "application/octet-stream");
+    ASSERT_TRUE(within);
+    EXPECT_EQ(within->status, 200);
+    EXPECT_EQ(within->body, "4000");
+
+    const long long before = server.Server().BytesRead();
+    const size_t kUpload = size_t{64} * 1024 * 1024;
+    const std::string head = PostHead("/stream", "", "Transfer-Encoding: chunked\r\n") + "4000000\r\n";
+    RawHttpConnection connection(server.Port());
+    size_t sent = 0;
+    EXPECT_EQ(connection.Upload(head, kUpload, &sent), 413);
+    EXPECT_LT(sent, kUpload);
+    EXPECT_TRUE(connection.ClosedByServer());
+    ASSERT_TRUE(server.WaitUntilNoConnection());
+    EXPECT_LE(server.Server().BytesRead() - before,
+              static_cast<long long>(head.size() + GuardedServer::kStreamLimit + 16 * 1024 + 256 * 1024));
+}
+
+// Clients that send their request head too slowly, or stop in the middle of a body, are closed
+// by the server; so is a connection that never sends anything.
+TEST(GuardedHttpServerTest, SlowHeadsAndStalledBodiesAreClosed) {
+    GuardedServer server(Settings(16, 300, 300));
+    {
+        RawHttpConnection silent(server.Port());
+        EXPECT_TRUE(silent.ClosedByServer());
+    }
+    {
+        RawHttpConnection trickle(server.Port());
+        const std::string head = "GET /hello HTTP/1.1\r\nHost: x\r\nX-Filler: " + std::string(400, 'f') + "\r\n\r\n";
+        size_t at = 0;
+        while (at < head.size() && trickle.Send(head.substr(at, 1))) {
+            ++at;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_LT(at, head.size()) << "the whole head went out: the server never closed";
+        EXPECT_TRUE(trickle.ClosedByServer());
+        EXPECT_EQ(trickle.Received().find("hi"), std::string::npos);
+    }
+    {
+        RawHttpConnection stalled(server.Port());
+        ASSERT_TRUE(stalled.Send(PostHead("/echo", "1000") + std::string(10, 'b')));
+        EXPECT_TRUE(stalled.ClosedByServer());
+        EXPECT_EQ(stalled.Received().find("HTTP/1.1 200"), std::string::npos);
+    }
+    EXPECT_TRUE(server.Hello());
+}
+
+// Slow clients holding every place do not keep a prompt one out: the connection that has waited
+// longest for its head makes room. Only when every place reads a body or answers is a newcomer
+// refused (503).
+TEST(GuardedHttpServerTest, SlowClientsNeverKeepAPromptOneOut) {
+    GuardedServer server(Settings(4, 60000, 60000));
+    std::vector<std::unique_ptr<RawHttpConnection>> slow;
+    for (int i = 0; i < 12; ++i) {
+        slow.push_back(std::make_unique<RawHttpConnection>(server.Port()));
+        ASSERT_TRUE(slow.back()->Send("GET /hello HTTP/1.1\r\nHo"));
+    }
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(server.Hello()) << i;
+    // Seventeen admitted, at most five left by closing, four places at the end.
+    EXPECT_GE(server.Server().PushedOutConnections(), 8u);
+    EXPECT_LE(server.Server().OpenConnections(), 4u);
+    slow.clear();
+
+    std::vector<std::unique_ptr<RawHttpConnection>> busy;
+    for (int i = 0; i < 4; ++i) {
+        busy.push_back(std::make_unique<RawHttpConnection>(server.Port()));
+        ASSERT_TRUE(busy.back()->Send(PostHead("/echo", "1000") + "partial"));
+    }
+    // The four bodies hold every place; a newcomer waits for nothing and gets 503.
+    for (int i = 0; i < 3000 && server.Server().BusyConnections() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(server.Server().BusyConnections(), 4u);
+    RawHttpConnection newcomer(server.Port());
+    ASSERT_TRUE(newcomer.Send("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_EQ(newcomer.ReadStatus(), 503);
+    EXPECT_GE(server.Server().RefusedConnections(), 1u);
+    // A body that completes frees its place.
+    ASSERT_TRUE(busy[0]->Send(std::string(1000 - 7, 'b')));
+    EXPECT_EQ(busy[0]->ReadStatus(), 200);
+}
+
+// TLS: served like plain HTTP; a client that never completes the handshake is closed.
+TEST(GuardedHttpServerTest, ServesTlsAndClosesAStalledHandshake) {
+    std::string error;
+    SSL_CTX* tls = GuardedHttpServer::NewTlsContext(std::string(DEVCLOUD_CERT_DIR) + "/server.pem",
+                                                    std::string(DEVCLOUD_CERT_DIR) + "/server.key", &error);
+    ASSERT_NE(tls, nullptr) << error;
+    GuardedServer server(Settings(16, 300, 300), tls);
+    httplib::SSLClient client("127.0.0.1", server.Port());
+    client.set_ca_cert_path((std::string(DEVCLOUD_CERT_DIR) + "/ca.pem").c_str());
+    client.enable_server_certificate_verification(true);
+    httplib::Result hello = client.Get("/hello");
+    ASSERT_TRUE(hello);
+    EXPECT_EQ(hello->body, "hi");
+    RawHttpConnection stalled(server.Port());
+    ASSERT_TRUE(stalled.Send("\x16\x03\x01"));
+    EXPECT_TRUE(stalled.ClosedByServer());
+    EXPECT_EQ(GuardedHttpServer::NewTlsContext("/nonexistent.pem", "/nonexistent.key", &error), nullptr);
+    EXPECT_NE(error, "");
+}
+
+}  // namespace
+}  // namespace http
+}  // namespace devcloud
