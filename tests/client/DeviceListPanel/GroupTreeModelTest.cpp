@@ -4,12 +4,15 @@
 // model mends (a lock around change notifications, unplaced rows never freed, counters that
 // stayed wrong after a channel came again, an idle tick that relays out every view).
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
 
+#include "Common/CentralData/DBUnreadMessage.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeProxyModel.h"
 #include "DeviceManagerEvents.h"
+#include "MainFrame/QGRTClientApp.h"
 #include "TreeHarness.h"
 
 namespace {
@@ -501,6 +504,25 @@ private Q_SLOTS:
         // The next load asks the store again.
         h.Load();
         QCOMPARE(h.readStateQueries, 2);
+    }
+
+    // Without a source of its own the model asks the application object's unread store.
+    void readStatesComeFromTheUnreadStore()
+    {
+        QTemporaryDir dir;
+        DBUnreadMessage store(dir.path());
+        QVERIFY(store.InsertChannelReadState("SN-B", 3));
+        theClientApp.m_pUnreadMessageDB = &store;
+        {
+            TreeHarness h(false);
+            FillSmall(h.dm);
+            h.Load();
+            const std::vector<FakeCall> calls = h.dm.Core().Calls("ModifyAlarmNew");
+            QCOMPARE(calls.size(), static_cast<size_t>(1));
+            QVERIFY(QString::fromStdString(calls[0].args).startsWith("23|true|"));
+            QCOMPARE(h.Channel(2, 23).data(RoleNewAlarm).toInt(), 1);
+        }
+        theClientApp.m_pUnreadMessageDB = nullptr;
     }
 
     // The decision itself: the flag differs, or a stored time the record lacks.

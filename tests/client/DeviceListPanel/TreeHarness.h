@@ -16,8 +16,11 @@
 
 class TreeHarness {
 public:
-    TreeHarness()
+    // With the test's own read states, or (false) those of the application object's store.
+    explicit TreeHarness(bool ownReadStates = true)
     {
+        if (!ownReadStates)
+            return;
         model.SetReadStateSource([this] {
             ++readStateQueries;
             return readStates;

@@ -1,10 +1,16 @@
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeReadStates.h"
 
+#include "Common/CentralData/DBUnreadMessage.h"
+#include "MainFrame/QGRTClientApp.h"
+
 namespace GroupTreeReadStates {
 
 Map FromUnreadStore()
 {
-    return Map();
+    Map states;
+    if (theClientApp.m_pUnreadMessageDB)
+        theClientApp.m_pUnreadMessageDB->GetChannelReadStates(&states);
+    return states;
 }
 
 bool ChangesRecord(bool bRead, int64_t iStoredTime, bool bRecordAlarmNew, int64_t iRecordAlarmTime)
