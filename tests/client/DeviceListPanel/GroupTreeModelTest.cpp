@@ -12,6 +12,7 @@
 #include "Common/CentralData/DBUnreadMessage.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeProxyModel.h"
 #include "DeviceManagerEvents.h"
+#include "MainFrame/AppWindowFactory.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "TreeHarness.h"
 
@@ -116,6 +117,12 @@ private Q_SLOTS:
             QCOMPARE(h.dm.Core().Observers().size(), static_cast<size_t>(2));
         }
         QCOMPARE(h.dm.Core().Observers().size(), static_cast<size_t>(1));
+        // The application object gets its one model from the program's window factory.
+        AppWindowFactory factory;
+        std::unique_ptr<QAbstractItemModel> made(factory.CreateGroupTreeModel(&h.dm));
+        QVERIFY(qobject_cast<GroupTreeModel*>(made.get()));
+        QVERIFY(!made->QObject::parent());
+        QCOMPARE(h.dm.Core().Observers().size(), static_cast<size_t>(2));
     }
 
     // Responses count only with result 0; notifications whatever their result.
