@@ -245,6 +245,9 @@ private Q_SLOTS:
                 QCOMPARE(p->Placeholder()->PictureButton()->size(), QSize(166, 118));
             }
         }
+        QCoreApplication::processEvents();  // the placeholder's layout follows its new picture size
+        if (shown)
+            QVERIFY(live.Placeholder()->rect().contains(live.Placeholder()->PictureButton()->geometry()));
         if (shown)
             live.grab().save(QStringLiteral("device_list_panel_state%1.png").arg(state));
         // The same answer again: the placeholder state stays, the panel shows or hides it again.
@@ -279,6 +282,12 @@ private Q_SLOTS:
         dlg.InitTreeStateDlg(1);
         QVERIFY(!dlg.LoadingLabel()->isVisible());
         QVERIFY(dlg.PictureButton()->styleSheet().contains("nobusiness_166x118.png"));
+        // At the width of a panel the picture and the whole tip stay inside the placeholder.
+        dlg.resize(242, 716);
+        dlg.grab().save(QStringLiteral("none_device_dlg_state1.png"));
+        QVERIFY(dlg.rect().contains(dlg.PictureButton()->geometry()));
+        QVERIFY(dlg.rect().contains(dlg.TipLabel()->geometry()));
+        QVERIFY(dlg.TipLabel()->height() >= dlg.TipLabel()->heightForWidth(dlg.TipLabel()->width()));
         dlg.InitTreeStateDlg(3);
         QVERIFY(!dlg.isVisible());
         dlg.show();
