@@ -12,12 +12,15 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
+#include <memory>
+#include <QLineEdit>
 
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDrag.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeItemDelegate.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeProxyModel.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
+#include "Common/LineEditPopup.h"
 #include "TreeWidgets.h"
 
 namespace {
@@ -93,6 +96,12 @@ struct ViewFixture {
     GroupTreeItemDelegate delegate;
     DragView view;
 };
+
+void SetUp(GroupTreeCtrl& tree, int mode, int kind, QAbstractItemModel* source)
+{
+    tree.Init(mode, kind);
+    tree.SetModel(source);
+}
 
 }  // namespace
 
@@ -359,10 +368,8 @@ private Q_SLOTS:
         TreeWidgets org;
         GroupTreeCtrl main;
         GroupTreeCtrl search;
-        main.Init(GroupTree::kModeLive, GroupTree::kKindMain);
-        search.Init(GroupTree::kModeLive, GroupTree::kKindSearch);
-        main.SetModel(&org.harness.model);
-        search.SetModel(&org.harness.model);
+        SetUp(main, GroupTree::kModeLive, GroupTree::kKindMain, &org.harness.model);
+        SetUp(search, GroupTree::kModeLive, GroupTree::kKindSearch, &org.harness.model);
         search.SetFilterText("a");
         org.harness.dm.AddGroup(4, "Yard");
         org.harness.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(41, "Y", 1, "Yard gate"), 4, "Real");
@@ -380,10 +387,8 @@ private Q_SLOTS:
         TreeWidgets org;
         GroupTreeCtrl live;
         GroupTreeCtrl playback;
-        live.Init(GroupTree::kModeLive, GroupTree::kKindMain);
-        playback.Init(GroupTree::kModePlayback, GroupTree::kKindMain);
-        live.SetModel(&org.harness.model);
-        playback.SetModel(&org.harness.model);
+        SetUp(live, GroupTree::kModeLive, GroupTree::kKindMain, &org.harness.model);
+        SetUp(playback, GroupTree::kModePlayback, GroupTree::kKindMain, &org.harness.model);
         // Aisle 2 has no playback right: the playback tree cannot locate it.
         live.LocateChannel(22);
         playback.LocateChannel(22);
@@ -404,6 +409,38 @@ private Q_SLOTS:
         QCOMPARE(left.size(), 2);
         for (const QModelIndex& at : left)
             QVERIFY(at.data(RoleId).toLongLong() != 12);
+    }
+
+    void renamingWritesOnlyWhatTheUserChanged()
+    {
+        TreeWidgets org;
+        GroupTreeCtrl tree;
+        SetUp(tree, GroupTree::kModeLive, GroupTree::kKindMain, &org.harness.model);
+        const QModelIndex lobby = TreeWidgets::Row(*tree.Proxy(), 1);
+        QSignalSpy finished(&tree, &GroupTreeCtrl::SignalEditFinished);
+        std::unique_ptr<QWidget> editor(tree.Delegate()->createEditor(tree.View()->viewport(), QStyleOptionViewItem(), lobby));
+        auto* popup = qobject_cast<LineEditPopup*>(editor.get());
+        QVERIFY(popup);
+        tree.Delegate()->setEditorData(popup, lobby);
+        QCOMPARE(popup->GetText(), QString("Lobby"));
+        // Closed untouched: nothing is written, nothing reported.
+        tree.Delegate()->setModelData(popup, tree.Proxy(), lobby);
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(lobby.data(RoleEditName).toString().isEmpty());
+        // Typed: the new name goes through the proxy into the model and the control reports it.
+        QLineEdit* edit = popup->findChild<QLineEdit*>();
+        QVERIFY(edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, "Front hall");
+        QVERIFY(popup->IsEdited());
+        tree.Delegate()->setModelData(popup, tree.Proxy(), lobby);
+        QCOMPARE(lobby.data(RoleEditName).toString(), QString("Front hall"));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(1).toString(), QString("Front hall"));
+        QCOMPARE(finished.at(0).at(2).toString(), QString("Lobby"));
+        // The editor opens with the edited name next time.
+        tree.Delegate()->setEditorData(popup, lobby);
+        QCOMPARE(popup->GetText(), QString("Front hall"));
     }
 
     void batchMarkersFollowTheSource()

@@ -572,10 +572,8 @@ void GroupTreeProxyModel::OnRowsInserted(const QModelIndex& parent, int first, i
         ApplyRoot(target);
         return;
     }
-    if (parent.parent().isValid() || static_cast<size_t>(parent.row()) >= m_bySource.size())
-        return;
-    Node* node = m_bySource[static_cast<size_t>(parent.row())].get();
-    if (!node->mapped)
+    Node* node = MappedDepartment(parent);
+    if (!node)
         return;
     for (std::vector<int>* rows : {&node->order, &node->rows}) {
         for (int& row : *rows) {
@@ -591,6 +589,14 @@ void GroupTreeProxyModel::OnRowsInserted(const QModelIndex& parent, int first, i
     ApplyChildren(node, ListedRows(node));
 }
 
+GroupTreeProxyModel::Node* GroupTreeProxyModel::MappedDepartment(const QModelIndex& sourceParent) const
+{
+    if (sourceParent.parent().isValid() || static_cast<size_t>(sourceParent.row()) >= m_bySource.size())
+        return nullptr;
+    Node* node = m_bySource[static_cast<size_t>(sourceParent.row())].get();
+    return node->mapped ? node : nullptr;
+}
+
 void GroupTreeProxyModel::OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
 {
     if (!m_bActive || !m_pTreeModel)
@@ -604,10 +610,8 @@ void GroupTreeProxyModel::OnRowsAboutToBeRemoved(const QModelIndex& parent, int 
         ApplyRoot(target);
         return;
     }
-    if (parent.parent().isValid() || static_cast<size_t>(parent.row()) >= m_bySource.size())
-        return;
-    Node* node = m_bySource[static_cast<size_t>(parent.row())].get();
-    if (!node->mapped)
+    Node* node = MappedDepartment(parent);
+    if (!node)
         return;
     node->order.erase(std::remove_if(node->order.begin(), node->order.end(),
                                      [first, last](int row) { return row >= first && row <= last; }),
@@ -629,10 +633,8 @@ void GroupTreeProxyModel::OnRowsRemoved(const QModelIndex& parent, int first, in
         }
         return;
     }
-    if (parent.parent().isValid() || static_cast<size_t>(parent.row()) >= m_bySource.size())
-        return;
-    Node* node = m_bySource[static_cast<size_t>(parent.row())].get();
-    if (!node->mapped)
+    Node* node = MappedDepartment(parent);
+    if (!node)
         return;
     for (std::vector<int>* rows : {&node->order, &node->rows}) {
         for (int& row : *rows) {

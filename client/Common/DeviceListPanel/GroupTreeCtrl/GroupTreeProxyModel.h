@@ -56,6 +56,8 @@ private:
     struct Node;
 
     void BuildNodes();
+    // The node of a source department whose channels are mapped; null otherwise.
+    Node* MappedDepartment(const QModelIndex& sourceParent) const;
     void EnsureMapped(Node* pNode) const;
     std::vector<int> ListedRows(const Node* pNode) const;
     void RenumberRoot();
