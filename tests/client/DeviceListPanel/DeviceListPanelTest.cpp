@@ -21,6 +21,7 @@
 #include "Common/DeviceListPanel/NoneDeviceDlg.h"
 #include "DeviceManagerEvents.h"
 #include "KTGui/KTSearchBar.h"
+#include "SettingsSandbox.h"
 #include "TreeWidgets.h"
 
 namespace {
@@ -53,7 +54,14 @@ std::unique_ptr<ZRLogic::ZRLogicEvent> Make(const std::function<void(Event&)>& f
 class DeviceListPanelTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
+    // The settings the tree reads (the test-build flag) come from a private folder, never from
+    // the machine's own.
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        m_sandbox = std::make_unique<SettingsSandbox>();
+    }
+    void cleanupTestCase() { m_sandbox.reset(); }
 
     void theFormAndTheThreeModes()
     {
@@ -355,6 +363,9 @@ private Q_SLOTS:
         QVERIFY(shots[0] != expected);  // the plain delegate draws the focus frame
         QCOMPARE(shots[1], expected);
     }
+
+private:
+    std::unique_ptr<SettingsSandbox> m_sandbox;
 };
 
 QTEST_MAIN(DeviceListPanelTest)

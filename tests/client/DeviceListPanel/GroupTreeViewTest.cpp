@@ -21,6 +21,7 @@
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeProxyModel.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
 #include "Common/LineEditPopup.h"
+#include "SettingsSandbox.h"
 #include "TreeWidgets.h"
 
 namespace {
@@ -108,7 +109,14 @@ void SetUp(GroupTreeCtrl& tree, int mode, int kind, QAbstractItemModel* source)
 class GroupTreeViewTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
+    // The settings the tree reads (the test-build flag) come from a private folder, never from
+    // the machine's own.
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        m_sandbox = std::make_unique<SettingsSandbox>();
+    }
+    void cleanupTestCase() { m_sandbox.reset(); }
 
     void pressesOnDepartmentsAndEmptySpace()
     {
@@ -361,6 +369,24 @@ private Q_SLOTS:
         QDragLeaveEvent leave;
         view.dragLeaveEvent(&leave);
         QVERIFY(!view.IsScrollTimerActive());
+
+        // With the scroll bar showing, the last placeholder row says "No More Content".
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+        QModelIndex last;
+        for (int row = 0; row < proxy.rowCount(); ++row) {
+            const QModelIndex at = proxy.index(row, 0);
+            if (at.data(RoleNodeType).toInt() == NodePlaceholder && at.data(RoleId).toLongLong() == 1)
+                last = at;
+        }
+        QVERIFY(last.isValid());
+        const QImage shot = view.viewport()->grab().toImage();
+        const QRect band = view.visualRect(last);
+        QVERIFY(!band.isEmpty());
+        int dark = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 128 ? 1 : 0;
+        QVERIFY(dark > 0);
     }
 
     void searchTreeOpensDepartmentsAsChannelsArrive()
@@ -513,9 +539,23 @@ private Q_SLOTS:
         };
         QVERIFY(hasColour(view->visualRect(warehouse).translated(offset), QColor(19, 32, 62)));
         QVERIFY(hasColour(view->visualRect(warehouse).translated(offset), QColor(136, 136, 136)));
-        // The tree fits: no "No More Content".
+        // The tree fits: no "No More Content" under the last placeholder.
         QVERIFY(!view->verticalScrollBar()->isVisible());
+        QModelIndex last;
+        for (int row = 0; row < tree.Proxy()->rowCount(); ++row) {
+            const QModelIndex at = tree.Proxy()->index(row, 0);
+            if (at.data(RoleNodeType).toInt() == NodePlaceholder && at.data(RoleId).toLongLong() == 1)
+                last = at;
+        }
+        const QRect band = view->visualRect(last).translated(offset);
+        QVERIFY(!band.isEmpty());
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                QVERIFY(qGray(shot.pixel(x, y)) >= 128);
     }
+
+private:
+    std::unique_ptr<SettingsSandbox> m_sandbox;
 };
 
 QTEST_MAIN(GroupTreeViewTest)
