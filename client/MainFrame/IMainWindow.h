@@ -21,4 +21,9 @@ public:
     // The title bar: whether it is enabled, and enabling it again (the SOS and call dialogs).
     virtual bool IsTitleBarEnabled() const = 0;
     virtual void SetTitleBarEnabled(bool bEnabled) = 0;
+    // What embedded pages ask of the main window: the friends page, adding a device (from the
+    // left bar or not), the store. Nothing until the main window offers them.
+    virtual void OnShowMyFriend() {}
+    virtual void OnShowDeviceAdd(bool /*bOpenFromLeftBar*/) {}
+    virtual void OnShowVeskStore() {}
 };
