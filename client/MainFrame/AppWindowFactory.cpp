@@ -1,5 +1,6 @@
 #include "MainFrame/AppWindowFactory.h"
 
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeModel.h"
 #include "MainFrame/PlaceholderLoginDlg.h"
 
 namespace {
@@ -18,9 +19,9 @@ IMainWindow* AppWindowFactory::CreateMainWindow()
     return nullptr;
 }
 
-QAbstractItemModel* AppWindowFactory::CreateGroupTreeModel(ZRLogic::IDeviceManager* /*pDeviceManager*/)
+QAbstractItemModel* AppWindowFactory::CreateGroupTreeModel(ZRLogic::IDeviceManager* pDeviceManager)
 {
-    return nullptr;
+    return new GroupTreeModel(pDeviceManager, nullptr);
 }
 
 INotificationPopup* AppWindowFactory::CreateMessageNotification()

@@ -2,7 +2,8 @@
 // Makes the long-lived windows and services of later parts of the program for the application
 // object: the sign-in window, the main window, the shared device-tree model, the notification
 // pop-up and the push message centre. Each answers null until the part that builds it is there,
-// except the sign-in window, which is a placeholder with Cancel only until the real one comes.
+// except the sign-in window, which is a placeholder with Cancel only until the real one comes,
+// and the device-tree model (GroupTreeModel), which is there.
 // Tests install a factory of their own.
 //
 // GUI thread only. The caller owns what it gets.
@@ -24,7 +25,7 @@ public:
     virtual QDialog* CreateLoginDlg();
     // The main window (no parent), not yet shown; null while there is none.
     virtual IMainWindow* CreateMainWindow();
-    // The one device-tree model over the device manager (no parent); null while there is none.
+    // The one device-tree model over the device manager (no parent): a GroupTreeModel.
     virtual QAbstractItemModel* CreateGroupTreeModel(ZRLogic::IDeviceManager* pDeviceManager);
     // The desktop notification pop-up (no parent); null while there is none.
     virtual INotificationPopup* CreateMessageNotification();

@@ -205,6 +205,28 @@ bool DBUnreadMessage::GetChannelReadState(const std::string& strDeviceSn, int iC
     return bRow ? query.Int64(0) == 1 : true;
 }
 
+bool DBUnreadMessage::GetChannelReadStates(std::map<std::pair<std::string, int>, std::pair<bool, int64_t>>* pStates)
+{
+    if (pStates == nullptr)
+        return false;
+    pStates->clear();
+    SqliteStatement query(m_pDeviceDb,
+                          "SELECT DeviceSn, ChannelNo, AlarmState, AlarmTime FROM DeviceReadMessage WHERE AlarmID = ?"
+                          " ORDER BY DeviceSn, ChannelNo, AlarmTime DESC, rowid DESC",
+                          "DBUnreadMessage::GetChannelReadStates");
+    query.Bind(1, std::string(kDefaultAlarmId));
+    while (query.NextRow()) {
+        // The first row of a channel is its newest; emplace keeps it.
+        pStates->emplace(std::make_pair(query.Text(0).toStdString(), static_cast<int>(query.Int64(1))),
+                         std::make_pair(query.Int64(2) == 1, query.Int64(3)));
+    }
+    if (query.Failed()) {
+        pStates->clear();
+        return false;
+    }
+    return true;
+}
+
 bool DBUnreadMessage::InsertDeviceReadMessage(const std::string& strDeviceSn, int iChannelNo,
                                               const std::string& strAlarmId, bool bState)
 {

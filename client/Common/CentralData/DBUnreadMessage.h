@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -64,6 +65,10 @@ public:
     // State of the channel's newest row (true when none) and its time into *pTime (0 when none;
     // pTime may be null).
     bool GetChannelReadState(const std::string& strDeviceSn, int iChannelNo, int64_t* pTime);
+    // Every channel's state at once, as GetChannelReadState answers it, by (serial, channel
+    // number): (read, time). Channels without a row are absent. False (and *pStates empty) when
+    // the database is not open or the query fails.
+    bool GetChannelReadStates(std::map<std::pair<std::string, int>, std::pair<bool, int64_t>>* pStates);
 
     // MessageDevice.db, any alarm id.
     bool InsertDeviceReadMessage(const std::string& strDeviceSn, int iChannelNo, const std::string& strAlarmId,

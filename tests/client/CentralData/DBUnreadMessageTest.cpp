@@ -103,6 +103,32 @@ private Q_SLOTS:
         QVERIFY(!db.IsChannelReadStateExist(kSn, 9));
     }
 
+    // The device tree reads every channel's state with one query: the same answers as one
+    // channel at a time, channels without their own row left out.
+    void everyChannelsStateAtOnce()
+    {
+        DBUnreadMessage db(dir->path());
+        QVERIFY(db.InsertChannelReadState(kSn, 1));  // unread
+        QVERIFY(db.InsertChannelReadState(kSn, 2));
+        clock.Advance(5);
+        QVERIFY(db.UpdateChannelReadState(kSn, 2, true));  // read later
+        QVERIFY(db.InsertChannelReadState("DEMO00000002", 1));
+        QVERIFY(db.InsertDeviceReadMessage(kSn, 1, DBUnreadMessage::kDefaultAlarmId, true));  // same second, newer
+        QVERIFY(db.InsertDeviceReadMessage(kSn, 7, "alarm-7", false));  // not a channel's own row
+        std::map<std::pair<std::string, int>, std::pair<bool, int64_t>> states;
+        states[{"stale", 0}] = {false, 1};
+        QVERIFY(db.GetChannelReadStates(&states));
+        QCOMPARE(states.size(), size_t(3));
+        for (const auto& entry : states) {
+            int64_t time = 0;
+            QCOMPARE(entry.second.first, db.GetChannelReadState(entry.first.first, entry.first.second, &time));
+            QCOMPARE(entry.second.second, time);
+        }
+        QVERIFY(states.at({kSn, 1}).first);
+        QVERIFY(!states.at({"DEMO00000002", 1}).first);
+        QVERIFY(!db.GetChannelReadStates(nullptr));
+    }
+
     void theNewestMarkWins()
     {
         DBUnreadMessage db(dir->path());
@@ -239,6 +265,9 @@ private Q_SLOTS:
         std::map<int64_t, bool> states;
         QVERIFY(db.QueryReadStates(1, {1}, &states));
         QCOMPARE(states.at(1), false);
+        std::map<std::pair<std::string, int>, std::pair<bool, int64_t>> channels;
+        QVERIFY(!db.GetChannelReadStates(&channels));
+        QVERIFY(channels.empty());
     }
 };
 

@@ -1,0 +1,121 @@
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
+
+#include <QHeaderView>
+
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeItemDelegate.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeModel.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeProxyModel.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
+#include "ui_GroupTreeCtrl.h"
+
+GroupTreeCtrl::GroupTreeCtrl(QWidget* parent) : QWidget(parent), ui(new Ui::GroupTreeCtrl)
+{
+    ui->setupUi(this);
+}
+
+GroupTreeCtrl::~GroupTreeCtrl()
+{
+    delete ui;
+}
+
+GroupTreeView* GroupTreeCtrl::View() const
+{
+    return ui->tvTree;
+}
+
+void GroupTreeCtrl::Init(int iTreeMode, int iTreeKind)
+{
+    m_iTreeMode = iTreeMode;
+    m_pProxy = new GroupTreeProxyModel(this, iTreeMode);
+    GroupTreeView* view = ui->tvTree;
+    view->SetTreeMode(iTreeMode, iTreeKind);
+    view->setModel(m_pProxy);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setDragDropMode(QAbstractItemView::DropOnly);
+    view->setIconSize(QSize(20, 20));
+    view->header()->setSectionResizeMode(QHeaderView::Stretch);
+    view->header()->setStretchLastSection(false);
+
+    connect(view, &KTGUI::KTBaseView::SignalClicked, this, &GroupTreeCtrl::SignalClicked);
+    connect(view, &QAbstractItemView::doubleClicked, this, &GroupTreeCtrl::SignalDblClicked);
+    connect(view, &GroupTreeView::SignalPlaybackClicked, this, &GroupTreeCtrl::SignalPlaybackClicked);
+    connect(view, &GroupTreeView::SignalMonitorClicked, this, &GroupTreeCtrl::SignalMonitorClicked);
+
+    m_pDelegate = new GroupTreeItemDelegate(iTreeMode, this);
+    view->setItemDelegate(m_pDelegate);
+    connect(m_pDelegate, &GroupTreeItemDelegate::SignalEditFinished, this, &GroupTreeCtrl::OnEditFinished);
+}
+
+void GroupTreeCtrl::SetFilterText(const QString& strText)
+{
+    if (m_pProxy)
+        m_pProxy->SetFilterText(strText);
+}
+
+void GroupTreeCtrl::SetDeviceManager(ZRLogic::IDeviceManager* pDeviceManager)
+{
+    m_pDeviceManager = pDeviceManager;
+}
+
+void GroupTreeCtrl::SetModel(QAbstractItemModel* pSource)
+{
+    if (!m_pProxy)
+        return;
+    if (m_delayConnection)
+        disconnect(m_delayConnection);
+    m_pProxy->SetTreeModel(pSource);
+    m_pSource = pSource;
+    if (auto* pTreeModel = qobject_cast<GroupTreeModel*>(pSource))
+        m_delayConnection = connect(pTreeModel, &GroupTreeModel::SignalDelayUpdate, this, &GroupTreeCtrl::OnDelayUpdate);
+}
+
+void GroupTreeCtrl::SetActive(bool bActive)
+{
+    if (m_pProxy)
+        m_pProxy->SetActive(bActive);
+}
+
+QModelIndex GroupTreeCtrl::FindChannelIndex(const QModelIndex& parent, int64_t iChnlUID) const
+{
+    if (!m_pProxy)
+        return QModelIndex();
+    for (int row = 0;; ++row) {
+        const QModelIndex at = m_pProxy->index(row, 0, parent);
+        if (!at.isValid())
+            return QModelIndex();
+        const int type = at.data(RoleNodeType).toInt();
+        if (type == NodeGroup) {
+            const QModelIndex found = FindChannelIndex(at, iChnlUID);
+            if (found.isValid())
+                return found;
+        } else if (type == NodeChannel && at.data(RoleId).toLongLong() == iChnlUID) {
+            return at;
+        }
+    }
+}
+
+void GroupTreeCtrl::LocateChannel(int64_t iChnlUID)
+{
+    ui->tvTree->LocateItem(FindChannelIndex(QModelIndex(), iChnlUID));
+}
+
+void GroupTreeCtrl::SelectChannels(const std::vector<int64_t>& ids)
+{
+    ui->tvTree->SelectChannels(ids);
+}
+
+QModelIndexList GroupTreeCtrl::GetSelectedIndexes() const
+{
+    return ui->tvTree->selectionModel() ? ui->tvTree->selectionModel()->selectedIndexes() : QModelIndexList();
+}
+
+void GroupTreeCtrl::OnEditFinished(QModelIndex iIndex, QString strNewText, QString strOldText)
+{
+    emit SignalEditFinished(iIndex, strNewText, strOldText);
+}
+
+void GroupTreeCtrl::OnDelayUpdate(bool bEnable)
+{
+    ui->tvTree->SetDelayedLayout(bEnable);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// GroupTreeCtrl: one device tree as the device list panel places it (main tree or search-result
+// tree). It holds a GroupTreeView, gives it its own GroupTreeProxyModel over the shared
+// GroupTreeModel and a GroupTreeItemDelegate, relays the view's click signals and the model's
+// batch markers (SignalDelayUpdate) to the view's delayed layout. GUI thread only.
+#include <QModelIndex>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+namespace Ui {
+class GroupTreeCtrl;
+}
+namespace ZRLogic {
+class IDeviceManager;
+}
+class GroupTreeItemDelegate;
+class GroupTreeProxyModel;
+class GroupTreeView;
+class QAbstractItemModel;
+
+class GroupTreeCtrl : public QWidget {
+    Q_OBJECT
+public:
+    explicit GroupTreeCtrl(QWidget* parent = nullptr);
+    ~GroupTreeCtrl() override;
+
+    // Mode 0 live, 1 playback, 2 alarm; kind 0 main tree, 1 search-result tree. Called once.
+    void Init(int iTreeMode, int iTreeKind);
+    void SetFilterText(const QString& strText);
+    // Kept; the tree itself asks nothing of it.
+    void SetDeviceManager(ZRLogic::IDeviceManager* pDeviceManager);
+    ZRLogic::IDeviceManager* DeviceManager() const { return m_pDeviceManager; }
+    // Shows the source (the shared GroupTreeModel); the batch markers follow the new source.
+    void SetModel(QAbstractItemModel* pSource);
+    // Makes the channel's row the located one of this tree (none when the tree does not show it).
+    void LocateChannel(int64_t iChnlUID);
+    void SelectChannels(const std::vector<int64_t>& ids);
+    QModelIndexList GetSelectedIndexes() const;
+    // The first shown channel row with the id below parent, depth first.
+    QModelIndex FindChannelIndex(const QModelIndex& parent, int64_t iChnlUID) const;
+    // A hidden search tree lists nothing; shown again it lists what its filter lets through.
+    void SetActive(bool bActive);
+
+    int TreeMode() const { return m_iTreeMode; }
+    GroupTreeView* View() const;
+    GroupTreeProxyModel* Proxy() const { return m_pProxy; }
+    GroupTreeItemDelegate* Delegate() const { return m_pDelegate; }
+
+signals:
+    void SignalClicked(QModelIndex iIndex, int button);
+    void SignalDblClicked(QModelIndex iIndex);
+    void SignalPlaybackClicked(int64_t iUniqueID);
+    void SignalMonitorClicked(int64_t iUniqueID);
+    void SignalEditFinished(QModelIndex iIndex, QString strNewText, QString strOldText);
+
+public slots:
+    void OnEditFinished(QModelIndex iIndex, QString strNewText, QString strOldText);
+    void OnDelayUpdate(bool bEnable);
+
+private:
+    Ui::GroupTreeCtrl* ui;
+    int m_iTreeMode = 0;
+    ZRLogic::IDeviceManager* m_pDeviceManager = nullptr;
+    GroupTreeProxyModel* m_pProxy = nullptr;
+    GroupTreeItemDelegate* m_pDelegate = nullptr;
+    QPointer<QAbstractItemModel> m_pSource;
+    QMetaObject::Connection m_delayConnection;
+};

@@ -1,0 +1,372 @@
+// The device list panel as a person meets it: the three trees of a page over the one model,
+// clicks on departments, channels and placeholders with each button, double clicks, search text
+// showing the search tree and clearing it bringing the main tree back, the organisation answer
+// setting the placeholder (loading, no department, failed, hidden) for every panel at once, the
+// refresh command (queued), and the small no-focus delegate.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTreeView>
+#include <memory>
+
+#include "Common/DeviceListPanel/DeviceListPanel.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeProxyModel.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
+#include "Common/DeviceListPanel/ItemNoFocusDelegate.h"
+#include "Common/DeviceListPanel/NoneDeviceDlg.h"
+#include "DeviceManagerEvents.h"
+#include "KTGui/KTSearchBar.h"
+#include "SettingsSandbox.h"
+#include "TreeWidgets.h"
+
+namespace {
+
+QStringList Shown(const GroupTreeCtrl& tree)
+{
+    QStringList names;
+    const QAbstractItemModel& m = *tree.Proxy();
+    for (int row = 0; row < m.rowCount(); ++row) {
+        const QModelIndex group = m.index(row, 0);
+        if (group.data(RoleNodeType).toInt() != NodeGroup)
+            continue;
+        for (const QString& name : TreeHarness::Names(m, group))
+            names << group.data(RoleName).toString() + "/" + name;
+    }
+    return names;
+}
+
+template <typename Event>
+std::unique_ptr<ZRLogic::ZRLogicEvent> Make(const std::function<void(Event&)>& fill = {})
+{
+    auto e = std::make_unique<Event>();
+    if (fill)
+        fill(*e);
+    return e;
+}
+
+}  // namespace
+
+class DeviceListPanelTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The settings the tree reads (the test-build flag) come from a private folder, never from
+    // the machine's own.
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        m_sandbox = std::make_unique<SettingsSandbox>();
+    }
+    void cleanupTestCase() { m_sandbox.reset(); }
+
+    void theFormAndTheThreeModes()
+    {
+        TreeWidgets org;
+        DeviceListPanel live, playback, alarm;
+        live.Init(0);
+        playback.Init(1);
+        alarm.Init(2);
+        QCOMPARE(live.RefreshButton()->text(), QString(QChar(0xE690)));
+        QCOMPARE(live.RefreshButton()->size(), QSize(20, 20));
+        for (DeviceListPanel* p : {&live, &playback, &alarm}) {
+            p->resize(242, 776);
+            p->show();
+            QVERIFY(QTest::qWaitForWindowExposed(p));
+            QVERIFY(p->MainTree()->isVisible());
+            QVERIFY(!p->SearchTree()->isVisible());
+            QVERIFY(!p->Placeholder()->isVisible());
+            QCOMPARE(p->SearchTree()->Proxy()->rowCount(), 0);  // a hidden search tree holds no rows
+            p->MainTree()->View()->expandAll();
+        }
+        QCOMPARE(Shown(*live.MainTree()),
+                 QStringList({"Lobby/Back door", "Lobby/Lobby entrance", "Warehouse/Aisle 1", "Warehouse/Aisle 2"}));
+        QCOMPARE(Shown(*playback.MainTree()),
+                 QStringList({"Lobby/Back door", "Lobby/Lobby entrance", "Warehouse/Aisle 1", "Warehouse/Aisle 3"}));
+        QCOMPARE(Shown(*alarm.MainTree()),
+                 QStringList({"Lobby/Lobby entrance", "Warehouse/Aisle 1", "Warehouse/Aisle 2"}));
+        // The placeholder lies over the trees below the search bar.
+        live.resize(300, 700);
+        QCOMPARE(live.Placeholder()->geometry(), QRect(0, 60, 300, 640));
+        live.grab().save(QStringLiteral("device_list_panel_live.png"));
+    }
+
+    void clicks_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<qint64>("group");  // -1: the row is a department
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("signal");
+        QTest::newRow("department left") << qint64(1) << qint64(-1) << 1 << "";
+        QTest::newRow("department right") << qint64(1) << qint64(-1) << 2 << "group right 1";
+        QTest::newRow("department middle") << qint64(1) << qint64(-1) << 4 << "";
+        QTest::newRow("channel left") << qint64(21) << qint64(2) << 1 << "channel left 21";
+        QTest::newRow("channel right") << qint64(21) << qint64(2) << 2 << "channel right 21";
+        QTest::newRow("channel middle") << qint64(21) << qint64(2) << 4 << "";
+        QTest::newRow("placeholder right") << qint64(1) << qint64(-2) << 2 << "";
+    }
+    void clicks()
+    {
+        QFETCH(qint64, id);
+        QFETCH(qint64, group);
+        QFETCH(int, button);
+        QFETCH(QString, signal);
+        TreeWidgets org;
+        DeviceListPanel panel;
+        panel.Init(0);
+        QStringList seen;
+        connect(&panel, &DeviceListPanel::SignalGroupRClicked, [&](int64_t v) { seen << QString("group right %1").arg(v); });
+        connect(&panel, &DeviceListPanel::SignalChannelLClicked, [&](int64_t v) { seen << QString("channel left %1").arg(v); });
+        connect(&panel, &DeviceListPanel::SignalChannelRClicked, [&](int64_t v) { seen << QString("channel right %1").arg(v); });
+        connect(&panel, &DeviceListPanel::SignalChannelDblClicked, [&](int64_t v) { seen << QString("double %1").arg(v); });
+        // The same rules for both trees: the main tree, then the search tree showing everything.
+        for (GroupTreeCtrl* tree : {panel.MainTree(), panel.SearchTree()}) {
+            if (tree == panel.SearchTree())
+                panel.OnSearchTextChanged(QString());
+            const QAbstractItemModel& m = *tree->Proxy();
+            QModelIndex row;
+            if (group == -2) {
+                for (int r = 0; r < m.rowCount(); ++r)
+                    if (m.index(r, 0).data(RoleNodeType).toInt() == NodePlaceholder)
+                        row = m.index(r, 0);
+            } else {
+                row = group < 0 ? TreeWidgets::Row(m, id) : TreeWidgets::Row(m, id, group);
+            }
+            QVERIFY(row.isValid());
+            seen.clear();
+            emit tree->SignalClicked(row, button);
+            QCOMPARE(seen.join(","), signal);
+            seen.clear();
+            emit tree->SignalDblClicked(row);
+            QCOMPARE(seen.join(","), group >= 0 ? QString("double %1").arg(id) : QString());
+            seen.clear();
+            panel.OnGroupTreeClicked(QModelIndex(), button);
+            panel.OnGroupTreeDblClicked(QModelIndex());
+            QVERIFY(seen.isEmpty());
+        }
+    }
+
+    void aRealClickThroughTheTree()
+    {
+        TreeWidgets org;
+        DeviceListPanel panel;
+        panel.Init(1);
+        panel.resize(242, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        GroupTreeView* view = panel.MainTree()->View();
+        view->expandAll();
+        QSignalSpy left(&panel, &DeviceListPanel::SignalChannelLClicked);
+        QSignalSpy doubled(&panel, &DeviceListPanel::SignalChannelDblClicked);
+        const QPoint at = TreeWidgets::Centre(*view, TreeWidgets::Row(*panel.MainTree()->Proxy(), 23, 2));
+        TreeWidgets::Press(*view, Qt::LeftButton, at);
+        QCOMPARE(left.count(), 1);
+        QCOMPARE(left.at(0).at(0).toLongLong(), 23);
+        TreeWidgets::DoubleClick(*view, at);
+        QCOMPARE(doubled.count(), 1);
+        QCOMPARE(doubled.at(0).at(0).toLongLong(), 23);
+    }
+
+    void searchShowsTheSearchTreeAndClearBringsTheMainOneBack()
+    {
+        TreeWidgets org;
+        DeviceListPanel panel;
+        panel.Init(0);
+        panel.resize(242, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTest::keyClicks(panel.SearchBar()->findChild<QLineEdit*>(), "aisle");
+        QVERIFY(!panel.MainTree()->isVisible());
+        QVERIFY(panel.SearchTree()->isVisible());
+        QCOMPARE(Shown(*panel.SearchTree()), QStringList({"Warehouse/Aisle 1", "Warehouse/Aisle 2"}));
+        // The search tree opens the departments it lists.
+        QVERIFY(panel.SearchTree()->View()->isExpanded(TreeWidgets::Row(*panel.SearchTree()->Proxy(), 2)));
+        panel.grab().save(QStringLiteral("device_list_panel_search.png"));
+        // By serial, lower-cased.
+        panel.SearchBar()->SetText("demo1");
+        QCOMPARE(Shown(*panel.SearchTree()), QStringList({"Lobby/Back door", "Lobby/Lobby entrance"}));
+        // Emptying the field is the search bar's clear: the main tree comes back unfiltered.
+        panel.SearchBar()->SetText(QString());
+        QVERIFY(panel.MainTree()->isVisible());
+        QVERIFY(!panel.SearchTree()->isVisible());
+        QCOMPARE(panel.MainTree()->Proxy()->FilterText(), QString());
+        QCOMPARE(panel.SearchTree()->Proxy()->rowCount(), 0);
+        // A text change with an empty text shows every channel the mode allows.
+        panel.OnSearchTextChanged(QString());
+        QVERIFY(panel.SearchTree()->isVisible());
+        QCOMPARE(Shown(*panel.SearchTree()).size(), 4);
+    }
+
+    void organisationAnswersAndNotifications_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("departments");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("no department") << 0 << 0 << 1 << true
+                                       << "You have not joined any department, please contact the administrator to assign a role.";
+        QTest::newRow("failed") << 3 << 7 << 2 << true << "Failed to obtain department, please try again.";
+        QTest::newRow("departments") << 0 << 5 << -1 << false << "";
+    }
+    void organisationAnswersAndNotifications()
+    {
+        QFETCH(int, result);
+        QFETCH(int, departments);
+        QFETCH(int, state);
+        QFETCH(bool, shown);
+        QFETCH(QString, tip);
+        TreeWidgets org;
+        DeviceListPanel live, alarm;
+        live.Init(0);
+        alarm.Init(2);
+        for (DeviceListPanel* p : {&live, &alarm}) {
+            p->resize(242, 600);
+            p->show();
+            p->SetTreeState(0);  // loading while the change runs
+            QVERIFY(p->Placeholder()->isVisible());
+            QVERIFY(p->Placeholder()->LoadingLabel()->isVisible());
+            QVERIFY(!p->Placeholder()->PictureButton()->isVisible());
+            QCOMPARE(p->Placeholder()->TipLabel()->text(), QString("Loading departments..."));
+        }
+        live.grab().save(QStringLiteral("device_list_panel_loading.png"));
+        QSignalSpy cleared(&alarm, &DeviceListPanel::SignalChannelClear);
+        QSignalSpy deleted(&alarm, &DeviceListPanel::SignalChannelDel);
+        org.harness.dm.Respond(Make<ZRLogic::DeviceManagerChangeCorpEvent>(
+                                   [&](ZRLogic::DeviceManagerChangeCorpEvent& e) { e.iDeptListSize = departments; }),
+                               result);
+        org.harness.dm.Respond(Make<ZRLogic::DeviceManagerDelChannelEvent>(), 5);  // failed: nothing
+        org.harness.dm.NotifyClear();
+        org.harness.dm.Core().WaitDelivered();
+        QTRY_COMPARE(cleared.count(), 1);
+        QCOMPARE(deleted.count(), 0);
+        for (DeviceListPanel* p : {&live, &alarm}) {
+            QTRY_COMPARE(p->Placeholder()->State(), state);
+            QCOMPARE(p->Placeholder()->isVisible(), shown);
+            if (shown) {
+                QCOMPARE(p->Placeholder()->TipLabel()->text(), tip);
+                QVERIFY(!p->Placeholder()->LoadingLabel()->isVisible());
+                QVERIFY(p->Placeholder()->PictureButton()->isVisible());
+                QCOMPARE(p->Placeholder()->PictureButton()->size(), QSize(166, 118));
+            }
+        }
+        QCoreApplication::processEvents();  // the placeholder's layout follows its new picture size
+        if (shown)
+            QVERIFY(live.Placeholder()->rect().contains(live.Placeholder()->PictureButton()->geometry()));
+        if (shown)
+            live.grab().save(QStringLiteral("device_list_panel_state%1.png").arg(state));
+        // The same answer again: the placeholder state stays, the panel shows or hides it again.
+        live.Placeholder()->setVisible(!shown);
+        org.harness.dm.Respond(Make<ZRLogic::DeviceManagerChangeCorpEvent>(
+                                   [&](ZRLogic::DeviceManagerChangeCorpEvent& e) { e.iDeptListSize = departments; }),
+                               result);
+        org.harness.dm.Core().WaitDelivered();
+        QTRY_COMPARE(live.Placeholder()->isVisible(), shown);
+    }
+
+    void placeholderStates()
+    {
+        NoneDeviceDlg dlg;
+        dlg.resize(313, 526);
+        QCOMPARE(dlg.State(), -1);
+        QCOMPARE(dlg.TipLabel()->text(),
+                 QString("You have not joined any department, \nplease contact the administrator to assign a role."));
+        dlg.show();
+        dlg.InitTreeStateDlg(1);
+        QVERIFY(dlg.isVisible());
+        dlg.hide();
+        dlg.InitTreeStateDlg(1);  // the same state: nothing happens, it stays hidden
+        QVERIFY(!dlg.isVisible());
+        dlg.InitTreeStateDlg(2);
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.PictureButton()->size(), QSize(166, 118));
+        QVERIFY(dlg.PictureButton()->styleSheet().contains("nullpic_faule_166x118.png"));
+        dlg.InitTreeStateDlg(0);
+        QVERIFY(dlg.LoadingLabel()->isVisible());
+        QVERIFY(!dlg.PictureButton()->isVisible());
+        dlg.InitTreeStateDlg(1);
+        QVERIFY(!dlg.LoadingLabel()->isVisible());
+        QVERIFY(dlg.PictureButton()->styleSheet().contains("nobusiness_166x118.png"));
+        // At the width of a panel the picture and the whole tip stay inside the placeholder.
+        dlg.resize(242, 716);
+        dlg.grab().save(QStringLiteral("none_device_dlg_state1.png"));
+        QVERIFY(dlg.rect().contains(dlg.PictureButton()->geometry()));
+        QVERIFY(dlg.rect().contains(dlg.TipLabel()->geometry()));
+        QVERIFY(dlg.TipLabel()->height() >= dlg.TipLabel()->heightForWidth(dlg.TipLabel()->width()));
+        dlg.InitTreeStateDlg(3);
+        QVERIFY(!dlg.isVisible());
+        dlg.show();
+        dlg.InitTreeStateDlg(3);  // remembered
+        QVERIFY(dlg.isVisible());
+    }
+
+    void refreshIsAQueuedViewCommand()
+    {
+        TreeWidgets org;
+        DeviceListPanel panel;
+        panel.Init(0);
+        panel.resize(242, 600);
+        panel.show();
+        QSignalSpy commands(&panel, &DeviceListPanel::SignalViewCommon);
+        panel.RefreshButton()->click();
+        QCOMPARE(commands.count(), 0);  // queued: not yet
+        QTRY_COMPARE(commands.count(), 1);
+        QCOMPARE(commands.at(0).at(0).toString(), QString("ViewCmd-RefreshTreeBtn"));
+        QCOMPARE(commands.at(0).at(1).toString(), QString());
+        // The placeholder's picture asks the same.
+        panel.SetTreeState(2);
+        panel.Placeholder()->PictureButton()->click();
+        QCOMPARE(commands.count(), 2);
+        QCOMPARE(commands.at(1).at(0).toString(), QString("ViewCmd-RefreshTreeBtn"));
+    }
+
+    void noFocusFrame()
+    {
+        QStandardItemModel model;
+        model.appendRow(new QStandardItem("account"));
+        QTreeView plain, noFocus;
+        noFocus.setItemDelegate(new ItemNoFocusDelegate(&noFocus));
+        QImage shots[2];
+        int i = 0;
+        for (QTreeView* v : {&plain, &noFocus}) {
+            v->setModel(&model);
+            v->setHeaderHidden(true);
+            v->resize(200, 60);
+            v->show();
+            QVERIFY(QTest::qWaitForWindowExposed(v));
+            v->setFocus();
+            v->setCurrentIndex(model.index(0, 0));
+            v->selectionModel()->clearSelection();
+            QStyleOptionViewItem option;
+            option.initFrom(v->viewport());
+            option.rect = QRect(0, 0, 200, 20);
+            option.state |= QStyle::State_HasFocus;
+            QImage image(200, 20, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            v->itemDelegate()->paint(&painter, option, model.index(0, 0));
+            shots[i++] = image;
+        }
+        // Without the focus flag the two paint alike when the plain one draws no frame either.
+        QStyleOptionViewItem bare;
+        bare.initFrom(plain.viewport());
+        bare.rect = QRect(0, 0, 200, 20);
+        QImage expected(200, 20, QImage::Format_ARGB32);
+        expected.fill(Qt::white);
+        {
+            QPainter painter(&expected);
+            plain.itemDelegate()->paint(&painter, bare, model.index(0, 0));
+        }
+        QVERIFY(shots[0] != expected);  // the plain delegate draws the focus frame
+        QCOMPARE(shots[1], expected);
+    }
+
+private:
+    std::unique_ptr<SettingsSandbox> m_sandbox;
+};
+
+QTEST_MAIN(DeviceListPanelTest)
+#include "DeviceListPanelTest.moc"

@@ -1,0 +1,349 @@
+// What one device tree lists of the shared model: the filter (the mode's right, the search text
+// on name and serial) and the order (placeholders last, alarm mode by newest alarm, then locale
+// name, then id) in the main and the search kind, checked against the rules read through the
+// roles; how the listing follows the model; and the one-pass search update, which keeps the
+// department rows, their expansion and the selection of the channels still listed.
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QStringListModel>
+#include <QTest>
+#include <QTreeView>
+#include <algorithm>
+
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeProxyModel.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeRules.h"
+#include "TreeHarness.h"
+
+namespace {
+
+struct ChannelSpec {
+    int64_t id;
+    int64_t group;
+    const char* name;
+    const char* serial;
+    const char* rights;
+    int64_t alarmTime;
+};
+
+// Departments whose locale order differs from the code order (apple, Banana, Éclair), channels
+// with every combination the rules tell apart.
+void FillRules(OrgFakeDeviceManager& dm)
+{
+    dm.AddGroup(1, "Banana");
+    dm.AddGroup(2, "apple");
+    dm.AddGroup(3, "\xC3\x89" "clair");
+    const ChannelSpec channels[] = {
+        {101, 1, "Gate", "B1", "Real", 0},
+        {201, 2, "xAbCx", "S1", "Real,RecordReplay,Alarm", 100},
+        {202, 2, "Zeta", "QQABC9", "Real,Alarm", 300},
+        {205, 2, "Same", "S5", "Real,RecordReplay,Alarm", 300},
+        {204, 2, "Same", "S4", "Real,RecordReplay", 300},
+        {206, 2, "eel", "S6", "RecordReplay", 500},
+        {207, 2, "Dock", "S7", "", 900},
+    };
+    for (const ChannelSpec& c : channels) {
+        ZRLogic::ChannelInfo_t info = OrgFakeDeviceManager::MakeChannel(c.id, c.serial, 1, c.name);
+        info.iLastAlarmTime = c.alarmTime;
+        dm.PutChannel(info, c.group, c.rights);
+    }
+}
+
+// "name(id)" of the rows below parent.
+QStringList Listing(const QAbstractItemModel& m, const QModelIndex& parent)
+{
+    QStringList out;
+    for (int row = 0; row < m.rowCount(parent); ++row) {
+        const QModelIndex at = m.index(row, 0, parent);
+        out << QStringLiteral("%1(%2)").arg(at.data(RoleName).toString()).arg(at.data(RoleId).toLongLong());
+    }
+    return out;
+}
+
+// What the rules read through the roles say the proxy lists below a source department.
+QStringList ByRules(const GroupTreeProxyModel& proxy, const QAbstractItemModel& source, const QModelIndex& group)
+{
+    std::vector<QModelIndex> accepted;
+    for (int row = 0; row < source.rowCount(group); ++row) {
+        if (proxy.filterAcceptsRow(row, group))
+            accepted.push_back(source.index(row, 0, group));
+    }
+    std::sort(accepted.begin(), accepted.end(),
+              [&proxy](const QModelIndex& a, const QModelIndex& b) { return proxy.lessThan(a, b); });
+    QStringList out;
+    for (const QModelIndex& at : accepted)
+        out << QStringLiteral("%1(%2)").arg(at.data(RoleName).toString()).arg(at.data(RoleId).toLongLong());
+    return out;
+}
+
+}  // namespace
+
+class GroupTreeProxyTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QStringLiteral("en_US"))); }
+
+    void filterAndOrder_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("apple");  // what the department "apple" lists
+        QTest::addColumn<QStringList>("banana");
+        const QStringList gate = {"Gate(101)"};
+        QTest::newRow("live: the right, then name, then id") << 0 << ""
+            << QStringList{"Same(204)", "Same(205)", "xAbCx(201)", "Zeta(202)"} << gate;
+        QTest::newRow("playback: alarm times do not order") << 1 << ""
+            << QStringList{"eel(206)", "Same(204)", "Same(205)", "xAbCx(201)"} << QStringList();
+        QTest::newRow("alarm: newest first, then name") << 2 << ""
+            << QStringList{"Same(205)", "Zeta(202)", "xAbCx(201)"} << QStringList();
+        QTest::newRow("text on name and serial, any case") << 0 << "ABC"
+            << QStringList{"xAbCx(201)", "Zeta(202)"} << QStringList();
+        QTest::newRow("text in the alarm tree") << 2 << "abc" << QStringList{"Zeta(202)", "xAbCx(201)"}
+                                                << QStringList();
+        QTest::newRow("serial only") << 0 << "s5" << QStringList{"Same(205)"} << QStringList();
+        QTest::newRow("no right, whatever the text") << 0 << "dock" << QStringList() << QStringList();
+        QTest::newRow("no right in playback") << 1 << "gate" << QStringList() << QStringList();
+        QTest::newRow("unknown mode lists no channel") << 7 << "" << QStringList() << QStringList();
+    }
+    void filterAndOrder()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, text);
+        QFETCH(QStringList, apple);
+        QFETCH(QStringList, banana);
+        TreeHarness h;
+        FillRules(h.dm);
+        h.Load();
+        for (int kind : {GroupTree::kKindMain, GroupTree::kKindSearch}) {
+            GroupTreeProxyModel proxy(nullptr, mode);
+            if (kind == GroupTree::kKindSearch)
+                proxy.SetActive(false);
+            proxy.SetTreeModel(&h.model);
+            proxy.SetFilterText(text);
+            if (kind == GroupTree::kKindSearch) {
+                QCOMPARE(proxy.rowCount(), 0);
+                proxy.SetActive(true);
+            }
+            QCOMPARE(proxy.FilterText(), text.toLower());
+            // Every department stays, in locale order, the placeholders behind them (1, then 0).
+            QCOMPARE(TreeHarness::Names(proxy), QStringList({"apple", "Banana", "\xC3\x89" "clair", "#1", "#0"}));
+            const QModelIndex appleRow = proxy.index(0, 0);
+            QCOMPARE(Listing(proxy, appleRow), apple);
+            QCOMPARE(Listing(proxy, proxy.index(1, 0)), banana);
+            QCOMPARE(proxy.rowCount(proxy.index(2, 0)), 0);
+            QCOMPARE(proxy.hasChildren(appleRow), !apple.isEmpty());
+            // The listing is what the rules say, read through the roles.
+            QCOMPARE(Listing(proxy, appleRow), ByRules(proxy, h.model, h.Group(2)));
+            QCOMPARE(Listing(proxy, proxy.index(1, 0)), ByRules(proxy, h.model, h.Group(1)));
+            // Every listed row maps back to the same source row.
+            for (int row = 0; row < proxy.rowCount(appleRow); ++row) {
+                const QModelIndex at = proxy.index(row, 0, appleRow);
+                QCOMPARE(proxy.mapFromSource(proxy.mapToSource(at)), at);
+            }
+            proxy.SetFilterText(QString());
+            QCOMPARE(Listing(proxy, appleRow), ByRules(proxy, h.model, h.Group(2)));
+        }
+    }
+
+    void theRulesAsPureFunctions_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("leftType");
+        QTest::addColumn<qint64>("leftId");
+        QTest::addColumn<QString>("leftName");
+        QTest::addColumn<qint64>("leftTime");
+        QTest::addColumn<int>("rightType");
+        QTest::addColumn<qint64>("rightId");
+        QTest::addColumn<QString>("rightName");
+        QTest::addColumn<qint64>("rightTime");
+        QTest::addColumn<bool>("less");
+        const int g = NodeGroup, c = NodeChannel, p = NodePlaceholder;
+        QTest::newRow("placeholders: 1 before 0") << 0 << p << qint64(1) << "" << qint64(0) << p << qint64(0) << ""
+                                                  << qint64(0) << true;
+        QTest::newRow("placeholder after a department") << 0 << p << qint64(1) << "" << qint64(0) << g << qint64(9)
+                                                        << "z" << qint64(0) << false;
+        QTest::newRow("department before a placeholder") << 0 << g << qint64(9) << "z" << qint64(0) << p << qint64(0)
+                                                         << "" << qint64(0) << true;
+        QTest::newRow("channel before department") << 0 << c << qint64(9) << "z" << qint64(0) << g << qint64(1) << "a"
+                                                   << qint64(0) << true;
+        QTest::newRow("alarm: later first") << 2 << c << qint64(1) << "z" << qint64(9) << c << qint64(2) << "a"
+                                            << qint64(5) << true;
+        QTest::newRow("live: name, not time") << 0 << c << qint64(1) << "z" << qint64(9) << c << qint64(2) << "a"
+                                              << qint64(5) << false;
+        QTest::newRow("locale: a2 before B1") << 0 << c << qint64(1) << "a2" << qint64(0) << c << qint64(2) << "B1"
+                                              << qint64(0) << true;
+        QTest::newRow("equal names: smaller id") << 2 << c << qint64(7) << "x" << qint64(3) << c << qint64(8) << "x"
+                                                 << qint64(3) << true;
+        QTest::newRow("equal names: larger id") << 0 << c << qint64(8) << "x" << qint64(0) << c << qint64(7) << "x"
+                                                << qint64(0) << false;
+    }
+    void theRulesAsPureFunctions()
+    {
+        QFETCH(int, mode);
+        GroupTreeRowKey left;
+        QFETCH(int, leftType);
+        QFETCH(qint64, leftId);
+        QFETCH(QString, leftName);
+        QFETCH(qint64, leftTime);
+        left = {leftType, leftId, leftName, leftTime};
+        QFETCH(int, rightType);
+        QFETCH(qint64, rightId);
+        QFETCH(QString, rightName);
+        QFETCH(qint64, rightTime);
+        const GroupTreeRowKey right{rightType, rightId, rightName, rightTime};
+        QFETCH(bool, less);
+        QCOMPARE(GroupTreeRules::LessThan(mode, left, right), less);
+        using GroupTreeRules::ChildFilter;
+        QCOMPARE(GroupTreeRules::FilterChild(NodeGroup, false, "x", "y", "zz"), ChildFilter::kAccept);
+        QCOMPARE(GroupTreeRules::FilterChild(NodePlaceholder, true, "x", "y", ""), ChildFilter::kRejectUnknown);
+        QCOMPARE(GroupTreeRules::FilterChild(NodeChannel, false, "abc", "abc", ""), ChildFilter::kReject);
+        QCOMPARE(GroupTreeRules::FilterChild(NodeChannel, true, "xabcx", "", "abc"), ChildFilter::kAccept);
+        QCOMPARE(GroupTreeRules::FilterChild(NodeChannel, true, "x", "qqabc9", "abc"), ChildFilter::kAccept);
+        QCOMPARE(GroupTreeRules::FilterChild(NodeChannel, true, "x", "y", "abc"), ChildFilter::kReject);
+    }
+
+    // The listing follows inserts, right changes and alarm times at once, in the opened
+    // departments; unopened ones cost nothing until they are opened.
+    void theListingFollowsTheModel()
+    {
+        TreeHarness h;
+        FillRules(h.dm);
+        h.Load();
+        GroupTreeProxyModel alarms(nullptr, GroupTree::kModeAlarm);
+        alarms.SetTreeModel(&h.model);
+        const QModelIndex apple = alarms.index(0, 0);
+        QCOMPARE(Listing(alarms, apple), QStringList({"Same(205)", "Zeta(202)", "xAbCx(201)"}));
+        QSignalSpy inserted(&alarms, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&alarms, &QAbstractItemModel::rowsRemoved);
+
+        // A new alarm moves xAbCx to the top.
+        h.dm.NotifyAlarm(201, true, 800);
+        h.Pump();
+        QCOMPARE(Listing(alarms, apple), QStringList({"xAbCx(201)", "Same(205)", "Zeta(202)"}));
+        // Losing the right removes the row; a new channel joins in its place; a channel in the
+        // unopened Banana makes no signal.
+        h.dm.PutChannel(h.dm.Channel(202), 2, "Real");
+        ZRLogic::ChannelInfo_t fresh = OrgFakeDeviceManager::MakeChannel(208, "S8", 1, "Mid");
+        fresh.iLastAlarmTime = 400;
+        h.dm.PutChannel(fresh, 2, "Alarm");
+        h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(102, "B2", 1, "Post"), 1, "Alarm");
+        h.dm.NotifyChannelAdd(2, 202);
+        h.dm.NotifyChannelAdd(2, 208);
+        h.dm.NotifyChannelAdd(1, 102);
+        h.Settle();
+        QCOMPARE(Listing(alarms, apple), QStringList({"xAbCx(201)", "Mid(208)", "Same(205)"}));
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.at(0).at(0).value<QModelIndex>(), apple);
+        QCOMPARE(Listing(alarms, alarms.index(1, 0)), QStringList({"Post(102)"}));
+
+        // A new department takes its place in the order.
+        h.dm.AddGroup(4, "Cherry");
+        h.dm.NotifyGroupAdd(4);
+        h.Settle();
+        QCOMPARE(TreeHarness::Names(alarms),
+                 QStringList({"apple", "Banana", "Cherry", "\xC3\x89" "clair", "#1", "#0"}));
+        QCOMPARE(Listing(alarms, alarms.index(0, 0)), QStringList({"xAbCx(201)", "Mid(208)", "Same(205)"}));
+
+        // Removing a department removes its row; clearing the model empties the proxy.
+        h.model.OnRemoveGroup(1);
+        QCOMPARE(TreeHarness::Names(alarms), QStringList({"apple", "Cherry", "\xC3\x89" "clair", "#1", "#0"}));
+        h.model.Clear();
+        QCOMPARE(TreeHarness::Names(alarms), QStringList({"#1", "#0"}));
+    }
+
+    // A hidden search tree holds no rows and follows nothing; shown again it lists every
+    // department, then gives each department its channels with one insertion.
+    void anInactiveProxyHoldsNoRows()
+    {
+        TreeHarness h;
+        FillRules(h.dm);
+        h.Load();
+        GroupTreeProxyModel search(nullptr, GroupTree::kModeLive);
+        search.SetTreeModel(&h.model);
+        search.SetFilterText("a");
+        search.SetActive(false);
+        QCOMPARE(search.rowCount(), 0);
+        QSignalSpy anything(&search, &QAbstractItemModel::rowsInserted);
+        h.dm.NotifyOnline(201, false);
+        h.dm.AddGroup(4, "Cherry");
+        h.dm.NotifyGroupAdd(4);
+        h.Settle();
+        QCOMPARE(anything.count(), 0);
+        QVERIFY(!search.mapFromSource(h.Group(2)).isValid());
+        search.SetFilterText("S");
+        search.SetActive(true);
+        QCOMPARE(anything.count(), 2);  // the departments, then apple's channels
+        QCOMPARE(anything.at(0).at(0).value<QModelIndex>(), QModelIndex());
+        QCOMPARE(anything.at(1).at(0).value<QModelIndex>(), search.index(0, 0));
+        QCOMPARE(Listing(search, search.index(0, 0)), QStringList({"Same(204)", "Same(205)", "xAbCx(201)"}));
+    }
+
+    // A keystroke that removes scattered rows: one layout change that keeps every department
+    // row, its expansion and the selected channels still listed; a department that had no
+    // listed channel gets its new ones as an insertion.
+    void aKeystrokeKeepsDepartmentsExpansionAndSelection()
+    {
+        TreeHarness h;
+        h.dm.AddGroup(1, "One");
+        h.dm.AddGroup(2, "Two");
+        h.dm.AddGroup(3, "Three");
+        for (int i = 0; i < 30; ++i) {
+            const std::string name = (i % 3 == 0 ? "cam keep " : "cam drop ") + std::to_string(100 + i);
+            h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(1000 + i, "SN", i, name), 1 + i % 2, "Real");
+        }
+        h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(2000, "SN", 1, "other"), 3, "Real");
+        h.Load();
+        GroupTreeProxyModel search(nullptr, GroupTree::kModeLive);
+        search.SetTreeModel(&h.model);
+        search.SetFilterText("keep");
+        QTreeView view;
+        view.setModel(&search);
+        view.setSelectionMode(QAbstractItemView::MultiSelection);
+        view.expandAll();
+        const QModelIndex one = search.index(0, 0);
+        const QModelIndex three = search.index(1, 0);
+        const QModelIndex two = search.index(2, 0);
+        QCOMPARE(TreeHarness::Names(search), QStringList({"One", "Three", "Two", "#1", "#0"}));
+        QCOMPARE(search.rowCount(three), 0);
+        view.collapse(two);
+        // Select two channels of One: "cam keep 106" and "cam keep 112".
+        QItemSelectionModel* selection = view.selectionModel();
+        selection->select(search.index(1, 0, one), QItemSelectionModel::Select);
+        selection->select(search.index(2, 0, one), QItemSelectionModel::Select);
+        QCOMPARE(selection->selectedIndexes().size(), 2);
+
+        QSignalSpy layouts(&search, &QAbstractItemModel::layoutChanged);
+        QSignalSpy removed(&search, &QAbstractItemModel::rowsRemoved);
+        search.SetFilterText("keep 11");  // keeps 112 and 118 of One, 115 of Two
+        QCOMPARE(layouts.count(), 1);
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(TreeHarness::Names(search), QStringList({"One", "Three", "Two", "#1", "#0"}));
+        QCOMPARE(Listing(search, one), QStringList({"cam keep 112(1012)", "cam keep 118(1018)"}));
+        QVERIFY(view.isExpanded(one));
+        QVERIFY(!view.isExpanded(two));
+        const QModelIndexList selected = selection->selectedIndexes();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.at(0).data(RoleId).toLongLong(), qint64(1012));
+
+        // "other" appears in Three, which had nothing listed: an insertion of its own.
+        QSignalSpy inserted(&search, &QAbstractItemModel::rowsInserted);
+        search.SetFilterText("o");
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.at(0).at(0).value<QModelIndex>(), three);
+        QCOMPARE(Listing(search, three), QStringList({"other(2000)"}));
+        QCOMPARE(selection->selectedIndexes().size(), 0);  // "cam ..." has no "o"
+    }
+
+    // The proxy follows only a device-tree model; another model shows nothing.
+    void anotherSourceShowsNothing()
+    {
+        QStringListModel plain(QStringList{"a", "b"});
+        GroupTreeProxyModel proxy(nullptr, 0);
+        proxy.SetTreeModel(&plain);
+        QCOMPARE(proxy.rowCount(), 0);
+        QVERIFY(!proxy.mapFromSource(plain.index(0, 0)).isValid());
+    }
+};
+
+QTEST_MAIN(GroupTreeProxyTest)
+#include "GroupTreeProxyTest.moc"
