@@ -19,6 +19,15 @@ void PlayerDialogParts::ShowArrowsOver(const QWidget* pArea, QWidget* pPrev, QWi
     pNext->setVisible(over);
 }
 
+QWidget* PlayerDialogParts::Control(const QWidget* pDialog, int iIndex)
+{
+    static const char* const kNames[] = {"btnPause", "btnSound", "btnCapture", "btnRecord", "btnSpeed", nullptr,
+                                         "wgtProgress"};
+    if (iIndex < 0 || iIndex >= static_cast<int>(sizeof(kNames) / sizeof(kNames[0])) || !kNames[iIndex])
+        return nullptr;
+    return pDialog->findChild<QWidget*>(QLatin1String(kNames[iIndex]));
+}
+
 void PlayerDialogParts::PaintTitleBand(QPainter& painter, const QWidget* pDialog, const QImage& band)
 {
     if (!band.isNull())

@@ -16,6 +16,9 @@ public:
     static void PlaceSideArrows(const QWidget* pDialog, QWidget* pPrev, QWidget* pNext);
     // Shows both arrows while the cursor lies over `pArea`, hides them otherwise.
     static void ShowArrowsOver(const QWidget* pArea, QWidget* pPrev, QWidget* pNext);
+    // The control of a player dialog by its number: 0 btnPause, 1 btnSound, 2 btnCapture,
+    // 3 btnRecord, 4 btnSpeed, 6 wgtProgress; null for other numbers or a dialog without it.
+    static QWidget* Control(const QWidget* pDialog, int iIndex);
     // The title band picture scaled into (1, 1, width - 2, 66).
     static void PaintTitleBand(QPainter& painter, const QWidget* pDialog, const QImage& band);
 };
