@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -314,6 +315,59 @@ TEST_F(DPrintLogTest, SwitchingFilesWithoutAGapKeepsEveryLine) {
         }
     }
     EXPECT_EQ(seen.size(), size_t(kThreads) * kEach) << "lost lines";
+}
+
+// How the program rolls its log over: the open file is renamed while threads write, then its
+// path is set again; every line lands whole in one of the two files.
+TEST_F(DPrintLogTest, RenamingTheOpenFileAndSettingItsPathAgainKeepsEveryLine) {
+    const int kThreads = 8, kAfter = 300;
+    const fs::path folder = dir / "\xe6\x97\xa5\xe5\xbf\x97 \xc3\xbc" / "log";  // UTF-8 names
+    const std::string base = (folder / "veskPro").string();
+    ASSERT_EQ(log->SetFile(base.c_str()), 0);
+    const fs::path current = base + ".log";
+    const fs::path rolled = folder / "veskPro-20200523-101530.log";
+    std::atomic<int> written{0};
+    std::atomic<bool> switched{false};
+    std::vector<int> counts(kThreads, 0);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        // Each writer goes on for kAfter lines once the new file took over.
+        writers.emplace_back([&, t] {
+            int n = 0;
+            for (; !switched.load(); ++n, ++written)
+                log->Log(__FILE__, __LINE__, "Test::Roll", "", 4, "t=%d n=%d", t, n);
+            for (int end = n + kAfter; n < end; ++n)
+                log->Log(__FILE__, __LINE__, "Test::Roll", "", 4, "t=%d n=%d", t, n);
+            counts[t] = n;
+        });
+    }
+    while (written.load() < 2000)
+        std::this_thread::yield();
+    fs::rename(current, rolled);
+    ASSERT_EQ(log->SetFile(base.c_str()), 0);  // a fresh file takes over in one step
+    switched = true;
+    for (auto& w : writers)
+        w.join();
+    log->SetFile(nullptr);
+
+    std::set<std::pair<int, int>> seen;
+    size_t inRolled = 0, inCurrent = 0;
+    for (const auto& f : {rolled, current}) {
+        for (const auto& line : ReadLines(f)) {
+            std::string rest;
+            int t = -1, n = -1;
+            ASSERT_TRUE(SplitLine(line, 4, &rest)) << "torn line: " << line;
+            ASSERT_EQ(sscanf(rest.c_str(), "%*s Test::Roll : t=%d n=%d", &t, &n), 2) << "torn line: " << line;
+            EXPECT_TRUE(seen.insert({t, n}).second) << "twice: " << line;
+            ++(f == rolled ? inRolled : inCurrent);
+        }
+    }
+    size_t total = 0;
+    for (int c : counts)
+        total += static_cast<size_t>(c);
+    EXPECT_EQ(seen.size(), total) << "lost lines";
+    EXPECT_GT(inRolled, 0u);
+    EXPECT_GE(inCurrent, size_t(kThreads) * kAfter);
 }
 
 TEST_F(DPrintLogTest, SinkMayBeReplacedWhileThreadsLog) {

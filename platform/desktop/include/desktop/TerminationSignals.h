@@ -1,0 +1,54 @@
+#pragma once
+// Turns SIGTERM, SIGINT and SIGHUP into an orderly end of the program. The signal handler only
+// writes the signal number into a pipe; the GUI thread reads it through a socket notifier,
+// emits SignalTerminate and runs OnTerminate, whose default rejects the active modal dialog
+// (the sign-in window while it is shown) and leaves every running event loop, so that the
+// normal shutdown follows. A signal that arrives while no event loop runs is handled by the
+// next loop; a start-up sequence checks IsRequested before entering its main loop.
+//
+// GUI thread: construction, Install, destruction and every slot. One instance may be installed
+// at a time; the destructor puts the earlier signal dispositions back.
+// The test double (desktop/doubles/FakeTerminationSignals.h) delivers without real signals.
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace desktop {
+
+class TerminationSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit TerminationSignals(QObject* parent = nullptr);
+    ~TerminationSignals() override;
+
+    // Routes the three signals here. False when another instance is installed or the pipe
+    // can't be made (the signals then keep their earlier dispositions).
+    virtual bool Install();
+    bool IsInstalled() const { return m_bInstalled; }
+    // A termination signal has been delivered to this object.
+    bool IsRequested() const { return m_bRequested; }
+
+    // The signals handled.
+    static bool IsTerminationSignal(int signo);
+
+signals:
+    // GUI thread, once per delivered signal, before OnTerminate runs.
+    void SignalTerminate(int signo);
+
+protected:
+    // What a termination does (GUI thread): reject the active modal QDialog, if any, and leave
+    // every running event loop (QCoreApplication::exit(0)).
+    virtual void OnTerminate(int signo);
+    // Handles one signal as a delivered one: marks the request, emits, runs OnTerminate.
+    void Deliver(int signo);
+
+private:
+    void OnPipeReadable();
+    void Uninstall();
+
+    bool m_bInstalled = false;
+    bool m_bRequested = false;
+    QSocketNotifier* m_pNotifier = nullptr;
+};
+
+}  // namespace desktop
