@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <time.h>
@@ -98,6 +99,15 @@ inline int CountPixels(const QImage& image, const QRect& rect, const std::functi
             if (match(image.pixelColor(x, y)))
                 ++count;
     return count;
+}
+
+// Saves what the widget shows as <name>.png in the folder $VESK_SHOTS names (nothing when unset),
+// for a person to look at the windows the tests build.
+inline void SaveShot(QWidget* widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("VESK_SHOTS");
+    if (!folder.isEmpty())
+        widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 inline bool IsWhitish(const QColor& c) { return c.red() > 180 && c.green() > 180 && c.blue() > 180; }
