@@ -31,16 +31,17 @@ done
 
 # Bench programs in the order they run.
 programs=(vtl_msgbus_bench logic_core_bench tamrix_bench tamrix_devcloud_bench devicemanager_load_bench
-          push_latency_bench push_manager_latency_bench zropensdk_media_bench devicedata_bench)
+          push_latency_bench push_manager_latency_bench zropensdk_media_bench devicedata_bench
+          picture_downloader_bench)
 
 mkdir -p "$logs"
 if [[ $build -eq 1 ]]; then
   echo "== configuring the Release tree in build/bench" >&2
   # Tests stay on: the benchmarks link the test fixtures (tests/support); only the bench
-  # programs and what they need are built. The Qt client is left out.
+  # programs and what they need are built (the Qt client's library included).
   if ! cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_SANITIZE= \
          -DVESK_BUILD_TESTS=ON -DVESK_BUILD_BENCH=ON \
-         "-DVESK_COMPONENTS=platform/vtl;platform/security;platform/rest;platform/push;platform/media;logic;devcloud/media;devcloud" \
+         "-DVESK_COMPONENTS=platform/vtl;platform/security;platform/rest;platform/push;platform/media;platform/widgets;platform/desktop;logic;devcloud/media;devcloud;client" \
          >"$logs/configure.log" 2>&1; then
     echo "configure failed, see $logs/configure.log" >&2
     exit 1
@@ -99,6 +100,7 @@ run push_latency_bench
 run push_manager_latency_bench
 run zropensdk_media_bench all
 run devicedata_bench
+run picture_downloader_bench
 
 # value NAME SED-EXPRESSION [N]: the number the expression extracts from the Nth matching
 # line (default the first) of NAME's log, or the program's state when it did not run or
@@ -188,6 +190,10 @@ row "Organisation tree, finding 100,000 channels" \
     "$(value devicedata_bench "s/^tree, finding[^:]*: $num look-ups\/s.*/\1/p")" "/s" "-"
 row "Organisation tree, live-view list" \
     "$(value devicedata_bench "s/^tree, live-view list[^:]*: $num s.*/\1/p")" "s" "-"
+row "Pictures fetched and stored from devcloud (picture downloader)" \
+    "$(value picture_downloader_bench "s/^devcloud pictures per second: $num.*/\1/p")" "/s" ">= 100/s"
+row "Picture cache hits answered (picture downloader)" \
+    "$(value picture_downloader_bench "s/^cache hits per second: $num.*/\1/p")" "/s" ">= 10,000/s"
 
 fw=8 mw=8 aw=3
 for r in "${rows[@]}"; do

@@ -187,6 +187,55 @@ HttpAnswer ApiRouter::Answer(int status, int code, const std::string& message, v
     return a;
 }
 
+bool ApiRouter::ApplyFault(const std::string& group, const std::string& operation, HttpAnswer* answer,
+                           int* code, std::string* message, bool* repeatCursor) {
+    *repeatCursor = false;
+    std::optional<Fault> fault = m_faults.Take(group, operation);
+    if (!fault) {
+        return false;
+    }
+    if (fault->delayMs > 0) {
+        m_faults.Delay(fault->delayMs);
+    }
+    if (fault->hang) {
+        m_faults.Hang();
+    }
+    *answer = HttpAnswer();
+    if (fault->hang || fault->drop) {
+        answer->drop = true;
+        *code = 0;
+        *message = fault->hang ? "injected hang" : "injected drop";
+        return true;
+    }
+    if (fault->malformed) {
+        answer->body = "{\"code\": 10000, \"data\": {";  // cut off: not JSON
+        *code = kCodeServerError;
+        *message = "injected malformed answer";
+        return true;
+    }
+    if (fault->oversize) {
+        answer->oversizeBytes = kOversizeBodyBytes;
+        *code = kCodeServerError;
+        *message = "injected oversize answer";
+        return true;
+    }
+    if (fault->httpStatus != 0) {
+        *answer = Answer(fault->httpStatus, kCodeServerError, "injected HTTP status", nullptr);
+        *code = kCodeServerError;
+        *message = "injected HTTP status";
+        return true;
+    }
+    if (fault->code != 0) {
+        *answer = Answer(200, fault->code, "injected fault", nullptr);
+        *code = fault->code;
+        *message = "injected fault";
+        return true;
+    }
+    // A delay alone (or a repeated cursor): go on as usual.
+    *repeatCursor = fault->repeatCursor;
+    return false;
+}
+
 HttpAnswer ApiRouter::Handle(const SignedCall& call) {
     const int64_t now = m_clock();
     JournalEntry entry;
@@ -230,37 +279,13 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
     }
 
     bool repeatCursor = false;
-    if (std::optional<Fault> fault = m_faults.Take(entry.group, entry.operation)) {
-        if (fault->delayMs > 0) {
-            m_faults.Delay(fault->delayMs);
+    {
+        HttpAnswer faulted;
+        int code = 0;
+        std::string message;
+        if (ApplyFault(entry.group, entry.operation, &faulted, &code, &message, &repeatCursor)) {
+            return finish(faulted, code, message);
         }
-        if (fault->hang) {
-            m_faults.Hang();
-        }
-        if (fault->hang || fault->drop) {
-            HttpAnswer a;
-            a.drop = true;
-            return finish(a, 0, fault->hang ? "injected hang" : "injected drop");
-        }
-        if (fault->malformed) {
-            HttpAnswer a;
-            a.body = "{\"code\": 10000, \"data\": {";  // cut off: not JSON
-            return finish(a, kCodeServerError, "injected malformed answer");
-        }
-        if (fault->oversize) {
-            HttpAnswer a;
-            a.oversizeBytes = kOversizeBodyBytes;
-            return finish(a, kCodeServerError, "injected oversize answer");
-        }
-        if (fault->httpStatus != 0) {
-            return finish(Answer(fault->httpStatus, kCodeServerError, "injected HTTP status", nullptr),
-                          kCodeServerError, "injected HTTP status");
-        }
-        if (fault->code != 0) {
-            return finish(Answer(200, fault->code, "injected fault", nullptr), fault->code, "injected fault");
-        }
-        repeatCursor = fault->repeatCursor;
-        // A delay alone (or a repeated cursor): go on as usual.
     }
 
     const Caller caller = m_verifier.Verify(call, now);

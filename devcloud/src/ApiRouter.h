@@ -39,6 +39,14 @@ public:
     // call.path is the request path, call.body the raw body, the rest the raw header values.
     HttpAnswer Handle(const SignedCall& call);
 
+    // The fault armed for group/operation, if any, for this call: waits its delay (and its
+    // hang), then answers for it. True with *answer and the journal's *code and *message when
+    // the fault replaces the normal answer (hang, drop, malformed, oversize, HTTP status,
+    // business code); false when the call goes on as usual (no fault, a delay alone, a
+    // repeated cursor, which *repeatCursor then tells).
+    bool ApplyFault(const std::string& group, const std::string& operation, HttpAnswer* answer, int* code,
+                    std::string* message, bool* repeatCursor);
+
 private:
     // data, when given, is moved into the answer.
     HttpAnswer Answer(int status, int code, const std::string& message, vtl::Json::Value* data) const;

@@ -16,6 +16,10 @@ namespace {
 
 constexpr size_t kPoolThreads = 32;
 
+// The fault name of the picture path (control API: {"group": "media", "operation": "picture"}).
+const char kPictureFaultGroup[] = "media";
+const char kPictureFaultOperation[] = "picture";
+
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -168,10 +172,20 @@ void DevCloudServer::InstallPictureRoutes(httplib::Server& server) {
         return;
     }
     // Thumbnails and alarm pictures: answered by the media server, with the caller's key.
+    // Faults armed for group "media", operation "picture" apply first.
     const std::string host = m_settings.host;
     const int port = m_settings.mediaHttpPort;
     server.Get(R"(/media/picture/[A-Za-z0-9_-]{1,64}/\d{1,6}/[A-Za-z0-9_-]{1,64}\.jpg)",
-               [host, port](const httplib::Request& req, httplib::Response& res) {
+               [this, host, port](const httplib::Request& req, httplib::Response& res) {
+                   HttpAnswer faulted;
+                   int code = 0;
+                   std::string message;
+                   bool repeatCursor = false;
+                   if (m_router->ApplyFault(kPictureFaultGroup, kPictureFaultOperation, &faulted, &code, &message,
+                                            &repeatCursor)) {
+                       Send(faulted, res);
+                       return;
+                   }
                    httplib::Client media(host, port);
                    media.set_connection_timeout(5);
                    media.set_read_timeout(10);

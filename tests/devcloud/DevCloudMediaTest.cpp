@@ -209,5 +209,34 @@ TEST_F(DevCloudMediaTest, PictureAddressesOnDevcloudsPortAreServedByTheMediaServ
     EXPECT_EQ(unknown->status, 404);
 }
 
+TEST_F(DevCloudMediaTest, FaultsArmedForThePicturePathApplyToPictures) {
+    httplib::Client cloud(s_cloud->Host(), s_cloud->HttpPort());
+    DevCloudFault status;
+    status.group = "media";
+    status.operation = "picture";
+    status.httpStatus = 500;
+    status.times = 1;
+    ASSERT_TRUE(s_cloud->InjectFault(status));
+    auto failed = cloud.Get("/media/picture/DEMO00000001/1/r2.jpg");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->status, 500);
+
+    DevCloudFault drop;
+    drop.group = "media";
+    drop.operation = "picture";
+    drop.drop = true;
+    drop.times = 1;
+    ASSERT_TRUE(s_cloud->InjectFault(drop));
+    httplib::Client dropped(s_cloud->Host(), s_cloud->HttpPort());
+    auto none = dropped.Get("/media/picture/DEMO00000001/1/r2.jpg");
+    EXPECT_TRUE(!none || none->body.empty());
+
+    // Each fault was armed for one call: the picture is served again.
+    auto served = cloud.Get("/media/picture/DEMO00000001/1/r2.jpg");
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->status, 200);
+    EXPECT_EQ(served->body.substr(0, 3), "\xFF\xD8\xFF");
+}
+
 }  // namespace
 }  // namespace devcloudtest

@@ -1,5 +1,7 @@
 #include "GlobalSettings.h"
 
+#include <cstdlib>
+
 namespace tamrix {
 
 GlobalSettings& GlobalSettings::Instance() {
@@ -49,8 +51,14 @@ GlobalSettings::Snapshot GlobalSettings::Get() const {
 }
 
 std::string GlobalSettings::DefaultCaFile() const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_defaultCaFile;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_defaultCaFile.empty()) {
+            return m_defaultCaFile;
+        }
+    }
+    const char* fromEnvironment = std::getenv(kCaFileVariable);
+    return fromEnvironment != nullptr ? std::string(fromEnvironment) : std::string();
 }
 
 }  // namespace tamrix

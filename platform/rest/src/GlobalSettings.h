@@ -1,6 +1,7 @@
 #pragma once
 // Library-wide client settings: identity texts sent with every request, the logger and the
-// default CA file for new clients.
+// default CA file for new clients (the one set last, else $VESK_REST_CA_FILE, else none: the
+// system's store).
 // Threads: any; every access takes the settings' mutex and works on copies.
 #include <array>
 #include <mutex>
@@ -22,6 +23,8 @@ public:
         tamrix_log_function logger = nullptr;
     };
 
+    static constexpr const char* kCaFileVariable = "VESK_REST_CA_FILE";
+
     static GlobalSettings& Instance();
 
     void SetClient(const std::string& type, const std::string& clientId);
@@ -30,6 +33,7 @@ public:
     void SetUa(const std::array<std::string, 11>& ua);
     void SetPushId(const std::string& pushId);
     void SetLogger(tamrix_log_function logger);
+    // "" returns to the environment's default.
     void SetDefaultCaFile(const std::string& caFile);
 
     Snapshot Get() const;

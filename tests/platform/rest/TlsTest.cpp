@@ -2,6 +2,8 @@
 // TLS connections are reused.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <memory>
 #include <string>
 
@@ -89,6 +91,26 @@ TEST_F(TlsTest, DefaultCaFileAppliesToLaterClients) {
     EXPECT_EQ(Call(later), TAMRIX_ERR_TLS);
     tamrix_client_destroy(later);
     tamrix_client_destroy(client);
+}
+
+TEST_F(TlsTest, EnvironmentNamesTheDefaultCaFileUnlessOneIsSet) {
+    const int port = m_server->Port();
+    ASSERT_EQ(setenv("VESK_REST_CA_FILE", m_certs.CaFile().c_str(), 1), 0);
+    const tamrix_client_handle fromEnvironment = tamrix_client_create("127.0.0.1", port, true);
+    ASSERT_EQ(tamrix_client_set_ca_file(0, "/etc/ssl/certs/ca-certificates.crt"), 0);
+    const tamrix_client_handle setByCall = tamrix_client_create("127.0.0.1", port, true);
+    ASSERT_EQ(tamrix_client_set_ca_file(0, ""), 0);  // back to the environment's file
+    const tamrix_client_handle again = tamrix_client_create("127.0.0.1", port, true);
+    ASSERT_EQ(unsetenv("VESK_REST_CA_FILE"), 0);
+    const tamrix_client_handle systemStore = tamrix_client_create("127.0.0.1", port, true);
+
+    EXPECT_EQ(Call(fromEnvironment), TAMRIX_OK);
+    EXPECT_EQ(Call(setByCall), TAMRIX_ERR_TLS);
+    EXPECT_EQ(Call(again), TAMRIX_OK);
+    EXPECT_EQ(Call(systemStore), TAMRIX_ERR_TLS);
+    for (tamrix_client_handle h : {fromEnvironment, setByCall, again, systemStore}) {
+        tamrix_client_destroy(h);
+    }
 }
 
 }  // namespace

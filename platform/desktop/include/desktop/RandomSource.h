@@ -1,7 +1,7 @@
 #pragma once
 // Random bytes from the kernel's generator (getrandom(2)). Any thread; the object holds no
 // state, so one instance may serve every thread. Virtual so that tests substitute a source that
-// answers fixed bytes or fails (desktop/doubles/FakeRandomSource.h).
+// answers fixed bytes or fails (RandomSourceDouble in platform/desktop/doubles).
 #include <cstddef>
 
 namespace desktop {

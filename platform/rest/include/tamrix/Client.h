@@ -48,9 +48,11 @@ typedef void (*tamrix_log_function)(int level, const char* text);
 void tamrix_client_set_logger(tamrix_log_function logger);
 
 /* TLS trust: the PEM file of CA certificates that server certificates are verified
- * against. With handle 0 it sets the default for clients created afterwards; with a
- * client handle, that client's file. Null or "" means the system's CA store. Returns 0,
- * -1 for an unknown handle. Certificates and host names are always verified. */
+ * against. With handle 0 it sets the default for clients created afterwards; null or ""
+ * there returns to the environment's default: the file named by $VESK_REST_CA_FILE when it
+ * is set and not empty, else the system's CA store (which is also the default before any
+ * call). With a client handle, that client's file; null or "" means the system's CA store.
+ * Returns 0, -1 for an unknown handle. Certificates and host names are always verified. */
 int tamrix_client_set_ca_file(tamrix_client_handle handle, const char* caFile);
 
 /* A client for one server. host: a name or an IP address (no scheme, path or user part),

@@ -1,0 +1,203 @@
+#include "Common/DownloadManager/PictureDownloader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QUrl>
+
+#include "Common/DownloadManager/DBPictureCache.h"
+#include "Common/HexText.h"
+#include "Common/Sha1.h"
+#include "vtl/DPrintLog.h"
+
+namespace {
+
+// Properties a reply carries from its request to its end.
+const char kCallerUrl[] = "veskCallerUrl";
+const char kTooLarge[] = "veskTooLarge";
+
+bool Fetchable(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+}  // namespace
+
+PictureDownloader::PictureDownloader(const QString& strUserDir) : PictureDownloader(strUserDir, Limits()) {}
+
+PictureDownloader::PictureDownloader(const QString& strUserDir, const Limits& limits)
+    : m_strCacheDir(strUserDir + QStringLiteral("/Cache")), m_limits(limits)
+{
+    if (!QDir(m_strCacheDir).exists()) {
+        const bool made = QDir().mkpath(m_strCacheDir);
+        VTL_LOG("PictureDownloader::PictureDownloader", made ? 4 : 6, "mkdir: CachePath[%s]",
+                qUtf8Printable(m_strCacheDir));
+    }
+    moveToThread(&m_thread);
+    connect(this, &PictureDownloader::SignalAddDownload, this, &PictureDownloader::OnAddDownload);
+    connect(this, &PictureDownloader::SignalGet, this, &PictureDownloader::OnGet);
+    // Queued before any request, so it runs first on the worker thread.
+    QMetaObject::invokeMethod(this, &PictureDownloader::InitData, Qt::QueuedConnection);
+    m_thread.setObjectName(QStringLiteral("PictureDownloader"));
+    m_thread.start(QThread::InheritPriority);
+}
+
+PictureDownloader::~PictureDownloader()
+{
+    // Drop the requests still queued, release the worker's objects on the worker thread and
+    // come back to this thread, so that the object ends where it is destroyed.
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    QThread* home = QThread::currentThread();
+    QMetaObject::invokeMethod(
+        this,
+        [this, home] {
+            ReleaseData();
+            moveToThread(home);
+        },
+        Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void PictureDownloader::InitData()
+{
+    if (m_pNetworkManager == nullptr) {
+        m_pNetworkManager = new QNetworkAccessManager();
+        m_pNetworkManager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        connect(m_pNetworkManager, &QNetworkAccessManager::finished, this, &PictureDownloader::OnDownloadFinish);
+    }
+    if (m_pPictureCache == nullptr) {
+        m_pPictureCache = new DBPictureCache();
+    }
+}
+
+void PictureDownloader::ReleaseData()
+{
+    if (m_pNetworkManager != nullptr) {
+        m_pNetworkManager->disconnect(this);
+        delete m_pNetworkManager;
+        m_pNetworkManager = nullptr;
+    }
+    delete m_pPictureCache;
+    m_pPictureCache = nullptr;
+}
+
+void PictureDownloader::Get(const QString& strUrl)
+{
+    Q_EMIT SignalGet(strUrl);
+}
+
+void PictureDownloader::AddDownload(const QString& strUrl)
+{
+    Q_EMIT SignalAddDownload(strUrl);
+}
+
+QString PictureDownloader::FileNameFor(const QString& strUrl)
+{
+    const QByteArray bytes = strUrl.toUtf8();
+    unsigned char digest[20];
+    Sha1Digest(bytes.constData(), bytes.size(), digest);
+    char hex[41];
+    WriteHexText(digest, sizeof digest, false, hex);
+    return QString::fromLatin1(hex);
+}
+
+void PictureDownloader::OnGet(QString strUrl)
+{
+    if (strUrl.isEmpty()) {
+        VTL_LOG("PictureDownloader::OnGet", 6, "empty");
+    }
+    QString strPath;
+    if (m_pPictureCache->Query(strUrl, &strPath)) {
+        VTL_LOG("PictureDownloader::OnGet", 2, "url[%s], filepath[%s], IsCached[true]", qUtf8Printable(strUrl),
+                qUtf8Printable(strPath));
+        NotifyToListeners(strUrl, strPath, 0);
+        return;
+    }
+    Q_EMIT SignalAddDownload(strUrl);
+    VTL_LOG("PictureDownloader::OnGet", 2, "url[%s], IsCached[false]", qUtf8Printable(strUrl));
+}
+
+void PictureDownloader::OnAddDownload(QString strUrl)
+{
+    const QUrl url(strUrl, QUrl::TolerantMode);
+    if (!Fetchable(url)) {
+        VTL_LOG("PictureDownloader::OnAddDownload", 6, "url[%s]: only http and https addresses are fetched",
+                qUtf8Printable(strUrl));
+        NotifyToListeners(strUrl, QString(), QNetworkReply::ProtocolUnknownError);
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setTransferTimeout(m_limits.iTransferTimeoutMs);
+    QNetworkReply* reply = m_pNetworkManager->get(request);
+    reply->setProperty(kCallerUrl, strUrl);
+    WatchSize(reply);
+}
+
+void PictureDownloader::WatchSize(QNetworkReply* reply)
+{
+    const qint64 iMax = m_limits.iMaxBytes;
+    auto tooLarge = [reply] {
+        if (!reply->property(kTooLarge).toBool()) {
+            reply->setProperty(kTooLarge, true);
+            reply->abort();
+        }
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, iMax, tooLarge] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > iMax) {
+            tooLarge();
+        }
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [iMax, tooLarge](qint64 iReceived, qint64) {
+        if (iReceived > iMax) {
+            tooLarge();
+        }
+    });
+}
+
+QString PictureDownloader::Store(const QString& strUrl, const QByteArray& body) const
+{
+    const QString strPath = m_strCacheDir + QLatin1Char('/') + FileNameFor(strUrl);
+    QSaveFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
+        VTL_LOG("PictureDownloader::Store", 6, "cannot write %s: %s", qUtf8Printable(strPath),
+                qUtf8Printable(file.errorString()));
+        return QString();
+    }
+    return strPath;
+}
+
+void PictureDownloader::OnDownloadFinish(QNetworkReply* reply)
+{
+    reply->deleteLater();
+    const QString strUrl = reply->property(kCallerUrl).toString();
+    int iError = reply->error();
+    if (reply->property(kTooLarge).toBool()) {
+        iError = QNetworkReply::UnknownContentError;
+    }
+    QString strPath;
+    if (iError == QNetworkReply::NoError) {
+        strPath = Store(strUrl, reply->readAll());
+        if (strPath.isEmpty()) {
+            iError = kErrorWriteFailed;
+        } else {
+            m_pPictureCache->Insert(strUrl, strPath);
+        }
+    }
+    NotifyToListeners(strUrl, strPath, iError);
+    VTL_LOG("PictureDownloader::OnDownloadFinish", iError == 0 ? 2 : 6,
+            "url[%s], filepath[%s], iRet[%d (0:success, others:failed)]", qUtf8Printable(strUrl),
+            qUtf8Printable(strPath), iError);
+}
+
+void PictureDownloader::NotifyToListeners(QString strUrl, QString strFilePath, int iError)
+{
+    Q_EMIT SignalDownloadFinish(iError, strUrl, strFilePath);
+}

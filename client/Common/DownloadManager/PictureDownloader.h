@@ -1,0 +1,80 @@
+#pragma once
+// Pictures from web servers (alarm snapshots, record thumbnails, banners, icons, the user's
+// picture), fetched on one worker thread, kept as files in the account's cache folder and
+// remembered for the rest of the process. Every finished request, from the cache or from the
+// network, is announced by SignalDownloadFinish, which every interested window hears:
+// listeners connect it queued and compare strUrl with the addresses they asked for.
+//
+// strUrl is always the text the caller gave. iError is 0 for success (cache hit or download),
+// kErrorWriteFailed when the picture could not be stored, otherwise the
+// QNetworkReply::NetworkError of the failed request: ProtocolUnknownError for an address that
+// is not http or https, UnknownContentError for a picture larger than the limit,
+// OperationCanceledError when the transfer stalled longer than the time-out. strFilePath is
+// empty unless iError is 0. A cache file is named by the 40 hexadecimal digits of SHA-1 over
+// the address text and written whole (a temporary file renamed into place).
+//
+// Threads: construct and destroy on the GUI thread. Get and AddDownload may be called from
+// any thread. The slots, the network and the index run on the worker thread, which also
+// emits SignalDownloadFinish.
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+class DBPictureCache;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class PictureDownloader : public QObject {
+    Q_OBJECT
+public:
+    struct Limits {
+        qint64 iMaxBytes = 16 * 1024 * 1024;  // larger pictures are refused
+        int iTransferTimeoutMs = 30000;       // a transfer without progress this long is dropped
+    };
+    // iError of a picture that arrived but could not be written to the cache folder.
+    static constexpr int kErrorWriteFailed = -1;
+
+    // Makes strUserDir + "/Cache" when missing and starts the worker thread. The downloader
+    // has no parent: it moves itself to its worker thread.
+    explicit PictureDownloader(const QString& strUserDir);
+    PictureDownloader(const QString& strUserDir, const Limits& limits);
+    // Stops the worker thread; requests still queued are dropped, downloads under way abandoned.
+    ~PictureDownloader() override;
+
+    // The answer comes later as SignalDownloadFinish, from the cache when the address was
+    // answered before in this process and its file still exists.
+    void Get(const QString& strUrl);
+    // Always downloads, ignoring the index (the picture behind the address may have changed).
+    void AddDownload(const QString& strUrl);
+
+    // The cache folder (strUserDir + "/Cache"). Any thread.
+    const QString& CacheDir() const { return m_strCacheDir; }
+    // The cache file name of an address (without folder). Any thread.
+    static QString FileNameFor(const QString& strUrl);
+
+Q_SIGNALS:
+    void SignalGet(QString strUrl);
+    void SignalAddDownload(QString strUrl);
+    void SignalDownloadFinish(int iError, QString strUrl, QString strFilePath);
+
+private Q_SLOTS:
+    void InitData();
+    void OnGet(QString strUrl);
+    void OnAddDownload(QString strUrl);
+    void OnDownloadFinish(QNetworkReply* reply);
+    void NotifyToListeners(QString strUrl, QString strFilePath, int iError);
+
+private:
+    // Worker thread: drops the network manager and the index.
+    void ReleaseData();
+    // Worker thread: aborts reply when it announces or delivers more than the limit.
+    void WatchSize(QNetworkReply* reply);
+    // Worker thread: writes body to the cache file of strUrl; its path, or empty on failure.
+    QString Store(const QString& strUrl, const QByteArray& body) const;
+
+    QThread m_thread;
+    QNetworkAccessManager* m_pNetworkManager = nullptr;
+    DBPictureCache* m_pPictureCache = nullptr;
+    const QString m_strCacheDir;
+    const Limits m_limits;
+};

@@ -1,0 +1,246 @@
+// Read marks: defaults for marks never written, the newest mark wins, writes answer true on
+// success and false without a database, values that look like SQL are stored as text, marks
+// survive a restart and the seven-day purge keeps its boundary.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sqlite3.h>
+
+#include "Common/AppClock.h"
+#include "Common/CentralData/DBUnreadMessage.h"
+
+namespace {
+
+class ManualClock : public AppClock {
+public:
+    qint64 NowMs() const override { return m_seconds * 1000; }
+    qint64 MonotonicMs() const override { return m_seconds * 1000; }
+    void Set(qint64 seconds) { m_seconds = seconds; }
+    void Advance(qint64 seconds) { m_seconds += seconds; }
+
+private:
+    qint64 m_seconds = 1767225600;  // 2026-01-01 00:00:00 UTC
+};
+
+const std::string kSn = "DEMO00000001";
+
+}  // namespace
+
+class DBUnreadMessageTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir* dir = nullptr;
+    ManualClock clock;
+    AppClock* previous = nullptr;
+
+    int CountRows(const char* file, const char* table)
+    {
+        sqlite3* db = nullptr;
+        const QByteArray path = QFile::encodeName(dir->path() + QLatin1Char('/') + QLatin1String(file));
+        if (sqlite3_open(path.constData(), &db) != SQLITE_OK) {
+            sqlite3_close(db);
+            return -1;
+        }
+        sqlite3_stmt* stmt = nullptr;
+        int count = -1;
+        const QByteArray sql = QByteArray("SELECT COUNT(*) FROM ") + table;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW) {
+            count = sqlite3_column_int(stmt, 0);
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return count;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        dir = new QTemporaryDir();
+        QVERIFY(dir->isValid());
+        clock.Set(1767225600);
+        previous = AppClock::Install(&clock);
+    }
+    void cleanup()
+    {
+        AppClock::Install(previous);
+        delete dir;
+        dir = nullptr;
+    }
+
+    void marksNeverWrittenReadAsRead()
+    {
+        DBUnreadMessage db(dir->path());
+        int64_t time = 99;
+        QVERIFY(db.GetChannelReadState(kSn, 1, &time));
+        QCOMPARE(time, int64_t(0));
+        QVERIFY(!db.IsChannelReadStateExist(kSn, 1));
+        QVERIFY(db.IsMessageRead(2));
+        QVERIFY(!db.IsReadMessageExist(2));
+        QCOMPARE(db.GetReadMessageID(2), int64_t(-1));
+        QVERIFY(db.IsDeviceMessageRead(kSn, 1, "alarm-1", true));
+        QVERIFY(!db.IsDeviceMessageRead(kSn, 1, "alarm-1", false));
+        QVERIFY(!db.IsDeviceReadMessageExist(kSn, 1, "alarm-1"));
+    }
+
+    void aChannelMarkedUnreadThenRead()
+    {
+        DBUnreadMessage db(dir->path());
+        QVERIFY(db.InsertChannelReadState(kSn, 3));
+        int64_t time = 0;
+        QVERIFY(!db.GetChannelReadState(kSn, 3, &time));
+        QCOMPARE(time, int64_t(1767225600));
+        QVERIFY(db.IsChannelReadStateExist(kSn, 3));
+        QVERIFY(!db.IsChannelReadStateExist(kSn, 4));
+        clock.Advance(42);
+        QVERIFY(db.UpdateChannelReadState(kSn, 3, true));
+        QVERIFY(db.GetChannelReadState(kSn, 3, &time));
+        QCOMPARE(time, int64_t(1767225642));
+        // The channel's own row is the one with the default alarm id.
+        QVERIFY(db.IsDeviceReadMessageExist(kSn, 3, DBUnreadMessage::kDefaultAlarmId));
+        // An update that matches nothing succeeds and changes nothing.
+        QVERIFY(db.UpdateChannelReadState(kSn, 9, false));
+        QVERIFY(!db.IsChannelReadStateExist(kSn, 9));
+    }
+
+    void theNewestMarkWins()
+    {
+        DBUnreadMessage db(dir->path());
+        // Older marks inserted later must not hide newer ones, and a mark of the same second
+        // inserted later is the newer one.
+        QVERIFY(db.InsertReadMessage(1, 100, false));
+        clock.Advance(10);
+        QVERIFY(db.InsertReadMessage(1, 200, true));
+        QVERIFY(db.IsMessageRead(1));
+        QCOMPARE(db.GetReadMessageID(1), int64_t(200));
+        QVERIFY(db.InsertReadMessage(1, 300, false));  // same second
+        QVERIFY(!db.IsMessageRead(1));
+        QCOMPARE(db.GetReadMessageID(1), int64_t(300));
+        QCOMPARE(CountRows("Message.db", "ReadMessage"), 3);  // nothing makes a row unique
+
+        QVERIFY(db.InsertChannelReadState(kSn, 1));
+        clock.Advance(5);
+        QVERIFY(db.InsertDeviceReadMessage(kSn, 1, DBUnreadMessage::kDefaultAlarmId, true));
+        int64_t time = 0;
+        QVERIFY(db.GetChannelReadState(kSn, 1, &time));
+        QCOMPARE(time, int64_t(1767225615));
+        QVERIFY(db.InsertDeviceReadMessage(kSn, 1, "alarm-1", true));
+        QVERIFY(db.InsertDeviceReadMessage(kSn, 1, "alarm-1", false));
+        QVERIFY(!db.IsDeviceMessageRead(kSn, 1, "alarm-1", true));
+    }
+
+    void updatesOfTheMessageStore()
+    {
+        DBUnreadMessage db(dir->path());
+        QVERIFY(db.InsertReadMessage(2, 7, false));
+        QVERIFY(db.InsertReadMessage(2, 8, false));
+        QVERIFY(db.InsertReadMessage(1, 9, false));
+        QVERIFY(db.UpdateReadState(2, true));
+        QVERIFY(db.IsMessageRead(2));
+        QVERIFY(!db.IsMessageRead(1));
+        QVERIFY(db.UpdateReadMessage(1, 11, true));
+        QVERIFY(db.IsMessageRead(1));
+        QCOMPARE(db.GetReadMessageID(1), int64_t(11));
+        QVERIFY(db.IsReadMessageExist(1));
+        QVERIFY(db.UpdateDeviceReadMessage(kSn, 1, "none", true));  // matches nothing: fine
+
+        std::map<int64_t, bool> states{{42, true}};
+        QVERIFY(!db.QueryReadStates(2, {}, &states));
+        QVERIFY(db.QueryReadStates(2, {7, 8, 9}, &states));
+        const std::map<int64_t, bool> expected{{7, true}, {8, true}, {9, false}};
+        QVERIFY(states == expected);
+    }
+
+    void valuesThatLookLikeSqlAreStoredAsText_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("alarm");
+        QTest::newRow("quote") << "O'Brien-CAM" << "a'1";
+        QTest::newRow("statement") << "X'); DROP TABLE DeviceReadMessage;--" << "' OR '1'='1";
+        QTest::newRow("percent and escapes") << "%s%d%n\\x00" << "\"double\"";
+        QTest::newRow("non-ASCII") << QStringLiteral("摄像机-Ä") << QStringLiteral("告警");
+    }
+    void valuesThatLookLikeSqlAreStoredAsText()
+    {
+        QFETCH(QString, serial);
+        QFETCH(QString, alarm);
+        const std::string sn = serial.toStdString();
+        const std::string id = alarm.toStdString();
+        DBUnreadMessage db(dir->path());
+        QVERIFY(db.InsertChannelReadState(sn, 1));
+        QVERIFY(db.InsertDeviceReadMessage(sn, 1, id, false));
+        QVERIFY(db.IsChannelReadStateExist(sn, 1));
+        QVERIFY(db.IsDeviceReadMessageExist(sn, 1, id));
+        QVERIFY(!db.IsDeviceReadMessageExist(sn + "x", 1, id));
+        QVERIFY(!db.IsDeviceReadMessageExist("O", 1, id));
+        QVERIFY(db.UpdateDeviceReadMessage(sn, 1, id, true));
+        QVERIFY(db.IsDeviceMessageRead(sn, 1, id, false));
+        QVERIFY(!db.GetChannelReadState(sn, 1, nullptr));
+        QCOMPARE(CountRows("MessageDevice.db", "DeviceReadMessage"), 2);
+    }
+
+    void marksSurviveARestart()
+    {
+        {
+            DBUnreadMessage db(dir->path());
+            QVERIFY(db.InsertReadMessage(0, 5, true));
+            QVERIFY(db.InsertChannelReadState(kSn, 2));
+        }
+        DBUnreadMessage db(dir->path());
+        QVERIFY(db.IsReadMessageExist(0));
+        QVERIFY(db.IsChannelReadStateExist(kSn, 2));
+        QVERIFY(!db.GetChannelReadState(kSn, 2, nullptr));
+    }
+
+    void thePurgeKeepsSevenDays_data()
+    {
+        QTest::addColumn<qint64>("age");
+        QTest::addColumn<int>("left");
+        QTest::newRow("604800 s old stays") << qint64(604800) << 1;
+        QTest::newRow("604801 s old goes") << qint64(604801) << 0;
+    }
+    void thePurgeKeepsSevenDays()
+    {
+        QFETCH(qint64, age);
+        QFETCH(int, left);
+        {
+            DBUnreadMessage db(dir->path());
+            QVERIFY(db.InsertReadMessage(1, 1, true));
+            QVERIFY(db.InsertChannelReadState(kSn, 1));
+        }
+        clock.Advance(age);
+        DBUnreadMessage db(dir->path());  // purges at construction
+        QCOMPARE(CountRows("Message.db", "ReadMessage"), left);
+        QCOMPARE(CountRows("MessageDevice.db", "DeviceReadMessage"), left);
+    }
+
+    void withoutADatabaseWritesFailAndReadsGiveDefaults()
+    {
+        // A file where the data folder belongs: nothing can be opened below it.
+        const QString blocked = dir->path() + QStringLiteral("/Data");
+        QFile file(blocked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        DBUnreadMessage db(blocked);
+        QVERIFY(!db.InsertReadMessage(1, 1, false));
+        QVERIFY(!db.UpdateReadState(1, false));
+        QVERIFY(!db.UpdateReadMessage(1, 1, false));
+        QVERIFY(!db.InsertChannelReadState(kSn, 1));
+        QVERIFY(!db.UpdateChannelReadState(kSn, 1, false));
+        QVERIFY(!db.InsertDeviceReadMessage(kSn, 1, "a", false));
+        QVERIFY(!db.UpdateDeviceReadMessage(kSn, 1, "a", false));
+        QVERIFY(db.IsMessageRead(1));
+        QVERIFY(!db.IsReadMessageExist(1));
+        QCOMPARE(db.GetReadMessageID(1), int64_t(-1));
+        int64_t time = 5;
+        QVERIFY(db.GetChannelReadState(kSn, 1, &time));
+        QCOMPARE(time, int64_t(0));
+        QVERIFY(!db.IsChannelReadStateExist(kSn, 1));
+        std::map<int64_t, bool> states;
+        QVERIFY(db.QueryReadStates(1, {1}, &states));
+        QCOMPARE(states.at(1), false);
+    }
+};
+
+QTEST_GUILESS_MAIN(DBUnreadMessageTest)
+#include "DBUnreadMessageTest.moc"

@@ -1,0 +1,259 @@
+// The picture downloader against a loopback stub that counts requests: cache hits, the
+// caller's address text, refused schemes, size limits, failed requests, an unwritable cache
+// folder, every listener hearing every answer, and shutting down with requests under way.
+#include <QDir>
+#include <QFile>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "Common/DownloadManager/PictureDownloader.h"
+#include "DownloadListener.h"
+#include "PictureStubServer.h"
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+}  // namespace
+
+class PictureDownloaderTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<PictureStubServer> server;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<PictureDownloader> downloader;
+    std::unique_ptr<DownloadListener> listener;
+
+    QString Url(const std::string& path) const { return Q(server->Url(path)); }
+
+private Q_SLOTS:
+    void init()
+    {
+        server = std::make_unique<PictureStubServer>();
+        QVERIFY(server->Port() > 0);
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        downloader = std::make_unique<PictureDownloader>(dir->path());
+        listener = std::make_unique<DownloadListener>(downloader.get());
+    }
+    void cleanup()
+    {
+        listener.reset();
+        downloader.reset();
+        dir.reset();
+        server.reset();
+    }
+
+    void aPictureIsFetchedOnceAndThenServedFromItsFile()
+    {
+        const QString url = Url("/pic/one");
+        QCOMPARE(downloader->CacheDir(), dir->path() + QStringLiteral("/Cache"));
+        QVERIFY(QDir(downloader->CacheDir()).exists());
+        downloader->Get(url);
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(1), kWaitMs);
+        const DownloadListener::Answer first = listener->answers[0];
+        QCOMPARE(first.iError, 0);
+        QCOMPARE(first.strUrl, url);
+        QCOMPARE(first.strFilePath, downloader->CacheDir() + QLatin1Char('/') + PictureDownloader::FileNameFor(url));
+        QCOMPARE(PictureDownloader::FileNameFor(url).size(), 40);
+        QCOMPARE(FileBytes(first.strFilePath), QByteArray::fromStdString(PictureStubServer::PictureBytes("one")));
+
+        downloader->Get(url);  // a hit: no request
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(2), kWaitMs);
+        QCOMPARE(listener->answers[1].iError, 0);
+        QCOMPARE(listener->answers[1].strFilePath, first.strFilePath);
+        QCOMPARE(server->Count("/pic/one"), 1);
+
+        QVERIFY(QFile::remove(first.strFilePath));  // gone: fetched again, same name
+        downloader->Get(url);
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(3), kWaitMs);
+        QCOMPARE(listener->answers[2].strFilePath, first.strFilePath);
+        QCOMPARE(server->Count("/pic/one"), 2);
+
+        downloader->AddDownload(url);  // always fetches
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(4), kWaitMs);
+        QCOMPARE(listener->answers[3].iError, 0);
+        QCOMPARE(listener->answers[3].strFilePath, first.strFilePath);
+        QCOMPARE(server->Count("/pic/one"), 2 + 1);
+        // Only the picture is in the cache folder: no temporary file stays behind.
+        QCOMPARE(QDir(downloader->CacheDir()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList(PictureDownloader::FileNameFor(url)));
+    }
+
+    void theCallersTextIsKeptAndFindsTheCache()
+    {
+        // Qt writes this address differently (lower-case scheme, "~" unescaped); listeners
+        // compare with what they asked for, and the cache is found by it.
+        const QString url = QStringLiteral("HTTP://127.0.0.1:%1/pic/%7Euser").arg(server->Port());
+        downloader->Get(url);
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(1), kWaitMs);
+        QCOMPARE(listener->answers[0].iError, 0);
+        QCOMPARE(listener->answers[0].strUrl, url);
+        downloader->Get(url);
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(2), kWaitMs);
+        QCOMPARE(listener->answers[1].strUrl, url);
+        QCOMPARE(listener->answers[1].strFilePath, listener->answers[0].strFilePath);
+        QCOMPARE(server->Count("/pic/~user"), 1);
+    }
+
+    void onlyHttpAndHttpsAddressesAreFetched_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("file") << QStringLiteral("file:///etc/passwd");
+        QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1/pic/a");
+        QTest::newRow("data") << QStringLiteral("data:image/png;base64,iVBORw0KGgo=");
+        QTest::newRow("qrc") << QStringLiteral("qrc:/Skin/theme1/logo.png");
+        QTest::newRow("no scheme") << QStringLiteral("127.0.0.1/pic/a");
+        QTest::newRow("no host") << QStringLiteral("http:///pic/a");
+        QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)");
+    }
+    void onlyHttpAndHttpsAddressesAreFetched()
+    {
+        QFETCH(QString, url);
+        downloader->Get(url);
+        downloader->AddDownload(url);
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(2), kWaitMs);
+        for (const DownloadListener::Answer& a : listener->answers) {
+            QCOMPARE(a.iError, int(QNetworkReply::ProtocolUnknownError));
+            QCOMPARE(a.strUrl, url);
+            QVERIFY(a.strFilePath.isEmpty());
+        }
+        QCOMPARE(server->Count(), 0);
+    }
+
+    void picturesAboveTheLimitAreRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("error");
+        const int limit = PictureDownloader::Limits().iMaxBytes;
+        QTest::newRow("at the limit") << QStringLiteral("/size/%1").arg(limit) << 0;
+        QTest::newRow("announced above it") << QStringLiteral("/size/%1").arg(limit + 1)
+                                            << int(QNetworkReply::UnknownContentError);
+        QTest::newRow("streamed above it") << QStringLiteral("/chunked/%1").arg(limit + 300000)
+                                           << int(QNetworkReply::UnknownContentError);
+    }
+    void picturesAboveTheLimitAreRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, error);
+        const QString url = Url(path.toStdString());
+        downloader->Get(url);
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(1), kWaitMs);
+        QCOMPARE(listener->answers[0].iError, error);
+        QCOMPARE(listener->answers[0].strUrl, url);
+        QCOMPARE(listener->answers[0].strFilePath.isEmpty(), error != 0);
+        QCOMPARE(QDir(downloader->CacheDir()).entryList(QDir::Files | QDir::Hidden).size(), error == 0 ? 1 : 0);
+        if (error == 0) {
+            QCOMPARE(QFileInfo(listener->answers[0].strFilePath).size(), qint64(PictureDownloader::Limits().iMaxBytes));
+        }
+    }
+
+    void failedRequestsReachListenersWithTheirError()
+    {
+        const QString missing = Url("/nothing-here.jpg");
+        // A port that was free a moment ago: nothing listens there.
+        int closedPort = 0;
+        {
+            PictureStubServer gone;
+            closedPort = gone.Port();
+        }
+        const QString refused = QStringLiteral("http://127.0.0.1:%1/pic/a").arg(closedPort);
+        downloader->Get(missing);
+        downloader->Get(refused);
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(2), kWaitMs);
+        QCOMPARE(listener->For(missing).at(0).iError, int(QNetworkReply::ContentNotFoundError));
+        QCOMPARE(listener->For(refused).at(0).iError, int(QNetworkReply::ConnectionRefusedError));
+        for (const DownloadListener::Answer& a : listener->answers) {
+            QVERIFY(a.strFilePath.isEmpty());
+        }
+        // Nothing was remembered: asked again, fetched again.
+        downloader->Get(missing);
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(3), kWaitMs);
+        QCOMPARE(server->Count("/nothing-here.jpg"), 2);
+    }
+
+    void aCacheFolderThatCannotBeWrittenIsReported()
+    {
+        // A file where the cache folder belongs (a permission would not stop root).
+        listener.reset();
+        downloader.reset();
+        QTemporaryDir blockedDir;
+        QFile blocker(blockedDir.path() + QStringLiteral("/Cache"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        downloader = std::make_unique<PictureDownloader>(blockedDir.path());
+        listener = std::make_unique<DownloadListener>(downloader.get());
+        const QString url = Url("/pic/blocked");
+        downloader->Get(url);
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(1), kWaitMs);
+        QCOMPARE(listener->answers[0].iError, PictureDownloader::kErrorWriteFailed);
+        QCOMPARE(listener->answers[0].strUrl, url);
+        QVERIFY(listener->answers[0].strFilePath.isEmpty());
+        // No index row was written: the next request fetches again.
+        downloader->Get(url);
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(2), kWaitMs);
+        QCOMPARE(listener->answers[1].iError, PictureDownloader::kErrorWriteFailed);
+        QCOMPARE(server->Count("/pic/blocked"), 2);
+        listener.reset();
+        downloader.reset();
+    }
+
+    void everyListenerHearsEveryAnswer()
+    {
+        DownloadListener other(downloader.get());
+        downloader->Get(Url("/pic/mine"));
+        downloader->Get(Url("/pic/theirs"));
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(2), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(other.answers.size(), size_t(2), kWaitMs);
+        for (const DownloadListener* l : {listener.get(), &other}) {
+            QCOMPARE(l->For(Url("/pic/mine")).size(), size_t(1));
+            QCOMPARE(l->For(Url("/pic/theirs")).size(), size_t(1));
+        }
+    }
+
+    void twoRequestsForANewAddressBothFetchAndShareTheFile()
+    {
+        const QString url = Url("/slow/200");
+        downloader->Get(url);
+        downloader->Get(url);
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(2), kWaitMs);
+        QCOMPARE(server->Count("/slow/200"), 2);
+        QCOMPARE(listener->answers[0].iError, 0);
+        QCOMPARE(listener->answers[1].iError, 0);
+        QCOMPARE(listener->answers[0].strFilePath, listener->answers[1].strFilePath);
+        QCOMPARE(FileBytes(listener->answers[0].strFilePath),
+                 QByteArray::fromStdString(PictureStubServer::PictureBytes("slow")));
+        downloader->Get(url);  // now in the index
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(3), kWaitMs);
+        QCOMPARE(server->Count("/slow/200"), 2);
+    }
+
+    void shuttingDownWithRequestsUnderWay()
+    {
+        for (int i = 0; i < 20; ++i) {
+            downloader->Get(Url("/slow/300"));
+            downloader->AddDownload(Url("/pic/late-" + std::to_string(i)));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(server->Count() > 0, kWaitMs);
+        downloader.reset();  // must neither hang nor crash; answers still queued are dropped
+        QCoreApplication::processEvents();
+        listener.reset();
+    }
+};
+
+QTEST_GUILESS_MAIN(PictureDownloaderTest)
+#include "PictureDownloaderTest.moc"
