@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
-# Sets up, builds, then starts the MQTT push broker and the local cloud service with the demo
-# data (devcloud stays in the foreground; Ctrl-C stops both).
+# Sets up, builds, then runs the whole system on this machine: the MQTT push broker and the
+# local cloud service with the demo data and its media server in the background, and VeskPro
+# in the foreground with its data in build/run-data, talking to that local cloud.
+# Without a display VeskPro runs under a private Xvfb: the script waits for its sign-in window,
+# saves a screenshot into a folder it prints, and ends everything.
+# Ctrl-C (or closing VeskPro) stops all of it.
 set -euo pipefail
 cd "$(dirname "$0")"
+ROOT=$(pwd)
 ./scripts/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCH=OFF >/dev/null
 cmake --build build/release -j "$(nproc)"
+BIN="$ROOT/build/release/bin"
 
-BROKER_PORT=${VESK_BROKER_PORT:-1883}   # the port the demo server configuration names
+BROKER_PORT=${VESK_BROKER_PORT:-1883}
+HTTP_PORT=${VESK_HTTP_PORT:-18080}
+HTTPS_PORT=${VESK_HTTPS_PORT:-18443}
+DATA_DIR="$ROOT/build/run-data"
 RUN_DIR=$(mktemp -d "${TMPDIR:-/tmp}/veskpro-run.XXXXXX")
 chmod 700 "$RUN_DIR"
+PIDS=()
 cleanup() {
-  [ -n "${BROKER_PID:-}" ] && kill "$BROKER_PID" 2>/dev/null || true
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$RUN_DIR"
 }
-trap cleanup EXIT INT TERM
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 # Broker: password login only; a client reads only its own topic, devcloud publishes.
 PUBLISHER_PASSWORD=$(head -c 24 /dev/urandom | base64 | tr -d '/+=')
@@ -40,8 +52,93 @@ set_tcp_nodelay true
 $( [ "$(id -u)" -eq 0 ] && echo "user root" )
 CONF
 mosquitto -c "$RUN_DIR/mosquitto.conf" >"$RUN_DIR/broker.log" 2>&1 &
-BROKER_PID=$!
-echo "push broker: 127.0.0.1:$BROKER_PORT (password file $RUN_DIR/passwd)"
+PIDS+=($!)
+echo "push broker: 127.0.0.1:$BROKER_PORT"
 
-build/release/bin/devcloud --demo --media --push-broker "127.0.0.1:$BROKER_PORT" --push-user devcloud \
-    --push-password-file "$RUN_DIR/publisher-password"
+# devcloud with the demo data and its media server; its "pns" entry names the broker above.
+"$BIN/devcloud" --demo --media --http-port "$HTTP_PORT" --https-port "$HTTPS_PORT" \
+    --push-broker "127.0.0.1:$BROKER_PORT" --push-user devcloud \
+    --push-password-file "$RUN_DIR/publisher-password" >"$RUN_DIR/devcloud.out" 2>"$RUN_DIR/devcloud.err" &
+PIDS+=($!)
+for _ in $(seq 1 300); do
+  grep -q "devcloud ready" "$RUN_DIR/devcloud.out" 2>/dev/null && break
+  kill -0 "${PIDS[-1]}" 2>/dev/null || { cat "$RUN_DIR/devcloud.err" >&2; echo "run: devcloud did not start" >&2; exit 1; }
+  sleep 0.1
+done
+grep -q "devcloud ready" "$RUN_DIR/devcloud.out" || { echo "run: devcloud is not ready" >&2; exit 1; }
+sed -n '2,$p' "$RUN_DIR/devcloud.out"
+
+# The program's data folder: its settings name the local cloud ([Domain]); the test CA of
+# devcloud's certificate is trusted for REST and push.
+mkdir -p "$DATA_DIR"
+chmod 700 "$DATA_DIR"
+for ini in Settings.ini SystemConfig.ini; do
+  if [ ! -f "$DATA_DIR/$ini" ] && [ -f "$BIN/$ini" ]; then
+    cp "$BIN/$ini" "$DATA_DIR/$ini"
+    chmod 600 "$DATA_DIR/$ini"
+  fi
+done
+python3 - "$DATA_DIR/Settings.ini" "$HTTPS_PORT" "$HTTP_PORT" <<'PY'
+import configparser, sys
+path, https_port, http_port = sys.argv[1], sys.argv[2], sys.argv[3]
+ini = configparser.RawConfigParser(interpolation=None)
+ini.optionxform = str  # keys keep their case
+ini.read(path, encoding="utf-8")
+if not ini.has_section("Domain"):
+    ini.add_section("Domain")
+for key, value in (("ServerAddress", "127.0.0.1"), ("ServerPort", https_port), ("Https", "1"),
+                   ("ApiPrefix", "http://"), ("ApiName", "127.0.0.1:" + http_port)):
+    ini.set("Domain", key, value)
+with open(path, "w", encoding="utf-8") as f:
+    ini.write(f, space_around_delimiters=False)
+PY
+chmod 600 "$DATA_DIR/Settings.ini"
+export VESKPRO_DATA_DIR="$DATA_DIR"
+export VESK_REST_CA_FILE="$ROOT/build/release/devcloud/certs/ca.pem"
+export VESK_PUSH_CA_FILE="$VESK_REST_CA_FILE"
+echo "VeskPro data: $DATA_DIR"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  "$BIN/VeskPro" || true
+  exit 0
+fi
+
+# Headless: a private X server, VeskPro on it, a screenshot of the sign-in window.
+Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$RUN_DIR/xvfb.display" >"$RUN_DIR/xvfb.log" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 1 100); do
+  [ -s "$RUN_DIR/xvfb.display" ] && break
+  sleep 0.1
+done
+DISPLAY_NUMBER=$(head -n1 "$RUN_DIR/xvfb.display" 2>/dev/null || true)
+[ -n "$DISPLAY_NUMBER" ] || { cat "$RUN_DIR/xvfb.log" >&2; echo "run: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$DISPLAY_NUMBER"
+export QT_QPA_PLATFORM=xcb
+
+LOG_FILE="$DATA_DIR/log/veskPro.log"
+LOG_LINES=0
+[ -f "$LOG_FILE" ] && LOG_LINES=$(wc -l < "$LOG_FILE")
+"$BIN/VeskPro" >"$RUN_DIR/veskpro.out" 2>"$RUN_DIR/veskpro.err" &
+VESKPRO_PID=$!
+PIDS+=($VESKPRO_PID)
+shown=""
+for _ in $(seq 1 600); do
+  # The notice is a level-4 line of the program's log (on stderr until the log file is set).
+  if grep -q " 4 .*sign-in window shown" "$RUN_DIR/veskpro.err" 2>/dev/null ||
+     { [ -f "$LOG_FILE" ] && tail -n "+$((LOG_LINES + 1))" "$LOG_FILE" | grep -q " 4 .*sign-in window shown"; }; then
+    shown=yes
+    break
+  fi
+  kill -0 "$VESKPRO_PID" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$shown" ]; then
+  cat "$RUN_DIR/veskpro.err" >&2
+  echo "run: VeskPro did not show its sign-in window" >&2
+  exit 1
+fi
+SHOTS="$ROOT/build/run-shots/$(date +%Y%m%d-%H%M%S)"
+mkdir -p "$SHOTS"
+sleep 0.5  # let the first frame settle after the window is mapped
+ffmpeg -loglevel error -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$SHOTS/sign-in.png"
+echo "run: screenshots in $SHOTS"

@@ -32,16 +32,16 @@ done
 # Bench programs in the order they run.
 programs=(vtl_msgbus_bench logic_core_bench tamrix_bench tamrix_devcloud_bench devicemanager_load_bench
           push_latency_bench push_manager_latency_bench zropensdk_media_bench devicedata_bench
-          picture_downloader_bench)
+          picture_downloader_bench client_startup_bench kit_bench)
 
 mkdir -p "$logs"
 if [[ $build -eq 1 ]]; then
   echo "== configuring the Release tree in build/bench" >&2
   # Tests stay on: the benchmarks link the test fixtures (tests/support); only the bench
-  # programs and what they need are built (the Qt client's library included).
+  # programs and what they need are built (the program with its resources included).
   if ! cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_SANITIZE= \
          -DVESK_BUILD_TESTS=ON -DVESK_BUILD_BENCH=ON \
-         "-DVESK_COMPONENTS=platform/vtl;platform/security;platform/rest;platform/push;platform/media;platform/widgets;platform/desktop;logic;devcloud/media;devcloud;client" \
+         "-DVESK_COMPONENTS=platform/vtl;platform/security;platform/rest;platform/push;platform/media;platform/widgets;platform/desktop;logic;devcloud/media;devcloud;client;resources" \
          >"$logs/configure.log" 2>&1; then
     echo "configure failed, see $logs/configure.log" >&2
     exit 1
@@ -101,6 +101,8 @@ run push_manager_latency_bench
 run zropensdk_media_bench all
 run devicedata_bench
 run picture_downloader_bench
+run client_startup_bench 10
+run kit_bench "$bin/Skin/theme1/main/maindlg.png"
 
 # value NAME SED-EXPRESSION [N]: the number the expression extracts from the Nth matching
 # line (default the first) of NAME's log, or the program's state when it did not run or
@@ -194,6 +196,16 @@ row "Pictures fetched and stored from devcloud (picture downloader)" \
     "$(value picture_downloader_bench "s/^devcloud pictures per second: $num.*/\1/p")" "/s" ">= 100/s"
 row "Picture cache hits answered (picture downloader)" \
     "$(value picture_downloader_bench "s/^cache hits per second: $num.*/\1/p")" "/s" ">= 10,000/s"
+row "Start-up to the sign-in window, median of 10 warm starts (Xvfb)" \
+    "$(value client_startup_bench "s/^startup to sign-in window median ms: $num.*/\1/p")" "ms" "<= 400 ms"
+row "Start-up to the sign-in window, CPU time, median of 10 warm starts" \
+    "$(value client_startup_bench "s/^startup to sign-in window cpu median ms: $num.*/\1/p")" "ms" "-"
+row "Fitting the main skin to 1920x1080 (window mask, each resize)" \
+    "$(value kit_bench "s/^main skin fitted to 1920x1080 ms: $num.*/\1/p")" "ms" "<= 8 ms"
+row "Drawing the fitted main skin at 1920x1080 (when painted)" \
+    "$(value kit_bench "s/^main skin drawn at 1920x1080 ms: $num.*/\1/p")" "ms" "-"
+row "Laying out 5,000 equal cards after a resize" \
+    "$(value kit_bench "s/^5000 cards laid out ms: $num.*/\1/p")" "ms" "<= 16 ms"
 
 fw=8 mw=8 aw=3
 for r in "${rows[@]}"; do

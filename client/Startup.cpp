@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
-#include <QProcess>
 #include <QTextCodec>
 #include <QTranslator>
 #include <cstring>
@@ -12,12 +11,17 @@
 #include <memory>
 #include <stdexcept>
 
+#include "Common/DesktopServices.h"
 #include "Common/QCommon.h"
+#include "DebugTool/MiniDumpHelper.h"
 #include "MainFrame/MyApplication.h"
 #include "MainFrame/MyFilter.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "MainFrame/UiFontFamily.h"
+#include "ProcessServer.h"
 #include "System/QSystem.h"
+#include "desktop/Restarter.h"
+#include "desktop/TerminationSignals.h"
 #include "vtl/DPrintLog.h"
 
 namespace {
@@ -53,6 +57,12 @@ int Run(int argc, char** argv)
     ApplicationPointer appPointer(&app);
     QCoreApplication::setApplicationName(QStringLiteral("veskPro"));
 
+    // The local control channel; without it (Listen failed) the program runs all the same.
+    ProcessServer server(nullptr);
+    server.Listen();
+    QObject::connect(&server, &ProcessServer::SignalLoadQss, &app, &MyApplication::OnLoadQss);
+    QObject::connect(&server, &ProcessServer::SignalClearQss, &app, &MyApplication::OnClearQss);
+
     QCoreApplication::addLibraryPath(QSystem::ProgramFolder() + QStringLiteral("/plugins/imageformats"));
     // File names are UTF-8 whatever the locale ("C" would break names beyond ASCII).
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
@@ -76,13 +86,20 @@ int Run(int argc, char** argv)
         return 0;
     }
 
-    if (theClientApp.Init())
+    MiniDumpHelper::Instance()->Install("veskPro.dmp", QCommon::GetPublicConfigPath());
+    // SIGTERM, SIGINT and SIGHUP refuse the sign-in window or leave the event loop; the normal
+    // shutdown below follows.
+    desktop::TerminationSignals termination;
+    termination.Install();
+
+    if (theClientApp.Init() && !termination.IsRequested())
         QApplication::exec();
 
     system->SaveSystemConfig(true);
+    server.Close();
     theClientApp.ReleaseSharedMemory();
     if (theClientApp.m_bRestart)
-        QProcess::startDetached(QCoreApplication::applicationFilePath(), QStringList());
+        DesktopServices::Restarter().Restart();
     theClientApp.UnInit();
     return 0;
 }

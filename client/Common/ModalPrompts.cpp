@@ -1,13 +1,13 @@
 #include "Common/ModalPrompts.h"
 
-#include "Common/PlainPrompts.h"
+#include "Common/SkinnedPrompts.h"
 
 namespace {
 
-PlainPrompts& Plain()
+SkinnedPrompts& Skinned()
 {
-    static PlainPrompts plain;
-    return plain;
+    static SkinnedPrompts skinned;
+    return skinned;
 }
 
 ModalPrompts::Presenter* g_presenter = nullptr;
@@ -23,7 +23,7 @@ ModalPrompts::Presenter* ModalPrompts::Install(Presenter* presenter)
 
 ModalPrompts::Presenter* ModalPrompts::Current()
 {
-    return g_presenter ? g_presenter : &Plain();
+    return g_presenter ? g_presenter : &Skinned();
 }
 
 int ModalPrompts::ShowMsgBox(QWidget* parent, const QString& text, int buttons, int screen)

@@ -4,8 +4,8 @@
 // Windows never run a message box, a skinned dialog's exec, a toast or a file dialog themselves:
 // they call ModalPrompts, which hands the request to the installed presenter. The program
 // installs the skinned presenter of the widget kit; tests install an answerer that replies
-// without a person (and fails on a prompt it did not expect). Until a presenter is installed,
-// a plain Qt presenter serves.
+// without a person (and fails on a prompt it did not expect). Unless one is installed, the
+// kit's skinned presenter (SkinnedPrompts) serves.
 //
 // GUI thread only.
 #include <QString>
@@ -40,7 +40,7 @@ public:
         virtual QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder) = 0;
     };
 
-    // Installs `presenter` (not owned; null restores the plain Qt presenter) and returns the one
+    // Installs `presenter` (not owned; null restores the skinned presenter) and returns the one
     // it replaces.
     static Presenter* Install(Presenter* presenter);
     static Presenter* Current();

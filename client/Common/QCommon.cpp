@@ -13,17 +13,20 @@
 #include <QNetworkInterface>
 #include <QPainter>
 #include <QStandardPaths>
-#include <QStorageInfo>
 #include <QWidget>
+#include <algorithm>
 #include <new>
 
 #include "Common/ClientId.h"
+#include "Common/DesktopServices.h"
 #include "Common/ModalPrompts.h"
 #include "MainFrame/IMainWindow.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "MainFrame/QGRTUIEvent.h"
 #include "System/QSystem.h"
 #include "ZRLogicInterface.h"
+#include "desktop/DiskSpace.h"
+#include "desktop/MachineId.h"
 #include "desktop/SystemInfo.h"
 #include "vtl/DPrintLog.h"
 #include "vtl/JsonText.h"
@@ -72,14 +75,6 @@ std::string JoinNumbers(const std::vector<Number>& values)
         text += std::to_string(values[i]);
     }
     return text;
-}
-
-QByteArray MachineId()
-{
-    QFile file(QStringLiteral("/etc/machine-id"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readLine(256).trimmed();
 }
 
 }  // namespace
@@ -182,7 +177,7 @@ QString QCommon::GetWinVersion()
 
 QString QCommon::GetMacAddress()
 {
-    return ClientId::Choose(ClientId::SystemInterfaces(), MachineId());
+    return ClientId::Choose(ClientId::SystemInterfaces(), DesktopServices::MachineId().Id().toLatin1());
 }
 
 QStringList QCommon::GetIPv4Addresses()
@@ -208,8 +203,17 @@ void QCommon::CloseMainWindow()
 QString QCommon::GetPublicConfigPath()
 {
     const QString own = qEnvironmentVariable("VESKPRO_DATA_DIR");
-    if (!own.isEmpty())
-        return QDir::cleanPath(own);
+    if (!own.isEmpty()) {
+        // A relative folder is taken from the folder the program started in (the settings make
+        // the program folder the current one later), and stays the same for the whole run.
+        static QString given;
+        static QString resolved;
+        if (own != given) {
+            given = own;
+            resolved = QDir::cleanPath(QFileInfo(own).absoluteFilePath());
+        }
+        return resolved;
+    }
     // The XDG rules: a relative XDG_DATA_HOME is ignored.
     const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
     if (!dataHome.isEmpty() && QDir::isAbsolutePath(dataHome))
@@ -378,8 +382,8 @@ bool QCommon::RemoveOldFiles(const QString& strFolder, bool bResult)
 
 bool QCommon::IsDiskSpaceLow(const QString& strPath)
 {
-    const QStorageInfo storage(strPath);
-    const qint64 available = storage.isValid() && storage.isReady() ? storage.bytesAvailable() : 0;
+    // A failed query (-1) counts as no space.
+    const qint64 available = std::max<qint64>(0, DesktopServices::DiskSpace().BytesAvailable(strPath));
     return available / 1048576 <= 49;
 }
 

@@ -23,6 +23,8 @@
 #include "Common/ToastParam.h"
 #include "IZRLogicObserver.h"
 
+class ConfirmDlg;
+class NPromptDlg;
 class QDialog;
 class QImage;
 class QWidget;
@@ -77,7 +79,8 @@ public:
     // Closes the main window.
     void CloseMainWindow();
 
-    // The public data folder: $VESKPRO_DATA_DIR, else $XDG_DATA_HOME/VeskPro, else
+    // The public data folder: $VESKPRO_DATA_DIR (a relative one taken from the folder the
+    // program started in), else $XDG_DATA_HOME/VeskPro (when absolute), else
     // ~/.local/share/VeskPro.
     static QString GetPublicConfigPath();
 
@@ -167,6 +170,6 @@ private:
     QMap<QString, QImage*> m_mapLocalPic;
     // The two login-mode dialogs, made on first use with the main window as parent (so they go
     // with it).
-    QPointer<QDialog> m_pLoginModePrompt;
-    QPointer<QDialog> m_pLoginModeConfirm;
+    QPointer<NPromptDlg> m_pLoginModePrompt;
+    QPointer<ConfirmDlg> m_pLoginModeConfirm;
 };

@@ -2,6 +2,13 @@
 // changed-password (9) result becomes one forced logout; a device whose firmware is too old
 // for the safe login mode asks for the login-mode prompt.
 #include "Common/QCommon.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include "Common/ConfirmDlg.h"
+#include "Common/NPromptDlg.h"
+#include "MainFrame/ILiveView.h"
 #include "MainFrame/IMainWindow.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "ZRLogicInterface.h"
@@ -42,11 +49,24 @@ int QCommon::OnNotifyEvent(ZRLogic::ZRLogicEvent* pEvent)
     return 0;
 }
 
-void QCommon::OnForceQuit(int /*iErrorCode*/)
+void QCommon::OnForceQuit(int iErrorCode)
 {
     // Before the sign-in the notice and the main window do not exist: nothing happens.
     if (theClientApp.m_bRestart || !theClientApp.m_pRemoteLoginDlg || !theClientApp.m_pMainFrame)
         return;
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->isModal())
+        active->close();
+    if (iErrorCode == 8) {
+        ILiveView* liveView = theClientApp.m_pMainFrame->GetRealMonitor();
+        if (liveView && liveView->IsTourMode())
+            liveView->ExitTourMode();
+        theClientApp.m_pRemoteLoginDlg->SetText(
+            QObject::tr("Current account is login on the other place, prepare to logout..."));
+    } else if (iErrorCode == 9) {
+        theClientApp.m_pRemoteLoginDlg->SetText(
+            QObject::tr("Password has been modified or other login exceptions, prepare to logout..."));
+    }
     ForceLogoutWithPrompt();
 }
 
@@ -54,10 +74,32 @@ void QCommon::ForceLogoutWithPrompt()
 {
     if (!theClientApp.m_pRemoteLoginDlg || !theClientApp.m_pMainFrame || theClientApp.m_bRestart)
         return;
+    // Set before the notice shows: every further request arriving meanwhile is dropped.
     theClientApp.m_bRestart = true;
+    theClientApp.m_pRemoteLoginDlg->ExecOnScreen(-1);
     theClientApp.m_pMainFrame->OnLogout();
 }
 
-void QCommon::OnParvixLoginModeSwitchDlg(QString /*strDeviceId*/)
+void QCommon::OnParvixLoginModeSwitchDlg(QString strDeviceId)
 {
+    const char* mode = "safe";
+    QWidget* mainWindow = theClientApp.m_pMainFrame ? theClientApp.m_pMainFrame->Widget() : nullptr;
+    if (!m_pLoginModePrompt) {
+        m_pLoginModePrompt = new NPromptDlg(mainWindow);
+        m_pLoginModePrompt->SetPromptText(
+            tr("Prompt"), tr("Device version is too low, suggest upgrade version or switch to compatible mode."));
+    }
+    m_pLoginModePrompt->ExecOnScreen(-1);
+    if (m_pLoginModePrompt && m_pLoginModePrompt->IsConfirmed()) {
+        if (!m_pLoginModeConfirm) {
+            m_pLoginModeConfirm = new ConfirmDlg(mainWindow);
+            m_pLoginModeConfirm->SetTitle(QObject::tr("Prompt"));
+            m_pLoginModeConfirm->SetText(tr("Compatible mode is dangerous, continue to switch."));
+        }
+        m_pLoginModeConfirm->ExecOnScreen(-1);
+        if (m_pLoginModeConfirm && m_pLoginModeConfirm->IsConfirmed())
+            mode = "compatible";
+    }
+    if (ZRLogic::IDeviceManager* devices = theClientApp.m_pDeviceManager)
+        devices->SetLoginMode(strDeviceId.toUtf8().constData(), mode, true);
 }

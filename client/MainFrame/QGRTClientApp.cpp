@@ -11,16 +11,25 @@
 #include <QWidget>
 
 #include "Common/AppClock.h"
+#include "Common/CentralData/DBUnreadMessage.h"
+#include "Common/DesktopServices.h"
+#include "Common/DownloadManager/PictureDownloader.h"
+#include "Common/KeyMemory/KeyMemory.h"
+#include "Common/CallEventDlg.h"
+#include "Common/ConfirmDlg.h"
 #include "Common/ModalPrompts.h"
 #include "Common/Notify/INotificationPopup.h"
 #include "Common/Notify/MessageInfo.h"
 #include "Common/QCommon.h"
+#include "DebugTool/CDebugLog.h"
+#include "Common/SosAlarmDlg.h"
 #include "MainFrame/AppWindowFactory.h"
 #include "MainFrame/ILogicAccess.h"
 #include "MainFrame/IMainWindow.h"
 #include "MainFrame/WindowShownNotice.h"
 #include "System/QSystem.h"
 #include "ZRLogicInterface.h"
+#include "desktop/KeepAwake.h"
 #include "vtl/DPrintLog.h"
 
 QGRTClientApp theClientApp;
@@ -52,6 +61,20 @@ void SendLoginReport(ZRLogic::IUserManager* user, const char* name, const QStrin
     report.lEndTime = 0;
     report.bFlush = false;
     user->SetLogReportInfo(report);
+}
+
+// The sign-in window draws only widgets (no GL-based children): made as a plain raster window it
+// spares the start-up loading the OpenGL driver, which the first window of the process would load
+// otherwise (top-level windows are made ready for GL children by default). Later windows keep the
+// default.
+void MakeRasterWindow(QWidget* window)
+{
+    if (window->windowHandle())
+        return;  // already made
+    const bool forced = QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets);
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, true);
+    window->winId();
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, forced);
 }
 
 template <typename T>
@@ -99,12 +122,27 @@ bool QGRTClientApp::IsRunning()
     if (!m_pSharedMemory)
         m_pSharedMemory = new QSharedMemory(SingleInstanceKey(QSystem::Instance()->Native));
     // Attaching and detaching again lets a segment that no process holds any more (left by a
-    // killed instance) go away.
-    for (int i = 0; i < 2; ++i) {
-        if (m_pSharedMemory->attach(QSharedMemory::ReadOnly))
-            m_pSharedMemory->detach();
+    // killed instance) go away. A segment is found through its key file in the temporary folder;
+    // when that file was removed (a cleaned folder) while the segment stayed, a new key file can
+    // name such a segment again, so the file is made before the attach, and a creation that
+    // meets a segment of the same name is tried again. A running instance keeps its segment
+    // attached, so every round finds it.
+    for (int round = 0; round < 4; ++round) {
+        const QString keyFile = m_pSharedMemory->nativeKey();
+        if (!QFile::exists(keyFile)) {
+            QFile file(keyFile);
+            file.open(QIODevice::WriteOnly);
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (m_pSharedMemory->attach(QSharedMemory::ReadOnly))
+                m_pSharedMemory->detach();
+        }
+        if (m_pSharedMemory->create(1, QSharedMemory::ReadWrite))
+            return false;
+        if (m_pSharedMemory->error() != QSharedMemory::AlreadyExists)
+            return true;
     }
-    return !m_pSharedMemory->create(1, QSharedMemory::ReadWrite);
+    return true;
 }
 
 void QGRTClientApp::ReleaseSharedMemory()
@@ -118,6 +156,7 @@ void QGRTClientApp::ReleaseSharedMemory()
 
 bool QGRTClientApp::Init()
 {
+    CDebugLog::Instance()->Init(QCommon::GetPublicConfigPath());
     InitLogic();
     QCommon::Instance()->RegisterObservers();
 
@@ -129,6 +168,7 @@ bool QGRTClientApp::Init()
         m_pLoginDlg = factory.CreateLoginDlg();
     if (!m_pLoginDlg)
         return false;
+    MakeRasterWindow(m_pLoginDlg);
     WindowShownNotice::Watch(m_pLoginDlg, "QGRTClientApp::Init", "sign-in window shown");
     if (ModalPrompts::Exec(m_pLoginDlg) != QDialog::Accepted)
         return false;
@@ -136,6 +176,9 @@ bool QGRTClientApp::Init()
     QSystem* system = QSystem::Instance();
     system->SetUserDirectory();
     ILogicAccess::Current().SetCurUserDataDir(Utf8(system->strCurDataPath));
+
+    m_pPictureDownloader = new PictureDownloader(system->strCurUserPath);
+    m_pUnreadMessageDB = new DBUnreadMessage(system->strCurDataPath);
 
     m_pMainFrame = factory.CreateMainWindow();
     if (m_pMainFrame) {
@@ -150,7 +193,20 @@ bool QGRTClientApp::Init()
         SendLoginReport(m_pUserManager, "login-os", QCommon::Instance()->GetWinVersion());
     }
 
+    // The notice for an account signed in elsewhere, prepared hidden; it goes with the main window.
+    if (m_pMainFrame) {
+        m_pRemoteLoginDlg = new ConfirmDlg(m_pMainFrame->Widget());
+        m_pRemoteLoginDlg->SetTitle(QCoreApplication::translate("QGRTClientApp", "Prompt"));
+        m_pRemoteLoginDlg->SetText(QCoreApplication::translate(
+            "QGRTClientApp", "Current account is login on the other place, prepare to logout..."));
+        m_pRemoteLoginDlg->HideCancelButton(true);
+        m_pRemoteLoginDlg->hide();
+    }
+
     m_pMessageNotification = factory.CreateMessageNotification();
+    m_pKeyMemory = new KeyMemory(system->strCurUserPath);
+    m_pSosAlarmDlg = new SosAlarmDlg();
+    m_pCallEventDlg = new CallEventDlg();
     m_pPushMessageCenter = factory.CreatePushMessageCenter();
     return true;
 }
@@ -199,7 +255,16 @@ int QGRTClientApp::UnInit()
     DeleteAndClear(m_pMainFrame);
     m_pRemoteLoginDlg = nullptr;  // went with the main window
     DeleteAndClear(m_pLoginDlg);
+    DeleteAndClear(m_pPictureDownloader);
     DeleteAndClear(m_pMessageNotification);
+    DeleteAndClear(m_pKeyMemory);
+    DeleteAndClear(m_pUnreadMessageDB);
+
+    // The display may turn off again.
+    if (DesktopServices::HasKeepAwake())
+        DesktopServices::KeepAwake().SetAwake(false);
+    DeleteAndClear(m_pSosAlarmDlg);
+    DeleteAndClear(m_pCallEventDlg);
 
     DeleteAndClear(m_pGroupTreeModel);
     QCommon::Instance()->UnregisterObservers();
@@ -210,6 +275,7 @@ int QGRTClientApp::UnInit()
         QCommon::RemoveOldFiles(system->strCurUserTempPath, true);
     if (!system->strCurUserPath.isEmpty())
         QCommon::RemoveOldFiles(system->strCurUserPath + QStringLiteral("/Cache"), true);
+    CDebugLog::Instance()->UnInit();  // the log is closed last
     return 0;
 }
 

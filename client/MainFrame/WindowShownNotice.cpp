@@ -15,8 +15,11 @@ void WindowShownNotice::Watch(QWidget* window, const char* function, const char*
 {
     if (!window)
         return;
-    window->winId();  // makes the native window, so that its expose events can be watched
     QWindow* handle = window->windowHandle();
+    if (!handle) {
+        window->winId();  // makes the native window, so that its expose events can be watched
+        handle = window->windowHandle();
+    }
     if (!handle)
         return;
     handle->installEventFilter(new WindowShownNotice(handle, function, text));

@@ -8,8 +8,9 @@ class QWidget;
 class WindowShownNotice : public QObject {
     Q_OBJECT
 public:
-    // Watches the top-level `window` (its native window is made now); `function` and `text` are
-    // string literals. The watcher goes with the window or after the line is written.
+    // Watches the top-level `window` (its native window is made now when it has no window handle
+    // yet); `function` and `text` are string literals. The watcher goes with the window or after
+    // the line is written.
     static void Watch(QWidget* window, const char* function, const char* text);
 
 protected:

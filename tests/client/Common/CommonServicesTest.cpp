@@ -8,6 +8,9 @@
 
 #include "ClientAppReset.h"
 #include "Common/ClientId.h"
+#include "Common/DesktopServices.h"
+#include "DiskSpaceDouble.h"
+#include "MachineIdDouble.h"
 #include "Common/QCommon.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "MainFrame/QGRTUIEvent.h"
@@ -199,6 +202,42 @@ private Q_SLOTS:
         QCOMPARE(root["clientVersion"].asString(), std::string("1.0.0"));
         QCOMPARE(QString::fromStdString(root["mac"].asString()), QCommon::Instance()->GetMacAddress());
         QCOMPARE(s->ServerAddress, QString("api-v2.example-v2"));  // the setting keeps its text
+    }
+
+    void diskSpaceLowBelowFiftyMebibytes_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("low");
+        QTest::newRow("49 MiB and some bytes") << qint64(49) * 1048576 + 1048575 << true;
+        QTest::newRow("exactly 50 MiB") << qint64(50) * 1048576 << false;
+        QTest::newRow("one byte") << qint64(1) << true;
+        QTest::newRow("many GiB") << qint64(200) * 1073741824 << false;
+        QTest::newRow("query failed") << qint64(-1) << true;
+    }
+    void diskSpaceLowBelowFiftyMebibytes()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(bool, low);
+        desktop::DiskSpaceDouble disk(bytes);
+        desktop::DiskSpace* previous = DesktopServices::Install(&disk);
+        QCOMPARE(QCommon::IsDiskSpaceLow(QStringLiteral("/media/überall/rec")), low);
+        DesktopServices::Install(previous);
+        QCOMPARE(disk.Queries(), QStringList{QStringLiteral("/media/überall/rec")});
+    }
+
+    void clientIdComesFromTheMachineIdWithoutAnInterface()
+    {
+        // Whatever this machine's interfaces, the id is a real interface's or the machine id's.
+        desktop::MachineIdDouble machine("0123456789abcdef0123456789abcdef");
+        desktop::MachineId* previous = DesktopServices::Install(&machine);
+        const QString id = QCommon::Instance()->GetMacAddress();
+        DesktopServices::Install(previous);
+        QList<ClientId::Interface> real;
+        for (const ClientId::Interface& i : ClientId::SystemInterfaces()) {
+            if (!i.loopback)
+                real.append(i);
+        }
+        QCOMPARE(id, ClientId::Choose(real, "0123456789abcdef0123456789abcdef"));
     }
 
     void displayLengthCountsIdeographsTwice_data()

@@ -4,10 +4,15 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QWindow>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "ClientAppReset.h"
+#include "Common/DesktopServices.h"
+#include "KeepAwakeDouble.h"
+#include "vtl/DPrintLog.h"
 #include "Common/QCommon.h"
 #include "FakeLogic.h"
 #include "MainFrame/QGRTClientApp.h"
@@ -247,10 +252,15 @@ private Q_SLOTS:
         }
         QVERIFY(theClientApp.m_pMessageNotification);
         QVERIFY(theClientApp.m_pPushMessageCenter);
+        // The account's stores live in its folders.
+        QVERIFY(theClientApp.m_pPictureDownloader && theClientApp.m_pUnreadMessageDB && theClientApp.m_pKeyMemory);
+        QVERIFY(QFileInfo(sandbox.PublicDir() + "/Data/acc0hash/Message.db").isFile());
+        QVERIFY(QFileInfo(sandbox.PublicDir() + "/User/acc0hash/Cache").isDir());
         QVERIFY(logic.Journal().IndexOf("factory:CreateMessageNotification") <
                 logic.Journal().IndexOf("factory:CreatePushMessageCenter"));
 
         theClientApp.UnInit();
+        QVERIFY(!theClientApp.m_pPictureDownloader && !theClientApp.m_pUnreadMessageDB && !theClientApp.m_pKeyMemory);
     }
 
     // Shutdown in its fixed order: windows and services, the tree model, the observers, the
@@ -265,12 +275,24 @@ private Q_SLOTS:
                            [](QDialog*) { theClientApp.m_strAccountHash = "h"; });
         QVERIFY(theClientApp.Init());
         theClientApp.m_pTestVersionConfigs = new SpyDialog(&logic.Journal(), "test-configs");
+        desktop::KeepAwakeDouble keepAwake;
+        desktop::KeepAwake* previous = DesktopServices::Install(&keepAwake);
+        keepAwake.SetAwake(true);  // video was playing
+        // The log is open from the start of Init.
+        QCOMPARE(QString::fromStdString(vtl::DPrintLog::instance()->GetFile()),
+                 sandbox.PublicDir() + "/log/veskPro.log");
         logic.Journal().Clear();
 
         theClientApp.UnInit();
+        DesktopServices::Install(previous);
+        QCOMPARE(keepAwake.Requests(), (QList<bool>{true, false}));
+        QVERIFY(vtl::DPrintLog::instance()->GetFile().empty());  // closed last
+        QVERIFY(QFile(sandbox.PublicDir() + "/log/veskPro.log").size() > 0);
         const std::vector<std::string> expected{
             "push-centre:deleted",  "test-configs:deleted",  "main-window:deleted",  "LoginDlg:deleted",
-            "popup:deleted",        "tree-model:deleted",    "user:RemoveObserver",  "device:RemoveObserver",
+            "popup:deleted",
+            "device:RemoveObserver",  // the incoming-call dialog, deleted after the SOS dialog
+            "tree-model:deleted",    "user:RemoveObserver",  "device:RemoveObserver",
             "record:RemoveObserver", "push:RemoveObserver",  "video:RemoveObserver", "monitor:RemoveObserver",
             "alarm:RemoveObserver", "logic:UnInit",          "release:monitor",      "release:video",
             "release:push",         "release:record",        "release:device",       "release:user",
@@ -305,6 +327,10 @@ private Q_SLOTS:
         FakeLogic logic;
         PromptAnswerer prompts;
         prompts.ExpectExec("LoginDlg", QDialog::Rejected, [](QDialog* dialog) {
+            // A plain raster window (no GL driver at start-up); other windows keep the default.
+            QVERIFY(dialog->windowHandle());
+            QCOMPARE(dialog->windowHandle()->surfaceType(), QSurface::RasterSurface);
+            QVERIFY(!QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets));
             const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
             QCOMPARE(buttons.size(), 1);
             QCOMPARE(buttons.at(0)->text(), QString("Cancel"));
@@ -377,6 +403,10 @@ private Q_SLOTS:
         QFETCH(QStringList, loginMode);
         FakeLogic logic;
         theClientApp.m_pDeviceManager = &logic.Device();
+        // A device asking for the login-mode question gets it; here it is refused.
+        PromptAnswerer prompts;
+        for (int i = 0; i < loginMode.size(); ++i)
+            prompts.ExpectExec(QStringLiteral("NPromptDlg"), QDialog::Rejected);
         QCommon* common = QCommon::Instance();
         QSignalSpy quits(common, &QCommon::SignalForceQuit);
         QSignalSpy modes(common, &QCommon::SignalParvixLoginModeSwitchDlg);
@@ -409,8 +439,11 @@ private Q_SLOTS:
         for (const QList<QVariant>& args : modes)
             serials.append(args.at(0).toString());
         QCOMPARE(serials, loginMode);
-        QCoreApplication::processEvents();  // the queued slots run on this thread and drop everything
-        QVERIFY(!theClientApp.m_bRestart);
+        QCoreApplication::processEvents();  // the queued slots run on this thread
+        QVERIFY(!theClientApp.m_bRestart);  // no main window: forced logouts are dropped
+        QCOMPARE(prompts.Pending(), 0);
+        if (!loginMode.isEmpty())
+            QCOMPARE(logic.Device().StoredLoginMode(loginMode.first().toStdString()), std::make_pair(std::string("safe"), true));
     }
 
     // The observer only emits on the bus thread; the slot runs queued on the GUI thread.

@@ -60,6 +60,12 @@ public:
         return m_out;
     }
     QString Err() const { return m_err; }
+    // What the process wrote on stderr so far (also while it runs).
+    QString ErrNow()
+    {
+        m_err += QString::fromUtf8(m_process.readAllStandardError());
+        return m_err;
+    }
     int ExitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus ExitStatus() const { return m_process.exitStatus(); }
     qint64 Pid() const { return m_process.processId(); }
@@ -186,7 +192,7 @@ private Q_SLOTS:
         SettingsSandbox sandbox;
         WriteDefaults(sandbox);
         Host first(HostArgs(sandbox, {"--host-login=show"}));
-        QVERIFY2(first.WaitFor("host: login show"), qPrintable(first.Out() + first.Err()));
+        QVERIFY2(first.WaitFor("host: login show"), qPrintable(first.Out() + first.ErrNow()));
 
         Host second(HostArgs(sandbox, QStringList{"--host-msgbox=1"} + args));
         QVERIFY(second.Finish());
@@ -197,15 +203,28 @@ private Q_SLOTS:
         QCOMPARE(first.Process().state(), QProcess::Running);
     }
 
+    void lockLeftByAKilledInstanceIsCleared_data()
+    {
+        QTest::addColumn<bool>("removeKeyFile");
+        QTest::newRow("key file kept") << false;
+        // A cleaned temporary folder: the lock's key file is gone, its segment is not.
+        QTest::newRow("key file removed") << true;
+    }
     void lockLeftByAKilledInstanceIsCleared()
     {
+        QFETCH(bool, removeKeyFile);
         SettingsSandbox sandbox;
         WriteDefaults(sandbox);
-        {
+        for (int run = 0; run < 3; ++run) {
             Host first(HostArgs(sandbox, {"--host-login=show"}));
-            QVERIFY(first.WaitFor("host: login show"));
+            QVERIFY2(first.WaitFor("host: login show"), qPrintable(first.Out() + first.ErrNow()));
             QCOMPARE(::kill(static_cast<pid_t>(first.Pid()), SIGKILL), 0);
             QVERIFY(first.Finish());
+            if (removeKeyFile) {
+                const QStringList keys = QDir(sandbox.Root() + "/tmp").entryList({"qipc_sharedmemory_*"}, QDir::Files);
+                QCOMPARE(keys.size(), 1);
+                QVERIFY(QFile::remove(sandbox.Root() + "/tmp/" + keys.at(0)));
+            }
         }
         Host second(HostArgs(sandbox, {}));
         QVERIFY(second.Finish());
@@ -218,7 +237,7 @@ private Q_SLOTS:
         SettingsSandbox sandbox;
         WriteDefaults(sandbox, true);
         Host domestic(HostArgs(sandbox, {"--host-login=show"}));
-        QVERIFY(domestic.WaitFor("host: login show"));
+        QVERIFY2(domestic.WaitFor("host: login show"), qPrintable(domestic.Out() + domestic.ErrNow()));
 
         // The international edition: its own program and public folders, the same user.
         const QString intlProgram = sandbox.Root() + "/program-en";
@@ -250,10 +269,47 @@ private Q_SLOTS:
         QVERIFY(host.Finish());
         QCOMPARE(host.ExitStatus(), QProcess::NormalExit);
         QCOMPARE(host.ExitCode(), 0);
-        QVERIFY2(host.Err().contains("exc.what = host length error"), qPrintable(host.Err()));
+        // The log file was open by then.
+        const QByteArray log = sandbox.ReadPublicFile("log/veskPro.log");
+        QVERIFY2(log.contains("exc.what = host length error"), log.constData());
         QVERIFY(!host.Out().contains("host: login"));
         // The user settings were not saved: shutdown did not run.
         QVERIFY(!QFile::exists(sandbox.PublicDir() + "/SystemConfig.ini"));
+    }
+
+    // A termination signal refuses the sign-in window, or leaves the event loop; the normal
+    // shutdown follows (the settings are saved, the log closed) and nothing starts again.
+    void terminationSignals_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("ready");
+        QTest::addColumn<int>("signo");
+        QTest::newRow("SIGTERM at sign-in") << QStringList{"--host-login=show"} << "host: login show" << SIGTERM;
+        QTest::newRow("SIGINT at sign-in") << QStringList{"--host-login=show"} << "host: login show" << SIGINT;
+        QTest::newRow("SIGHUP in the loop")
+            << QStringList{"--host-login=accept", "--host-after-login=stay"} << "host: main window stay" << SIGHUP;
+        QTest::newRow("SIGTERM in the loop")
+            << QStringList{"--host-login=accept", "--host-after-login=stay"} << "host: main window stay" << SIGTERM;
+    }
+    void terminationSignals()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, ready);
+        QFETCH(int, signo);
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox);
+        const QString record = sandbox.Root() + "/record.txt";
+        Host host(HostArgs(sandbox, args + QStringList{"--host-record=" + record}));
+        QVERIFY2(host.WaitFor(ready), qPrintable(host.Out() + host.ErrNow()));
+        QCOMPARE(::kill(static_cast<pid_t>(host.Pid()), signo), 0);
+        QVERIFY(host.Finish());
+        QCOMPARE(host.ExitStatus(), QProcess::NormalExit);
+        QCOMPARE(host.ExitCode(), 0);
+        QVERIFY2(host.Out().contains("host: ended 0"), qPrintable(host.Out()));
+        QVERIFY(sandbox.ReadPublicFile("SystemConfig.ini").contains("AskExitChoice=1"));
+        QFile file(record);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()).count("started"), 1);
     }
 
     void signedInThenQuit()

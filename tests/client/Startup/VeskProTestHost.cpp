@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QHash>
+#include <QSharedMemory>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -109,6 +110,8 @@ public:
     {
         Say("msgbox " + text);
         Record("msgbox " + text);
+        if (QSharedMemory* lock = theClientApp.m_pSharedMemory)
+            Say("lock " + lock->nativeKey() + ": " + lock->errorString());
         return g_options.value("msgbox", "1").toInt();
     }
     void ShowToast(const ToastParam_t& param) override { Say("toast " + param.text); }

@@ -232,6 +232,20 @@ private Q_SLOTS:
         QVERIFY(!QCommon::GetPublicConfigPath().startsWith(sandbox.ProgramDir()));
     }
 
+    // A relative folder is taken from where the program started, even after the settings made
+    // the program folder the current one.
+    void relativeDataFolderStaysWhereTheProgramStarted()
+    {
+        SettingsSandbox sandbox;
+        QDir::setCurrent(sandbox.Home());
+        qputenv("VESKPRO_DATA_DIR", "run-data");
+        const QString first = QCommon::GetPublicConfigPath();
+        QCOMPARE(first, sandbox.Home() + "/run-data");
+        QSystem::Instance();  // changes the current folder
+        QCOMPARE(QDir::currentPath(), sandbox.ProgramDir());
+        QCOMPARE(QCommon::GetPublicConfigPath(), first);
+    }
+
     void relativeXdgDataHomeIsIgnored()
     {
         SettingsSandbox sandbox(SettingsSandbox::DataFolder::kHomeOnly);

@@ -1,9 +1,10 @@
 #pragma once
-// The presenter that serves before the widget kit's is installed: plain Qt message boxes and
-// dialogs, and toasts written to the log. GUI thread only.
+// The program's modal prompts: message boxes are QGRTMsgBox, toasts TopToastWidget, skinned
+// dialogs run with QDialog::exec, files and folders come from Qt's file dialogs. This is the
+// presenter ModalPrompts uses unless a test installs its own. GUI thread only.
 #include "Common/ModalPrompts.h"
 
-class PlainPrompts : public ModalPrompts::Presenter {
+class SkinnedPrompts : public ModalPrompts::Presenter {
 public:
     int ShowMsgBox(QWidget* parent, const QString& text, int buttons, int screen) override;
     void ShowToast(const ToastParam_t& param) override;

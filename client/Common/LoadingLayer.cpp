@@ -1,0 +1,64 @@
+#include "Common/LoadingLayer.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
+
+#include "Common/QCommon.h"
+#include "Common/TranslucentWindow.h"
+
+LoadingLayer::LoadingLayer(QWidget* parent, bool spinner, bool translucent)
+    : QWidget(parent)
+    , m_bTranslucent(translucent)
+    , m_bSpinner(spinner)
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    TranslucentWindow::Apply(this);
+    m_pPicture = QCommon::Instance()->GetLocalPic(QString::fromLatin1(kPicture));
+    m_pTimer = new QTimer(this);
+    connect(m_pTimer, &QTimer::timeout, this, &LoadingLayer::OnTimeOut);
+}
+
+bool LoadingLayer::IsTimerActive() const
+{
+    return m_pTimer->isActive();
+}
+
+void LoadingLayer::Start()
+{
+    m_iAngle = 0;
+    if (m_bSpinner && !m_pTimer->isActive())
+        m_pTimer->start(kStepMs);
+    m_bRunning = true;
+    show();
+    raise();
+}
+
+void LoadingLayer::Stop()
+{
+    m_iAngle = 0;
+    if (m_bSpinner)
+        m_pTimer->stop();
+    hide();
+    m_bRunning = false;
+}
+
+void LoadingLayer::OnTimeOut()
+{
+    m_iAngle = (m_iAngle + 45) % 360;
+    update();
+}
+
+void LoadingLayer::paintEvent(QPaintEvent* /*event*/)
+{
+    if (!m_bRunning)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), m_bTranslucent ? QColor(255, 255, 255, 178) : QColor(Qt::white));
+    if (!m_bSpinner || !m_pPicture || m_pPicture->isNull())
+        return;
+    painter.translate(width() / 2, height() / 2);
+    painter.rotate(m_iAngle);
+    painter.drawImage(QPoint(-13, -13), *m_pPicture);
+}

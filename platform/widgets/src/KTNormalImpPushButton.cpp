@@ -1,0 +1,9 @@
+#include "KTGui/KTNormalImpPushButton.h"
+
+namespace KTGUI {
+
+KTNormalImpPushButton::KTNormalImpPushButton(QWidget* parent) : QPushButton(parent) {}
+
+KTNormalImpPushButton::~KTNormalImpPushButton() = default;
+
+}  // namespace KTGUI

@@ -1,0 +1,12 @@
+#include "KTGui/KTSortFilterProxyModel.h"
+
+namespace KTGUI {
+
+KTSortFilterProxyModel::KTSortFilterProxyModel(QObject* parent) : QSortFilterProxyModel(parent)
+{
+    setDynamicSortFilter(true);
+}
+
+KTSortFilterProxyModel::~KTSortFilterProxyModel() = default;
+
+}  // namespace KTGUI

@@ -1,0 +1,380 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>CallEventDlg</name>
+    <message>
+        <source>DB call</source>
+        <translation>门铃呼叫</translation>
+    </message>
+    <message>
+        <source>Accept VT</source>
+        <translation>接听</translation>
+    </message>
+    <message>
+        <source>Reject VT</source>
+        <translation>拒接</translation>
+    </message>
+    <message>
+        <source>receive [%1] call event</source>
+        <translation>收到[%1]的呼叫</translation>
+    </message>
+    <message>
+        <source>Call is accepted</source>
+        <translation>呼叫已被接听</translation>
+    </message>
+    <message>
+        <source>Accept failed</source>
+        <translation>接听失败</translation>
+    </message>
+</context>
+<context>
+    <name>CenterTipWidget</name>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>please select the device first</source>
+        <translation>请先选择设备</translation>
+    </message>
+    <message>
+        <source>The network is abnormal, please check the network connection</source>
+        <translation>网络异常，请检查网络连接</translation>
+    </message>
+    <message>
+        <source>Device has been deleted</source>
+        <translation>设备已被删除</translation>
+    </message>
+    <message>
+        <source>no cloud record</source>
+        <translation>暂无云录像</translation>
+    </message>
+    <message>
+        <source>no local record</source>
+        <translation>暂无本地录像</translation>
+    </message>
+    <message>
+        <source>Device offline</source>
+        <translation>设备离线</translation>
+    </message>
+    <message>
+        <source>No sd card</source>
+        <translation>无SD卡</translation>
+    </message>
+    <message>
+        <source>no right</source>
+        <translation>无权限</translation>
+    </message>
+    <message>
+        <source>no message</source>
+        <translation>暂无消息</translation>
+    </message>
+</context>
+<context>
+    <name>ColorDlgSkin</name>
+    <message>
+        <source>ColorDlgSkin</source>
+        <translation>内容</translation>
+    </message>
+</context>
+<context>
+    <name>ConfirmDlg</name>
+    <message>
+        <source>ConfirmDlg</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>EditTextBox</name>
+    <message>
+        <source>Can't be more than 20 characters.</source>
+        <translation>不能超过20个字符。</translation>
+    </message>
+</context>
+<context>
+    <name>NPromptDlg</name>
+    <message>
+        <source>PromptDlg</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>To Compatible</source>
+        <translation>切换兼容模式</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>PromptDlg</name>
+    <message>
+        <source>PromptDlg</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>No prompt</source>
+        <translation>不再提示</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>QGRTMsgBox</name>
+    <message>
+        <source>Form</source>
+        <translation>提示框</translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>No prompt</source>
+        <translation>不再提示</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Modify Nickname</source>
+        <translation>修改昵称</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Split 1</source>
+        <translation>1分屏</translation>
+    </message>
+    <message>
+        <source>Split 4</source>
+        <translation>4分屏</translation>
+    </message>
+    <message>
+        <source>Split 6</source>
+        <translation>6分屏</translation>
+    </message>
+    <message>
+        <source>Split 7</source>
+        <translation>7分屏</translation>
+    </message>
+    <message>
+        <source>Split 9</source>
+        <translation>9分屏</translation>
+    </message>
+    <message>
+        <source>Split 10</source>
+        <translation>10分屏</translation>
+    </message>
+    <message>
+        <source>Split 13</source>
+        <translation>13分屏</translation>
+    </message>
+    <message>
+        <source>Split 16</source>
+        <translation>16分屏</translation>
+    </message>
+    <message>
+        <source>Split 25</source>
+        <translation>25分屏</translation>
+    </message>
+</context>
+<context>
+    <name>SingleCalendarWidget</name>
+    <message>
+        <source>SingleCalendarWidget</source>
+        <translation>日历</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <translation>日</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>一</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>二</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>三</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>四</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>五</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>六</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>至</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>今天</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Jan</source>
+        <translation>1月</translation>
+    </message>
+    <message>
+        <source>Feb</source>
+        <translation>2月</translation>
+    </message>
+    <message>
+        <source>Mar</source>
+        <translation>3月</translation>
+    </message>
+    <message>
+        <source>Apr</source>
+        <translation>4月</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>5月</translation>
+    </message>
+    <message>
+        <source>Jun</source>
+        <translation>6月</translation>
+    </message>
+    <message>
+        <source>Jul</source>
+        <translation>7月</translation>
+    </message>
+    <message>
+        <source>Aug</source>
+        <translation>8月</translation>
+    </message>
+    <message>
+        <source>Sep</source>
+        <translation>9月</translation>
+    </message>
+    <message>
+        <source>Oct</source>
+        <translation>10月</translation>
+    </message>
+    <message>
+        <source>Nov</source>
+        <translation>11月</translation>
+    </message>
+    <message>
+        <source>Dec</source>
+        <translation>12月</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>年</translation>
+    </message>
+    <message>
+        <source>End time must greater than start time</source>
+        <translation>结束时间必须大于开始时间</translation>
+    </message>
+</context>
+<context>
+    <name>SosAlarmDlg</name>
+    <message>
+        <source>Form</source>
+        <translation>SOS报警</translation>
+    </message>
+    <message>
+        <source>warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>ignore</source>
+        <translation>忽略</translation>
+    </message>
+    <message>
+        <source>real</source>
+        <translation>实时预览</translation>
+    </message>
+    <message>
+        <source>evacuate</source>
+        <translation>撤防</translation>
+    </message>
+    <message>
+        <source>receive %1 SOS alarm</source>
+        <translation>收到%1的SOS报警</translation>
+    </message>
+</context>
+<context>
+    <name>WndSplitDlg</name>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>9</source>
+        <translation>9</translation>
+    </message>
+    <message>
+        <source>10</source>
+        <translation>10</translation>
+    </message>
+    <message>
+        <source>13</source>
+        <translation>13</translation>
+    </message>
+    <message>
+        <source>16</source>
+        <translation>16</translation>
+    </message>
+    <message>
+        <source>25</source>
+        <translation>25</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,317 @@
+// The message box and the confirm, prompt, password-frame and text dialogs: which buttons a
+// run shows and what it answers, the confirmed flags across runs (a close by the window system
+// after an earlier consent reports no consent), placement, and the painted prompt texts.
+#include <QApplication>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "Common/ColorDlgSkin.h"
+#include "Common/ConfirmDlg.h"
+#include "Common/NPromptDlg.h"
+#include "Common/PromptDlg.h"
+#include "Common/PwdInputDlg.h"
+#include "Common/QGRTMsgBox.h"
+#include "KitTestSupport.h"
+
+using kit_test::ScriptedPresenter;
+using kit_test::SkinSandbox;
+
+namespace {
+
+QWidget* Child(QWidget* dialog, const char* name)
+{
+    return dialog->findChild<QWidget*>(QString::fromLatin1(name));
+}
+
+bool Shown(QWidget* dialog, const char* name)
+{
+    QWidget* child = Child(dialog, name);
+    return child && !child->isHidden();
+}
+
+// Pixels of `rect` that differ from `background`.
+int InkIn(const QImage& image, const QRect& rect, const QColor& background)
+{
+    int ink = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (QColor(image.pixel(x, y)) != background)
+                ++ink;
+    return ink;
+}
+
+}  // namespace
+
+class PromptDialogsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void messageBoxShowsTheButtonsItIsAskedFor_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("none") << 0 << false << false;
+        QTest::newRow("OK") << 1 << true << false;
+        QTest::newRow("Cancel") << 2 << false << true;
+        QTest::newRow("both") << 3 << true << true;
+        QTest::newRow("other bits ignored") << 5 << true << false;
+    }
+    void messageBoxShowsTheButtonsItIsAskedFor()
+    {
+        QFETCH(int, buttons);
+        QFETCH(bool, ok);
+        QFETCH(bool, cancel);
+        SkinSandbox sandbox;
+        ScriptedPresenter prompts;
+        QGRTMsgBox box;
+        bool okShown = !ok;
+        bool cancelShown = !cancel;
+        prompts.Then([&](QDialog* d) {
+            okShown = Shown(d, "btnOK");
+            cancelShown = Shown(d, "btnCancel");
+            static_cast<QPushButton*>(Child(d, "btnClose"))->click();
+            return d->result();
+        });
+        QCOMPARE(box.ShowMessage(QStringLiteral("Delete?"), buttons, -1), 0);
+        QCOMPARE(okShown, ok);
+        QCOMPARE(cancelShown, cancel);
+        QCOMPARE(prompts.lastDialog, QStringLiteral("QGRTMsgBox"));
+    }
+
+    void messageBoxAnswersOneOnlyForOK()
+    {
+        SkinSandbox sandbox;
+        ScriptedPresenter prompts;
+        QGRTMsgBox box;
+        prompts.ThenClick("btnOK");
+        QCOMPARE(box.ShowMessage(QStringLiteral("Saved."), 1, -1), 1);
+        QVERIFY(Child(&box, "wgtBG")->isHidden());
+        // The same box runs again: its background is shown again for the run.
+        bool backgroundShown = false;
+        prompts.Then([&](QDialog* d) {
+            backgroundShown = Shown(d, "wgtBG");
+            static_cast<QPushButton*>(Child(d, "btnCancel"))->click();
+            return d->result();
+        });
+        QCOMPARE(box.ShowMessage(QStringLiteral("Again?"), 3, -1), 0);
+        QVERIFY(backgroundShown);
+
+        // Through the program's one entry: 1 accepted, 2 for every other way out.
+        prompts.ThenClick("btnOK");
+        QCOMPARE(ModalPrompts::ShowMsgBox(nullptr, QStringLiteral("Go?"), 3, -1), 1);
+        prompts.ThenClick("btnClose");
+        QCOMPARE(ModalPrompts::ShowMsgBox(nullptr, QStringLiteral("Go?"), 1, -1), 2);
+        prompts.ThenClick("btnCancel");
+        QCOMPARE(ModalPrompts::ShowMsgBox(nullptr, QStringLiteral("Go?"), 3, 1), 2);
+        QCOMPARE(prompts.unexpected, 0);
+    }
+
+    void messageBoxSizesItsTextAndKeepsTheCheckBox()
+    {
+        SkinSandbox sandbox;
+        ScriptedPresenter prompts;
+        QGRTMsgBox box;
+        QVERIFY(!Shown(&box, "chkNeverNotify"));
+        box.SetNoPromptVisible(true);
+        box.SetTextSize(500, -1);
+        QCOMPARE(box.width(), 520);
+        QCOMPARE(box.height(), 270);
+        QCOMPARE(Child(&box, "wgtBG")->width(), 500);
+        QCOMPARE(Child(&box, "wgtBG")->height(), 250);
+        const QString longText = QStringLiteral("This alarm has no record. Jump to the live preview of the channel instead?");
+        QPoint placed;
+        prompts.Then([&](QDialog* d) {
+            placed = d->pos();
+            static_cast<QCheckBox*>(Child(d, "chkNeverNotify"))->setChecked(true);
+            d->show();
+            kit_test::Shot(d, "QGRTMsgBox");
+            static_cast<QPushButton*>(Child(d, "btnOK"))->click();
+            return d->result();
+        });
+        QCOMPARE(box.ShowMessage(longText, 3, 1), 1);
+        QVERIFY(box.IsNoPromptChecked());
+        auto* label = static_cast<QLabel*>(Child(&box, "lblStr"));
+        QVERIFY(label->wordWrap());
+        QCOMPARE(label->height(), 60);
+        // Centred on the default screen whatever screen it was given.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(placed, QPoint(area.left() + area.width() / 2 - 260, area.top() + area.height() / 2 - 135));
+        // The check box keeps its state into the next run.
+        prompts.ThenClick("btnCancel");
+        box.ShowMessage(QStringLiteral("Next"), 3, -1);
+        QVERIFY(box.IsNoPromptChecked());
+    }
+
+    void confirmReportsOnlyOK()
+    {
+        SkinSandbox sandbox;
+        ConfirmDlg confirm;
+        confirm.SetTitle(QStringLiteral("Prompt"));
+        confirm.SetText(QStringLiteral("Continue the tour?"));
+        // A real modal run: the dialog hides itself, so exec answers 0 in every case.
+        QTimer::singleShot(0, &confirm, [&confirm] {
+            kit_test::Shot(&confirm, "ConfirmDlg");
+            static_cast<QPushButton*>(Child(&confirm, "btnOK"))->click();
+        });
+        QCOMPARE(confirm.ExecOnScreen(-1), 0);
+        QVERIFY(confirm.IsConfirmed());
+        QTimer::singleShot(0, &confirm, [&confirm] { static_cast<QPushButton*>(Child(&confirm, "btnClose"))->click(); });
+        QCOMPARE(confirm.ExecOnScreen(-1), 0);
+        QVERIFY(!confirm.IsConfirmed());
+        QTimer::singleShot(0, &confirm, [&confirm] { static_cast<QPushButton*>(Child(&confirm, "btnOK"))->click(); });
+        confirm.ExecOnScreen(-1);
+        QVERIFY(confirm.IsConfirmed());
+        // The next run is closed by the window system: not confirmed.
+        QTimer::singleShot(0, &confirm, [&confirm] { confirm.close(); });
+        QCOMPARE(confirm.ExecOnScreen(-1), 0);
+        QVERIFY(!confirm.IsConfirmed());
+    }
+
+    void confirmKeepsCancelHidden()
+    {
+        SkinSandbox sandbox;
+        ConfirmDlg confirm;
+        QVERIFY(Shown(&confirm, "btnCancel"));
+        confirm.HideCancelButton(true);
+        confirm.HideCancelButton(false);
+        QVERIFY(!Shown(&confirm, "btnCancel"));
+        QVERIFY(Shown(&confirm, "btnOK"));
+    }
+
+    void compatiblePromptResetsConsentOnEveryShow()
+    {
+        SkinSandbox sandbox;
+        NPromptDlg prompt;
+        QCOMPARE(static_cast<QPushButton*>(Child(&prompt, "btnOK"))->text(), QStringLiteral("To Compatible"));
+        QCOMPARE(static_cast<QPushButton*>(Child(&prompt, "btnCancel"))->text(), QStringLiteral("Cancel"));
+        QCOMPARE(Child(&prompt, "btnClose")->toolTip(), QStringLiteral("Close"));
+        QTimer::singleShot(0, &prompt, [&prompt] { static_cast<QPushButton*>(Child(&prompt, "btnOK"))->click(); });
+        prompt.ExecOnScreen(-1);
+        QVERIFY(prompt.IsConfirmed());
+        // Closed by the window system after the earlier "To Compatible": no consent.
+        QTimer::singleShot(0, &prompt, [&prompt] { prompt.close(); });
+        QCOMPARE(prompt.ExecOnScreen(-1), 0);
+        QVERIFY(!prompt.IsConfirmed());
+        QTimer::singleShot(0, &prompt, [&prompt] { static_cast<QPushButton*>(Child(&prompt, "btnOK"))->click(); });
+        prompt.ExecOnScreen(-1);
+        QTimer::singleShot(0, &prompt, [&prompt] { static_cast<QPushButton*>(Child(&prompt, "btnClose"))->click(); });
+        prompt.ExecOnScreen(-1);
+        QVERIFY(!prompt.IsConfirmed());
+    }
+
+    void compatiblePromptPaintsItsTexts()
+    {
+        SkinSandbox sandbox;
+        const QColor band(0x33, 0x66, 0xcc);
+        NPromptDlg prompt;
+        prompt.resize(360, 250);
+        const QImage empty = prompt.grab().toImage();
+        const QColor background(empty.pixel(180, 120));
+        QCOMPARE(QColor(empty.pixel(5, 5)), band);
+        QCOMPARE(QColor(empty.pixel(354, 60)), band);
+        // The title band, left of the close button.
+        QCOMPARE(InkIn(empty, QRect(1, 20, 299, 26), band), 0);
+        QCOMPARE(InkIn(empty, QRect(20, 85, 320, 65), background), 0);
+
+        prompt.SetPromptText(QStringLiteral("Prompt"),
+                             QStringLiteral("Device version is too low, suggest upgrade version or switch to compatible mode."));
+        const QImage painted = kit_test::Shot(&prompt, "NPromptDlg");
+        QVERIFY(InkIn(painted, QRect(1, 20, 299, 26), band) > 20);
+        QVERIFY(InkIn(painted, QRect(20, 85, 320, 65), background) > 50);
+        // Nothing is painted outside the two text areas and the band.
+        QCOMPARE(InkIn(painted, QRect(20, 160, 320, 20), background), 0);
+        // Both text lines stay inside the text area: the wrapped text spans more than one line.
+        int firstRow = -1;
+        int lastRow = -1;
+        for (int y = 85; y < 150; ++y) {
+            if (InkIn(painted, QRect(20, y, 320, 1), background) > 0) {
+                if (firstRow < 0)
+                    firstRow = y;
+                lastRow = y;
+            }
+        }
+        QVERIFY(lastRow - firstRow > QFontMetrics(prompt.font()).height());
+
+        // Without the band picture the texts are still painted.
+        sandbox.Remove("Skin/theme1/common/titleBg.png");
+        NPromptDlg bare;
+        bare.resize(360, 250);
+        bare.SetPromptText(QStringLiteral("Prompt"), QStringLiteral("Text"));
+        const QImage bareImage = bare.grab().toImage();
+        const QColor bareBackground(bareImage.pixel(180, 200));
+        QVERIFY(InkIn(bareImage, QRect(0, 20, 360, 26), bareBackground) > 0);
+        QCOMPARE(QColor(bareImage.pixel(5, 5)), bareBackground);
+    }
+
+    void promptWithNoPromptBox()
+    {
+        SkinSandbox sandbox;
+        PromptDlg prompt;
+        auto* check = static_cast<QCheckBox*>(Child(&prompt, "chkNoPrompt"));
+        check->setChecked(true);
+        QTimer::singleShot(0, &prompt, [&prompt] {
+            static_cast<QCheckBox*>(Child(&prompt, "chkNoPrompt"))->setChecked(true);
+            static_cast<QPushButton*>(Child(&prompt, "btnOK"))->click();
+        });
+        prompt.ExecOnScreen(-1);
+        QVERIFY(prompt.IsConfirmed());
+        QVERIFY(prompt.IsNoPrompt());
+        // Every show unchecks the box.
+        prompt.show();
+        QVERIFY(!check->isChecked());
+        static_cast<QPushButton*>(Child(&prompt, "btnCancel"))->click();
+        QVERIFY(!prompt.IsConfirmed());
+        QVERIFY(prompt.isHidden());
+    }
+
+    void passwordFrameCentresOverItsWidget()
+    {
+        SkinSandbox sandbox;
+        QWidget video;
+        video.setGeometry(100, 200, 640, 360);
+        video.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&video));
+        QCOMPARE(video.mapToGlobal(QPoint(0, 0)), QPoint(100, 200));
+        PwdInputDlg dialog;
+        QCOMPARE(dialog.objectName(), QStringLiteral("PwdInputDlg"));
+        dialog.resize(400, 300);
+        dialog.SetCenterWidget(&video);
+        dialog.show();
+        QCOMPARE(dialog.pos(), QPoint(220, 230));
+        dialog.hide();
+        video.move(300, 300);
+        QApplication::processEvents();
+        dialog.show();
+        QCOMPARE(dialog.pos(), video.mapToGlobal(QPoint(0, 0)) + QPoint(120, 30));
+        dialog.hide();
+        dialog.SetCenterWidget(nullptr);
+        dialog.move(5, 6);
+        dialog.show();
+        QCOMPARE(dialog.pos(), QPoint(5, 6));
+    }
+
+    void textDialogShowsItsContent()
+    {
+        SkinSandbox sandbox;
+        ColorDlgSkin dialog;
+        QCOMPARE(dialog.size(), QSize(600, 550));
+        QVERIFY(dialog.isModal());
+        dialog.SetContent(QStringLiteral("Licence"), QStringLiteral("Line one\nLine two"));
+        QCOMPARE(static_cast<QLabel*>(Child(&dialog, "labelTitle"))->text(), QStringLiteral("Licence"));
+        auto* text = static_cast<QTextEdit*>(Child(&dialog, "textEdit"));
+        QCOMPARE(text->toPlainText(), QStringLiteral("Line one\nLine two"));
+        QVERIFY(text->isReadOnly());
+        dialog.show();
+        kit_test::Shot(&dialog, "ColorDlgSkin");
+        static_cast<QPushButton*>(Child(&dialog, "btnClose"))->click();
+        QVERIFY(dialog.isHidden());
+    }
+};
+
+QTEST_MAIN(PromptDialogsTest)
+#include "PromptDialogsTest.moc"
