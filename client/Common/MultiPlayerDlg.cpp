@@ -8,6 +8,7 @@
 
 #include "Common/PixmapButtonEx.h"
 #include "Common/PlayBackSpeed.h"
+#include "Common/SpeedPopupPlacement.h"
 #include "Common/PlaybackWndInfo.h"
 #include "Common/PlayerDialogParts.h"
 #include "Common/ProgressBar.h"
@@ -299,10 +300,7 @@ void MultiPlayerDlg::OnBtnSpeed()
         return;
     }
     m_pSpeed->SetSpeed(GetPlaySpeed());
-    const QPoint g = ui->btnSpeed->mapToGlobal(QPoint(0, 0));
-    m_pSpeed->move(g.x() + ui->btnSpeed->width() / 2 - m_pSpeed->width() / 2, g.y() - m_pSpeed->height() - 5);
-    m_pSpeed->show();
-    m_pSpeed->activateWindow();
+    SpeedPopupPlacement::ShowAbove(m_pSpeed, ui->btnSpeed);
 }
 
 void MultiPlayerDlg::OnPlaybackSpeedChanged()

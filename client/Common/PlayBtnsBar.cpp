@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "Common/PlayBackSpeed.h"
+#include "Common/SpeedPopupPlacement.h"
 #include "ui_PlayBtnsBar.h"
 
 PlayBtnsBar::PlayBtnsBar(QWidget* parent, int iIndex) : QWidget(parent), ui(new Ui::PlayBtnsBar), m_iIndex(iIndex)
@@ -180,11 +181,7 @@ void PlayBtnsBar::OnBtn3SpeedClicked()
         return;
     }
     m_pSpeed->SetSpeed(m_iSpeed);
-    const QPoint button = ui->btn3Speed->mapToGlobal(QPoint(0, 0));
-    m_pSpeed->move(button.x() + ui->btn3Speed->width() / 2 - m_pSpeed->width() / 2,
-                   button.y() - m_pSpeed->height() - 5);
-    m_pSpeed->show();
-    m_pSpeed->activateWindow();
+    SpeedPopupPlacement::ShowAbove(m_pSpeed, ui->btn3Speed);
 }
 
 void PlayBtnsBar::OnSpeedMenu()

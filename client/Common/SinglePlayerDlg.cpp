@@ -14,6 +14,7 @@
 #include "Common/MessageTip.h"
 #include "Common/Notify/MessageInfo.h"
 #include "Common/PlayBackSpeed.h"
+#include "Common/SpeedPopupPlacement.h"
 #include "Common/PlayerDialogParts.h"
 #include "Common/ProgressBar.h"
 #include "Common/QCommon.h"
@@ -405,11 +406,7 @@ void SinglePlayerDlg::OnBtnSpeed()
         return;
     }
     m_pSpeed->SetSpeed(m_iPlaySpeed);
-    const QPoint g = ui->btnSpeed->mapToGlobal(QPoint(0, 0));
-    m_pSpeed->move(g.x() + ui->btnSpeed->geometry().width() / 2 - m_pSpeed->width() / 2,
-                   g.y() - m_pSpeed->height() - 5);
-    m_pSpeed->show();
-    m_pSpeed->activateWindow();
+    SpeedPopupPlacement::ShowAbove(m_pSpeed, ui->btnSpeed);
 }
 
 void SinglePlayerDlg::OnPlaybackSpeedChanged()
