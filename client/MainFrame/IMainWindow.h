@@ -25,4 +25,9 @@ public:
     // false takes it out (full-screen video and stay-on-top views pass false while they are up,
     // true when they leave). Never moves or resizes the window. Does nothing by default.
     virtual void SetTopMost(bool bTopMost) { (void)bTopMost; }
+    // What embedded pages ask of the main window: the friends page, adding a device (from the
+    // left bar or not), the store. Nothing until the main window offers them.
+    virtual void OnShowMyFriend() {}
+    virtual void OnShowDeviceAdd(bool /*bOpenFromLeftBar*/) {}
+    virtual void OnShowVeskStore() {}
 };
