@@ -9,7 +9,8 @@
 #   bench/report.sh --no-build run what build/bench already holds
 #
 # Environment: JOBS (build jobs, default 8), BENCH_TIMEOUT (seconds per program, default
-# 300), BENCH_LOAD_TIMEOUT (seconds for the 100,000-channel load, default 480).
+# 300), BENCH_LOAD_TIMEOUT (seconds for the 100,000-channel load, default 480),
+# BENCH_VIDEO_MINUTES (length of the video-grid run under Xvfb, default 10).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -19,6 +20,7 @@ bin="$out/bin"
 jobs="${JOBS:-8}"
 limit="${BENCH_TIMEOUT:-300}"
 load_limit="${BENCH_LOAD_TIMEOUT:-480}"
+video_minutes="${BENCH_VIDEO_MINUTES:-10}"
 
 build=1
 for arg in "$@"; do
@@ -32,7 +34,7 @@ done
 # Bench programs in the order they run.
 programs=(vtl_msgbus_bench logic_core_bench tamrix_bench tamrix_devcloud_bench devicemanager_load_bench
           push_latency_bench push_manager_latency_bench zropensdk_media_bench devicedata_bench
-          picture_downloader_bench client_startup_bench kit_bench)
+          picture_downloader_bench client_startup_bench kit_bench video_grid_bench)
 
 mkdir -p "$logs"
 if [[ $build -eq 1 ]]; then
@@ -70,8 +72,14 @@ declare -A state
 run() {
   local name="$1" seconds="$limit"
   shift
+  local launcher=()
   if [[ "$name" == devicemanager_load_bench ]]; then
     seconds="$load_limit"  # the tree takes at most 1,000 inserts a second: 100 s and more
+  fi
+  if [[ "$name" == video_grid_bench ]]; then
+    # A real X server of 3840 x 2160 for 25 cells of 640 x 360; the run takes its minutes.
+    seconds=$(awk -v m="$video_minutes" 'BEGIN { printf "%d", m * 60 + 120 }')
+    launcher=(xvfb-run -a -s "-screen 0 3840x2160x24" env QT_QPA_PLATFORM=xcb)
   fi
   if [[ ! -x "$bin/$name" ]]; then
     state[$name]="not built"
@@ -79,7 +87,7 @@ run() {
   fi
   echo "== running $name $*" >&2
   local started=$SECONDS
-  if timeout --kill-after=10 "$seconds" "$bin/$name" "$@" >"$logs/$name.log" 2>&1; then
+  if timeout --kill-after=10 "$seconds" "${launcher[@]}" "$bin/$name" "$@" >"$logs/$name.log" 2>&1; then
     state[$name]="ok"
     echo "   done in $((SECONDS - started)) s" >&2
     return 0
@@ -103,6 +111,7 @@ run devicedata_bench
 run picture_downloader_bench
 run client_startup_bench 10
 run kit_bench "$bin/Skin/theme1/main/maindlg.png"
+run video_grid_bench --minutes "$video_minutes"
 
 # value NAME SED-EXPRESSION [N]: the number the expression extracts from the Nth matching
 # line (default the first) of NAME's log, or the program's state when it did not run or
@@ -206,6 +215,12 @@ row "Drawing the fitted main skin at 1920x1080 (when painted)" \
     "$(value kit_bench "s/^main skin drawn at 1920x1080 ms: $num.*/\1/p")" "ms" "-"
 row "Laying out 5,000 equal cards after a resize" \
     "$(value kit_bench "s/^5000 cards laid out ms: $num.*/\1/p")" "ms" "<= 16 ms"
+row "Video grid, GUI-thread CPU per cell (25 cells of 640x360, 25 fps each)" \
+    "$(value video_grid_bench "s/^GUI thread CPU per cell: $num.*/\1/p")" "%" "<= 0.5 %"
+row "Video grid, pictures painted per cell and second" \
+    "$(value video_grid_bench "s/^pictures painted per cell and second: $num.*/\1/p")" "/s" "-"
+row "Video grid, resident memory growth from minute 1 to the end" \
+    "$(value video_grid_bench "s/^resident memory growth after minute 1: \(-\{0,1\}[0-9][0-9.]*\).*/\1/p")" "MiB" "<= 2 MB"
 
 fw=8 mw=8 aw=3
 for r in "${rows[@]}"; do

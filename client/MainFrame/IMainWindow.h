@@ -21,6 +21,10 @@ public:
     // The title bar: whether it is enabled, and enabling it again (the SOS and call dialogs).
     virtual bool IsTitleBarEnabled() const = 0;
     virtual void SetTitleBarEnabled(bool bEnabled) = 0;
+    // Stay-on-top band: true puts the window in it when its own stay-on-top setting is on,
+    // false takes it out (full-screen video and stay-on-top views pass false while they are up,
+    // true when they leave). Never moves or resizes the window. Does nothing by default.
+    virtual void SetTopMost(bool bTopMost) { (void)bTopMost; }
     // What embedded pages ask of the main window: the friends page, adding a device (from the
     // left bar or not), the store. Nothing until the main window offers them.
     virtual void OnShowMyFriend() {}

@@ -1,0 +1,223 @@
+// The render surface as the media SDK's sink: the newest picture wins, repaints are coalesced
+// while the GUI thread is busy, the size answered to players follows the widget, and the own
+// look drops the kept picture.
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "VideoWindow/QPlayWndVideoDraw.h"
+
+namespace {
+
+// The colour that codes frame `n` of surface `cell`.
+QRgb FrameColour(int cell, int n)
+{
+    return qRgb(n & 0xff, (n >> 8) & 0xff, cell);
+}
+
+// A BGRA picture of one colour, as the SDK hands it over, with the given stride.
+std::vector<uint8_t> Picture(int w, int h, int stride, QRgb colour)
+{
+    std::vector<uint8_t> bytes(static_cast<size_t>(stride) * h, 0x5a);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = bytes.data() + static_cast<size_t>(y) * stride + x * 4;
+            p[0] = static_cast<uint8_t>(qBlue(colour));
+            p[1] = static_cast<uint8_t>(qGreen(colour));
+            p[2] = static_cast<uint8_t>(qRed(colour));
+            p[3] = 255;
+        }
+    }
+    return bytes;
+}
+
+// Runs what the event loop has: posted calls, then the repaints they asked for.
+void Settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents();
+}
+
+QRgb CentreOf(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    return image.pixel(image.width() / 2, image.height() / 2);
+}
+
+}  // namespace
+
+class SinkSurfaceTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void manyProducersWhileTheGuiThreadIsBlocked()
+    {
+        constexpr int kCells = 25;
+        constexpr int kFrames = 40;
+        QWidget host;
+        auto* grid = new QGridLayout(&host);
+        grid->setSpacing(0);
+        grid->setContentsMargins(0, 0, 0, 0);
+        std::vector<QPlayWndVideoDraw*> surfaces;
+        for (int i = 0; i < kCells; ++i) {
+            auto* surface = new QPlayWndVideoDraw(&host);
+            grid->addWidget(surface, i / 5, i % 5);
+            surfaces.push_back(surface);
+        }
+        host.resize(5 * 64, 5 * 36);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        for (QPlayWndVideoDraw* surface : surfaces)
+            surface->SetOwnLook(false);
+        Settle();
+        std::vector<int> before;
+        for (QPlayWndVideoDraw* surface : surfaces) {
+            int w = 0;
+            int h = 0;
+            surface->GetFrameSize(&w, &h);
+            QCOMPARE(QSize(w, h), surface->size());
+            before.push_back(surface->PaintEvents());
+        }
+
+        // The GUI thread waits in join() while every producer delivers all of its pictures.
+        std::vector<std::thread> producers;
+        for (int cell = 0; cell < kCells; ++cell) {
+            producers.emplace_back([cell, surface = surfaces[cell]] {
+                int w = 0;
+                int h = 0;
+                surface->GetFrameSize(&w, &h);
+                for (int n = 1; n <= kFrames; ++n) {
+                    const std::vector<uint8_t> picture = Picture(w, h, w * 4, FrameColour(cell, n));
+                    surface->OnFrame(picture.data(), w, h, w * 4);
+                }
+            });
+        }
+        for (std::thread& producer : producers)
+            producer.join();
+        Settle();
+
+        for (int cell = 0; cell < kCells; ++cell) {
+            QPlayWndVideoDraw* surface = surfaces[cell];
+            QCOMPARE(surface->ReceivedFrames(), uint64_t(kFrames));
+            // One repaint for forty pictures, and it shows the last one.
+            QCOMPARE(surface->PaintEvents() - before[cell], 1);
+            QCOMPARE(CentreOf(surface), FrameColour(cell, kFrames));
+        }
+    }
+
+    void theSizeFollowsTheWidget()
+    {
+        QPlayWndVideoDraw surface;
+        int w = -1;
+        int h = -1;
+        surface.GetFrameSize(&w, &h);
+        QCOMPARE(QSize(w, h), QSize(0, 0));
+        surface.resize(320, 180);
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        surface.GetFrameSize(&w, &h);
+        QCOMPARE(QSize(w, h), QSize(320, 180));
+        surface.resize(640, 360);
+        surface.GetFrameSize(&w, &h);
+        QCOMPARE(QSize(w, h), QSize(640, 360));
+
+        // A picture of the old size is scaled while the resize is in flight.
+        surface.SetOwnLook(false);
+        const std::vector<uint8_t> old = Picture(320, 180, 320 * 4, qRgb(10, 200, 30));
+        surface.OnFrame(old.data(), 320, 180, 320 * 4);
+        const QImage shown = surface.grab().toImage();
+        QCOMPARE(shown.size(), QSize(640, 360));
+        QCOMPARE(shown.pixel(630, 350), qRgb(10, 200, 30));
+    }
+
+    void ownLookDropsTheKeptPicture()
+    {
+        QPlayWndVideoDraw surface;
+        surface.resize(64, 36);
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        const QRgb background = QPlayWndVideoDraw::BackgroundColor().rgb();
+        const std::vector<uint8_t> first = Picture(64, 36, 64 * 4, qRgb(200, 0, 0));
+        const std::vector<uint8_t> second = Picture(64, 36, 64 * 4, qRgb(0, 0, 200));
+
+        // While the own look is on (after construction) a picture is kept but not shown ...
+        QVERIFY(surface.IsOwnLook());
+        surface.OnFrame(first.data(), 64, 36, 64 * 4);
+        QCOMPARE(CentreOf(&surface), background);
+        // ... and shown as soon as it is switched off: nothing is lost before the first paint.
+        surface.SetOwnLook(false);
+        QCOMPARE(CentreOf(&surface), qRgb(200, 0, 0));
+
+        // Switching the own look on drops it: the old stream's picture never comes back.
+        surface.SetOwnLook(true);
+        QVERIFY(!surface.HasFrame());
+        surface.SetOwnLook(false);
+        QCOMPARE(CentreOf(&surface), background);
+        surface.OnFrame(second.data(), 64, 36, 64 * 4);
+        QCOMPARE(CentreOf(&surface), qRgb(0, 0, 200));
+    }
+
+    void rowsAreCopiedWithTheirStride()
+    {
+        QPlayWndVideoDraw surface;
+        surface.resize(8, 4);
+        surface.SetOwnLook(false);
+        // Rows padded to 48 bytes; the padding (0x5a) must not reach the picture.
+        std::vector<uint8_t> padded = Picture(8, 4, 48, qRgb(1, 2, 3));
+        padded[static_cast<size_t>(2) * 48 + 7 * 4 + 0] = 0xff;  // last pixel of row 2: blue 255
+        surface.OnFrame(padded.data(), 8, 4, 48);
+        const QImage image = surface.grab().toImage();
+        QCOMPARE(image.pixel(0, 0), qRgb(1, 2, 3));
+        QCOMPARE(image.pixel(7, 3), qRgb(1, 2, 3));
+        QCOMPARE(image.pixel(7, 2), qRgb(1, 2, 255));
+    }
+
+    void malformedPicturesAreDropped_data()
+    {
+        QTest::addColumn<int>("w");
+        QTest::addColumn<int>("h");
+        QTest::addColumn<int>("stride");
+        QTest::addColumn<bool>("null");
+        QTest::newRow("null") << 4 << 4 << 16 << true;
+        QTest::newRow("no width") << 0 << 4 << 16 << false;
+        QTest::newRow("negative height") << 4 << -1 << 16 << false;
+        QTest::newRow("stride too short") << 4 << 4 << 15 << false;
+        QTest::newRow("negative stride") << 4 << 4 << -16 << false;
+        QTest::newRow("wider than any screen") << VideoSinkSurface::kMaxSide + 1 << 1 << 4 * 16385 << false;
+    }
+    void malformedPicturesAreDropped()
+    {
+        QFETCH(int, w);
+        QFETCH(int, h);
+        QFETCH(int, stride);
+        QFETCH(bool, null);
+        QPlayWndVideoDraw surface;
+        const std::vector<uint8_t> bytes(64, 0);
+        surface.OnFrame(null ? nullptr : bytes.data(), w, h, stride);
+        QCOMPARE(surface.ReceivedFrames(), uint64_t(0));
+        QVERIFY(!surface.HasFrame());
+    }
+
+    void aSurfaceGoneBeforeItsRepaintIsNoHarm()
+    {
+        auto surface = std::make_unique<QPlayWndVideoDraw>();
+        surface->resize(16, 16);
+        surface->SetOwnLook(false);
+        const std::vector<uint8_t> picture = Picture(16, 16, 64, qRgb(9, 9, 9));
+        std::thread producer([&] { surface->OnFrame(picture.data(), 16, 16, 64); });
+        producer.join();
+        QCOMPARE(surface->ReceivedFrames(), uint64_t(1));
+        // The repaint request is posted to the widget and goes with it (ASan would see a late
+        // call reach freed memory).
+        surface.reset();
+        Settle();
+    }
+};
+
+QTEST_MAIN(SinkSurfaceTest)
+#include "SinkSurfaceTest.moc"
