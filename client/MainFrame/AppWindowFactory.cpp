@@ -1,6 +1,6 @@
 #include "MainFrame/AppWindowFactory.h"
 
-#include "MainFrame/PlaceholderLoginDlg.h"
+#include "MainFrame/LoginDlg.h"
 
 namespace {
 
@@ -10,7 +10,14 @@ AppWindowFactory* g_installed = nullptr;
 
 QDialog* AppWindowFactory::CreateLoginDlg()
 {
-    return new PlaceholderLoginDlg(nullptr);
+    auto* dialog = new LoginDlg(nullptr);
+    dialog->SetMoveTarget(dialog, true);
+    return dialog;
+}
+
+QDialog* AppWindowFactory::CreateTestVersionConfigs()
+{
+    return nullptr;
 }
 
 IMainWindow* AppWindowFactory::CreateMainWindow()

@@ -21,4 +21,9 @@ public:
     // The title bar: whether it is enabled, and enabling it again (the SOS and call dialogs).
     virtual bool IsTitleBarEnabled() const = 0;
     virtual void SetTitleBarEnabled(bool bEnabled) = 0;
+    // The number of module tabs, the workbench included (a window without modules has one).
+    virtual int GetTabCount() const { return 1; }
+    // Asks the record-playback page whether running downloads are to be kept (the user refused
+    // to end them): true means the caller must not go on. False without such a page.
+    virtual bool CheckDownloadTasks() { return false; }
 };
