@@ -16,6 +16,11 @@ function(vesk_qtest)
     add_test(NAME ${T_NAME}
              COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${T_NAME}>)
     set(_platform QT_QPA_PLATFORM=xcb)
+    # The xcb plugin's keyboard library reads its strings correctly but trips ASan's strict
+    # string checks: programs on X run without that one check unless the test says otherwise.
+    if(NOT "${T_ENV}" MATCHES "ASAN_OPTIONS=")
+      string(APPEND _platform ";ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0")
+    endif()
   else()
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     set(_platform QT_QPA_PLATFORM=offscreen)
