@@ -564,6 +564,7 @@ void LoginDlg::OnBtnForgetPwd()
 
 void LoginDlg::OpenAccountPage(const QString& path)
 {
+    // The account service and the enterprise site are the cloud's own web root.
     QSystem* system = QSystem::Instance();
     QUrl url;
     url.setScheme(system->Https ? QStringLiteral("https") : QStringLiteral("http"));
@@ -571,20 +572,14 @@ void LoginDlg::OpenAccountPage(const QString& path)
     if (system->ServerPort > 0)
         url.setPort(system->ServerPort);
     url.setPath(path);
-    url.setQuery(QStringLiteral("client=pro"));
+    if (path != QLatin1String("/"))
+        url.setQuery(QStringLiteral("client=pro"));
     LinkOpener::OpenWebAddress(url);
 }
 
 void LoginDlg::OnBtnCreateEnterprise()
 {
-    QSystem* system = QSystem::Instance();
-    QUrl url;
-    url.setScheme(system->Https ? QStringLiteral("https") : QStringLiteral("http"));
-    url.setHost(system->ServerAddress);
-    if (system->ServerPort > 0)
-        url.setPort(system->ServerPort);
-    url.setPath(QStringLiteral("/"));
-    LinkOpener::OpenWebAddress(url);
+    OpenAccountPage(QStringLiteral("/"));
 }
 
 void LoginDlg::OnBtnUserNameTextChanged(const QString& text)

@@ -19,6 +19,7 @@
 #include "Common/DesktopServices.h"
 #include "FakeLogic.h"
 #include "MachineIdDouble.h"
+#include "MainFrame/IMainWindow.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "ManualClock.h"
 #include "PromptAnswerer.h"
@@ -74,6 +75,22 @@ struct Fixture {
     desktop::MachineIdDouble machine;
     desktop::MachineId* previousId = nullptr;
     ManualClock clock;
+};
+
+// A main window with the module tabs and the download question the title bar and the switcher ask.
+class TestMainWindow : public IMainWindow {
+public:
+    QWidget* Widget() override { return &widget; }
+    void OnLogout() override {}
+    void OnQuit() override {}
+    ILiveView* GetRealMonitor() override { return nullptr; }
+    bool IsTitleBarEnabled() const override { return true; }
+    void SetTitleBarEnabled(bool) override {}
+    int GetTabCount() const override { return tabs; }
+    bool CheckDownloadTasks() override { return keepDownloads; }
+    QWidget widget;
+    int tabs = 1;
+    bool keepDownloads = false;
 };
 
 template <typename T>

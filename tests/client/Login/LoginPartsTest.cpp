@@ -15,23 +15,6 @@
 
 using namespace login_test;
 
-namespace {
-
-class TabsWindow : public IMainWindow {
-public:
-    QWidget* Widget() override { return &widget; }
-    void OnLogout() override {}
-    void OnQuit() override {}
-    ILiveView* GetRealMonitor() override { return nullptr; }
-    bool IsTitleBarEnabled() const override { return true; }
-    void SetTitleBarEnabled(bool) override {}
-    int GetTabCount() const override { return tabs; }
-    QWidget widget;
-    int tabs = 1;
-};
-
-}  // namespace
-
 class LoginPartsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -160,7 +143,7 @@ private Q_SLOTS:
         PromptAnswerer& prompts = f.prompts;
         theClientApp.m_vecCorpInfo = {Corp("b", "b corp"), Corp("A", "A corp"), Corp("c", "c corp")};
         theClientApp.m_strCurCorpId = "b";
-        TabsWindow window;
+        TestMainWindow window;
         theClientApp.m_pMainFrame = &window;
         QWidget parent;
         auto* list = new CorpListDlg(&parent);

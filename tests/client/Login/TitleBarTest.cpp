@@ -14,19 +14,6 @@ using namespace login_test;
 
 namespace {
 
-class DownloadsWindow : public IMainWindow {
-public:
-    QWidget* Widget() override { return &widget; }
-    void OnLogout() override {}
-    void OnQuit() override {}
-    ILiveView* GetRealMonitor() override { return nullptr; }
-    bool IsTitleBarEnabled() const override { return true; }
-    void SetTitleBarEnabled(bool) override {}
-    bool CheckDownloadTasks() override { return keepDownloads; }
-    QWidget widget;
-    bool keepDownloads = false;
-};
-
 struct TitleFixture : Fixture {
     explicit TitleFixture(const QByteArray& storedCorp)
     {
@@ -43,7 +30,7 @@ struct TitleFixture : Fixture {
         theClientApp.m_pMainFrame = &window;
     }
     ~TitleFixture() { theClientApp.m_pMainFrame = nullptr; }
-    DownloadsWindow window;
+    TestMainWindow window;
 };
 
 }  // namespace
