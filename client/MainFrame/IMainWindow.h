@@ -26,4 +26,9 @@ public:
     // Asks the record-playback page whether running downloads are to be kept (the user refused
     // to end them): true means the caller must not go on. False without such a page.
     virtual bool CheckDownloadTasks() { return false; }
+    // What embedded pages ask of the main window: the friends page, adding a device (from the
+    // left bar or not), the store. Nothing until the main window offers them.
+    virtual void OnShowMyFriend() {}
+    virtual void OnShowDeviceAdd(bool /*bOpenFromLeftBar*/) {}
+    virtual void OnShowVeskStore() {}
 };

@@ -57,6 +57,13 @@ bool ApiHandlers::Has(const std::string& group, const std::string& operation) co
     return m_handlers.count(group + "/" + operation) > 0;
 }
 
+std::string OwnAddressOf(const ServiceAddress& self, const std::string& address) {
+    if (address.size() < 2 || address[0] != '/' || address[1] == '/') {
+        return address;
+    }
+    return "http://" + self.host + ":" + std::to_string(self.httpPort) + address;
+}
+
 ApiResult ApiHandlers::Handle(const ApiCall& call) {
     auto it = m_handlers.find(call.group + "/" + call.operation);
     if (it == m_handlers.end()) {
@@ -85,7 +92,7 @@ ApiResult ApiHandlers::LoginAccount(const ApiCall& call) {
     r.data["nickname"] = account.nickname;
     r.data["email"] = "";
     r.data["sessionId"] = s.sessionId;
-    r.data["avatarUrl"] = account.avatarUrl;
+    r.data["avatarUrl"] = OwnAddressOf(m_self, account.avatarUrl);
     r.data["uuid"] = s.uuid;
     return r;
 }

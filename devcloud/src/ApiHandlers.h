@@ -52,6 +52,11 @@ struct ServiceAddress {
     int httpPort = 0;
 };
 
+// A fixture address as devcloud hands it out: a root-relative one ("/static/x.png") names a
+// file of devcloud's web root and becomes "http://{host}:{http port}/static/x.png"; any other
+// text (a full address, "") stays as it is. Any thread.
+std::string OwnAddressOf(const ServiceAddress& self, const std::string& address);
+
 class ApiHandlers {
 public:
     ApiHandlers(const FixtureModel& fixture, SessionStore& sessions, ServiceAddress self);

@@ -47,6 +47,7 @@ const TextOption kTexts[] = {
     {"--control-token", &Options::controlToken, "the control token must not be empty", false},
     {"--fixture", &Options::fixtureFile, nullptr, false},
     {"--cert-dir", &Options::certDir, nullptr, false},
+    {"--web-root", &Options::webRoot, "the web root folder must not be empty", false},
     {"--prelogin-identity", &Options::preLoginIdentity, nullptr, false},
     {"--prelogin-key", &Options::preLoginKey, nullptr, false},
     {"--push-user", &Options::pushUser, nullptr, false},
@@ -150,6 +151,7 @@ std::string OptionsUsage() {
            "random)\n"
            "  --fixture FILE            demo data (default: the installed demo fixture)\n"
            "  --cert-dir DIR            folder with server.pem and server.key\n"
+           "  --web-root DIR            static web pages served on GET (default: the build's)\n"
            "  --prelogin-identity TEXT  identity of calls made before a login\n"
            "  --prelogin-key TEXT       its signing key\n"
            "  --generate-channels N     add a generated organisation with N channels\n"

@@ -14,6 +14,7 @@ struct DevCloudOptions {
     std::string controlToken;        // empty: a random one is made at start
     std::string fixtureFile;         // empty: the demo fixture installed with the program
     std::string certDir;             // holds server.pem and server.key; empty: the build's
+    std::string webRoot;             // static web pages served on GET; empty: the build's
     std::string preLoginIdentity;    // empty: the built-in default
     std::string preLoginKey;         // empty: the built-in default
     int generateChannels = 0;        // > 0: add a generated organisation of this many channels

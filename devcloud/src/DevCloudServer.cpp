@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <mutex>
 
 #include "DevCloudCodes.h"
@@ -70,7 +72,8 @@ std::mutex g_logLock;
 DevCloudServer::DevCloudServer(FixtureModel fixture, ServerSettings settings)
     : m_fixture(std::move(fixture)),
       m_settings(std::move(settings)),
-      m_replay(int64_t{m_settings.timestampWindowSec} * 1000) {}
+      m_replay(int64_t{m_settings.timestampWindowSec} * 1000),
+      m_webRoot(m_settings.webRoot) {}
 
 DevCloudServer::~DevCloudServer() {
     Stop();
@@ -204,6 +207,21 @@ void DevCloudServer::InstallPictureRoutes(httplib::Server& server) {
                });
 }
 
+void DevCloudServer::InstallWebRoutes(httplib::Server& server) {
+    server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string file = m_webRoot.FileFor(req.path);
+        std::ifstream in(file, std::ios::binary);
+        if (file.empty() || !in) {
+            res.status = 404;
+            res.set_content("not found\n", "text/plain; charset=utf-8");
+            return;
+        }
+        std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(body, WebRoot::MimeTypeOf(file).c_str());
+    });
+}
+
 bool DevCloudServer::Start(std::string* error) {
     ApiRouter::Logger logger;
     if (m_settings.verbose) {
@@ -250,10 +268,12 @@ bool DevCloudServer::Start(std::string* error) {
     InstallApiRoutes(*m_http);
     InstallControlRoutes(*m_http);
     InstallPictureRoutes(*m_http);
+    InstallWebRoutes(*m_http);
     m_httpThread = std::thread([this] { m_http->listen_after_bind(); });
     if (m_https) {
         InstallErrorHandling(*m_https);
         InstallApiRoutes(*m_https);
+        InstallWebRoutes(*m_https);
         m_httpsThread = std::thread([this] { m_https->listen_after_bind(); });
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // DevCloudServer: the HTTP and HTTPS listeners of devcloud with their routes: /api/... on both
-// (ApiRouter), /_control/... on HTTP only (ControlApi). Owns the state the routes share.
+// (ApiRouter), /_control/... on HTTP only (ControlApi), and every other GET path on both from the
+// web root (WebRoot). Owns the state the routes share.
 // Threads: Start, Stop and the port getters on the owner's thread; requests are served on the
 // HTTP library's pool threads.
 #include <memory>
@@ -19,6 +20,7 @@
 #include "ReplayGuard.h"
 #include "RequestVerifier.h"
 #include "SessionStore.h"
+#include "WebRoot.h"
 
 namespace httplib {
 class Server;
@@ -42,6 +44,8 @@ struct ServerSettings {
     // > 0: devcloud's media server listens on this port of the same host; the picture
     // addresses devcloud hands out (/media/picture/... on its HTTP port) are fetched there.
     int mediaHttpPort = 0;
+    // Folder of the static web pages served on GET (WebRoot); empty: none.
+    std::string webRoot;
 };
 
 class DevCloudServer {
@@ -64,6 +68,8 @@ private:
     void InstallControlRoutes(httplib::Server& server);
     void InstallErrorHandling(httplib::Server& server);
     void InstallPictureRoutes(httplib::Server& server);
+    // Last: every GET path the routes before did not take.
+    void InstallWebRoutes(httplib::Server& server);
     bool Bind(httplib::Server& server, int wanted, int* bound, std::string* error);
 
     FixtureModel m_fixture;
@@ -78,6 +84,7 @@ private:
     std::unique_ptr<ControlApi> m_control;
     std::unique_ptr<PushPublisher> m_pushPublisher;
     std::unique_ptr<PushControl> m_pushControl;
+    WebRoot m_webRoot;
     std::unique_ptr<httplib::Server> m_http;
     std::unique_ptr<httplib::SSLServer> m_https;
     std::thread m_httpThread;

@@ -32,7 +32,7 @@ const FixtureAccount* AccountOf(const FixtureModel& fixture, const ApiCall& call
     return fixture.FindAccount(call.caller.session.account);
 }
 
-vtl::Json::Value MiniAppsJson(const FixtureCorp& corp) {
+vtl::Json::Value MiniAppsJson(const FixtureCorp& corp, const ServiceAddress& self) {
     vtl::Json::Value apps(vtl::Json::arrayValue);
     for (const FixtureMiniApp& m : corp.miniApps) {
         vtl::Json::Value a(vtl::Json::objectValue);
@@ -40,8 +40,8 @@ vtl::Json::Value MiniAppsJson(const FixtureCorp& corp) {
         a["appCode"] = m.appText6;
         a["appDesc"] = m.appDesc;
         a["appStatus"] = m.appStatus;
-        a["appUrl"] = m.appText5;
-        a["appIcon"] = m.appIcon;
+        a["appUrl"] = OwnAddressOf(self, m.appText5);
+        a["appIcon"] = OwnAddressOf(self, m.appIcon);
         a["appName"] = m.appName;
         apps.append(a);
     }
@@ -137,7 +137,7 @@ ApiResult UserDataApis::BannerList(const ApiCall& /*call*/) {
         vtl::Json::Value v(vtl::Json::objectValue);
         v["bannerId"] = b.bannerId;
         v["title"] = b.title;
-        v["imageUrl"] = b.imageUrl;
+        v["imageUrl"] = OwnAddressOf(m_self, b.imageUrl);
         banners.append(v);
     }
     r.data["banners"] = banners;
@@ -159,10 +159,10 @@ ApiResult UserDataApis::CorpMiniAppList(const ApiCall& call) {
         vtl::Json::Value c(vtl::Json::objectValue);
         c["corpId"] = corp->corpId;
         c["corpName"] = corp->corpName;
-        c["corpIcon"] = corp->corpIcon;
+        c["corpIcon"] = OwnAddressOf(m_self, corp->corpIcon);
         c["sdkParam"] = corp->sdkParam;
         c["pushParam"] = corp->pushParam;
-        c["miniApps"] = MiniAppsJson(*corp);
+        c["miniApps"] = MiniAppsJson(*corp, m_self);
         corps.append(c);
     }
     r.data["corps"] = corps;
@@ -178,9 +178,9 @@ ApiResult UserDataApis::CorpInfo(const ApiCall& call) {
     }
     ApiResult r;
     r.data["corpName"] = corp->corpName;
-    r.data["corpIcon"] = corp->corpIcon;
+    r.data["corpIcon"] = OwnAddressOf(m_self, corp->corpIcon);
     r.data["sdkParam"] = corp->sdkParam;
-    r.data["miniApps"] = MiniAppsJson(*corp);
+    r.data["miniApps"] = MiniAppsJson(*corp, m_self);
     return r;
 }
 

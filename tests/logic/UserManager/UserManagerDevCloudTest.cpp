@@ -101,6 +101,12 @@ protected:
         auto a = h.Call<UserManagerGetBannerListEvent>([](UserManager& u) { return u.GetBannerList(); });
         return a ? a->iResult : -100;
     }
+    // A fixture address as devcloud hands it out: root-relative ones on its own HTTP address.
+    static std::string Resolved(const std::string& address) {
+        if (address.size() < 2 || address[0] != '/' || address[1] == '/')
+            return address;
+        return "http://" + s_cloud->Host() + ":" + std::to_string(s_cloud->HttpPort()) + address;
+    }
     // The journal's calls of one operation, in order.
     static std::vector<DevCloudCall> Calls(const std::string& operation) {
         return DevCloudTest::CallsOf(*s_cloud, operation);
@@ -304,7 +310,7 @@ TEST_F(UserManagerDevCloudTest, BannersAndMiniAppsKeepTheirFieldOrder) {
     ASSERT_EQ(banners->vecBanner.size(), fb.size());
     ASSERT_FALSE(banners->vecBanner.empty());
     for (unsigned i = 0; i < fb.size(); ++i) {
-        EXPECT_EQ(banners->vecBanner[i].strImageUrl, fb[i]["imageUrl"].asString());
+        EXPECT_EQ(banners->vecBanner[i].strImageUrl, Resolved(fb[i]["imageUrl"].asString()));
         EXPECT_EQ(banners->vecBanner[i].strBannerText2, fb[i]["title"].asString());
         EXPECT_EQ(banners->vecBanner[i].strBannerText3, fb[i]["bannerId"].asString());
     }
@@ -315,8 +321,8 @@ TEST_F(UserManagerDevCloudTest, BannersAndMiniAppsKeepTheirFieldOrder) {
             EXPECT_EQ(apps[i].strAppId, fa[i]["appId"].asString());
             EXPECT_EQ(apps[i].strAppName, fa[i]["appName"].asString());
             EXPECT_EQ(apps[i].strAppDesc, fa[i]["appDesc"].asString());
-            EXPECT_EQ(apps[i].strAppIcon, fa[i]["appIcon"].asString());
-            EXPECT_EQ(apps[i].strAppText5, fa[i]["appText5"].asString());
+            EXPECT_EQ(apps[i].strAppIcon, Resolved(fa[i]["appIcon"].asString()));
+            EXPECT_EQ(apps[i].strAppText5, Resolved(fa[i]["appText5"].asString()));
             EXPECT_EQ(apps[i].strAppText6, fa[i]["appText6"].asString());
             EXPECT_EQ(apps[i].strAppStatus, fa[i]["appStatus"].asString());
         }
@@ -338,6 +344,7 @@ TEST_F(UserManagerDevCloudTest, BannersAndMiniAppsKeepTheirFieldOrder) {
             if (fc["corpId"].asString() != corp.strCorpId)
                 continue;
             EXPECT_EQ(corp.strCorpName, fc["corpName"].asString());
+            EXPECT_EQ(corp.strCorpIcon, Resolved(fc["corpIcon"].asString()));
             EXPECT_EQ(corp.strSdkParam, fc["sdkParam"].asString());
             EXPECT_EQ(corp.strPushParam, fc["pushParam"].asString());
             checkApps(corp.vecMiniApp, fc["miniApps"]);

@@ -1,0 +1,66 @@
+#include "Monitor/DeviceConfig/DeviceConfig.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "Common/QCommon.h"
+#include "MainFrame/QGRTClientApp.h"
+#include "QWebBrowser/JavaScriptText.h"
+#include "QWebBrowser/QWebBrowser.h"
+
+namespace {
+
+QString WithoutLineBreaks(QString text)
+{
+    text.remove(QLatin1Char('\n'));
+    text.remove(QLatin1Char('\r'));
+    return text;
+}
+
+}  // namespace
+
+DeviceConfig::DeviceConfig(QWidget* parent) : CommonJSLoadDlg(parent, false, false)
+{
+    setObjectName(QStringLiteral("DeviceConfig"));
+    SetDrawBorder(false);
+}
+
+void DeviceConfig::LoadPage()
+{
+    LoadUrl(QCommon::GetWebPageUrl(0));
+}
+
+QString DeviceConfig::SilenceMessageScript(const QString& strJson)
+{
+    return JavaScriptText::Call(QStringLiteral("pushMessage"),
+                                {QStringLiteral("silenceMessage"), WithoutLineBreaks(strJson)});
+}
+
+void DeviceConfig::PushSilenceMessage(QString strJson)
+{
+    Browser()->RunJavaScript(SilenceMessageScript(strJson));
+}
+
+QString DeviceConfig::CorpInfoJson(const std::vector<ZRLogic::CorpInfo_t>& corps, const QString& corpId)
+{
+    const std::string id = corpId.toStdString();
+    for (const ZRLogic::CorpInfo_t& corp : corps) {
+        if (corp.strCorpId != id)
+            continue;
+        QJsonObject info;
+        info.insert(QStringLiteral("corpId"), QString::fromStdString(corp.strCorpId));
+        info.insert(QStringLiteral("corpName"), QString::fromStdString(corp.strCorpName));
+        info.insert(QStringLiteral("corpIcon"), QString::fromStdString(corp.strCorpIcon));
+        return WithoutLineBreaks(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
+    }
+    return QString();
+}
+
+void DeviceConfig::OnQuery(const QString& name, const QString& param, QString& result)
+{
+    if (name == QLatin1String("GetCurCorpInfo")) {
+        result = CorpInfoJson(theClientApp.m_vecCorpInfo, theClientApp.m_strCurCorpId);
+        return;
+    }
+    CommonJSLoadDlg::OnQuery(name, param, result);
+}

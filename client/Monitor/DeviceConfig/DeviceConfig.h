@@ -1,0 +1,31 @@
+#pragma once
+// DeviceConfig: the device-configuration page of the monitor module: the web-page dialog without
+// title bar and loading layer, showing the cloud's device-list page of the current
+// organisation. It builds the page's address, pushes device messages into the page and answers
+// "GetCurCorpInfo"; every other query is the dialog's. GUI thread only.
+#include <QString>
+#include <vector>
+
+#include "ZRLogicRecords.h"
+
+#include "Common/JSLoadUI/CommonJSLoadDlg.h"
+
+class DeviceConfig : public CommonJSLoadDlg {
+    Q_OBJECT
+public:
+    explicit DeviceConfig(QWidget* parent);
+
+    // Loads the device-list page (whenever the current organisation is set or changed).
+    void LoadPage();
+    // Hands a device push message to the page's pushMessage, on one line.
+    void PushSilenceMessage(QString strJson);
+
+    void OnQuery(const QString& name, const QString& param, QString& result) override;
+
+    // The script that hands a push message to the page: line breaks removed, the text an
+    // escaped string literal.
+    static QString SilenceMessageScript(const QString& strJson);
+    // The compact JSON answer of "GetCurCorpInfo" for the organisation `corpId` of the list;
+    // empty when none matches.
+    static QString CorpInfoJson(const std::vector<ZRLogic::CorpInfo_t>& corps, const QString& corpId);
+};

@@ -1,0 +1,87 @@
+#include "QWebBrowser/CWebEnginePage.h"
+
+#include <QWebEngineCertificateError>
+
+#include "QWebBrowser/NewWindowCatcher.h"
+#include "QWebBrowser/WebOrigin.h"
+#include "desktop/UrlOpener.h"
+#include "vtl/DPrintLog.h"
+
+CWebEnginePage::CWebEnginePage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+
+void CWebEnginePage::SetTrustCheck(TrustCheck check)
+{
+    m_trustCheck = std::move(check);
+}
+
+void CWebEnginePage::SetUrlOpener(desktop::UrlOpener* pOpener)
+{
+    m_pUrlOpener = pOpener;
+}
+
+bool CWebEnginePage::IsTrusted(const QUrl& url) const
+{
+    return m_trustCheck && m_trustCheck(url);
+}
+
+bool CWebEnginePage::certificateError(const QWebEngineCertificateError& certificateError)
+{
+    emit SignalCertificateError(CWebEngineCertificateError(static_cast<int>(certificateError.error()),
+                                                           certificateError.url(), certificateError.isOverridable(),
+                                                           certificateError.errorDescription()));
+    return QWebEnginePage::certificateError(certificateError);
+}
+
+bool CWebEnginePage::TakeKeptOut()
+{
+    const bool keptOut = m_bKeptOut;
+    m_bKeptOut = false;
+    return keptOut;
+}
+
+bool CWebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
+{
+    if (!isMainFrame)
+        return true;
+    const WebOrigin::Verdict verdict = WebOrigin::JudgeMainFrame(IsTrusted(url), type);
+    m_bKeptOut = verdict != WebOrigin::Verdict::kLoad;
+    switch (verdict) {
+    case WebOrigin::Verdict::kLoad:
+        return true;
+    case WebOrigin::Verdict::kOpenOutside:
+        OpenOutside(url);
+        return false;
+    case WebOrigin::Verdict::kRefuse:
+        break;
+    }
+    VTL_LOG("CWebEnginePage::acceptNavigationRequest", 2, "[WEB ERR] navigation refused, type[%d], url[%s]",
+            static_cast<int>(type), url.toDisplayString().toUtf8().constData());
+    return false;
+}
+
+QWebEnginePage* CWebEnginePage::createWindow(WebWindowType /*type*/)
+{
+    // One pending new window at a time: an earlier one that never navigated goes.
+    delete m_pCatcher.data();
+    m_pCatcher = new NewWindowCatcher(profile(), this);
+    connect(m_pCatcher.data(), &NewWindowCatcher::SignalTarget, this, &CWebEnginePage::OnNewWindowTarget,
+            Qt::QueuedConnection);
+    return m_pCatcher.data();
+}
+
+void CWebEnginePage::OnNewWindowTarget(const QUrl& url)
+{
+    if (IsTrusted(url)) {
+        setUrl(url);
+        return;
+    }
+    OpenOutside(url);
+}
+
+void CWebEnginePage::OpenOutside(const QUrl& url)
+{
+    const bool opened = m_pUrlOpener && m_pUrlOpener->OpenWebAddress(url);
+    VTL_LOG("CWebEnginePage::OpenOutside", 2, "%s, url[%s]",
+            opened ? "[WEB INFO] opened outside" : "[WEB ERR] not opened outside",
+            url.toDisplayString().toUtf8().constData());
+}

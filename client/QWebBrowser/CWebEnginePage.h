@@ -1,0 +1,59 @@
+#pragma once
+// The program's web page: reports certificate errors (never overriding one), keeps the main
+// frame on trusted pages and sends new windows where they belong.
+//
+// Main-frame navigations follow WebOrigin::JudgeMainFrame: a link to a foreign origin is
+// handed to the URL opener (the system's browser, http and https only) and the page stays;
+// any other navigation to a foreign origin that the program did not ask for is refused and
+// logged. A request for a new window is answered with a throw-away page (NewWindowCatcher)
+// that learns the target: a trusted target loads in this page, a foreign one goes to the URL
+// opener. Sub-frames navigate freely: they never reach the channel.
+//
+// GUI thread only.
+#include <QPointer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <functional>
+
+#include "QWebBrowser/CWebEngineCertificateError.h"
+
+namespace desktop {
+class UrlOpener;
+}
+class NewWindowCatcher;
+
+class CWebEnginePage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    // Whether an address is of a trusted origin.
+    using TrustCheck = std::function<bool(const QUrl& url)>;
+
+    CWebEnginePage(QWebEngineProfile* profile, QObject* parent);
+
+    // Without a check every origin is foreign.
+    void SetTrustCheck(TrustCheck check);
+    // Not owned; without one, foreign links and windows are only refused.
+    void SetUrlOpener(desktop::UrlOpener* pOpener);
+    // Whether the last main-frame navigation was kept out of the page (refused or opened
+    // outside); asking clears it. The engine reports such a navigation as a failed load
+    // although the page shown stays as it was.
+    bool TakeKeptOut();
+
+Q_SIGNALS:
+    void SignalCertificateError(CWebEngineCertificateError certificateError);
+
+protected:
+    bool certificateError(const QWebEngineCertificateError& certificateError) override;
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+
+private:
+    bool IsTrusted(const QUrl& url) const;
+    void OnNewWindowTarget(const QUrl& url);
+    void OpenOutside(const QUrl& url);
+
+    TrustCheck m_trustCheck;
+    desktop::UrlOpener* m_pUrlOpener = nullptr;
+    QPointer<NewWindowCatcher> m_pCatcher;  // the one pending new window, if any
+    bool m_bKeptOut = false;
+};

@@ -1,0 +1,193 @@
+#include "QWebBrowser/QWebBrowser.h"
+
+#include <QColor>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+
+#include "QWebBrowser/CWebEnginePage.h"
+#include "QWebBrowser/ChannelScript.h"
+#include "QWebBrowser/WebOrigin.h"
+#include "System/QSystem.h"
+#include "desktop/UrlOpener.h"
+#include "vtl/DPrintLog.h"
+
+namespace {
+
+// A page may try any number of names: only so many refusals are logged per load.
+constexpr int kMaxRefusalTraces = 32;
+
+bool g_bUseWebEngine = true;
+
+desktop::UrlOpener* DesktopUrlOpener()
+{
+    static desktop::UrlOpener opener;
+    return &opener;
+}
+
+}  // namespace
+
+QWebBrowser::QWebBrowser(QWidget* parent) : WebView(parent)
+{
+    Setup();
+}
+
+QWebBrowser::~QWebBrowser()
+{
+    // The page goes before the view, then the channel, then the object it publishes.
+    m_native.SetCallGate(nullptr);
+    delete m_pPage;
+    m_pPage = nullptr;
+    delete m_pChannel;
+    m_pChannel = nullptr;
+}
+
+void QWebBrowser::UseWebEngine(bool bUse)
+{
+    g_bUseWebEngine = bUse;
+}
+
+bool QWebBrowser::UsesWebEngine()
+{
+    return g_bUseWebEngine;
+}
+
+void QWebBrowser::Setup()
+{
+    connect(this, &QWebEngineView::loadFinished, this, &QWebBrowser::OnWebLoadFinished);
+    connect(this, &QWebEngineView::loadStarted, this, [this] { m_refusedThisLoad.clear(); });
+    m_native.SetCallGate([this](const QString& strName) { return AdmitPageCall(strName); });
+    if (!g_bUseWebEngine) {
+        m_pChannel = new QWebChannel(this);
+        m_pChannel->registerObject(QStringLiteral("native"), &m_native);
+        return;
+    }
+
+    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+    const QString cacheFolder = QSystem::Instance()->strBrowserCache;
+    if (!cacheFolder.isEmpty()) {
+        profile->setCachePath(cacheFolder);
+        profile->setPersistentStoragePath(cacheFolder);
+    }
+    // Pages still load without it; they only have no "native".
+    ChannelScript::InstallInto(profile);
+
+    m_pPage = new CWebEnginePage(profile, this);
+    m_pPage->SetTrustCheck([](const QUrl& url) { return WebOrigin::IsTrusted(url, WebOrigin::Trusted()); });
+    m_pPage->SetUrlOpener(DesktopUrlOpener());
+    m_pChannel = new QWebChannel(this);
+    m_pChannel->registerObject(QStringLiteral("native"), &m_native);
+    m_pPage->setWebChannel(m_pChannel);
+    m_pPage->setBackgroundColor(QColor(255, 255, 255, 255));
+    setPage(m_pPage);
+    connect(m_pPage, &CWebEnginePage::SignalCertificateError, this, &QWebBrowser::SignalCertificateError);
+    connect(m_pPage, &QWebEnginePage::windowCloseRequested, this, &QWebBrowser::OnClose);
+}
+
+bool QWebBrowser::IsTrustedPage() const
+{
+    return WebOrigin::IsTrusted(CurrentUrl(), WebOrigin::Trusted());
+}
+
+QUrl QWebBrowser::CurrentUrl() const
+{
+    return m_pPage ? m_pPage->url() : m_requestedUrl;
+}
+
+void QWebBrowser::SetUrlOpener(desktop::UrlOpener* pOpener)
+{
+    if (m_pPage)
+        m_pPage->SetUrlOpener(pOpener ? pOpener : DesktopUrlOpener());
+}
+
+bool QWebBrowser::AdmitPageCall(const QString& strName)
+{
+    if (IsTrustedPage())
+        return true;
+    if (!m_refusedThisLoad.contains(strName) && m_refusedThisLoad.size() < kMaxRefusalTraces) {
+        m_refusedThisLoad.insert(strName);
+        VTL_LOG("QWebBrowser::AdmitPageCall", 2, "[WEB ERR] refused, name[%s], url[%s]",
+                strName.left(64).toUtf8().constData(), CurrentUrl().toDisplayString().toUtf8().constData());
+    }
+    return false;
+}
+
+void QWebBrowser::OnClose()
+{
+    emit SgnCanClose();
+}
+
+void QWebBrowser::LoadUrl(QString strUrl)
+{
+    VTL_LOG("QWebBrowser::LoadUrl", 2, "[WEB INFO], setUrl, this[%p], url[%s]", static_cast<void*>(this),
+            strUrl.toUtf8().constData());
+    ResetRenderRestarts();
+    const QUrl url(strUrl, QUrl::TolerantMode);
+    if (!m_pPage) {
+        m_requestedUrl = url;
+        m_refusedThisLoad.clear();
+        return;
+    }
+    m_pPage->setUrl(url);
+}
+
+void QWebBrowser::RunJavaScript(QString strCode)
+{
+    VTL_LOG("QWebBrowser::RunJavaScript", 2, "[WEB INFO], runJavaScript, this[%p], scriptSource[%s]",
+            static_cast<void*>(this), strCode.toUtf8().constData());
+    if (!m_pPage) {
+        m_runScripts.append(strCode);
+        return;
+    }
+    m_pPage->runJavaScript(strCode, QWebEngineScript::MainWorld);
+}
+
+void QWebBrowser::OnWebLoadFinished(bool val)
+{
+    const QString pageUrl = CurrentUrl().toString();
+    const QByteArray url = pageUrl.toUtf8();
+    // A navigation kept out of the page ends as a failed load of the page still shown.
+    if (m_pPage && m_pPage->TakeKeptOut() && !val) {
+        VTL_LOG("QWebBrowser::OnWebLoadFinished", 2, "[WEB INFO], navigation kept out, page stays, this[%p], url[%s]",
+                static_cast<void*>(this), url.constData());
+        return;
+    }
+    if (val) {
+        VTL_LOG("QWebBrowser::OnWebLoadFinished", 2, "[WEB INFO], loadFinished'slot, this[%p], val[%d], url[%s]",
+                static_cast<void*>(this), 1, url.constData());
+        emit SgnLoadEnd(200);
+        return;
+    }
+    VTL_LOG("QWebBrowser::OnWebLoadFinished", 2, "[WEB ERR], loadFinished'slot, this[%p], val[%d], url[%s]",
+            static_cast<void*>(this), 0, url.constData());
+    emit SgnLoadError(404, pageUrl, QString());
+}
+
+void QWebBrowser::showEvent(QShowEvent* event)
+{
+    if (m_pPage)
+        WebView::showEvent(event);
+    else
+        QWidget::showEvent(event);
+}
+
+void QWebBrowser::hideEvent(QHideEvent* event)
+{
+    if (m_pPage)
+        WebView::hideEvent(event);
+    else
+        QWidget::hideEvent(event);
+}
+
+void QWebBrowser::closeEvent(QCloseEvent* event)
+{
+    if (m_pPage)
+        WebView::closeEvent(event);
+    else
+        QWidget::closeEvent(event);
+}
+
+void QWebBrowser::OnRenderRestartsExhausted()
+{
+    emit SgnLoadError(404, CurrentUrl().toString(), QString());
+}

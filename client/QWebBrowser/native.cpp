@@ -1,0 +1,80 @@
+#include "QWebBrowser/native.h"
+
+#include <QSet>
+
+#include "QWebBrowser/IJavaScriptBackend.h"
+#include "vtl/DPrintLog.h"
+
+namespace {
+
+// Masked in the trace: what stands in place of a text that must not be logged.
+QByteArray Masked(const QString& text)
+{
+    return QStringLiteral("<%1 chars>").arg(text.size()).toUtf8();
+}
+
+}  // namespace
+
+native::native() : QObject(nullptr) {}
+
+void native::SetJavaScriptBackend(IJavaScriptBackend* pBackend)
+{
+    m_pBackend = pBackend;
+}
+
+void native::SetCallGate(CallGate gate)
+{
+    m_gate = std::move(gate);
+}
+
+bool native::IsLoggableQuery(const QString& strName)
+{
+    // Keys, passwords, device passwords and the session (rows that sign or hash what the page
+    // hands in, the login information), the clipboard and the page's own stored values.
+    static const QSet<QString> kSecret = {
+        QStringLiteral("getVerificationCode"),  QStringLiteral("transformInformation"),
+        QStringLiteral("anotherTransformInformation"), QStringLiteral("civilRequestSign"),
+        QStringLiteral("GetClientInfo"),        QStringLiteral("dmsRequestSign"),
+        QStringLiteral("transformInformationAndBase64"), QStringLiteral("DealDevInfo"),
+        QStringLiteral("getLastingMap"),        QStringLiteral("setLastingMap"),
+        QStringLiteral("ClipboardSetText"),     QStringLiteral("AddUserLogReport"),
+    };
+    return !kSecret.contains(strName);
+}
+
+bool native::Admit(const QString& strName) const
+{
+    return m_gate && m_gate(strName);
+}
+
+void native::print(QString s)
+{
+    if (!Admit(QStringLiteral("print")))
+        return;
+    VTL_LOG("native::print", 2, "[WEB INFO], print[%s]", s.toUtf8().constData());
+}
+
+QString native::query(QString name, QString param)
+{
+    if (!m_pBackend || !Admit(name))
+        return QString();
+    QString result;
+    m_pBackend->OnQuery(name, param, result);
+    const bool loggable = IsLoggableQuery(name);
+    VTL_LOG("native::query", 2, "[WEB INFO], query, name[%s], param[%s], ret[%s]", name.toUtf8().constData(),
+            loggable ? param.toUtf8().constData() : Masked(param).constData(),
+            loggable ? result.toUtf8().constData() : Masked(result).constData());
+    return result;
+}
+
+bool native::transparentRequest(QString definedData, QString protocol, QString apiName, QString request, bool saas,
+                                int timeout)
+{
+    if (!m_pBackend || !Admit(QStringLiteral("transparentRequest")))
+        return false;
+    bool ok = false;
+    m_pBackend->TransparentRequest(definedData, protocol, apiName, request, saas, timeout, ok);
+    VTL_LOG("native::transparentRequest", 2, "[WEB INFO], Web transparentRet: definedData[%s], apiName[%s], bRet[%d]",
+            definedData.toUtf8().constData(), apiName.toUtf8().constData(), ok ? 1 : 0);
+    return ok;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The object an embedded page reaches as "native" through the web channel: `print` writes to
+// the program's log, `query` asks for data, `transparentRequest` sends a request to the cloud.
+// It only forwards: the answers come from the backend (the hosting dialog).
+//
+// Before every call it asks its gate (set by the browser) whether the page shown may be
+// served; a refused call answers "" or false, print writes nothing, and the backend is not
+// reached. Without a gate every call is refused; without a backend query answers "" and
+// transparentRequest false, and nothing is logged.
+//
+// Only the three slots are published to pages; the backend and the gate are set from C++.
+//
+// GUI thread only: the web channel delivers the page's calls there.
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class IJavaScriptBackend;
+
+class native : public QObject {
+    Q_OBJECT
+public:
+    // Asked with the call's name ("print", "transparentRequest" or the query's name); false
+    // refuses the call.
+    using CallGate = std::function<bool(const QString& strName)>;
+
+    native();
+
+    // Called once by the hosting dialog with itself; not owned.
+    void SetJavaScriptBackend(IJavaScriptBackend* pBackend);
+    void SetCallGate(CallGate gate);
+
+    // Whether the answer or parameter of a query may be written to the log: false for the
+    // queries that carry keys, passwords, session data or page data.
+    static bool IsLoggableQuery(const QString& strName);
+
+public Q_SLOTS:
+    void print(QString s);
+    QString query(QString name, QString param);
+    bool transparentRequest(QString definedData, QString protocol, QString apiName, QString request, bool saas,
+                            int timeout);
+
+private:
+    bool Admit(const QString& strName) const;
+
+    IJavaScriptBackend* m_pBackend = nullptr;
+    CallGate m_gate;
+};

@@ -1,0 +1,388 @@
+// The embedded pages in the real web engine (under Xvfb), served by devcloud's web root: the
+// channel answers a trusted page and nothing else, a sub-frame has no channel, foreign
+// navigation and windows are kept out of the view, two browsers share one channel script, and
+// a killed render process is reloaded a bounded number of times; and the device-list page of the
+// device-configuration sub-page works end to end with the real logic library signed in to
+// devcloud as the demo account.
+#include <QApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineProfile>
+#include <QWebEngineScriptCollection>
+#include <csignal>
+#include <unistd.h>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "ClientAppReset.h"
+#include "Common/CenterTipWidget.h"
+#include "Common/JSLoadUI/CommonJSLoadDlg.h"
+#include "DevCloudFixture.h"
+#include "MainFrame/QGRTClientApp.h"
+#include "Monitor/DeviceConfig/DeviceConfig.h"
+#include "UserManagerEvents.h"
+#include "ZRLogicInterface.h"
+#include "ManualClock.h"
+#include "QWebBrowser/CWebEnginePage.h"
+#include "QWebBrowser/ChannelScript.h"
+#include "QWebBrowser/QWebBrowser.h"
+#include "SettingsSandbox.h"
+#include "System/QSystem.h"
+#include "UrlOpenerDouble.h"
+
+namespace {
+
+// Runs a script in the page's main world and waits for its result.
+QVariant Eval(QWebBrowser* browser, const QString& script)
+{
+    QVariant result;
+    bool done = false;
+    browser->page()->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 20000))
+        return QStringLiteral("<no answer>");
+    return result;
+}
+
+bool WaitFor(QWebBrowser* browser, const QString& condition, int ms = 30000)
+{
+    return QTest::qWaitFor([&] { return Eval(browser, condition).toBool(); }, ms);
+}
+
+// The results and session the user manager reports, on its bus thread; the test waits on it.
+class Recorder : public ZRLogic::IZRLogicObserver {
+public:
+    virtual ~Recorder() = default;
+    int OnLogicEvent(ZRLogic::ZRLogicEvent* e) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_results[e->iSeq] = e->iResult;
+        if (e->iType == ZRLogic::UserManagerLoginAccountEvent::kTypeId)
+            m_session = static_cast<ZRLogic::UserManagerLoginAccountEvent*>(e)->strSessionId;
+        m_changed.notify_all();
+        return 0;
+    }
+    int OnNotifyEvent(ZRLogic::ZRLogicEvent*) override { return 0; }
+    int ResultOf(int seq)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_changed.wait_for(lock, std::chrono::seconds(60), [&] { return m_results.count(seq) > 0; }))
+            return -100;
+        return m_results[seq];
+    }
+    std::string Session()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_session;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<int, int> m_results;
+    std::string m_session;
+};
+
+template <class Manager>
+Manager* Module(int id)
+{
+    return static_cast<Manager*>(const_cast<ZRLogic::IZRLogic*>(ZRLogic::ZRLogic::Instance()->GetLogicMdl(id)));
+}
+
+}  // namespace
+
+class WebEngineTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_cloud = std::make_unique<devcloudtest::DevCloudFixture>();
+        QVERIFY2(m_cloud->Started(), m_cloud->StartError().c_str());
+        m_base = QStringLiteral("http://127.0.0.1:%1").arg(m_cloud->HttpPort());
+        QSystem* system = QSystem::Instance();
+        system->ApiPrefix = QStringLiteral("http://");
+        system->ApiName = QStringLiteral("127.0.0.1:%1").arg(m_cloud->HttpPort());
+        system->strBrowserCache = m_sandbox.Root() + QStringLiteral("/BrowserCache");
+        QDir().mkpath(system->strBrowserCache);
+        system->ApiVersion = QStringLiteral("1.0.0");
+
+        // The real library, signed in to devcloud as the demo account.
+        const ZRLogic::ZRLogic* logic = ZRLogic::ZRLogic::Instance();
+        ZRLogic::LogicParam_t param;
+        param.strPublicDir = m_folder.path().toStdString();
+        param.iLogLevel = 4;
+        QCOMPARE(logic->Init(param), 0);
+        m_user = Module<ZRLogic::IUserManager>(ZRLogic::MODULE_USER);
+        auto* devices = Module<ZRLogic::IDeviceManager>(ZRLogic::MODULE_DEVICE);
+        QVERIFY(m_user && devices);
+        m_user->AddObserver(&m_recorder);
+        ZRLogic::ConnectParam_t connect;
+        connect.strHost = m_cloud->Host();
+        connect.iPort = m_cloud->HttpPort();
+        connect.bTls = false;
+        connect.strMac = "02:00:00:00:00:20";
+        connect.strClientVersion = "1.0.0";
+        connect.strClientOS = "Linux";
+        connect.strOSVersion = "Debian 12";
+        QCOMPARE(m_recorder.ResultOf(m_user->Connect(&connect)), 0);
+        QCOMPARE(m_recorder.ResultOf(m_user->LoginAccount("", m_cloud->DemoAccount().c_str(),
+                                                          m_cloud->DemoPassword().c_str())), 0);
+        QVERIFY(!m_recorder.Session().empty());
+        theClientApp.m_pUserManager = m_user;
+        theClientApp.m_pDeviceManager = devices;
+        theClientApp.m_strAccount = QString::fromStdString(m_cloud->DemoAccount());
+        ZRLogic::CorpInfo_t corp;
+        corp.strCorpId = "corp-demo";
+        corp.strCorpName = "Demo Security Ltd";
+        theClientApp.m_vecCorpInfo = {corp};
+        theClientApp.m_strCurCorpId = QStringLiteral("corp-demo");
+    }
+    void cleanupTestCase()
+    {
+        ResetClientApp();
+        if (m_user)
+            m_user->RemoveObserver(&m_recorder);
+        if (ZRLogic::ZRLogic::Instance()) {
+            ZRLogic::ZRLogic::Instance()->UnInit();
+            ZRLogic::ZRLogic::UnInstance();
+        }
+        m_cloud.reset();
+    }
+    void deviceListPageEndToEnd();
+    void trustedPageIsServedSubFramesAndForeignPagesAreNot();
+    void foreignNavigationAndWindowsStayOutside();
+    void killedRenderProcessReloadsBoundedly();
+
+private:
+    SettingsSandbox m_sandbox;
+    QTemporaryDir m_folder;
+    Recorder m_recorder;
+    ZRLogic::IUserManager* m_user = nullptr;
+    std::unique_ptr<devcloudtest::DevCloudFixture> m_cloud;
+    QString m_base;
+};
+
+void WebEngineTest::deviceListPageEndToEnd()
+{
+    const QString answered = QStringLiteral(
+        "window.received.filter(function (e) { return e.action === 'onMessageCallback' && e.data &&"
+        " e.data.definedData === 'video-monitor:device.config.get:1'; })");
+    for (bool fromServer : {true, false}) {
+        QSystem::Instance()->FromServer = fromServer;
+        QVERIFY(m_cloud->ClearJournal());
+        DeviceConfig page(nullptr);
+        page.resize(1000, 700);
+        page.show();
+        QWebBrowser* browser = page.Browser();
+        QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
+        page.LoadPage();
+        QVERIFY(loaded.wait(30000));
+        QCOMPARE(browser->url().path(), fromServer ? QStringLiteral("/video-monitor/1.0.0/index.html")
+                                                   : QStringLiteral("/video-monitor/index.html"));
+        QVERIFY(WaitFor(browser, answered + QStringLiteral(".length === 1")));
+        QCOMPARE(Eval(browser, QStringLiteral("document.getElementById('corp').textContent")).toString(),
+                 QStringLiteral("Demo Security Ltd"));
+        QCOMPARE(Eval(browser, QStringLiteral("document.getElementById('account').textContent")).toString(),
+                 QString::fromStdString(m_cloud->DemoAccount()));
+        const QJsonObject answer = QJsonDocument::fromJson(
+            Eval(browser, QStringLiteral("JSON.stringify(%1[0].data)").arg(answered)).toString().toUtf8()).object();
+        QCOMPARE(answer.value("httpCode").toInt(), 200);
+        QCOMPARE(answer.value("response").toObject().value("osd").toString(), QStringLiteral("Lobby"));
+        QCOMPARE(answer.value("response").toObject().value("brightness").toInt(), 50);
+        int transparent = 0;
+        for (const devcloudtest::DevCloudCall& call : m_cloud->Journal()) {
+            if (call.operation != "SaasTransparent")
+                continue;
+            ++transparent;
+            QCOMPARE(call.session, m_recorder.Session());
+        }
+        QCOMPARE(transparent, 1);
+        if (fromServer && qEnvironmentVariableIsSet("VESK_SHOTS_DIR"))
+            page.grab().save(qEnvironmentVariable("VESK_SHOTS_DIR") + QStringLiteral("/device-config.png"));
+    }
+
+    // A broken answer still reaches the page with its codes: a body that is not JSON, HTTP 500.
+    for (int kind = 0; kind < 2; ++kind) {
+        devcloudtest::DevCloudFault fault;
+        fault.group = "transparent";
+        fault.operation = "SaasTransparent";
+        fault.malformed = kind == 0;
+        fault.httpStatus = kind == 1 ? 500 : 0;
+        fault.times = 1;
+        QVERIFY(m_cloud->InjectFault(fault));
+        DeviceConfig page(nullptr);
+        page.show();
+        QSignalSpy loaded(page.Browser(), &QWebBrowser::SgnLoadEnd);
+        page.LoadPage();
+        QVERIFY(loaded.wait(30000));
+        QVERIFY(WaitFor(page.Browser(), answered + QStringLiteral(".length === 1")));
+        const QJsonObject answer = QJsonDocument::fromJson(
+            Eval(page.Browser(), QStringLiteral("JSON.stringify(%1[0].data)").arg(answered)).toString().toUtf8()).object();
+        QVERIFY(answer.contains("code"));
+        QCOMPARE(answer.value("definedData").toString(), QStringLiteral("video-monitor:device.config.get:1"));
+        if (kind == 1)
+            QCOMPARE(answer.value("httpCode").toInt(), 500);
+        else
+            QCOMPARE(answer.value("response").toString(), QString());
+        QVERIFY(m_cloud->ClearFaults());
+
+        if (kind == 0) {
+            // A device message with quotes and line breaks: one line, otherwise unchanged.
+            const QString message = QStringLiteral("{\"deviceId\":\"DEMO00000001\",\n\"text\":\"it's \\\"open\\\"\"}\r\n');alert(1);('");
+            page.PushSilenceMessage(message);
+            QVERIFY(WaitFor(page.Browser(), QStringLiteral("window.received.some(function (e) { return e.action === 'pushMessage'; })")));
+            QString expected = message;
+            expected.remove(QLatin1Char('\n'));
+            expected.remove(QLatin1Char('\r'));
+            QCOMPARE(Eval(page.Browser(), QStringLiteral("window.received.filter(function (e) { return e.action === 'pushMessage'; })[0].text")).toString(),
+                     expected);
+            QCOMPARE(Eval(page.Browser(), QStringLiteral("window.received.filter(function (e) { return e.action === 'pushMessage'; })[0].kind")).toString(),
+                     QStringLiteral("silenceMessage"));
+        }
+    }
+}
+
+void WebEngineTest::trustedPageIsServedSubFramesAndForeignPagesAreNot()
+{
+    CommonJSLoadDlg first(nullptr, false, false);
+    CommonJSLoadDlg second(nullptr, false, false);
+    first.resize(900, 700);
+    first.show();
+    QWebBrowser* browser = first.Browser();
+    QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
+    first.LoadUrl(m_base + QStringLiteral("/webtest/channel.html"));
+    QVERIFY(loaded.wait(30000));
+    QVERIFY(WaitFor(browser, QStringLiteral("window.probe && window.probe.done")));
+    QCOMPARE(Eval(browser, QStringLiteral("window.probe.account")).toString(), QString::fromStdString(m_cloud->DemoAccount()));
+    QCOMPARE(Eval(browser, QStringLiteral("window.probe.nonce.length")).toInt(), 8);
+    QCOMPARE(Eval(browser, QStringLiteral("window.probe.sent")).toBool(), true);
+    // Both frames report; neither has the transport.
+    QVERIFY(WaitFor(browser, QStringLiteral("!!(window.probe.frames.same && window.probe.frames.other)")));
+    QCOMPARE(Eval(browser, QStringLiteral("window.probe.frames.same.qt")).toString(), QStringLiteral("undefined"));
+    QCOMPARE(Eval(browser, QStringLiteral("window.probe.frames.other.qt")).toString(), QStringLiteral("undefined"));
+    // One script in the profile for the two browsers.
+    const auto scripts = QWebEngineProfile::defaultProfile()->scripts()->findScripts(QString::fromLatin1(ChannelScript::kName));
+    QCOMPARE(scripts.size(), 1);
+
+    // A file:// page gets the channel script's transport but no answers.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("page.html"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(QByteArrayLiteral("<html><body><script>window.got = {};"
+                                "function go() { if (!window.native || !window.native.query) { return setTimeout(go, 20); }"
+                                " native.query('getAccount', '', function (a) { window.got.account = a;"
+                                " native.transparentRequest('f', 'https', 'device.config.get', '{}', true, 5,"
+                                " function (s) { window.got.sent = s; window.got.done = true; }); }); }"
+                                "go();</script></body></html>"));
+    out.close();
+    loaded.clear();
+    first.LoadUrl(QUrl::fromLocalFile(file).toString());
+    QVERIFY(loaded.wait(30000));
+    QVERIFY(WaitFor(browser, QStringLiteral("!!(window.got && window.got.done)")));
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.account")).toString(), QString());
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.sent")).toBool(), false);
+    QCOMPARE(first.PendingRequests().size(), 0);
+}
+
+void WebEngineTest::foreignNavigationAndWindowsStayOutside()
+{
+    CommonJSLoadDlg dlg(nullptr, false, false);
+    dlg.resize(900, 700);
+    dlg.show();
+    QWebBrowser* browser = dlg.Browser();
+    desktop::UrlOpenerDouble opener;
+    browser->SetUrlOpener(&opener);
+    QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
+    const QString page = m_base + QStringLiteral("/webtest/channel.html");
+    dlg.LoadUrl(page);
+    QVERIFY(loaded.wait(30000));
+    QVERIFY(WaitFor(browser, QStringLiteral("window.probe && window.probe.done")));
+
+    // Script navigation to another origin is refused; a foreign new-window link right after it
+    // goes to the URL opener (so the script's navigation has been decided by then); the view
+    // keeps its page and shows it.
+    // The engine reports a navigation kept out as a failed load; the view must not take that
+    // for a failure of its page.
+    QSignalSpy engineLoads(browser, &QWebEngineView::loadFinished);
+    Eval(browser, QStringLiteral("location.href = 'http://localhost:%1/webtest/landing.html?script'; true").arg(m_cloud->HttpPort()));
+    Eval(browser, QStringLiteral("document.getElementById('foreignBlank').click(); true"));
+    QTRY_COMPARE_WITH_TIMEOUT(opener.Opened().size(), 1, 30000);
+    QCOMPARE(opener.Opened().first().query(), QStringLiteral("blank"));
+    QCOMPARE(opener.Opened().first().host(), QStringLiteral("localhost"));
+    QCOMPARE(browser->url().toString(), page);
+    QTest::qWaitFor([&] { return engineLoads.count() >= 1; }, 10000);
+    QVERIFY(WaitFor(browser, QStringLiteral("!!window.probe")));
+    QVERIFY(browser->isVisible() && dlg.TipPage()->isHidden());
+
+    // A foreign link in the page itself: outside as well.
+    engineLoads.clear();
+    Eval(browser, QStringLiteral("document.getElementById('foreignLink').click(); true"));
+    QTRY_COMPARE_WITH_TIMEOUT(opener.Opened().size(), 2, 30000);
+    QCOMPARE(browser->url().toString(), page);
+    QTest::qWaitFor([&] { return engineLoads.count() >= 1; }, 10000);
+    QVERIFY(WaitFor(browser, QStringLiteral("!!window.probe")));
+    QVERIFY(browser->isVisible() && dlg.TipPage()->isHidden());
+
+    // A trusted window.open loads in place.
+    loaded.clear();
+    Eval(browser, QStringLiteral("window.open('/webtest/landing.html'); true"));
+    QVERIFY(loaded.wait(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(browser->url().path(), QStringLiteral("/webtest/landing.html"), 30000);
+    QCOMPARE(opener.Opened().size(), 2);
+}
+
+void WebEngineTest::killedRenderProcessReloadsBoundedly()
+{
+    ManualClock clock;
+    CommonJSLoadDlg dlg(nullptr, false, false);
+    dlg.resize(900, 700);
+    dlg.show();
+    QWebBrowser* browser = dlg.Browser();
+    QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
+    QSignalSpy failed(browser, &QWebBrowser::SgnLoadError);
+    const QString page = m_base + QStringLiteral("/webtest/landing.html");
+    dlg.LoadUrl(page);
+    QVERIFY(loaded.wait(30000));
+    for (int kill = 1; kill <= 3; ++kill) {
+        const qint64 pid = browser->page()->renderProcessPid();
+        QVERIFY(pid > 0);
+        loaded.clear();
+        QSignalSpy ended(browser, &QWebEngineView::renderProcessTerminated);
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        QVERIFY(ended.wait(30000));
+        QVERIFY2(loaded.wait(30000), qPrintable(QStringLiteral("reload after kill %1").arg(kill)));
+        QCOMPARE(browser->url().toString(), page);
+        clock.Advance(10000);
+    }
+    const qint64 pid = browser->page()->renderProcessPid();
+    QVERIFY(pid > 0);
+    failed.clear();
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 30000);
+    QCOMPARE(dlg.TipPage()->GetTipType(), 9);
+    QVERIFY(dlg.TipPage()->isVisible());
+}
+
+int main(int argc, char** argv)
+{
+    // The engine's own processes refuse to start as root without this.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-background-networking --disable-component-update");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    WebEngineTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "WebEngineTest.moc"
