@@ -1,7 +1,7 @@
 #include "MainFrame/AppWindowFactory.h"
 
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeModel.h"
-#include "MainFrame/PlaceholderLoginDlg.h"
+#include "MainFrame/LoginDlg.h"
 
 namespace {
 
@@ -11,7 +11,14 @@ AppWindowFactory* g_installed = nullptr;
 
 QDialog* AppWindowFactory::CreateLoginDlg()
 {
-    return new PlaceholderLoginDlg(nullptr);
+    auto* dialog = new LoginDlg(nullptr);
+    dialog->SetMoveTarget(dialog, true);
+    return dialog;
+}
+
+QDialog* AppWindowFactory::CreateTestVersionConfigs()
+{
+    return nullptr;
 }
 
 IMainWindow* AppWindowFactory::CreateMainWindow()

@@ -1,9 +1,9 @@
 #pragma once
 // Makes the long-lived windows and services of later parts of the program for the application
 // object: the sign-in window, the main window, the shared device-tree model, the notification
-// pop-up and the push message centre. Each answers null until the part that builds it is there,
-// except the sign-in window, which is a placeholder with Cancel only until the real one comes,
-// and the device-tree model (GroupTreeModel), which is there.
+// pop-up, the push message centre and the test-configuration dialog. Each answers null until the
+// part that builds it is there, except the sign-in dialog (LoginDlg) and the device-tree model
+// (GroupTreeModel), which are there.
 // Tests install a factory of their own.
 //
 // GUI thread only. The caller owns what it gets.
@@ -21,8 +21,11 @@ class AppWindowFactory {
 public:
     virtual ~AppWindowFactory() = default;
 
-    // The sign-in dialog (no parent); its exec result 1 means a successful login.
+    // The sign-in dialog (no parent, its own drag target); its exec result 1 means a successful
+    // login.
     virtual QDialog* CreateLoginDlg();
+    // The test-build server configuration dialog (no parent); null while there is none.
+    virtual QDialog* CreateTestVersionConfigs();
     // The main window (no parent), not yet shown; null while there is none.
     virtual IMainWindow* CreateMainWindow();
     // The one device-tree model over the device manager (no parent): a GroupTreeModel.

@@ -25,6 +25,11 @@ public:
     // false takes it out (full-screen video and stay-on-top views pass false while they are up,
     // true when they leave). Never moves or resizes the window. Does nothing by default.
     virtual void SetTopMost(bool bTopMost) { (void)bTopMost; }
+    // The number of module tabs, the workbench included (a window without modules has one).
+    virtual int GetTabCount() const { return 1; }
+    // Asks the record-playback page whether running downloads are to be kept (the user refused
+    // to end them): true means the caller must not go on. False without such a page.
+    virtual bool CheckDownloadTasks() { return false; }
     // What embedded pages ask of the main window: the friends page, adding a device (from the
     // left bar or not), the store. Nothing until the main window offers them.
     virtual void OnShowMyFriend() {}

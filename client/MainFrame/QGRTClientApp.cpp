@@ -18,6 +18,7 @@
 #include "Common/CallEventDlg.h"
 #include "Common/ConfirmDlg.h"
 #include "Common/ModalPrompts.h"
+#include "Common/QDlgSkin.h"
 #include "Common/Notify/INotificationPopup.h"
 #include "Common/Notify/MessageInfo.h"
 #include "Common/QCommon.h"
@@ -179,7 +180,9 @@ bool QGRTClientApp::Init()
         return false;
     MakeRasterWindow(m_pLoginDlg);
     WindowShownNotice::Watch(m_pLoginDlg, "QGRTClientApp::Init", "sign-in window shown");
-    if (ModalPrompts::Exec(m_pLoginDlg) != QDialog::Accepted)
+    auto* skinned = qobject_cast<QDlgSkin*>(m_pLoginDlg);
+    const int result = skinned ? skinned->ExecOnScreen(-1) : ModalPrompts::Exec(m_pLoginDlg);
+    if (result != QDialog::Accepted)
         return false;
 
     QSystem* system = QSystem::Instance();

@@ -324,7 +324,7 @@ private Q_SLOTS:
         QVERIFY(logic.Journal().Matching("logic:UnInit").empty());  // no library object to shut down
     }
 
-    void placeholderSignInHasCancelOnly()
+    void signInWindowIsRasterAndItsCloseButtonEndsTheStart()
     {
         SettingsSandbox sandbox;
         FakeLogic logic;
@@ -334,12 +334,12 @@ private Q_SLOTS:
             QVERIFY(dialog->windowHandle());
             QCOMPARE(dialog->windowHandle()->surfaceType(), QSurface::RasterSurface);
             QVERIFY(!QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets));
-            const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
-            QCOMPARE(buttons.size(), 1);
-            QCOMPARE(buttons.at(0)->text(), QString("Cancel"));
-            QSignalSpy rejected(dialog, &QDialog::rejected);
-            QTest::mouseClick(buttons.at(0), Qt::LeftButton);
-            QCOMPARE(rejected.count(), 1);
+            auto* close = dialog->findChild<QPushButton*>(QStringLiteral("btnClose"));
+            QVERIFY(close);
+            dialog->show();
+            QTest::mouseClick(close, Qt::LeftButton);
+            QVERIFY(!dialog->isVisible());
+            QCOMPARE(dialog->result(), int(QDialog::Rejected));
         });
         QVERIFY(!theClientApp.Init());
         QCOMPARE(prompts.Pending(), 0);

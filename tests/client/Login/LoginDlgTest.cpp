@@ -1,0 +1,417 @@
+// The sign-in dialog over the fake logic library: what a person sees on each page after each
+// answer of the cloud, what reaches the application object and SystemConfig.ini, and what the
+// dialog asks of the user manager.
+#include <QBuffer>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSettings>
+#include <sys/stat.h>
+
+#include "LoginFixture.h"
+#include "MainFrame/AppWindowFactory.h"
+#include "MainFrame/LoginDlg.h"
+#include "MainFrame/LoginIdentity.h"
+
+using namespace login_test;
+
+namespace {
+
+const char kNetwork[] = "Network is abnormal,please check network!";
+
+void Type(LoginDlg* dialog, const QString& account, const QString& password)
+{
+    Child<QLineEdit>(dialog, "leUser")->setText(account);
+    Child<QLineEdit>(dialog, "lePwd")->setText(password);
+}
+
+void PressReturn(QWidget* dialog)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog, &press);
+}
+
+void FillLogin(ZRLogic::UserManagerLoginAccountEvent& e)
+{
+    e.strUserId = "push-param";
+    e.strUuid = "uuid-1";
+    e.strSessionId = "session-1";
+    e.strToken = "token-1";
+    e.strUrl = "http://127.0.0.1/avatar.png";
+    e.strNickname = "Nick";
+}
+
+QFile::Permissions OwnerOnly()
+{
+    return QFile::ReadOwner | QFile::WriteOwner;
+}
+
+class TestFactory : public AppWindowFactory {
+public:
+    QDialog* CreateTestVersionConfigs() override
+    {
+        ++created;
+        auto* dialog = new QDialog;
+        dialog->setObjectName(QStringLiteral("TestVersionConfigs"));
+        return dialog;
+    }
+    int created = 0;
+};
+
+}  // namespace
+
+class LoginDlgTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startsOnAnEmptyFormAndAsksForTheVersion()
+    {
+        Fixture f;
+        LoginDlg dialog(nullptr);
+        QCOMPARE(dialog.objectName(), QStringLiteral("LoginDlg"));
+        QCOMPARE(Page(&dialog), 0);
+        QCOMPARE(dialog.size(), QSize(320, 420));
+        QCOMPARE(Text(&dialog, "leUser"), QString());
+        QVERIFY(!Child<QCheckBox>(&dialog, "cbAutoLogin")->isChecked());
+        QVERIFY(!Child<QPushButton>(&dialog, "btnLogin")->isEnabled());
+        QVERIFY(Child<QWidget>(&dialog, "wgtImgCode")->isHidden());
+        QVERIFY(Child<QPushButton>(&dialog, "btnBack")->isHidden());
+        QVERIFY(Child<QPushButton>(&dialog, "btnUserNameClear")->isHidden());
+        QCOMPARE(Text(&dialog, "btnLogin"), QStringLiteral("Login"));
+        QCOMPARE(Child<QLineEdit>(&dialog, "lePwd")->echoMode(), QLineEdit::Password);
+        QCOMPARE(f.logic.User().Core().Calls("GetLatestVersion").at(0).args, std::string("true"));
+        QVERIFY(f.logic.User().Core().Observers().size() >= 1);
+
+        // Both fields filled enable Login; the clear buttons follow the texts.
+        Type(&dialog, "alice", "pw");
+        QVERIFY(Child<QPushButton>(&dialog, "btnLogin")->isEnabled());
+        QVERIFY(!Child<QPushButton>(&dialog, "btnUserNameClear")->isHidden());
+        Child<QPushButton>(&dialog, "btnPwdClear")->click();
+        QCOMPARE(Text(&dialog, "lePwd"), QString());
+        QVERIFY(!Child<QPushButton>(&dialog, "btnLogin")->isEnabled());
+
+        // The eye shows the password and back.
+        Child<QPushButton>(&dialog, "btnPwdVisible")->click();
+        QCOMPARE(Child<QLineEdit>(&dialog, "lePwd")->echoMode(), QLineEdit::Normal);
+        QCOMPARE(Text(&dialog, "btnPwdVisible"), QString(QChar(0xE6D3)));
+        Child<QPushButton>(&dialog, "btnPwdVisible")->click();
+        QCOMPARE(Child<QLineEdit>(&dialog, "lePwd")->echoMode(), QLineEdit::Password);
+        if (qEnvironmentVariableIsSet("VESK_SHOTS_DIR"))
+            dialog.grab().save(qEnvironmentVariable("VESK_SHOTS_DIR") + "/login-form.png");
+    }
+
+    void emptyFieldsSendNothingEvenOnReturn()
+    {
+        Fixture f;
+        LoginDlg dialog(nullptr);
+        Type(&dialog, "alice", "");
+        PressReturn(&dialog);
+        QCOMPARE(Text(&dialog, "labTip"), QStringLiteral("Please enter account or password!"));
+        QCOMPARE(f.Count("LoginAccount"), 0);
+        QCOMPARE(Page(&dialog), 0);
+    }
+
+    void signInAnswers_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("passwordCleared");
+        QTest::newRow("3 wrong password") << 3 << "Username or password is error!" << true;
+        QTest::newRow("4 change password") << 4 << "Login failed, please modify password!" << true;
+        QTest::newRow("5 too frequent") << 5 << "Frequent operation. Please try again later!" << true;
+        QTest::newRow("6 ip locked") << 6 << "Client IP is locked." << true;
+        QTest::newRow("7 account locked")
+            << 7 << "You have tried error password too many times,the account will be locked 5 minutes!" << true;
+        QTest::newRow("1 transport") << 1 << kNetwork << false;
+        QTest::newRow("19 other") << 19 << kNetwork << false;
+    }
+    void signInAnswers()
+    {
+        QFETCH(int, result);
+        QFETCH(QString, message);
+        QFETCH(bool, passwordCleared);
+        Fixture f;
+        LoginDlg dialog(nullptr);
+        Type(&dialog, "alice", "secret");
+        Child<QPushButton>(&dialog, "btnLogin")->click();
+        QCOMPARE(Page(&dialog), 1);
+        QCOMPARE(Text(&dialog, "labLoging"), QStringLiteral("Loging"));
+        QCOMPARE(f.logic.User().Core().Calls("LoginAccount").at(0).args, std::string("|alice|true"));
+
+        f.Reply<ZRLogic::UserManagerLoginAccountEvent>("LoginAccount", result);
+        QCOMPARE(Page(&dialog), 0);
+        QCOMPARE(Text(&dialog, "labTip"), message);
+        QCOMPARE(Text(&dialog, "lePwd"), passwordCleared ? QString() : QStringLiteral("secret"));
+        const bool codeMode = result == 6;
+        QCOMPARE(!Child<QWidget>(&dialog, "wgtImgCode")->isHidden(), codeMode);
+        QCOMPARE(dialog.height(), codeMode ? 470 : 420);
+        QCOMPARE(f.Count("GetImageValidCode"), codeMode ? 1 : 0);
+        if (codeMode)
+            QCOMPARE(f.logic.User().Core().Calls("GetImageValidCode").at(0).args, std::string("51|34"));
+        QVERIFY(!theClientApp.m_bLogin);
+        QCOMPARE(f.Count("GetCoreMiniAppList"), 0);
+    }
+
+    void aSignInThatCannotBePostedStaysOnTheForm()
+    {
+        Fixture f;
+        f.logic.User().Core().SetAnswer("LoginAccount", -1);
+        LoginDlg dialog(nullptr);
+        Type(&dialog, "alice", "secret");
+        Child<QPushButton>(&dialog, "btnLogin")->click();
+        QCOMPARE(Page(&dialog), 0);
+        QCOMPARE(Text(&dialog, "labTip"), QString::fromLatin1(kNetwork));
+        QCOMPARE(Text(&dialog, "lePwd"), QStringLiteral("secret"));
+    }
+
+    void successFillsTheSessionRemembersTheLoginAndAcceptsWithTheOrganisations()
+    {
+        Fixture f;
+        // A copied settings file readable by others: the remembered password must not stay so.
+        f.sandbox.WritePublicFile("SystemConfig.ini", "[NormalConfig]\nAskExitChoice=1\n");
+        QFile::setPermissions(f.sandbox.PublicDir() + "/SystemConfig.ini",
+                              OwnerOnly() | QFile::ReadGroup | QFile::ReadOther);
+        SettingsSandbox::ReloadSettings();
+        LoginDlg dialog(nullptr);
+        Type(&dialog, "alice@example.com", "p%1a%2ss");
+        Child<QCheckBox>(&dialog, "cbAutoLogin")->setChecked(true);
+        Child<QPushButton>(&dialog, "btnLogin")->click();
+        f.Reply<ZRLogic::UserManagerLoginAccountEvent>("LoginAccount", 0, FillLogin);
+
+        QVERIFY(theClientApp.m_bLogin);
+        QVERIFY(!theClientApp.m_bBeforeLogin);
+        QVERIFY(!theClientApp.m_bLogReport);
+        QCOMPARE(theClientApp.m_strPushParam, QStringLiteral("push-param"));
+        QCOMPARE(theClientApp.m_strUserName, QStringLiteral("uuid-1"));
+        QCOMPARE(theClientApp.m_strSessionId, QStringLiteral("session-1"));
+        QCOMPARE(theClientApp.m_strPassword, QStringLiteral("token-1"));
+        QCOMPARE(theClientApp.m_strIconUrl, QStringLiteral("http://127.0.0.1/avatar.png"));
+        QCOMPARE(theClientApp.m_strNickName, QStringLiteral("Nick"));
+        QCOMPARE(theClientApp.m_strAccount, QStringLiteral("alice@example.com"));
+        QCOMPARE(theClientApp.m_strShowAccount, QStringLiteral("ali****example.com"));
+        QCOMPARE(theClientApp.m_strAccountHash, LoginIdentity::AccountHash("alice@example.com"));
+        QCOMPARE(f.logic.User().Core().Calls("GetCoreMiniAppList").at(0).args, std::string("uuid-1"));
+        QCOMPARE(Page(&dialog), 1);
+
+        // SystemConfig.ini: owner only, the account remembered, the password only as cipher text.
+        const QString file = f.sandbox.PublicDir() + "/SystemConfig.ini";
+        QCOMPARE(Mode(file), 0600);
+        const QByteArray text = f.sandbox.ReadPublicFile("SystemConfig.ini");
+        QVERIFY(!text.contains("p%1a%2ss"));
+        QSettings ini(file, QSettings::IniFormat);
+        QCOMPARE(ini.value("LoginConfig/CurrentAccount").toString(), QStringLiteral("alice@example.com"));
+        QCOMPARE(LoginIdentity::DecryptPassword(f.machine.Id(), "alice@example.com",
+                                                ini.value("LoginConfig/CurrentPassword").toString()),
+                 QStringLiteral("p%1a%2ss"));
+        QCOMPARE(QSystem::Instance()->LoginLog.value("alice@example.com"), uint(f.clock.NowMs() / 1000));
+
+        // Return on the signing-in page sends nothing more.
+        PressReturn(&dialog);
+        QCOMPARE(f.Count("LoginAccount"), 1);
+
+        f.Reply<ZRLogic::UserManagerGetCoreMiniAppListEvent>(
+            "GetCoreMiniAppList", 0, [](ZRLogic::UserManagerGetCoreMiniAppListEvent& e) {
+                e.vecCorpInfo = {Corp("corp-b", "B"), Corp("corp-a", "A")};
+            });
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(theClientApp.m_vecCorpInfo.size(), size_t(2));
+        QCOMPARE(theClientApp.m_vecCorpInfo.at(0).strCorpId, std::string("corp-b"));
+    }
+
+    void organisationListFailureOrNoneAndBack()
+    {
+        Fixture f;
+        LoginDlg dialog(nullptr);
+        Type(&dialog, "alice", "secret");
+        Child<QPushButton>(&dialog, "btnLogin")->click();
+        f.Reply<ZRLogic::UserManagerLoginAccountEvent>("LoginAccount", 0, FillLogin);
+        f.Reply<ZRLogic::UserManagerGetCoreMiniAppListEvent>("GetCoreMiniAppList", 1);
+        QCOMPARE(Page(&dialog), 0);
+        QCOMPARE(Text(&dialog, "labTip"), QString::fromLatin1(kNetwork));
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+
+        // Signed in again: no organisation → the prompt page with Back; Return there sends nothing.
+        Child<QPushButton>(&dialog, "btnLogin")->click();
+        f.Reply<ZRLogic::UserManagerLoginAccountEvent>("LoginAccount", 0, FillLogin);
+        f.Reply<ZRLogic::UserManagerGetCoreMiniAppListEvent>("GetCoreMiniAppList", 0);
+        QCOMPARE(Page(&dialog), 2);
+        QCOMPARE(Text(&dialog, "labPrompt"), QStringLiteral("Please create enterprise first"));
+        QVERIFY(!Child<QPushButton>(&dialog, "btnBack")->isHidden());
+        PressReturn(&dialog);
+        QCOMPARE(f.Count("LoginAccount"), 2);
+
+        Child<QPushButton>(&dialog, "btnBack")->click();
+        QCOMPARE(Page(&dialog), 0);
+        QVERIFY(Child<QPushButton>(&dialog, "btnBack")->isHidden());
+        QCOMPARE(f.Count("Logout"), 1);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+
+    void cancelDropsTheLateAnswer()
+    {
+        Fixture f;
+        LoginDlg dialog(nullptr);
+        Type(&dialog, "alice", "secret");
+        Child<QPushButton>(&dialog, "btnLogin")->click();
+        Child<QPushButton>(&dialog, "btnCancelLogin")->click();
+        QCOMPARE(f.Count("Logout"), 1);
+        QCOMPARE(Page(&dialog), 0);
+        f.Reply<ZRLogic::UserManagerLoginAccountEvent>("LoginAccount", 0, FillLogin);
+        QVERIFY(!theClientApp.m_bLogin);
+        QCOMPARE(f.Count("GetCoreMiniAppList"), 0);
+        QCOMPARE(Page(&dialog), 0);
+    }
+
+    void imageCodeRound()
+    {
+        Fixture f;
+        LoginDlg dialog(nullptr);
+        Type(&dialog, "alice", "wrong");
+        Child<QPushButton>(&dialog, "btnLogin")->click();
+        f.Reply<ZRLogic::UserManagerLoginAccountEvent>("LoginAccount", 6);
+        QImage picture(51, 34, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "PNG");
+        }
+        f.Reply<ZRLogic::UserManagerGetImageValidCodeEvent>(
+            "GetImageValidCode", 0, [&](ZRLogic::UserManagerGetImageValidCodeEvent& e) {
+                e.strImageId = "key-1";
+                e.strImageData = png.toBase64().toStdString();
+            });
+        const QPixmap* shown = Child<QLabel>(&dialog, "labVerifyCode")->pixmap();
+        QVERIFY(shown && !shown->isNull());
+
+        // The code row must be filled before Login is enabled.
+        Child<QLineEdit>(&dialog, "lePwd")->setText("right");
+        QVERIFY(!Child<QPushButton>(&dialog, "btnLogin")->isEnabled());
+        Child<QLineEdit>(&dialog, "leVerifyCode")->setText("abcd");
+        QVERIFY(Child<QPushButton>(&dialog, "btnLogin")->isEnabled());
+
+        // A wrong code: toast, fresh picture, empty code field.
+        Child<QPushButton>(&dialog, "btnLogin")->click();
+        QCOMPARE(f.logic.User().Core().Calls("VerifyImageValidCode").at(0).args, std::string("key-1|abcd"));
+        f.Reply<ZRLogic::UserManagerVerifyImageValidCodeEvent>("VerifyImageValidCode", 13);
+        QCOMPARE(f.prompts.Toasts().size(), 1);
+        QCOMPARE(f.prompts.Toasts().at(0).text, QStringLiteral("Image code is error,please enter again!"));
+        QVERIFY(!f.prompts.Toasts().at(0).success);
+        QCOMPARE(f.Count("GetImageValidCode"), 2);
+        QCOMPARE(Text(&dialog, "leVerifyCode"), QString());
+
+        // An expired code has its own message; a failed picture a failure toast.
+        Child<QLineEdit>(&dialog, "leVerifyCode")->setText("efgh");
+        PressReturn(&dialog);
+        f.Reply<ZRLogic::UserManagerVerifyImageValidCodeEvent>("VerifyImageValidCode", 14);
+        QCOMPARE(f.prompts.Toasts().at(1).text, QStringLiteral("Image code expired,please enter again!"));
+        f.Reply<ZRLogic::UserManagerGetImageValidCodeEvent>("GetImageValidCode", 1);
+        QCOMPARE(f.prompts.Toasts().at(2).text, QStringLiteral("Failed to get image code!"));
+
+        // The right code signs in at once, without another click.
+        Child<QLineEdit>(&dialog, "leVerifyCode")->setText("good");
+        PressReturn(&dialog);
+        QCOMPARE(f.Count("LoginAccount"), 1);
+        f.Reply<ZRLogic::UserManagerVerifyImageValidCodeEvent>("VerifyImageValidCode", 0);
+        QCOMPARE(f.Count("LoginAccount"), 2);
+        QCOMPARE(Page(&dialog), 1);
+        QVERIFY(Child<QWidget>(&dialog, "wgtImgCode")->isHidden());
+        QCOMPARE(f.prompts.Unexpected(), QStringList());
+    }
+
+    void rememberedLoginSignsInByItselfOnlyOnTheSameMachine_data()
+    {
+        QTest::addColumn<QString>("machineId");
+        QTest::addColumn<bool>("forced");
+        QTest::addColumn<bool>("signsIn");
+        QTest::newRow("same machine") << "0123456789abcdef0123456789abcdef" << false << true;
+        QTest::newRow("forced update") << "0123456789abcdef0123456789abcdef" << true << false;
+        QTest::newRow("another machine") << "fedcba9876543210fedcba9876543210" << false << false;
+    }
+    void rememberedLoginSignsInByItselfOnlyOnTheSameMachine()
+    {
+        QFETCH(QString, machineId);
+        QFETCH(bool, forced);
+        QFETCH(bool, signsIn);
+        Fixture f(machineId);
+        const QString cipher =
+            LoginIdentity::EncryptPassword("0123456789abcdef0123456789abcdef", "13800001111", "secret");
+        f.sandbox.WritePublicFile("SystemConfig.ini", "[LoginConfig]\nAutoLogin=1\nCurrentAccount=13800001111\n"
+                                                      "CurrentPassword=" +
+                                                          cipher.toUtf8() + "\nAccountList=13800001111, bob\n");
+        SettingsSandbox::ReloadSettings();
+        QSystem::Instance()->m_strVersion = "1.0.0";
+        LoginDlg dialog(nullptr);
+        QCOMPARE(Text(&dialog, "leUser"), QStringLiteral("13800001111"));
+        QVERIFY(Child<QCheckBox>(&dialog, "cbAutoLogin")->isChecked());
+        QCOMPARE(Text(&dialog, "lePwd"), signsIn || forced ? QStringLiteral("secret") : QString());
+        QCOMPARE(f.Count("LoginAccount"), 0);
+
+        f.Reply<ZRLogic::UserManagerGetLatestVersionEvent>(
+            "GetLatestVersion", 0, [&](ZRLogic::UserManagerGetLatestVersionEvent& e) {
+                e.strNewVersion = forced ? "9.0.0" : "1.0.0";
+                e.strForce = forced ? "true" : "false";
+            });
+        QCOMPARE(f.Count("LoginAccount"), signsIn ? 1 : 0);
+        QCOMPARE(Page(&dialog), signsIn ? 1 : 0);
+    }
+
+    void testConfigurationOpensOnTheSixthRightReleaseOfATestBuild_data()
+    {
+        QTest::addColumn<bool>("testBuild");
+        QTest::newRow("test build") << true;
+        QTest::newRow("release build") << false;
+    }
+    void testConfigurationOpensOnTheSixthRightReleaseOfATestBuild()
+    {
+        QFETCH(bool, testBuild);
+        Fixture f;
+        TestFactory factory;
+        AppWindowFactory* previous = AppWindowFactory::Install(&factory);
+        QSystem::Instance()->TestVersion = testBuild;
+        LoginDlg dialog(nullptr);
+        auto release = [&] {
+            QMouseEvent e(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&dialog, &e);
+        };
+        if (testBuild)
+            f.prompts.ExpectExec("TestVersionConfigs", QDialog::Rejected);
+        for (int i = 0; i < 5; ++i)
+            release();
+        QCOMPARE(factory.created, 0);
+        release();
+        QCOMPARE(factory.created, testBuild ? 1 : 0);
+        // A release after two seconds starts counting again.
+        f.clock.Advance(2000);
+        for (int i = 0; i < 5; ++i)
+            release();
+        QCOMPARE(f.prompts.ExecutedDialogs().size(), testBuild ? 1 : 0);
+        AppWindowFactory::Install(previous);
+        delete theClientApp.m_pTestVersionConfigs;
+        theClientApp.m_pTestVersionConfigs = nullptr;
+    }
+
+    void trayMenuFollowsTheWindowAndExitRejects()
+    {
+        Fixture f;
+        const auto shown = LoginDlg::TrayMenuItems(true);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(0).first, QStringLiteral("Hide Login"));
+        QCOMPARE(shown.at(0).second, int(LoginDlg::kTrayHide));
+        QCOMPARE(shown.at(1).first, QStringLiteral("Exit"));
+        const auto hidden = LoginDlg::TrayMenuItems(false);
+        QCOMPARE(hidden.at(0).first, QStringLiteral("Show Login"));
+        QCOMPARE(hidden.at(0).second, int(LoginDlg::kTrayShow));
+
+        LoginDlg dialog(nullptr);
+        Type(&dialog, "alice", "secret");
+        dialog.show();
+        dialog.RunTrayAction(LoginDlg::kTrayExit);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(Text(&dialog, "lePwd"), QString());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+};
+
+QTEST_MAIN(LoginDlgTest)
+#include "LoginDlgTest.moc"
