@@ -203,7 +203,7 @@ void WebEngineTest::deviceListPageEndToEnd()
             if (call.operation != "SaasTransparent")
                 continue;
             ++transparent;
-            QCOMPARE(call.session, m_recorder.Session());
+            QCOMPARE(call.sessionFingerprint, devcloudtest::DevCloudFixture::SessionFingerprint(m_recorder.Session()));
         }
         QCOMPARE(transparent, 1);
         if (fromServer && qEnvironmentVariableIsSet("VESK_SHOTS_DIR"))
