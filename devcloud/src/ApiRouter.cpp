@@ -158,15 +158,11 @@ HttpAnswer ApiRouter::Answer(int status, int code, const std::string& message, v
     return a;
 }
 
-bool ApiRouter::ApplyFault(const std::string& group, const std::string& operation, HttpAnswer* answer,
-                           int* code, std::string* message, bool* repeatCursor, bool* notUtf8) {
-    *repeatCursor = false;
-    if (notUtf8 != nullptr) {
-        *notUtf8 = false;
-    }
+ApiRouter::FaultOutcome ApiRouter::ApplyFault(const std::string& group, const std::string& operation) {
+    FaultOutcome outcome;
     std::optional<Fault> fault = m_faults.Take(group, operation);
     if (!fault) {
-        return false;
+        return outcome;
     }
     if (fault->delayMs > 0) {
         m_faults.Delay(fault->delayMs);
@@ -174,43 +170,36 @@ bool ApiRouter::ApplyFault(const std::string& group, const std::string& operatio
     if (fault->hang) {
         m_faults.Hang();
     }
-    *answer = HttpAnswer();
+    auto replace = [&outcome](HttpAnswer answer, int code, const char* message) {
+        outcome.answer = std::move(answer);
+        outcome.code = code;
+        outcome.message = message;
+        return outcome;
+    };
+    HttpAnswer a;
     if (fault->hang || fault->drop) {
-        answer->drop = true;
-        *code = 0;
-        *message = fault->hang ? "injected hang" : "injected drop";
-        return true;
+        a.drop = true;
+        return replace(a, 0, fault->hang ? "injected hang" : "injected drop");
     }
     if (fault->malformed) {
-        answer->body = "{\"code\": 10000, \"data\": {";  // cut off: not JSON
-        *code = kCodeServerError;
-        *message = "injected malformed answer";
-        return true;
+        a.body = "{\"code\": 10000, \"data\": {";  // cut off: not JSON
+        return replace(a, kCodeServerError, "injected malformed answer");
     }
     if (fault->oversize) {
-        answer->oversizeBytes = kOversizeBodyBytes;
-        *code = kCodeServerError;
-        *message = "injected oversize answer";
-        return true;
+        a.oversizeBytes = kOversizeBodyBytes;
+        return replace(a, kCodeServerError, "injected oversize answer");
     }
     if (fault->httpStatus != 0) {
-        *answer = Answer(fault->httpStatus, kCodeServerError, "injected HTTP status", nullptr);
-        *code = kCodeServerError;
-        *message = "injected HTTP status";
-        return true;
+        return replace(Answer(fault->httpStatus, kCodeServerError, "injected HTTP status", nullptr),
+                       kCodeServerError, "injected HTTP status");
     }
     if (fault->code != 0) {
-        *answer = Answer(200, fault->code, "injected fault", nullptr);
-        *code = fault->code;
-        *message = "injected fault";
-        return true;
+        return replace(Answer(200, fault->code, "injected fault", nullptr), fault->code, "injected fault");
     }
     // A delay alone (or a repeated cursor, or texts that will not be UTF-8): go on as usual.
-    *repeatCursor = fault->repeatCursor;
-    if (notUtf8 != nullptr) {
-        *notUtf8 = fault->notUtf8;
-    }
-    return false;
+    outcome.repeatCursor = fault->repeatCursor;
+    outcome.notUtf8 = fault->notUtf8;
+    return outcome;
 }
 
 HttpAnswer ApiRouter::Handle(const SignedCall& call) {
@@ -255,15 +244,9 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
         entry.body = MaskSecrets(body);
     }
 
-    bool repeatCursor = false;
-    bool notUtf8 = false;
-    {
-        HttpAnswer faulted;
-        int code = 0;
-        std::string message;
-        if (ApplyFault(entry.group, entry.operation, &faulted, &code, &message, &repeatCursor, &notUtf8)) {
-            return finish(faulted, code, message);
-        }
+    const FaultOutcome fault = ApplyFault(entry.group, entry.operation);
+    if (fault.answer) {
+        return finish(*fault.answer, fault.code, fault.message);
     }
 
     const Caller caller = m_verifier.Verify(call, now);
@@ -289,14 +272,14 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
     apiCall.body = body;
     apiCall.caller = caller;
     apiCall.nowMs = now;
-    apiCall.repeatCursor = repeatCursor;
+    apiCall.repeatCursor = fault.repeatCursor;
     ApiResult result = m_handlers.Handle(apiCall);
     if (result.code != kCodeOk) {
         return finish(Answer(200, result.code, result.message, nullptr), result.code, result.message);
     }
     vtl::Json::Value data = ShapeOwnedJson(api->response, result.data);
     const int success = tamrix::SuccessCode(*api);
-    if (notUtf8) {
+    if (fault.notUtf8) {
         AppendToTexts(&data, kNotUtf8Bytes);
         return finish(Answer(200, success, std::string("ok") + kNotUtf8Bytes, &data), success,
                       "injected answer that is not UTF-8");

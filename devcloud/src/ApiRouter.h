@@ -6,6 +6,7 @@
 // Threads: any (called on the HTTP server's pool threads).
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <vtl/Json.h>
@@ -39,14 +40,20 @@ public:
     // call.path is the request path, call.body the raw body, the rest the raw header values.
     HttpAnswer Handle(const SignedCall& call);
 
+    // What an armed fault does to one call.
+    struct FaultOutcome {
+        std::optional<HttpAnswer> answer;  // set: the answer that replaces the normal one
+        int code = 0;                      // with answer: the journal's code and message
+        std::string message;
+        bool repeatCursor = false;  // the call goes on; list APIs ignore their paging cursor
+        bool notUtf8 = false;       // the call goes on; its answer's texts are made not UTF-8
+    };
+
     // The fault armed for group/operation, if any, for this call: waits its delay (and its
-    // hang), then answers for it. True with *answer and the journal's *code and *message when
-    // the fault replaces the normal answer (hang, drop, malformed, oversize, HTTP status,
-    // business code); false when the call goes on as usual (no fault, a delay alone, a
-    // repeated cursor, which *repeatCursor then tells, or texts made not UTF-8, which *notUtf8
-    // tells when given).
-    bool ApplyFault(const std::string& group, const std::string& operation, HttpAnswer* answer, int* code,
-                    std::string* message, bool* repeatCursor, bool* notUtf8 = nullptr);
+    // hang), then says what becomes of the call. The answer is replaced for a hang, drop,
+    // malformed, oversize, HTTP status or business code fault; otherwise (no fault, a delay
+    // alone, a repeated cursor, texts made not UTF-8) the call goes on as usual.
+    FaultOutcome ApplyFault(const std::string& group, const std::string& operation);
 
 private:
     // data, when given, is moved into the answer.

@@ -180,13 +180,10 @@ void DevCloudServer::InstallPictureRoutes(http::GuardedHttpServer& server) {
     const int port = m_settings.mediaHttpPort;
     server.Get(R"(/media/picture/[A-Za-z0-9_-]{1,64}/\d{1,6}/[A-Za-z0-9_-]{1,64}\.jpg)",
                [this, host, port](const httplib::Request& req, httplib::Response& res) {
-                   HttpAnswer faulted;
-                   int code = 0;
-                   std::string message;
-                   bool repeatCursor = false;
-                   if (m_router->ApplyFault(kPictureFaultGroup, kPictureFaultOperation, &faulted, &code, &message,
-                                            &repeatCursor)) {
-                       Send(faulted, res);
+                   const ApiRouter::FaultOutcome fault =
+                       m_router->ApplyFault(kPictureFaultGroup, kPictureFaultOperation);
+                   if (fault.answer) {
+                       Send(*fault.answer, res);
                        return;
                    }
                    httplib::Client media(host, port);

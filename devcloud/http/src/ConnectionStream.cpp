@@ -89,11 +89,21 @@ bool ConnectionStream::Handshake() {
         const int result = SSL_accept(m_ssl);
         if (result == 1)
             return true;
-        const int error = SSL_get_error(m_ssl, result);
-        Wait wait = error == SSL_ERROR_WANT_READ ? Wait::kRead : error == SSL_ERROR_WANT_WRITE ? Wait::kWrite
-                                                                                                 : Wait::kFailed;
-        if (wait == Wait::kFailed || !WaitFor(wait, m_headDeadline))
+        if (!WaitFor(SslWait(result), m_headDeadline))
             return false;
+    }
+}
+
+ConnectionStream::Wait ConnectionStream::SslWait(int result) const {
+    switch (SSL_get_error(m_ssl, result)) {
+        case SSL_ERROR_WANT_READ:
+            return Wait::kRead;
+        case SSL_ERROR_WANT_WRITE:
+            return Wait::kWrite;
+        case SSL_ERROR_ZERO_RETURN:
+            return Wait::kClosed;
+        default:
+            return Wait::kFailed;
     }
 }
 
@@ -117,11 +127,7 @@ ssize_t ConnectionStream::RawRead(char* ptr, size_t size, Wait* wait) {
         const int n = SSL_read(m_ssl, ptr, static_cast<int>(std::min<size_t>(size, 1 << 30)));
         if (n > 0)
             return n;
-        const int error = SSL_get_error(m_ssl, n);
-        *wait = error == SSL_ERROR_WANT_READ    ? Wait::kRead
-                : error == SSL_ERROR_WANT_WRITE ? Wait::kWrite
-                : error == SSL_ERROR_ZERO_RETURN ? Wait::kClosed
-                                                 : Wait::kFailed;
+        *wait = SslWait(n);
         return -1;
     }
     const ssize_t n = recv(m_fd, ptr, size, 0);
@@ -139,9 +145,7 @@ ssize_t ConnectionStream::RawWrite(const char* ptr, size_t size, Wait* wait) {
         const int n = SSL_write(m_ssl, ptr, static_cast<int>(std::min<size_t>(size, 1 << 30)));
         if (n > 0)
             return n;
-        const int error = SSL_get_error(m_ssl, n);
-        *wait = error == SSL_ERROR_WANT_READ ? Wait::kRead : error == SSL_ERROR_WANT_WRITE ? Wait::kWrite
-                                                                                            : Wait::kFailed;
+        *wait = SslWait(n);
         return -1;
     }
     const ssize_t n = send(m_fd, ptr, size, MSG_NOSIGNAL);

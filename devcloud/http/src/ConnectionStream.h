@@ -66,7 +66,10 @@ private:
     // to wait for when nothing moved.
     ssize_t RawRead(char* ptr, size_t size, Wait* wait);
     ssize_t RawWrite(const char* ptr, size_t size, Wait* wait);
-    // Waits for the socket until the deadline; false when it passed or the socket failed.
+    // What to wait for after an SSL call that returned result.
+    Wait SslWait(int result) const;
+    // Waits for the socket until the deadline; false when it passed, the socket failed, or
+    // there is nothing to wait for (kFailed, kClosed).
     bool WaitFor(Wait wait, Clock::time_point deadline) const;
     // Reads more into the buffer under the phase's deadline: bytes read, 0 at the end, -1 on
     // time-out or error.

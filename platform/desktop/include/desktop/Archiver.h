@@ -2,7 +2,7 @@
 // Packs files into a zip archive with the 7-Zip command-line program ("7z a"), started with an
 // argument list (no shell) and waited for. Any thread, including threads without an event loop
 // (the log's timer thread). Virtual so that tests substitute an archiver that succeeds or fails
-// on demand (desktop/doubles/FakeArchiver.h).
+// on demand (desktop/doubles/ArchiverDouble.h).
 #include <QString>
 #include <QStringList>
 

@@ -18,7 +18,7 @@
 // where possible); WriteReport on any thread; the handler runs on the thread that failed. If
 // several threads fail at once, the first writes the report and the others wait for the end.
 // One CrashHandler may be installed per process. Virtual so that a test double records calls
-// (desktop/doubles/FakeCrashHandler.h).
+// (desktop/doubles/CrashHandlerDouble.h).
 #include <QString>
 
 #include <cstddef>

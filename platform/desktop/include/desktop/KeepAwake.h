@@ -2,7 +2,7 @@
 // Keeps the display on while video plays: asks the desktop's screen saver
 // (org.freedesktop.ScreenSaver on the session bus) not to blank the screen, and lets it go
 // again. Without a session bus or without that service nothing happens. GUI thread. Virtual so
-// that tests record the requests instead (desktop/doubles/FakeKeepAwake.h).
+// that tests record the requests instead (desktop/doubles/KeepAwakeDouble.h).
 #include <QDBusConnection>
 #include <QString>
 

@@ -8,7 +8,7 @@
 //
 // GUI thread: construction, Install, destruction and every slot. One instance may be installed
 // at a time; the destructor puts the earlier signal dispositions back.
-// The test double (desktop/doubles/FakeTerminationSignals.h) delivers without real signals.
+// The test double (desktop/doubles/TerminationSignalsDouble.h) delivers without real signals.
 #include <QObject>
 
 class QSocketNotifier;
