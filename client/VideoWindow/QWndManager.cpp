@@ -172,21 +172,19 @@ int QWndManager::SwapWnd(int a, int b)
 {
     if (!InCount(a) || !InCount(b))
         return -1;
+    auto swapGeometry = [](QWidget* x, QWidget* y) {
+        const QRect g = x->geometry();
+        x->setGeometry(y->geometry());
+        y->setGeometry(g);
+    };
     std::swap(m_pCells[a], m_pCells[b]);
-    const QRect cellA = m_pCells[a]->geometry();
-    m_pCells[a]->setGeometry(m_pCells[b]->geometry());
-    m_pCells[b]->setGeometry(cellA);
+    swapGeometry(m_pCells[a], m_pCells[b]);
     for (int i : {a, b}) {
         QSinglePlayMnger* cell = m_pCells[i];
         cell->SetScaleMode(cell->GetScaleMode(), cell->GetScaleWidth(), cell->GetScaleHeight());
         cell->SetIndex(i);
     }
 
-    auto swapGeometry = [](QWidget* x, QWidget* y) {
-        const QRect g = x->geometry();
-        x->setGeometry(y->geometry());
-        y->setGeometry(g);
-    };
     std::swap(m_pBars[a], m_pBars[b]);
     swapGeometry(m_pBars[a], m_pBars[b]);
     std::swap(m_pStatus[a], m_pStatus[b]);

@@ -19,12 +19,12 @@ QChar ChannelGlyph(bool bOnline, bool bPlaying)
 QColor GlyphColor(bool bSelected, bool bOnline, bool bPlaying)
 {
     if (bSelected)
-        return QColor(QStringLiteral("#ffffff"));
+        return QColor(255, 255, 255);
     if (!bOnline)
-        return QColor(QStringLiteral("#888888"));
+        return QColor(136, 136, 136);
     if (bPlaying)
-        return QColor(QStringLiteral("#2454ff"));
-    return QColor(QStringLiteral("#13203e"));
+        return QColor(36, 84, 255);
+    return QColor(19, 32, 62);
 }
 
 QColor ChannelTextColor(bool bSelected, bool bOnline, bool bPlaying)

@@ -981,13 +981,8 @@ void GroupTreeModel::OnClear()
     m_pContinueTimer->stop();
     beginResetModel();
     ResetRecords();
-    for (int64_t id : {0, 1}) {
-        auto placeholder = std::make_unique<Group>();
-        placeholder->nodeType = NodePlaceholder;
-        placeholder->id = id;
-        placeholder->row = static_cast<int>(m_root.size());
-        m_root.push_back(std::move(placeholder));
-    }
+    AppendPlaceholder(0);
+    AppendPlaceholder(1);
     endResetModel();
     m_bReadStatesLoaded = false;
     m_readStates.clear();
@@ -998,12 +993,17 @@ void GroupTreeModel::InsertPlaceholder(int64_t id)
 {
     const int row = static_cast<int>(m_root.size());
     beginInsertRows(QModelIndex(), row, row);
+    AppendPlaceholder(id);
+    endInsertRows();
+}
+
+void GroupTreeModel::AppendPlaceholder(int64_t id)
+{
     auto placeholder = std::make_unique<Group>();
     placeholder->nodeType = NodePlaceholder;
     placeholder->id = id;
-    placeholder->row = row;
+    placeholder->row = static_cast<int>(m_root.size());
     m_root.push_back(std::move(placeholder));
-    endInsertRows();
 }
 
 void GroupTreeModel::ResetRecords()

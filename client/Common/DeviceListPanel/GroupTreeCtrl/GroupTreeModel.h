@@ -198,6 +198,8 @@ private:
     bool StatisticsDue(qint64 nowSeconds) const;
     quint32 SerialId(const std::string& serial);
     void ResetRecords();
+    // Appends a placeholder record with the id, unannounced.
+    void AppendPlaceholder(int64_t id);
     void InsertRootOrdered(const std::vector<int>& newRows);
     void RebuildRootRanks();
     void PlaceInNameOrder(Group* group, std::vector<int> incoming);

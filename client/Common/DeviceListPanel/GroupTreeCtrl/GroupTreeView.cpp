@@ -147,18 +147,19 @@ void GroupTreeView::paintEvent(QPaintEvent* event)
     const int width = viewport()->width();
     if (width <= 0)
         return;
-    QImage fade(width, kFadeHeight, QImage::Format_ARGB32);
-    fade.fill(Qt::transparent);
-    {
-        QPainter p(&fade);
+    // Every hover move repaints the view: the fade is made again only when the width changes.
+    if (m_fade.width() != width) {
+        m_fade = QImage(width, kFadeHeight, QImage::Format_ARGB32);
+        m_fade.fill(Qt::transparent);
+        QPainter p(&m_fade);
         QLinearGradient gradient(0, 0, 0, kFadeHeight);
         gradient.setColorAt(0, QColor(245, 248, 255, 0));
         gradient.setColorAt(0.5, QColor(245, 248, 255, 150));
         gradient.setColorAt(1, QColor(245, 248, 255, 255));
-        p.fillRect(fade.rect(), gradient);
+        p.fillRect(m_fade.rect(), gradient);
     }
     QPainter painter(viewport());
-    painter.drawImage(0, viewport()->height() - kFadeHeight, fade);
+    painter.drawImage(0, viewport()->height() - kFadeHeight, m_fade);
 }
 
 // ---- Mouse ----

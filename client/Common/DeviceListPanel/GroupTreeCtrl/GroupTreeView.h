@@ -11,6 +11,7 @@
 // loop runs in ExecDrag, which a test replaces.
 //
 // GUI thread only.
+#include <QImage>
 #include <QModelIndex>
 #include <QPersistentModelIndex>
 #include <QPixmap>
@@ -116,4 +117,5 @@ private:
     QPixmap m_cursorLabel;
     qint64 m_iLocatedId = -1;
     bool m_bOwnDrag = false;
+    QImage m_fade;  // the fade over the bottom of the viewport, for its current width
 };
