@@ -1,39 +1,32 @@
 #include "Common/LinkOpener.h"
 
-#include <QDesktopServices>
-
+#include "desktop/UrlOpener.h"
 #include "vtl/DPrintLog.h"
 
 namespace {
 
-LinkOpener::Handler& Installed()
-{
-    static LinkOpener::Handler handler;
-    return handler;
-}
+desktop::UrlOpener* g_installed = nullptr;
 
 }  // namespace
 
-bool LinkOpener::IsWebAddress(const QUrl& url)
+desktop::UrlOpener& LinkOpener::Opener()
 {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !url.host().isEmpty();
+    static desktop::UrlOpener desktopOpener;
+    return g_installed ? *g_installed : desktopOpener;
 }
 
 bool LinkOpener::OpenWebAddress(const QUrl& url)
 {
-    if (!IsWebAddress(url)) {
+    if (!desktop::UrlOpener::IsWebAddress(url)) {
         VTL_LOG("LinkOpener::OpenWebAddress", 4, "refused a link that is not a web address");
         return false;
     }
-    const Handler& handler = Installed();
-    return handler ? handler(url) : QDesktopServices::openUrl(url);
+    return Opener().OpenWebAddress(url);
 }
 
-LinkOpener::Handler LinkOpener::Install(Handler handler)
+desktop::UrlOpener* LinkOpener::Install(desktop::UrlOpener* opener)
 {
-    Handler previous = Installed();
-    Installed() = std::move(handler);
+    desktop::UrlOpener* previous = g_installed;
+    g_installed = opener;
     return previous;
 }

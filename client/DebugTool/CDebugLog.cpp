@@ -97,11 +97,6 @@ QString CDebugLog::LogFolder() const
     return QDir(m_strPublicFolder).filePath(QStringLiteral("log"));
 }
 
-QString CDebugLog::CurrentFileName() const
-{
-    return QString::fromLatin1(kProduct) + QStringLiteral(".log");
-}
-
 QString CDebugLog::LogFilePath() const
 {
     return QDir(m_strPublicFolder).filePath(m_strLogName) + QStringLiteral(".log");

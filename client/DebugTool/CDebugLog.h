@@ -70,8 +70,6 @@ public:
     QString LogFolder() const;
 
 private:
-    // The log file name within the log folder ("veskPro.log").
-    QString CurrentFileName() const;
     // Renames the open log, opens a fresh one and packs the renamed file.
     void Roll(const QString& currentPath);
     // Packs one file into the same name with ".zip" for ".log"; deletes it only on success.

@@ -8,10 +8,12 @@
 #include <QSettings>
 #include <sys/stat.h>
 
+#include "Common/LinkOpener.h"
 #include "LoginFixture.h"
 #include "MainFrame/AppWindowFactory.h"
 #include "MainFrame/LoginDlg.h"
 #include "MainFrame/LoginIdentity.h"
+#include "UrlOpenerDouble.h"
 
 using namespace login_test;
 
@@ -410,6 +412,29 @@ private Q_SLOTS:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(Text(&dialog, "lePwd"), QString());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+
+    // Sign-up, password reset and the enterprise site open in the browser at the cloud's web
+    // root; without a server address there is no web address, and nothing leaves the program.
+    void accountPagesOpenInTheBrowser()
+    {
+        Fixture f;
+        desktop::UrlOpenerDouble opener;
+        desktop::UrlOpener* previous = LinkOpener::Install(&opener);
+        QSystem* system = QSystem::Instance();
+        system->ServerAddress = QStringLiteral("cloud.example.com");
+        system->ServerPort = 8443;
+        system->Https = true;
+        LoginDlg dialog(nullptr);
+        Child<QPushButton>(&dialog, "btnRegister")->click();
+        Child<QPushButton>(&dialog, "btnForgetPwd")->click();
+        Child<QPushButton>(&dialog, "btnCreate")->click();
+        system->ServerAddress.clear();
+        Child<QPushButton>(&dialog, "btnRegister")->click();
+        LinkOpener::Install(previous);
+        QCOMPARE(opener.Opened(), (QList<QUrl>{QUrl("https://cloud.example.com:8443/sign-up?client=pro"),
+                                               QUrl("https://cloud.example.com:8443/reset-pwd?client=pro"),
+                                               QUrl("https://cloud.example.com:8443/")}));
     }
 };
 
