@@ -1,7 +1,7 @@
 #pragma once
 // Hands a web address to the desktop's browser. Only http and https addresses with a host leave
 // the program this way; anything else is refused before the desktop is asked. Tests install a
-// recorder in place of the desktop. GUI thread only.
+// recorder in place of the desktop. GUI thread only, but IsWebAddress (a pure check) from any thread.
 #include <QUrl>
 #include <functional>
 
