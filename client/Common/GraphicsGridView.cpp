@@ -90,7 +90,8 @@ void GraphicsGridView::Clear()
     if (m_pLayout->Count() == 0)
         return;
     ConnectSelection(false);
-    while (QGraphicsItem* item = m_pLayout->TakeAt(0))
+    // From the back: the cards left keep their places, so no take moves every other card.
+    while (QGraphicsItem* item = m_pLayout->TakeAt(m_pLayout->Count() - 1))
         delete item;
     ConnectSelection(true);
 }

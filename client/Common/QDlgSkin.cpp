@@ -347,7 +347,7 @@ void QDlgSkin::resizeEvent(QResizeEvent* /*event*/)
     m_bComposedStale = true;
     setMask(SkinFitting::FitMask(m_imgSkin, size(), m_ptNinePatchCentre));
     if (m_pTitle)
-        SetTitle(m_pTitle->text());
+        PlaceTitle();
 }
 
 void QDlgSkin::closeEvent(QCloseEvent* event)

@@ -160,8 +160,7 @@ int SingleCalendarWidget::GetSelectedDate(QDate& date) const
     const QList<QTableWidgetItem*> selected = ui->tabWidgetCalendar->selectedItems();
     if (selected.isEmpty())
         return -1;
-    const QTableWidgetItem* item = selected.first();
-    date = QDate(item->data(kYearRole).toInt(), item->data(kMonthRole).toInt(), item->text().toInt());
+    date = CellDate(selected.first());
     return 0;
 }
 

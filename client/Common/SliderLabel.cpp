@@ -88,6 +88,8 @@ void SliderLabel::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->pos();
     const int h = height();
+    const int hoveredBefore = m_iHovered;
+    const int posBefore = m_iPos;
     if (m_bPressed) {
         m_iHovered = kHandlePart;
     } else {
@@ -107,7 +109,9 @@ void SliderLabel::mouseMoveEvent(QMouseEvent* event)
         else
             m_iPos = PositionAt(pos.y());
     }
-    update();
+    // Most moves change neither the hovered part nor the handle: nothing to paint again.
+    if (m_iHovered != hoveredBefore || m_iPos != posBefore)
+        update();
 }
 
 void SliderLabel::mouseReleaseEvent(QMouseEvent* /*event*/)

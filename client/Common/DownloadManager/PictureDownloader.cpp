@@ -11,6 +11,7 @@
 
 #include "Common/DownloadManager/DBPictureCache.h"
 #include "Common/HexText.h"
+#include "desktop/UrlOpener.h"
 #include "Common/Sha1.h"
 #include "vtl/DPrintLog.h"
 
@@ -19,13 +20,6 @@ namespace {
 // Properties a reply carries from its request to its end.
 const char kCallerUrl[] = "veskCallerUrl";
 const char kTooLarge[] = "veskTooLarge";
-
-bool Fetchable(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
 
 }  // namespace
 
@@ -127,7 +121,7 @@ void PictureDownloader::OnGet(QString strUrl)
 void PictureDownloader::OnAddDownload(QString strUrl)
 {
     const QUrl url(strUrl, QUrl::TolerantMode);
-    if (!Fetchable(url)) {
+    if (!desktop::UrlOpener::IsWebAddress(url)) {
         VTL_LOG("PictureDownloader::OnAddDownload", 6, "url[%s]: only http and https addresses are fetched",
                 qUtf8Printable(strUrl));
         NotifyToListeners(strUrl, QString(), QNetworkReply::ProtocolUnknownError);
