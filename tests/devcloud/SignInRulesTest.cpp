@@ -15,19 +15,11 @@
 #include "DevCloudOptions.h"
 #include "ImageCodeStore.h"
 #include "LoginLockout.h"
+#include "RouterFixture.h"
 #include "UploadStore.h"
 
 namespace devcloud {
 namespace {
-
-vtl::Json::Value Parse(const std::string& text) {
-    vtl::Json::CharReaderBuilder b;
-    std::unique_ptr<vtl::Json::CharReader> r(b.newCharReader());
-    vtl::Json::Value v;
-    std::string errs;
-    r->parse(text.data(), text.data() + text.size(), &v, &errs);
-    return v;
-}
 
 TEST(LoginLockoutTest, CountsPerAccountAndClientUntilAnImageCodePasses) {
     // w: wrong password (the answer says whether an image code is demanded), s: sign-in with the
@@ -143,34 +135,19 @@ TEST(ImageCodeStoreTest, VerdictsWrongExpiredAndUsedUp) {
     EXPECT_EQ(store.Check(older.imageId, older.code, t0 + 130000), ImageCodeVerdict::Wrong);
 }
 
-// The router with real handlers and a settable clock, demanding an image code after three
-// wrong passwords; calls carry a client id.
-class SignInRouterTest : public ::testing::Test {
+// The router demanding an image code after three wrong passwords; calls carry a client id.
+class SignInRouterTest : public ::testing::Test, protected RouterFixture {
 protected:
     explicit SignInRouterTest(int imageCodeAfter = 3)
-        : m_replay(300 * 1000),
-          m_handlers(m_fixture, m_sessions, ServiceAddress{"127.0.0.1", 8080}, imageCodeAfter),
-          m_verifier(m_fixture, m_sessions, m_replay, PreLoginCredentials{"pre", "prekey"}),
-          m_router(m_handlers, m_verifier, m_faults, m_journal, 4096, [this] { return m_now.load(); }) {
-        std::string error;
-        EXPECT_TRUE(m_fixture.LoadJson(
-            Parse(R"({"accounts":[{"account":"ann","password":"pw"},{"account":"bob","password":"pw"}]})"),
-            &error))
-            << error;
-    }
+        : RouterFixture(
+              R"({"accounts":[{"account":"ann","password":"pw"},{"account":"bob","password":"pw"}]})",
+              imageCodeAfter) {}
 
     int Post(const std::string& operation, const std::string& body, const std::string& identity,
              const std::string& key, const std::string& clientId) {
-        SignedCall c;
-        c.method = "POST";
-        c.path = "/api/smbAccount/" + operation;
-        c.body = body;
-        c.identity = tamrix::PercentEncode(identity);
-        c.clientId = tamrix::PercentEncode(clientId);
-        c.timestamp = std::to_string(m_now / 1000);
-        c.nonce = tamrix::Sha256Hex(std::to_string(++m_nonce)).substr(0, 32);
-        c.signature = tamrix::SignRequest(key, "POST", c.path, c.timestamp, c.nonce, body);
-        return Parse(m_router.Handle(c).body)["code"].asInt();
+        return Parse(m_router.Handle(Call("/api/smbAccount/" + operation, body, identity, key, "", clientId))
+                         .body)["code"]
+            .asInt();
     }
     int SignIn(const std::string& account, const std::string& password, const std::string& clientId) {
         return Post("LoginAccount", "{}", "account\\" + account, ZRSecurity::Md5Digest(password.data(), 2),
@@ -187,17 +164,6 @@ protected:
             R"({"imageId":")" + ic.imageId + R"(","scene":")" + scene + R"(","code":")" + code + R"("})",
             "default\\pre", "prekey", clientId);
     }
-
-    std::atomic<int64_t> m_now{1700000000000};
-    std::atomic<int> m_nonce{0};
-    FixtureModel m_fixture;
-    SessionStore m_sessions;
-    ReplayGuard m_replay;
-    Journal m_journal;
-    FaultInjector m_faults;
-    ApiHandlers m_handlers;
-    RequestVerifier m_verifier;
-    ApiRouter m_router;
 };
 
 TEST_F(SignInRouterTest, WrongPasswordsDemandAnImageCodeUntilOneIsChecked) {
