@@ -301,6 +301,7 @@ void GroupTreeProxyModel::EnsureMapped(Node* pNode) const
         return;
     const int groupRow = pNode->sourceRow;
     const std::vector<int>& byName = m_pTreeModel->ChannelOrder(groupRow);
+    pNode->order.reserve(byName.size());
     for (int row : byName) {
         if (HasModeRight(groupRow, row))
             pNode->order.push_back(row);
@@ -319,6 +320,7 @@ std::vector<int> GroupTreeProxyModel::ListedRows(const Node* pNode) const
     if (m_strFilterText.isEmpty())
         return pNode->order;
     std::vector<int> rows;
+    rows.reserve(pNode->order.size());
     for (int row : pNode->order) {
         if (m_pTreeModel->ChannelMatches(pNode->sourceRow, row, m_strFilterText))
             rows.push_back(row);
