@@ -160,19 +160,22 @@ void GroupTreeProxyModel::SetActive(bool bActive)
     if (!m_pTreeModel)
         return;
     const int count = m_pTreeModel->rowCount();
+    // The channels each department lists, by source row, worked out once.
+    std::vector<std::vector<int>> listed(static_cast<size_t>(std::max(count, 0)));
     if (count > 0) {
         beginInsertRows(QModelIndex(), 0, count - 1);
         BuildNodes();
         // Departments enter without channels: each gets its own insertion below.
         for (const std::unique_ptr<Node>& node : m_bySource) {
             EnsureMapped(node.get());
+            listed[static_cast<size_t>(node->sourceRow)].swap(node->rows);
             node->rows.clear();
             RenumberChildren(node.get(), static_cast<int>(node->proxyOf.size()));
         }
         endInsertRows();
     }
     for (Node* node : m_rows) {
-        std::vector<int> rows = ListedRows(node);
+        std::vector<int>& rows = listed[static_cast<size_t>(node->sourceRow)];
         if (rows.empty())
             continue;
         beginInsertRows(ProxyIndexOf(node), 0, static_cast<int>(rows.size()) - 1);
