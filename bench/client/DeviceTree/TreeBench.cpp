@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QTest>
 #include <QThread>
 #include <algorithm>
@@ -33,7 +34,11 @@ void UseProgramResources()
     }
     QDir::setCurrent(folder);
     const bool font = QFontDatabase::addApplicationFont(folder + QStringLiteral("/iconfont.ttf")) >= 0;
-    std::printf("pictures: %s/Skin, icon font %s\n", qPrintable(folder), font ? "loaded" : "missing");
+    // The program reads its main skin at start-up, long before a tree is drawn; so does this, and
+    // the picture readers are loaded once here as they are there.
+    const bool skin = !QImage(QStringLiteral("./Skin/theme1/main/maindlg.png")).isNull();
+    std::printf("pictures: %s/Skin (main skin %s), icon font %s\n", qPrintable(folder), skin ? "read" : "missing",
+                font ? "loaded" : "missing");
 }
 
 PanelWindow::PanelWindow(ZRLogic::IDeviceManager* pDeviceManager, QAbstractItemModel* pModel)

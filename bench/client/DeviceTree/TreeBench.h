@@ -19,7 +19,8 @@ class IDeviceManager;
 namespace treebench {
 
 // Makes the program folder (where the build puts Skin/ and iconfont.ttf) the current folder, as
-// the program runs, and registers the icon font; says on stdout what it found.
+// the program runs, registers the icon font and reads the main skin as start-up does; says on
+// stdout what it found.
 void UseProgramResources();
 
 // The application object points at the device manager and the model while the window exists;
