@@ -13,9 +13,7 @@
 // $VESK_BENCH_TRACE set prints the ticks of the last half second and after.
 // Prints "<cold|warm> fill after the last channel notification ms: <x>" and
 // "<cold|warm> longest GUI heartbeat gap ms: <y>", with the whole load's time for information.
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QLocale>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -30,7 +28,6 @@
 #include "DeviceManager/IDeviceManager.h"
 #include "DeviceManagerEvents.h"
 #include "IZRLogicObserver.h"
-#include "SettingsSandbox.h"
 #include "TreeBench.h"
 #include "ZRLogicEvent.h"
 #include "vtl/DPrintLog.h"
@@ -159,13 +156,9 @@ LoadFigures Load(CloudSession& session, GroupTreeModel& model, ChannelStamp& sta
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    vtl::DPrintLog::instance()->SetLevel(4);  // a release build's level
-    const int channels = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-    const int departments = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000;
-    SettingsSandbox sandbox;
+    const treebench::Program program(argc, argv);
+    const int channels = program.organisation.channels;
+    const int departments = program.organisation.departments;
 
     CloudSession::Options options;
     options.devcloudArgs = {"--generate-channels", std::to_string(channels), "--generate-depts",
@@ -179,7 +172,6 @@ int main(int argc, char** argv)
         return 1;
     }
     vtl::DPrintLog::instance()->SetLevel(4);
-    treebench::UseProgramResources();
     std::printf("organisation: %d channels in %d departments from devcloud\n", channels, departments);
 
     ChannelStamp stamp;

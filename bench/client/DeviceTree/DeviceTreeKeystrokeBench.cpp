@@ -6,25 +6,20 @@
 // the search tree has laid out and painted and the event queue is empty.
 // Usage: device_tree_keystroke_bench [channels, default 100000] [departments, default 2000]
 // Prints one line per keystroke, then "keystroke median ms: <m>" and "keystroke worst ms: <w>".
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QLocale>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Common/DeviceListPanel/DeviceListPanel.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeModel.h"
-#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeProxyModel.h"
 #include "KTGui/KTSearchBar.h"
 #include "OrgFakeDeviceManager.h"
-#include "SettingsSandbox.h"
 #include "TreeBench.h"
-#include "vtl/DPrintLog.h"
 
 namespace {
 
@@ -51,26 +46,16 @@ std::vector<Keystroke> Script()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    vtl::DPrintLog::instance()->SetLevel(4);  // a release build's level
-    const int channels = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-    const int departments = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000;
-    SettingsSandbox sandbox;
-    treebench::UseProgramResources();
+    const treebench::Program program(argc, argv);
+    const int channels = program.organisation.channels;
+    const int departments = program.organisation.departments;
 
     OrgFakeDeviceManager dm;
     dm.Generate(channels, departments);
     GroupTreeModel model(&dm);
     treebench::PanelWindow window(&dm, &model);
-    dm.NotifyLoad();
-    if (!treebench::RunUntil(
-            [&] { return model.PendingTaskCount() == 0 && treebench::ChannelRows(model) == channels; }, 600)) {
-        std::printf("the organisation did not load\n");
+    if (!treebench::LoadFake(dm, model, channels))
         return 1;
-    }
-    treebench::DrainEvents();
     std::printf("organisation: %d channels in %d departments loaded\n", channels, departments);
 
     DeviceListPanel* live = window.Panel(0);

@@ -7,10 +7,7 @@
 // Usage: device_tree_memory_bench [channels, default 100000] [departments, default 2000]
 // Prints "heap for the loaded model and panels MB: <a>" and
 // "heap for the loaded tree with one expanded search tree MB: <b>".
-#include <QApplication>
-#include <QLocale>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "Common/DeviceListPanel/DeviceListPanel.h"
@@ -18,9 +15,7 @@
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeModel.h"
 #include "KTGui/KTSearchBar.h"
 #include "OrgFakeDeviceManager.h"
-#include "SettingsSandbox.h"
 #include "TreeBench.h"
-#include "vtl/DPrintLog.h"
 
 namespace {
 
@@ -34,14 +29,9 @@ double MegabytesSince(size_t baseline)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-    vtl::DPrintLog::instance()->SetLevel(4);  // a release build's level
-    const int channels = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-    const int departments = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000;
-    SettingsSandbox sandbox;
-    treebench::UseProgramResources();
+    const treebench::Program program(argc, argv);
+    const int channels = program.organisation.channels;
+    const int departments = program.organisation.departments;
 
     OrgFakeDeviceManager dm;
     dm.Generate(channels, departments);
@@ -58,14 +48,8 @@ int main(int argc, char** argv)
 
     auto model = std::make_unique<GroupTreeModel>(&dm);
     auto window = std::make_unique<treebench::PanelWindow>(&dm, model.get());
-    dm.NotifyLoad();
-    if (!treebench::RunUntil(
-            [&] { return model->PendingTaskCount() == 0 && treebench::ChannelRows(*model) == channels; }, 600)) {
-        std::printf("the organisation did not load\n");
+    if (!treebench::LoadFake(dm, *model, channels))
         return 1;
-    }
-    dm.Core().WaitDelivered();
-    treebench::DrainEvents();
     std::printf("heap for the loaded model and panels MB: %.1f\n", MegabytesSince(baseline));
 
     // Every channel is named "Recorder ..."; the search tree lists them all, expanded.

@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,16 +15,48 @@
 #include <QImage>
 #include <QTest>
 #include <QThread>
+#include <QLocale>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "Common/DeviceListPanel/DeviceListPanel.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeModel.h"
 #include "MainFrame/QGRTClientApp.h"
+#include "OrgFakeDeviceManager.h"
+#include "SettingsSandbox.h"
+#include "vtl/DPrintLog.h"
 
 namespace treebench {
+
+namespace {
+
+Organisation OrganisationFromArgs(int argc, char** argv)
+{
+    Organisation organisation;
+    if (argc > 1)
+        organisation.channels = std::max(1, std::atoi(argv[1]));
+    if (argc > 2)
+        organisation.departments = std::max(1, std::atoi(argv[2]));
+    return organisation;
+}
+
+}  // namespace
+
+Program::Program(int& argc, char** argv) : organisation(OrganisationFromArgs(argc, argv))
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    m_app = std::make_unique<QApplication>(argc, argv);
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    vtl::DPrintLog::instance()->SetLevel(4);
+    m_sandbox = std::make_unique<SettingsSandbox>();
+    UseProgramResources();
+}
+
+Program::~Program() = default;
 
 void UseProgramResources()
 {
@@ -88,6 +121,18 @@ bool RunUntil(const std::function<bool()>& check, int seconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }
     return true;
+}
+
+bool LoadFake(OrgFakeDeviceManager& dm, GroupTreeModel& model, int channels)
+{
+    dm.NotifyLoad();
+    const bool loaded =
+        RunUntil([&] { return model.PendingTaskCount() == 0 && ChannelRows(model) == channels; }, 600);
+    dm.Core().WaitDelivered();
+    DrainEvents();
+    if (!loaded)
+        std::printf("the organisation did not load\n");
+    return loaded;
 }
 
 int ChannelRows(const QAbstractItemModel& model)

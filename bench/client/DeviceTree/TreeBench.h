@@ -6,17 +6,45 @@
 #include <QWidget>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class DeviceListPanel;
 class GroupTreeCtrl;
+class GroupTreeModel;
+class OrgFakeDeviceManager;
 class QAbstractItemModel;
+class QApplication;
+class SettingsSandbox;
 
 namespace ZRLogic {
 class IDeviceManager;
 }
 
 namespace treebench {
+
+// The organisation's size from the command line: [channels] [departments], default 100000 2000.
+struct Organisation {
+    int channels = 100000;
+    int departments = 2000;
+};
+
+// What every tree benchmark starts with: the offscreen platform, the application object, the
+// tests' locale, a release build's log level, a private settings folder, the program's
+// resources (UseProgramResources) and the size asked for.
+class Program {
+public:
+    Program(int& argc, char** argv);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    const Organisation organisation;
+
+private:
+    std::unique_ptr<QApplication> m_app;
+    std::unique_ptr<SettingsSandbox> m_sandbox;
+};
 
 // Makes the program folder (where the build puts Skin/ and iconfont.ttf) the current folder, as
 // the program runs, registers the icon font and reads the main skin as start-up does; says on
@@ -45,6 +73,10 @@ void DrainEvents();
 // Runs the event loop until the check holds (asked every 20 ms) or the seconds have passed;
 // whether it held.
 bool RunUntil(const std::function<bool()>& check, int seconds);
+
+// A whole load of the fake manager's organisation (as the library sends it) into the model; runs
+// the event loop until every channel is placed and nothing is pending, or ten minutes passed.
+bool LoadFake(OrgFakeDeviceManager& dm, GroupTreeModel& model, int channels);
 
 // Channel rows of a GroupTreeModel or one of its proxies (below the root rows).
 int ChannelRows(const QAbstractItemModel& model);
