@@ -10,7 +10,8 @@
 // two beats of a 10 ms timer on the GUI thread from the organisation request until the last tick
 // of the load (that statistics pass) has ended.
 // Usage: device_tree_fill_bench [channels, default 100000] [departments, default 2000]
-// $VESK_BENCH_TRACE set prints the ticks of the last half second and after.
+// $VESK_BENCH_TRACE set prints the five longest heartbeat gaps with the parts of the ticks that ran
+// in them (tasks, insertions, statistics, views), and the ticks of the last half second and after.
 // Prints "<cold|warm> fill after the last channel notification ms: <x>" and
 // "<cold|warm> longest GUI heartbeat gap ms: <y>", with the whole load's time for information.
 #include <QElapsedTimer>
@@ -67,6 +68,32 @@ public:
     std::atomic<int> count{0};
 };
 
+// When the parts of the current tick began, stamped by slots connected before the panels'.
+struct TickPhases {
+    qint64 start = 0;        // SignalDelayUpdate(true)
+    qint64 announce = 0;     // the first insertion of the tick (the tasks' time is over)
+    qint64 statistics = 0;   // the first department change of the statistics pass
+    qint64 views = 0;        // SignalDelayUpdate(false), before the views lay out
+};
+
+void StampPhases(GroupTreeModel& model, TickPhases& phases)
+{
+    QObject::connect(&model, &GroupTreeModel::SignalDelayUpdate, &model, [&phases](bool bDelay) {
+        if (bDelay)
+            phases = TickPhases{Now()};
+        else
+            phases.views = Now();
+    });
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, &model, [&phases] {
+        if (!phases.announce)
+            phases.announce = Now();
+    });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, &model, [&phases](const QModelIndex& at) {
+        if (!at.parent().isValid() && !phases.statistics)
+            phases.statistics = Now();
+    });
+}
+
 struct LoadFigures {
     bool ok = false;
     double fillMs = 0;       // last channel notification -> tree filled
@@ -75,16 +102,19 @@ struct LoadFigures {
     int notifications = 0;
 };
 
-LoadFigures Load(CloudSession& session, GroupTreeModel& model, ChannelStamp& stamp, int channels, bool cold)
+LoadFigures Load(CloudSession& session, GroupTreeModel& model, const TickPhases& phases, ChannelStamp& stamp,
+                 int channels, bool cold)
 {
     LoadFigures figures;
     qint64 filled = 0;  // the end of the first tick that left the tree filled after the last notification
     QObject context;
     std::vector<std::pair<qint64, std::pair<int, int>>> ticks;  // end, (pending tasks, placed rows)
+    std::vector<TickPhases> tickPhases;
     QObject::connect(&model, &GroupTreeModel::SignalDelayUpdate, &context, [&](bool bDelay) {
         if (bDelay)
             return;
         const qint64 now = Now();
+        tickPhases.push_back(phases);
         const int pending = model.PendingTaskCount();
         const int placed = treebench::ChannelRows(model);
         ticks.push_back({now, {pending, placed}});
@@ -143,6 +173,28 @@ LoadFigures Load(CloudSession& session, GroupTreeModel& model, ChannelStamp& sta
     std::printf("  the last tick (department counters) ended %.1f ms after the last notification\n",
                 (ticks.back().first - last) / 1e6);
     if (std::getenv("VESK_BENCH_TRACE")) {
+        // The five longest heartbeat gaps, with the ticks that ran in them.
+        std::vector<std::pair<qint64, size_t>> gaps;
+        for (size_t i = 1; i < beats.size() && beats[i - 1] < end; ++i)
+            gaps.emplace_back(beats[i] - beats[i - 1], i);
+        std::sort(gaps.rbegin(), gaps.rend());
+        for (size_t g = 0; g < gaps.size() && g < 5; ++g) {
+            const qint64 from = beats[gaps[g].second - 1];
+            const qint64 to = beats[gaps[g].second];
+            std::printf("  gap %.1f ms at %+.1f s:", gaps[g].first / 1e6, (from - start) / 1e9);
+            for (size_t t = 0; t < tickPhases.size() && t < ticks.size(); ++t) {
+                const TickPhases& p = tickPhases[t];
+                if (ticks[t].first <= from || p.start >= to)
+                    continue;
+                const qint64 announce = p.announce ? p.announce : (p.statistics ? p.statistics : p.views);
+                const qint64 statistics = p.statistics ? p.statistics : p.views;
+                std::printf(" tick %.1f ms (tasks %.1f, insertions %.1f, statistics %.1f, views %.1f; %d pending after)",
+                            (ticks[t].first - p.start) / 1e6, (announce - p.start) / 1e6,
+                            (statistics - announce) / 1e6, (p.views - statistics) / 1e6,
+                            (ticks[t].first - p.views) / 1e6, ticks[t].second.first);
+            }
+            std::printf("\n");
+        }
         for (const auto& tick : ticks) {
             if (tick.first >= last - 500000000LL)
                 std::printf("  tick ended %+.1f ms, %d pending, %d placed\n", (tick.first - last) / 1e6,
@@ -179,10 +231,12 @@ int main(int argc, char** argv)
     int failures = 0;
     {
         GroupTreeModel model(session.Device());
+        TickPhases phases;
+        StampPhases(model, phases);
         treebench::PanelWindow window(session.Device(), &model);
         for (bool cold : {true, false}) {
             const char* name = cold ? "cold" : "warm";
-            const LoadFigures figures = Load(session, model, stamp, channels, cold);
+            const LoadFigures figures = Load(session, model, phases, stamp, channels, cold);
             if (!figures.ok) {
                 ++failures;
                 continue;
