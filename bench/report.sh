@@ -34,7 +34,8 @@ done
 # Bench programs in the order they run.
 programs=(vtl_msgbus_bench logic_core_bench tamrix_bench tamrix_devcloud_bench devicemanager_load_bench
           push_latency_bench push_manager_latency_bench zropensdk_media_bench devicedata_bench
-          picture_downloader_bench client_startup_bench kit_bench video_grid_bench)
+          picture_downloader_bench client_startup_bench kit_bench device_tree_fill_bench
+          device_tree_keystroke_bench device_tree_memory_bench video_grid_bench)
 
 mkdir -p "$logs"
 if [[ $build -eq 1 ]]; then
@@ -73,7 +74,7 @@ run() {
   local name="$1" seconds="$limit"
   shift
   local launcher=()
-  if [[ "$name" == devicemanager_load_bench ]]; then
+  if [[ "$name" == devicemanager_load_bench || "$name" == device_tree_fill_bench ]]; then
     seconds="$load_limit"  # the tree takes at most 1,000 inserts a second: 100 s and more
   fi
   if [[ "$name" == video_grid_bench ]]; then
@@ -111,6 +112,9 @@ run devicedata_bench
 run picture_downloader_bench
 run client_startup_bench 10
 run kit_bench "$bin/Skin/theme1/main/maindlg.png"
+run device_tree_fill_bench 100000 2000
+run device_tree_keystroke_bench 100000 2000
+run device_tree_memory_bench 100000 2000
 run video_grid_bench --minutes "$video_minutes"
 
 # value NAME SED-EXPRESSION [N]: the number the expression extracts from the Nth matching
@@ -215,6 +219,20 @@ row "Drawing the fitted main skin at 1920x1080 (when painted)" \
     "$(value kit_bench "s/^main skin drawn at 1920x1080 ms: $num.*/\1/p")" "ms" "-"
 row "Laying out 5,000 equal cards after a resize" \
     "$(value kit_bench "s/^5000 cards laid out ms: $num.*/\1/p")" "ms" "<= 16 ms"
+for load in cold warm; do
+  row "Device tree, $load fill of 100,000 channels after the last notification" \
+      "$(value device_tree_fill_bench "s/^$load fill after the last channel notification ms: $num.*/\1/p")" "ms" "<= 1,000 ms"
+  row "Device tree, $load fill: longest GUI heartbeat gap (10 ms timer)" \
+      "$(value device_tree_fill_bench "s/^$load longest GUI heartbeat gap ms: $num.*/\1/p")" "ms" "<= 100 ms"
+done
+row "Device tree search, keystroke to laid-out tree, worst (100,000 channels)" \
+    "$(value device_tree_keystroke_bench "s/^keystroke worst ms: $num.*/\1/p")" "ms" "<= 50 ms"
+row "Device tree search, keystroke to laid-out tree, median" \
+    "$(value device_tree_keystroke_bench "s/^keystroke median ms: $num.*/\1/p")" "ms" "-"
+row "Device tree heap, 100,000 channels, three panels, one expanded search tree" \
+    "$(value device_tree_memory_bench "s/^heap for the loaded tree with one expanded search tree MB: $num.*/\1/p")" "MB" "<= 60 MB"
+row "Device tree heap, 100,000 channels, three panels, no search" \
+    "$(value device_tree_memory_bench "s/^heap for the loaded model and panels MB: $num.*/\1/p")" "MB" "-"
 row "Video grid, GUI-thread CPU per cell (25 cells of 640x360, 25 fps each)" \
     "$(value video_grid_bench "s/^GUI thread CPU per cell: $num.*/\1/p")" "%" "<= 0.5 %"
 row "Video grid, pictures painted per cell and second" \

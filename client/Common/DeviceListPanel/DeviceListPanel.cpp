@@ -50,6 +50,11 @@ QPushButton* DeviceListPanel::RefreshButton() const
     return ui->btnRefresh;
 }
 
+NoneDeviceDlg* DeviceListPanel::Placeholder() const
+{
+    return m_pNoneDeviceDlg;
+}
+
 void DeviceListPanel::InitTree(GroupTreeCtrl* pTree, int iKind)
 {
     pTree->Init(m_iMode, iKind);
@@ -177,10 +182,12 @@ void DeviceListPanel::OnViewCommon(QString strViewCmd, QString strParam)
 
 void DeviceListPanel::OnSearchTextChanged(QString strText)
 {
+    // The text first: a search tree that becomes active then lists what matches in one pass,
+    // instead of listing every channel and filtering them again.
+    ui->wgtSearchTreeCtrl->SetFilterText(strText);
     ui->wgtGroupTreeCtrl->hide();
     ui->wgtSearchTreeCtrl->SetActive(true);
     ui->wgtSearchTreeCtrl->show();
-    ui->wgtSearchTreeCtrl->SetFilterText(strText);
 }
 
 void DeviceListPanel::OnSearch(QString /*strText*/) {}

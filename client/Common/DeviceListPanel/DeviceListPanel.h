@@ -54,7 +54,7 @@ public:
     GroupTreeCtrl* SearchTree() const;
     KTGUI::KTSearchBar* SearchBar() const;
     QPushButton* RefreshButton() const;
-    NoneDeviceDlg* Placeholder() const { return m_pNoneDeviceDlg; }
+    NoneDeviceDlg* Placeholder() const;
 
 signals:
     void SignalViewCommon(QString strViewCmd, QString strParam);

@@ -160,19 +160,22 @@ void GroupTreeProxyModel::SetActive(bool bActive)
     if (!m_pTreeModel)
         return;
     const int count = m_pTreeModel->rowCount();
+    // The channels each department lists, by source row, worked out once.
+    std::vector<std::vector<int>> listed(static_cast<size_t>(std::max(count, 0)));
     if (count > 0) {
         beginInsertRows(QModelIndex(), 0, count - 1);
         BuildNodes();
         // Departments enter without channels: each gets its own insertion below.
         for (const std::unique_ptr<Node>& node : m_bySource) {
             EnsureMapped(node.get());
+            listed[static_cast<size_t>(node->sourceRow)].swap(node->rows);
             node->rows.clear();
             RenumberChildren(node.get(), static_cast<int>(node->proxyOf.size()));
         }
         endInsertRows();
     }
     for (Node* node : m_rows) {
-        std::vector<int> rows = ListedRows(node);
+        std::vector<int>& rows = listed[static_cast<size_t>(node->sourceRow)];
         if (rows.empty())
             continue;
         beginInsertRows(ProxyIndexOf(node), 0, static_cast<int>(rows.size()) - 1);
@@ -301,6 +304,7 @@ void GroupTreeProxyModel::EnsureMapped(Node* pNode) const
         return;
     const int groupRow = pNode->sourceRow;
     const std::vector<int>& byName = m_pTreeModel->ChannelOrder(groupRow);
+    pNode->order.reserve(byName.size());
     for (int row : byName) {
         if (HasModeRight(groupRow, row))
             pNode->order.push_back(row);
@@ -319,6 +323,7 @@ std::vector<int> GroupTreeProxyModel::ListedRows(const Node* pNode) const
     if (m_strFilterText.isEmpty())
         return pNode->order;
     std::vector<int> rows;
+    rows.reserve(pNode->order.size());
     for (int row : pNode->order) {
         if (m_pTreeModel->ChannelMatches(pNode->sourceRow, row, m_strFilterText))
             rows.push_back(row);

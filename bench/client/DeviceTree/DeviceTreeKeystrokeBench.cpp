@@ -1,0 +1,96 @@
+// Typing in the live panel's search bar over 100,000 channels in 2,000 departments (the fake
+// device manager delivering from its own thread), with the model and the three panels in a
+// shown 1920 x 1080 window on the offscreen platform.
+// The keystrokes: "recorder 1234" one character at a time, erased again one character at a
+// time, then "gen00001". Each is timed from the key press (the text changes inside it) until
+// the search tree has laid out and painted and the event queue is empty.
+// Usage: device_tree_keystroke_bench [channels, default 100000] [departments, default 2000]
+// Prints one line per keystroke, then "keystroke median ms: <m>" and "keystroke worst ms: <w>".
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Common/DeviceListPanel/DeviceListPanel.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeModel.h"
+#include "KTGui/KTSearchBar.h"
+#include "OrgFakeDeviceManager.h"
+#include "TreeBench.h"
+
+namespace {
+
+struct Keystroke {
+    QString shown;  // the key as printed
+    int key = 0;    // Qt::Key_Backspace, or 0 for a character
+    QChar character;
+};
+
+std::vector<Keystroke> Script()
+{
+    std::vector<Keystroke> keys;
+    const QString first = QStringLiteral("recorder 1234");
+    for (QChar c : first)
+        keys.push_back({c == QLatin1Char(' ') ? QStringLiteral("<space>") : QString(c), 0, c});
+    for (int i = 0; i < first.size(); ++i)
+        keys.push_back({QStringLiteral("<bs>"), Qt::Key_Backspace, QChar()});
+    for (QChar c : QStringLiteral("gen00001"))
+        keys.push_back({QString(c), 0, c});
+    return keys;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const treebench::Program program(argc, argv);
+    const int channels = program.organisation.channels;
+    const int departments = program.organisation.departments;
+
+    OrgFakeDeviceManager dm;
+    dm.Generate(channels, departments);
+    GroupTreeModel model(&dm);
+    treebench::PanelWindow window(&dm, &model);
+    if (!treebench::LoadFake(dm, model, channels))
+        return 1;
+    std::printf("organisation: %d channels in %d departments loaded\n", channels, departments);
+
+    DeviceListPanel* live = window.Panel(0);
+    QLineEdit* edit = live->SearchBar()->findChild<QLineEdit*>();
+    if (!edit) {
+        std::printf("no search field\n");
+        return 1;
+    }
+    edit->setFocus();
+    treebench::DrainEvents();
+
+    std::vector<double> times;
+    for (const Keystroke& key : Script()) {
+        QElapsedTimer timer;
+        timer.start();
+        if (key.key)
+            QTest::keyClick(edit, static_cast<Qt::Key>(key.key));
+        else
+            QTest::keyClick(edit, key.character.toLatin1());
+        treebench::DrainEvents();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        times.push_back(ms);
+        const GroupTreeCtrl* search = live->SearchTree();
+        const int shown = search->isVisible() ? treebench::ExpandedChannelRows(*search) : -1;
+        std::printf("  %-7s \"%s\": %7.2f ms, %s\n", qPrintable(key.shown), qPrintable(edit->text()), ms,
+                    shown < 0 ? "main tree" : qPrintable(QStringLiteral("%1 channels listed").arg(shown)));
+    }
+    // The last text lists the channels of devices 10000-19999 (serials GEN000010000 on).
+    const int expected = channels > 40000 ? std::min(channels / 4, 20000) * 4 - 40000 : 0;
+    const int shown = treebench::ExpandedChannelRows(*live->SearchTree());
+    if (edit->text() != QStringLiteral("gen00001") || shown != expected) {
+        std::printf("wrong result: \"%s\" lists %d channels, %d expected\n", qPrintable(edit->text()), shown, expected);
+        return 1;
+    }
+    std::printf("keystroke median ms: %.2f\n", treebench::Median(times));
+    std::printf("keystroke worst ms: %.2f\n", treebench::Max(times));
+    return 0;
+}
