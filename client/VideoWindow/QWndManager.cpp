@@ -12,6 +12,7 @@
 #include "VideoWindow/QPlayWndVideoDraw.h"
 #include "VideoWindow/QSinglePlayMnger.h"
 #include "VideoWindow/RecordStatusLabel.h"
+#include "VideoWindow/RepaintPacer.h"
 #include "VideoWindow/VideoBar.h"
 #include "VideoWindow/VideoBitrateLabel.h"
 #include "VideoWindow/VideoLimitedLabel.h"
@@ -32,9 +33,12 @@ constexpr int kLabelTop = 25;
 
 QWndManager::QWndManager(QWidget* pHost, int iCount) : QObject(nullptr), m_iCount(iCount), m_pHost(pHost)
 {
+    m_pPacer = new RepaintPacer(this);
     for (int i = 0; i < kMaxWnd; ++i) {
         auto* cell = new QSinglePlayMnger(pHost, i);
         cell->hide();
+        // The 25 surfaces paint side by side: their repaints go out in shared batches.
+        cell->GetDrawWnd()->SetRepaintPacer(m_pPacer);
         connect(cell, &QSinglePlayMnger::sgnBtnBuyUnlimit, this, &QWndManager::sgnBtnBuyUnlimit);
         connect(cell, &QSinglePlayMnger::sgnBtnBuyCloud, this, &QWndManager::sgnBtnBuyCloud);
         connect(cell, &QSinglePlayMnger::sgnBtnOpenAlarm, this, &QWndManager::sgnBtnOpenAlarm);

@@ -26,6 +26,7 @@
 class QPainter;
 class QSinglePlayMnger;
 class QTimer;
+class RepaintPacer;
 class QWidget;
 class RecordStatusLabel;
 class SliderLabel;
@@ -238,4 +239,6 @@ private:
     bool m_bDragging = false;
     bool m_bFullScreen = false;
     QTimer* m_pTimer = nullptr;
+    // Shared by the cells' render surfaces; a child of the manager, so deleted after the cells.
+    RepaintPacer* m_pPacer = nullptr;
 };

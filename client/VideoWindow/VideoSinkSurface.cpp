@@ -7,9 +7,21 @@
 #include <cstring>
 #include <utility>
 
+#include "VideoWindow/RepaintPacer.h"
+
 VideoSinkSurface::VideoSinkSurface(QWidget* pWidget) : m_pWidget(pWidget) {}
 
-VideoSinkSurface::~VideoSinkSurface() = default;
+VideoSinkSurface::~VideoSinkSurface()
+{
+    if (RepaintPacer* pacer = m_pPacer.load())
+        pacer->Forget(m_pWidget);
+}
+
+void VideoSinkSurface::SetRepaintPacer(RepaintPacer* pPacer)
+{
+    if (RepaintPacer* old = m_pPacer.exchange(pPacer))
+        old->Forget(m_pWidget);
+}
 
 void VideoSinkSurface::GetFrameSize(int* piWidth, int* piHeight)
 {
@@ -51,6 +63,10 @@ void VideoSinkSurface::RequestRepaint()
     if (m_bRepaintPending.exchange(true, std::memory_order_acq_rel))
         return;
     QWidget* widget = m_pWidget;
+    if (RepaintPacer* pacer = m_pPacer.load()) {
+        pacer->Request(widget);
+        return;
+    }
     // Posted to the widget: a widget deleted before the call takes its posted calls with it.
     QMetaObject::invokeMethod(
         widget, [widget] { widget->update(); }, Qt::QueuedConnection);

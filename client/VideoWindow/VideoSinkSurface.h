@@ -6,7 +6,9 @@
 // One newest-frame slot, two reused buffers: OnFrame copies the picture into the spare buffer,
 // swaps it in as the newest under a short lock and asks the widget for one repaint, only when
 // no repaint is pending (the flag is cleared by the widget's paint). Nothing queues frames or
-// events: a slow GUI thread sees the newest picture and fewer paints, never a backlog.
+// events: a slow GUI thread sees the newest picture and fewer paints, never a backlog. Surfaces
+// that paint side by side (the grid's cells) share a RepaintPacer, which hands their requests
+// over in batches; a surface without one posts its own request.
 //
 // The widget's own look ("updates enabled", the state after construction): paints show the
 // widget's own look instead of video, and switching it on drops the kept picture, so the
@@ -29,6 +31,7 @@
 
 class QPainter;
 class QWidget;
+class RepaintPacer;
 
 class VideoSinkSurface : public ZROpenSDK_VideoSink {
 public:
@@ -51,6 +54,9 @@ public:
     // ---- GUI thread ----
     // The pointer handed to the video player as its window handle.
     void* Handle() { return static_cast<ZROpenSDK_VideoSink*>(this); }
+    // Repaint requests go through `pPacer` from now on (null: posted one by one, as after
+    // construction). Set before a player draws into the surface; the pacer outlives it.
+    void SetRepaintPacer(RepaintPacer* pPacer);
     // The widget's size, answered to the players from now on (call it from resizeEvent).
     void SetFrameSize(const QSize& size);
     // On: paint the own look and drop the kept picture. Off: paint the newest picture (a
@@ -79,6 +85,7 @@ private:
     void RequestRepaint();
 
     QWidget* m_pWidget;
+    std::atomic<RepaintPacer*> m_pPacer{nullptr};
     std::atomic<int> m_iWidth{0};
     std::atomic<int> m_iHeight{0};
     std::atomic<bool> m_bRepaintPending{false};

@@ -17,6 +17,7 @@
 // takes a body. Files (records, segments, downloads) answer Range headers (ByteRanges).
 // Threads: Start/Stop on one thread; requests on the server's worker threads.
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <thread>
@@ -47,6 +48,8 @@ public:
     long long TalkBytes() const { return m_llTalkBytes.load(); }
     // Bytes the server has read from its clients so far (any thread; 0 before Start).
     long long BytesRead() const { return m_pServer ? m_pServer->BytesRead() : 0; }
+    // Client connections open now, draining ones included (any thread; 0 before Start).
+    size_t OpenConnections() const { return m_pServer ? m_pServer->OpenConnections() : 0; }
 
 private:
     void Routes();

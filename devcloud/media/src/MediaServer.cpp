@@ -56,5 +56,9 @@ long long MediaServer::HttpBytesRead() const {
     return m_pHttp ? m_pHttp->BytesRead() : 0;
 }
 
+size_t MediaServer::HttpOpenConnections() const {
+    return m_pHttp ? m_pHttp->OpenConnections() : 0;
+}
+
 }  // namespace media
 }  // namespace devcloud

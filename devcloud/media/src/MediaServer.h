@@ -2,6 +2,7 @@
 // MediaServer: devcloud's media server: the clip cache, the live RTSP server and the HTTP
 // server (records, downloads, pictures, talk) over one catalog.
 // Threads: Start/Stop on one thread; Catalog() any.
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,8 @@ public:
     long long TalkBytes() const;
     // Bytes the HTTP server has read from its clients so far.
     long long HttpBytesRead() const;
+    // Connections the HTTP server holds open now (a refused upload still draining counts).
+    size_t HttpOpenConnections() const;
 
 private:
     MediaCatalog m_catalog;

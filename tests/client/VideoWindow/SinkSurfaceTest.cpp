@@ -1,6 +1,6 @@
 // The render surface as the media SDK's sink: the newest picture wins, repaints are coalesced
-// while the GUI thread is busy, the size answered to players follows the widget, and the own
-// look drops the kept picture.
+// while the GUI thread is busy (each surface on its own, or batched by a shared pacer), the
+// size answered to players follows the widget, and the own look drops the kept picture.
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QImage>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "VideoWindow/QPlayWndVideoDraw.h"
+#include "VideoWindow/RepaintPacer.h"
 
 namespace {
 
@@ -55,10 +56,20 @@ QRgb CentreOf(QWidget* widget)
 class SinkSurfaceTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void manyProducersWhileTheGuiThreadIsBlocked_data()
+    {
+        QTest::addColumn<bool>("paced");
+        QTest::newRow("each surface posts its own repaint") << false;
+        QTest::newRow("a pacer shared by the surfaces") << true;
+    }
     void manyProducersWhileTheGuiThreadIsBlocked()
     {
+        QFETCH(bool, paced);
         constexpr int kCells = 25;
         constexpr int kFrames = 40;
+        // An interval far beyond the test: only the first batch, handed over at once, counts.
+        // (Declared before the surfaces' host: surfaces go before their pacer.)
+        RepaintPacer pacer(nullptr, 3600 * 1000);
         QWidget host;
         auto* grid = new QGridLayout(&host);
         grid->setSpacing(0);
@@ -66,6 +77,8 @@ private Q_SLOTS:
         std::vector<QPlayWndVideoDraw*> surfaces;
         for (int i = 0; i < kCells; ++i) {
             auto* surface = new QPlayWndVideoDraw(&host);
+            if (paced)
+                surface->SetRepaintPacer(&pacer);
             grid->addWidget(surface, i / 5, i % 5);
             surfaces.push_back(surface);
         }
@@ -108,6 +121,46 @@ private Q_SLOTS:
             QCOMPARE(surface->PaintEvents() - before[cell], 1);
             QCOMPARE(CentreOf(surface), FrameColour(cell, kFrames));
         }
+        // All 25 requests went out in one batch.
+        QCOMPARE(pacer.Batches(), paced ? 1 : 0);
+    }
+
+    void thePacerSpacesItsBatches()
+    {
+        RepaintPacer pacer(nullptr, 50);
+        QWidget host;
+        auto* first = new QPlayWndVideoDraw(&host);
+        auto* second = new QPlayWndVideoDraw(&host);
+        first->setGeometry(0, 0, 32, 32);
+        second->setGeometry(32, 0, 32, 32);
+        host.resize(64, 32);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const std::vector<uint8_t> red = Picture(32, 32, 128, qRgb(200, 0, 0));
+        const std::vector<uint8_t> blue = Picture(32, 32, 128, qRgb(0, 0, 200));
+        for (QPlayWndVideoDraw* surface : {first, second}) {
+            surface->SetRepaintPacer(&pacer);
+            surface->SetOwnLook(false);
+        }
+        Settle();
+        // The first picture after a quiet spell is handed over at once ...
+        std::thread([&] { first->OnFrame(red.data(), 32, 32, 128); }).join();
+        Settle();
+        QCOMPARE(pacer.Batches(), 1);
+        QCOMPARE(CentreOf(first), qRgb(200, 0, 0));
+        // ... the next waits for the interval, then both go out together.
+        const int paints = second->PaintEvents();
+        std::thread([&] {
+            second->OnFrame(blue.data(), 32, 32, 128);
+            first->OnFrame(blue.data(), 32, 32, 128);
+        }).join();
+        Settle();
+        QCOMPARE(pacer.Batches(), 1);
+        QCOMPARE(second->PaintEvents(), paints);
+        QTRY_COMPARE(pacer.Batches(), 2);
+        QTRY_COMPARE(second->PaintEvents(), paints + 1);
+        QCOMPARE(CentreOf(first), qRgb(0, 0, 200));
+        QCOMPARE(CentreOf(second), qRgb(0, 0, 200));
     }
 
     void theSizeFollowsTheWidget()
@@ -216,6 +269,29 @@ private Q_SLOTS:
         // call reach freed memory).
         surface.reset();
         Settle();
+    }
+
+    void aSurfaceGoneBeforeItsPacedRepaintIsNoHarm()
+    {
+        RepaintPacer pacer(nullptr, 3600 * 1000);
+        auto gone = std::make_unique<QPlayWndVideoDraw>();
+        QPlayWndVideoDraw stays;
+        const std::vector<uint8_t> picture = Picture(16, 16, 64, qRgb(9, 9, 9));
+        for (QPlayWndVideoDraw* surface : {gone.get(), &stays}) {
+            surface->resize(16, 16);
+            surface->SetRepaintPacer(&pacer);
+            surface->SetOwnLook(false);
+        }
+        std::thread producer([&] {
+            gone->OnFrame(picture.data(), 16, 16, 64);
+            stays.OnFrame(picture.data(), 16, 16, 64);
+        });
+        producer.join();
+        // The gone surface leaves the batch (ASan would see the batch reach freed memory); the
+        // other one is still handed over.
+        gone.reset();
+        QVERIFY(pacer.Flush());
+        QVERIFY(!pacer.Flush());
     }
 };
 

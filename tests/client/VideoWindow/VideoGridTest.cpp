@@ -416,13 +416,31 @@ private Q_SLOTS:
         QTest::addColumn<bool>("busyOther");  // cell 2 records
         QTest::addColumn<bool>("talkOther");  // cell 2 talks
         QTest::addColumn<bool>("single");
+        QTest::addColumn<int>("hovered");     // bar under the mouse, -1 for none
         QTest::addColumn<bool>("shown1");
         QTest::addColumn<bool>("shown2");
-        QTest::newRow("overlays off") << false << true << true << false << false << false << false;
-        QTest::newRow("stream off") << true << false << false << false << false << false << false;
-        QTest::newRow("on, other idle") << true << true << false << false << false << true << false;
-        QTest::newRow("on, other records") << true << true << true << false << false << true << true;
-        QTest::newRow("on, other talks") << true << true << false << true << false << true << true;
+        QTest::addColumn<bool>("kept1");      // after the bars are hidden again
+        QTest::addColumn<bool>("kept2");
+        QTest::newRow("overlays off")
+            << false << true << true << false << false << -1 << false << false << false << false;
+        QTest::newRow("stream off")
+            << true << false << false << false << false << -1 << false << false << false << false;
+        QTest::newRow("on, other idle")
+            << true << true << false << false << false << -1 << true << false << false << false;
+        QTest::newRow("on, other records")
+            << true << true << true << false << false << -1 << true << true << false << true;
+        QTest::newRow("on, other talks")
+            << true << true << false << true << false << -1 << true << true << false << true;
+        // The bar under the mouse stays while the others hide.
+        QTest::newRow("on, hovered bar")
+            << true << true << false << false << false << 1 << true << false << true << false;
+        QTest::newRow("stream off, hovered bar")
+            << true << false << false << false << false << 1 << false << false << false << false;
+        // With one cell maximised, a busy bar of another cell shows only under the mouse.
+        QTest::newRow("single, other records")
+            << true << true << true << false << true << -1 << true << false << false << false;
+        QTest::newRow("single, other records, hovered")
+            << true << true << true << false << true << 2 << true << true << false << true;
     }
     void showWndBar()
     {
@@ -431,8 +449,11 @@ private Q_SLOTS:
         QFETCH(bool, busyOther);
         QFETCH(bool, talkOther);
         QFETCH(bool, single);
+        QFETCH(int, hovered);
         QFETCH(bool, shown1);
         QFETCH(bool, shown2);
+        QFETCH(bool, kept1);
+        QFETCH(bool, kept2);
         auto grid = MakeGrid(4);
         QWndManager* m = grid->Manager();
         grid->SetOverlayEnable(overlays);
@@ -442,17 +463,22 @@ private Q_SLOTS:
         grid->SetTalkStatus(2, talkOther);
         if (single)
             grid->SetMultiWnd(false);
+        if (hovered >= 0) {
+            SendMouse(m->Bar(hovered), QEvent::MouseMove, Qt::NoButton, QPoint(60, 10));
+            QVERIFY(m->Bar(hovered)->IsHovered());
+        }
         grid->ShowWndBar(1);
         QCOMPARE(!m->Bar(1)->isHidden(), shown1);
         QCOMPARE(!m->Bar(2)->isHidden(), shown2);
-        QCOMPARE(!m->StatusLabel(2)->isHidden(), busyOther || talkOther);
+        // Cell 2 is parked while cell 0 fills the grid, and its status label with it.
+        QCOMPARE(!m->StatusLabel(2)->isHidden(), (busyOther || talkOther) && !single);
         QVERIFY(!m->IsBarsHidden() || !on);
 
         grid->HideWndBars();
         QVERIFY(m->IsBarsHidden());
-        QVERIFY(m->Bar(1)->isHidden());
+        QCOMPARE(!m->Bar(1)->isHidden(), kept1);
         // A recording or talking bar stays in grid mode when the mouse leaves the grid.
-        QCOMPARE(!m->Bar(2)->isHidden(), overlays && (busyOther || talkOther));
+        QCOMPARE(!m->Bar(2)->isHidden(), kept2);
     }
 
     void busyBarsInSingleCellMode()

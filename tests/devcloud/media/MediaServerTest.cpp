@@ -4,10 +4,12 @@
 #include <httplib.h>
 #include <openssl/evp.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "ClipCache.h"
@@ -66,6 +68,18 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back(url);
         return ClipCache::RunProgram(args, nullptr);
+    }
+    // The server counts the bytes it reads across all its connections: a figure taken while an
+    // earlier test's connection is still open (a refused upload drains before it closes) would
+    // grow by that connection's bytes too. True once none is open, false after 30 s.
+    static bool NoHttpConnectionOpen() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (s_server->HttpOpenConnections() != 0) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
     }
     std::string Rtsp(const std::string& userinfo, const std::string& path) const {
         return "rtsp://" + userinfo + "127.0.0.1:" + std::to_string(s_server->RtspPort()) + path;
@@ -324,6 +338,7 @@ TEST_F(MediaServerTest, TalkUploadsAreRefusedBeforeTheirBodyIsRead) {
         {"a body where none is taken", "/media/info", "Content-Length: " + std::to_string(kUpload) + "\r\n",
          413},
     };
+    ASSERT_TRUE(NoHttpConnectionOpen()) << s_server->HttpOpenConnections() << " connections still open";
     const long long talked = s_server->TalkBytes();
     const long long before = s_server->HttpBytesRead();
     long long bound = 0;
@@ -344,6 +359,7 @@ TEST_F(MediaServerTest, TalkUploadsAreRefusedBeforeTheirBodyIsRead) {
 
 // A talk streamed without a length is taken up to the talk's limit and refused beyond it.
 TEST_F(MediaServerTest, StreamedTalkStopsAtItsLimit) {
+    ASSERT_TRUE(NoHttpConnectionOpen()) << s_server->HttpOpenConnections() << " connections still open";
     const long long before = s_server->HttpBytesRead();
     const long long talked = s_server->TalkBytes();
     const size_t kUpload = static_cast<size_t>(kMaxTalkBytes) * 2;
