@@ -5,7 +5,11 @@
 
 namespace desktop {
 
-SystemTray::SystemTray(QObject* parent) : QObject(parent) {}
+SystemTray::SystemTray(QObject* parent) : QObject(parent)
+{
+    // Activated may reach its receivers queued.
+    qRegisterMetaType<QSystemTrayIcon::ActivationReason>("QSystemTrayIcon::ActivationReason");
+}
 
 SystemTray::~SystemTray()
 {

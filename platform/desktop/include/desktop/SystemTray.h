@@ -5,8 +5,9 @@
 // Desktops without a tray (a bare X server such as Xvfb, the offscreen platform) exist: there
 // Show() shows nothing and answers false, IsVisible() stays false and nothing is ever reported,
 // while the icon, tool tip and menu are still kept, so the owner's commands keep working
-// without the icon. An owner that would hide its window "to the tray" asks Available() first
-// and minimises instead when it is false, so the window can always be brought back.
+// without the icon. An owner that would hide its window "to the tray" asks IsVisible() (the
+// icon is on the desktop; Available() before it has shown one) and minimises instead when it is
+// false, so the window can always be brought back.
 //
 // The menu: the desktop opens it on its own gesture (usually a right click). Just before it
 // opens, MenuAboutToShow is emitted so the owner can SetMenu entries that fit the moment (for
