@@ -14,6 +14,7 @@
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
 #include "Common/DeviceListPanel/DeviceListPanel.h"
+#include "Common/DeviceListPanel/NoneDeviceDlg.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "Monitor/Monitor.h"
 #include "Monitor/Placeholders/PendingPageView.h"
