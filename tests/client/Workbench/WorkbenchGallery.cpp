@@ -4,9 +4,7 @@
 //
 //     xvfb-run -a env QT_QPA_PLATFORM=xcb bin/workbench_gallery bin /tmp/workbench
 #include <QApplication>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <cstdio>
 
@@ -14,22 +12,6 @@
 #include "WorkbenchFixture.h"
 
 using namespace workbench_test;
-
-namespace {
-
-void CopyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::remove(target);
-        QFile::copy(file, target);
-    }
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -43,7 +25,7 @@ int main(int argc, char** argv)
     QDir().mkpath(out);
 
     Fixture f;
-    CopyTree(resources + QStringLiteral("/Skin"), f.sandbox.ProgramDir() + QStringLiteral("/Skin"));
+    QDir::setCurrent(resources);  // the pictures of the build, by their "./Skin/..." paths
     QFile sheet(resources + QStringLiteral("/Skin/theme1/veskPro.qss"));
     if (sheet.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
