@@ -1,0 +1,123 @@
+#include "MainFrame/OperatePlatform/ModuleItem.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QTextOption>
+
+#include "Common/DownloadManager/PictureDownloader.h"
+#include "MainFrame/OperatePlatform/WorkbenchLayout.h"
+#include "MainFrame/QGRTClientApp.h"
+
+namespace {
+
+constexpr int kRightPart = 120;  // the background's rightmost columns, kept whole at any width
+
+// Draws the part `source` of `image` with its top left at `at`, leaving out what lies outside
+// the picture (a picture narrower or lower than the tile paints what it has).
+void DrawPart(QPainter* painter, const QPoint& at, const QImage& image, const QRect& source)
+{
+    const QRect part = source.intersected(image.rect());
+    if (part.isEmpty())
+        return;
+    painter->drawImage(at + (part.topLeft() - source.topLeft()), image, part);
+}
+
+QFont UiFont(int iPointSize)
+{
+    QFont font(theClientApp.m_strFontFamily);
+    font.setPointSize(iPointSize);
+    return font;
+}
+
+}  // namespace
+
+ModuleItem::ModuleItem(int iWidth, int iHeight)
+    : QObject(nullptr), QGraphicsItem(nullptr), m_iWidth(iWidth), m_iHeight(iHeight)
+{
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setAcceptHoverEvents(true);
+}
+
+void ModuleItem::SetAppInfo(const ModuleItemInfo& info)
+{
+    m_info = info;
+    setData(kKeyRole, m_info.strAppId);
+    update();
+    if (theClientApp.m_pPictureDownloader)
+        theClientApp.m_pPictureDownloader->Get(m_info.strAppIcon);
+}
+
+void ModuleItem::SetWidth(int iWidth)
+{
+    prepareGeometryChange();
+    m_iWidth = iWidth;
+    update();
+}
+
+void ModuleItem::ClickAt(const QPointF& pos)
+{
+    if (boundingRect().contains(pos))
+        Q_EMIT SignalBtnAppIconClicked(m_info.strAppId);
+}
+
+QRectF ModuleItem::boundingRect() const
+{
+    return QRectF(0, 0, m_iWidth, m_iHeight);
+}
+
+void ModuleItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const int w = m_iWidth;
+    const int h = m_iHeight;
+
+    const QImage background(data(kBackgroundRole).toString());
+    if (!background.isNull()) {
+        DrawPart(painter, QPoint(0, 0), background, QRect(0, 0, w - kRightPart, h));
+        DrawPart(painter, QPoint(w - kRightPart, 0), background,
+                 QRect(background.width() - kRightPart, 0, kRightPart, h));
+    }
+
+    painter->setPen(Qt::NoPen);
+    if (m_bHovered) {
+        painter->setBrush(QColor(245, 245, 245, 100));
+        painter->drawRoundedRect(QRectF(0, 0, w, h), 10, 10, Qt::AbsoluteSize);
+    }
+
+    const QImage icon(data(kIconRole).toString());
+    if (!icon.isNull())
+        painter->drawImage(QRectF(24, 36, 88, 88), icon);
+
+    QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);
+    option.setWrapMode(QTextOption::WordWrap);
+
+    painter->setPen(QColor(42, 44, 77));
+    painter->setFont(UiFont(19));
+    painter->drawText(QRectF(131, 41, w - 156, 33), m_info.strAppName, option);
+
+    const QFont descFont = UiFont(11);
+    painter->setPen(QColor(136, 136, 136));
+    painter->setFont(descFont);
+    painter->drawText(QRectF(131, 87, w - 156, 40), WorkbenchLayout::ElideDescription(m_info.strAppDesc, descFont, w),
+                      option);
+
+    if (WorkbenchLayout::ShowsWorkingTag(m_info.strAppStatus)) {
+        const QImage tag(QString::fromLatin1(WorkbenchLayout::kWorkingTag));
+        if (!tag.isNull())
+            painter->drawImage(QPointF(w - tag.width(), 0), tag);
+    }
+}
+
+void ModuleItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    QGraphicsItem::hoverMoveEvent(event);
+    m_bHovered = true;
+    update();
+}
+
+void ModuleItem::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
+{
+    QGraphicsItem::hoverLeaveEvent(event);
+    m_bHovered = false;
+    update();
+}
