@@ -1,7 +1,7 @@
 #pragma once
 // DeviceConfig: the device-configuration page of the monitor module: the web-page dialog without
 // title bar and loading layer, showing the cloud's device-list page of the current
-// organisation. It builds the page's address, pushes device messages into the page and answers
+// organisation (the monitor page's IDeviceConfigPage). It builds the page's address, pushes device messages into the page and answers
 // "GetCurCorpInfo"; every other query is the dialog's. GUI thread only.
 #include <QString>
 #include <vector>
@@ -9,16 +9,19 @@
 #include "ZRLogicRecords.h"
 
 #include "Common/JSLoadUI/CommonJSLoadDlg.h"
+#include "Monitor/IDeviceConfigPage.h"
 
-class DeviceConfig : public CommonJSLoadDlg {
+class DeviceConfig : public CommonJSLoadDlg, public IDeviceConfigPage {
     Q_OBJECT
 public:
     explicit DeviceConfig(QWidget* parent);
 
     // Loads the device-list page (whenever the current organisation is set or changed).
-    void LoadPage();
+    void LoadPage() override;
     // Hands a device push message to the page's pushMessage, on one line.
-    void PushSilenceMessage(QString strJson);
+    void PushSilenceMessage(QString strJson) override;
+    // The dialog itself, which the monitor page shows as a sub-page.
+    QWidget* PageWidget() override { return this; }
 
     void OnQuery(const QString& name, const QString& param, QString& result) override;
 

@@ -1,0 +1,5 @@
+#include "Monitor/PlaybackPageBase.h"
+
+PlaybackPageBase::PlaybackPageBase(QWidget* parent) : QFrame(parent) {}
+
+PlaybackPageBase::~PlaybackPageBase() = default;
