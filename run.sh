@@ -56,7 +56,8 @@ PIDS+=($!)
 echo "push broker: 127.0.0.1:$BROKER_PORT"
 
 # devcloud with the demo data and its media server; its "pns" entry names the broker above.
-"$BIN/devcloud" --demo --media --http-port "$HTTP_PORT" --https-port "$HTTPS_PORT" \
+# Three wrong passwords in a row make a sign-in ask for an image code.
+"$BIN/devcloud" --demo --media --http-port "$HTTP_PORT" --https-port "$HTTPS_PORT" --image-code-after 3 \
     --push-broker "127.0.0.1:$BROKER_PORT" --push-user devcloud \
     --push-password-file "$RUN_DIR/publisher-password" >"$RUN_DIR/devcloud.out" 2>"$RUN_DIR/devcloud.err" &
 PIDS+=($!)

@@ -12,6 +12,8 @@ namespace devcloud {
 namespace {
 constexpr int64_t kQrLifetimeMs = 300 * 1000;
 constexpr size_t kQrCapacity = 10000;
+// The scene of an image code checked for a sign-in.
+constexpr const char* kSignInScene = "Login";
 }  // namespace
 
 ApiResult ApiFailure(int code, const std::string& message) {
@@ -21,8 +23,9 @@ ApiResult ApiFailure(int code, const std::string& message) {
     return r;
 }
 
-ApiHandlers::ApiHandlers(const FixtureModel& fixture, SessionStore& sessions, ServiceAddress self)
-    : m_fixture(fixture), m_sessions(sessions), m_self(std::move(self)) {
+ApiHandlers::ApiHandlers(const FixtureModel& fixture, SessionStore& sessions, ServiceAddress self,
+                         int imageCodeAfter)
+    : m_fixture(fixture), m_sessions(sessions), m_self(std::move(self)), m_lockout(imageCodeAfter) {
     Add("smbAccount", "LoginAccount", ApiAccess::AccountLogin,
         [this](const ApiCall& c) { return LoginAccount(c); });
     Add("smbAccount", "Logout", ApiAccess::Session, [this](const ApiCall& c) { return Logout(c); });
@@ -80,8 +83,16 @@ ApiResult ApiHandlers::Handle(const ApiCall& call) {
     return it->second.second(call);
 }
 
+int ApiHandlers::WrongPassword(const std::string& account, const std::string& clientId) {
+    return m_lockout.WrongPassword(account, clientId) ? kCodeImageCodeNeeded : kCodeWrongPassword;
+}
+
 ApiResult ApiHandlers::LoginAccount(const ApiCall& call) {
     const FixtureAccount& account = *call.caller.account;
+    if (m_lockout.Locked(account.account, call.clientId)) {
+        return ApiFailure(kCodeImageCodeNeeded, "check an image code first");
+    }
+    m_lockout.SignedIn(account.account, call.clientId);
     const Session s = m_sessions.Create(account.account, account.uuid);
     ApiResult r;
     r.data["token"] = s.key;
@@ -92,7 +103,9 @@ ApiResult ApiHandlers::LoginAccount(const ApiCall& call) {
     r.data["nickname"] = account.nickname;
     r.data["email"] = "";
     r.data["sessionId"] = s.sessionId;
-    r.data["avatarUrl"] = OwnAddressOf(m_self, account.avatarUrl);
+    // The picture the account uploaded last, else the fixture's.
+    const std::string uploaded = m_userData.AvatarOf(account.account);
+    r.data["avatarUrl"] = uploaded.empty() ? OwnAddressOf(m_self, account.avatarUrl) : uploaded;
     r.data["uuid"] = s.uuid;
     return r;
 }
@@ -127,8 +140,16 @@ ApiResult ApiHandlers::GetImageCode(const ApiCall& call) {
 }
 
 ApiResult ApiHandlers::CheckImageCode(const ApiCall& call) {
-    if (!m_imageCodes.Check(call.body["imageId"].asString(), call.body["code"].asString(), call.nowMs)) {
-        return ApiFailure(kCodeWrongImageCode, "wrong or expired image code");
+    switch (m_imageCodes.Check(call.body["imageId"].asString(), call.body["code"].asString(), call.nowMs)) {
+        case ImageCodeVerdict::Wrong:
+            return ApiFailure(kCodeImageCodeWrong, "wrong image code");
+        case ImageCodeVerdict::Expired:
+            return ApiFailure(kCodeImageCodeExpired, "the image code has expired");
+        case ImageCodeVerdict::Passed:
+            break;
+    }
+    if (call.body["scene"].asString() == kSignInScene) {
+        m_lockout.ImageCodePassed(call.clientId);
     }
     return ApiResult();
 }

@@ -14,6 +14,7 @@
 #include "ApiRegistrar.h"
 #include "FixtureModel.h"
 #include "ImageCodeStore.h"
+#include "LoginLockout.h"
 #include "PushSubscriptions.h"
 #include "RequestVerifier.h"
 #include "SessionStore.h"
@@ -33,6 +34,7 @@ struct ApiCall {
     std::string operation;
     vtl::Json::Value body;  // a validated JSON object
     Caller caller;
+    std::string clientId;  // the caller's X-Client-Id, decoded ("" when none)
     int64_t nowMs = 0;
     bool repeatCursor = false;  // injected fault: list APIs do not follow their paging cursor
 };
@@ -59,13 +61,24 @@ std::string OwnAddressOf(const ServiceAddress& self, const std::string& address)
 
 class ApiHandlers {
 public:
-    ApiHandlers(const FixtureModel& fixture, SessionStore& sessions, ServiceAddress self);
+    // imageCodeAfter: wrong passwords in a row (per account and client id) after which a
+    // sign-in needs an image code (LoginLockout); 0: never.
+    ApiHandlers(const FixtureModel& fixture, SessionStore& sessions, ServiceAddress self,
+                int imageCodeAfter = 0);
 
     // False when devcloud has no handler for the API.
     bool Has(const std::string& group, const std::string& operation) const;
     ApiResult Handle(const ApiCall& call);
     // The push subscriptions that SetPushConfig / CleanPushConfig keep.
     PushSubscriptions& PushStore() { return m_pushSubscriptions; }
+    // The image codes handed out (the control API reads the latest).
+    const ImageCodeStore& ImageCodes() const { return m_imageCodes; }
+    // The uploaded files (served below /files/).
+    const UploadStore& Uploads() const { return m_userData.Uploads(); }
+    // A sign-in of account (the name as the caller gave it) refused for a wrong password: the
+    // business code to answer, the wrong password's or, once the lockout counts enough of
+    // them, the one that demands an image code.
+    int WrongPassword(const std::string& account, const std::string& clientId);
 
 private:
     using Handler = ApiHandler;
@@ -84,6 +97,7 @@ private:
     SessionStore& m_sessions;
     ServiceAddress m_self;
     ImageCodeStore m_imageCodes;
+    LoginLockout m_lockout;
     std::mutex m_qrLock;
     std::map<std::string, int64_t> m_qrCodes;  // QR id -> expiry (ms)
     std::map<std::string, std::pair<ApiAccess, Handler>> m_handlers;

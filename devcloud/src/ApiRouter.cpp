@@ -51,6 +51,16 @@ std::string Compact(const vtl::Json::Value& v) {
     return vtl::JsonText::WriteCompact(v);
 }
 
+// The account a sign-in names in its identity header ("account\<name>"), "" for other identities.
+std::string SignInAccountOf(const std::string& rawIdentity) {
+    static const std::string kPrefix = "account\\";
+    std::string identity;
+    if (!tamrix::PercentDecode(rawIdentity, &identity) || identity.compare(0, kPrefix.size(), kPrefix) != 0) {
+        return std::string();
+    }
+    return identity.substr(kPrefix.size());
+}
+
 bool ParseObject(const std::string& text, vtl::Json::Value* out, std::string* error) {
     if (!vtl::JsonText::Read(text, out, vtl::JsonReadOptions::Strict(200))) {
         *error = "the body is not valid JSON";
@@ -249,7 +259,18 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
         return finish(*fault.answer, fault.code, fault.message);
     }
 
+    std::string clientId;
+    if (!tamrix::PercentDecode(call.clientId, &clientId)) {
+        clientId = call.clientId;
+    }
     const Caller caller = m_verifier.Verify(call, now);
+    if (caller.code == kCodeWrongPassword && entry.group == "smbAccount" &&
+        entry.operation == "LoginAccount") {
+        // Wrong passwords count towards the image code a later sign-in needs.
+        const int code = m_handlers.WrongPassword(SignInAccountOf(call.identity), clientId);
+        const std::string message = code == kCodeWrongPassword ? caller.message : "check an image code first";
+        return finish(Answer(200, code, message, nullptr), code, message);
+    }
     if (caller.code != kCodeOk) {
         return finish(Answer(200, caller.code, caller.message, nullptr), caller.code, caller.message);
     }
@@ -271,6 +292,7 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
     apiCall.operation = entry.operation;
     apiCall.body = body;
     apiCall.caller = caller;
+    apiCall.clientId = clientId;
     apiCall.nowMs = now;
     apiCall.repeatCursor = fault.repeatCursor;
     ApiResult result = m_handlers.Handle(apiCall);

@@ -2,7 +2,9 @@
 // ApiRouter: one cloud API call from the raw HTTP request to the raw answer, independent of the
 // HTTP server: path and API look-up, size cap, injected faults, signature and session check,
 // JSON parsing and validation against the API table, the handler, the answer shaped to the
-// table, and the journal entry. Bad input of any kind gives an answer; nothing throws out.
+// table, and the journal entry. A sign-in refused for a wrong password is counted towards the
+// image code later sign-ins need (ApiHandlers::WrongPassword). Bad input of any kind gives an
+// answer; nothing throws out.
 // Threads: any (called on the HTTP server's pool threads).
 #include <cstdint>
 #include <functional>

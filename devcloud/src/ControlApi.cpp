@@ -70,6 +70,18 @@ HttpAnswer ControlApi::Handle(const std::string& method, const std::string& path
         v["ok"] = true;
         return Reply(200, v);
     }
+    if (method == "GET" && path == "/_control/image-codes/latest") {
+        const std::optional<ImageCode> latest = m_imageCodes ? m_imageCodes->Latest() : std::nullopt;
+        if (!latest) {
+            return Error(404, "no image code has been issued");
+        }
+        vtl::Json::Value v(vtl::Json::objectValue);
+        v["ok"] = true;
+        v["imageId"] = latest->imageId;
+        v["code"] = latest->code;
+        v["expireSeconds"] = latest->expireSeconds;
+        return Reply(200, v);
+    }
     if (method == "GET" && path == "/_control/journal") {
         vtl::Json::Value v(vtl::Json::objectValue);
         v["ok"] = true;

@@ -10,6 +10,8 @@
 //   POST /_control/sessions/end    {"sessionId", "code": 10003 | 10005}
 //   GET  /_control/traffic         {"http": {bytesRead, openConnections, refusedConnections,
 //                                   pushedOutConnections}, "https": {...}}
+//   GET  /_control/image-codes/latest  {"imageId", "code", "expireSeconds"} of the image code
+//                                   issued last (404 before the first)
 //   /_control/push...              see PushControl.h
 // Answers: {"ok": true, ...} with HTTP 200, or {"ok": false, "error": text} with 4xx.
 // Threads: any.
@@ -19,6 +21,7 @@
 
 #include "ApiRouter.h"
 #include "FaultInjector.h"
+#include "ImageCodeStore.h"
 #include "Journal.h"
 #include "PushControl.h"
 #include "SessionStore.h"
@@ -41,6 +44,8 @@ public:
     void SetTrafficSource(std::function<vtl::Json::Value()> source) { m_traffic = std::move(source); }
     // The push calls; null until set (they then answer 404).
     void SetPushControl(PushControl* push) { m_push = push; }
+    // Where GET /_control/image-codes/latest reads; null until set (it then answers 404).
+    void SetImageCodes(const ImageCodeStore* codes) { m_imageCodes = codes; }
 
 private:
     std::string m_token;
@@ -48,6 +53,7 @@ private:
     FaultInjector& m_faults;
     SessionStore& m_sessions;
     PushControl* m_push = nullptr;
+    const ImageCodeStore* m_imageCodes = nullptr;
     std::function<vtl::Json::Value()> m_traffic;
 };
 

@@ -1,17 +1,20 @@
 #pragma once
 // Business codes devcloud answers with (HTTP 200 unless said otherwise). The ones the client
-// maps to its own results (ok, wrong password, session ended) are the cloud's; the others are
-// devcloud's own and all read as a plain failure on the client side.
+// maps to its own results (ok, wrong password, image code needed, session ended, image code
+// wrong or expired) are the cloud's; the others are devcloud's own and all read as a plain
+// failure on the client side.
 namespace devcloud {
 
 constexpr int kCodeOk = 10000;
 constexpr int kCodeBadParameter = 10001;       // malformed JSON, missing or wrongly typed field
 constexpr int kCodeWrongPassword = 10002;      // unknown account or wrong password
 constexpr int kCodeLoggedInElsewhere = 10003;  // session ended: the account signed in elsewhere
+constexpr int kCodeImageCodeNeeded = 10004;    // sign-in refused until an image code is checked
 constexpr int kCodeLoginException = 10005;     // no valid session (ended, unknown or missing)
 constexpr int kCodeBadSignature = 10006;       // unsigned, unknown identity or wrong signature
 constexpr int kCodeReplay = 10007;             // stale timestamp or reused nonce
-constexpr int kCodeWrongImageCode = 10010;     // image code unknown, expired or mistyped
+constexpr int kCodeImageCodeWrong = 30030;     // image code unknown, used up or mistyped
+constexpr int kCodeImageCodeExpired = 30032;   // image code checked after its lifetime
 constexpr int kCodeUnknownApi = 10404;         // with HTTP 404
 constexpr int kCodeBodyTooLarge = 10413;       // with HTTP 413
 constexpr int kCodeServerError = 10500;        // with HTTP 500 (a fault of devcloud itself)

@@ -75,6 +75,7 @@ const NumberOption<int> kInts[] = {
     {"--max-connections", 1, 4096, &Options::maxConnections, false},
     {"--head-timeout-ms", 100, 600000, &Options::headTimeoutMs, false},
     {"--body-timeout-ms", 100, 600000, &Options::bodyTimeoutMs, false},
+    {"--image-code-after", 0, 1000, &Options::imageCodeAfter, false},
 };
 const NumberOption<size_t> kSizes[] = {
     {"--max-body", 1, INT_MAX, &Options::maxBodyBytes, false},
@@ -164,6 +165,8 @@ std::string OptionsUsage() {
            "  --max-connections N       open connections per HTTP server (default 32)\n"
            "  --head-timeout-ms N       time a client has to send a request head (default 10000)\n"
            "  --body-timeout-ms N       time a body has for each 1 KiB (default 10000)\n"
+           "  --image-code-after N      wrong passwords in a row (per account and client id) after\n"
+           "                            which a sign-in needs an image code; 0: never (default 0)\n"
            "  --demo                    print the address and the demo account (and log requests)\n"
            "  --verbose                 one line per request on stderr\n"
            "  --push-broker HOST:PORT   MQTT broker that push messages go through\n"

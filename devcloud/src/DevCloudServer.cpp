@@ -154,6 +154,7 @@ void DevCloudServer::InstallApiRoutes(http::GuardedHttpServer& server) {
         call.timestamp = req.get_header_value(tamrix::kHeaderTimestamp);
         call.nonce = req.get_header_value(tamrix::kHeaderNonce);
         call.signature = req.get_header_value(tamrix::kHeaderSignature);
+        call.clientId = req.get_header_value(tamrix::kHeaderClientId);
         Send(m_router->Handle(call), res);
     };
     server.Post(R"(/api/.*)", handler);
@@ -204,6 +205,22 @@ void DevCloudServer::InstallPictureRoutes(http::GuardedHttpServer& server) {
                });
 }
 
+void DevCloudServer::InstallFileRoutes(http::GuardedHttpServer& server) {
+    server.Get(R"(/files/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string id = req.matches[1];
+        std::shared_ptr<const UploadedFile> file =
+            UploadStore::IsFileId(id) ? m_handlers->Uploads().Find(id) : nullptr;
+        if (file == nullptr) {
+            res.status = 404;
+            res.set_content("not found\n", "text/plain; charset=utf-8");
+            return;
+        }
+        res.set_header("Cache-Control", "no-store");
+        res.set_header("X-Content-Type-Options", "nosniff");
+        res.set_content(file->bytes, file->contentType.c_str());
+    });
+}
+
 void DevCloudServer::InstallWebRoutes(http::GuardedHttpServer& server) {
     server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string file = m_webRoot.FileFor(req.path);
@@ -242,8 +259,8 @@ bool DevCloudServer::Start(std::string* error) {
         return false;
     }
 
-    m_handlers =
-        std::make_unique<ApiHandlers>(m_fixture, m_sessions, ServiceAddress{m_settings.host, m_httpPort});
+    m_handlers = std::make_unique<ApiHandlers>(
+        m_fixture, m_sessions, ServiceAddress{m_settings.host, m_httpPort}, m_settings.imageCodeAfter);
     m_verifier = std::make_unique<RequestVerifier>(m_fixture, m_sessions, m_replay, m_settings.preLogin);
     m_router = std::make_unique<ApiRouter>(*m_handlers, *m_verifier, m_faults, m_journal,
                                            m_settings.maxBodyBytes, NowMs, logger);
@@ -258,16 +275,19 @@ bool DevCloudServer::Start(std::string* error) {
     m_pushControl = std::make_unique<PushControl>(m_handlers->PushStore(), m_pushPublisher.get());
     m_control->SetPushControl(m_pushControl.get());
     m_control->SetTrafficSource([this] { return Traffic(); });
+    m_control->SetImageCodes(&m_handlers->ImageCodes());
 
     InstallErrorHandling(*m_http);
     InstallApiRoutes(*m_http);
     InstallControlRoutes(*m_http);
     InstallPictureRoutes(*m_http);
+    InstallFileRoutes(*m_http);
     InstallWebRoutes(*m_http);
     m_httpThread = std::thread([this] { m_http->listen_after_bind(); });
     if (m_https) {
         InstallErrorHandling(*m_https);
         InstallApiRoutes(*m_https);
+        InstallFileRoutes(*m_https);
         InstallWebRoutes(*m_https);
         m_httpsThread = std::thread([this] { m_https->listen_after_bind(); });
     }

@@ -7,6 +7,7 @@
 // listener holds at most guard.maxConnections connections.
 // Threads: Start, Stop and the port getters on the owner's thread; requests are served on the
 // HTTP library's pool threads.
+// Uploaded pictures are served below /files/ on both listeners.
 #include <memory>
 #include <string>
 #include <thread>
@@ -46,6 +47,9 @@ struct ServerSettings {
     int mediaHttpPort = 0;
     // Folder of the static web pages served on GET (WebRoot); empty: none.
     std::string webRoot;
+    // Wrong passwords in a row (per account and client id) after which a sign-in needs an
+    // image code; 0: never.
+    int imageCodeAfter = 0;
 };
 
 class DevCloudServer {
@@ -68,6 +72,8 @@ private:
     void InstallControlRoutes(http::GuardedHttpServer& server);
     void InstallErrorHandling(http::GuardedHttpServer& server);
     void InstallPictureRoutes(http::GuardedHttpServer& server);
+    // GET /files/<id>: the uploaded pictures.
+    void InstallFileRoutes(http::GuardedHttpServer& server);
     // Last: every GET path the routes before did not take.
     void InstallWebRoutes(http::GuardedHttpServer& server);
     bool Bind(http::GuardedHttpServer& server, int wanted, int* bound, std::string* error);

@@ -25,25 +25,36 @@ ImageCode ImageCodeStore::Issue(int width, int height, int64_t nowMs) {
     ic.imageData = tamrix::Base64Encode(ImageCodeSvg(ic.code, width, height));
     ic.expireSeconds = static_cast<int>(m_lifetimeMs / 1000);
     std::lock_guard<std::mutex> l(m_lock);
+    // Run-out codes stay one more lifetime, so that a late check hears "expired".
     for (auto it = m_codes.begin(); it != m_codes.end();) {
-        it = it->second.second < nowMs ? m_codes.erase(it) : std::next(it);
+        it = it->second.second + m_lifetimeMs < nowMs ? m_codes.erase(it) : std::next(it);
     }
     if (m_codes.size() >= m_capacity) {
         m_codes.erase(m_codes.begin());
     }
     m_codes[ic.imageId] = {ic.code, nowMs + m_lifetimeMs};
+    m_latest = ic;
     return ic;
 }
 
-bool ImageCodeStore::Check(const std::string& imageId, const std::string& code, int64_t nowMs) {
+ImageCodeVerdict ImageCodeStore::Check(const std::string& imageId, const std::string& code, int64_t nowMs) {
     std::lock_guard<std::mutex> l(m_lock);
     auto it = m_codes.find(imageId);
     if (it == m_codes.end()) {
-        return false;
+        return ImageCodeVerdict::Wrong;
     }
-    const bool ok = it->second.second >= nowMs && it->second.first == code;
+    const bool expired = it->second.second < nowMs;
+    const bool right = it->second.first == code;
     m_codes.erase(it);
-    return ok;
+    if (expired) {
+        return ImageCodeVerdict::Expired;
+    }
+    return right ? ImageCodeVerdict::Passed : ImageCodeVerdict::Wrong;
+}
+
+std::optional<ImageCode> ImageCodeStore::Latest() const {
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_latest;
 }
 
 }  // namespace devcloud

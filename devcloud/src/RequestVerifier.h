@@ -26,6 +26,7 @@ struct SignedCall {
     std::string timestamp;
     std::string nonce;
     std::string signature;
+    std::string clientId;  // X-Client-Id (percent-encoded; not signed)
 };
 
 struct Caller {

@@ -48,14 +48,6 @@ vtl::Json::Value MiniAppsJson(const FixtureCorp& corp, const ServiceAddress& sel
     return apps;
 }
 
-// JPEG or PNG, by their first bytes.
-bool IsPicture(const std::vector<unsigned char>& bytes) {
-    static const unsigned char kJpeg[] = {0xFF, 0xD8, 0xFF};
-    static const unsigned char kPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    return (bytes.size() >= sizeof kJpeg && std::equal(kJpeg, kJpeg + sizeof kJpeg, bytes.begin())) ||
-           (bytes.size() >= sizeof kPng && std::equal(kPng, kPng + sizeof kPng, bytes.begin()));
-}
-
 }  // namespace
 
 bool LoadUserDataFixture(const vtl::Json::Value& root, UserDataFixture* out, std::string* error) {
@@ -122,6 +114,10 @@ void UserDataApis::Register(const AddFunction& add) {
         [this](const ApiCall& c) { return Transparent(c, true); });
     add("transparent", "CivilTransparent", ApiAccess::Anyone,
         [this](const ApiCall& c) { return Transparent(c, false); });
+}
+
+std::string UserDataApis::FileUrl(const std::string& fileId) const {
+    return "http://" + m_self.host + ":" + std::to_string(m_self.httpPort) + "/files/" + fileId;
 }
 
 std::string UserDataApis::AvatarOf(const std::string& account) const {
@@ -229,33 +225,30 @@ ApiResult UserDataApis::UploadFile(const ApiCall& call) {
         static_cast<size_t>(length) > kMaxUploadBytes) {
         return ApiFailure(kCodeBadParameter, "unreadable file");
     }
-    bytes.resize(static_cast<size_t>(length));
-    if (!IsPicture(bytes)) {
+    std::string picture(bytes.begin(), bytes.begin() + length);
+    if (UploadStore::PictureType(picture).empty()) {
         return ApiFailure(kCodeBadParameter, "only JPEG and PNG pictures are accepted");
     }
-    const std::string fileId = RandomHex(16);
-    const std::string url =
-        "http://" + m_self.host + ":" + std::to_string(m_self.httpPort) + "/files/" + fileId;
-    {
-        std::lock_guard<std::mutex> l(m_lock);
-        if (m_fileOwners.size() >= kCapacity) {
-            m_fileOwners.erase(m_fileOwners.begin());
-        }
-        m_fileOwners[url] = call.caller.session.account;
+    const std::string fileId = m_uploads.Add(call.caller.session.account, std::move(picture));
+    if (fileId.empty()) {
+        return ApiFailure(kCodeBadParameter, "the file cannot be kept");
     }
     ApiResult r;
     r.data["fileId"] = fileId;
-    r.data["fileUrl"] = url;
+    r.data["fileUrl"] = FileUrl(fileId);
     return r;
 }
 
 ApiResult UserDataApis::ModifyUserInfo(const ApiCall& call) {
     const std::string url = call.body["avatarUrl"].asString();
-    std::lock_guard<std::mutex> l(m_lock);
-    auto it = m_fileOwners.find(url);
-    if (it == m_fileOwners.end() || it->second != call.caller.session.account) {
+    const std::string prefix = FileUrl("");
+    const std::string fileId = url.compare(0, prefix.size(), prefix) == 0 ? url.substr(prefix.size()) : "";
+    std::shared_ptr<const UploadedFile> file =
+        UploadStore::IsFileId(fileId) ? m_uploads.Find(fileId) : nullptr;
+    if (file == nullptr || file->owner != call.caller.session.account) {
         return ApiFailure(kCodeBadParameter, "the picture was not uploaded by this account");
     }
+    std::lock_guard<std::mutex> l(m_lock);
     m_avatars[call.caller.session.account] = url;
     return ApiResult();
 }

@@ -16,6 +16,7 @@
 #include <vtl/Json.h>
 
 #include "ApiRegistrar.h"
+#include "UploadStore.h"
 
 namespace devcloud {
 
@@ -59,6 +60,10 @@ public:
 
     // The picture address an account set last ("" when none). Any thread.
     std::string AvatarOf(const std::string& account) const;
+    // The uploaded pictures.
+    const UploadStore& Uploads() const { return m_uploads; }
+    // The address of an uploaded file.
+    std::string FileUrl(const std::string& fileId) const;
 
 private:
     ApiResult BannerList(const ApiCall& call);
@@ -77,9 +82,9 @@ private:
     const FixtureModel& m_fixture;
     const ServiceAddress& m_self;
     mutable std::mutex m_lock;
-    std::map<std::string, UploadToken> m_tokens;      // token -> owner
-    std::map<std::string, std::string> m_fileOwners;  // file address -> account
-    std::map<std::string, std::string> m_avatars;     // account -> file address
+    std::map<std::string, UploadToken> m_tokens;   // token -> owner
+    std::map<std::string, std::string> m_avatars;  // account -> file address
+    UploadStore m_uploads{kCapacity};
 };
 
 }  // namespace devcloud

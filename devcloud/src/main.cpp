@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
     s.maxBodyBytes = o.maxBodyBytes;
     s.guard = guard;
     s.timestampWindowSec = o.timestampWindowSec;
+    s.imageCodeAfter = o.imageCodeAfter;
     s.verbose = o.demo || o.verbose;
     if (!o.pushBrokerHost.empty()) {
         s.push.host = o.pushBrokerHost;

@@ -20,19 +20,11 @@
 #include "Journal.h"
 #include "OrgGenerator.h"
 #include "ReplayGuard.h"
+#include "RouterFixture.h"
 #include "SessionStore.h"
 
 namespace devcloud {
 namespace {
-
-vtl::Json::Value Parse(const std::string& text) {
-    vtl::Json::CharReaderBuilder b;
-    std::unique_ptr<vtl::Json::CharReader> r(b.newCharReader());
-    vtl::Json::Value v;
-    std::string errs;
-    r->parse(text.data(), text.data() + text.size(), &v, &errs);
-    return v;
-}
 
 TEST(DevCloudOptionsTest, ParsesAndRefuses) {
     ParsedOptions ok = ParseOptions({"--http-port", "0", "--https-port", "-1", "--generate-channels", "100",
@@ -355,41 +347,9 @@ TEST(DeviceApisTest, DepartmentsAreKeyedByOrganisation) {
 }
 
 // The router with real handlers, called from several threads at once.
-class RouterTest : public ::testing::Test {
+class RouterTest : public ::testing::Test, protected RouterFixture {
 protected:
-    RouterTest()
-        : m_replay(300 * 1000),
-          m_handlers(m_fixture, m_sessions, ServiceAddress{"127.0.0.1", 8080}),
-          m_verifier(m_fixture, m_sessions, m_replay, PreLoginCredentials{"pre", "prekey"}),
-          m_router(m_handlers, m_verifier, m_faults, m_journal, 4096, [this] { return m_now.load(); }) {
-        std::string error;
-        EXPECT_TRUE(m_fixture.LoadJson(Parse(R"({"accounts":[{"account":"ann","password":"pw"}]})"), &error));
-    }
-
-    SignedCall Call(const std::string& path, const std::string& body, const std::string& identity,
-                    const std::string& key, const std::string& session = "") {
-        SignedCall c;
-        c.method = "POST";
-        c.path = path;
-        c.body = body;
-        c.identity = tamrix::PercentEncode(identity);
-        c.sessionId = tamrix::PercentEncode(session);
-        c.timestamp = std::to_string(m_now / 1000);
-        c.nonce = tamrix::Sha256Hex(std::to_string(++m_nonce)).substr(0, 32);
-        c.signature = tamrix::SignRequest(key, "POST", path, c.timestamp, c.nonce, body);
-        return c;
-    }
-
-    std::atomic<int64_t> m_now{1700000000000};
-    std::atomic<int> m_nonce{0};
-    FixtureModel m_fixture;
-    SessionStore m_sessions;
-    ReplayGuard m_replay;
-    Journal m_journal;
-    FaultInjector m_faults;
-    ApiHandlers m_handlers;
-    RequestVerifier m_verifier;
-    ApiRouter m_router;
+    RouterTest() : RouterFixture(R"({"accounts":[{"account":"ann","password":"pw"}]})") {}
 };
 
 TEST_F(RouterTest, LoginAndSessionCallsFromManyThreads) {

@@ -354,12 +354,12 @@ TEST_F(DevCloudServiceTest, ImageCodeChecksOnce) {
     std::string id, code;
     ASSERT_NO_FATAL_FAILURE(fetch(&id, &code));
     EXPECT_EQ(check(id, code), 10000);
-    EXPECT_EQ(check(id, code), 10010);  // used up
+    EXPECT_EQ(check(id, code), 30030);  // used up
 
     ASSERT_NO_FATAL_FAILURE(fetch(&id, &code));
-    EXPECT_EQ(check(id, code == "0000" ? "1111" : "0000"), 10010);
-    EXPECT_EQ(check(id, code), 10010);  // a failed check uses the code up too
-    EXPECT_EQ(check("unknown-id", "1234"), 10010);
+    EXPECT_EQ(check(id, code == "0000" ? "1111" : "0000"), 30030);
+    EXPECT_EQ(check(id, code), 30030);  // a failed check uses the code up too
+    EXPECT_EQ(check("unknown-id", "1234"), 30030);
 }
 
 TEST_F(DevCloudServiceTest, QrCodeAndLatestVersionFromTheFixture) {

@@ -157,6 +157,10 @@ TEST_F(DevCloudWebTest, ServesPagesAndPicturesWithTheirTypes) {
         {"/static/logos/corp-demo.png", "image/png", "\x89PNG"},
         {"/static/avatars/default.png", "image/png", "\x89PNG"},
         {"/video-monitor/index%2Ehtml", "text/html; charset=utf-8", "app.js"},
+        // The account and enterprise pages the sign-in dialog opens.
+        {"/sign-up?client=pro", "text/html; charset=utf-8", "<title>Sign up</title>"},
+        {"/reset-pwd?client=pro", "text/html; charset=utf-8", "<title>Reset password</title>"},
+        {"/", "text/html; charset=utf-8", "Create an enterprise"},
     };
     for (const Case& c : cases) {
         auto r = web.Get(c.path);

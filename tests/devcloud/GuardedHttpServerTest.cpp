@@ -327,15 +327,17 @@ TEST(GuardedHttpServerTest, SlowClientsNeverKeepAPromptOneOut) {
     EXPECT_LE(server.Server().OpenConnections(), 4u);
     slow.clear();
 
+    // One body at a time: a connection whose head is not read yet is still a slow head, and a
+    // newcomer arriving meanwhile may rightly push it out.
     std::vector<std::unique_ptr<RawHttpConnection>> busy;
-    for (int i = 0; i < 4; ++i) {
+    for (unsigned i = 0; i < 4; ++i) {
         busy.push_back(std::make_unique<RawHttpConnection>(server.Port()));
         ASSERT_TRUE(busy.back()->Send(PostHead("/echo", "1000") + "partial"));
+        for (int wait = 0; wait < 3000 && server.Server().BusyConnections() < i + 1; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(server.Server().BusyConnections(), i + 1);
     }
     // The four bodies hold every place; a newcomer waits for nothing and gets 503.
-    for (int i = 0; i < 3000 && server.Server().BusyConnections() < 4; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(server.Server().BusyConnections(), 4u);
     RawHttpConnection newcomer(server.Port());
     ASSERT_TRUE(newcomer.Send("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n"));
     EXPECT_EQ(newcomer.ReadStatus(), 503);

@@ -46,6 +46,8 @@ public:
         m_key = key;
     }
     void SetSession(const std::string& sessionId) { m_session = sessionId; }
+    // Sent as X-Client-Id with every call ("": not sent).
+    void SetClientId(const std::string& clientId) { m_clientId = clientId; }
 
     // Signs and posts body to /api/group/operation. Overrides for the bad-input tests:
     // a fixed timestamp or nonce, a signature replaced by another text, or no signature.
@@ -75,6 +77,9 @@ public:
                                 ? tweaks.signature
                                 : tamrix::SignRequest(m_key, "POST", path, ts, nonce, body));
         }
+        if (!m_clientId.empty()) {
+            headers.emplace(tamrix::kHeaderClientId, tamrix::PercentEncode(m_clientId));
+        }
         ApiReply reply;
         httplib::Result r = m_client->Post(path.c_str(), headers, body, "application/json");
         if (!r) {
@@ -99,6 +104,7 @@ private:
     std::string m_identity;
     std::string m_key;
     std::string m_session;
+    std::string m_clientId;
 };
 
 }  // namespace devcloudtest

@@ -18,7 +18,7 @@ class LoginDevCloudTest : public QObject {
 private Q_SLOTS:
     void demoAccountSignsInAfterAWrongPassword()
     {
-        devcloudtest::DevCloudFixture cloud;
+        devcloudtest::DevCloudFixture cloud(devcloudtest::DevCloudFixture::SignInArgs());
         QVERIFY2(cloud.Started(), cloud.StartError().c_str());
         SettingsSandbox sandbox;
         QDir().mkpath(sandbox.PublicDir());

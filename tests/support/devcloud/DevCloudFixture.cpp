@@ -350,4 +350,16 @@ bool DevCloudFixture::EndSession(const std::string& sessionId, int code) {
     return Control("POST", "/_control/sessions/end", Compact(v)) == 200;
 }
 
+DevCloudImageCode DevCloudFixture::LatestImageCode() {
+    DevCloudImageCode latest;
+    std::string text;
+    if (Control("GET", "/_control/image-codes/latest", "", &text) != 200) {
+        return latest;
+    }
+    const vtl::Json::Value answer = ParseJson(text);
+    latest.imageId = answer["imageId"].asString();
+    latest.code = answer["code"].asString();
+    return latest;
+}
+
 }  // namespace devcloudtest

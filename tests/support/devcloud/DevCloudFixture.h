@@ -42,10 +42,20 @@ struct DevCloudCall {
     int code = 0;          // business code of the answer
 };
 
+// The image code devcloud issued last (both empty when none was, or the call failed).
+struct DevCloudImageCode {
+    std::string imageId;
+    std::string code;
+};
+
 class DevCloudFixture {
 public:
     // Whether devcloud runs its media server (live RTSP, records, pictures, talk) too.
     enum class Media { kOff, kOn };
+
+    // What the program's sign-in tests start devcloud with: an image code is demanded after
+    // three wrong passwords in a row, as run.sh does.
+    static std::vector<std::string> SignInArgs() { return {"--image-code-after", "3"}; }
 
     // extraArgs are passed on to devcloud (e.g. "--generate-channels", "1000"). With
     // Media::kOn devcloud serves its fixture's channels on free media ports, with the build's
@@ -83,6 +93,8 @@ public:
     bool ClearFaults();
     // Ends a session: later calls on it get code (10003 or 10005).
     bool EndSession(const std::string& sessionId, int code);
+    // The image code issued last (what its picture shows), for tests that type it in.
+    DevCloudImageCode LatestImageCode();
 
     // Sends one raw control request; returns the HTTP status (0 on transport failure).
     int Control(const std::string& method, const std::string& path, const std::string& body,
