@@ -2,6 +2,7 @@
 
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeModel.h"
 #include "MainFrame/LoginDlg.h"
+#include "MainFrame/MainFrame.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ QDialog* AppWindowFactory::CreateTestVersionConfigs()
 
 IMainWindow* AppWindowFactory::CreateMainWindow()
 {
-    return nullptr;
+    return new MainFrame(nullptr);
 }
 
 QAbstractItemModel* AppWindowFactory::CreateGroupTreeModel(ZRLogic::IDeviceManager* pDeviceManager)

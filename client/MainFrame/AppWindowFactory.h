@@ -2,8 +2,8 @@
 // Makes the long-lived windows and services of later parts of the program for the application
 // object: the sign-in window, the main window, the shared device-tree model, the notification
 // pop-up, the push message centre and the test-configuration dialog. Each answers null until the
-// part that builds it is there, except the sign-in dialog (LoginDlg) and the device-tree model
-// (GroupTreeModel), which are there.
+// part that builds it is there, except the sign-in dialog (LoginDlg), the main window
+// (MainFrame) and the device-tree model (GroupTreeModel), which are there.
 // Tests install a factory of their own.
 //
 // GUI thread only. The caller owns what it gets.
@@ -26,7 +26,7 @@ public:
     virtual QDialog* CreateLoginDlg();
     // The test-build server configuration dialog (no parent); null while there is none.
     virtual QDialog* CreateTestVersionConfigs();
-    // The main window (no parent), not yet shown; null while there is none.
+    // The main window (no parent), not yet shown.
     virtual IMainWindow* CreateMainWindow();
     // The one device-tree model over the device manager (no parent): a GroupTreeModel.
     virtual QAbstractItemModel* CreateGroupTreeModel(ZRLogic::IDeviceManager* pDeviceManager);
