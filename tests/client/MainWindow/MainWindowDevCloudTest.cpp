@@ -1,0 +1,256 @@
+// The program's start-up over the real logic library against devcloud, offscreen: the demo
+// account signs in through the sign-in dialog and the factory's main window comes up with the
+// demo organisation current and stored and its tiles on the workbench; the monitor tile opens
+// the monitor tab, whose live placeholder's tree lists the organisation's departments; a switch
+// to the second organisation, confirmed, closes the tabs and shows that organisation's tiles;
+// the close signs out at devcloud and leaves the event loop with 0.
+//
+// The steps run in order on one session: the library object cannot come back after
+// UnInstance, so the slots share the cloud, the settings and the window.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <memory>
+
+#include "Common/DeviceListPanel/DeviceListPanel.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
+#include "DevCloudFixture.h"
+#include "MainFrame/CorpListDlg.h"
+#include "MainFrame/OperatePlatform/AppListView.h"
+#include "MainFrame/OperatePlatform/ModuleItem.h"
+#include "MainFrame/OperatePlatform/OperatePlatform.h"
+#include "MainFrame/TitleBarWidget.h"
+#include "MainWindowFixture.h"
+#include "Monitor/Monitor.h"
+#include "Monitor/Placeholders/LivePlaceholder.h"
+#include "Monitor/Placeholders/PendingPageView.h"
+
+using namespace login_test;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+// The program's own monitor pages, but the device-configuration page stood in for.
+class PlaceholderPages : public MonitorPageFactory {
+public:
+    IDeviceConfigPage* CreateDeviceConfigPage() override
+    {
+        auto* page = new main_window_test::DeviceConfigDouble;
+        configs.emplace_back(page);
+        return page;
+    }
+    std::vector<std::unique_ptr<main_window_test::DeviceConfigDouble>> configs;
+};
+
+QList<ModuleItem*> Tiles(OperatePlatform* page)
+{
+    QList<ModuleItem*> tiles;
+    for (QGraphicsItem* item : page->AppList()->ItemList())
+        tiles.append(dynamic_cast<ModuleItem*>(item));
+    return tiles;
+}
+
+QStringList TileNames(OperatePlatform* page)
+{
+    QStringList names;
+    for (ModuleItem* tile : Tiles(page))
+        names << (tile ? tile->AppInfo().strAppName : QStringLiteral("(not a tile)"));
+    return names;
+}
+
+// Every department name of the tree, depth first.
+void DepartmentNames(const QAbstractItemModel& model, const QModelIndex& parent, QStringList* out)
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex at = model.index(row, 0, parent);
+        if (at.data(RoleNodeType).toInt() == NodeGroup)
+            *out << at.data(RoleName).toString();
+        DepartmentNames(model, at, out);
+    }
+}
+
+QStringList DepartmentNames(const QAbstractItemModel* model)
+{
+    QStringList names;
+    if (model)
+        DepartmentNames(*model, QModelIndex(), &names);
+    names.sort();
+    return names;
+}
+
+QStringList Operations(devcloudtest::DevCloudFixture& cloud)
+{
+    QStringList out;
+    for (const devcloudtest::DevCloudCall& call : cloud.Journal())
+        out << QString::fromStdString(call.operation);
+    return out;
+}
+
+}  // namespace
+
+class MainWindowDevCloudTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        m_cloud = std::make_unique<devcloudtest::DevCloudFixture>(devcloudtest::DevCloudFixture::SignInArgs());
+        QVERIFY2(m_cloud->Started(), m_cloud->StartError().c_str());
+        m_sandbox = std::make_unique<SettingsSandbox>();
+        QDir().mkpath(m_sandbox->PublicDir());
+        m_sandbox->WritePublicFile("Settings.ini", QByteArray("[Domain]\nServerAddress=127.0.0.1\nServerPort=") +
+                                                       QByteArray::number(m_cloud->HttpPort()) + "\nHttps=0\n");
+        SettingsSandbox::ReloadSettings();
+        ResetClientApp();
+        m_previousId = DesktopServices::Install(&m_machine);
+        m_previousPages = MonitorPageFactory::Install(&m_pages);
+        m_previousStacking = desktop::WindowStacking::Install(&m_stacking);
+        m_previousTray = desktop::SystemTrayMaker::Install(&m_trays);
+        m_prompts = std::make_unique<PromptAnswerer>();
+    }
+
+    void cleanupTestCase()
+    {
+        theClientApp.UnInit();
+        ResetClientApp();
+        if (m_prompts)
+            QCOMPARE(m_prompts->Unexpected(), QStringList());
+        m_prompts.reset();
+        desktop::SystemTrayMaker::Install(m_previousTray);
+        desktop::WindowStacking::Install(m_previousStacking);
+        MonitorPageFactory::Install(m_previousPages);
+        DesktopServices::Install(m_previousId);
+        m_sandbox.reset();
+        m_cloud.reset();
+    }
+
+    // The demo account signs in through the sign-in dialog; the main window shows the demo
+    // organisation, stores it in the file and the loaded settings, and lists its tiles.
+    void signInShowsTheMainWindow()
+    {
+        const QString account = QString::fromStdString(m_cloud->DemoAccount());
+        const QString password = QString::fromStdString(m_cloud->DemoPassword());
+        bool accepted = false;
+        m_prompts->ExpectExec(QStringLiteral("LoginDlg"), QDialog::Accepted, [&](QDialog* dialog) {
+            Child<QLineEdit>(dialog, "leUser")->setText(account);
+            Child<QLineEdit>(dialog, "lePwd")->setText(password);
+            Child<QPushButton>(dialog, "btnLogin")->click();
+            accepted = QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, kWaitMs);
+        });
+        QVERIFY(theClientApp.Init());
+        QVERIFY(accepted);
+        QCOMPARE(m_prompts->Pending(), 0);
+        QVERIFY(theClientApp.m_bLogin);
+        QCOMPARE(theClientApp.m_strAccount, account);
+
+        m_window = dynamic_cast<MainFrame*>(theClientApp.m_pMainFrame);
+        QVERIFY(m_window);
+        m_window->SetExitLoop([this](int code) { m_exits << code; });
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(m_window->objectName(), QStringLiteral("MainFrame"));
+        QCOMPARE(m_window->GetTabCount(), 1);
+        QCOMPARE(m_window->CurrentPage(), static_cast<QWidget*>(m_window->Workbench()));
+
+        QCOMPARE(theClientApp.m_strCurCorpId, QStringLiteral("corp-demo"));
+        QCOMPARE(m_window->m_pTitleBarWidget->CurCorpId(), QStringLiteral("corp-demo"));
+        QCOMPARE(Child<QLabel>(m_window, "labCorpName")->toolTip(), QStringLiteral("Demo Security Ltd"));
+        QCOMPARE(QSystem::Instance()->CurCopId, QStringLiteral("corp-demo"));
+        // The file follows with the settings' deferred write-back.
+        QTRY_VERIFY_WITH_TIMEOUT(m_sandbox->ReadPublicFile("Settings.ini").contains("CurCopId=corp-demo"), kWaitMs);
+
+        OperatePlatform* workbench = m_window->Workbench();
+        QTRY_COMPARE_WITH_TIMEOUT(TileNames(workbench), (QStringList{"Monitor", "Alarms", "Visitors"}), kWaitMs);
+        QStringList working;
+        for (ModuleItem* tile : Tiles(workbench)) {
+            if (tile->AppInfo().strAppStatus == QLatin1String("0"))
+                working << tile->AppInfo().strAppName;
+        }
+        QCOMPARE(working, QStringList{"Alarms"});
+    }
+
+    // The monitor tile opens the monitor tab; its live placeholder's tree lists the departments.
+    void monitorTileOpensTheTab()
+    {
+        QVERIFY(m_window);
+        const QList<ModuleItem*> tiles = Tiles(m_window->Workbench());
+        QVERIFY(!tiles.isEmpty() && tiles.first());
+        ModuleItem* monitor = tiles.first();
+        QCOMPARE(monitor->AppInfo().strAppId, QStringLiteral("1"));
+        monitor->ClickAt(monitor->boundingRect().center());
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->GetTabCount(), 2, kWaitMs);
+        QTRY_COMPARE(m_window->CurrentPage(), static_cast<QWidget*>(m_window->MonitorPage()));
+        QCOMPARE(m_window->TabBar()->currentIndex(), 1);
+        QVERIFY(m_window->MonitorPage()->isVisible());
+
+        auto* live = dynamic_cast<LivePlaceholder*>(m_window->MonitorPage()->GetRealMonitor());
+        QVERIFY(live);
+        QVERIFY(live->View()->Panel()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->MonitorPage()->RefreshState(), int(Monitor::kStateLoaded), kWaitMs);
+        GroupTreeView* tree = live->View()->Panel()->MainTree()->View();
+        QTRY_COMPARE_WITH_TIMEOUT(DepartmentNames(tree->model()),
+                                  (QStringList{"Head office", "Loading dock", "Lobby", "Warehouse"}), kWaitMs);
+    }
+
+    // Switching to the second organisation with the tab open asks first; confirmed, the tabs
+    // close and the workbench shows that organisation's tiles; the choice is stored.
+    void switchingOrganisationClosesTheTabs()
+    {
+        QVERIFY(m_window);
+        QCOMPARE(m_window->GetTabCount(), 2);
+        CorpListDlg* list = m_window->m_pTitleBarWidget->GetCorpListDlg();
+        QVERIFY(list);
+        const QList<QListWidgetItem*> found = list->List()->findItems(QStringLiteral("Corner Shops"), Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        m_prompts->ExpectMsgBox(QStringLiteral("Whether switch to Corner Shops?"), ModalPrompts::kAccepted);
+        list->OnItemDoubleClicked(found.first());
+        QCOMPARE(m_prompts->Pending(), 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->GetTabCount(), 1, kWaitMs);
+        QTRY_COMPARE(m_window->CurrentPage(), static_cast<QWidget*>(m_window->Workbench()));
+        QVERIFY(m_window->Workbench()->isVisible());
+        QVERIFY(m_window->MonitorPage()->isHidden());
+        QTRY_COMPARE_WITH_TIMEOUT(TileNames(m_window->Workbench()), (QStringList{"Monitor", "Footfall"}), kWaitMs);
+        QCOMPARE(theClientApp.m_strCurCorpId, QStringLiteral("corp-shops"));
+        QCOMPARE(Child<QLabel>(m_window, "labCorpName")->toolTip(), QStringLiteral("Corner Shops"));
+        QCOMPARE(QSystem::Instance()->CurCopId, QStringLiteral("corp-shops"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_sandbox->ReadPublicFile("Settings.ini").contains("CurCopId=corp-shops"), kWaitMs);
+    }
+
+    // The close signs out at devcloud and leaves the event loop with 0.
+    void closeSignsOutAndExits()
+    {
+        QVERIFY(m_window);
+        QSystem::Instance()->AskExitChoice = false;
+        QSystem::Instance()->DefaultExitChoice = 1;  // close, without asking
+        QVERIFY(m_cloud->ClearJournal());
+        QVERIFY(!m_window->close());  // the title bar's flow runs instead
+        QTRY_COMPARE_WITH_TIMEOUT(m_exits, QList<int>{0}, kWaitMs);
+        QVERIFY(!m_window->isVisible());
+        QVERIFY(Operations(*m_cloud).contains(QStringLiteral("Logout")));
+    }
+
+private:
+    std::unique_ptr<devcloudtest::DevCloudFixture> m_cloud;
+    std::unique_ptr<SettingsSandbox> m_sandbox;
+    std::unique_ptr<PromptAnswerer> m_prompts;
+    desktop::MachineIdDouble m_machine{QStringLiteral("0123456789abcdef0123456789abcdef")};
+    desktop::MachineId* m_previousId = nullptr;
+    PlaceholderPages m_pages;
+    MonitorPageFactory* m_previousPages = nullptr;
+    desktop::WindowStackingDouble m_stacking;
+    desktop::WindowStacking* m_previousStacking = nullptr;
+    desktop::SystemTrayMakerDouble m_trays;
+    desktop::SystemTrayMaker* m_previousTray = nullptr;
+    MainFrame* m_window = nullptr;
+    QList<int> m_exits;
+};
+
+QTEST_MAIN(MainWindowDevCloudTest)
+#include "MainWindowDevCloudTest.moc"
