@@ -2,7 +2,8 @@
 // account signs in through the sign-in dialog and the factory's main window comes up with the
 // demo organisation current and stored and its tiles on the workbench; the monitor tile opens
 // the monitor tab, whose live placeholder's tree lists the organisation's departments; a switch
-// to the second organisation, confirmed, closes the tabs and shows that organisation's tiles;
+// to the second organisation, confirmed, closes the tabs, shows that organisation's tiles and
+// reloads the trees;
 // the close signs out at devcloud and leaves the event loop with 0.
 //
 // The steps run in order on one session: the library object cannot come back after
@@ -221,6 +222,12 @@ private Q_SLOTS:
         QCOMPARE(Child<QLabel>(m_window, "labCorpName")->toolTip(), QStringLiteral("Corner Shops"));
         QCOMPARE(QSystem::Instance()->CurCopId, QStringLiteral("corp-shops"));
         QTRY_VERIFY_WITH_TIMEOUT(m_sandbox->ReadPublicFile("Settings.ini").contains("CurCopId=corp-shops"), kWaitMs);
+        // The monitor page reloaded its trees for the new organisation.
+        auto* live = dynamic_cast<LivePlaceholder*>(m_window->MonitorPage()->GetRealMonitor());
+        QVERIFY(live);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->MonitorPage()->RefreshState(), int(Monitor::kStateLoaded), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(DepartmentNames(live->View()->Panel()->MainTree()->View()->model()),
+                                  QStringList{"Corner Shops"}, kWaitMs);
     }
 
     // The close signs out at devcloud and leaves the event loop with 0.
