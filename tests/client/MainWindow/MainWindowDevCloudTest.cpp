@@ -8,7 +8,6 @@
 //
 // The steps run in order on one session: the library object cannot come back after
 // UnInstance, so the slots share the cloud, the settings and the window.
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
