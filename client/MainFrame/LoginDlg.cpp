@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCompleter>
-#include <QCursor>
 #include <QDateTime>
 #include <QFile>
 #include <QHBoxLayout>
@@ -13,12 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMenu>
 #include <QMetaType>
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPixmap>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QSpacerItem>
@@ -31,6 +28,8 @@
 #include "Common/AppClock.h"
 #include "Common/DesktopServices.h"
 #include "Common/LinkOpener.h"
+#include "desktop/SystemTray.h"
+#include "desktop/SystemTrayMaker.h"
 #include "Common/ModalPrompts.h"
 #include "Common/QCommon.h"
 #include "Common/TranslucentWindow.h"
@@ -98,14 +97,17 @@ LoginDlg::LoginDlg(QWidget* parent) : QDlgSkin(parent)
     connect(m_pVersionUpdateDlg, &VersionUpdateDlg::SignalQueryInfoCallback, this, &LoginDlg::OnQueryInfoCallback);
     m_pVersionUpdateDlg->QueryUpgradeInfo(true);
 
-    // Without a tray (no status notifier on the desktop) there is no icon; the dialog stays usable.
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_pSystemTray = new QSystemTrayIcon(this);
-        m_pSystemTray->setIcon(QIcon(QStringLiteral("./Skin/theme1/main/vesk.ico")));
-        m_pSystemTray->setToolTip(tr("veskPro"));
-        m_pSystemTray->show();
-        connect(m_pSystemTray, &QSystemTrayIcon::activated, this, &LoginDlg::OnSystemTrayActivated);
-    }
+    // Without a tray (no status notifier on the desktop) no icon shows; the dialog stays usable.
+    // The desktop opens the menu on its own gesture; it is filled just before it opens.
+    m_pSystemTray = desktop::SystemTrayMaker::Instance().Make(this);
+    m_pSystemTray->SetIcon(QIcon(QStringLiteral("./Skin/theme1/main/vesk.ico")));
+    m_pSystemTray->SetToolTip(tr("veskPro"));
+    m_pSystemTray->SetMenu(TrayMenu(!isMinimized() && isVisible()));
+    connect(m_pSystemTray, &desktop::SystemTray::Activated, this, &LoginDlg::OnSystemTrayActivated);
+    connect(m_pSystemTray, &desktop::SystemTray::MenuAboutToShow, this,
+            [this] { m_pSystemTray->SetMenu(TrayMenu(!isMinimized() && isVisible())); });
+    connect(m_pSystemTray, &desktop::SystemTray::MenuEntryTriggered, this, &LoginDlg::RunTrayAction);
+    m_pSystemTray->Show();
 
     InitUI();
 
@@ -802,22 +804,16 @@ void LoginDlg::RunTrayAction(int iAction)
 
 void LoginDlg::OnSystemTrayActivated(QSystemTrayIcon::ActivationReason reason)
 {
-    if (reason == QSystemTrayIcon::DoubleClick) {
+    if (reason == QSystemTrayIcon::DoubleClick)
         showNormal();
-        return;
-    }
-    if (reason != QSystemTrayIcon::Context || !m_pSystemTray)
-        return;
-    QPointer<QMenu> menu = new QMenu(this);
-    for (const auto& item : TrayMenuItems(!isMinimized() && isVisible()))
-        menu->addAction(item.first)->setData(item.second);
-    m_pSystemTray->setContextMenu(menu);
-    QAction* chosen = menu->exec(QCursor::pos());
-    const int action = chosen ? chosen->data().toInt() : 0;
-    if (m_pSystemTray)
-        m_pSystemTray->setContextMenu(nullptr);
-    delete menu.data();
-    RunTrayAction(action);
+}
+
+desktop::TrayMenu LoginDlg::TrayMenu(bool bDialogShown)
+{
+    desktop::TrayMenu menu;
+    for (const auto& item : TrayMenuItems(bDialogShown))
+        menu.append(desktop::TrayMenuEntry::Item(item.second, item.first));
+    return menu;
 }
 
 bool LoginDlg::eventFilter(QObject* watched, QEvent* event)

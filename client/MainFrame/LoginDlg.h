@@ -22,6 +22,7 @@
 #include "Common/QDlgSkin.h"
 #include "IZRLogicObserver.h"
 #include "ZRLogicRecords.h"
+#include "desktop/TrayMenuEntry.h"
 
 class LoginingIconLabel;
 class QCheckBox;
@@ -32,6 +33,9 @@ class QPushButton;
 class QStackedWidget;
 class QStringListModel;
 class VersionUpdateDlg;
+namespace desktop {
+class SystemTray;
+}
 
 Q_DECLARE_METATYPE(std::vector<ZRLogic::CorpInfo_t>)
 
@@ -48,6 +52,8 @@ public:
 
     // The tray menu's entries, (text, data), for a dialog that is shown or not.
     static QList<QPair<QString, int>> TrayMenuItems(bool bDialogShown);
+    // The same entries as the tray menu's model.
+    static desktop::TrayMenu TrayMenu(bool bDialogShown);
     // The masked account kept for display (LoginIdentity::MaskAccount).
     static QString MaskAccount(const QString& account);
 
@@ -59,7 +65,7 @@ public:
     int OnLogicEvent(ZRLogic::ZRLogicEvent* pEvent) override;
     int OnNotifyEvent(ZRLogic::ZRLogicEvent* pEvent) override;
 
-    // Acts on a tray menu action (the menu itself is built by OnSystemTrayActivated).
+    // Acts on a chosen entry of the tray menu.
     void RunTrayAction(int iAction);
 
 Q_SIGNALS:
@@ -143,7 +149,7 @@ private:
     QList<int> m_listRequestSeq;
     QMutex m_mutex;
     VersionUpdateDlg* m_pVersionUpdateDlg = nullptr;
-    QSystemTrayIcon* m_pSystemTray = nullptr;
+    desktop::SystemTray* m_pSystemTray = nullptr;
     QLabel* m_pBgLabel = nullptr;
     int m_iRightClickCount = 0;
     QTime m_timeRightClick;

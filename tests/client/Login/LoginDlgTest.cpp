@@ -13,7 +13,10 @@
 #include "MainFrame/AppWindowFactory.h"
 #include "MainFrame/LoginDlg.h"
 #include "MainFrame/LoginIdentity.h"
+#include "SystemTrayDouble.h"
+#include "SystemTrayMakerDouble.h"
 #include "UrlOpenerDouble.h"
+#include "desktop/SystemTrayMaker.h"
 
 using namespace login_test;
 
@@ -412,6 +415,39 @@ private Q_SLOTS:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(Text(&dialog, "lePwd"), QString());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+
+    // The tray icon's menu is data the desktop opens: it offers what fits the moment, a chosen
+    // entry acts, and without a tray nothing shows while the dialog stays usable.
+    void trayIconOffersItsMenuAndActs()
+    {
+        Fixture f;
+        desktop::SystemTrayMakerDouble maker(true);
+        desktop::SystemTrayMaker* previous = desktop::SystemTrayMaker::Install(&maker);
+        {
+            LoginDlg dialog(nullptr);
+            desktop::SystemTrayDouble* tray = maker.Last();
+            QVERIFY(tray);
+            QCOMPARE(tray->Shows(), 1);
+            const auto offered = tray->OpenMenu();
+            QCOMPARE(offered, LoginDlg::TrayMenu(false));
+            QCOMPARE(offered.at(0).text, QStringLiteral("Show Login"));
+            QVERIFY(tray->Choose(LoginDlg::kTrayShow));
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(tray->OpenMenu().at(0).text, QStringLiteral("Hide Login"));
+            QVERIFY(tray->Choose(LoginDlg::kTrayHide));
+            QVERIFY(dialog.isMinimized());
+            QVERIFY(tray->Click(QSystemTrayIcon::DoubleClick));
+            QVERIFY(!dialog.isMinimized());
+        }
+        maker.SetAvailable(false);
+        {
+            LoginDlg dialog(nullptr);
+            QVERIFY(!maker.Last()->IsVisible());
+            dialog.show();
+            QVERIFY(dialog.isVisible());
+        }
+        desktop::SystemTrayMaker::Install(previous);
     }
 
     // Sign-up, password reset and the enterprise site open in the browser at the cloud's web
