@@ -29,6 +29,8 @@ bool IsNewer(const QString& candidate, const QString& current)
 
 VersionUpdateDlg::VersionUpdateDlg(QWidget* parent) : QDlgSkin(parent)
 {
+    // Its own window beside its parent, not a child drawn inside it.
+    setWindowFlags(windowFlags() | Qt::Dialog);
     setObjectName(QStringLiteral("VersionUpdateDlg"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 30, 30, 30);

@@ -11,6 +11,8 @@
 
 ModifyUserImageDlg::ModifyUserImageDlg(QWidget* parent) : QDlgSkin(parent)
 {
+    // Its own window beside its parent, not a child drawn inside it.
+    setWindowFlags(windowFlags() | Qt::Dialog);
     setObjectName(QStringLiteral("ModifyUserImageDlg"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 30, 30, 30);

@@ -5,6 +5,8 @@
 
 SystemSetting::SystemSetting(QWidget* parent) : QDlgSkin(parent)
 {
+    // Its own window beside its parent, not a child drawn inside it.
+    setWindowFlags(windowFlags() | Qt::Dialog);
     setObjectName(QStringLiteral("SystemSetting"));
     resize(640, 480);
     SetTitle(QCoreApplication::translate("SystemSetting", "System Config"));

@@ -4,6 +4,7 @@
 // request, the tray and its menu, the free-space check, the stay-on-top band, the base size on a
 // display change, and the alarm entry points.
 #include <QCloseEvent>
+#include <QDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -58,6 +59,25 @@ private Q_SLOTS:
 
         refresh->click();
         QCOMPARE(f.logic.User().Core().CallCount("RefreshMiniAppList"), 1);
+    }
+
+    // The dialogs the window keeps at hand (version, avatar, settings) are windows of their own:
+    // showing the main window shows none of them inside it.
+    void keptDialogsStayOutOfTheWindow()
+    {
+        Fixture f;
+        MainFrame* w = f.Make();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QList<QDialog*> dialogs = w->findChildren<QDialog*>();
+        QStringList names;
+        for (QDialog* dialog : dialogs) {
+            names << dialog->objectName();
+            QVERIFY2(dialog->isWindow(), qPrintable(dialog->objectName()));
+            QVERIFY2(!dialog->isVisible(), qPrintable(dialog->objectName()));
+        }
+        for (const char* name : {"VersionUpdateDlg", "ModifyUserImageDlg", "SystemSetting"})
+            QVERIFY2(names.contains(QLatin1String(name)), name);
     }
 
     void openModule_data()
