@@ -2,24 +2,15 @@
 
 #include "ZRLogicRecords.h"
 
-namespace {
-
-QString FromUtf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
-}  // namespace
-
 ModuleItemInfo ModuleItemInfo::FromMiniApp(const ZRLogic::MiniAppInfo_t& app)
 {
     ModuleItemInfo info;
-    info.strAppId = FromUtf8(app.strAppId);
-    info.strAppName = FromUtf8(app.strAppName);
-    info.strAppDesc = FromUtf8(app.strAppDesc);
-    info.strAppIcon = FromUtf8(app.strAppIcon);
-    info.strAppText5 = FromUtf8(app.strAppText5);
-    info.strAppText6 = FromUtf8(app.strAppText6);
-    info.strAppStatus = FromUtf8(app.strAppStatus);
+    info.strAppId = QString::fromStdString(app.strAppId);
+    info.strAppName = QString::fromStdString(app.strAppName);
+    info.strAppDesc = QString::fromStdString(app.strAppDesc);
+    info.strAppIcon = QString::fromStdString(app.strAppIcon);
+    info.strAppText5 = QString::fromStdString(app.strAppText5);
+    info.strAppText6 = QString::fromStdString(app.strAppText6);
+    info.strAppStatus = QString::fromStdString(app.strAppStatus);
     return info;
 }
