@@ -6,9 +6,7 @@
 // One start-up per process: the library object cannot come back after UnInstance.
 #include <QCheckBox>
 
-#include "Common/QCommon.h"
-#include "DevCloudFixture.h"
-#include "LoginFixture.h"
+#include "LoginCloudFixture.h"
 #include "MainFrame/LoginDlg.h"
 
 using namespace login_test;
@@ -42,19 +40,10 @@ class LoginImageCodeDevCloudTest : public QObject {
 private Q_SLOTS:
     void threeWrongPasswordsThenTheImageCodeSignsIn()
     {
-        devcloudtest::DevCloudFixture cloud(devcloudtest::DevCloudFixture::SignInArgs());
-        QVERIFY2(cloud.Started(), cloud.StartError().c_str());
-        SettingsSandbox sandbox;
-        QDir().mkpath(sandbox.PublicDir());
-        sandbox.WritePublicFile("Settings.ini", QByteArray("[Domain]\nServerAddress=127.0.0.1\nServerPort=") +
-                                                    QByteArray::number(cloud.HttpPort()) + "\nHttps=0\n");
-        SettingsSandbox::ReloadSettings();
-        ResetClientApp();
-        desktop::MachineIdDouble machine("0123456789abcdef0123456789abcdef");
-        desktop::MachineId* previousId = DesktopServices::Install(&machine);
-        PromptAnswerer prompts;
-        QCOMPARE(theClientApp.InitLogic(), 0);
-        QCommon::Instance()->RegisterObservers();
+        LoginCloudFixture f;
+        QVERIFY2(f.Ready(), f.Error());
+        devcloudtest::DevCloudFixture& cloud = f.cloud;
+        PromptAnswerer& prompts = *f.prompts;
 
         const QString account = QString::fromStdString(cloud.DemoAccount());
         const QString password = QString::fromStdString(cloud.DemoPassword());
@@ -121,9 +110,7 @@ private Q_SLOTS:
         QVERIFY(theClientApp.m_bLogin);
         QCOMPARE(theClientApp.m_strAccount, account);
 
-        QCOMPARE(theClientApp.UnInit(), 0);
-        DesktopServices::Install(previousId);
-        ResetClientApp();
+        QCOMPARE(f.ShutDown(), 0);
         QCOMPARE(prompts.Unexpected(), QStringList());
     }
 };
