@@ -9,16 +9,15 @@
 //
 //   client_sign_in_bench [N]      (default 10)
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "DesktopSession.h"
 #include "DevCloudFixture.h"
 
 namespace {
@@ -65,27 +64,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "devcloud: %s\n", cloud.StartError().c_str());
         return 1;
     }
-    QTemporaryDir root;
-    if (!root.isValid())
-        return 1;
-    QProcess xvfb;
-    xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
-    if (!xvfb.waitForReadyRead(20000)) {
-        std::fprintf(stderr, "Xvfb did not start\n");
+    DesktopSession session;
+    if (!session.Ready()) {
+        std::fprintf(stderr, "%s\n", session.Error().toUtf8().constData());
         return 1;
     }
-    const QString display = QStringLiteral(":") + QString::fromLatin1(xvfb.readAllStandardOutput()).trimmed();
-    QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-    QString busAddress;
-    if (bus.waitForReadyRead(20000))
-        busAddress = QString::fromLatin1(bus.readLine()).trimmed();
-
-    for (const char* sub : {"home", "data", "tmp", "run"})
-        QDir(root.path()).mkpath(sub);
-    QFile::setPermissions(root.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QFile settings(root.path() + "/data/Settings.ini");
-    QFile password(root.path() + "/password");
+    const QString root = session.Root();
+    QFile settings(session.DataDir() + "/Settings.ini");
+    QFile password(root + "/password");
     if (!settings.open(QIODevice::WriteOnly) || !password.open(QIODevice::WriteOnly))
         return 1;
     settings.write("[Domain]\nServerAddress=127.0.0.1\nServerPort=" + QByteArray::number(cloud.HttpPort()) +
@@ -95,18 +81,10 @@ int main(int argc, char** argv)
     password.write(QByteArray::fromStdString(cloud.DemoPassword()) + "\n");
     password.close();
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", root.path() + "/home");
-    env.insert("VESKPRO_DATA_DIR", root.path() + "/data");
-    env.insert("TMPDIR", root.path() + "/tmp");
-    env.insert("XDG_RUNTIME_DIR", root.path() + "/run");
-    env.insert("DISPLAY", display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    if (!busAddress.isEmpty())
-        env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+    const QProcessEnvironment& env = session.Environment();
     const QStringList args{"--drive=sign-in,main-window,quit",
                            "--account=" + QString::fromStdString(cloud.DemoAccount()),
-                           "--password-file=" + root.path() + "/password"};
+                           "--password-file=" + root + "/password"};
 
     int status = 0;
     if (OneRun(env, args) < 0) {  // warm-up: the data folder is made, the caches filled
@@ -126,9 +104,5 @@ int main(int argc, char** argv)
         if (status == 0)
             std::printf("sign-in click to main window median ms: %lld\n", static_cast<long long>(Median(times)));
     }
-    bus.terminate();
-    bus.waitForFinished(10000);
-    xvfb.terminate();
-    xvfb.waitForFinished(10000);
     return status;
 }
