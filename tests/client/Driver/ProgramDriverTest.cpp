@@ -11,17 +11,10 @@
 #include <QImage>
 #include <QProcess>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
-#include <push/PushIdentity.h>
-#include <push/PushSettings.h>
-
-#include "Common/DesktopServices.h"
-#include "Common/QCommon.h"
-#include "DevCloudFixture.h"
-#include "MosquittoBroker.h"
+#include "CloudWithBroker.h"
 #include "SettingsSandbox.h"
 
 namespace {
@@ -52,28 +45,14 @@ class ProgramDriverTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        std::string error;
-        QVERIFY2(m_broker.Start(&error), error.c_str());
-        QVERIFY(m_files.isValid());
-        const QString publisherFile = m_files.filePath(QStringLiteral("publisher"));
-        WritePrivate(publisherFile, QByteArray::fromStdString(m_broker.PublisherPassword()));
-        // The program's push client signs in to the broker with this machine's identity.
-        using Tarvolin::SDK::PushIdentity;
-        using Tarvolin::SDK::PushSettings;
-        const std::string pushId = PushIdentity::MakePushId(
-            "pc", QCommon::Instance()->GetMacAddress().toStdString(), PushSettings::AppId());
-        QVERIFY(m_broker.AddUser(pushId, PushIdentity::MakePassword(pushId, PushSettings::AppSecret())));
-        std::vector<std::string> args = devcloudtest::DevCloudFixture::SignInArgs();
-        args.insert(args.end(), {"--push-broker", m_broker.Host() + ":" + std::to_string(m_broker.Port()),
-                                 "--push-user", m_broker.PublisherUser(), "--push-password-file",
-                                 publisherFile.toStdString()});
-        m_cloud = std::make_unique<devcloudtest::DevCloudFixture>(args);
-        QVERIFY2(m_cloud->Started(), m_cloud->StartError().c_str());
+        m_pushed = std::make_unique<CloudWithBroker>(devcloudtest::DevCloudFixture::SignInArgs());
+        QVERIFY2(m_pushed->Started(), m_pushed->Error());
+        m_cloud = &m_pushed->Cloud();
 
         m_sandbox = std::make_unique<SettingsSandbox>();
         m_sandbox->WritePublicFile("Settings.ini", QByteArray("[Domain]\nServerAddress=127.0.0.1\nServerPort=") +
                                                        QByteArray::number(m_cloud->HttpPort()) + "\nHttps=0\n");
-        m_passwordFile = m_files.filePath(QStringLiteral("password"));
+        m_passwordFile = m_pushed->FilePath(QStringLiteral("password"));
         WritePrivate(m_passwordFile, QByteArray::fromStdString(m_cloud->DemoPassword()));
         // Kept after the test, for a person to look at.
         m_shots = QStringLiteral(VESK_DRIVER_SHOTS);
@@ -83,8 +62,8 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_sandbox.reset();
-        m_cloud.reset();
-        m_broker.Stop();
+        m_cloud = nullptr;
+        m_pushed.reset();
     }
 
     void signsInOpensTheMonitorAndKeepsScreenshots()
@@ -163,9 +142,8 @@ private:
         return run;
     }
 
-    MosquittoBroker m_broker;
-    QTemporaryDir m_files;
-    std::unique_ptr<devcloudtest::DevCloudFixture> m_cloud;
+    std::unique_ptr<CloudWithBroker> m_pushed;
+    devcloudtest::DevCloudFixture* m_cloud = nullptr;
     std::unique_ptr<SettingsSandbox> m_sandbox;
     QString m_passwordFile;
     QString m_shots;

@@ -21,14 +21,11 @@
 #include <QTest>
 #include <memory>
 
-#include <push/PushIdentity.h>
-#include <push/PushSettings.h>
 
 #include "Common/DeviceListPanel/DeviceListPanel.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
-#include "Common/QCommon.h"
 #include "DevCloudFixture.h"
 #include "MainFrame/CorpListDlg.h"
 #include "MainFrame/LoginDlg.h"
@@ -37,7 +34,7 @@
 #include "MainFrame/OperatePlatform/OperatePlatform.h"
 #include "MainFrame/TitleBarWidget.h"
 #include "MainWindowFixture.h"
-#include "MosquittoBroker.h"
+#include "CloudWithBroker.h"
 #include "Monitor/Monitor.h"
 #include "Monitor/Placeholders/LivePlaceholder.h"
 #include "Monitor/Placeholders/PendingPageView.h"
@@ -127,29 +124,11 @@ private Q_SLOTS:
     {
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
         m_machineId = DesktopServices::Install(&m_machine);
-        // The broker first: devcloud publishes to it and names it as the push server.
-        std::string error;
-        QVERIFY2(m_broker.Start(&error), error.c_str());
-        QVERIFY(m_brokerDir.isValid());
-        const QString publisherFile = m_brokerDir.filePath(QStringLiteral("publisher"));
-        {
-            QFile file(publisherFile);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-            file.write(QByteArray::fromStdString(m_broker.PublisherPassword()) + "\n");
-        }
-        // The program's push client signs in to the broker with the identity of this machine.
-        using Tarvolin::SDK::PushIdentity;
-        using Tarvolin::SDK::PushSettings;
-        const std::string pushId = PushIdentity::MakePushId(
-            "pc", QCommon::Instance()->GetMacAddress().toStdString(), PushSettings::AppId());
-        QVERIFY(m_broker.AddUser(pushId, PushIdentity::MakePassword(pushId, PushSettings::AppSecret())));
-        std::vector<std::string> args = devcloudtest::DevCloudFixture::SignInArgs();
-        args.insert(args.end(), {"--push-broker", m_broker.Host() + ":" + std::to_string(m_broker.Port()),
-                                 "--push-user", m_broker.PublisherUser(), "--push-password-file",
-                                 publisherFile.toStdString()});
-        m_cloud = std::make_unique<devcloudtest::DevCloudFixture>(args);
-        QVERIFY2(m_cloud->Started(), m_cloud->StartError().c_str());
+        // The program's push client connects to devcloud's broker, so its registrations reach
+        // devcloud's journal.
+        m_pushed = std::make_unique<CloudWithBroker>(devcloudtest::DevCloudFixture::SignInArgs());
+        QVERIFY2(m_pushed->Started(), m_pushed->Error());
+        m_cloud = &m_pushed->Cloud();
         m_sandbox = std::make_unique<SettingsSandbox>();
         QDir().mkpath(m_sandbox->PublicDir());
         m_sandbox->WritePublicFile("Settings.ini", QByteArray("[Domain]\nServerAddress=127.0.0.1\nServerPort=") +
@@ -188,8 +167,8 @@ private Q_SLOTS:
         MonitorPageFactory::Install(m_previousPages);
         DesktopServices::Install(m_machineId);
         m_sandbox.reset();
-        m_cloud.reset();
-        m_broker.Stop();
+        m_cloud = nullptr;
+        m_pushed.reset();
     }
 
     // The demo account signs in through the sign-in dialog; the main window shows the demo
@@ -309,7 +288,7 @@ private Q_SLOTS:
         QVERIFY(m_window);
         QImage picture(64, 64, QImage::Format_RGB32);
         picture.fill(kAvatarColour);
-        const QString path = m_brokerDir.filePath(QStringLiteral("avatar.png"));
+        const QString path = m_files.filePath(QStringLiteral("avatar.png"));
         QVERIFY(picture.save(path, "PNG"));
         const int toasts = m_prompts->Toasts().size();
         m_window->m_pTitleBarWidget->OnModifyAvatar(path);
@@ -373,13 +352,13 @@ private Q_SLOTS:
 private:
     static inline const QColor kAvatarColour{200, 30, 60};
 
-    std::unique_ptr<devcloudtest::DevCloudFixture> m_cloud;
+    std::unique_ptr<CloudWithBroker> m_pushed;
+    devcloudtest::DevCloudFixture* m_cloud = nullptr;
     std::unique_ptr<SettingsSandbox> m_sandbox;
     std::unique_ptr<PromptAnswerer> m_prompts;
     desktop::MachineIdDouble m_machine{QStringLiteral("0123456789abcdef0123456789abcdef")};
     desktop::MachineId* m_machineId = nullptr;
-    MosquittoBroker m_broker;
-    QTemporaryDir m_brokerDir;
+    QTemporaryDir m_files;
     PlaceholderPages m_pages;
     MonitorPageFactory* m_previousPages = nullptr;
     desktop::WindowStackingDouble m_stacking;
