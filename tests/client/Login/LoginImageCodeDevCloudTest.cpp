@@ -71,10 +71,10 @@ private Q_SLOTS:
             QCOMPARE(Text(&dialog, "labTip"), QStringLiteral("Client IP is locked."));
             QCOMPARE(Text(&dialog, "lePwd"), QString());
             QCOMPARE(LoginCodes(cloud), (QStringList{"10002", "10002", "10004"}));
-            QTRY_VERIFY_WITH_TIMEOUT(codePicture->pixmap() && !codePicture->pixmap()->isNull(), kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!codePicture->pixmap(Qt::ReturnByValue).isNull(), kWaitMs);
             const devcloudtest::DevCloudImageCode first = cloud.LatestImageCode();
             QVERIFY(!first.code.empty());
-            const QImage firstPicture = codePicture->pixmap()->toImage();
+            const QImage firstPicture = codePicture->pixmap(Qt::ReturnByValue).toImage();
             // The digits are drawn inside the picture, not just its background.
             QVERIFY(firstPicture.convertToFormat(QImage::Format_RGB32) != [&firstPicture] {
                 QImage plain(firstPicture.size(), QImage::Format_RGB32);
@@ -94,7 +94,7 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(prompts.Toasts().size(), 1, kWaitMs);
             QCOMPARE(prompts.Toasts().first().text, QStringLiteral("Image code is error,please enter again!"));
             QCOMPARE(Text(&dialog, "leVerifyCode"), QString());
-            QTRY_VERIFY_WITH_TIMEOUT(codePicture->pixmap() && codePicture->pixmap()->toImage() != firstPicture,
+            QTRY_VERIFY_WITH_TIMEOUT(codePicture->pixmap(Qt::ReturnByValue).toImage() != firstPicture,
                                      kWaitMs);
             QVERIFY(codeRow->isVisible());
 
