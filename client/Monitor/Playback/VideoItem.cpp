@@ -11,6 +11,22 @@
 
 namespace {
 const int kPlayButton = 30;
+
+// A centred text in its place on the tile; one that does not fit there widens to the tile's
+// width (less 5 pixels a side) and wraps onto two lines above the time strip, so that no word
+// is cut off.
+void DrawCentred(QPainter* painter, const QRectF& place, const QSizeF& tile, const QString& text)
+{
+    if (painter->fontMetrics().horizontalAdvance(text) <= place.width()) {
+        painter->drawText(place, Qt::AlignCenter, text);
+        return;
+    }
+    QRectF wide(5, place.top() - place.height() / 2, tile.width() - 10, place.height() * 2);
+    const qreal stripTop = tile.height() - 23;
+    if (wide.bottom() > stripTop)
+        wide.moveBottom(stripTop);
+    painter->drawText(wide, Qt::AlignCenter | Qt::TextWordWrap, text);
+}
 const QColor kCover(0, 0, 0, 100);
 
 void PaintCover(QPainter* painter, const QRectF& rect)
@@ -182,15 +198,15 @@ void VideoItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
         painter->restore();
         painter->drawText(textAt, progress.text);
     } else if (m_iDownloadState == kQueued) {
-        painter->drawText(QRectF(30, middle, m_iWidth - 60, 20), Qt::AlignCenter, tr("Waiting to download......"));
+        DrawCentred(painter, QRectF(30, middle, m_iWidth - 60, 20), tile.size(), tr("Waiting to download......"));
     }
 
     // 5. Failures.
     if (m_iDownloadState == kFailed) {
-        painter->drawText(QRectF(30, middle, m_iWidth - 60, 20), Qt::AlignCenter, tr("Failed to download cloud record"));
+        DrawCentred(painter, QRectF(30, middle, m_iWidth - 60, 20), tile.size(), tr("Failed to download cloud record"));
     } else if (m_iDownloadState == kKeyRefused || (m_iDownloadState == kLockedNotStarted && locked)) {
-        painter->drawText(QRectF(5, static_cast<int>(m_rcPlayBtn.bottom() + 2), m_iWidth - 10, 20), Qt::AlignCenter,
-                          tr("Failed to download,please first click to unlock"));
+        DrawCentred(painter, QRectF(5, static_cast<int>(m_rcPlayBtn.bottom() + 2), m_iWidth - 10, 20), tile.size(),
+                    tr("Failed to download,please first click to unlock"));
     }
 
     // 6. Selection, above everything.

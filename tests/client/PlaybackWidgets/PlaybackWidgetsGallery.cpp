@@ -18,6 +18,7 @@
 #include "FakeLogic.h"
 #include "KTGui/KTTimeAxis.h"
 #include "MainFrame/QGRTClientApp.h"
+#include "MainFrame/UiFontFamily.h"
 #include "Monitor/Playback/PlaybackBottomBar.h"
 #include "Monitor/Playback/PlaybackDateEditWidget.h"
 #include "Monitor/Playback/PlaybackDateSelectWidget.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
     if (sheet.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
 
+    theClientApp.m_strFontFamily = UiFontFamily::Choose(QFontDatabase().families());
     FakeLogic logic;
     ZRLogic::ChannelInfo_t channel;
     channel.iUniqueID = 1;
