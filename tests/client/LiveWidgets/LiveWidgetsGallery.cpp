@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -99,6 +100,7 @@ int main(int argc, char** argv)
     left.show();
     left.Panel()->MainTree()->View()->expandAll();
     Save(left, "left_bar");
+    left.GetLoadingLayer()->Start();
     left.GetLoadingLayer()->show();
     left.GetLoadingLayer()->raise();
     Save(left, "left_bar_loading");
