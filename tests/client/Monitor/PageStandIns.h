@@ -106,7 +106,9 @@ public:
 
     LivePageBase* CreateLivePage() override
     {
-        return m_placeholders ? new LivePlaceholder(nullptr) : new LiveStandIn(m_log);
+        if (m_placeholders)
+            return new LivePlaceholder(nullptr);
+        return new LiveStandIn(m_log);
     }
     PlaybackPageBase* CreatePlaybackPage() override
     {
