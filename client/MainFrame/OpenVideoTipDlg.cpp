@@ -28,7 +28,7 @@ OpenVideoTipDlg::OpenVideoTipDlg(QWidget* parent)
     m_pText->setAlignment(Qt::AlignCenter);
 
     m_pBtnKnow = new QPushButton(tr("I know"), this);
-    m_pBtnKnow->setObjectName(QStringLiteral("btnKnow"));
+    m_pBtnKnow->setObjectName(QStringLiteral("btnOK"));  // the primary button's look
     m_pBtnKnow->setCursor(Qt::PointingHandCursor);
     m_pBtnKnow->setFixedSize(120, 40);
 

@@ -1,13 +1,11 @@
 #include "Monitor/RealMonitor/RealBottomBar.h"
 
-#include <QDir>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 
-#include "Common/Notify/MessageInfo.h"
 #include "Common/QCommon.h"
-#include "Common/ToastParam.h"
+#include "Common/StorageChecks.h"
 #include "Common/WndSplitDlg.h"
 #include "DeviceManager/IDeviceManager.h"
 #include "MainFrame/IMainWindow.h"
@@ -175,10 +173,9 @@ void RealBottomBar::SetTourMode(bool bTouring)
     ui->btnFullScreen->setEnabled(!bTouring);
 }
 
-void RealBottomBar::ShowStorageMissing()
+QWidget* RealBottomBar::MainWindow()
 {
-    QWidget* mainWindow = theClientApp.m_pMainFrame ? theClientApp.m_pMainFrame->Widget() : nullptr;
-    QCommon::ShowToast(ToastParam_t{mainWindow, tr("Storage path is not existed"), false, -1, -1});
+    return theClientApp.m_pMainFrame ? theClientApp.m_pMainFrame->Widget() : nullptr;
 }
 
 void RealBottomBar::OnPauseBtnClicked()
@@ -203,11 +200,8 @@ void RealBottomBar::OnClarityBtnClicked()
 void RealBottomBar::OnCaptureBtnClicked()
 {
     // The folder itself is checked (and measured): there are no drive roots here.
-    if (QDir(QSystem::Instance()->strCurCapPath).exists()) {
+    if (StorageChecks::FolderReady(QSystem::Instance()->strCurCapPath, MainWindow(), tr("Storage path is not existed")))
         emit SignalCapture();
-        return;
-    }
-    ShowStorageMissing();
 }
 
 void RealBottomBar::OnRecordBtnClicked()
@@ -218,18 +212,9 @@ void RealBottomBar::OnRecordBtnClicked()
         emit SignalRecord(false);
         return;
     }
-    const QString root = QSystem::Instance()->strCurRecPath;
-    if (!QDir(root).exists()) {
-        ShowStorageMissing();
-        ui->btnRecord->setChecked(false);
-        return;
-    }
-    if (QCommon::IsDiskSpaceLow(root)) {
-        MessageInfo_t notice;
-        notice.iMsgKind = 0;
-        notice.strText = tr("The disk is insufficient, you need to free space!");
-        notice.bLongText = true;
-        theClientApp.AddNotifyMessage(notice, -1);
+    if (!StorageChecks::RecordingMayStart(QSystem::Instance()->strCurRecPath, MainWindow(),
+                                          tr("Storage path is not existed"),
+                                          tr("The disk is insufficient, you need to free space!"))) {
         ui->btnRecord->setChecked(false);
         return;
     }

@@ -66,8 +66,8 @@ protected:
 
 private:
     void SetFullScreenLook(bool bOn);
-    // The toast on the main window for a storage folder that does not exist.
-    void ShowStorageMissing();
+    // Where the storage toasts show.
+    static QWidget* MainWindow();
 
     Ui::RealBottomBar* ui;
     RealPlayWndInfo_t m_wndInfo;

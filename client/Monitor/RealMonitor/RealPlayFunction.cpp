@@ -604,11 +604,17 @@ void RealPlayFunction::PostNotice(int iKind, const QString& strText, const QStri
     theClientApp.AddNotifyMessage(message, -1);
 }
 
+bool RealPlayFunction::LookUpChannel(int iChannelId, ZRLogic::ChannelInfo_t* pChannel) const
+{
+    // The record keeps the low 32 bits; the device manager takes them sign-extended.
+    return theClientApp.m_pDeviceManager &&
+           theClientApp.m_pDeviceManager->GetChannelInfo(static_cast<int64_t>(iChannelId), pChannel) == 0;
+}
+
 QString RealPlayFunction::ChannelName(int iChannelId) const
 {
     ZRLogic::ChannelInfo_t channel;
-    if (!theClientApp.m_pDeviceManager ||
-        theClientApp.m_pDeviceManager->GetChannelInfo(static_cast<int64_t>(iChannelId), &channel) != 0)
+    if (!LookUpChannel(iChannelId, &channel))
         return QString();
     return QString::fromStdString(channel.strDisplayName.empty() ? channel.strChannelName : channel.strDisplayName);
 }
@@ -616,10 +622,7 @@ QString RealPlayFunction::ChannelName(int iChannelId) const
 QString RealPlayFunction::DeviceName(int iChannelId) const
 {
     ZRLogic::ChannelInfo_t channel;
-    if (!theClientApp.m_pDeviceManager ||
-        theClientApp.m_pDeviceManager->GetChannelInfo(static_cast<int64_t>(iChannelId), &channel) != 0)
-        return QString();
-    return QString::fromStdString(channel.strDeviceName);
+    return LookUpChannel(iChannelId, &channel) ? QString::fromStdString(channel.strDeviceName) : QString();
 }
 
 // ---- Player callbacks (media threads) ----

@@ -172,6 +172,7 @@ private:
     void ReportFlow(const QString& strDeviceId, int iChannelNo, const char* szOperation, int64_t llOpenTime,
                     int64_t llBeginTime, int64_t llEndTime, double dFlowMB, const QString& strProtocol);
     void PostNotice(int iKind, const QString& strText, const QString& strPicture, const QString& strChannelName);
+    bool LookUpChannel(int iChannelId, ZRLogic::ChannelInfo_t* pChannel) const;
     QString ChannelName(int iChannelId) const;
     QString DeviceName(int iChannelId) const;
     // A base name "L<stamp>" (or "L<stamp>_n") free for every extension in the folder.

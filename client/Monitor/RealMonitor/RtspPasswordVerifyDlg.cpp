@@ -29,6 +29,7 @@ RtspPasswordVerifyDlg::RtspPasswordVerifyDlg(QWidget* parent)
     , ui(new Ui::RtspPasswordVerifyDlg)
 {
     ui->setupUi(this);
+    setObjectName(QStringLiteral("RtspPasswordVerifyDlg"));  // the base's form named the dialog first
     connect(ui->btnOK, &QPushButton::clicked, this, &RtspPasswordVerifyDlg::OnBtnOK);
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -14,6 +14,7 @@ UnlockVideoDlg::UnlockVideoDlg(QWidget* parent)
     , ui(new Ui::UnlockVideoDlg)
 {
     ui->setupUi(this);
+    setObjectName(QStringLiteral("UnlockVideoDlg"));  // the base's form named the dialog first
     PasswordPromptParts::SetUpWindow(this, ui->wgtBG);
 
     ui->lePassword->setFocus();
