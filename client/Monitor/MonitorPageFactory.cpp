@@ -3,8 +3,8 @@
 #include "Monitor/DeviceConfig/DeviceConfig.h"
 #include "Monitor/MonitorConfig/MonitorConfig.h"
 #include "Monitor/Placeholders/AlarmPlaceholder.h"
-#include "Monitor/Placeholders/LivePlaceholder.h"
 #include "Monitor/Placeholders/PlaybackPlaceholder.h"
+#include "Monitor/RealMonitor/RealMonitor.h"
 
 namespace {
 MonitorPageFactory* g_installed = nullptr;
@@ -12,7 +12,7 @@ MonitorPageFactory* g_installed = nullptr;
 
 LivePageBase* MonitorPageFactory::CreateLivePage()
 {
-    return new LivePlaceholder(nullptr);
+    return new RealMonitor(nullptr);
 }
 
 PlaybackPageBase* MonitorPageFactory::CreatePlaybackPage()

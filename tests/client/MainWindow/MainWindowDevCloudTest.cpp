@@ -1,7 +1,7 @@
 // The program's start-up over the real logic library against devcloud, offscreen: the demo
 // account signs in through the sign-in dialog and the factory's main window comes up with the
 // demo organisation current and stored and its tiles on the workbench; the monitor tile opens
-// the monitor tab, whose live placeholder's tree lists the organisation's departments; a switch
+// the monitor tab, whose live view's tree lists the organisation's departments; a switch
 // to the second organisation, confirmed, closes the tabs, shows that organisation's tiles and
 // reloads the trees, and the push registrations of the old organisation are cleaned before the
 // organisation-wide one of the new organisation is set (the MQTT broker is up, so the program's
@@ -36,8 +36,8 @@
 #include "MainWindowFixture.h"
 #include "CloudWithBroker.h"
 #include "Monitor/Monitor.h"
-#include "Monitor/Placeholders/LivePlaceholder.h"
-#include "Monitor/Placeholders/PendingPageView.h"
+#include "Monitor/RealMonitor/RealLeftBar.h"
+#include "Monitor/RealMonitor/RealMonitor.h"
 
 using namespace login_test;
 
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(working, QStringList{"Alarms"});
     }
 
-    // The monitor tile opens the monitor tab; its live placeholder's tree lists the departments.
+    // The monitor tile opens the monitor tab; its live view's tree lists the departments.
     void monitorTileOpensTheTab()
     {
         QVERIFY(m_window);
@@ -229,11 +229,11 @@ private Q_SLOTS:
         QCOMPARE(m_window->TabBar()->currentIndex(), 1);
         QVERIFY(m_window->MonitorPage()->isVisible());
 
-        auto* live = dynamic_cast<LivePlaceholder*>(m_window->MonitorPage()->GetRealMonitor());
+        auto* live = dynamic_cast<RealMonitor*>(m_window->MonitorPage()->GetRealMonitor());
         QVERIFY(live);
-        QVERIFY(live->View()->Panel()->isVisible());
+        QVERIFY(live->LeftBar()->Panel()->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(m_window->MonitorPage()->RefreshState(), int(Monitor::kStateLoaded), kWaitMs);
-        GroupTreeView* tree = live->View()->Panel()->MainTree()->View();
+        GroupTreeView* tree = live->LeftBar()->Panel()->MainTree()->View();
         QTRY_COMPARE_WITH_TIMEOUT(DepartmentNames(tree->model()),
                                   (QStringList{"Head office", "Loading dock", "Lobby", "Warehouse"}), kWaitMs);
 
@@ -269,10 +269,10 @@ private Q_SLOTS:
         QCOMPARE(QSystem::Instance()->CurCopId, QStringLiteral("corp-shops"));
         QTRY_VERIFY_WITH_TIMEOUT(m_sandbox->ReadPublicFile("Settings.ini").contains("CurCopId=corp-shops"), kWaitMs);
         // The monitor page reloaded its trees for the new organisation.
-        auto* live = dynamic_cast<LivePlaceholder*>(m_window->MonitorPage()->GetRealMonitor());
+        auto* live = dynamic_cast<RealMonitor*>(m_window->MonitorPage()->GetRealMonitor());
         QVERIFY(live);
         QTRY_COMPARE_WITH_TIMEOUT(m_window->MonitorPage()->RefreshState(), int(Monitor::kStateLoaded), kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(DepartmentNames(live->View()->Panel()->MainTree()->View()->model()),
+        QTRY_COMPARE_WITH_TIMEOUT(DepartmentNames(live->LeftBar()->Panel()->MainTree()->View()->model()),
                                   QStringList{"Corner Shops"}, kWaitMs);
         // The old organisation's registrations went (the monitor's, then the organisation-wide
         // one) before the new organisation-wide one was set.

@@ -14,6 +14,7 @@
 #include "Monitor/MonitorConfig/MonitorConfig.h"
 #include "Monitor/MonitorPageFactory.h"
 #include "Monitor/PlaybackPageBase.h"
+#include "Monitor/Placeholders/LivePlaceholder.h"
 
 struct PageLog {
     QStringList calls;
@@ -105,7 +106,9 @@ public:
 
     LivePageBase* CreateLivePage() override
     {
-        return m_placeholders ? MonitorPageFactory::CreateLivePage() : new LiveStandIn(m_log);
+        if (m_placeholders)
+            return new LivePlaceholder(nullptr);
+        return new LiveStandIn(m_log);
     }
     PlaybackPageBase* CreatePlaybackPage() override
     {

@@ -1,0 +1,213 @@
+#pragma once
+// RealMonitor: the live-view page. The device tree (RealLeftBar) at the left, the split video
+// window (QVideoWindow) with the live tool bar (RealBottomBar) under it at the right. The page
+// decides in which window a channel opens, reads the channel, chooses the stream key, asks for
+// a stream key or a device password when needed and hands the stream to its play engine
+// RealPlayFunction, which keeps one RealPlayWndInfo_t per window (the page keeps no play state
+// of its own: it copies a window's record out, changes it and stores it back).
+//
+// Reports of the players reach the page as queued signals of the engine, each with the
+// stream generation of its window: a report of an earlier stream, or of a window that has no
+// play request, is dropped. A window whose stream fails shows "Disconnected, click refresh"
+// and is re-opened automatically past 1, 5, 10, 30 and 120 s from its latest failure (at most
+// five times; a first picture or an open by the user starts the count afresh).
+//
+// Threads: everything on the GUI thread, except OnLogicEvent and OnNotifyEvent, which run on
+// the logic library's bus thread and only check the pending-request list under its lock and
+// emit signals that the page's own queued connections carry to the GUI thread.
+#include <QDate>
+#include <QFrame>
+#include <QList>
+#include <QMutex>
+#include <QPixmap>
+#include <QPoint>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "IZRLogicObserver.h"
+#include "Monitor/LivePageBase.h"
+#include "Monitor/RealMonitor/RealRecordWndInfo.h"
+#include "VideoWindow/ActiveType.h"
+#include "ZRLogicRecords.h"
+
+namespace Ui {
+class RealMonitor;
+}
+class QDlgSkin;
+class QTimer;
+class QVideoWindow;
+class RealBottomBar;
+class RealLeftBar;
+class RealPlayFunction;
+class RtspPasswordVerifyDlg;
+class UnlockVideoDlg;
+struct RealPlayWndInfo_t;
+
+class RealMonitor : public LivePageBase, public ZRLogic::IZRLogicObserver {
+    Q_OBJECT
+public:
+    static constexpr int kWindowCount = 25;
+    static constexpr int VIDEO_MODE = 0;
+
+    explicit RealMonitor(QWidget* parent = nullptr);
+    ~RealMonitor() override;
+
+    // LivePageBase / ILiveView.
+    bool HasOpenWnd() override;
+    void PlayChannel(int64_t iChannelID) override;
+    void ReLayoutVideo() override;
+    void ResetPage() override;
+    void SetLeftBarMode(int iMode) override;
+    void SetPageActive(bool bActive) override;
+    bool IsTourMode() const override;
+    void ExitTourMode() override;
+    void PlayChannelInWnd(int64_t iChannelID, int iWindowIndex, bool bSelectNext) override;
+    void PlayAndTalk(int64_t iChannelID) override;
+
+    // True when any window plays (its record at -1).
+    bool HasPlayingWnd();
+    // Opens the channels from the start window on (closing the windows that already show
+    // one of them); with bOnlyEmpty only into empty cells. iMode -1 is the page mode; modes
+    // 0 and 2 open only the online channels of a list of several.
+    void DoPlayByChannelId(const std::vector<int64_t>& vecChannelID, bool bOnlyEmpty, int iStartWnd, int iMode);
+    // Opens the channels one per window from iStartWnd on, the split growing to fit them.
+    void DoPlaySelection(const std::vector<int64_t>& vecChannelID, int iStartWnd, bool bCloseAll, bool bAll);
+    // The open road of one window (see the source); the channel id is the 32-bit value.
+    void OpenVideo(int iWindowIndex, int iChannelId, int iStreamType, bool bAskKey, bool bAskDevicePwd,
+                   bool bForce, bool bSelectNext, bool bReserved, bool bCallByAutoRetry);
+    void CloseAllVideo();
+    void UpdateBottomBar();
+    void StopPlayAll();
+    void PlaySingleChannel(int64_t iChannelID);
+    // Channel online notices of the main window: the page waits for the player's own report.
+    void SetChannelOnline(int64_t iChannelID, bool bOnline);
+    // Windows and channels of a record-playback mode that live view never enters.
+    void SaveWindowChannels();
+    void RestoreWindowChannels();
+
+    // The page's parts, for its hosts and tests.
+    QVideoWindow* VideoWindow() const;
+    RealBottomBar* BottomBar() const;
+    RealLeftBar* LeftBar() const;
+    RealPlayFunction* Engine() const { return m_pRealPlayFunction; }
+    UnlockVideoDlg* UnlockDialog() const { return m_pUnlockVideoDlg; }
+    RtspPasswordVerifyDlg* PasswordDialog() const { return m_pRtspPasswordVerifyDlg; }
+    // Windows waiting for an automatic re-open, in order.
+    const std::vector<int>& RetryWindows() const { return m_vecRealRetryWindowNo; }
+    bool IsRetryTimerActive() const;
+    // The eleven state pictures, in their fixed order (null where a picture is missing).
+    QPixmap* StatePicture(int iIndex) const;
+
+    // Logic observer (bus thread).
+    int OnLogicEvent(ZRLogic::ZRLogicEvent* pEvent) override;
+    int OnNotifyEvent(ZRLogic::ZRLogicEvent* pEvent) override;
+
+signals:
+    void SignalOpenAlarmRecord(int64_t iChannelID);
+    void SignalChannelSetting(int64_t iChannelID);
+    void sgnBtnBuyCloud(QString strParam);
+    void sgnBtnBuyUnlimit(int iWindowIndex, bool bFullScreen);
+    void SignalGetZoomFocusValue(int64_t iChannelID, float fValue);
+    void SignalGetUnlimitPlayWindow(std::vector<ZRLogic::UnlimitWindowInfo_t> vecWindowInfo);
+    void SignalNotifyUnlimitExpire(int64_t lUserId, std::vector<int> vecWindowNums);
+    void SignalQueryCloudRecordResponse(int iResult, int64_t iChannelId,
+                                        std::vector<ZRLogic::CloudRecordInfo_t> vecRecord);
+    void SignalQueryLocalRecordResponse(int iResult, int64_t iChannelId,
+                                        std::vector<ZRLogic::LocalRecordInfo_t> vecRecord);
+    void SignalUpdateRecordDate(int iResult, int64_t iChannleId, std::map<std::string, std::string> mapBitmap,
+                                bool bCloud);
+    void SignalUpdateAbility(QString strDeviceID, QString m_strCommand, int iNo, QString strRet);
+    void SignalQuerySirenRep(int iRet, int64_t iChannelUID, int iSecTime, QString strClientLocalTime,
+                             QString strWhiteLightOnOff);
+    void SignalStartSirenRep(int iRet, int64_t iChannelUID, int iSecTime, QString strClientLocalTime);
+    void SignalStopSirenRep(int iRet, int64_t iChannelUID);
+    void SignalSetWhiteLightRep(int iRet, int64_t iChannelUID, bool bEnable);
+    void SignalNotifySirenStatus(int64_t iChannelUID, bool bOn);
+    void SignalNotifyWhiteLightStatus(int64_t iChannelUID, bool bOn);
+    void SignalNotifyCameraStatus(int64_t iChannelUID, bool bOn);
+    void SignalClearChannel();
+    void SignalDeleteChannel(int64_t iChannelID);
+    void SignalGetTransferEnable(QString strDeviceID, int iNo, QString strType, bool bEnable);
+
+public slots:
+    void OnViewCommon(QString strViewCmd, QString strParam);
+    void OnSplitChanged(int iSplitType);
+    void OnAcceptDropEvent(int iActiveType, QByteArray data) override;
+    void OnRecDiskFull() override;
+
+private slots:
+    void OnChannelDblClicked(int64_t iChannelID);
+    void OnNotifyUnlimitExpire(int64_t lUserId, std::vector<int> vecWindowNums);
+    void CloseWindowByUniqueId(std::vector<int64_t> vecChannel);
+    void OnCloseVideo(int iWindowIndex);
+    void OnCapture();
+    void OnRecord(bool bOpen, int iWindowIndex = -1);
+    void OnTalk(bool bOpen, int iWindowIndex = -1);
+    void OnSound(bool bOpen);
+    void OnClick(int iWindowIndex, int iXPos, int iYPos);
+    void OnVideoWindowEvent(int iWindowIndex, int iVideoState, bool bCallByAutoRetry = false);
+    void OnSingleWindowEvent(int iWindowIndex, _ActiveType child_event, QVariant userData);
+    void OnRealRetryTimeOut();
+    void OnPlayerResult(int iWindowIndex, int iError, quint32 uGeneration);
+    void OnSolutionChanged(int iWindowIndex, int iWidth, int iHeight, quint32 uGeneration);
+    void OnReceiveData(int iWindowIndex, int iLen, quint32 uGeneration);
+    void OnPlaybackIvs(int iWindowIndex, QByteArray payload, long lType, long lLen, long lRealLen,
+                       quint32 uGeneration);
+    void OnPlayBegan(int iWindowIndex, quint32 uGeneration);
+    void OnTalkResult(int iError);
+    void OnSetFocus();
+    void OnClearChannel();
+    void OnDeleteChannel(int64_t iChannelID);
+    void OnStopRecord(int iIndex);
+
+protected:
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    bool GetInfo(int iWindowIndex, RealPlayWndInfo_t* pInfo) const;
+    void SetInfo(int iWindowIndex, const RealPlayWndInfo_t& info);
+    // True when a report of generation uGeneration still concerns the window's stream.
+    bool IsCurrentReport(int iWindowIndex, quint32 uGeneration) const;
+    // Arms or moves on the automatic re-open of a window that now shows "click refresh".
+    void ArmRetry(int iWindowIndex);
+    void ResetRetry(int iWindowIndex, const char* szWhy);
+    // The six ability flags of a channel into a record.
+    static void FillAbilities(int64_t iChannelID, RealPlayWndInfo_t* pInfo);
+    // A prompt of the open road: dims the main window unless in full screen, runs it, gives the
+    // focus back to the video window 50 ms later. Returns the run's result.
+    int RunPrompt(QDlgSkin* pDialog);
+    void ShowFailedStart(int iWindowIndex, int64_t iChannelID, int iStreamType, const QString& strTitle);
+    void LoadStatePictures();
+    void ConnectLogic();
+    void DisconnectLogic();
+
+    Ui::RealMonitor* ui = nullptr;
+    int m_iPageMode = VIDEO_MODE;
+    RealPlayFunction* m_pRealPlayFunction = nullptr;
+    UnlockVideoDlg* m_pUnlockVideoDlg = nullptr;
+    RtspPasswordVerifyDlg* m_pRtspPasswordVerifyDlg = nullptr;
+    bool m_bFullScreen = false;
+    bool m_bTopMode = false;
+    int m_iSelWndIndex = 0;
+    int m_iRealPlaySplit = 4;
+    int m_iCloudRecSplit = 4;
+    int m_iDevRecSplit = 4;
+    std::vector<QPixmap*> m_vecStatePictures;
+    bool m_bPageActive = false;
+    QTimer* m_pRealRetryTimer = nullptr;
+    std::vector<int> m_vecRealRetryWindowNo;
+    QList<int> m_listRequestId;
+    QMutex m_mutexRequest;
+    std::map<int, int64_t> m_mapSavedChannel;
+    std::map<int, RealRecordWndInfo_t> m_mapCloudWndInfo;
+    std::map<int, RealRecordWndInfo_t> m_mapDevWndInfo;
+    bool m_bTouring = false;
+    bool m_bObserving = false;
+};
