@@ -309,6 +309,16 @@ int VideoPlayer::QueryPlayStatus(int /*iPlayId*/) {
     return 0;
 }
 
+void VideoPlayer::RememberTimePlay(int iPlayId, const char* szFunc, int iRet, int iBeginTime, int iEndTime) {
+    vtl::Json::Value record;
+    record["zrsdk_func"] = szFunc;
+    record["iRet"] = iRet;
+    record["iPlayID"] = iPlayId;
+    record["beginTime"] = iBeginTime;
+    record["endTime"] = iEndTime;
+    Remember(iPlayId, record);
+}
+
 int VideoPlayer::ClampRecordOffset(int iOffset, int iBeginTime, int iEndTime) {
     const int64_t llLast = static_cast<int64_t>(iEndTime) - iBeginTime - 1;
     int64_t llOffset = iOffset;
@@ -340,13 +350,7 @@ int VideoPlayer::PlayDevRecord(int iPlayId, std::string strSN, int iChannel, std
     const int iRet = pPlayer->playDeviceRecord(
         strParam.c_str(), strSN.c_str(), strKey.c_str(), iChannel, strRecord.c_str(), iBeginTime, iEndTime,
         ClampRecordOffset(iOffset, iBeginTime, iEndTime), iOption != 0);
-    vtl::Json::Value record;
-    record["zrsdk_func"] = kFuncDevRecord;
-    record["iRet"] = iRet;
-    record["iPlayID"] = iPlayId;
-    record["beginTime"] = iBeginTime;
-    record["endTime"] = iEndTime;
-    Remember(iPlayId, record);
+    RememberTimePlay(iPlayId, kFuncDevRecord, iRet, iBeginTime, iEndTime);
     return iRet;
 }
 
@@ -363,13 +367,7 @@ int VideoPlayer::PlayDevRecordStream(int iPlayId, std::string sn, int cno, int s
     const int iRet = pPlayer->playDeviceRecordByUtcTime(
         strParam.c_str(), sn.c_str(), PSK.c_str(), cno, beginTime, endTime,
         ClampRecordOffset(offsetTime, beginTime, endTime), streamType, iOpt != 0);
-    vtl::Json::Value record;
-    record["zrsdk_func"] = kFuncDevRecordStream;
-    record["iRet"] = iRet;
-    record["iPlayID"] = iPlayId;
-    record["beginTime"] = beginTime;
-    record["endTime"] = endTime;
-    Remember(iPlayId, record);
+    RememberTimePlay(iPlayId, kFuncDevRecordStream, iRet, beginTime, endTime);
     return iRet;
 }
 
