@@ -192,6 +192,16 @@ int PlayBackFunction::StartCloudPlayBack(int iPlayId, const std::string& strSN, 
                          iEncrypt, strKey, strUserName, strPassword, pWnd, false, true, true);
 }
 
+bool PlayBackFunction::PrepareTimeStart(int iPlayId, int64_t llBeginTime, int64_t llEndTime, void* pWnd,
+                                        int* pBegin, int* pEnd) {
+    if (!IsPlaybackId(iPlayId) || !m_pVideoPlayer || !ToPlayerSeconds(llBeginTime, pBegin) ||
+        !ToPlayerSeconds(llEndTime, pEnd))
+        return false;
+    SetRecordSpan(iPlayId, llBeginTime, llEndTime);
+    m_pVideoPlayer->CreatePlayer(iPlayId, pWnd);
+    return true;
+}
+
 int PlayBackFunction::PlayDevRecord(int iPlayId, const std::string& strSN, int iChannelNo,
                                     const std::string& strRecord, int64_t llBeginTime, int64_t llEndTime,
                                     int iOffset, int iEncrypt, const std::string& strKey,
@@ -199,11 +209,8 @@ int PlayBackFunction::PlayDevRecord(int iPlayId, const std::string& strSN, int i
                                     int iPBSV1, void* pWnd) {
     int iBegin = 0;
     int iEnd = 0;
-    if (!IsPlaybackId(iPlayId) || !m_pVideoPlayer || !ToPlayerSeconds(llBeginTime, &iBegin) ||
-        !ToPlayerSeconds(llEndTime, &iEnd))
+    if (!PrepareTimeStart(iPlayId, llBeginTime, llEndTime, pWnd, &iBegin, &iEnd))
         return -1;
-    SetRecordSpan(iPlayId, llBeginTime, llEndTime);
-    m_pVideoPlayer->CreatePlayer(iPlayId, pWnd);
     const int iResult = m_pVideoPlayer->PlayDevRecord(iPlayId, strSN, iChannelNo, strRecord, iBegin, iEnd,
                                                       StartOffset(iPlayId, iOffset), strKey, iPBSV1);
     return CompleteStart(iPlayId, iResult, "PlayDevRecord", QStringLiteral("dev-time"), strSN, iChannelNo,
@@ -217,11 +224,8 @@ int PlayBackFunction::PlayDevRecordStream(int iPlayId, const std::string& strSN,
                                           int iPBSV1, void* pWnd) {
     int iBegin = 0;
     int iEnd = 0;
-    if (!IsPlaybackId(iPlayId) || !m_pVideoPlayer || !ToPlayerSeconds(llBeginTime, &iBegin) ||
-        !ToPlayerSeconds(llEndTime, &iEnd))
+    if (!PrepareTimeStart(iPlayId, llBeginTime, llEndTime, pWnd, &iBegin, &iEnd))
         return -1;
-    SetRecordSpan(iPlayId, llBeginTime, llEndTime);
-    m_pVideoPlayer->CreatePlayer(iPlayId, pWnd);
     const int iResult = m_pVideoPlayer->PlayDevRecordStream(iPlayId, strSN, iChannelNo, iRecordKind, iBegin,
                                                             iEnd, StartOffset(iPlayId, iOffset), iEncrypt,
                                                             strKey, strUserName, strPassword, iPBSV1);
@@ -516,33 +520,37 @@ void PlayBackFunction::OnReceiveData(int iPlayId, int iLength) {
 
 // ---- Callbacks (media SDK threads) ----
 
+PlayBackFunction* PlayBackFunction::Served(int iPlayId, void* pContext) {
+    return IsPlaybackId(iPlayId) ? static_cast<PlayBackFunction*>(pContext) : nullptr;
+}
+
 int PlayBackFunction::OnPlayerResultCb(int iPlayId, int iStatus, void* pContext) {
-    auto* self = static_cast<PlayBackFunction*>(pContext);
-    if (!self || !IsPlaybackId(iPlayId))
+    PlayBackFunction* self = Served(iPlayId, pContext);
+    if (!self)
         return -1;
     emit self->SignalPlayResult(iPlayId, iStatus);
     return 0;
 }
 
 int PlayBackFunction::OnResolutionChangedCb(int iPlayId, int iWidth, int iHeight, void* pContext) {
-    auto* self = static_cast<PlayBackFunction*>(pContext);
-    if (!self || !IsPlaybackId(iPlayId))
+    PlayBackFunction* self = Served(iPlayId, pContext);
+    if (!self)
         return -1;
     emit self->SignalSolutionChanged(iPlayId, iWidth, iHeight);
     return 0;
 }
 
 int PlayBackFunction::OnReceiveDataCb(int iPlayId, int iLength, void* pContext) {
-    auto* self = static_cast<PlayBackFunction*>(pContext);
-    if (!self || !IsPlaybackId(iPlayId))
+    PlayBackFunction* self = Served(iPlayId, pContext);
+    if (!self)
         return -1;
     emit self->SignalReceiveData(iPlayId, iLength);
     return 0;
 }
 
 int PlayBackFunction::OnPlayerTimeCb(int iPlayId, int iTime, void* pContext) {
-    auto* self = static_cast<PlayBackFunction*>(pContext);
-    if (!self || !IsPlaybackId(iPlayId))
+    PlayBackFunction* self = Served(iPlayId, pContext);
+    if (!self)
         return -1;
     int64_t llBegin = 0;
     self->GetRecordSpan(iPlayId, &llBegin, nullptr);
@@ -551,24 +559,24 @@ int PlayBackFunction::OnPlayerTimeCb(int iPlayId, int iTime, void* pContext) {
 }
 
 int PlayBackFunction::OnFileTimeCb(int iPlayId, int iBegin, int iEnd, void* pContext) {
-    auto* self = static_cast<PlayBackFunction*>(pContext);
-    if (!self || !IsPlaybackId(iPlayId))
+    PlayBackFunction* self = Served(iPlayId, pContext);
+    if (!self)
         return -1;
     emit self->SignalFileTime(iPlayId, iBegin, iEnd);
     return 0;
 }
 
 int PlayBackFunction::OnPlayBeganCb(int iPlayId, void* pContext) {
-    auto* self = static_cast<PlayBackFunction*>(pContext);
-    if (!self || !IsPlaybackId(iPlayId))
+    PlayBackFunction* self = Served(iPlayId, pContext);
+    if (!self)
         return -1;
     emit self->SignalPlayBegan(iPlayId);
     return 0;
 }
 
 int PlayBackFunction::OnPlayFinishedCb(int iPlayId, void* pContext) {
-    auto* self = static_cast<PlayBackFunction*>(pContext);
-    if (!self || !IsPlaybackId(iPlayId))
+    PlayBackFunction* self = Served(iPlayId, pContext);
+    if (!self)
         return -1;
     emit self->SignalPlayFinished(iPlayId);
     return 0;

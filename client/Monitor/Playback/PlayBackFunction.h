@@ -149,6 +149,8 @@ private:
         int64_t llEnd = 0;
     };
 
+    // The engine of a callback's context for a served play id, else null.
+    static PlayBackFunction* Served(int iPlayId, void* pContext);
     // The video player's callbacks (media SDK threads).
     static int OnPlayerResultCb(int iPlayId, int iStatus, void* pContext);
     static int OnResolutionChangedCb(int iPlayId, int iWidth, int iHeight, void* pContext);
@@ -161,6 +163,9 @@ private:
     static int OnDownloadStateCb(int64_t llRecordId, int iState, void* pContext);
 
     PlaybackWndInfo_t* Record(int iPlayId) const;
+    // A start by time: checks the id and the times, takes them as the span, creates the player.
+    bool PrepareTimeStart(int iPlayId, int64_t llBeginTime, int64_t llEndTime, void* pWnd, int* pBegin,
+                          int* pEnd);
     // The clamped start offset against the play id's span.
     int StartOffset(int iPlayId, int iOffset) const;
     // After a start: looks the channel up and fills the record; see the starts above.
