@@ -1,67 +1,117 @@
 #include "userinfo/ModifyUserImageDlg.h"
 
-#include <QHBoxLayout>
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-#include "Common/ModalPrompts.h"
-#include "MainFrame/CorpListDlg.h"
+#include "Common/QCommon.h"
+#include "userinfo/ImageSelectArea.h"
 
 ModifyUserImageDlg::ModifyUserImageDlg(QWidget* parent) : QDlgSkin(parent)
 {
+    setObjectName(QStringLiteral("ModifyUserImageDlg"));
+    setFixedSize(420, 420);
+    setAttribute(Qt::WA_TranslucentBackground);
+    SetDrawBorder(false);
+
+    m_pWgtGB = new QWidget(this);
+    m_pWgtGB->setObjectName(QStringLiteral("m_pWgtGB"));
+    m_pWgtGB->setGeometry(10, 10, 400, 400);
+    auto* shadow = new QGraphicsDropShadowEffect(m_pWgtGB);
+    shadow->setOffset(0, 0);
+    shadow->setColor(Qt::black);
+    shadow->setBlurRadius(8);
+    m_pWgtGB->setGraphicsEffect(shadow);
+
+    m_pLabelTitle = new QLabel(tr("Modify Image"), this);
+    m_pLabelTitle->setObjectName(QStringLiteral("m_pLabelTitle"));
+    m_pLabelTitle->setGeometry(40, 38, 200, 33);
+
+    m_pSelectArea = new ImageSelectArea(this);
+    m_pSelectArea->setObjectName(QStringLiteral("ImageSelectArea"));
+    m_pSelectArea->setGeometry(40, 110, 340, 200);
+    m_pSelectArea->setCursor(Qt::PointingHandCursor);
+    m_pSelectArea->SetAspectRatio(1, 1);
+    m_pSelectArea->SetMinSide(50);
+
+    m_pBtnConfirm = new QPushButton(tr("Confirm to Upload"), this);
+    m_pBtnConfirm->setObjectName(QStringLiteral("m_pBtnConfirm"));
+    m_pBtnConfirm->setGeometry(225, 338, 120, 40);
+    m_pBtnConfirm->setEnabled(false);
+    m_pBtnConfirm->setCursor(Qt::PointingHandCursor);
+
+    m_pBtnReset = new QPushButton(tr("Reselection"), this);
+    m_pBtnReset->setObjectName(QStringLiteral("m_pBtnReset"));
+    m_pBtnReset->setGeometry(75, 338, 120, 40);
+    m_pBtnReset->setEnabled(false);
+    m_pBtnReset->setCursor(Qt::PointingHandCursor);
+
+    m_pBtnClose = new QPushButton(QString(QChar(0xE696)), this);
+    m_pBtnClose->setObjectName(QStringLiteral("m_pBtnClose"));
+    m_pBtnClose->setGeometry(363, 45, 20, 20);
+    m_pBtnClose->setFixedSize(20, 20);
+    m_pBtnClose->setToolTip(tr("Close"));
+    m_pBtnClose->setCursor(Qt::PointingHandCursor);
+
+    SetMoveTarget(this, true);
+    setModal(true);
     // Its own window beside its parent, not a child drawn inside it.
     setWindowFlags(windowFlags() | Qt::Dialog);
-    setObjectName(QStringLiteral("ModifyUserImageDlg"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(30, 30, 30, 30);
-    m_pBtnClose = new QPushButton(QString(QChar(0xE696)), this);
-    m_pBtnClose->setObjectName(QStringLiteral("btnClose"));
-    m_pBtnClose->setFixedSize(20, 20);
-    layout->addWidget(m_pBtnClose, 0, Qt::AlignRight);
-    m_pLabPicture = new QLabel(this);
-    m_pLabPicture->setObjectName(QStringLiteral("labPicture"));
-    m_pLabPicture->setFixedSize(120, 120);
-    layout->addWidget(m_pLabPicture, 0, Qt::AlignHCenter);
-    auto* buttons = new QHBoxLayout;
-    m_pBtnChoose = new QPushButton(tr("Select picture"), this);
-    m_pBtnChoose->setObjectName(QStringLiteral("btnChoose"));
-    m_pBtnUpload = new QPushButton(tr("Upload"), this);
-    m_pBtnUpload->setObjectName(QStringLiteral("btnUpload"));
-    buttons->addWidget(m_pBtnChoose);
-    buttons->addWidget(m_pBtnUpload);
-    layout->addLayout(buttons);
-    setFixedSize(360, 300);
-    connect(m_pBtnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_pBtnChoose, &QPushButton::clicked, this, &ModifyUserImageDlg::OnChoose);
-    connect(m_pBtnUpload, &QPushButton::clicked, this, &ModifyUserImageDlg::OnUpload);
+
+    connect(m_pSelectArea, &ImageSelectArea::SignalPictureSelected, this, &ModifyUserImageDlg::OnPictureSelected);
+    connect(m_pBtnConfirm, &QPushButton::clicked, this, &ModifyUserImageDlg::OnBtnConfirmClicked);
+    connect(m_pBtnReset, &QPushButton::clicked, this, &ModifyUserImageDlg::OnBtnReset);
+    connect(m_pBtnClose, &QPushButton::clicked, this, &ModifyUserImageDlg::OnBtnClose);
 }
 
 void ModifyUserImageDlg::SetUserImage(QString path)
 {
     m_strPath = path;
-    m_pLabPicture->setPixmap(GetRoundPixmap(QPixmap(path), 120));
+    m_pSelectArea->SetImage(path);
 }
 
-void ModifyUserImageDlg::OnChoose()
+void ModifyUserImageDlg::OnPictureSelected()
 {
-    const QString file = ModalPrompts::ChooseOpenFile(this, tr("Select picture"), QString(),
-                                                      QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp)"));
-    if (file.isEmpty() || QPixmap(file).isNull())
-        return;
-    m_strChosen = file;
-    m_pLabPicture->setPixmap(GetRoundPixmap(QPixmap(file), 120));
+    m_pBtnConfirm->setEnabled(true);
+    m_pBtnReset->setEnabled(true);
 }
 
-void ModifyUserImageDlg::OnUpload()
+void ModifyUserImageDlg::OnBtnReset()
 {
-    if (m_strChosen.isEmpty()) {
-        ModalPrompts::ShowToast({this, tr("Please select a picture!"), false, -1, -1});
+    m_pBtnConfirm->setEnabled(false);
+    m_pBtnReset->setEnabled(false);
+    m_pSelectArea->Reset();
+    m_pSelectArea->SelectPicture();
+}
+
+void ModifyUserImageDlg::OnBtnConfirmClicked()
+{
+    const bool hadPicture = m_pSelectArea->HasPicture();
+    const QString path = m_pSelectArea->SaveSelection();
+    if (path.isEmpty()) {
+        // A framed part that could not be written is not handed on as if it had been.
+        QCommon::ShowMsgBox(this, hadPicture ? tr("Failed to save the picture!") : tr("Please select a picture!"), 1,
+                            -1);
         return;
     }
-    const QString chosen = m_strChosen;
-    m_strChosen.clear();
-    Q_EMIT SignalModifyAvatar(chosen);
-    accept();
+    Q_EMIT SignalModifyAvatar(path);
+    close();
+}
+
+void ModifyUserImageDlg::OnBtnClose()
+{
+    close();
+}
+
+void ModifyUserImageDlg::paintEvent(QPaintEvent* event)
+{
+    QDlgSkin::paintEvent(event);
+}
+
+void ModifyUserImageDlg::hideEvent(QHideEvent* event)
+{
+    m_pSelectArea->Reset();
+    m_pBtnConfirm->setEnabled(false);
+    m_pBtnReset->setEnabled(false);
+    QDlgSkin::hideEvent(event);
 }

@@ -1,35 +1,47 @@
 #pragma once
-// The avatar dialog, as far as the title bar needs it: the user chooses a picture file (through
-// ModalPrompts) and confirms; SignalModifyAvatar then carries the file (never an empty path;
-// without a picture "Please select a picture!" is shown instead) and the dialog closes. The crop
-// area comes with the account dialogs. GUI thread only.
+// ModifyUserImageDlg: the user picks a picture file, frames a square part of it in the crop area
+// (ImageSelectArea) and confirms; SignalModifyAvatar then carries the JPEG of the framed part
+// and the dialog closes. A part that cannot be written shows a message box and emits nothing.
+// "Reselection" opens the file chooser again; every hide returns the area to the current picture
+// with both buttons disabled. The title bar uploads the file. GUI thread only.
 #include <QString>
 
 #include "Common/QDlgSkin.h"
 
+class ImageSelectArea;
 class QLabel;
 class QPushButton;
+class QWidget;
 
 class ModifyUserImageDlg : public QDlgSkin {
     Q_OBJECT
 public:
     explicit ModifyUserImageDlg(QWidget* parent);
 
-    // The picture the dialog starts from (the current avatar).
+    // The current picture, shown until a file is chosen.
     void SetUserImage(QString path);
     QString UserImagePath() const { return m_strPath; }
+    ImageSelectArea* SelectArea() const { return m_pSelectArea; }
 
 Q_SIGNALS:
-    void SignalModifyAvatar(QString filePath);
+    void SignalModifyAvatar(QString strImagePath);
+
+public Q_SLOTS:
+    void OnBtnConfirmClicked();
+    void OnBtnReset();
+    void OnBtnClose();
+    void OnPictureSelected();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    void OnChoose();
-    void OnUpload();
-
-    QLabel* m_pLabPicture = nullptr;
-    QPushButton* m_pBtnChoose = nullptr;
-    QPushButton* m_pBtnUpload = nullptr;
+    QWidget* m_pWgtGB = nullptr;
+    QLabel* m_pLabelTitle = nullptr;
+    ImageSelectArea* m_pSelectArea = nullptr;
+    QPushButton* m_pBtnConfirm = nullptr;
+    QPushButton* m_pBtnReset = nullptr;
     QPushButton* m_pBtnClose = nullptr;
     QString m_strPath;
-    QString m_strChosen;
 };

@@ -43,6 +43,36 @@ bool Parse(const std::string& text, vtl::Json::Value* out) {
 
 }  // namespace
 
+HttpAnswer ControlApi::HandleMedia(const std::string& method, const std::string& path, const std::string& body) {
+    if (m_media == nullptr) {
+        return Error(404, "no media server runs in devcloud");
+    }
+    if (method == "GET" && path == "/_control/media/sessions") {
+        vtl::Json::Value v = m_media->SessionsJson();
+        v["ok"] = true;
+        return Reply(200, v);
+    }
+    if (method == "POST" && path == "/_control/media/drop") {
+        vtl::Json::Value v;
+        if (!Parse(body, &v)) {
+            return Error(400, "the body must be a JSON object");
+        }
+        const vtl::Json::Value& refuse = v["refuse"];
+        if (!v["serial"].isString() || !v["channel"].isInt() || (!refuse.isNull() && !refuse.isInt())) {
+            return Error(400, "\"serial\" (text), \"channel\" (integer) and \"refuse\" (integer) are required");
+        }
+        const int count = refuse.isNull() ? 0 : refuse.asInt();
+        if (count < 0 || count > 1000) {
+            return Error(400, "\"refuse\" must be 0..1000");
+        }
+        vtl::Json::Value out(vtl::Json::objectValue);
+        out["ok"] = true;
+        out["dropped"] = m_media->Drop(v["serial"].asString(), v["channel"].asInt(), count);
+        return Reply(200, out);
+    }
+    return Error(404, "unknown control call");
+}
+
 bool IsLoopbackAddress(const std::string& addr) {
     return addr == "::1" || addr.compare(0, 4, "127.") == 0 || addr.compare(0, 11, "::ffff:127.") == 0;
 }
@@ -64,6 +94,9 @@ HttpAnswer ControlApi::Handle(const std::string& method, const std::string& path
     }
     if (m_push != nullptr && PushControl::Serves(path)) {
         return m_push->Handle(method, path, body);
+    }
+    if (path.compare(0, 16, "/_control/media/") == 0) {
+        return HandleMedia(method, path, body);
     }
     if (method == "GET" && path == "/_control/traffic") {
         vtl::Json::Value v = m_traffic ? m_traffic() : vtl::Json::Value(vtl::Json::objectValue);

@@ -13,6 +13,7 @@
 //   GET  /_control/image-codes/latest  {"imageId", "code", "expireSeconds"} of the image code
 //                                   issued last (404 before the first)
 //   /_control/push...              see PushControl.h
+//   /_control/media/...            see MediaControl.h (404 without a media server)
 // Answers: {"ok": true, ...} with HTTP 200, or {"ok": false, "error": text} with 4xx.
 // Threads: any.
 #include <functional>
@@ -23,6 +24,7 @@
 #include "FaultInjector.h"
 #include "ImageCodeStore.h"
 #include "Journal.h"
+#include "MediaControl.h"
 #include "PushControl.h"
 #include "SessionStore.h"
 
@@ -44,15 +46,20 @@ public:
     void SetTrafficSource(std::function<vtl::Json::Value()> source) { m_traffic = std::move(source); }
     // The push calls; null until set (they then answer 404).
     void SetPushControl(PushControl* push) { m_push = push; }
+    // The media server's calls; null until set (they then answer 404).
+    void SetMediaControl(MediaControl* media) { m_media = media; }
     // Where GET /_control/image-codes/latest reads; null until set (it then answers 404).
     void SetImageCodes(const ImageCodeStore* codes) { m_imageCodes = codes; }
 
 private:
+    HttpAnswer HandleMedia(const std::string& method, const std::string& path, const std::string& body);
+
     std::string m_token;
     Journal& m_journal;
     FaultInjector& m_faults;
     SessionStore& m_sessions;
     PushControl* m_push = nullptr;
+    MediaControl* m_media = nullptr;
     const ImageCodeStore* m_imageCodes = nullptr;
     std::function<vtl::Json::Value()> m_traffic;
 };

@@ -30,6 +30,25 @@ void DevCloudMedia::Stop() {
     m_pSource.reset();
 }
 
+vtl::Json::Value DevCloudMedia::SessionsJson() const {
+    vtl::Json::Value out(vtl::Json::objectValue);
+    vtl::Json::Value list(vtl::Json::arrayValue);
+    for (const media::LiveSession& session : m_server.LiveSessions()) {
+        vtl::Json::Value item(vtl::Json::objectValue);
+        item["serial"] = session.serial;
+        item["channel"] = session.channel;
+        item["stream"] = session.main ? "main" : "sub";
+        list.append(item);
+    }
+    out["sessions"] = list;
+    out["talkBytes"] = static_cast<vtl::Json::Int64>(m_server.TalkBytes());
+    return out;
+}
+
+int DevCloudMedia::Drop(const std::string& serial, int channel, int refuse) {
+    return m_server.DropLive(serial, channel, refuse);
+}
+
 void DevCloudMedia::ShutdownLibrary() {
     media::RtspLiveServer::ShutdownLibrary();
 }

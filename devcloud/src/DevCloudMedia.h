@@ -11,6 +11,7 @@
 #include "FixtureMediaSource.h"
 #include "FixtureModel.h"
 #include "GuardedHttpServer.h"
+#include "MediaControl.h"
 #include "MediaServer.h"
 
 namespace devcloud {
@@ -23,10 +24,10 @@ struct DevCloudMediaSettings {
     http::GuardSettings httpGuard;  // its HTTP server's connection limit and time-outs
 };
 
-class DevCloudMedia {
+class DevCloudMedia : public MediaControl {
 public:
     DevCloudMedia() = default;
-    ~DevCloudMedia();
+    ~DevCloudMedia() override;
     DevCloudMedia(const DevCloudMedia&) = delete;
     DevCloudMedia& operator=(const DevCloudMedia&) = delete;
 
@@ -41,6 +42,10 @@ public:
 
     int RtspPort() const { return m_server.RtspPort(); }
     int HttpPort() const { return m_server.HttpPort(); }
+
+    // MediaControl (any thread).
+    vtl::Json::Value SessionsJson() const override;
+    int Drop(const std::string& serial, int channel, int refuse) override;
 
     // Releases the media library's process-wide state; only at the very end of the program.
     static void ShutdownLibrary();

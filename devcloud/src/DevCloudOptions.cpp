@@ -71,6 +71,9 @@ const NumberOption<int> kInts[] = {
     {"--media-http-port", 0, 65535, &Options::mediaHttpPort, true},
     {"--generate-channels", 0, 10000000, &Options::generateChannels, false},
     {"--generate-depts", 0, 1000000, &Options::generateDepts, false},
+    {"--offline-every", 0, 10000000, &Options::generateOfflineEvery, false},
+    {"--custom-key-every", 0, 10000000, &Options::generateCustomKeyEvery, false},
+    {"--password-every", 0, 10000000, &Options::generatePasswordEvery, false},
     {"--timestamp-window", 1, 86400 * 365, &Options::timestampWindowSec, false},
     {"--max-connections", 1, 4096, &Options::maxConnections, false},
     {"--head-timeout-ms", 100, 600000, &Options::headTimeoutMs, false},
@@ -160,6 +163,10 @@ std::string OptionsUsage() {
            "  --prelogin-key TEXT       its signing key\n"
            "  --generate-channels N     add a generated organisation with N channels\n"
            "  --generate-depts N        ... spread over N departments\n"
+           "  --offline-every N         ... every N-th device offline, 0 for none (default 10)\n"
+           "  --custom-key-every N      ... every N-th device with a custom stream key, 0 for none (default 7)\n"
+           "  --password-every N        ... every N-th device asks its device password (TCM), 0 for none\n"
+           "                            (default 0)\n"
            "  --max-body BYTES          largest request body accepted (default 1048576)\n"
            "  --timestamp-window SEC    accepted clock difference (default 300)\n"
            "  --max-connections N       open connections per HTTP server (default 32)\n"
@@ -218,6 +225,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.generateDepts > 0 && o.generateChannels == 0) {
         r.error = "--generate-depts needs --generate-channels";
+    }
+    if ((o.generateOfflineEvery >= 0 || o.generateCustomKeyEvery >= 0 || o.generatePasswordEvery >= 0) &&
+        o.generateChannels == 0) {
+        r.error = "--offline-every, --custom-key-every and --password-every need --generate-channels";
     }
     if (!mediaDetail.empty() && !o.media) {
         r.error = mediaDetail + " needs --media";

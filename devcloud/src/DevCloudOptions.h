@@ -19,6 +19,11 @@ struct DevCloudOptions {
     std::string preLoginKey;         // empty: the built-in default
     int generateChannels = 0;        // > 0: add a generated organisation of this many channels
     int generateDepts = 0;           // departments of the generated organisation (at least 1)
+    // Every n-th generated device: offline, with a custom stream key, with a device password
+    // (TCM). 0: none. -1: the generator's default (offline 10, custom key 7, password none).
+    int generateOfflineEvery = -1;
+    int generateCustomKeyEvery = -1;
+    int generatePasswordEvery = -1;
     size_t maxBodyBytes = 1024 * 1024;
     int timestampWindowSec = 300;  // accepted clock difference of X-Timestamp
     int maxConnections = 32;       // per HTTP server (REST HTTP, REST HTTPS, media HTTP)

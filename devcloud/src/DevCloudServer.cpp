@@ -276,6 +276,7 @@ bool DevCloudServer::Start(std::string* error) {
     m_control->SetPushControl(m_pushControl.get());
     m_control->SetTrafficSource([this] { return Traffic(); });
     m_control->SetImageCodes(&m_handlers->ImageCodes());
+    m_control->SetMediaControl(m_settings.media);
 
     InstallErrorHandling(*m_http);
     InstallApiRoutes(*m_http);

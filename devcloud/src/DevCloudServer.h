@@ -50,6 +50,9 @@ struct ServerSettings {
     // Wrong passwords in a row (per account and client id) after which a sign-in needs an
     // image code; 0: never.
     int imageCodeAfter = 0;
+    // The media server inside devcloud, for the control API's media calls; null: none.
+    // Not owned; it outlives the server.
+    MediaControl* media = nullptr;
 };
 
 class DevCloudServer {

@@ -50,7 +50,9 @@ FixtureModel GenerateOrganisation(const OrgGeneratorSettings& s) {
         dev.deviceId = Numbered("GEN", i, 9);
         dev.deviceName = Numbered("Recorder ", i, 1);
         dev.catalog = perDevice > 1 ? "NVR" : "IPC";
-        dev.deviceAbility = "PTZ,Talk,LocalRecord";
+        // "AudioTalk" is the word that offers two-way talk.
+        const bool tcm = s.passwordEvery > 0 && i % s.passwordEvery == s.passwordEvery - 1;
+        dev.deviceAbility = tcm ? "PTZ,AudioTalk,LocalRecord,TCM" : "PTZ,AudioTalk,LocalRecord";
         dev.encryptMode =
             (s.customKeyEvery > 0 && i % s.customKeyEvery == s.customKeyEvery - 1) ? "custom" : "default";
         dev.status = (s.offlineEvery > 0 && i % s.offlineEvery == s.offlineEvery - 1) ? "offline" : "online";

@@ -16,6 +16,7 @@ struct OrgGeneratorSettings {
     int channelsPerDevice = 4;
     int offlineEvery = 10;   // every n-th device is offline (0: none)
     int customKeyEvery = 7;  // every n-th device uses a custom stream key (0: none)
+    int passwordEvery = 0;   // every n-th device asks its device password (ability TCM; 0: none)
 };
 
 // The corp, its departments, devices and channels (no accounts).

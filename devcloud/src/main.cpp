@@ -79,6 +79,12 @@ int main(int argc, char** argv) {
         OrgGeneratorSettings g;
         g.channels = o.generateChannels;
         g.depts = o.generateDepts > 0 ? o.generateDepts : 1;
+        if (o.generateOfflineEvery >= 0)
+            g.offlineEvery = o.generateOfflineEvery;
+        if (o.generateCustomKeyEvery >= 0)
+            g.customKeyEvery = o.generateCustomKeyEvery;
+        if (o.generatePasswordEvery >= 0)
+            g.passwordEvery = o.generatePasswordEvery;
         fixture.Append(GenerateOrganisation(g));
         // The demo account sees the generated organisation too.
         for (FixtureAccount& a : fixture.accounts) {
@@ -169,6 +175,7 @@ int main(int argc, char** argv) {
 #ifdef DEVCLOUD_WITH_MEDIA
     if (o.media) {
         s.mediaHttpPort = media.HttpPort();
+        s.media = &media;
     }
 #endif
     const std::string demoAccount = fixture.demoAccount;

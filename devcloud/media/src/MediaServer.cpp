@@ -48,6 +48,14 @@ void MediaServer::Stop() {
     m_iHttpPort = 0;
 }
 
+std::vector<LiveSession> MediaServer::LiveSessions() const {
+    return m_pRtsp ? m_pRtsp->Sessions() : std::vector<LiveSession>();
+}
+
+int MediaServer::DropLive(const std::string& serial, int channel, int refuse) {
+    return m_pRtsp ? m_pRtsp->Drop(serial, channel, refuse) : 0;
+}
+
 long long MediaServer::TalkBytes() const {
     return m_pHttp ? m_pHttp->TalkBytes() : 0;
 }

@@ -5,15 +5,16 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ClipCache.h"
 #include "GuardedHttpServer.h"
 #include "MediaCatalog.h"
+#include "RtspLiveServer.h"
 
 namespace devcloud {
 namespace media {
 
-class RtspLiveServer;
 class MediaHttpServer;
 
 struct MediaServerOptions {
@@ -40,6 +41,11 @@ public:
     int RtspPort() const { return m_iRtspPort; }
     int HttpPort() const { return m_iHttpPort; }
     long long TalkBytes() const;
+    // The live RTSP sessions now (empty when not started). Any thread.
+    std::vector<LiveSession> LiveSessions() const;
+    // Ends the live sessions of a channel and answers its next `refuse` opens with 503; the
+    // number of sessions ended. Any thread.
+    int DropLive(const std::string& serial, int channel, int refuse);
     // Bytes the HTTP server has read from its clients so far.
     long long HttpBytesRead() const;
     // Connections the HTTP server holds open now (a refused upload still draining counts).

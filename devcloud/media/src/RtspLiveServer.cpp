@@ -54,8 +54,12 @@ void EnsureMounted(RtspLiveServer::Gate& gate, const std::string& serial, int ch
     gst_rtsp_mount_points_add_factory(gate.pMounts, mount.c_str(), factory);
 }
 
-// The access check of one request; a DESCRIBE that passes mounts its address.
-GstRTSPStatusCode Check(GstRTSPContext* ctx, RtspLiveServer::Gate& gate, bool describe) {
+enum class Request { kDescribe, kSetup, kPlay };
+
+// The access check of one request; a DESCRIBE that passes mounts its address, a PLAY that
+// passes makes the connection a live session.
+GstRTSPStatusCode Check(GstRTSPClient* client, GstRTSPContext* ctx, RtspLiveServer::Gate& gate, Request request) {
+    const bool describe = request == Request::kDescribe;
     if (!ctx || !ctx->uri || !ctx->uri->abspath)
         return GST_RTSP_STS_NOT_FOUND;
     std::string path = ctx->uri->abspath;
@@ -76,6 +80,15 @@ GstRTSPStatusCode Check(GstRTSPContext* ctx, RtspLiveServer::Gate& gate, bool de
     std::lock_guard<std::mutex> lock(gate.mutex);
     if (!gate.bOpen)
         return GST_RTSP_STS_SERVICE_UNAVAILABLE;
+    if (describe) {
+        auto refusal = gate.refusals.find({serial, channel});
+        if (refusal != gate.refusals.end()) {
+            if (--refusal->second <= 0)
+                gate.refusals.erase(refusal);
+            VTL_LOG("RtspLiveServer::CheckRequest", 4, "refused %s with 503 (dropped)", path.c_str());
+            return GST_RTSP_STS_SERVICE_UNAVAILABLE;
+        }
+    }
     std::optional<MediaDevice> device = gate.pCatalog->FindDevice(serial);
     AccessResult result = CheckAccess(device, channel, presented);
     int status = AccessStatus(result);
@@ -83,16 +96,33 @@ GstRTSPStatusCode Check(GstRTSPContext* ctx, RtspLiveServer::Gate& gate, bool de
         VTL_LOG("RtspLiveServer::CheckRequest", 4, "refused %s with %d", path.c_str(), status);
     } else if (describe) {
         EnsureMounted(gate, serial, channel, main);
+    } else if (request == Request::kPlay) {
+        gate.sessions[client] = LiveSession{serial, channel, main};
     }
     return static_cast<GstRTSPStatusCode>(status);
 }
 
-GstRTSPStatusCode CheckDescribe(GstRTSPClient*, GstRTSPContext* ctx, gpointer data) {
-    return Check(ctx, **static_cast<GateRef*>(data), true);
+GstRTSPStatusCode CheckDescribe(GstRTSPClient* client, GstRTSPContext* ctx, gpointer data) {
+    return Check(client, ctx, **static_cast<GateRef*>(data), Request::kDescribe);
 }
 
-GstRTSPStatusCode CheckRequest(GstRTSPClient*, GstRTSPContext* ctx, gpointer data) {
-    return Check(ctx, **static_cast<GateRef*>(data), false);
+GstRTSPStatusCode CheckSetup(GstRTSPClient* client, GstRTSPContext* ctx, gpointer data) {
+    return Check(client, ctx, **static_cast<GateRef*>(data), Request::kSetup);
+}
+
+GstRTSPStatusCode CheckPlay(GstRTSPClient* client, GstRTSPContext* ctx, gpointer data) {
+    return Check(client, ctx, **static_cast<GateRef*>(data), Request::kPlay);
+}
+
+// The connection no longer plays: torn down or closed.
+void EndSession(GstRTSPClient* client, gpointer data) {
+    RtspLiveServer::Gate& gate = **static_cast<GateRef*>(data);
+    std::lock_guard<std::mutex> lock(gate.mutex);
+    gate.sessions.erase(client);
+}
+
+void OnTeardown(GstRTSPClient* client, GstRTSPContext*, gpointer data) {
+    EndSession(client, data);
 }
 
 void AddChallenge(GstRTSPClient*, GstRTSPContext*, GstRTSPMessage* message, gpointer) {
@@ -117,10 +147,14 @@ void OnClientConnected(GstRTSPServer*, GstRTSPClient* client, gpointer data) {
     const GateRef& gate = *static_cast<GateRef*>(data);
     g_signal_connect_data(client, "pre-describe-request", G_CALLBACK(CheckDescribe), new GateRef(gate),
                           DeleteGateRef, static_cast<GConnectFlags>(0));
-    for (const char* signal : {"pre-setup-request", "pre-play-request"}) {
-        g_signal_connect_data(client, signal, G_CALLBACK(CheckRequest), new GateRef(gate), DeleteGateRef,
-                              static_cast<GConnectFlags>(0));
-    }
+    g_signal_connect_data(client, "pre-setup-request", G_CALLBACK(CheckSetup), new GateRef(gate), DeleteGateRef,
+                          static_cast<GConnectFlags>(0));
+    g_signal_connect_data(client, "pre-play-request", G_CALLBACK(CheckPlay), new GateRef(gate), DeleteGateRef,
+                          static_cast<GConnectFlags>(0));
+    g_signal_connect_data(client, "teardown-request", G_CALLBACK(OnTeardown), new GateRef(gate), DeleteGateRef,
+                          static_cast<GConnectFlags>(0));
+    g_signal_connect_data(client, "closed", G_CALLBACK(EndSession), new GateRef(gate), DeleteGateRef,
+                          static_cast<GConnectFlags>(0));
     g_signal_connect(client, "send-message", G_CALLBACK(AddChallenge), nullptr);
 }
 
@@ -154,6 +188,12 @@ void OnMediaConfigure(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer) {
 
 GstRTSPFilterResult RemoveClient(GstRTSPServer*, GstRTSPClient*, gpointer) {
     return GST_RTSP_FILTER_REMOVE;
+}
+
+// Removes the clients named in the set (user data).
+GstRTSPFilterResult RemoveListedClient(GstRTSPServer*, GstRTSPClient* client, gpointer data) {
+    const auto* listed = static_cast<const std::set<const void*>*>(data);
+    return listed->count(client) ? GST_RTSP_FILTER_REMOVE : GST_RTSP_FILTER_KEEP;
 }
 
 }  // namespace
@@ -190,6 +230,45 @@ bool RtspLiveServer::ParsePath(const std::string& path, std::string* serial, int
     *channel = std::atoi(parts[2].c_str());
     *main = parts[3] == "main";
     return true;
+}
+
+std::vector<LiveSession> RtspLiveServer::Sessions() const {
+    std::vector<LiveSession> out;
+    std::shared_ptr<Gate> gate = m_pGate;
+    if (!gate)
+        return out;
+    std::lock_guard<std::mutex> lock(gate->mutex);
+    for (const auto& entry : gate->sessions)
+        out.push_back(entry.second);
+    return out;
+}
+
+int RtspLiveServer::Drop(const std::string& serial, int channel, int refuse) {
+    std::shared_ptr<Gate> gate = m_pGate;
+    if (!gate || !m_pServer)
+        return 0;
+    std::set<const void*> listed;
+    {
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        if (refuse > 0)
+            gate->refusals[{serial, channel}] = refuse;
+        else
+            gate->refusals.erase({serial, channel});
+        for (auto it = gate->sessions.begin(); it != gate->sessions.end();) {
+            if (it->second.serial == serial && it->second.channel == channel) {
+                listed.insert(it->first);
+                it = gate->sessions.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // Without the gate's lock: the server holds its own while it filters.
+    if (!listed.empty())
+        gst_rtsp_server_client_filter(m_pServer, RemoveListedClient, &listed);
+    VTL_LOG("RtspLiveServer::Drop", 4, "dropped %zu session(s) of %s/%d, refusing %d", listed.size(), serial.c_str(),
+            channel, refuse);
+    return static_cast<int>(listed.size());
 }
 
 void RtspLiveServer::ShutdownLibrary() {

@@ -15,7 +15,12 @@
 // connection (TEARDOWN included, whatever credentials it carries) is answered 454 and the
 // session plays on.
 //
+// For tests: the connections that have passed a PLAY are listed as live sessions until they
+// tear down or close (Sessions); Drop closes those of a channel and answers the next n opens
+// (DESCRIBE) of that channel with 503.
+//
 // Threads: Start/Stop on one thread; the server runs on its own GLib main loop thread.
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -33,6 +38,13 @@ typedef struct _GstRTSPMountPoints GstRTSPMountPoints;
 
 namespace devcloud {
 namespace media {
+
+// One connection that plays a live channel.
+struct LiveSession {
+    std::string serial;
+    int channel = 0;
+    bool main = false;  // main stream (else sub stream)
+};
 
 class RtspLiveServer {
 public:
@@ -59,7 +71,15 @@ public:
         ClipSet clips;
         GstRTSPMountPoints* pMounts = nullptr;  // a reference held while open
         std::set<std::string> setMounted;       // mount paths added so far
+        std::map<const void*, LiveSession> sessions;         // by client connection
+        std::map<std::pair<std::string, int>, int> refusals;  // opens still to answer 503
     };
+
+    // The live sessions now. Any thread.
+    std::vector<LiveSession> Sessions() const;
+    // Closes the sessions of the device's channel and answers its next `refuse` opens with
+    // 503. The number of sessions closed. Any thread.
+    int Drop(const std::string& serial, int channel, int refuse);
 
     // Releases GStreamer's process-wide state; only at the very end of a program (no server
     // may be started afterwards).

@@ -1,9 +1,23 @@
 #pragma once
 // A recording video player (module 6). Every operation is recorded and answers 0 (the test may
 // set another answer per operation); the callback functions registered per context are kept,
-// so that a test can call them as the media SDK's threads would. Any thread.
+// so that a test can call them as the media SDK's threads would.
+//
+// The Fire* operations deliver as the library does, from the fake's OWN thread: the registry of
+// the event is copied under the callback mutex and every function of the copy is called without
+// it. FireIvs hands over a buffer that it overwrites right after the callbacks return (as the
+// media SDK reuses its buffer). FeedFrame gives a picture to the sink (the window handle) that
+// CreatePlayer was given for the play id. RemoveCallbacks and DestoryPlayer/CreatePlayer wait for
+// a delivery or feed in progress (unless called on the fake's thread). Fire* return at once;
+// WaitFired() waits until everything queued has run. Any thread.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <string>
+#include <thread>
 
 #include "FakeManager.h"
 #include "VideoPlayer/IVideoPlayer.h"
@@ -11,6 +25,7 @@
 class FakeVideoPlayer : public FakeManager<ZRLogic::IVideoPlayer> {
 public:
     explicit FakeVideoPlayer(FakeJournal* journal) : FakeManager(6, "video", journal) {}
+    ~FakeVideoPlayer() override;
 
     // The functions one context registered (null where it registered none).
     struct Callbacks {
@@ -32,8 +47,8 @@ public:
     // Every context with its functions (a copy).
     std::map<void*, Callbacks> RegisteredCallbacks() const;
 
-    int CreatePlayer(int id, void* wnd) override { return Sync("CreatePlayer", fake::Args(id, wnd), 0); }
-    int DestoryPlayer(int id) override { return Sync("DestoryPlayer", fake::Args(id), 0); }
+    int CreatePlayer(int id, void* wnd) override;
+    int DestoryPlayer(int id) override;
     int OpenVideo(int id, int64_t ch, const char* key, int type) override
     {
         return Sync("OpenVideo", fake::Args(id, ch, key != nullptr, type), 0);
@@ -120,11 +135,48 @@ public:
     void SetDownloadStateCallback(void* c, ZRLogic::DownloadStateCallback f) override;
     void RemoveCallbacks(void* c) override;
 
+    // ---- Deliveries from the fake's own thread ----
+    void FirePlayerResult(int id, int status);
+    void FireResolution(int id, int width, int height);
+    void FireReceiveData(int id, int length);
+    // The payload's bytes in a buffer that is overwritten with '#' right after the callbacks.
+    void FireIvs(int id, const std::string& payload, int type);
+    void FirePlayBegan(int id);
+    void FireTalkResult(int result);
+    void FireTalkDataLength(int length);
+    // A width x height picture of one colour (0xffRRGGBB) to the play id's sink, if it has one.
+    void FeedFrame(int id, int width, int height, uint32_t argb);
+    // Until every queued delivery has run.
+    void WaitFired();
+    // The sink CreatePlayer was given for the play id (null when none or destroyed).
+    void* SinkOf(int id) const;
+
 private:
+    // Runs `task` on the fake's thread (started on first use).
+    void Post(std::function<void()> task);
+    void RunDeliveries();
+    // Calls `call` for every context's function of one registry, from a copy of it.
+    template <typename F>
+    void Deliver(F Callbacks::*slot, const std::function<void(F, void*)>& call);
+
     // The first registration of a context stays, as in the library.
     template <typename F>
     void Register(const char* op, void* context, F Callbacks::*slot, F function);
 
     mutable std::mutex m_mutex;
     std::map<void*, Callbacks> m_callbacks;
+
+    mutable std::mutex m_sinkMutex;  // held while a picture is handed to a sink
+    std::map<int, void*> m_sinks;
+
+    std::mutex m_fireMutex;
+    std::condition_variable m_fireChanged;
+    std::deque<std::function<void()>> m_tasks;
+    bool m_running = false;  // a task is running
+    bool m_stop = false;
+    std::thread m_fireThread;
+    std::thread::id m_fireThreadId;
+    // Deliveries in progress (RemoveCallbacks waits for them).
+    int m_delivering = 0;
+    std::condition_variable m_deliveryDone;
 };

@@ -362,4 +362,37 @@ DevCloudImageCode DevCloudFixture::LatestImageCode() {
     return latest;
 }
 
+std::vector<DevCloudLiveSession> DevCloudFixture::LiveSessions(long long* talkBytes) {
+    std::vector<DevCloudLiveSession> sessions;
+    if (talkBytes)
+        *talkBytes = -1;
+    std::string text;
+    if (Control("GET", "/_control/media/sessions", "", &text) != 200) {
+        return sessions;
+    }
+    const vtl::Json::Value answer = ParseJson(text);
+    for (const vtl::Json::Value& item : answer["sessions"]) {
+        DevCloudLiveSession session;
+        session.serial = item["serial"].asString();
+        session.channel = item["channel"].asInt();
+        session.stream = item["stream"].asString();
+        sessions.push_back(session);
+    }
+    if (talkBytes)
+        *talkBytes = answer["talkBytes"].asInt64();
+    return sessions;
+}
+
+int DevCloudFixture::DropLive(const std::string& serial, int channel, int refuse) {
+    vtl::Json::Value v(vtl::Json::objectValue);
+    v["serial"] = serial;
+    v["channel"] = channel;
+    v["refuse"] = refuse;
+    std::string text;
+    if (Control("POST", "/_control/media/drop", Compact(v), &text) != 200) {
+        return -1;
+    }
+    return ParseJson(text)["dropped"].asInt();
+}
+
 }  // namespace devcloudtest

@@ -48,6 +48,13 @@ struct DevCloudImageCode {
     std::string code;
 };
 
+// One live session of the media server.
+struct DevCloudLiveSession {
+    std::string serial;
+    int channel = 0;
+    std::string stream;  // "main" or "sub"
+};
+
 class DevCloudFixture {
 public:
     // Whether devcloud runs its media server (live RTSP, records, pictures, talk) too.
@@ -95,6 +102,12 @@ public:
     bool EndSession(const std::string& sessionId, int code);
     // The image code issued last (what its picture shows), for tests that type it in.
     DevCloudImageCode LatestImageCode();
+    // The live RTSP sessions of the media server inside devcloud (Media::kOn), and the talk
+    // bytes it has received (when talkBytes is given). Empty and -1 bytes on failure.
+    std::vector<DevCloudLiveSession> LiveSessions(long long* talkBytes = nullptr);
+    // Ends the live sessions of a device's channel and answers its next `refuse` opens 503.
+    // The number of sessions ended, -1 when the call failed.
+    int DropLive(const std::string& serial, int channel, int refuse);
 
     // Sends one raw control request; returns the HTTP status (0 on transport failure).
     int Control(const std::string& method, const std::string& path, const std::string& body,
