@@ -53,4 +53,11 @@ struct PlaybackWndInfo_t {
     int64_t llEndTime = 0;    // ms since 1970 UTC
     double dFlowMB = 0.0;
     QString strProtocol = QStringLiteral("rtsp");
+
+    // Back to a new record's values (today's day, empty lists, "rtsp"), but the speed stays.
+    void Reset() {
+        const int iKeepSpeed = iSpeed;
+        *this = PlaybackWndInfo_t();
+        iSpeed = iKeepSpeed;
+    }
 };

@@ -20,7 +20,8 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 
 }  // namespace
 
-AlarmGenerator::AlarmGenerator(const std::string& deviceId, int channelNo) : m_records(deviceId, channelNo) {}
+AlarmGenerator::AlarmGenerator(const std::string& deviceId, int channelNo, int recordsPerDay)
+    : m_records(deviceId, channelNo, recordsPerDay) {}
 
 bool AlarmGenerator::AlarmAt(int64_t day, int slot, GeneratedAlarm* out) const {
     if (!m_records.IsRecordDay(day)) {
@@ -49,7 +50,7 @@ bool AlarmGenerator::FindAlarm(int64_t id, int64_t lastDay, GeneratedAlarm* out)
     if (day > lastDay) {
         return false;
     }
-    const int slot = static_cast<int>((timeSec - day * kSecondsPerDay) / RecordGenerator::kSlotSeconds);
+    const int slot = static_cast<int>((timeSec - day * kSecondsPerDay) / m_records.SlotSeconds());
     GeneratedAlarm a;
     if (!AlarmAt(day, slot, &a) || a.id != id) {
         return false;
@@ -63,7 +64,7 @@ bool AlarmGenerator::HasAlarms(int64_t day, int64_t lastDay,
     if (day > lastDay || !m_records.IsRecordDay(day)) {
         return false;
     }
-    for (int slot = 0; slot < RecordGenerator::kSlotsPerDay; ++slot) {
+    for (int slot = 0; slot < m_records.SlotsPerDay(); ++slot) {
         GeneratedAlarm a;
         if (AlarmAt(day, slot, &a) && !(skip && skip(a.id))) {
             return true;
@@ -87,7 +88,7 @@ std::vector<GeneratedAlarm> AlarmGenerator::ListDecrease(int64_t beginSec, int64
         if (!m_records.IsRecordDay(day)) {
             continue;
         }
-        for (int slot = RecordGenerator::kSlotsPerDay - 1; slot >= 0 && out.size() < max; --slot) {
+        for (int slot = m_records.SlotsPerDay() - 1; slot >= 0 && out.size() < max; --slot) {
             GeneratedAlarm a;
             if (!AlarmAt(day, slot, &a) || a.timeSec < beginSec || a.timeSec > endSec || a.id >= beforeId ||
                 (!anyType && a.type != type) || (skip && skip(a.id))) {

@@ -24,7 +24,8 @@ struct GeneratedAlarm {
 
 class AlarmGenerator {
 public:
-    AlarmGenerator(const std::string& deviceId, int channelNo);
+    // recordsPerDay: that of the channel's records (RecordGenerator).
+    AlarmGenerator(const std::string& deviceId, int channelNo, int recordsPerDay = 0);
 
     const RecordGenerator& Records() const { return m_records; }
 

@@ -19,6 +19,7 @@ ChannelScope::ChannelScope(const FixtureModel& fixture) : m_fixture(fixture) {
         s.deviceId = c.deviceId;
         s.channelNo = c.channelId;
         s.encryptMode = it->second->encryptMode == "custom" ? 1 : 0;
+        s.cloudRecordsPerDay = c.cloudRecordsPerDay;
         m_channels[{c.deviceId, c.channelId}] = s;
     }
 }

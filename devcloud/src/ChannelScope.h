@@ -21,6 +21,7 @@ struct ScopedChannel {
     std::string deviceId;
     int channelNo = 0;
     int encryptMode = 0;  // 1: the device uses a custom stream key
+    int cloudRecordsPerDay = 0;  // 0: the usual count (RecordGenerator)
 };
 
 class ChannelScope {

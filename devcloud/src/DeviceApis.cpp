@@ -8,6 +8,7 @@
 #include <set>
 
 #include "DevCloudCodes.h"
+#include "RecordGenerator.h"
 #include "vtl/JsonText.h"
 
 namespace devcloud {
@@ -72,19 +73,25 @@ bool ParseParams(const std::string& text, vtl::Json::Value* out) {
 
 }  // namespace
 
-vtl::Json::Value MakeLocalRecords(const std::string& beginTime, const std::string& endTime, int maxCount) {
+vtl::Json::Value MakeLocalRecords(const std::string& beginTime, const std::string& endTime, int maxCount,
+                                  int recordsPerDay) {
     vtl::Json::Value records(vtl::Json::arrayValue);
     time_t begin = 0, end = 0;
     if (!ParseLocalTime(beginTime, &begin) || !ParseLocalTime(endTime, &end) || end < begin) {
         return records;
     }
-    // Records start on the full hour and last 20 minutes; a record already running at the
+    if (recordsPerDay <= 0 || !RecordGenerator::ValidRecordsPerDay(recordsPerDay)) {
+        recordsPerDay = 24;
+    }
+    const time_t slot = 86400 / recordsPerDay;
+    const time_t length = std::min<time_t>(20 * 60, slot);
+    // Records start at each slot and last up to 20 minutes; a record already running at the
     // begin time is cut to it.
-    time_t hour = begin - begin % 3600;
+    time_t hour = begin - begin % slot;
     int n = 0;
-    for (; hour <= end && n < maxCount; hour += 3600) {
+    for (; hour <= end && n < maxCount; hour += slot) {
         const time_t recBegin = std::max(hour, begin);
-        const time_t recEnd = std::min(hour + 20 * 60 - 1, end);
+        const time_t recEnd = std::min(hour + length - 1, end);
         if (recEnd < recBegin) {
             continue;
         }
@@ -330,6 +337,21 @@ ApiResult DeviceApis::DeviceChannelStatusList(const ApiCall& call) const {
     return r;
 }
 
+int DeviceApis::DeviceRecordsPerDay(const std::string& corpId, const std::string& deviceId,
+                                    const std::string& channelText) const {
+    auto itCh = m_channelsByDevice.find(Key(corpId, deviceId));
+    if (itCh == m_channelsByDevice.end()) {
+        return 0;
+    }
+    for (size_t i : itCh->second) {
+        const FixtureChannel& ch = m_fixture.channels[i];
+        if (std::to_string(ch.channelId) == channelText) {
+            return ch.deviceRecordsPerDay;
+        }
+    }
+    return 0;
+}
+
 ApiResult DeviceApis::DeviceOperating(const ApiCall& call) const {
     const std::string corpId = call.body["corpId"].asString();
     if (!CallerHasCorp(call, corpId)) {
@@ -362,7 +384,8 @@ ApiResult DeviceApis::DeviceOperating(const ApiCall& call) const {
         const int count =
             RangeCount(params["queryRange"].isString() ? params["queryRange"].asString() : std::string(), 50);
         content["records"] =
-            MakeLocalRecords(params["beginTime"].asString(), params["endTime"].asString(), count);
+            MakeLocalRecords(params["beginTime"].asString(), params["endTime"].asString(), count,
+                             DeviceRecordsPerDay(corpId, dev.deviceId, call.body["channelId"].asString()));
     } else if (operation == "LOCAL_RECORD_BIT_MAP") {
         if (!paramsOk || !params["year"].isInt() || !params["month"].isInt()) {
             return ApiFailure(kCodeBadParameter, "LOCAL_RECORD_BIT_MAP needs year and month");

@@ -53,6 +53,9 @@ public:
 
 private:
     bool CallerHasCorp(const ApiCall& call, const std::string& corpId) const;
+    // The fixture's device records per day of the channel (0: the usual count).
+    int DeviceRecordsPerDay(const std::string& corpId, const std::string& deviceId,
+                            const std::string& channelText) const;
     // The corp whose department deptId the call means, "" when there is none (see above).
     std::string CorpOfDept(const ApiCall& call, const std::string& deptId) const;
 
@@ -74,7 +77,10 @@ void RegisterDeviceApis(const FixtureModel& fixture, SessionStore& sessions,
 
 // The records of a device between two local times "yyyyMMddTHHmmss": one 20-minute record
 // at the start of every hour, at most maxCount of them. Empty when a time does not parse.
-vtl::Json::Value MakeLocalRecords(const std::string& beginTime, const std::string& endTime, int maxCount);
+// recordsPerDay (a denser channel, up to 72 dividing a day) puts one record at the start of
+// each of that many equal slots, as long as the slot but at most 20 minutes.
+vtl::Json::Value MakeLocalRecords(const std::string& beginTime, const std::string& endTime, int maxCount,
+                                  int recordsPerDay = 24);
 // One '0'/'1' per day of the month (every seventh day has no records); "" for a bad month.
 std::string MakeRecordBitmap(int year, int month);
 

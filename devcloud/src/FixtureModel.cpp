@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "RecordGenerator.h"
 #include "vtl/JsonText.h"
 
 namespace devcloud {
@@ -209,8 +210,15 @@ bool FixtureModel::LoadJson(const vtl::Json::Value& root, std::string* error) {
             !Text(c, "channelName", &ch.channelName, error) ||
             !Text(c, "channelAbility", &ch.channelAbility, error) || !Text(c, "status", &ch.status, error) ||
             !Text(c, "lastOffLineTime", &ch.lastOffLineTime, error) ||
-            !Text(c, "deptId", &ch.deptId, error) || !Text(c, "rights", &ch.rights, error)) {
+            !Text(c, "deptId", &ch.deptId, error) || !Text(c, "rights", &ch.rights, error) ||
+            !Int(c, "cloudRecordsPerDay", &ch.cloudRecordsPerDay, error) ||
+            !Int(c, "deviceRecordsPerDay", &ch.deviceRecordsPerDay, error)) {
             *error = "channel: " + *error;
+            return false;
+        }
+        if (!RecordGenerator::ValidRecordsPerDay(ch.cloudRecordsPerDay) ||
+            !RecordGenerator::ValidRecordsPerDay(ch.deviceRecordsPerDay)) {
+            *error = "channel: records per day must be 0, or 1 to 72 dividing a day";
             return false;
         }
         channels.push_back(ch);

@@ -49,6 +49,10 @@ struct FixtureChannel {
     std::string channelName, channelAbility, status, lastOffLineTime;
     std::string deptId;
     std::string rights;  // comma-separated right names
+    // Denser channels: cloud records per day (0: the usual 48; else up to 72, dividing a day)
+    // and device records per day (0: the usual 24; else up to 72, dividing a day).
+    int cloudRecordsPerDay = 0;
+    int deviceRecordsPerDay = 0;
 };
 
 struct FixtureServerEntry {

@@ -52,14 +52,14 @@ ApiResult RecordApis::CloudRecordBitmap(const ApiCall& call) const {
     if (!m_scope.Resolve(call, &ch, &failure)) {
         return failure;
     }
-    const RecordGenerator gen(ch.deviceId, ch.channelNo);
+    const RecordGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay);
     const auto deleted = m_deleted.Of(ch);
     const int64_t today = TodayOf(call.nowMs);
     return MonthBitmap(call.body, [&](int64_t day) {
         if (day > today || !gen.IsRecordDay(day)) {
             return false;
         }
-        for (int slot = 0; slot < RecordGenerator::kSlotsPerDay; ++slot) {
+        for (int slot = 0; slot < gen.SlotsPerDay(); ++slot) {
             if (!deleted(gen.RecordAt(day, slot).id)) {
                 return true;
             }
@@ -82,7 +82,7 @@ ApiResult RecordApis::CloudRecordListDecrease(const ApiCall& call) const {
     if (!ParseListWindow(call, "lastRecordId", &w, &failure)) {
         return failure;
     }
-    const RecordGenerator gen(ch.deviceId, ch.channelNo);
+    const RecordGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay);
     const auto records = gen.ListDecrease(w.beginSec, w.endSec, w.beforeId, TodayOf(call.nowMs),
                                           static_cast<size_t>(pageSize), m_deleted.Of(ch));
     vtl::Json::Value list(vtl::Json::arrayValue);
@@ -100,7 +100,7 @@ ApiResult RecordApis::DeleteCloudRecords(const ApiCall& call) {
     if (!m_scope.Resolve(call, &ch, &failure)) {
         return failure;
     }
-    const RecordGenerator gen(ch.deviceId, ch.channelNo);
+    const RecordGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay);
     const int64_t today = TodayOf(call.nowMs);
     m_deleted.AddKnown(ch, call.body["recordIds"], [&](int64_t id) {
         GeneratedRecord rec;
@@ -117,7 +117,7 @@ ApiResult RecordApis::GetCloudRecordByToken(const ApiCall& call) const {
     }
     int64_t id = 0;
     GeneratedRecord rec;
-    const RecordGenerator gen(ch.deviceId, ch.channelNo);
+    const RecordGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay);
     if (!AlarmGenerator::RecordIdOfToken(call.body["token"].asString(), &id) ||
         !gen.FindRecord(id, TodayOf(call.nowMs), &rec) || m_deleted.Contains(ch, id)) {
         return ApiFailure(kCodeNoSuchRecord, "no record for this token");

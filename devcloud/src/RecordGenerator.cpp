@@ -34,9 +34,19 @@ uint64_t GeneratorMix(uint64_t seed, uint64_t value) {
     return z ^ (z >> 31);
 }
 
-RecordGenerator::RecordGenerator(const std::string& deviceId, int channelNo)
+RecordGenerator::RecordGenerator(const std::string& deviceId, int channelNo, int recordsPerDay)
     : m_seed(Fnv1a(deviceId + "/" + std::to_string(channelNo))),
-      m_suffix(static_cast<int64_t>(m_seed % 1000)) {}
+      m_suffix(static_cast<int64_t>(m_seed % 1000)) {
+    if (recordsPerDay != 0 && ValidRecordsPerDay(recordsPerDay)) {
+        m_slotsPerDay = recordsPerDay;
+        m_slotSeconds = kSecondsPerDay / recordsPerDay;
+    }
+}
+
+bool RecordGenerator::ValidRecordsPerDay(int recordsPerDay) {
+    return recordsPerDay == 0 ||
+           (recordsPerDay > 0 && recordsPerDay <= kMaxSlotsPerDay && kSecondsPerDay % recordsPerDay == 0);
+}
 
 bool RecordGenerator::IsRecordDay(int64_t day) const {
     return day >= 0 && GeneratorMix(m_seed, static_cast<uint64_t>(day)) % 4 != 0;
@@ -45,8 +55,8 @@ bool RecordGenerator::IsRecordDay(int64_t day) const {
 GeneratedRecord RecordGenerator::RecordAt(int64_t day, int slot) const {
     GeneratedRecord r;
     r.slot = slot;
-    r.beginSec = day * kSecondsPerDay + slot * kSlotSeconds;
-    r.endSec = r.beginSec + kRecordSeconds;
+    r.beginSec = day * kSecondsPerDay + slot * m_slotSeconds;
+    r.endSec = r.beginSec + std::min(kRecordSeconds, m_slotSeconds);
     r.id = r.beginSec * 1000 + m_suffix;
     r.type = kRecordTypes[GeneratorMix(m_seed ^ 0x5EC0ULL, static_cast<uint64_t>(r.beginSec)) % 6];
     return r;
@@ -63,10 +73,10 @@ bool RecordGenerator::FindRecord(int64_t id, int64_t lastDay, GeneratedRecord* o
     }
     const int64_t day = DayOfSeconds(begin);
     const int64_t inDay = begin - day * kSecondsPerDay;
-    if (inDay % kSlotSeconds != 0 || day > lastDay || !IsRecordDay(day)) {
+    if (inDay % m_slotSeconds != 0 || day > lastDay || !IsRecordDay(day)) {
         return false;
     }
-    *out = RecordAt(day, static_cast<int>(inDay / kSlotSeconds));
+    *out = RecordAt(day, static_cast<int>(inDay / m_slotSeconds));
     return true;
 }
 
@@ -84,7 +94,7 @@ std::vector<GeneratedRecord> RecordGenerator::ListDecrease(
         if (!IsRecordDay(day)) {
             continue;
         }
-        for (int slot = kSlotsPerDay - 1; slot >= 0 && out.size() < max; --slot) {
+        for (int slot = m_slotsPerDay - 1; slot >= 0 && out.size() < max; --slot) {
             GeneratedRecord r = RecordAt(day, slot);
             if (r.beginSec < beginSec || r.beginSec > endSec || r.id >= beforeId || (skip && skip(r.id))) {
                 continue;

@@ -6,6 +6,9 @@
 // 00:00:00). A record id is its begin time in seconds times 1000 plus a per-channel number
 // (0-999), so ids of one channel grow with time and the newest record has the largest id.
 // Days before 1970 and after "today" (given by the caller) have no records.
+// A denser channel (the fixture's "cloudRecordsPerDay") divides its day into that many equal
+// slots of at least 20 minutes, one record at the start of each, as long as the slot but at
+// most 20 minutes.
 // A pure value type; any thread.
 #include <cstdint>
 #include <functional>
@@ -30,11 +33,18 @@ public:
     static constexpr int kSlotsPerDay = 48;
     static constexpr int64_t kSlotSeconds = 1800;
     static constexpr int64_t kRecordSeconds = 1200;
+    // The most records a day may have (slots of 20 minutes).
+    static constexpr int kMaxSlotsPerDay = 72;
 
-    RecordGenerator(const std::string& deviceId, int channelNo);
+    // recordsPerDay: 0 for the usual kSlotsPerDay; else 1 to kMaxSlotsPerDay, dividing a day.
+    RecordGenerator(const std::string& deviceId, int channelNo, int recordsPerDay = 0);
+    // Whether a fixture may ask for this many records per day (0 included).
+    static bool ValidRecordsPerDay(int recordsPerDay);
 
     uint64_t Seed() const { return m_seed; }
     int64_t IdSuffix() const { return m_suffix; }
+    int SlotsPerDay() const { return m_slotsPerDay; }
+    int64_t SlotSeconds() const { return m_slotSeconds; }
 
     bool IsRecordDay(int64_t day) const;
     // The record of a slot of a record day.
@@ -51,6 +61,8 @@ public:
 private:
     uint64_t m_seed;
     int64_t m_suffix;
+    int m_slotsPerDay = kSlotsPerDay;
+    int64_t m_slotSeconds = kSlotSeconds;
 };
 
 }  // namespace devcloud

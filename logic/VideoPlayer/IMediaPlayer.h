@@ -28,9 +28,10 @@ public:
     virtual int playDeviceRecord(const char* szCorpParam, const char* szSerial, const char* szKey,
                                  int iChannelNo, const char* szRecord, int iBeginTime, int iEndTime,
                                  int iOffset, bool bOption) = 0;
+    // Starts iOffsetTime seconds after iBeginTime; positions are reported from iBeginTime.
     virtual int playDeviceRecordByUtcTime(const char* szCorpParam, const char* szSerial, const char* szKey,
-                                          int iChannelNo, int iBeginTime, int iEndTime, int iStreamType,
-                                          bool bOption) = 0;
+                                          int iChannelNo, int iBeginTime, int iEndTime, int iOffsetTime,
+                                          int iStreamType, bool bOption) = 0;
     virtual int playDeviceRecordByFileName(const char* szCorpParam, const char* szSerial, const char* szKey,
                                            const char* szFileID, int iOffsetTime, bool bOption) = 0;
     virtual int stopDeviceRecord() = 0;

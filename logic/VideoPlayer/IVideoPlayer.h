@@ -75,7 +75,8 @@ public:
     // 24. Device record of a time range.
     virtual int PlayDevRecord(int iPlayId, std::string strSN, int iChannel, std::string strRecord,
                               int iBeginTime, int iEndTime, int iOffset, std::string strKey, int iOption) = 0;
-    // 25. Device record by UTC time.
+    // 25. Device record by UTC time, from offsetTime seconds after beginTime (clamped to
+    // [0, endTime - beginTime - 1]); it ends at endTime and reports positions from beginTime.
     virtual int PlayDevRecordStream(int iPlayId, std::string sn, int cno, int streamType, int beginTime,
                                     int endTime, int offsetTime, int isEncrypt, std::string PSK,
                                     std::string userName, std::string passWord, int iOpt) = 0;
@@ -95,7 +96,8 @@ public:
     virtual int Stop(int iPlayId) = 0;
     virtual int Pause(int iPlayId) = 0;   // 31.
     virtual int Resume(int iPlayId) = 0;  // 32.
-    // 33. Seeks; a file or cloud play is restarted at the time instead.
+    // 33. Seeks to seconds from the record's begin (below 0: 0; a play by time also at most
+    // end - begin - 1); a file or cloud play is restarted at the time instead.
     virtual int Seek(int iPlayId, int iTime) = 0;
     virtual int SetPlaybackSpeed(int iPlayId, int iSpeed) = 0;  // 34.
     virtual int QueryPlayStatus(int iPlayId) = 0;               // 35. 0

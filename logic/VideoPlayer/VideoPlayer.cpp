@@ -309,6 +309,24 @@ int VideoPlayer::QueryPlayStatus(int /*iPlayId*/) {
     return 0;
 }
 
+void VideoPlayer::RememberTimePlay(int iPlayId, const char* szFunc, int iRet, int iBeginTime, int iEndTime) {
+    vtl::Json::Value record;
+    record["zrsdk_func"] = szFunc;
+    record["iRet"] = iRet;
+    record["iPlayID"] = iPlayId;
+    record["beginTime"] = iBeginTime;
+    record["endTime"] = iEndTime;
+    Remember(iPlayId, record);
+}
+
+int VideoPlayer::ClampRecordOffset(int iOffset, int iBeginTime, int iEndTime) {
+    const int64_t llLast = static_cast<int64_t>(iEndTime) - iBeginTime - 1;
+    int64_t llOffset = iOffset;
+    if (llLast >= 0 && llOffset > llLast)
+        llOffset = llLast;
+    return llOffset < 0 ? 0 : static_cast<int>(llOffset);
+}
+
 void VideoPlayer::Remember(int iPlayId, const vtl::Json::Value& record) {
     std::unique_ptr<vtl::Json::Value> pRecord(new vtl::Json::Value(record));
     vtl::DMutexGuard guard(m_pParamMutex);
@@ -329,26 +347,28 @@ int VideoPlayer::PlayDevRecord(int iPlayId, std::string strSN, int iChannel, std
     if (!pPlayer)
         return -1;
     const std::string strParam = m_pImpl ? m_pImpl->GetCurCorpSdkParam() : std::string();
-    const int iRet =
-        pPlayer->playDeviceRecord(strParam.c_str(), strSN.c_str(), strKey.c_str(), iChannel,
-                                  strRecord.c_str(), iBeginTime, iEndTime, iOffset, iOption != 0);
-    vtl::Json::Value record;
-    record["zrsdk_func"] = kFuncDevRecord;
-    record["iRet"] = iRet;
-    record["iPlayID"] = iPlayId;
-    Remember(iPlayId, record);
+    const int iRet = pPlayer->playDeviceRecord(
+        strParam.c_str(), strSN.c_str(), strKey.c_str(), iChannel, strRecord.c_str(), iBeginTime, iEndTime,
+        ClampRecordOffset(iOffset, iBeginTime, iEndTime), iOption != 0);
+    RememberTimePlay(iPlayId, kFuncDevRecord, iRet, iBeginTime, iEndTime);
     return iRet;
 }
 
+// A play by time starts at its offset and reports positions from beginTime, like the other
+// record plays. It is remembered (without its secrets: its seek stays inside the play) so that
+// Stop and Seek act on it and not on an earlier play of the id.
 int VideoPlayer::PlayDevRecordStream(int iPlayId, std::string sn, int cno, int streamType, int beginTime,
-                                     int endTime, int /*offsetTime*/, int /*isEncrypt*/, std::string PSK,
+                                     int endTime, int offsetTime, int /*isEncrypt*/, std::string PSK,
                                      std::string /*userName*/, std::string /*passWord*/, int iOpt) {
     IMediaPlayer* pPlayer = GetPlayer(iPlayId);
     if (!pPlayer)
         return -1;
     const std::string strParam = m_pImpl ? m_pImpl->GetCurCorpSdkParam() : std::string();
-    return pPlayer->playDeviceRecordByUtcTime(strParam.c_str(), sn.c_str(), PSK.c_str(), cno, beginTime,
-                                              endTime, streamType, iOpt != 0);
+    const int iRet = pPlayer->playDeviceRecordByUtcTime(
+        strParam.c_str(), sn.c_str(), PSK.c_str(), cno, beginTime, endTime,
+        ClampRecordOffset(offsetTime, beginTime, endTime), streamType, iOpt != 0);
+    RememberTimePlay(iPlayId, kFuncDevRecordStream, iRet, beginTime, endTime);
+    return iRet;
 }
 
 int VideoPlayer::PlayDevRecordStreamByFile(int iPlayId, std::string sn, int cno, std::string fileID,
@@ -475,6 +495,10 @@ int VideoPlayer::Seek(int iPlayId, int iTime) {
         const vtl::Json::Value& v = record[szKey];
         return v.isInt() ? v.asInt() : 0;
     };
+    if (strFunc == kFuncDevRecord || strFunc == kFuncDevRecordStream)
+        iTime = ClampRecordOffset(iTime, number("beginTime"), number("endTime"));
+    else if (iTime < 0)
+        iTime = 0;
     bool bByReplay = false;
     int iRet;
     if (strFunc == kFuncDevRecordByFile) {

@@ -155,6 +155,11 @@ private:
     // Lowers the channel's count by one; posts 1141 when it reaches 0. Stream lock held.
     void ReleaseStreamLocked(int64_t iChnlUID);
     void Remember(int iPlayId, const vtl::Json::Value& record);
+    // The remembered record of a play by time (no secrets: its seeks stay inside the play).
+    void RememberTimePlay(int iPlayId, const char* szFunc, int iRet, int iBeginTime, int iEndTime);
+    // A start or seek offset of a play by time, in [0, end - begin - 1] (only below at 0 when
+    // the range is empty).
+    static int ClampRecordOffset(int iOffset, int iBeginTime, int iEndTime);
     vtl::Json::Value RememberedPlay(int iPlayId);
     void OnMockTimer(int iTimerId);
     // SDK download threads: the record id of a running download by its index; false when

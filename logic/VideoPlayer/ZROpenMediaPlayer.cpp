@@ -50,9 +50,10 @@ int ZROpenMediaPlayer::playDeviceRecord(const char* szCorpParam, const char* szS
 }
 int ZROpenMediaPlayer::playDeviceRecordByUtcTime(const char* szCorpParam, const char* szSerial,
                                                  const char* szKey, int iChannelNo, int iBeginTime,
-                                                 int iEndTime, int iStreamType, bool bOption) {
+                                                 int iEndTime, int iOffsetTime, int iStreamType,
+                                                 bool bOption) {
     return m_pPlay->playDeviceRecordByUtcTime(szCorpParam, szSerial, szKey, iChannelNo, iBeginTime, iEndTime,
-                                              iStreamType, bOption);
+                                              iOffsetTime, iStreamType, bOption);
 }
 int ZROpenMediaPlayer::playDeviceRecordByFileName(const char* szCorpParam, const char* szSerial,
                                                   const char* szKey, const char* szFileID, int iOffsetTime,

@@ -32,8 +32,8 @@ public:
                          const char* szRecord, int iBeginTime, int iEndTime, int iOffset,
                          bool bOption) override;
     int playDeviceRecordByUtcTime(const char* szCorpParam, const char* szSerial, const char* szKey,
-                                  int iChannelNo, int iBeginTime, int iEndTime, int iStreamType,
-                                  bool bOption) override;
+                                  int iChannelNo, int iBeginTime, int iEndTime, int iOffsetTime,
+                                  int iStreamType, bool bOption) override;
     int playDeviceRecordByFileName(const char* szCorpParam, const char* szSerial, const char* szKey,
                                    const char* szFileID, int iOffsetTime, bool bOption) override;
     int stopDeviceRecord() override;

@@ -2,7 +2,9 @@
 // newest first, cursor paging), and the APIs' channel checks, deletion and tokens, in-process.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,9 +14,11 @@
 #include "CloudTime.h"
 #include "DecimalDigits.h"
 #include "DevCloudCodes.h"
+#include "DeviceApis.h"
 #include "FixtureModel.h"
 #include "RecordApis.h"
 #include "RecordGenerator.h"
+#include "vtl/JsonText.h"
 
 namespace {
 
@@ -268,6 +272,117 @@ TEST_F(CloudDataApiTest, DeletedRecordsAndAlarmsStayGone) {
     delRecord.body["recordIds"].append(record.data["recordId"]);
     ASSERT_EQ(m_records->DeleteCloudRecords(delRecord).code, kCodeOk);
     EXPECT_EQ(m_records->GetCloudRecordByToken(byToken).code, kCodeNoSuchRecord);
+}
+
+TEST(RecordGeneratorTest, RecordsPerDayAreRefusedUnlessTheyDivideADayIntoTwentyMinutesOrMore) {
+    const std::pair<int, bool> cases[] = {{0, true},  {1, true},   {24, true},  {48, true}, {50, true},
+                                          {72, true}, {73, false}, {96, false}, {7, false}, {-1, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(RecordGenerator::ValidRecordsPerDay(c.first), c.second) << c.first;
+    }
+}
+
+// A denser channel's one day fills a first page of 50 tiles: 72 records of 20 minutes, back to
+// back, found again by id; its alarms still lie in the records their tokens name.
+TEST(RecordGeneratorTest, DenseChannelsFillAPageOfFiftyFromOneDay) {
+    const RecordGenerator usual("DEMO00000001", 1);
+    const RecordGenerator dense("DEMO00000001", 1, 72);
+    int64_t day = 19900;
+    while (!dense.IsRecordDay(day))
+        ++day;
+    const int64_t begin = day * kSecondsPerDay;
+    const int64_t end = begin + kSecondsPerDay - 1;
+    EXPECT_EQ(usual.ListDecrease(begin, end, INT64_MAX, kToday, 100, nullptr).size(), 48u);
+    const auto all = dense.ListDecrease(begin, end, INT64_MAX, kToday, 100, nullptr);
+    ASSERT_EQ(all.size(), 72u);
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].endSec - all[i].beginSec, 1200);
+        if (i > 0) {
+            EXPECT_EQ(all[i - 1].beginSec - all[i].beginSec, 1200);
+        }
+        GeneratedRecord found;
+        ASSERT_TRUE(dense.FindRecord(all[i].id, kToday, &found));
+        EXPECT_EQ(found.beginSec, all[i].beginSec);
+    }
+    EXPECT_EQ(dense.ListDecrease(begin, end, INT64_MAX, kToday, 50, nullptr).size(), 50u);
+
+    const AlarmGenerator alarms("DEMO00000001", 1, 72);
+    const auto list = alarms.ListDecrease(begin, end, INT64_MAX, kToday, 100, "-1", nullptr);
+    ASSERT_FALSE(list.empty());
+    for (const GeneratedAlarm& a : list) {
+        GeneratedRecord r;
+        ASSERT_TRUE(alarms.Records().FindRecord(a.recordId, kToday, &r));
+        EXPECT_GE(a.timeSec, r.beginSec);
+        EXPECT_LE(a.timeSec, r.endSec);
+        GeneratedAlarm found;
+        ASSERT_TRUE(alarms.FindAlarm(a.id, kToday, &found));
+    }
+}
+
+TEST(DeviceRecordsTest, DenseDevicesListFiftyRecordsOfADay) {
+    struct Case {
+        int perDay;
+        int max;
+        size_t count;
+        int64_t step;
+    };
+    const Case cases[] = {{0, 50, 24u, 3600}, {24, 50, 24u, 3600}, {72, 50, 50u, 1200}, {72, 100, 72u, 1200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.perDay);
+        const vtl::Json::Value records =
+            MakeLocalRecords("20241003T000000", "20241003T235959", c.max, c.perDay);
+        ASSERT_EQ(records.size(), c.count);
+        int64_t first = 0;
+        int64_t second = 0;
+        ASSERT_TRUE(ParseCloudTime(records[0]["beginTime"].asString(), &first));
+        ASSERT_TRUE(ParseCloudTime(records[1]["beginTime"].asString(), &second));
+        EXPECT_EQ(second - first, c.step);
+        int64_t recordEnd = 0;
+        ASSERT_TRUE(ParseCloudTime(records[0]["endTime"].asString(), &recordEnd));
+        EXPECT_EQ(recordEnd - first, 1199);
+    }
+}
+
+// The fixture option: a channel asks for its records per day, checked when the fixture loads,
+// and the record list of that channel answers a page of 50 from one day.
+TEST_F(CloudDataApiTest, FixtureChannelsMayBeDenser) {
+    std::string text;
+    {
+        std::ifstream in(DEVCLOUD_DEMO_FIXTURE);
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    vtl::Json::Value root;
+    ASSERT_TRUE(vtl::JsonText::Read(text, &root, vtl::JsonReadOptions::Standard()));
+    vtl::Json::Value* channel = nullptr;
+    for (auto& c : root["channels"]) {
+        if (c["deviceId"].asString() == "DEMO00000001" && c["channelId"].asInt() == 1)
+            channel = &c;
+    }
+    ASSERT_NE(channel, nullptr);
+    std::string error;
+    (*channel)["cloudRecordsPerDay"] = 7;
+    FixtureModel refused;
+    EXPECT_FALSE(refused.LoadJson(root, &error));
+    EXPECT_NE(error.find("records per day"), std::string::npos) << error;
+    (*channel)["cloudRecordsPerDay"] = 72;
+    (*channel)["deviceRecordsPerDay"] = 72;
+    FixtureModel dense;
+    ASSERT_TRUE(dense.LoadJson(root, &error)) << error;
+    RecordApis records(dense, "http://127.0.0.1:1");
+    int64_t day = kToday - 1;
+    while (!RecordGenerator("DEMO00000001", 1).IsRecordDay(day))
+        --day;
+    ApiCall call = Call("demo", "corp-demo", "DEMO00000001", "1");
+    call.body["lastRecordId"] = "-1";
+    call.body["pageSize"] = "50";
+    call.body["beginTime"] = FormatCloudTime(day * kSecondsPerDay);
+    call.body["endTime"] = FormatCloudTime(day * kSecondsPerDay + kSecondsPerDay - 1);
+    const ApiResult page = records.CloudRecordListDecrease(call);
+    ASSERT_EQ(page.code, kCodeOk);
+    EXPECT_EQ(page.data["records"].size(), 50u);
+    EXPECT_EQ(m_records->CloudRecordListDecrease(call).data["records"].size(), 48u);
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kFfmpeg = VESK_FFMPEG_PROGRAM;
+constexpr int kLoopSeconds = 10;
+constexpr int kLongRecordSeconds = 1200;
 
 std::string TempName(const std::string& path) {
     return path + ".tmp." + std::to_string(getpid());
@@ -110,6 +112,8 @@ std::string ClipCache::Ensure(ClipSet* clips) {
     set.strAudioUlaw = m_strFolder + "/v1-audio.ul";
     set.strRecordMp4 = m_strFolder + "/v1-record.mp4";
     set.strThumbJpeg = m_strFolder + "/v1-thumb.jpg";
+    set.strLongRecordMp4 = m_strFolder + "/v1-record-20min.mp4";
+    const std::string loopClip = m_strFolder + "/v1-record-loop.mp4";
 
     struct Job {
         std::string path;
@@ -128,6 +132,21 @@ std::string ClipCache::Ensure(ClipSet* clips) {
         std::vector<std::string> args = Encode(testsrcSub, 20, TempName(set.strRecordMp4), "mp4");
         args.insert(args.end() - 3, {"-movflags", "+faststart"});
         jobs.push_back({set.strRecordMp4, args});
+    }
+    {
+        // A small clip that the long record repeats: it starts on a key frame, has no B-frames
+        // and its length is a whole number of key-frame intervals, so copies join cleanly.
+        std::vector<std::string> args = Encode(testsrcSub, kLoopSeconds, TempName(loopClip), "mp4");
+        for (auto& a : args) {
+            if (a == "600k")
+                a = "150k";
+        }
+        jobs.push_back({loopClip, args});
+        jobs.push_back({set.strLongRecordMp4,
+                        {kFfmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-stream_loop",
+                         std::to_string(kLongRecordSeconds / kLoopSeconds - 1), "-i", loopClip, "-c", "copy",
+                         "-t", std::to_string(kLongRecordSeconds), "-movflags", "+faststart", "-f", "mp4",
+                         TempName(set.strLongRecordMp4)}});
     }
     jobs.push_back(
         {set.strThumbJpeg,
@@ -155,8 +174,9 @@ std::string ClipCache::EnsureHls(const std::string& key16, std::string* error) {
         std::string material = "hls-folder:" + key16;
         name = ZRSecurity::GenerateRecordKey(material.data(), static_cast<int>(material.size()));
     }
-    // v2: every segment has its own IV (v1 copies share IV 0 and are not used any more).
-    std::string folder = m_strFolder + "/v2-hls-" + name;
+    // v3: the 20-minute record, every segment under its own IV (v1 copies share IV 0, v2
+    // copies hold the 20 s clip; neither is used any more).
+    std::string folder = m_strFolder + "/v3-hls-" + name;
     if (Exists(folder + "/index.m3u8"))
         return folder;
     ClipSet clips;
@@ -177,7 +197,7 @@ std::string ClipCache::EnsureHls(const std::string& key16, std::string* error) {
                                      "-nostdin",
                                      "-y",
                                      "-i",
-                                     clips.strRecordMp4,
+                                     clips.strLongRecordMp4,
                                      "-c",
                                      "copy",
                                      "-f",

@@ -15,6 +15,9 @@ struct ClipSet {
     std::string strSubH264;    // 640x360, 25 fps, Annex B, 10 s
     std::string strAudioUlaw;  // 8 kHz mono mu-law, 10 s
     std::string strRecordMp4;  // 640x360, 25 fps, 20 s, progressive MP4 (moov first)
+    // What cloud and device records play and download: 640x360, 25 fps, 20 minutes of a small
+    // 10 s clip copied end to end without re-encoding (about 25 MB), moov first.
+    std::string strLongRecordMp4;
     std::string strThumbJpeg;  // 640x360 JPEG
 };
 
@@ -25,7 +28,7 @@ public:
     // Makes the missing clips. Returns "" or an error text.
     std::string Ensure(ClipSet* clips);
 
-    // Makes (once) the HLS copy of the record clip, AES-128 encrypted with key16 when it is
+    // Makes (once) the HLS copy of the long record, AES-128 encrypted with key16 when it is
     // not empty, each segment under its own IV (its media sequence number, stated in the
     // playlist). Returns the folder holding index.m3u8, "key" and seg*.ts, or "" on failure.
     std::string EnsureHls(const std::string& key16, std::string* error);

@@ -2,7 +2,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -66,30 +68,61 @@ const char* AccessText(AccessResult result) {
     return "refused";
 }
 
-// A file answer: the whole file, or the ranges the request asks for (ByteRanges).
-void SendFile(const httplib::Request& req, httplib::Response& res, const std::string& data,
-              const char* type) {
+// A file answered from the disk as it is sent, whole or the ranges asked for: nothing of it is
+// kept in memory beyond one chunk (several ranges: only those ranges).
+void SendDiskFile(const httplib::Request& req, httplib::Response& res, const std::string& path,
+                  const char* type) {
+    std::error_code ec;
+    const uintmax_t fileSize = std::filesystem::file_size(path, ec);
+    auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
+    if (ec || !*file)
+        return Refuse(res, 500, "record missing");
+    const size_t size = static_cast<size_t>(fileSize);
     res.set_header("Accept-Ranges", "bytes");
-    const http::RangePlan plan = http::PlanRanges(req.get_header_value("Range"), data.size());
+    const http::RangePlan plan = http::PlanRanges(req.get_header_value("Range"), size);
     if (plan.status == 416) {
         res.status = 416;
-        res.set_header("Content-Range", "bytes */" + std::to_string(data.size()));
+        res.set_header("Content-Range", "bytes */" + std::to_string(size));
         return;
     }
+    auto provide = [file](size_t base, size_t length) {
+        return [file, base, length](size_t offset, size_t wanted, httplib::DataSink& sink) {
+            char chunk[64 * 1024];
+            const size_t n = std::min({wanted, sizeof(chunk), length - offset});
+            file->clear();
+            file->seekg(static_cast<std::streamoff>(base + offset));
+            if (!file->read(chunk, static_cast<std::streamsize>(n)))
+                return false;
+            return sink.write(chunk, n);
+        };
+    };
     if (plan.status == 200) {
-        res.set_content(data, type);
+        res.set_content_provider(size, type, provide(0, size));
         return;
     }
     res.status = 206;
     if (plan.ranges.size() == 1) {
         const http::ByteRange& r = plan.ranges.front();
-        res.set_header("Content-Range", http::ContentRange(r, data.size()));
-        res.set_content(data.substr(r.offset, r.length), type);
+        res.set_header("Content-Range", http::ContentRange(r, size));
+        res.set_content_provider(r.length, type, provide(r.offset, r.length));
         return;
     }
     const std::string boundary = http::NewBoundary();
-    res.set_content(http::MultipartRanges(data, plan.ranges, type, boundary),
-                    "multipart/byteranges; boundary=" + boundary);
+    std::string body;
+    for (const http::ByteRange& r : plan.ranges) {
+        body += "--" + boundary + "\r\nContent-Type: " + type +
+                "\r\nContent-Range: " + http::ContentRange(r, size) + "\r\n\r\n";
+        std::string part(r.length, '\0');
+        file->clear();
+        file->seekg(static_cast<std::streamoff>(r.offset));
+        if (!file->read(&part[0], static_cast<std::streamsize>(r.length))) {
+            res.status = 500;
+            return;
+        }
+        body += part + "\r\n";
+    }
+    body += "--" + boundary + "--\r\n";
+    res.set_content(body, "multipart/byteranges; boundary=" + boundary);
 }
 
 // The device a talk upload goes to may be talked to with the presented key: the secret of
@@ -220,12 +253,8 @@ void MediaHttpServer::Routes() {
             if (!check(req, res, req.matches[1], req.matches[2], &device, &channel))
                 return;
             std::string item = req.matches[4];
-            if (item == "download") {
-                auto data = ReadFileCached(m_clips.strRecordMp4);
-                if (!data)
-                    return Refuse(res, 500, "record missing");
-                return SendFile(req, res, *data, "video/mp4");
-            }
+            if (item == "download")
+                return SendDiskFile(req, res, m_clips.strLongRecordMp4, "video/mp4");
             std::string secret = ChannelSecret(device, channel);
             std::string key16 = secret.empty() ? std::string() : HlsKeyFromSecret(secret);
             if (item == "key") {
@@ -244,10 +273,11 @@ void MediaHttpServer::Routes() {
                     return Refuse(res, 500, "record unavailable");
                 }
             }
-            auto data = ReadFileCached(folder + "/" + item);
-            if (!data)
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(folder + "/" + item, ec))
                 return Refuse(res, 404, "no such segment");
-            SendFile(req, res, *data, item == "index.m3u8" ? "application/vnd.apple.mpegurl" : "video/mp2t");
+            SendDiskFile(req, res, folder + "/" + item,
+                         item == "index.m3u8" ? "application/vnd.apple.mpegurl" : "video/mp2t");
         });
 
     // A device record file id is "{channel}_{name}".
@@ -257,10 +287,7 @@ void MediaHttpServer::Routes() {
                    MediaChannel channel;
                    if (!check(req, res, req.matches[1], req.matches[2], &device, &channel))
                        return;
-                   auto data = ReadFileCached(m_clips.strRecordMp4);
-                   if (!data)
-                       return Refuse(res, 500, "record missing");
-                   SendFile(req, res, *data, "video/mp4");
+                   SendDiskFile(req, res, m_clips.strLongRecordMp4, "video/mp4");
                });
 
     server.Get(R"(/media/picture/([A-Za-z0-9_-]{1,64})/(\d{1,6})/([A-Za-z0-9_-]{1,64})\.jpg)",

@@ -47,12 +47,15 @@ public:
     int seek(long lTime);
     int setPlaySpeed(float fSpeed);
 
-    // Device record of a time range (seconds since the epoch); offset in seconds from begin.
+    // Device record of a time range (seconds since the epoch), from iOffset seconds after
+    // iBeginTime. The play ends at iEndTime (onPlayerTime reports the end, then
+    // onPlayFinished); positions are seconds from iBeginTime, as for every record play.
     int playDeviceRecord(const char* szCorpParam, const char* szSerial, const char* szKey, int iChannelNo,
                          const char* szRecord, int iBeginTime, int iEndTime, int iOffset, bool bOption);
+    // The same by UTC time, from iOffsetTime seconds after iBeginTime.
     int playDeviceRecordByUtcTime(const char* szCorpParam, const char* szSerial, const char* szKey,
-                                  int iChannelNo, int iBeginTime, int iEndTime, int iStreamType,
-                                  bool bOption);
+                                  int iChannelNo, int iBeginTime, int iEndTime, int iOffsetTime,
+                                  int iStreamType, bool bOption);
     // fileID: "{channel}_{name}" as the device lists it.
     int playDeviceRecordByFileName(const char* szCorpParam, const char* szSerial, const char* szKey,
                                    const char* szFileID, int iOffsetTime, bool bOption);

@@ -337,6 +337,15 @@ void MediaPlaySession::DemuxLoop() {
         m_llPendingBytes += packet->size;
         FlushBytes(first);
         first = false;
+        if (PastEnd(input, packet)) {
+            av_packet_free(&packet);
+            FlushBytes(true);
+            m_pQueue->Push(nullptr, PacketQueue::kEnd);
+            // The play by time is over; a seek may start it again.
+            std::unique_lock<std::mutex> lock(m_controlMutex);
+            m_controlCv.wait(lock, [this] { return m_bStop.load() || m_dSeekTarget >= 0; });
+            continue;
+        }
         if (packet->stream_index == m_iVideoStream) {
             m_recorder.Write(packet);
             m_pQueue->Push(packet, PacketQueue::kVideo);
@@ -348,6 +357,16 @@ void MediaPlaySession::DemuxLoop() {
     }
     FlushBytes(true);
     avformat_close_input(&input);
+}
+
+bool MediaPlaySession::PastEnd(AVFormatContext* input, const AVPacket* packet) const {
+    if (m_request.dEndSeconds <= 0 || packet->stream_index != m_iVideoStream)
+        return false;
+    const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (pts == AV_NOPTS_VALUE)
+        return false;
+    const double position = pts * av_q2d(input->streams[m_iVideoStream]->time_base) - m_dStartTime;
+    return position >= m_request.dEndSeconds - 1e-6;
 }
 
 bool MediaPlaySession::WaitUntilDue(double position, int generation) {
@@ -459,6 +478,14 @@ void MediaPlaySession::DecodeLoop() {
                     av_frame_unref(frame);
                 }
                 avcodec_flush_buffers(m_pVideoDecoder);
+                if (m_request.dEndSeconds > 0) {
+                    int end = static_cast<int>(std::floor(m_request.dEndSeconds + 1e-6));
+                    if (end != m_iLastReportedSecond) {
+                        m_iLastReportedSecond = end;
+                        m_pEvents->Deliver(m_bStop,
+                                           [&](ZROpenSDK_PlayerListener* l) { l->onPlayerTime(id, end); });
+                    }
+                }
                 m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayFinished(id); });
             }
             continue;
@@ -476,7 +503,7 @@ void MediaPlaySession::DecodeLoop() {
                         int second = static_cast<int>(std::floor(position + 1e-6));
                         if (second != m_iLastReportedSecond && second >= 0) {
                             m_iLastReportedSecond = second;
-                            int reported = static_cast<int>(m_request.llTimeBase + second);
+                            int reported = second;
                             m_pEvents->Deliver(
                                 m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayerTime(id, reported); });
                         }

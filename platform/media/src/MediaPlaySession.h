@@ -21,6 +21,7 @@
 #include "PlayerEvents.h"
 
 struct AVFormatContext;
+struct AVPacket;
 struct AVCodecContext;
 struct AVCodecParameters;
 struct AVFrame;
@@ -39,7 +40,9 @@ struct PlayRequest {
     std::string strKey;
     std::string strHeaders;    // HTTP request headers ("Name: value\r\n"...)
     double dStartSeconds = 0;  // record plays: where to start
-    int64_t llTimeBase = 0;    // added to the positions reported by onPlayerTime
+    // Plays by time: where the record ends, seconds from its start (0: at the end of the file).
+    // Nothing after it is shown; the end is reported as the last position.
+    double dEndSeconds = 0;
 };
 
 class MediaPlaySession : public std::enable_shared_from_this<MediaPlaySession> {
@@ -69,6 +72,8 @@ private:
     bool OpenDecoders(AVFormatContext* input);
     void DeliverVideo(AVFrame* frame);
     bool WaitUntilDue(double positionSeconds, int generation);
+    // A video packet at or after the end of a play by time.
+    bool PastEnd(AVFormatContext* input, const AVPacket* packet) const;
     void ReportFailure(int averror);
     void FlushBytes(bool force);
     bool Live() const { return m_request.iType == 0; }

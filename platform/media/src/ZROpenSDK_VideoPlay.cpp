@@ -174,6 +174,7 @@ int ZROpenSDK_VideoPlay::playDeviceRecord(const char* szCorpParam, const char* s
     PlayRequest request;
     request.iType = 5;
     request.dStartSeconds = iOffset;
+    request.dEndSeconds = static_cast<double>(iEndTime) - iBeginTime;
     if (!AddressOverHttp(&request, szKey, [&](const std::string& host, int port) {
             return zrsdk::DeviceRecordUrl(host, port, Text(szSerial), fileId);
         }))
@@ -182,13 +183,15 @@ int ZROpenSDK_VideoPlay::playDeviceRecord(const char* szCorpParam, const char* s
 }
 
 int ZROpenSDK_VideoPlay::playDeviceRecordByUtcTime(const char*, const char* szSerial, const char* szKey,
-                                                   int iChannelNo, int iBeginTime, int iEndTime, int, bool) {
-    if (iEndTime < iBeginTime || iChannelNo < 0)
+                                                   int iChannelNo, int iBeginTime, int iEndTime,
+                                                   int iOffsetTime, int, bool) {
+    if (iEndTime < iBeginTime || iOffsetTime < 0 || iChannelNo < 0)
         return -1;
     const std::string fileId = DeviceRecordFileId(iChannelNo, iBeginTime, iEndTime);
     PlayRequest request;
     request.iType = 5;
-    request.llTimeBase = iBeginTime;
+    request.dStartSeconds = iOffsetTime;
+    request.dEndSeconds = static_cast<double>(iEndTime) - iBeginTime;
     if (!AddressOverHttp(&request, szKey, [&](const std::string& host, int port) {
             return zrsdk::DeviceRecordUrl(host, port, Text(szSerial), fileId);
         }))

@@ -78,13 +78,12 @@ int64_t Seconds(const std::string& text)
         .toSecsSinceEpoch();
 }
 
-// What an owner keeps of one play: its play id, the record's begin and end, and whether the
-// player's times are offsets into the record (cloud) or seconds since 1970 (device).
+// What an owner keeps of one play: its play id and the record's begin and end. The player's
+// times and seeks are offsets into the record for every kind of play.
 struct Play {
     int iPlayId = 0;
     int iBegin = 0;
     int iEnd = 0;
-    bool bOffsets = true;
 };
 
 // The owner of the dialogs, as the record view and the alarm record player own the single
@@ -141,7 +140,7 @@ public:
         m_connected << dlg;
         connect(dlg, &SinglePlayerDlg::SignalSeek, this, [this](int offset) {
             const Play& p = m_plays[m_singleId];
-            m_video->Seek(m_singleId, p.bOffsets ? offset : p.iBegin + offset);
+            m_video->Seek(m_singleId, offset);
         });
         connect(dlg, &SinglePlayerDlg::SignalPause, this, [this] {
             m_video->Pause(m_singleId);
@@ -252,7 +251,7 @@ private:
     void OnTime(int id, int time)
     {
         const Play& play = m_plays[id];
-        const int absolute = play.bOffsets ? play.iBegin + time : time;
+        const int absolute = play.iBegin + time;
         if (m_single && id == m_singleId)
             m_single->SetCurrentTime(absolute);
         else if (m_multi && m_cells.count(id))
@@ -372,7 +371,8 @@ private Q_SLOTS:
     void singlePlayerPlaysACloudRecord()
     {
         const CloudRecordInfo_t& record = m_list.at(0);
-        Play play{200, static_cast<int>(Seconds(record.strBeginTime)), static_cast<int>(Seconds(record.strEndTime)), true};
+        Play play{200, static_cast<int>(Seconds(record.strBeginTime)),
+                  static_cast<int>(Seconds(record.strEndTime))};
         QVERIFY(play.iEnd > play.iBegin);
         SinglePlayerDlg dlg;
         {
@@ -387,8 +387,8 @@ private Q_SLOTS:
     void singlePlayerPlaysADeviceRecord()
     {
         const CloudRecordInfo_t& record = m_list.at(1);
-        Play play{201, static_cast<int>(Seconds(record.strBeginTime)), static_cast<int>(Seconds(record.strEndTime)),
-                  false};
+        Play play{201, static_cast<int>(Seconds(record.strBeginTime)),
+                  static_cast<int>(Seconds(record.strEndTime))};
         SinglePlayerDlg dlg;
         {
             Owner owner(m_video);
@@ -410,7 +410,7 @@ private Q_SLOTS:
         for (int cell = 0; cell < 4; ++cell) {
             const CloudRecordInfo_t& record = m_list.at(static_cast<size_t>(cell));
             plays.push_back(Play{350 + cell, static_cast<int>(Seconds(record.strBeginTime)),
-                                 static_cast<int>(Seconds(record.strEndTime)), true});
+                                 static_cast<int>(Seconds(record.strEndTime))});
             owner.OpenMulti(&dlg, cell, plays.back(), record, 1);
         }
         QVideoWindow* grid = dlg.VideoWindow();
@@ -460,7 +460,9 @@ private:
         QVERIFY(ShowsVideo(surface->grab().toImage()));
         dlg.OnBtnPlay();
         QVERIFY(dlg.IsPlaying());
-        // The end of the record (a 20-second clip) shows state 15.
+        // The end of the record (20 minutes: sought to 3 s before it) shows state 15.
+        dlg.OnSeek(play.iEnd - play.iBegin - 3);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg.GetCurrentTime() >= play.iEnd - 5, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(dlg.GetVideoState(), 15, 60000);
         QCOMPARE(owner.Finished(), 1);
         QCOMPARE(surface->Text(), QStringLiteral("Playback finished"));

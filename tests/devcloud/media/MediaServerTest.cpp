@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -253,10 +255,66 @@ TEST_F(MediaServerTest, HlsSegmentsEachHaveTheirOwnIvAndPlay) {
         for (size_t at = 0; at < clear.size(); at += 188)
             ASSERT_EQ(clear[at], '\x47') << "packet at " << at;
     }
+    // FFmpeg plays the playlist from its start and from 19 minutes in (the record lasts 20).
     const std::string url = "http://127.0.0.1:" + std::to_string(s_server->HttpPort()) + base + "index.m3u8";
-    EXPECT_TRUE(ClipCache::RunProgram({VESK_FFMPEG_PROGRAM, "-v", "quiet", "-nostdin", "-xerror", "-headers",
-                                       "X-Stream-Key: Key-9\r\n", "-i", url, "-f", "null", "-"},
-                                      nullptr));
+    for (const char* from : {"0", "1140"}) {
+        SCOPED_TRACE(from);
+        EXPECT_TRUE(ClipCache::RunProgram(
+            {VESK_FFMPEG_PROGRAM, "-v", "quiet", "-nostdin", "-xerror", "-headers", "X-Stream-Key: Key-9\r\n",
+             "-ss", from, "-t", "30", "-i", url, "-f", "null", "-"},
+            nullptr));
+    }
+}
+
+// Cloud and device records last 20 minutes: one long record made once by copying a short clip
+// end to end, small, and served from the disk as it is (whole or in ranges).
+TEST_F(MediaServerTest, RecordsLastTwentyMinutesMadeOnceAndServedFromTheDisk) {
+    ClipCache cache(VESK_MEDIA_CACHE);
+    ClipSet clips;
+    ASSERT_EQ(cache.Ensure(&clips), "");
+    std::error_code ec;
+    const auto made = std::filesystem::last_write_time(clips.strLongRecordMp4, ec);
+    ASSERT_FALSE(ec);
+    const uintmax_t size = std::filesystem::file_size(clips.strLongRecordMp4);
+    EXPECT_LT(size, 40u * 1024 * 1024);
+    ClipSet again;
+    ASSERT_EQ(cache.Ensure(&again), "");
+    EXPECT_EQ(std::filesystem::last_write_time(clips.strLongRecordMp4), made);
+
+    httplib::Client client("127.0.0.1", s_server->HttpPort());
+    auto playlist = client.Get("/media/cloud/OPEN1/1/r20/index.m3u8");
+    ASSERT_TRUE(playlist);
+    ASSERT_EQ(playlist->status, 200);
+    double seconds = 0;
+    std::istringstream lines(playlist->body);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("#EXTINF:", 0) == 0)
+            seconds += std::stod(line.substr(8));
+    }
+    EXPECT_NEAR(seconds, 1200.0, 1.0);
+
+    std::string disk;
+    {
+        std::ifstream in(clips.strLongRecordMp4, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        disk = all.str();
+    }
+    ASSERT_EQ(disk.size(), size);
+    EXPECT_LT(disk.find("moov"), disk.find("mdat"));  // plays while it arrives
+    auto whole = client.Get("/media/device/OPEN1/1_a.mp4");
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->status, 200);
+    EXPECT_TRUE(whole->body == disk);
+    const std::string last = "bytes=" + std::to_string(size - 5000) + "-";
+    for (const char* path : {"/media/device/OPEN1/1_a.mp4", "/media/cloud/OPEN1/1/r20/download"}) {
+        SCOPED_TRACE(path);
+        auto tail = client.Get(path, {{"Range", last}});
+        ASSERT_TRUE(tail);
+        EXPECT_EQ(tail->status, 206);
+        EXPECT_TRUE(tail->body == disk.substr(size - 5000));
+    }
 }
 
 struct StatusCase {

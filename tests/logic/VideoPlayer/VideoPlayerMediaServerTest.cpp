@@ -51,6 +51,10 @@ struct EventLog {
         Of(p)->Add("began:" + std::to_string(iPlayId));
         return 0;
     }
+    static int Time(int iPlayId, int iTime, void* p) {
+        Of(p)->Add("time:" + std::to_string(iPlayId) + ":" + std::to_string(iTime));
+        return 0;
+    }
     static int DownloadState(int64_t iRecordId, int iState, void* p) {
         Of(p)->Add("download:" + std::to_string(iRecordId) + ":" + std::to_string(iState));
         return 0;
@@ -102,6 +106,7 @@ protected:
         m_pVideo->SetPlayerResultCallback(&m_log, &EventLog::Result);
         m_pVideo->SetPlayBeganCallback(&m_log, &EventLog::Began);
         m_pVideo->SetDownloadStateCallback(&m_log, &EventLog::DownloadState);
+        m_pVideo->SetPlayerTimeCallback(&m_log, &EventLog::Time);
     }
     void TearDown() override {
         if (m_pVideo)
@@ -160,6 +165,35 @@ TEST_F(VideoPlayerMediaServerTest, CloudRecordPlaysAndStops) {
     EXPECT_EQ(m_pVideo->Seek(100, 5), 0);  // replays the cloud record from 5 s
     EXPECT_EQ(m_pVideo->Stop(100), 0);
     EXPECT_TRUE(m_pDevice->TakeEvents().empty());  // record plays are not counted
+}
+
+// Positions are seconds from the record's begin for every record play: a cloud record sought
+// 600 s in, and a device record by time started 600 s after its begin (not the epoch).
+TEST_F(VideoPlayerMediaServerTest, RecordPlaysReportSecondsFromTheirBegin) {
+    ASSERT_EQ(m_pVideo->CreatePlayer(100, static_cast<ZROpenSDK_VideoSink*>(&m_sink)), 0);
+    ASSERT_EQ(m_pVideo->StartCloudPlayBack(100, "CAMKEY", 1, 0, "rec1", "/rec1", 0, 0, 1, 1, kStreamKey, 10,
+                                           "", "", 1),
+              0);
+    ASSERT_TRUE(m_log.WaitFor("began:100"));
+    ASSERT_EQ(m_pVideo->Seek(100, 600), 0);
+    EXPECT_TRUE(m_log.WaitFor("time:100:601"));
+    EXPECT_EQ(m_pVideo->Stop(100), 0);
+
+    const int begin = 1700000000;
+    ASSERT_EQ(m_pVideo->CreatePlayer(150, nullptr), 0);
+    ASSERT_EQ(m_pVideo->PlayDevRecordStream(150, "CAMKEY", 1, 0, begin, begin + 1200, 600, 1, kStreamKey, "",
+                                            "", 0),
+              0);
+    EXPECT_TRUE(m_log.WaitFor("time:150:601"));
+    EXPECT_EQ(m_pVideo->Stop(150), 0);
+    std::lock_guard<std::mutex> lock(m_log.mutex);
+    for (const std::string& line : m_log.lines) {
+        if (line.rfind("time:150:", 0) == 0) {
+            const int t = std::stoi(line.substr(9));
+            EXPECT_GE(t, 599) << line;
+            EXPECT_LT(t, 1200) << line;
+        }
+    }
 }
 
 TEST_F(VideoPlayerMediaServerTest, CloudRecordDownloadCompletes) {

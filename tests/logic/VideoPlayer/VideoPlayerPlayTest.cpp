@@ -254,9 +254,16 @@ TEST_F(VideoPlayerPlayTest, StopAndSeekFollowTheRememberedPlay) {
              p->PlayDevRecordStream(4, "SN-A", 2, 1, 100, 200, 0, 0, "psk", "u", "pw", 0);
          },
          {"P1.playCloud(corp-sdk-param,SN-B,3,psk,rid-9,7,2,15)",
-          "P1.playDeviceRecordByUtcTime(corp-sdk-param,SN-A,psk,2,100,200,1,0)"},
-         {"P1.stopCloud()"},
-         {"P1.stopCloud()", "P1.playCloud(corp-sdk-param,SN-B,3,psk,rid-9,30,2,15)"}},
+          "P1.playDeviceRecordByUtcTime(corp-sdk-param,SN-A,psk,2,100,200,0,1,0)"},
+         {"P1.stopDeviceRecord()"},
+         {"P1.seek(30)"}},
+        {"by time from an offset, seeks clamped to the record",
+         [](IVideoPlayer* p) {
+             p->PlayDevRecordStream(4, "SN-A", 2, 1, 100, 200, 250, 0, "psk", "u", "pw", 0);
+         },
+         {"P1.playDeviceRecordByUtcTime(corp-sdk-param,SN-A,psk,2,100,200,99,1,0)"},
+         {"P1.stopDeviceRecord()"},
+         {"P1.seek(30)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
@@ -283,6 +290,24 @@ TEST_F(VideoPlayerPlayTest, StopAndSeekFollowTheRememberedPlay) {
                 s.replace(pos, 2, "40");
         }
         EXPECT_EQ(m_sdk.TakeCalls(), again);
+    }
+}
+
+// Seeks are seconds from the record's begin: never below 0, and a play by time never past its
+// last second.
+TEST_F(VideoPlayerPlayTest, SeeksStayInsideTheRecord) {
+    m_pVideo->CreatePlayer(4, Wnd());
+    m_pVideo->PlayDevRecordStream(4, "SN-A", 2, 1, 1000, 1600, 0, 0, "psk", "u", "pw", 0);
+    m_pVideo->CreatePlayer(5, Wnd());
+    m_pVideo->PlayDevRecord(5, "SN-A", 2, "rec", 1000, 1600, 700, "key", 1);
+    m_sdk.TakeCalls();
+    const std::pair<int, int> seeks[] = {{-3, 0}, {0, 0}, {599, 599}, {600, 599}, {100000, 599}};
+    for (const auto& seek : seeks) {
+        SCOPED_TRACE(seek.first);
+        EXPECT_EQ(m_pVideo->Seek(4, seek.first), 0);
+        EXPECT_EQ(m_pVideo->Seek(5, seek.first), 0);
+        const std::string expected = "seek(" + std::to_string(seek.second) + ")";
+        EXPECT_EQ(m_sdk.TakeCalls(), (Calls{"P1." + expected, "P2." + expected}));
     }
 }
 

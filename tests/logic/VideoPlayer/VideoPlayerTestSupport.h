@@ -78,8 +78,8 @@ public:
         return Call("playDeviceRecord", Text(a), Text(b), Text(c), d, Text(e), f, g, h, i);
     }
     int playDeviceRecordByUtcTime(const char* a, const char* b, const char* c, int d, int e, int f, int g,
-                                  bool h) override {
-        return Call("playDeviceRecordByUtcTime", Text(a), Text(b), Text(c), d, e, f, g, h);
+                                  int h, bool i) override {
+        return Call("playDeviceRecordByUtcTime", Text(a), Text(b), Text(c), d, e, f, g, h, i);
     }
     int playDeviceRecordByFileName(const char* a, const char* b, const char* c, const char* d, int e,
                                    bool f) override {

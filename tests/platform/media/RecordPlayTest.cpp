@@ -66,18 +66,19 @@ TEST_F(RecordPlayTest, PauseHoldsTheCloudPlayAndSpeedShortensIt) {
     ZROpenSDK_VideoPlay player;
     ASSERT_EQ(player.initVideoPlay(102, nullptr), 0);
     player.setPlayerListener(&listener);
-    ASSERT_EQ(player.playCloud("", "DEVKEY", 1, "Key-123", "rec1", 0, 0, 10), 0);
+    ASSERT_EQ(player.playCloud("", "DEVKEY", 1, "Key-123", "rec1", 1180, 0, 10), 0);
     ASSERT_TRUE(listener.Wait([&] { return listener.times.size() >= 2; }, 20000));
     ASSERT_EQ(player.pause(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a position in flight lands
     size_t held = listener.Get(listener.times).size();
     EXPECT_FALSE(listener.Wait([&] { return listener.times.size() > held; }, 1500));
-    // 20 s of record at 16 times the speed: the end comes long before 20 s have passed.
+    // The last 20 s of the 20-minute record at 16 times the speed: the end comes long before
+    // 20 s have passed.
     ASSERT_EQ(player.setPlaySpeed(16.0f), 0);
     ASSERT_EQ(player.resume(), 0);
     EXPECT_TRUE(listener.Wait([&] { return listener.finished; }, 12000));
     auto times = listener.Get(listener.times);
-    EXPECT_GE(times.back(), 18);
+    EXPECT_GE(times.back(), 1198);
 }
 
 TEST_F(RecordPlayTest, CloudPlayWithAWrongKeyReportsTheKeyCode) {
@@ -124,28 +125,57 @@ TEST_F(RecordPlayTest, DeviceRecordPlaysToItsEnd) {
     ZROpenSDK_VideoPlay player;
     ASSERT_EQ(player.initVideoPlay(151, nullptr), 0);
     player.setPlayerListener(&listener);
-    ASSERT_EQ(player.playDeviceRecordByFileName("", "DEVKEY", "Key-123", "1_rec1", 18, false), 0);
+    // The record lasts 20 minutes: from 2 s before its end.
+    ASSERT_EQ(player.playDeviceRecordByFileName("", "DEVKEY", "Key-123", "1_rec1", 1198, false), 0);
     ASSERT_TRUE(listener.Wait([&] { return listener.finished; }, 20000));
     auto times = listener.Get(listener.times);
     ASSERT_FALSE(times.empty());
-    EXPECT_GE(times.front(), 18 - kKeyFrameInterval);
-    EXPECT_LE(times.back(), 20);
+    EXPECT_GE(times.front(), 1198 - kKeyFrameInterval);
+    EXPECT_LE(times.back(), 1200);
     EXPECT_TRUE(listener.Get(listener.began));
 }
 
-TEST_F(RecordPlayTest, DeviceRecordByTimeReportsUtcPositions) {
-    RecordingListener listener;
-    ZROpenSDK_VideoPlay player;
-    ASSERT_EQ(player.initVideoPlay(152, nullptr), 0);
-    player.setPlayerListener(&listener);
+// Plays by time start at their offset, report positions from their begin (not the epoch) and
+// end at their end time, reporting the end; both calls, a whole record and a trimmed one.
+TEST_F(RecordPlayTest, DeviceRecordByTimeStartsAtItsOffsetAndEndsAtItsEnd) {
+    struct Case {
+        const char* name;
+        bool byUtc;
+        int span;    // end - begin
+        int offset;  // where the play starts
+    };
+    const Case cases[] = {{"by time, whole record, 600 s in", true, 1200, 600},
+                          {"by time, trimmed to 6 s", true, 6, 3},
+                          {"time range, trimmed to 5 s", false, 5, 2}};
     const int begin = 1700000000;
-    EXPECT_EQ(player.playDeviceRecordByUtcTime("", "DEVKEY", "Key-123", 1, begin, begin - 1, 0, false), -1);
-    ASSERT_EQ(player.playDeviceRecordByUtcTime("", "DEVKEY", "Key-123", 1, begin, begin + 20, 0, false), 0);
-    ASSERT_TRUE(listener.Wait([&] { return !listener.times.empty(); }));
-    int first = listener.Get(listener.times).front();
-    EXPECT_GE(first, begin);
-    EXPECT_LE(first, begin + kKeyFrameInterval);
-    EXPECT_EQ(player.stopDeviceRecord(), 0);
+    int id = 152;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingListener listener;
+        ZROpenSDK_VideoPlay player;
+        ASSERT_EQ(player.initVideoPlay(id++, nullptr), 0);
+        player.setPlayerListener(&listener);
+        auto play = [&](int end, int offset) {
+            return c.byUtc ? player.playDeviceRecordByUtcTime("", "DEVKEY", "Key-123", 1, begin, end, offset,
+                                                              0, false)
+                           : player.playDeviceRecord("", "DEVKEY", "Key-123", 1, "rec", begin, end, offset,
+                                                     false);
+        };
+        EXPECT_EQ(play(begin - 1, 0), -1);
+        EXPECT_EQ(play(begin + c.span, -1), -1);
+        ASSERT_EQ(play(begin + c.span, c.offset), 0);
+        ASSERT_TRUE(listener.Wait([&] { return !listener.times.empty(); }));
+        const int first = listener.Get(listener.times).front();
+        EXPECT_GE(first, c.offset - kKeyFrameInterval);
+        EXPECT_LE(first, c.offset + kKeyFrameInterval);
+        if (c.span < 60) {
+            ASSERT_TRUE(listener.Wait([&] { return listener.finished; }, 20000));
+            const auto times = listener.Get(listener.times);
+            EXPECT_EQ(times.back(), c.span);
+            EXPECT_TRUE(std::all_of(times.begin(), times.end(), [&](int t) { return t <= c.span; }));
+        }
+        EXPECT_EQ(player.stopDeviceRecord(), 0);
+    }
 }
 
 TEST_F(RecordPlayTest, DownloadEqualsTheServedRecord) {
