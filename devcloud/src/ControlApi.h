@@ -13,6 +13,7 @@
 //   GET  /_control/image-codes/latest  {"imageId", "code", "expireSeconds"} of the image code
 //                                   issued last (404 before the first)
 //   /_control/push...              see PushControl.h
+//   POST /_control/update          see UpdateOffering.h
 // Answers: {"ok": true, ...} with HTTP 200, or {"ok": false, "error": text} with 4xx.
 // Threads: any.
 #include <functional>
@@ -25,6 +26,7 @@
 #include "Journal.h"
 #include "PushControl.h"
 #include "SessionStore.h"
+#include "UpdateOffering.h"
 
 namespace devcloud {
 
@@ -46,6 +48,8 @@ public:
     void SetPushControl(PushControl* push) { m_push = push; }
     // Where GET /_control/image-codes/latest reads; null until set (it then answers 404).
     void SetImageCodes(const ImageCodeStore* codes) { m_imageCodes = codes; }
+    // The offered update (POST /_control/update, see UpdateOffering.h); null until set (404).
+    void SetUpdateOffering(UpdateOffering* updates) { m_updates = updates; }
 
 private:
     std::string m_token;
@@ -54,6 +58,7 @@ private:
     SessionStore& m_sessions;
     PushControl* m_push = nullptr;
     const ImageCodeStore* m_imageCodes = nullptr;
+    UpdateOffering* m_updates = nullptr;
     std::function<vtl::Json::Value()> m_traffic;
 };
 

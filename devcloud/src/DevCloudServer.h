@@ -25,6 +25,7 @@
 #include "ReplayGuard.h"
 #include "RequestVerifier.h"
 #include "SessionStore.h"
+#include "UpdateOffering.h"
 #include "WebRoot.h"
 
 namespace devcloud {
@@ -50,6 +51,10 @@ struct ServerSettings {
     // Wrong passwords in a row (per account and client id) after which a sign-in needs an
     // image code; 0: never.
     int imageCodeAfter = 0;
+    // The update package served at /downloads/<its name> on the HTTPS port and the Ed25519
+    // private key (PEM) that signs the offered version; missing files: no package offered.
+    std::string updatePackageFile;
+    std::string updateKeyFile;
 };
 
 class DevCloudServer {
@@ -74,6 +79,8 @@ private:
     void InstallPictureRoutes(http::GuardedHttpServer& server);
     // GET /files/<id>: the uploaded pictures.
     void InstallFileRoutes(http::GuardedHttpServer& server);
+    // GET /downloads/<name>: the update package (HTTPS port only).
+    void InstallDownloadRoutes(http::GuardedHttpServer& server);
     // Last: every GET path the routes before did not take.
     void InstallWebRoutes(http::GuardedHttpServer& server);
     bool Bind(http::GuardedHttpServer& server, int wanted, int* bound, std::string* error);
@@ -90,6 +97,7 @@ private:
     std::unique_ptr<RequestVerifier> m_verifier;
     std::unique_ptr<ApiRouter> m_router;
     std::unique_ptr<ControlApi> m_control;
+    std::unique_ptr<UpdateOffering> m_updates;
     std::unique_ptr<PushPublisher> m_pushPublisher;
     std::unique_ptr<PushControl> m_pushControl;
     WebRoot m_webRoot;
