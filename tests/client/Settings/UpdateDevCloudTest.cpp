@@ -182,16 +182,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");      // "devcloud", "other" or "none"
         QTest::addColumn<qint64>("maxBytes");  // 0: the program's bound
         QTest::addColumn<bool>("offered");
+        QTest::addColumn<QString>("why");  // a word of the logged reason
         const QString pkg = QStringLiteral("/downloads/VeskPro-update.tar.gz");
-        QTest::newRow("not offered") << R"({"version": "1.0.0"})" << "devcloud" << qint64(0) << false;
+        QTest::newRow("not offered") << R"({"version": "1.0.0"})" << "devcloud" << qint64(0) << false << "";
         QTest::newRow("http") << R"({"url": "http://127.0.0.1:{http})" + pkg + "\"}" << "devcloud" << qint64(0)
-                              << true;
+                              << true << "not https";
         QTest::newRow("another host") << R"({"url": "https://localhost:{https})" + pkg + "\"}" << "devcloud"
-                                      << qint64(0) << true;
-        QTest::newRow("wrong hash") << R"({"tampered": true})" << "devcloud" << qint64(0) << true;
-        QTest::newRow("bad signature") << "{}" << "other" << qint64(0) << true;
-        QTest::newRow("no key") << "{}" << "none" << qint64(0) << true;
-        QTest::newRow("too large") << "{}" << "devcloud" << qint64(64) << true;
+                                      << qint64(0) << true << "configured server";
+        QTest::newRow("wrong hash") << R"({"tampered": true})" << "devcloud" << qint64(0) << true << "SHA-256";
+        QTest::newRow("bad signature") << "{}" << "other" << qint64(0) << true << "signature";
+        QTest::newRow("no key") << "{}" << "none" << qint64(0) << true << "signing key";
+        QTest::newRow("too large") << "{}" << "devcloud" << qint64(64) << true << "larger";
     }
     void refusedPackages()
     {
@@ -199,6 +200,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(qint64, maxBytes);
         QFETCH(bool, offered);
+        QFETCH(QString, why);
         QVERIFY(Offer(R"({"version": "1.5.0", "url": "/downloads/VeskPro-update.tar.gz", "tampered": false})"));
         offer.replace("{http}", QString::number(m_cloud->HttpPort()))
             .replace("{https}", QString::number(m_cloud->HttpsPort()));
@@ -229,7 +231,7 @@ private Q_SLOTS:
             installer.Start(VersionUpdateDlg::OfferedUpdate());
             QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWaitMs);
             QCOMPARE(finished.first().at(0).toBool(), false);
-            QVERIFY(!finished.first().at(1).toString().isEmpty());
+            QVERIFY2(finished.first().at(1).toString().contains(why), qPrintable(finished.first().at(1).toString()));
             QCOMPARE(m_prompts->Toasts().size(), toastsBefore + 1);
             QCOMPARE(m_prompts->Toasts().last().success, false);
         }
