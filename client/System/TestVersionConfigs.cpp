@@ -1,5 +1,6 @@
 #include "System/TestVersionConfigs.h"
 
+#include <QButtonGroup>
 #include <QCoreApplication>
 #include <QPainter>
 
@@ -41,6 +42,15 @@ TestVersionConfigs::TestVersionConfigs(QWidget* parent) : QDlgSkin(parent), ui(n
     connect(ui->btnLoadOnlineSettings, &QPushButton::clicked, this, &TestVersionConfigs::OnLoadOnlineSettings);
     connect(ui->btnCancel, &QPushButton::clicked, this, &TestVersionConfigs::OnCancelClicked);
     connect(ui->btnOk, &QPushButton::clicked, this, &TestVersionConfigs::OnOkClicked);
+
+    // Two choices of their own: Qt would otherwise take all four radio buttons below the dialog
+    // as one exclusive set, and choosing a log level would clear the edition.
+    auto* edition = new QButtonGroup(this);
+    edition->addButton(ui->rbtnNative);
+    edition->addButton(ui->rbtnOverseas);
+    auto* logLevel = new QButtonGroup(this);
+    logLevel->addButton(ui->rbtnAll);
+    logLevel->addButton(ui->rbtnError);
 
     QSystem* system = QSystem::Instance();
     ui->rbtnNative->setEnabled(false);

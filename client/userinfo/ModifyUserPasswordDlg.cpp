@@ -61,16 +61,11 @@ bool HasLongRun(const QString& text)
     return false;
 }
 
-ModifyUserPasswordDlg::WeakList& SharedList(bool* loaded)
+// The list beside the program, read on first use and kept for the run.
+const ModifyUserPasswordDlg::WeakList& ProgramList()
 {
-    static ModifyUserPasswordDlg::WeakList list;
-    static bool read = false;
-    if (loaded)
-        *loaded = read;
-    if (!read) {
-        list = ModifyUserPasswordDlg::LoadWeakList(ModifyUserPasswordDlg::WeakListPath());
-        read = true;
-    }
+    static const ModifyUserPasswordDlg::WeakList list =
+        ModifyUserPasswordDlg::LoadWeakList(ModifyUserPasswordDlg::WeakListPath());
     return list;
 }
 
@@ -106,7 +101,7 @@ const ModifyUserPasswordDlg::WeakList& ModifyUserPasswordDlg::SharedWeakList()
 {
     if (g_bListReplaced)
         return g_replacement;
-    return SharedList(nullptr);
+    return ProgramList();
 }
 
 void ModifyUserPasswordDlg::SetSharedWeakList(const WeakList& list)
