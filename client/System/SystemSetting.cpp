@@ -1,6 +1,5 @@
 #include "System/SystemSetting.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
@@ -8,6 +7,7 @@
 
 #include "Common/AppClock.h"
 #include "Common/DesktopServices.h"
+#include "Common/TranslucentWindow.h"
 #include "Common/ModalPrompts.h"
 #include "Common/QCommon.h"
 #include "MainFrame/AppWindowFactory.h"
@@ -63,13 +63,10 @@ void SystemSetting::Init()
     setModal(true);
     setWindowFlags(windowFlags() | Qt::Dialog);
     SetDrawBorder(false);
-    setAttribute(Qt::WA_TranslucentBackground, true);
+    // Translucent where the desktop composites it (else opaque, without black bands).
+    TranslucentWindow::Apply(this);
 
-    auto* shadow = new QGraphicsDropShadowEffect(ui->wgtCompany);
-    shadow->setOffset(0, 0);
-    shadow->setColor(Qt::black);
-    shadow->setBlurRadius(14);
-    ui->wgtCompany->setGraphicsEffect(shadow);
+    TranslucentWindow::GiveShadow(ui->wgtCompany, 14);
 
     ui->btnClose->setText(QString(QChar(0xE696)));
     ui->labLogo->setPixmap(QPixmap(QStringLiteral("./Skin/theme1/main/Tarvolin.ico"))

@@ -1,7 +1,6 @@
 #include "System/VersionUpdateDlg.h"
 
 #include <QGuiApplication>
-#include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPushButton>
@@ -9,6 +8,7 @@
 #include <QTextEdit>
 
 #include "Common/DesktopServices.h"
+#include "Common/TranslucentWindow.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "System/QSystem.h"
 #include "System/UpdateInstaller.h"
@@ -49,13 +49,10 @@ VersionUpdateDlg::VersionUpdateDlg(QWidget* parent) : QDialog(parent), ui(new Ui
     ui->setupUi(this);
     setModal(true);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Dialog);
-    setAttribute(Qt::WA_TranslucentBackground, true);
+    // Translucent where the desktop composites it (else opaque, without black bands).
+    TranslucentWindow::Apply(this);
 
-    auto* shadow = new QGraphicsDropShadowEffect(ui->wgtBG);
-    shadow->setOffset(0, 0);
-    shadow->setColor(Qt::black);
-    shadow->setBlurRadius(14);
-    ui->wgtBG->setGraphicsEffect(shadow);
+    TranslucentWindow::GiveShadow(ui->wgtBG, 14);
 
     ui->labTitle->setText(tr("Find new version"));
     ui->btnVersionUpdate->setText(tr("Update version"));

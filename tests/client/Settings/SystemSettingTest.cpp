@@ -2,10 +2,15 @@
 // and there is a dialog to show), the links through the desktop's URL opener, the feedback
 // answer's toast (delivered from the fake's own thread), and the hidden entry to the test
 // configuration on the hand-moved clock.
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextEdit>
 
 #include "Common/QCommon.h"
 #include "MainFrame/AppWindowFactory.h"
@@ -176,6 +181,45 @@ private Q_SLOTS:
         QCOMPARE(f.prompts.Toasts().first().startY, -1);
     }
 
+    // The slots without a control, run by their names: the feedback goes to the user manager
+    // only when its dialog was accepted; the bare update view asks nothing.
+    void feedbackIsSentWhenAccepted_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("accepted") << int(QDialog::Accepted);
+        QTest::newRow("cancelled") << int(QDialog::Rejected);
+    }
+    void feedbackIsSentWhenAccepted()
+    {
+        QFETCH(int, answer);
+        Fixture f;
+        SystemSetting dialog(nullptr);
+        f.prompts.ExpectExec(QStringLiteral("FeedbackDlg"), answer, [](QDialog* feedback) {
+            feedback->findChild<QTextEdit*>("edtFeedback")->setPlainText(QStringLiteral(" 很好 "));
+            feedback->findChild<QLineEdit*>("edtEmail")->setText(QStringLiteral("a@b.cd"));
+        });
+        QVERIFY(QMetaObject::invokeMethod(&dialog, "OnBtnFeedback"));
+        QCOMPARE(f.prompts.Pending(), 0);
+        const std::vector<FakeCall> calls = f.logic.User().Core().Calls("Suggest");
+        QCOMPARE(int(calls.size()), answer == QDialog::Accepted ? 1 : 0);
+        if (!calls.empty())
+            QCOMPARE(QString::fromStdString(calls.front().args), QStringLiteral(" 很好 |a@b.cd"));
+    }
+
+    void bareUpdateViewAsksNothing()
+    {
+        Fixture f;
+        SystemSetting dialog(nullptr);
+        bool notesHidden = false;
+        f.prompts.ExpectExec(QStringLiteral("VersionUpdateDlg"), QDialog::Rejected, [&notesHidden](QDialog* view) {
+            notesHidden = view->findChild<QTextEdit*>("textEdit")->isHidden();
+        });
+        QVERIFY(QMetaObject::invokeMethod(&dialog, "OnBtnVersionIntroduce"));
+        QCOMPARE(f.prompts.Pending(), 0);
+        QVERIFY(notesHidden);
+        QCOMPARE(f.logic.User().Core().CallCount("GetLatestVersion"), 0);
+    }
+
     void cloudDecodeAnswersAreRelayed()
     {
         Fixture f;
@@ -260,6 +304,12 @@ private Q_SLOTS:
     void dialogsDrawTheirPanels()
     {
         Fixture f("2.3.4");
+        // For a look with the program's sheet and icon font (both optional).
+        QFile sheet(qEnvironmentVariable("VESK_TEST_QSS"));
+        if (sheet.open(QIODevice::ReadOnly))
+            qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        if (qEnvironmentVariableIsSet("VESK_TEST_FONT"))
+            QFontDatabase::addApplicationFont(qEnvironmentVariable("VESK_TEST_FONT"));
         SystemSetting about(nullptr);
         VersionUpdateDlg update(nullptr);
         for (QWidget* dialog : {static_cast<QWidget*>(&about), static_cast<QWidget*>(&update)}) {
@@ -274,6 +324,7 @@ private Q_SLOTS:
             QVERIFY(panel);
             QCOMPARE(panel->geometry(), QRect(QPoint(10, 10), dialog->size() - QSize(20, 20)));
         }
+        qApp->setStyleSheet(QString());
     }
 
     void hiddenEntryNeedsATestBuildAndTheRightButton()
