@@ -2,8 +2,9 @@
 # Sets up, builds, then runs the whole system on this machine: the MQTT push broker and the
 # local cloud service with the demo data and its media server in the background, and VeskPro
 # in the foreground with its data in build/run-data, talking to that local cloud.
-# Without a display VeskPro runs under a private Xvfb: the script waits for its sign-in window,
-# saves a screenshot into a folder it prints, and ends everything.
+# Without a display VeskPro runs under a private Xvfb, driven by VeskProDriver: it signs in on
+# the demo account, saves screenshots of the sign-in and main windows into a folder it prints,
+# and ends everything.
 # Ctrl-C (or closing VeskPro) stops all of it.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -104,7 +105,9 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exit 0
 fi
 
-# Headless: a private X server, VeskPro on it, a screenshot of the sign-in window.
+# Headless: a private X server and the program on it, worked by VeskProDriver (the program's
+# own start-up with its widgets driven by object name): it signs in on the demo account, waits
+# for the main window and saves screenshots of both windows. More steps can be added to STEPS.
 Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$RUN_DIR/xvfb.display" >"$RUN_DIR/xvfb.log" 2>&1 &
 PIDS+=($!)
 for _ in $(seq 1 100); do
@@ -116,30 +119,25 @@ DISPLAY_NUMBER=$(head -n1 "$RUN_DIR/xvfb.display" 2>/dev/null || true)
 export DISPLAY=":$DISPLAY_NUMBER"
 export QT_QPA_PLATFORM=xcb
 
-LOG_FILE="$DATA_DIR/log/veskPro.log"
-LOG_LINES=0
-[ -f "$LOG_FILE" ] && LOG_LINES=$(wc -l < "$LOG_FILE")
-"$BIN/VeskPro" >"$RUN_DIR/veskpro.out" 2>"$RUN_DIR/veskpro.err" &
-VESKPRO_PID=$!
-PIDS+=($VESKPRO_PID)
-shown=""
-for _ in $(seq 1 600); do
-  # The notice is a level-4 line of the program's log (on stderr until the log file is set).
-  if grep -q " 4 .*sign-in window shown" "$RUN_DIR/veskpro.err" 2>/dev/null ||
-     { [ -f "$LOG_FILE" ] && tail -n "+$((LOG_LINES + 1))" "$LOG_FILE" | grep -q " 4 .*sign-in window shown"; }; then
-    shown=yes
-    break
-  fi
-  kill -0 "$VESKPRO_PID" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$shown" ]; then
-  cat "$RUN_DIR/veskpro.err" >&2
-  echo "run: VeskPro did not show its sign-in window" >&2
-  exit 1
-fi
+# The demo account of devcloud's fixture; its password goes to the driver in a private file.
+DEMO_ACCOUNT=$(python3 - "$ROOT/devcloud/fixtures/demo.json" "$RUN_DIR/demo-password" <<'PY'
+import json, os, sys
+fixture = json.load(open(sys.argv[1], encoding="utf-8"))
+account = next(a for a in fixture["accounts"] if a["account"] == fixture["demoAccount"])
+fd = os.open(sys.argv[2], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+with os.fdopen(fd, "w", encoding="utf-8") as f:
+    f.write(account["password"] + "\n")
+print(account["account"])
+PY
+)
 SHOTS="$ROOT/build/run-shots/$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$SHOTS"
-sleep 0.5  # let the first frame settle after the window is mapped
-ffmpeg -loglevel error -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$SHOTS/sign-in.png"
+STEPS="sign-in-window,shot:sign-in,sign-in,main-window,tiles,shot:main-window,quit"
+if ! "$BIN/VeskProDriver" --drive="$STEPS" --account="$DEMO_ACCOUNT" --password-file="$RUN_DIR/demo-password" \
+       --shots="$SHOTS" >"$RUN_DIR/driver.out" 2>"$RUN_DIR/driver.err"; then
+  cat "$RUN_DIR/driver.out" "$RUN_DIR/driver.err" >&2
+  echo "run: the program did not get through: $STEPS" >&2
+  exit 1
+fi
+grep "^driver: " "$RUN_DIR/driver.out"
 echo "run: screenshots in $SHOTS"

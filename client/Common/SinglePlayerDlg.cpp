@@ -2,7 +2,6 @@
 
 #include <QBitmap>
 #include <QCursor>
-#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -12,14 +11,13 @@
 #include <QToolButton>
 
 #include "Common/MessageTip.h"
-#include "Common/Notify/MessageInfo.h"
 #include "Common/PlayBackSpeed.h"
 #include "Common/SpeedPopupPlacement.h"
 #include "Common/PlayerDialogParts.h"
 #include "Common/ProgressBar.h"
 #include "Common/QCommon.h"
 #include "Common/SingleVideoWidget.h"
-#include "Common/ToastParam.h"
+#include "Common/StorageChecks.h"
 #include "MainFrame/IMainWindow.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "System/QSystem.h"
@@ -363,11 +361,8 @@ void SinglePlayerDlg::OnBtnSound()
 
 void SinglePlayerDlg::OnBtnCapture()
 {
-    if (QDir(QSystem::Instance()->strCurCapPath).exists()) {
+    if (StorageChecks::FolderReady(QSystem::Instance()->strCurCapPath, this, tr("Storage path is not existed")))
         emit SignalCapture();
-        return;
-    }
-    QCommon::ShowToast(ToastParam_t{this, tr("Storage path is not existed"), false, -1, -1});
 }
 
 void SinglePlayerDlg::OnBtnRecord()
@@ -377,18 +372,8 @@ void SinglePlayerDlg::OnBtnRecord()
         emit SignalRecord(false);
         return;
     }
-    const QString folder = QSystem::Instance()->strCurRecPath;
-    if (!QDir(folder).exists()) {
-        QCommon::ShowToast(ToastParam_t{this, tr("Storage path is not existed"), false, -1, -1});
-        ui->btnRecord->setChecked(false);
-        return;
-    }
-    if (QCommon::IsDiskSpaceLow(folder)) {
-        MessageInfo_t notice;
-        notice.iMsgKind = 0;
-        notice.strText = tr("The disk is insufficient, you need to free space!");
-        notice.bLongText = true;
-        theClientApp.AddNotifyMessage(notice, -1);
+    if (!StorageChecks::RecordingMayStart(QSystem::Instance()->strCurRecPath, this, tr("Storage path is not existed"),
+                                          tr("The disk is insufficient, you need to free space!"))) {
         ui->btnRecord->setChecked(false);
         return;
     }

@@ -115,6 +115,9 @@ public:
     bool m_bLogReport = false;
     bool m_bRestart = false;
     bool m_bTalking = false;
+    // The live view's name of the same flag: true exactly while some live window talks (the
+    // live play engine keeps it, RealPlayFunction::UpdateTalkingFlag).
+    bool& m_bRealTalking = m_bTalking;
     QString m_strStorageBuyUrl;
     QString m_strWindowBuyUrl;
     std::map<std::string, std::string> m_mapH5Pages;

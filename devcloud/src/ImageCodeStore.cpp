@@ -8,12 +8,15 @@
 
 namespace devcloud {
 
+// Absolute text coordinates: SVG Tiny renderers (the program's among them) take no percentages
+// there and would put the digits outside the picture.
 std::string ImageCodeSvg(const std::string& code, int width, int height) {
     const int w = std::clamp(width, 40, 1000);
     const int h = std::clamp(height, 16, 500);
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) + "\" height=\"" +
            std::to_string(h) +
-           "\"><rect width=\"100%\" height=\"100%\" fill=\"#eef\"/><text x=\"50%\" y=\"70%\" " +
+           "\"><rect width=\"100%\" height=\"100%\" fill=\"#eef\"/><text x=\"" + std::to_string(w / 2) +
+           "\" y=\"" + std::to_string(h * 7 / 10) + "\" " +
            "font-size=\"" + std::to_string(h * 2 / 3) +
            "\" text-anchor=\"middle\" font-family=\"monospace\">" + code + "</text></svg>";
 }

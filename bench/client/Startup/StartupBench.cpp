@@ -12,17 +12,16 @@
 #include <signal.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "DesktopSession.h"
 #include "SignInNotice.h"
 
 namespace {
@@ -102,35 +101,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 10;
 
-    QTemporaryDir root;
-    if (!root.isValid())
-        return 1;
-    QProcess xvfb;
-    xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
-    if (!xvfb.waitForReadyRead(20000)) {
-        std::fprintf(stderr, "Xvfb did not start\n");
+    DesktopSession session;
+    if (!session.Ready()) {
+        std::fprintf(stderr, "%s\n", session.Error().toUtf8().constData());
         return 1;
     }
-    const QString display = QStringLiteral(":") + QString::fromLatin1(xvfb.readAllStandardOutput()).trimmed();
-    QProcess bus;
-    bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-    QString busAddress;
-    if (bus.waitForReadyRead(20000))
-        busAddress = QString::fromLatin1(bus.readLine()).trimmed();
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* sub : {"home", "data", "tmp", "run"})
-        QDir(root.path()).mkpath(sub);
-    QFile::setPermissions(root.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert("HOME", root.path() + "/home");
-    env.insert("VESKPRO_DATA_DIR", root.path() + "/data");
-    env.insert("TMPDIR", root.path() + "/tmp");
-    env.insert("XDG_RUNTIME_DIR", root.path() + "/run");
-    env.insert("DISPLAY", display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    if (!busAddress.isEmpty())
-        env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
-    const QString logFile = root.path() + "/data/log/veskPro.log";
+    const QProcessEnvironment& env = session.Environment();
+    const QString logFile = session.DataDir() + "/log/veskPro.log";
 
     int status = 0;
     if (OneStart(env, logFile).wallMs < 0) {  // warm-up: the data folder is made, the caches filled
@@ -155,9 +132,5 @@ int main(int argc, char** argv)
             std::printf("startup to sign-in window cpu median ms: %lld\n", static_cast<long long>(Median(cpu)));
         }
     }
-    bus.terminate();
-    bus.waitForFinished(10000);
-    xvfb.terminate();
-    xvfb.waitForFinished(10000);
     return status;
 }

@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <cstdio>
+#include <utility>
 
+#include "Common/ModalPrompts.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "System/CloudDecodeConfirmDlg.h"
 #include "System/FeedbackDlg.h"
@@ -25,6 +27,20 @@
 namespace {
 
 QString g_out;
+
+// Answers the file chooser with one picture; nothing else is asked here.
+class ChooserAnswer : public ModalPrompts::Presenter {
+public:
+    explicit ChooserAnswer(QString path) : m_path(std::move(path)) {}
+    int ShowMsgBox(QWidget*, const QString&, int, int) override { return ModalPrompts::kAccepted; }
+    void ShowToast(const ToastParam_t&) override {}
+    int Exec(QDialog*) override { return 0; }
+    QString ChooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override { return m_path; }
+    QString ChooseFolder(QWidget*, const QString&, const QString&) override { return QString(); }
+
+private:
+    QString m_path;
+};
 
 void Save(QWidget* widget, const QString& name)
 {
@@ -86,7 +102,10 @@ int main(int argc, char** argv)
         for (int x = 0; x < wide.width(); ++x)
             wide.setPixelColor(x, y, QColor(40 + x / 4, 90 + y / 3, 200));
     wide.save(sample);
-    picture.SelectArea()->LoadPicture(sample);
+    ChooserAnswer chooser(sample);
+    ModalPrompts::Presenter* previous = ModalPrompts::Install(&chooser);
+    picture.SelectArea()->SelectPicture();
+    ModalPrompts::Install(previous);
     Save(&picture, QStringLiteral("ModifyUserImageDlg-framing"));
     return 0;
 }

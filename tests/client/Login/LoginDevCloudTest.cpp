@@ -4,9 +4,7 @@
 // come back after UnInstance.
 #include <QCheckBox>
 
-#include "Common/QCommon.h"
-#include "DevCloudFixture.h"
-#include "LoginFixture.h"
+#include "LoginCloudFixture.h"
 #include "MainFrame/ILogicAccess.h"
 #include "MainFrame/LoginDlg.h"
 #include "MainFrame/LoginIdentity.h"
@@ -18,19 +16,11 @@ class LoginDevCloudTest : public QObject {
 private Q_SLOTS:
     void demoAccountSignsInAfterAWrongPassword()
     {
-        devcloudtest::DevCloudFixture cloud(devcloudtest::DevCloudFixture::SignInArgs());
-        QVERIFY2(cloud.Started(), cloud.StartError().c_str());
-        SettingsSandbox sandbox;
-        QDir().mkpath(sandbox.PublicDir());
-        sandbox.WritePublicFile("Settings.ini", QByteArray("[Domain]\nServerAddress=127.0.0.1\nServerPort=") +
-                                                    QByteArray::number(cloud.HttpPort()) + "\nHttps=0\n");
-        SettingsSandbox::ReloadSettings();
-        ResetClientApp();
-        desktop::MachineIdDouble machine("0123456789abcdef0123456789abcdef");
-        desktop::MachineId* previousId = DesktopServices::Install(&machine);
-        PromptAnswerer prompts;
-        QCOMPARE(theClientApp.InitLogic(), 0);
-        QCommon::Instance()->RegisterObservers();
+        LoginCloudFixture f;
+        QVERIFY2(f.Ready(), f.Error());
+        devcloudtest::DevCloudFixture& cloud = f.cloud;
+        SettingsSandbox& sandbox = f.sandbox;
+        PromptAnswerer& prompts = *f.prompts;
 
         const QString account = QString::fromStdString(cloud.DemoAccount());
         const QString password = QString::fromStdString(cloud.DemoPassword());
@@ -79,9 +69,7 @@ private Q_SLOTS:
         QCOMPARE(Mode(file), 0600);
         QVERIFY(!sandbox.ReadPublicFile("SystemConfig.ini").contains(password.toUtf8()));
 
-        QCOMPARE(theClientApp.UnInit(), 0);
-        DesktopServices::Install(previousId);
-        ResetClientApp();
+        QCOMPARE(f.ShutDown(), 0);
         QCOMPARE(prompts.Unexpected(), QStringList());
     }
 };

@@ -3,18 +3,24 @@
 // demo organisation current and stored and its tiles on the workbench; the monitor tile opens
 // the monitor tab, whose live placeholder's tree lists the organisation's departments; a switch
 // to the second organisation, confirmed, closes the tabs, shows that organisation's tiles and
-// reloads the trees;
-// the close signs out at devcloud and leaves the event loop with 0.
+// reloads the trees, and the push registrations of the old organisation are cleaned before the
+// organisation-wide one of the new organisation is set (the MQTT broker is up, so the program's
+// push client is connected and its registrations reach devcloud's journal); an avatar uploaded
+// through the title bar shows at once; the close signs out at devcloud and leaves the event loop
+// with 0; at the next sign-in the cloud names the uploaded avatar and a title bar shows it.
 //
 // The steps run in order on one session: the library object cannot come back after
 // UnInstance, so the slots share the cloud, the settings and the window.
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+
 
 #include "Common/DeviceListPanel/DeviceListPanel.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
@@ -22,11 +28,13 @@
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
 #include "DevCloudFixture.h"
 #include "MainFrame/CorpListDlg.h"
+#include "MainFrame/LoginDlg.h"
 #include "MainFrame/OperatePlatform/AppListView.h"
 #include "MainFrame/OperatePlatform/ModuleItem.h"
 #include "MainFrame/OperatePlatform/OperatePlatform.h"
 #include "MainFrame/TitleBarWidget.h"
 #include "MainWindowFixture.h"
+#include "CloudWithBroker.h"
 #include "Monitor/Monitor.h"
 #include "Monitor/Placeholders/LivePlaceholder.h"
 #include "Monitor/Placeholders/PendingPageView.h"
@@ -93,6 +101,20 @@ QStringList Operations(devcloudtest::DevCloudFixture& cloud)
     return out;
 }
 
+// The push registrations in the journal, in order: "Set <pushParam>" and "Clean <pushParam>".
+QStringList PushRegistrations(devcloudtest::DevCloudFixture& cloud)
+{
+    QStringList out;
+    for (const devcloudtest::DevCloudCall& call : cloud.Journal()) {
+        const QString param = QString::fromStdString(call.body["pushParam"].asString());
+        if (call.operation == "SetPushConfig")
+            out << QStringLiteral("Set ") + param;
+        else if (call.operation == "CleanPushConfig")
+            out << QStringLiteral("Clean ") + param;
+    }
+    return out;
+}
+
 }  // namespace
 
 class MainWindowDevCloudTest : public QObject {
@@ -101,15 +123,32 @@ private Q_SLOTS:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-        m_cloud = std::make_unique<devcloudtest::DevCloudFixture>(devcloudtest::DevCloudFixture::SignInArgs());
-        QVERIFY2(m_cloud->Started(), m_cloud->StartError().c_str());
+        m_machineId = DesktopServices::Install(&m_machine);
+        // The program's push client connects to devcloud's broker, so its registrations reach
+        // devcloud's journal.
+        m_pushed = std::make_unique<CloudWithBroker>(devcloudtest::DevCloudFixture::SignInArgs());
+        QVERIFY2(m_pushed->Started(), m_pushed->Error());
+        m_cloud = &m_pushed->Cloud();
         m_sandbox = std::make_unique<SettingsSandbox>();
         QDir().mkpath(m_sandbox->PublicDir());
         m_sandbox->WritePublicFile("Settings.ini", QByteArray("[Domain]\nServerAddress=127.0.0.1\nServerPort=") +
                                                        QByteArray::number(m_cloud->HttpPort()) + "\nHttps=0\n");
         SettingsSandbox::ReloadSettings();
+        // The title bar's avatar mask, as the program's pictures have it: opaque corners around a
+        // clear round middle.
+        QImage mask(30, 30, QImage::Format_ARGB32);
+        mask.fill(Qt::white);
+        {
+            QPainter painter(&mask);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setCompositionMode(QPainter::CompositionMode_Clear);
+            painter.setBrush(Qt::black);
+            painter.drawEllipse(mask.rect());
+        }
+        const QString skin = m_sandbox->ProgramDir() + QStringLiteral("/Skin/theme1/common");
+        QVERIFY(QDir().mkpath(skin));
+        QVERIFY(mask.save(skin + QStringLiteral("/mask.png"), "PNG"));
         ResetClientApp();
-        m_previousId = DesktopServices::Install(&m_machine);
         m_previousPages = MonitorPageFactory::Install(&m_pages);
         m_previousStacking = desktop::WindowStacking::Install(&m_stacking);
         m_previousTray = desktop::SystemTrayMaker::Install(&m_trays);
@@ -126,9 +165,10 @@ private Q_SLOTS:
         desktop::SystemTrayMaker::Install(m_previousTray);
         desktop::WindowStacking::Install(m_previousStacking);
         MonitorPageFactory::Install(m_previousPages);
-        DesktopServices::Install(m_previousId);
+        DesktopServices::Install(m_machineId);
         m_sandbox.reset();
-        m_cloud.reset();
+        m_cloud = nullptr;
+        m_pushed.reset();
     }
 
     // The demo account signs in through the sign-in dialog; the main window shows the demo
@@ -196,6 +236,12 @@ private Q_SLOTS:
         GroupTreeView* tree = live->View()->Panel()->MainTree()->View();
         QTRY_COMPARE_WITH_TIMEOUT(DepartmentNames(tree->model()),
                                   (QStringList{"Head office", "Loading dock", "Lobby", "Warehouse"}), kWaitMs);
+
+        // Once the push client is connected, the organisation-wide registration and the
+        // monitor's own are at devcloud (whichever came first, the connection or the tab).
+        QTRY_VERIFY_WITH_TIMEOUT(PushRegistrations(*m_cloud).contains(QStringLiteral("Set demo-push-param")), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(PushRegistrations(*m_cloud).contains(QStringLiteral("Set 1:demo-push-param")),
+                                 kWaitMs);
     }
 
     // Switching to the second organisation with the tab open asks first; confirmed, the tabs
@@ -208,6 +254,7 @@ private Q_SLOTS:
         QVERIFY(list);
         const QList<QListWidgetItem*> found = list->List()->findItems(QStringLiteral("Corner Shops"), Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
+        QVERIFY(m_cloud->ClearJournal());
         m_prompts->ExpectMsgBox(QStringLiteral("Whether switch to Corner Shops?"), ModalPrompts::kAccepted);
         list->OnItemDoubleClicked(found.first());
         QCOMPARE(m_prompts->Pending(), 0);
@@ -227,6 +274,30 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_window->MonitorPage()->RefreshState(), int(Monitor::kStateLoaded), kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(DepartmentNames(live->View()->Panel()->MainTree()->View()->model()),
                                   QStringList{"Corner Shops"}, kWaitMs);
+        // The old organisation's registrations went (the monitor's, then the organisation-wide
+        // one) before the new organisation-wide one was set.
+        QTRY_COMPARE_WITH_TIMEOUT(PushRegistrations(*m_cloud),
+                                  (QStringList{"Clean 1:demo-push-param", "Clean demo-push-param",
+                                               "Set shops-push-param"}),
+                                  kWaitMs);
+    }
+
+    // A new avatar goes up through the title bar (the cropped file it is handed) and shows at once.
+    void anAvatarIsUploaded()
+    {
+        QVERIFY(m_window);
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(kAvatarColour);
+        const QString path = m_files.filePath(QStringLiteral("avatar.png"));
+        QVERIFY(picture.save(path, "PNG"));
+        const int toasts = m_prompts->Toasts().size();
+        m_window->m_pTitleBarWidget->OnModifyAvatar(path);
+        QTRY_COMPARE_WITH_TIMEOUT(m_prompts->Toasts().size(), toasts + 1, kWaitMs);
+        QCOMPARE(m_prompts->Toasts().last().text, QStringLiteral("Success to modify the usericon of user!"));
+        QCOMPARE(m_window->m_pTitleBarWidget->UserImagePath(), path);
+        const QStringList operations = Operations(*m_cloud);
+        QVERIFY2(operations.contains(QStringLiteral("UploadFile")) && operations.contains(QStringLiteral("ModifyUserInfo")),
+                 qPrintable(operations.join(' ')));
     }
 
     // The close signs out at devcloud and leaves the event loop with 0.
@@ -242,12 +313,52 @@ private Q_SLOTS:
         QVERIFY(Operations(*m_cloud).contains(QStringLiteral("Logout")));
     }
 
+    // At the next sign-in the cloud names the uploaded picture as the account's avatar: a new
+    // title bar fetches it and paints it, masked round, on its account button.
+    void theUploadedAvatarShowsAtTheNextSignIn()
+    {
+        QVERIFY(m_window);
+        QVERIFY(!m_window->isVisible());
+        theClientApp.m_strIconUrl.clear();
+        bool accepted = false;
+        {
+            LoginDlg dialog(nullptr);
+            Child<QLineEdit>(&dialog, "leUser")->setText(QString::fromStdString(m_cloud->DemoAccount()));
+            Child<QLineEdit>(&dialog, "lePwd")->setText(QString::fromStdString(m_cloud->DemoPassword()));
+            Child<QPushButton>(&dialog, "btnLogin")->click();
+            accepted = QTest::qWaitFor([&dialog] { return dialog.result() == QDialog::Accepted; }, kWaitMs);
+        }
+        QVERIFY(accepted);
+        QVERIFY2(theClientApp.m_strIconUrl.contains(QLatin1String("/files/")), qPrintable(theClientApp.m_strIconUrl));
+
+        QWidget background;
+        background.resize(1200, 60);
+        auto* bar = new TitleBarWidget(&background);
+        bar->resize(1200, 60);
+        background.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->UserImagePath().isEmpty(), kWaitMs);
+        QCOMPARE(QImage(bar->UserImagePath()).pixelColor(32, 32), kAvatarColour);
+        auto* button = Child<QPushButton>(bar, "btnUser");
+        const QImage shown = button->grab().toImage();
+        QVERIFY(!shown.isNull());
+        // The middle shows the picture; the mask covers the corner outside the round.
+        const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        QVERIFY2(qAbs(middle.red() - kAvatarColour.red()) < 16 && qAbs(middle.green() - kAvatarColour.green()) < 16 &&
+                     qAbs(middle.blue() - kAvatarColour.blue()) < 16,
+                 qPrintable(middle.name()));
+        QCOMPARE(shown.pixelColor(0, 0), QColor(Qt::white));
+    }
+
 private:
-    std::unique_ptr<devcloudtest::DevCloudFixture> m_cloud;
+    static inline const QColor kAvatarColour{200, 30, 60};
+
+    std::unique_ptr<CloudWithBroker> m_pushed;
+    devcloudtest::DevCloudFixture* m_cloud = nullptr;
     std::unique_ptr<SettingsSandbox> m_sandbox;
     std::unique_ptr<PromptAnswerer> m_prompts;
     desktop::MachineIdDouble m_machine{QStringLiteral("0123456789abcdef0123456789abcdef")};
-    desktop::MachineId* m_previousId = nullptr;
+    desktop::MachineId* m_machineId = nullptr;
+    QTemporaryDir m_files;
     PlaceholderPages m_pages;
     MonitorPageFactory* m_previousPages = nullptr;
     desktop::WindowStackingDouble m_stacking;

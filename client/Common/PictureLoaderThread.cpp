@@ -1,0 +1,155 @@
+#include "Common/PictureLoaderThread.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include "vtl/DPrintLog.h"
+
+PictureLoaderThread::PictureLoaderThread(const Options& options, QObject* parent)
+    : QThread(parent), m_options(options)
+{
+    QImage placeholder(m_options.placeholderPath);
+    if (!placeholder.isNull())
+        m_defaultImage = placeholder.scaled(m_options.placeholderSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    m_selectImage.load(QStringLiteral("./Skin/theme1/common/item_select.png"));
+    if (m_selectImage.isNull())
+        VTL_LOG("PictureLoaderThread::PictureLoaderThread", 6, "Load select image error");
+    m_lockStrip.load(QStringLiteral("./Skin/theme1/realplay/video_lock_s.png"));
+    m_replayStrip.load(QStringLiteral("./Skin/theme1/realplay/video_replay_s.png"));
+}
+
+PictureLoaderThread::~PictureLoaderThread()
+{
+    if (isRunning()) {
+        StopThread();
+        wait();
+    }
+}
+
+void PictureLoaderThread::StartThread()
+{
+    m_bRunning = true;
+    start(QThread::InheritPriority);
+}
+
+void PictureLoaderThread::StopThread()
+{
+    quit();
+    m_bRunning = false;
+}
+
+void PictureLoaderThread::AddLoadTask(ImageLoadInfo_t info)
+{
+    vtl::DMutexGuard lock(m_queueMutex);
+    m_queue.append(std::move(info));
+}
+
+void PictureLoaderThread::ClearLoadTasks()
+{
+    vtl::DMutexGuard lock(m_queueMutex);
+    m_queue.clear();
+    m_bAbort = true;
+}
+
+void PictureLoaderThread::ClearImageCache()
+{
+    vtl::DMutexGuard lock(m_cacheMutex);
+    m_cache.clear();
+}
+
+bool PictureLoaderThread::IsImageLoaded(const QString& url) const
+{
+    vtl::DMutexGuard lock(m_cacheMutex);
+    for (const auto& entry : m_cache) {
+        if (entry.first == url)
+            return true;
+    }
+    return false;
+}
+
+QImage PictureLoaderThread::GetImage(const QString& url) const
+{
+    {
+        vtl::DMutexGuard lock(m_cacheMutex);
+        for (const auto& entry : m_cache) {
+            if (entry.first == url)
+                return entry.second;
+        }
+    }
+    return m_defaultImage;
+}
+
+QImage PictureLoaderThread::GetLockImage(int i) const
+{
+    return m_lockStrip.copy(kFrame * i, 0, kFrame, kFrame);
+}
+
+QImage PictureLoaderThread::GetReplayImage(int i) const
+{
+    return m_replayStrip.copy(kFrame * i, 0, kFrame, kFrame);
+}
+
+int PictureLoaderThread::CacheSize() const
+{
+    vtl::DMutexGuard lock(m_cacheMutex);
+    return m_cache.size();
+}
+
+int PictureLoaderThread::QueueSize() const
+{
+    vtl::DMutexGuard lock(m_queueMutex);
+    return m_queue.size();
+}
+
+void PictureLoaderThread::Cache(const QString& url, const QImage& image)
+{
+    vtl::DMutexGuard lock(m_cacheMutex);
+    while (!m_cache.isEmpty() && m_cache.size() >= m_options.cacheCapacity)
+        m_cache.removeFirst();
+    if (m_options.cacheCapacity > 0)
+        m_cache.append(qMakePair(url, image));
+}
+
+void PictureLoaderThread::LoadOne(const ImageLoadInfo_t& info, bool& dropBatch)
+{
+    if (IsImageLoaded(info.strUrl))
+        return;
+    QFile file(info.strFilePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray base64 = file.readAll().toBase64();
+    file.close();
+    const Decryption decrypted = Decrypt(info, base64.toStdString());
+    if (decrypted.dropBatch) {
+        dropBatch = true;
+        return;
+    }
+    if (decrypted.result == 0) {
+        const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(decrypted.plain));
+        const QImage image = QImage::fromData(bytes);
+        if (!image.isNull())
+            Cache(info.strUrl, image);
+    }
+    emit SignalLoadImageFinished(info.strUrl, decrypted.result);
+}
+
+void PictureLoaderThread::run()
+{
+    while (m_bRunning) {
+        QVector<ImageLoadInfo_t> batch;
+        {
+            vtl::DMutexGuard lock(m_queueMutex);
+            batch.swap(m_queue);
+            m_bAbort = false;
+        }
+        for (const ImageLoadInfo_t& info : batch) {
+            if (m_bAbort || !m_bRunning)
+                break;
+            bool dropBatch = false;
+            LoadOne(info, dropBatch);
+            if (dropBatch)
+                break;
+        }
+        QThread::msleep(10);
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The checks made before a capture or a recording is asked for: the account's folder must exist
+// (else a failure toast), and a recording starts only with enough free space there (else the
+// "disk insufficient" notice in the notification pop-up). Stopping a recording is never checked.
+// The texts come from the caller, translated in its own context. GUI thread only.
+#include <QString>
+
+class QWidget;
+
+namespace StorageChecks {
+
+// True when `folder` exists; otherwise the failure toast `missingText` on `toastParent`.
+bool FolderReady(const QString& folder, QWidget* toastParent, const QString& missingText);
+// True when a recording may start in `folder`: it exists (else the toast, as FolderReady) and its
+// disk is not nearly full (else the notice `fullText`).
+bool RecordingMayStart(const QString& folder, QWidget* toastParent, const QString& missingText,
+                       const QString& fullText);
+
+}  // namespace StorageChecks

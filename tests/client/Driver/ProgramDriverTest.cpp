@@ -1,0 +1,153 @@
+// The whole program under a virtual X server (xvfb-run) against devcloud and the push broker,
+// driven by VeskProDriver (the program's own start-up, its widgets worked by object name):
+// the demo account signs in through the sign-in window with "Auto Login" ticked, the main
+// window comes up with the demo tiles, the monitor tab's live tree lists the demo departments,
+// the screenshots of the sign-in window, the main window and the monitor tab are written and
+// show the windows, and the close signs out at devcloud. A second start then signs in by
+// itself, without anyone touching the sign-in window.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+#include <memory>
+
+#include "CloudWithBroker.h"
+#include "SettingsSandbox.h"
+
+namespace {
+
+constexpr int kTimeoutMs = 180000;
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Distinct colours of a sample grid over the picture: a window that drew nothing has one.
+int Colours(const QImage& picture)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 7) {
+        for (int x = 0; x < picture.width(); x += 7)
+            colours.insert(picture.pixel(x, y));
+    }
+    return colours.size();
+}
+
+}  // namespace
+
+class ProgramDriverTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_pushed = std::make_unique<CloudWithBroker>(devcloudtest::DevCloudFixture::SignInArgs());
+        QVERIFY2(m_pushed->Started(), m_pushed->Error());
+        m_cloud = &m_pushed->Cloud();
+
+        m_sandbox = std::make_unique<SettingsSandbox>();
+        m_sandbox->WritePublicFile("Settings.ini", QByteArray("[Domain]\nServerAddress=127.0.0.1\nServerPort=") +
+                                                       QByteArray::number(m_cloud->HttpPort()) + "\nHttps=0\n");
+        m_passwordFile = m_pushed->FilePath(QStringLiteral("password"));
+        WritePrivate(m_passwordFile, QByteArray::fromStdString(m_cloud->DemoPassword()));
+        // Kept after the test, for a person to look at.
+        m_shots = QStringLiteral(VESK_DRIVER_SHOTS);
+        QDir(m_shots).removeRecursively();
+    }
+
+    void cleanupTestCase()
+    {
+        m_sandbox.reset();
+        m_cloud = nullptr;
+        m_pushed.reset();
+    }
+
+    void signsInOpensTheMonitorAndKeepsScreenshots()
+    {
+        QVERIFY(m_cloud->ClearJournal());
+        const Run run = Drive({"--drive=sign-in-window,shot:sign-in,sign-in,main-window,tiles,shot:main-window,"
+                               "monitor,shot:monitor,quit",
+                               "--auto-login", "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                               "--password-file=" + m_passwordFile, "--shots=" + m_shots});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY2(run.out.contains("driver: sign-in click to main window shown ms: "), qPrintable(run.out));
+        QVERIFY2(run.out.contains("driver: tiles: Monitor, Alarms, Visitors"), qPrintable(run.out));
+        QVERIFY2(run.out.contains("driver: live tree: Head office, Loading dock, Lobby, Warehouse"),
+                 qPrintable(run.out));
+
+        // What a person would see: each picture is the window, and the window drew something.
+        const struct {
+            const char* name;
+            QSize size;
+        } shots[] = {{"sign-in", QSize(320, 420)}, {"main-window", QSize()}, {"monitor", QSize()}};
+        for (const auto& shot : shots) {
+            const QImage picture(m_shots + "/" + shot.name + ".png");
+            QVERIFY2(!picture.isNull(), shot.name);
+            if (shot.size.isValid())
+                QCOMPARE(picture.size(), shot.size);
+            else
+                QVERIFY2(picture.width() >= 1000 && picture.height() >= 600, shot.name);
+            QVERIFY2(Colours(picture) > 20, shot.name);
+        }
+        QStringList operations;
+        for (const devcloudtest::DevCloudCall& call : m_cloud->Journal())
+            operations << QString::fromStdString(call.operation);
+        QVERIFY2(operations.contains("LoginAccount") && operations.contains("Logout"),
+                 qPrintable(operations.join(' ')));
+    }
+
+    // The first run ticked "Auto Login": the second start signs in by itself.
+    void aSecondStartSignsInByItself()
+    {
+        QVERIFY(m_cloud->ClearJournal());
+        const Run run = Drive({"--drive=main-window,tiles,quit"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY2(run.out.contains("driver: main window shown without a click (signed in by itself)"),
+                 qPrintable(run.out));
+        int signIns = 0;
+        for (const devcloudtest::DevCloudCall& call : m_cloud->Journal())
+            signIns += call.operation == "LoginAccount" && call.code == 10000 ? 1 : 0;
+        QCOMPARE(signIns, 1);
+    }
+
+private:
+    static void WritePrivate(const QString& path, const QByteArray& line)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        file.write(line + "\n");
+    }
+
+    Run Drive(const QStringList& args)
+    {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(VESK_DRIVER), args);
+        Run run;
+        if (!program.waitForStarted(kTimeoutMs) || !program.waitForFinished(kTimeoutMs)) {
+            program.kill();
+            program.waitForFinished(kTimeoutMs);
+        }
+        run.out = QString::fromUtf8(program.readAllStandardOutput());
+        run.err = QString::fromUtf8(program.readAllStandardError());
+        if (program.exitStatus() == QProcess::NormalExit)
+            run.exitCode = program.exitCode();
+        return run;
+    }
+
+    std::unique_ptr<CloudWithBroker> m_pushed;
+    devcloudtest::DevCloudFixture* m_cloud = nullptr;
+    std::unique_ptr<SettingsSandbox> m_sandbox;
+    QString m_passwordFile;
+    QString m_shots;
+};
+
+QTEST_MAIN(ProgramDriverTest)
+#include "ProgramDriverTest.moc"

@@ -1,0 +1,339 @@
+#include "ProgramDriver.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <cstdio>
+
+#include "Common/DeviceListPanel/DeviceListPanel.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
+#include "MainFrame/MainFrame.h"
+#include "MainFrame/OperatePlatform/AppListView.h"
+#include "MainFrame/OperatePlatform/ModuleItem.h"
+#include "MainFrame/OperatePlatform/OperatePlatform.h"
+#include "Monitor/Monitor.h"
+
+namespace {
+
+constexpr int kTickMs = 20;
+constexpr int kFailureExitCode = 3;
+
+QList<ModuleItem*> Tiles(const MainFrame* window)
+{
+    QList<ModuleItem*> tiles;
+    if (!window || !window->Workbench() || !window->Workbench()->AppList())
+        return tiles;
+    for (QGraphicsItem* item : window->Workbench()->AppList()->ItemList()) {
+        if (auto* tile = dynamic_cast<ModuleItem*>(item))
+            tiles.append(tile);
+    }
+    return tiles;
+}
+
+QStringList Departments(const QAbstractItemModel* model)
+{
+    QStringList names;
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        const QModelIndex at = model->index(row, 0);
+        if (at.data(RoleNodeType).toInt() == NodeGroup)
+            names << at.data(RoleName).toString();
+    }
+    names.sort();
+    return names;
+}
+
+}  // namespace
+
+ProgramDriver::ProgramDriver(Options options, QObject* parent) : QObject(parent), m_options(std::move(options))
+{
+    m_clock.start();
+    m_timer = new QTimer(this);
+    m_timer->setInterval(kTickMs);
+    connect(m_timer, &QTimer::timeout, this, &ProgramDriver::Tick);
+
+    AddStep("sign-in-window", [this](const QString&, QString* why) { return SignInWindow(why); });
+    AddStep("sign-in", [this](const QString&, QString* why) { return SignIn(why); });
+    AddStep("main-window", [this](const QString&, QString* why) { return MainWindow(why); });
+    AddStep("tiles", [this](const QString&, QString* why) { return Tiles(why); });
+    AddStep("monitor", [this](const QString&, QString* why) { return Monitor(why); });
+    AddStep("shot", [this](const QString& name, QString* why) { return Shot(name, why); });
+    AddStep("quit", [this](const QString&, QString* why) { return Quit(why); });
+}
+
+ProgramDriver::~ProgramDriver()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+bool ProgramDriver::Parse(const QString& script, std::vector<Step>* steps, QString* error) const
+{
+    steps->clear();
+    for (const QString& item : script.split(QLatin1Char(','))) {
+        Step step;
+        step.name = item.section(QLatin1Char(':'), 0, 0).trimmed();
+        step.argument = item.section(QLatin1Char(':'), 1).trimmed();
+        if (step.name.isEmpty()) {
+            *error = QStringLiteral("an empty step in \"%1\"").arg(script);
+            return false;
+        }
+        if (m_functions.count(step.name) == 0) {
+            *error = QStringLiteral("unknown step \"%1\"").arg(step.name);
+            return false;
+        }
+        if (step.name == QLatin1String("shot") &&
+            (step.argument.isEmpty() || step.argument.contains(QLatin1Char('/')) || step.argument.startsWith('.'))) {
+            *error = QStringLiteral("a shot needs a plain file name: \"%1\"").arg(item);
+            return false;
+        }
+        steps->push_back(step);
+    }
+    return true;
+}
+
+void ProgramDriver::AddStep(const QString& name, StepFunction function)
+{
+    m_functions[name] = std::move(function);
+}
+
+void ProgramDriver::Start(std::vector<Step> steps)
+{
+    m_steps = std::move(steps);
+    m_next = 0;
+    m_failed = false;
+    m_started = true;
+    m_stepClock.start();
+    if (qApp)
+        qApp->installEventFilter(this);
+    m_timer->start();
+}
+
+qint64 ProgramDriver::SignInToMainWindowMs() const
+{
+    return m_clickedAt >= 0 && m_mainShownAt >= m_clickedAt ? m_mainShownAt - m_clickedAt : -1;
+}
+
+QWidget* ProgramDriver::ShownWindow(const QString& objectName)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == objectName && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+bool ProgramDriver::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && m_mainShownAt < 0 && watched->isWidgetType() &&
+        watched->objectName() == QLatin1String("MainFrame") && static_cast<QWidget*>(watched)->isWindow())
+        m_mainShownAt = m_clock.elapsed();
+    return QObject::eventFilter(watched, event);
+}
+
+void ProgramDriver::Say(const QString& line) const
+{
+    std::printf("driver: %s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void ProgramDriver::Tick()
+{
+    if (m_failed || m_next >= m_steps.size()) {
+        m_timer->stop();
+        return;
+    }
+    const Step& step = m_steps[m_next];
+    const QString shown = step.argument.isEmpty() ? step.name : step.name + QLatin1Char(':') + step.argument;
+    QString why;
+    const Outcome outcome = m_functions[step.name](step.argument, &why);
+    if (outcome == Outcome::kWait && m_stepClock.elapsed() <= m_options.stepTimeoutMs)
+        return;
+    if (outcome == Outcome::kDone) {
+        Say(shown + QStringLiteral(" done"));
+        ++m_next;
+        m_stepClock.restart();
+        if (m_next >= m_steps.size()) {
+            m_timer->stop();
+            Say(QStringLiteral("all steps done"));
+        }
+        return;
+    }
+    if (outcome == Outcome::kWait)
+        why = QStringLiteral("not done after %1 ms").arg(m_options.stepTimeoutMs);
+    Say(shown + QStringLiteral(" failed: ") + why);
+    m_failed = true;
+    m_timer->stop();
+    // Whatever is up ends: the modal sign-in window first, then the program's event loop.
+    if (QWidget* login = ShownWindow(QStringLiteral("LoginDlg")))
+        login->close();
+    QCoreApplication::exit(kFailureExitCode);
+}
+
+// ---- Steps ----
+
+ProgramDriver::Outcome ProgramDriver::SignInWindow(QString* /*why*/)
+{
+    QWidget* login = ShownWindow(QStringLiteral("LoginDlg"));
+    return login && login->windowHandle() && login->windowHandle()->isExposed() ? Outcome::kDone : Outcome::kWait;
+}
+
+ProgramDriver::Outcome ProgramDriver::SignIn(QString* why)
+{
+    QWidget* login = ShownWindow(QStringLiteral("LoginDlg"));
+    if (!login && ShownWindow(QStringLiteral("MainFrame"))) {
+        Say(QStringLiteral("signed in by itself (remembered login); nothing typed"));
+        return Outcome::kDone;
+    }
+    if (!login)
+        return Outcome::kWait;
+    auto* pages = login->findChild<QStackedWidget*>(QStringLiteral("stkLogin"));
+    auto* user = login->findChild<QLineEdit*>(QStringLiteral("leUser"));
+    auto* password = login->findChild<QLineEdit*>(QStringLiteral("lePwd"));
+    auto* button = login->findChild<QPushButton*>(QStringLiteral("btnLogin"));
+    auto* autoLogin = login->findChild<QCheckBox*>(QStringLiteral("cbAutoLogin"));
+    if (!pages || !user || !password || !button) {
+        *why = QStringLiteral("the sign-in form has no account, password or Login control");
+        return Outcome::kFail;
+    }
+    if (pages->currentIndex() != 0)
+        return Outcome::kWait;
+    if (m_options.account.isEmpty() || m_options.password.isEmpty()) {
+        *why = QStringLiteral("no account or password given");
+        return Outcome::kFail;
+    }
+    user->setText(m_options.account);
+    password->setText(m_options.password);
+    if (autoLogin && m_options.autoLogin)
+        autoLogin->setChecked(true);
+    if (!button->isEnabled())
+        return Outcome::kWait;
+    m_clickedAt = m_clock.elapsed();
+    m_mainShownAt = -1;
+    button->click();
+    return Outcome::kDone;
+}
+
+ProgramDriver::Outcome ProgramDriver::MainWindow(QString* /*why*/)
+{
+    QWidget* window = ShownWindow(QStringLiteral("MainFrame"));
+    if (!window || m_mainShownAt < 0)
+        return Outcome::kWait;
+    if (window->windowHandle() && !window->windowHandle()->isExposed() &&
+        QGuiApplication::platformName() != QLatin1String("offscreen"))
+        return Outcome::kWait;
+    const qint64 ms = SignInToMainWindowMs();
+    if (ms >= 0)
+        Say(QStringLiteral("sign-in click to main window shown ms: %1").arg(ms));
+    else
+        Say(QStringLiteral("main window shown without a click (signed in by itself)"));
+    return Outcome::kDone;
+}
+
+ProgramDriver::Outcome ProgramDriver::Tiles(QString* /*why*/)
+{
+    auto* window = qobject_cast<MainFrame*>(ShownWindow(QStringLiteral("MainFrame")));
+    const QList<ModuleItem*> tiles = ::Tiles(window);
+    if (tiles.isEmpty())
+        return Outcome::kWait;
+    QStringList names;
+    for (ModuleItem* tile : tiles)
+        names << tile->AppInfo().strAppName;
+    Say(QStringLiteral("tiles: ") + names.join(QStringLiteral(", ")));
+    return Outcome::kDone;
+}
+
+ProgramDriver::Outcome ProgramDriver::Monitor(QString* why)
+{
+    auto* window = qobject_cast<MainFrame*>(ShownWindow(QStringLiteral("MainFrame")));
+    if (!window)
+        return Outcome::kWait;
+    ::Monitor* monitor = window->MonitorPage();
+    if (!m_monitorClicked) {
+        for (ModuleItem* tile : ::Tiles(window)) {
+            if (tile->AppInfo().strAppId.toInt() == 1) {
+                tile->ClickAt(tile->boundingRect().center());
+                m_monitorClicked = true;
+                break;
+            }
+        }
+        if (!m_monitorClicked)
+            return Outcome::kWait;
+    }
+    if (monitor && monitor->RefreshState() == ::Monitor::kStateFailed) {
+        *why = QStringLiteral("the monitor page did not load");
+        return Outcome::kFail;
+    }
+    if (!monitor || !monitor->isVisible() || monitor->RefreshState() != ::Monitor::kStateLoaded)
+        return Outcome::kWait;
+    for (DeviceListPanel* panel : monitor->findChildren<DeviceListPanel*>()) {
+        if (!panel->isVisible())
+            continue;
+        const QStringList departments = Departments(panel->MainTree()->View()->model());
+        if (departments.isEmpty())
+            return Outcome::kWait;
+        Say(QStringLiteral("live tree: ") + departments.join(QStringLiteral(", ")));
+        return Outcome::kDone;
+    }
+    return Outcome::kWait;
+}
+
+ProgramDriver::Outcome ProgramDriver::Shot(const QString& name, QString* why)
+{
+    QWidget* window = ShownWindow(QStringLiteral("MainFrame"));
+    if (!window)
+        window = ShownWindow(QStringLiteral("LoginDlg"));
+    if (!window)
+        return Outcome::kWait;
+    if (m_options.shotsFolder.isEmpty()) {
+        *why = QStringLiteral("no shots folder given");
+        return Outcome::kFail;
+    }
+    const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (!offscreen && (!window->windowHandle() || !window->windowHandle()->isExposed()))
+        return Outcome::kWait;
+    // On a real display the screen's pixels of the window (web views included); offscreen
+    // there is no screen to read, and the window paints itself into the picture.
+    QPixmap picture;
+    if (!offscreen && window->screen())
+        picture = window->screen()->grabWindow(window->winId());
+    if (picture.isNull())
+        picture = window->grab();
+    if (picture.isNull()) {
+        *why = QStringLiteral("the window gave no picture");
+        return Outcome::kFail;
+    }
+    if (!QDir().mkpath(m_options.shotsFolder)) {
+        *why = QStringLiteral("cannot make %1").arg(m_options.shotsFolder);
+        return Outcome::kFail;
+    }
+    const QString path = QDir(m_options.shotsFolder).filePath(name + QStringLiteral(".png"));
+    if (!picture.save(path, "PNG")) {
+        *why = QStringLiteral("cannot write %1").arg(path);
+        return Outcome::kFail;
+    }
+    Say(QStringLiteral("saved %1 (%2 x %3)").arg(path).arg(picture.width()).arg(picture.height()));
+    return Outcome::kDone;
+}
+
+ProgramDriver::Outcome ProgramDriver::Quit(QString* /*why*/)
+{
+    auto* window = qobject_cast<MainFrame*>(ShownWindow(QStringLiteral("MainFrame")));
+    if (!window)
+        return Outcome::kWait;
+    QTimer::singleShot(0, window, &MainFrame::OnClose);
+    return Outcome::kDone;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// ProgramDriver: drives the running program through its own widgets, found by object name, one
+// step after another, for demonstrations, screenshots and whole-program tests where no person
+// and no input-injection tool is at hand. It is no part of the program: the driver executable
+// runs the program's own start-up with a driver installed.
+//
+// A script is a comma-separated list of steps, each "name" or "name:argument":
+//   sign-in-window   wait until the sign-in window is shown
+//   sign-in          type the account and password into the sign-in form and click Login
+//                    (ticks "Auto Login" when the options say so)
+//   main-window      wait until the main window is shown; prints the time since the click
+//   tiles            wait until the workbench lists its applications
+//   monitor          open the monitor tab from its tile and wait until its trees are loaded;
+//                    prints the departments of the live tree
+//   shot:NAME        save the frontmost program window as NAME.png in the shots folder
+//   quit             close the program as the title bar's close does (signs out first)
+// More steps are added with AddStep (a step is asked again every 20 ms until it is done, fails
+// or its time runs out).
+//
+// Every step prints one line on stdout: "driver: <step> done" or "driver: <step> failed: why";
+// a failure ends the program (the event loop leaves with 3). GUI thread only.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <vector>
+
+class QTimer;
+class QWidget;
+
+class ProgramDriver : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString account;
+        QString password;
+        bool autoLogin = false;
+        QString shotsFolder;      // where shot:NAME writes; made when missing
+        int stepTimeoutMs = 60000;
+    };
+    struct Step {
+        QString name;
+        QString argument;
+    };
+    // What one try of a step found.
+    enum class Outcome { kDone, kWait, kFail };
+    // A step: asked until it answers kDone or kFail (then with the reason in *why).
+    using StepFunction = std::function<Outcome(const QString& argument, QString* why)>;
+
+    explicit ProgramDriver(Options options, QObject* parent = nullptr);
+    ~ProgramDriver() override;
+
+    // Splits a script into steps; false with the reason for an empty step or an unknown name.
+    bool Parse(const QString& script, std::vector<Step>* steps, QString* error) const;
+    void AddStep(const QString& name, StepFunction function);
+
+    // Runs the steps from the event loop (the first one at once when the loop runs); needs the
+    // application object.
+    void Start(std::vector<Step> steps);
+    bool Finished() const { return m_started && m_next >= m_steps.size() && !m_failed; }
+    bool Failed() const { return m_failed; }
+    // Milliseconds from the Login click to the main window's Show event; -1 before both.
+    qint64 SignInToMainWindowMs() const;
+
+    // The program's visible top-level window with this object name; null when none is shown.
+    static QWidget* ShownWindow(const QString& objectName);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Tick();
+    void Say(const QString& line) const;
+    Outcome SignInWindow(QString* why);
+    Outcome SignIn(QString* why);
+    Outcome MainWindow(QString* why);
+    Outcome Tiles(QString* why);
+    Outcome Monitor(QString* why);
+    Outcome Shot(const QString& name, QString* why);
+    Outcome Quit(QString* why);
+
+    Options m_options;
+    std::map<QString, StepFunction> m_functions;
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    bool m_failed = false;
+    bool m_started = false;
+    bool m_monitorClicked = false;
+    QElapsedTimer m_stepClock;
+    QElapsedTimer m_clock;  // runs from construction
+    qint64 m_clickedAt = -1;
+    qint64 m_mainShownAt = -1;
+    QTimer* m_timer = nullptr;
+};

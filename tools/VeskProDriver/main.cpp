@@ -1,0 +1,139 @@
+// VeskProDriver: the program's own start-up (VeskProStartup, the real logic library, the real
+// sign-in window and main window) with a ProgramDriver that works its widgets by object name.
+// For screenshots on a machine without a person or an input tool (run.sh without a display),
+// whole-program tests and the sign-in benchmark.
+//
+//   VeskProDriver --drive=STEPS [--account=A] [--password-file=FILE] [--auto-login]
+//                 [--shots=FOLDER] [--step-timeout-ms=N] [program arguments...]
+// STEPS as ProgramDriver.h lists them, e.g. "sign-in,main-window,shot:main-window,quit". The
+// password comes from the file's first line (or VESK_DRIVER_PASSWORD), never from the command
+// line. Message boxes are answered "refused" and printed; other prompts show as in the program.
+// Exit status: 0 when every step was done, 3 when one failed, 2 for bad options.
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QString>
+#include <cstdio>
+#include <unistd.h>
+#include <functional>
+#include <vector>
+
+#include "Common/ModalPrompts.h"
+#include "Common/SkinnedPrompts.h"
+#include "ProgramDriver.h"
+#include "Startup.h"
+
+namespace {
+
+struct Arguments {
+    QString script;
+    ProgramDriver::Options options;
+    QString passwordFile;
+    std::vector<char*> rest;  // handed on to the start-up
+};
+
+// Prompts as the program shows them, but a message box (which would wait for a person) is
+// printed and refused; the sign-in window starts the driver's steps when it first runs.
+class DriverPrompts : public SkinnedPrompts {
+public:
+    explicit DriverPrompts(std::function<void()> onSignInWindow) : m_onSignInWindow(std::move(onSignInWindow)) {}
+
+    int ShowMsgBox(QWidget*, const QString& text, int, int) override
+    {
+        std::printf("driver: message box refused: %s\n", text.toUtf8().constData());
+        std::fflush(stdout);
+        return ModalPrompts::kRefused;
+    }
+    int Exec(QDialog* dialog) override
+    {
+        if (dialog && dialog->objectName() == QLatin1String("LoginDlg") && m_onSignInWindow) {
+            m_onSignInWindow();
+            m_onSignInWindow = nullptr;
+        }
+        return SkinnedPrompts::Exec(dialog);
+    }
+
+private:
+    std::function<void()> m_onSignInWindow;
+};
+
+bool ReadArguments(int argc, char** argv, Arguments* out, QString* error)
+{
+    out->rest.push_back(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        const QString value = arg.section(QLatin1Char('='), 1);
+        if (arg.startsWith(QLatin1String("--drive=")))
+            out->script = value;
+        else if (arg.startsWith(QLatin1String("--account=")))
+            out->options.account = value;
+        else if (arg.startsWith(QLatin1String("--password-file=")))
+            out->passwordFile = value;
+        else if (arg == QLatin1String("--auto-login"))
+            out->options.autoLogin = true;
+        else if (arg.startsWith(QLatin1String("--shots=")))
+            out->options.shotsFolder = value;
+        else if (arg.startsWith(QLatin1String("--step-timeout-ms=")))
+            out->options.stepTimeoutMs = value.toInt();
+        else
+            out->rest.push_back(argv[i]);
+    }
+    out->rest.push_back(nullptr);
+    if (out->script.isEmpty()) {
+        *error = QStringLiteral("--drive=STEPS is missing");
+        return false;
+    }
+    if (out->options.stepTimeoutMs <= 0) {
+        *error = QStringLiteral("--step-timeout-ms needs a positive number");
+        return false;
+    }
+    if (!out->passwordFile.isEmpty()) {
+        QFile file(out->passwordFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read %1").arg(out->passwordFile);
+            return false;
+        }
+        out->options.password = QString::fromUtf8(file.readLine()).trimmed();
+    } else {
+        out->options.password = qEnvironmentVariable("VESK_DRIVER_PASSWORD");
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Arguments args;
+    QString error;
+    if (!ReadArguments(argc, argv, &args, &error)) {
+        std::fprintf(stderr, "VeskProDriver: %s\n", error.toUtf8().constData());
+        return 2;
+    }
+
+    // The web engine's helper processes refuse to start as root (a container, a CI machine)
+    // without this; the driver runs demonstrations and tests, not a person's session.
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+
+    // The steps start when the start-up runs its first modal window, the sign-in window.
+    ProgramDriver driver(args.options);
+    std::vector<ProgramDriver::Step> steps;
+    if (!driver.Parse(args.script, &steps, &error)) {
+        std::fprintf(stderr, "VeskProDriver: %s\n", error.toUtf8().constData());
+        return 2;
+    }
+    DriverPrompts prompts([&] { driver.Start(steps); });
+    ModalPrompts::Install(&prompts);
+
+    VeskProStartup(static_cast<int>(args.rest.size()) - 1, args.rest.data());
+    ModalPrompts::Install(nullptr);
+    if (!driver.Finished()) {
+        std::printf("driver: ended before every step was done\n");
+        return 3;
+    }
+    std::printf("driver: ended\n");
+    return 0;
+}
