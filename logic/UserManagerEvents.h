@@ -234,6 +234,8 @@ class ZRLOGIC_API UserManagerGetLatestVersionEvent : public ZRLogicEvent {
     std::string strDetail;      // out: release notes
     std::string strUrl;         // out: download address
     std::string strForce;       // out: "true" when the update is mandatory, else "false"
+    std::string strSha256;      // out: SHA-256 of the package, hexadecimal
+    std::string strSignature;   // out: Ed25519 signature (Base64) over "<version>\n<sha256>"
 };
 
 class ZRLOGIC_API UserManagerGetCoreMiniAppListEvent : public ZRLogicEvent {

@@ -8,7 +8,7 @@ PACKAGES=(
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qtwebengine5-dev
   libqt5webchannel5-dev qtmultimedia5-dev libqt5svg5-dev qt5-image-formats-plugins
   libqt5multimedia5-plugins libqt5x11extras5-dev
-  libsqlite3-dev sqlite3 libjsoncpp-dev libssl-dev openssl libcurl4-openssl-dev
+  libsqlite3-dev sqlite3 libjsoncpp-dev libssl-dev openssl libcurl4-openssl-dev libarchive-dev
   ffmpeg libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libpulse-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstrtspserver-1.0-dev

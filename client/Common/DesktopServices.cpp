@@ -5,9 +5,11 @@
 #include <mutex>
 
 #include "desktop/DiskSpace.h"
+#include "desktop/InstallerLauncher.h"
 #include "desktop/KeepAwake.h"
 #include "desktop/MachineId.h"
 #include "desktop/Restarter.h"
+#include "desktop/UrlOpener.h"
 
 namespace {
 
@@ -35,6 +37,8 @@ Slot<desktop::DiskSpace> g_diskSpace;
 Slot<desktop::MachineId> g_machineId;
 Slot<desktop::KeepAwake> g_keepAwake;
 Slot<desktop::Restarter> g_restarter;
+Slot<desktop::UrlOpener> g_urlOpener;
+Slot<desktop::InstallerLauncher> g_installerLauncher;
 
 }  // namespace
 
@@ -81,4 +85,24 @@ desktop::KeepAwake* DesktopServices::Install(desktop::KeepAwake* service)
 desktop::Restarter* DesktopServices::Install(desktop::Restarter* service)
 {
     return g_restarter.Install(service);
+}
+
+desktop::UrlOpener& DesktopServices::UrlOpener()
+{
+    return g_urlOpener.Get();
+}
+
+desktop::InstallerLauncher& DesktopServices::InstallerLauncher()
+{
+    return g_installerLauncher.Get();
+}
+
+desktop::UrlOpener* DesktopServices::Install(desktop::UrlOpener* service)
+{
+    return g_urlOpener.Install(service);
+}
+
+desktop::InstallerLauncher* DesktopServices::Install(desktop::InstallerLauncher* service)
+{
+    return g_installerLauncher.Install(service);
 }

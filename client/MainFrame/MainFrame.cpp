@@ -37,7 +37,7 @@
 #include "desktop/SystemTray.h"
 #include "desktop/SystemTrayMaker.h"
 #include "desktop/WindowStacking.h"
-#include "userinfo/SystemSetting.h"
+#include "System/SystemSetting.h"
 #include "vtl/DPrintLog.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "PushApis.h"
 #include "Random.h"
 #include "RecordApis.h"
+#include "UpdateOffering.h"
 
 namespace devcloud {
 
@@ -187,10 +188,16 @@ ApiResult ApiHandlers::CheckLoginQRCode(const ApiCall& call) {
 
 ApiResult ApiHandlers::LatestVersion(const ApiCall& /*call*/) {
     ApiResult r;
+    if (m_updates != nullptr) {
+        r.data = m_updates->Answer();
+        return r;
+    }
     r.data["detail"] = m_fixture.latestVersion.detail;
     r.data["url"] = m_fixture.latestVersion.url;
     r.data["force"] = m_fixture.latestVersion.force ? 1 : 0;
     r.data["version"] = m_fixture.latestVersion.version;
+    r.data["sha256"] = "";
+    r.data["signature"] = "";
     return r;
 }
 

@@ -22,6 +22,8 @@
 
 namespace devcloud {
 
+class UpdateOffering;
+
 // Who may call an API.
 enum class ApiAccess {
     AccountLogin,  // signed with an account's key (the login itself)
@@ -75,12 +77,15 @@ public:
     const ImageCodeStore& ImageCodes() const { return m_imageCodes; }
     // The uploaded files (served below /files/).
     const UploadStore& Uploads() const { return m_userData.Uploads(); }
+    // LatestVersion answers from the offered update when one is set (not owned).
+    void SetUpdateOffering(const UpdateOffering* updates) { m_updates = updates; }
     // A sign-in of account (the name as the caller gave it) refused for a wrong password: the
     // business code to answer, the wrong password's or, once the lockout counts enough of
     // them, the one that demands an image code.
     int WrongPassword(const std::string& account, const std::string& clientId);
 
 private:
+    const UpdateOffering* m_updates = nullptr;
     using Handler = ApiHandler;
     void Add(const std::string& group, const std::string& operation, ApiAccess access, Handler handler);
 

@@ -98,6 +98,9 @@ HttpAnswer ControlApi::Handle(const std::string& method, const std::string& path
     if (path.compare(0, 16, "/_control/media/") == 0) {
         return HandleMedia(method, path, body);
     }
+    if (m_updates != nullptr && method == "POST" && UpdateOffering::Serves(path)) {
+        return m_updates->Control(body);
+    }
     if (method == "GET" && path == "/_control/traffic") {
         vtl::Json::Value v = m_traffic ? m_traffic() : vtl::Json::Value(vtl::Json::objectValue);
         v["ok"] = true;

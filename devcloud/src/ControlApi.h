@@ -14,6 +14,7 @@
 //                                   issued last (404 before the first)
 //   /_control/push...              see PushControl.h
 //   /_control/media/...            see MediaControl.h (404 without a media server)
+//   POST /_control/update          see UpdateOffering.h
 // Answers: {"ok": true, ...} with HTTP 200, or {"ok": false, "error": text} with 4xx.
 // Threads: any.
 #include <functional>
@@ -27,6 +28,7 @@
 #include "MediaControl.h"
 #include "PushControl.h"
 #include "SessionStore.h"
+#include "UpdateOffering.h"
 
 namespace devcloud {
 
@@ -50,6 +52,8 @@ public:
     void SetMediaControl(MediaControl* media) { m_media = media; }
     // Where GET /_control/image-codes/latest reads; null until set (it then answers 404).
     void SetImageCodes(const ImageCodeStore* codes) { m_imageCodes = codes; }
+    // The offered update (POST /_control/update, see UpdateOffering.h); null until set (404).
+    void SetUpdateOffering(UpdateOffering* updates) { m_updates = updates; }
 
 private:
     HttpAnswer HandleMedia(const std::string& method, const std::string& path, const std::string& body);
@@ -61,6 +65,7 @@ private:
     PushControl* m_push = nullptr;
     MediaControl* m_media = nullptr;
     const ImageCodeStore* m_imageCodes = nullptr;
+    UpdateOffering* m_updates = nullptr;
     std::function<vtl::Json::Value()> m_traffic;
 };
 

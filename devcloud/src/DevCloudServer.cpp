@@ -221,6 +221,19 @@ void DevCloudServer::InstallFileRoutes(http::GuardedHttpServer& server) {
     });
 }
 
+void DevCloudServer::InstallDownloadRoutes(http::GuardedHttpServer& server) {
+    server.Get(R"(/downloads/([A-Za-z0-9._-]{1,100}))", [this](const httplib::Request& req, httplib::Response& res) {
+        std::optional<std::string> body = m_updates->Download(req.matches[1]);
+        if (!body) {
+            res.status = 404;
+            res.set_content("not found\n", "text/plain; charset=utf-8");
+            return;
+        }
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(*body, "application/octet-stream");
+    });
+}
+
 void DevCloudServer::InstallWebRoutes(http::GuardedHttpServer& server) {
     server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string file = m_webRoot.FileFor(req.path);
@@ -265,6 +278,11 @@ bool DevCloudServer::Start(std::string* error) {
     m_router = std::make_unique<ApiRouter>(*m_handlers, *m_verifier, m_faults, m_journal,
                                            m_settings.maxBodyBytes, NowMs, logger);
     m_control = std::make_unique<ControlApi>(m_settings.controlToken, m_journal, m_faults, m_sessions);
+    m_updates = std::make_unique<UpdateOffering>(m_fixture.latestVersion, m_settings.updatePackageFile,
+                                                 m_settings.updateKeyFile);
+    m_updates->SetOwnAddress(m_settings.host, m_httpsPort);
+    m_handlers->SetUpdateOffering(m_updates.get());
+    m_control->SetUpdateOffering(m_updates.get());
     if (!m_settings.push.host.empty()) {
         m_pushPublisher = std::make_unique<PushPublisher>(m_settings.push);
         std::string pushError;
@@ -289,6 +307,7 @@ bool DevCloudServer::Start(std::string* error) {
         InstallErrorHandling(*m_https);
         InstallApiRoutes(*m_https);
         InstallFileRoutes(*m_https);
+        InstallDownloadRoutes(*m_https);
         InstallWebRoutes(*m_https);
         m_httpsThread = std::thread([this] { m_https->listen_after_bind(); });
     }

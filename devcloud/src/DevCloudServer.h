@@ -25,6 +25,7 @@
 #include "ReplayGuard.h"
 #include "RequestVerifier.h"
 #include "SessionStore.h"
+#include "UpdateOffering.h"
 #include "WebRoot.h"
 
 namespace devcloud {
@@ -53,6 +54,10 @@ struct ServerSettings {
     // The media server inside devcloud, for the control API's media calls; null: none.
     // Not owned; it outlives the server.
     MediaControl* media = nullptr;
+    // The update package served at /downloads/<its name> on the HTTPS port and the Ed25519
+    // private key (PEM) that signs the offered version; missing files: no package offered.
+    std::string updatePackageFile;
+    std::string updateKeyFile;
 };
 
 class DevCloudServer {
@@ -77,6 +82,8 @@ private:
     void InstallPictureRoutes(http::GuardedHttpServer& server);
     // GET /files/<id>: the uploaded pictures.
     void InstallFileRoutes(http::GuardedHttpServer& server);
+    // GET /downloads/<name>: the update package (HTTPS port only).
+    void InstallDownloadRoutes(http::GuardedHttpServer& server);
     // Last: every GET path the routes before did not take.
     void InstallWebRoutes(http::GuardedHttpServer& server);
     bool Bind(http::GuardedHttpServer& server, int wanted, int* bound, std::string* error);
@@ -93,6 +100,7 @@ private:
     std::unique_ptr<RequestVerifier> m_verifier;
     std::unique_ptr<ApiRouter> m_router;
     std::unique_ptr<ControlApi> m_control;
+    std::unique_ptr<UpdateOffering> m_updates;
     std::unique_ptr<PushPublisher> m_pushPublisher;
     std::unique_ptr<PushControl> m_pushControl;
     WebRoot m_webRoot;

@@ -139,6 +139,8 @@ int main(int argc, char** argv) {
     const std::string certDir = o.certDir.empty() ? DEVCLOUD_CERT_DIR : o.certDir;
     s.certFile = certDir + "/server.pem";
     s.keyFile = certDir + "/server.key";
+    s.updatePackageFile = certDir + "/VeskPro-update.tar.gz";
+    s.updateKeyFile = certDir + "/update-signing.key";
     s.webRoot = o.webRoot.empty() ? DEVCLOUD_WEB_ROOT : o.webRoot;
     bool randomToken = false;
     s.controlToken = o.controlToken;

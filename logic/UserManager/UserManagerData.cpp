@@ -129,6 +129,8 @@ int UserManager::HandleGetLatestVersion(vtl::DRef<vtl::DMsg>& refMsg,
         pEvent->strDetail = TextOf(r.detail);
         pEvent->strUrl = TextOf(r.url);
         pEvent->strForce = r.force != 0 ? "true" : "false";
+        pEvent->strSha256 = TextOf(r.sha256);
+        pEvent->strSignature = TextOf(r.signature);
     }
     return Answer(refMsg, pEvent, iResult);
 }

@@ -378,7 +378,7 @@ TEST_F(DevCloudServiceTest, QrCodeAndLatestVersionFromTheFixture) {
     ASSERT_EQ(v.Code(), 10000);
     // Exactly the table's response fields.
     EXPECT_EQ(v.json["data"].getMemberNames(),
-              (std::vector<std::string>{"detail", "force", "url", "version"}));
+              (std::vector<std::string>{"detail", "force", "sha256", "signature", "url", "version"}));
     EXPECT_TRUE(v.json["data"]["force"].isInt());
 }
 

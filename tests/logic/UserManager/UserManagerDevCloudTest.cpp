@@ -383,8 +383,11 @@ TEST_F(UserManagerDevCloudTest, LatestVersionBeforeLoginUsesThePreLoginIdentity)
     const vtl::Json::Value& fv = (*s_fixture)["latestVersion"];
     EXPECT_EQ(version->strNewVersion, fv["version"].asString());
     EXPECT_EQ(version->strDetail, fv["detail"].asString());
-    EXPECT_EQ(version->strUrl, fv["url"].asString());
+    // The package address names devcloud's own HTTPS listener.
+    EXPECT_EQ(version->strUrl, "https://127.0.0.1:" + std::to_string(s_cloud->HttpsPort()) + fv["url"].asString());
     EXPECT_EQ(version->strForce, fv["force"].asBool() ? "true" : "false");
+    EXPECT_EQ(version->strSha256.size(), 64u);
+    EXPECT_FALSE(version->strSignature.empty());
 
     auto code = h.Call<UserManagerGetImageValidCodeEvent>(
         [](UserManager& u) { return u.GetImageValidCode(120, 40); });

@@ -1,0 +1,237 @@
+#include "UpdateUnpacker.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <signal.h>
+#include <thread>
+#include <vector>
+
+namespace updater {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ReadFree {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+struct WriteFree {
+    void operator()(archive* a) const { archive_write_free(a); }
+};
+
+bool Fail(std::string* error, const std::string& text) {
+    if (error != nullptr) {
+        *error = text;
+    }
+    return false;
+}
+
+// The pieces of a relative path without "." pieces; false for ".." anywhere.
+bool Pieces(const std::string& path, std::vector<std::string>* pieces) {
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = path.find('/', start);
+        const std::string piece = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (piece == "..") {
+            return false;
+        }
+        if (!piece.empty() && piece != ".") {
+            pieces->push_back(piece);
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+// "." or "./" (any number of them): the top of the package itself.
+bool IsPackageRoot(const std::string& path) {
+    std::vector<std::string> pieces;
+    return !path.empty() && path[0] != '/' && Pieces(path, &pieces) && pieces.empty();
+}
+
+}  // namespace
+
+bool IsInsidePath(const std::string& path) {
+    if (path.empty() || path[0] == '/') {
+        return false;
+    }
+    std::vector<std::string> pieces;
+    return Pieces(path, &pieces) && !pieces.empty();
+}
+
+bool IsInsideLink(const std::string& member, const std::string& target) {
+    if (!IsInsidePath(member) || target.empty() || target[0] == '/') {
+        return false;
+    }
+    std::vector<std::string> where;
+    Pieces(member, &where);
+    where.pop_back();  // the link's own folder
+    size_t start = 0;
+    while (start <= target.size()) {
+        const size_t end = target.find('/', start);
+        const std::string piece = target.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (piece == "..") {
+            if (where.empty()) {
+                return false;
+            }
+            where.pop_back();
+        } else if (!piece.empty() && piece != ".") {
+            where.push_back(piece);
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+bool Unpack(const std::string& package, const std::string& destination, std::string* error) {
+    std::unique_ptr<archive, ReadFree> in(archive_read_new());
+    std::unique_ptr<archive, WriteFree> out(archive_write_disk_new());
+    if (!in || !out) {
+        return Fail(error, "out of memory");
+    }
+    archive_read_support_format_tar(in.get());
+    archive_read_support_format_gnutar(in.get());
+    archive_read_support_filter_gzip(in.get());
+    archive_read_support_filter_xz(in.get());
+    archive_read_support_filter_none(in.get());
+    // The checks below come first; the writer's own guards stay on as a second line (every
+    // path it gets is absolute: the destination folder joined with a checked member name).
+    archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
+                                                  ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                                                  ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+    if (archive_read_open_filename(in.get(), package.c_str(), 64 * 1024) != ARCHIVE_OK) {
+        return Fail(error, "cannot read " + package + ": " + archive_error_string(in.get()));
+    }
+    archive_entry* entry = nullptr;
+    int members = 0;
+    for (;;) {
+        const int r = archive_read_next_header(in.get(), &entry);
+        if (r == ARCHIVE_EOF) {
+            break;
+        }
+        if (r != ARCHIVE_OK) {
+            return Fail(error, std::string("damaged package: ") + archive_error_string(in.get()));
+        }
+        const char* rawName = archive_entry_pathname(entry);
+        const std::string name = rawName != nullptr ? rawName : "";
+        const mode_t type = archive_entry_filetype(entry);
+        if (IsPackageRoot(name) && type == AE_IFDIR) {
+            continue;  // "./": the package's own top folder, already there
+        }
+        if (!IsInsidePath(name)) {
+            return Fail(error, "refused member \"" + name + "\": outside the package");
+        }
+        const char* hardlink = archive_entry_hardlink(entry);
+        if (hardlink != nullptr) {
+            if (!IsInsidePath(hardlink)) {
+                return Fail(error, "refused member \"" + name + "\": link out of the package");
+            }
+            archive_entry_set_hardlink(entry, (destination + "/" + hardlink).c_str());
+        } else if (type == AE_IFLNK) {
+            const char* target = archive_entry_symlink(entry);
+            if (target == nullptr || !IsInsideLink(name, target)) {
+                return Fail(error, "refused member \"" + name + "\": link out of the package");
+            }
+        } else if (type != AE_IFREG && type != AE_IFDIR) {
+            return Fail(error, "refused member \"" + name + "\": not a file, folder or link");
+        }
+        // No set-id bits from a package.
+        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
+        archive_entry_set_pathname(entry, (destination + "/" + name).c_str());
+        if (archive_write_header(out.get(), entry) != ARCHIVE_OK) {
+            return Fail(error, "cannot write \"" + name + "\": " + archive_error_string(out.get()));
+        }
+        if (archive_entry_size(entry) > 0 && hardlink == nullptr) {
+            const void* block = nullptr;
+            size_t size = 0;
+            la_int64_t offset = 0;
+            for (;;) {
+                const int d = archive_read_data_block(in.get(), &block, &size, &offset);
+                if (d == ARCHIVE_EOF) {
+                    break;
+                }
+                if (d != ARCHIVE_OK) {
+                    return Fail(error, std::string("damaged package: ") + archive_error_string(in.get()));
+                }
+                if (archive_write_data_block(out.get(), block, size, offset) != ARCHIVE_OK) {
+                    return Fail(error, "cannot write \"" + name + "\": " + archive_error_string(out.get()));
+                }
+            }
+        }
+        if (archive_write_finish_entry(out.get()) != ARCHIVE_OK) {
+            return Fail(error, "cannot write \"" + name + "\": " + archive_error_string(out.get()));
+        }
+        ++members;
+    }
+    if (archive_write_close(out.get()) != ARCHIVE_OK) {
+        return Fail(error, std::string("cannot finish unpacking: ") + archive_error_string(out.get()));
+    }
+    if (members == 0) {
+        return Fail(error, "the package is empty");
+    }
+    return true;
+}
+
+bool Install(const std::string& package, const std::string& programFolder, std::string* error) {
+    std::error_code ec;
+    fs::path folder = fs::path(programFolder).lexically_normal();
+    if (!folder.has_filename()) {
+        folder = folder.parent_path();
+    }
+    if (!fs::is_directory(folder, ec) || fs::is_symlink(folder, ec)) {
+        return Fail(error, "not a program folder: " + programFolder);
+    }
+    std::string pattern = folder.string() + ".new-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) {
+        return Fail(error, "cannot make a folder beside " + folder.string());
+    }
+    const fs::path fresh(buffer.data());
+    std::string why;
+    if (!Unpack(package, fresh.string(), &why)) {
+        fs::remove_all(fresh, ec);
+        return Fail(error, why);
+    }
+    fs::permissions(fresh, fs::status(folder, ec).permissions(), ec);
+    const fs::path previous = folder.string() + ".previous";
+    fs::remove_all(previous, ec);
+    fs::rename(folder, previous, ec);
+    if (ec) {
+        fs::remove_all(fresh, ec);
+        return Fail(error, "cannot move the program folder aside: " + ec.message());
+    }
+    fs::rename(fresh, folder, ec);
+    if (ec) {
+        const std::string message = ec.message();
+        fs::rename(previous, folder, ec);
+        fs::remove_all(fresh, ec);
+        return Fail(error, "cannot move the new program folder in: " + message);
+    }
+    return true;
+}
+
+bool WaitForExit(long pid, int timeoutMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+}  // namespace updater

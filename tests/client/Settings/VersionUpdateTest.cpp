@@ -1,0 +1,248 @@
+// The version-update dialog: the comparison that decides whether a version is offered, the
+// answers it takes from the user manager (delivered from the fake's own thread) and what they
+// leave in the run's process-wide values, one dialog per request, a request that cannot be
+// posted, the drag limits, and "Update version" without an offered update.
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextEdit>
+
+#include "SettingsDialogFixture.h"
+
+using namespace settings_test;
+
+namespace {
+
+QList<QVariant> Only(QSignalSpy& spy)
+{
+    if (spy.count() != 1)
+        return {};
+    return spy.takeFirst();
+}
+
+}  // namespace
+
+class VersionUpdateTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void versionComparison_data()
+    {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("equal") << "1.2.0" << "1.2.0" << false;
+        QTest::newRow("missing number counts as 0") << "1.2" << "1.2.0" << false;
+        QTest::newRow("missing number on the client") << "1.2" << "1.2.1" << true;
+        QTest::newRow("missing number on the server") << "1.2.1" << "1.2" << false;
+        QTest::newRow("numbers, not texts") << "1.9" << "1.10" << true;
+        QTest::newRow("older server") << "1.10" << "1.9" << false;
+        QTest::newRow("first difference decides") << "1.2.9" << "1.3.0" << true;
+        QTest::newRow("first difference decides, older") << "2.0.0" << "1.9.9" << false;
+        QTest::newRow("a piece that is no number reads 0") << "1.0.5" << "1.a.6" << true;
+        QTest::newRow("a letter piece is not newer") << "1.1" << "1.a" << false;
+        QTest::newRow("empty server version") << "1.2.0" << "" << false;
+        QTest::newRow("empty client version") << "" << "0.0.1" << true;
+        QTest::newRow("unequal lengths, longer client") << "1.2.0.0.1" << "1.2.0.1" << true;
+        QTest::newRow("empty pieces dropped") << "1..2" << "1.2" << false;
+    }
+    void versionComparison()
+    {
+        QFETCH(QString, client);
+        QFETCH(QString, server);
+        QFETCH(bool, offered);
+        QCOMPARE(VersionUpdateDlg::IsNewerThan(client, server), offered);
+    }
+
+    void isNewVersionComparesWithVersionIni()
+    {
+        Fixture f("1.2");
+        QVERIFY(!VersionUpdateDlg::IsNewVersion("1.2.0"));
+        QVERIFY(VersionUpdateDlg::IsNewVersion("1.2.0.1"));
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("force");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<bool>("newVersion");
+        QTest::addColumn<bool>("forced");
+        QTest::newRow("failed") << 7 << "9.0.0" << "true" << false << false << false;
+        QTest::newRow("empty version") << 0 << "" << "true" << true << false << false;
+        QTest::newRow("same version") << 0 << "1.2.0" << "true" << true << false << false;
+        QTest::newRow("newer, forced") << 0 << "1.3.0" << "true" << true << true << true;
+        QTest::newRow("newer, not forced") << 0 << "1.3.0" << "false" << true << true << false;
+        QTest::newRow("newer, other force text") << 0 << "1.3.0" << "TRUE" << true << true << false;
+    }
+    void answers()
+    {
+        QFETCH(int, result);
+        QFETCH(QString, version);
+        QFETCH(QString, force);
+        QFETCH(bool, success);
+        QFETCH(bool, newVersion);
+        QFETCH(bool, forced);
+        Fixture f;
+        VersionUpdateDlg dialog(nullptr);
+        QSignalSpy spy(&dialog, &VersionUpdateDlg::SignalQueryInfoCallback);
+        dialog.QueryUpgradeInfo(false);
+        QCOMPARE(f.logic.User().Core().CallCount("GetLatestVersion"), 1);
+        f.ReplyVersion(f.LastSeq("GetLatestVersion"), result, version.toUtf8().constData(),
+                       force.toUtf8().constData(), "https://127.0.0.1/p.tar.gz", "notes");
+        QCOMPARE(Only(spy), (QList<QVariant>{success, newVersion, forced}));
+        QCOMPARE(VersionUpdateDlg::HasNewVersion(), newVersion);
+        QCOMPARE(VersionUpdateDlg::PackageUrl(),
+                 newVersion ? QStringLiteral("https://127.0.0.1/p.tar.gz") : QString());
+        QCOMPARE(dialog.findChild<QTextEdit*>("textEdit")->toPlainText(), newVersion ? "notes" : "");
+    }
+
+    void laterAnswersKeepOrClearTheRunsValues()
+    {
+        Fixture f;
+        VersionUpdateDlg dialog(nullptr);
+        QSignalSpy spy(&dialog, &VersionUpdateDlg::SignalQueryInfoCallback);
+        dialog.QueryUpgradeInfo(true);
+        f.ReplyVersion(f.LastSeq("GetLatestVersion"), 0, "2.0", "false", "https://127.0.0.1/a.tar.gz");
+        QVERIFY(VersionUpdateDlg::HasNewVersion());
+
+        // A failed answer changes nothing.
+        dialog.QueryUpgradeInfo(true);
+        f.ReplyVersion(f.LastSeq("GetLatestVersion"), 3, "", "false");
+        QVERIFY(VersionUpdateDlg::HasNewVersion());
+        QCOMPARE(VersionUpdateDlg::PackageUrl(), QStringLiteral("https://127.0.0.1/a.tar.gz"));
+
+        // A successful answer with nothing newer clears the flag; the address stays.
+        dialog.QueryUpgradeInfo(true);
+        f.ReplyVersion(f.LastSeq("GetLatestVersion"), 0, "1.0", "false");
+        QVERIFY(!VersionUpdateDlg::HasNewVersion());
+        QCOMPARE(VersionUpdateDlg::PackageUrl(), QStringLiteral("https://127.0.0.1/a.tar.gz"));
+        QCOMPARE(spy.count(), 3);
+    }
+
+    void eachDialogTakesOnlyItsOwnAnswer()
+    {
+        Fixture f;
+        VersionUpdateDlg first(nullptr);
+        VersionUpdateDlg second(nullptr);
+        QSignalSpy firstSpy(&first, &VersionUpdateDlg::SignalQueryInfoCallback);
+        QSignalSpy secondSpy(&second, &VersionUpdateDlg::SignalQueryInfoCallback);
+        first.QueryUpgradeInfo(true);
+        const int firstSeq = f.LastSeq("GetLatestVersion");
+        second.QueryUpgradeInfo(false);
+        const int secondSeq = f.LastSeq("GetLatestVersion");
+        QVERIFY(firstSeq != secondSeq);
+
+        f.ReplyVersion(secondSeq, 0, "1.3", "true", "https://127.0.0.1/x");
+        QCOMPARE(firstSpy.count(), 0);
+        QCOMPARE(Only(secondSpy), (QList<QVariant>{true, true, true}));
+
+        f.ReplyVersion(firstSeq, 5, "", "false");
+        QCOMPARE(Only(firstSpy), (QList<QVariant>{false, false, false}));
+        QCOMPARE(secondSpy.count(), 0);
+
+        // Each number is answered once: a repeat reaches nobody.
+        f.ReplyVersion(firstSeq, 0, "1.4", "false");
+        QCOMPARE(firstSpy.count() + secondSpy.count(), 0);
+    }
+
+    void aRequestThatCannotBePostedIsAnsweredAtOnce()
+    {
+        Fixture f;
+        f.logic.User().Core().SetAnswer("GetLatestVersion", -1);
+        VersionUpdateDlg dialog(nullptr);
+        QSignalSpy spy(&dialog, &VersionUpdateDlg::SignalQueryInfoCallback);
+        dialog.QueryUpgradeInfo(true);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(Only(spy), (QList<QVariant>{false, false, false}));
+        QVERIFY(!VersionUpdateDlg::HasNewVersion());
+
+        // An event that happens to carry -1 is not taken for it.
+        f.ReplyVersion(-1, 0, "9.9", "true");
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void dragStopsAtTheScreenEdges_data()
+    {
+        QTest::addColumn<QPoint>("wanted");
+        QTest::addColumn<QPoint>("placed");
+        // A 420x420 dialog on a 1920x1080 area.
+        QTest::newRow("inside") << QPoint(100, 200) << QPoint(100, 200);
+        QTest::newRow("past the left edge") << QPoint(-30, 200) << QPoint(0, 200);
+        QTest::newRow("past the top edge") << QPoint(100, -5) << QPoint(100, 0);
+        QTest::newRow("past the right edge") << QPoint(1700, 200) << QPoint(1499, 200);
+        QTest::newRow("at the right limit") << QPoint(1500, 200) << QPoint(1499, 200);
+        QTest::newRow("just inside the right limit") << QPoint(1499, 200) << QPoint(1499, 200);
+        QTest::newRow("past the bottom edge") << QPoint(100, 900) << QPoint(100, 659);
+        QTest::newRow("past two edges") << QPoint(-1, 5000) << QPoint(0, 659);
+    }
+    void dragStopsAtTheScreenEdges()
+    {
+        QFETCH(QPoint, wanted);
+        QFETCH(QPoint, placed);
+        QCOMPARE(VersionUpdateDlg::ClampDragPosition(wanted, QSize(420, 420), QSize(1920, 1080)), placed);
+    }
+
+    void draggingMovesTheDialogWithinTheScreen()
+    {
+        Fixture f;
+        VersionUpdateDlg dialog(nullptr);
+        dialog.move(50, 50);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QPoint start = dialog.pos();
+        QTest::mousePress(&dialog, Qt::LeftButton, Qt::NoModifier, QPoint(200, 20));
+        QMouseEvent move(QEvent::MouseMove, QPointF(200, 20), QPointF(dialog.mapToGlobal(QPoint(200, 20)) +
+                                                                   QPoint(-500, 30)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dialog, &move);
+        QCOMPARE(dialog.pos(), QPoint(0, start.y() + 30));
+        QTest::mouseRelease(&dialog, Qt::LeftButton, Qt::NoModifier, QPoint(200, 20));
+        QMouseEvent after(QEvent::MouseMove, QPointF(200, 20), QPointF(dialog.mapToGlobal(QPoint(300, 300))),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dialog, &after);
+        QCOMPARE(dialog.pos(), QPoint(0, start.y() + 30));
+    }
+
+    void showAtCenterCentresOnTheRectangle()
+    {
+        Fixture f;
+        VersionUpdateDlg dialog(nullptr);
+        dialog.ShowAtCenter(QPoint(100, 50), 1001, 700);
+        QCOMPARE(dialog.pos(), QPoint(100 + (1001 - 420) / 2, 50 + (700 - 420) / 2));
+        QVERIFY(dialog.isVisible());
+    }
+
+    void updateWithoutAnOfferRunsNothing()
+    {
+        Fixture f;
+        VersionUpdateDlg dialog(nullptr);
+        dialog.findChild<QPushButton*>("btnVersionUpdate")->click();
+        // A newer version offered by an answer that was not this run's successful one.
+        dialog.QueryUpgradeInfo(false);
+        f.ReplyVersion(f.LastSeq("GetLatestVersion"), 2, "9.0", "false", "https://127.0.0.1/p.tar.gz");
+        dialog.findChild<QPushButton*>("btnVersionUpdate")->click();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(f.launcher.Starts().isEmpty());
+        QVERIFY(!QDir(f.sandbox.PublicDir() + "/Updates").exists());
+    }
+
+    void textsAndBareView()
+    {
+        Fixture f;
+        VersionUpdateDlg dialog(nullptr);
+        QCOMPARE(dialog.findChild<QLabel*>("labTitle")->text(), QStringLiteral("Find new version"));
+        QCOMPARE(dialog.findChild<QPushButton*>("btnVersionUpdate")->text(), QStringLiteral("Update version"));
+        QCOMPARE(dialog.size(), QSize(420, 420));
+        dialog.show();
+        QVERIFY(dialog.findChild<QTextEdit*>("textEdit")->isVisible());
+        dialog.HideDetail();
+        QVERIFY(!dialog.findChild<QTextEdit*>("textEdit")->isVisible());
+        dialog.findChild<QPushButton*>("btnClose")->click();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+};
+
+QTEST_MAIN(VersionUpdateTest)
+#include "VersionUpdateTest.moc"
