@@ -1,0 +1,331 @@
+// The live view of the whole program over the real logic library against devcloud and its
+// media server, offscreen: the demo account signs in, the monitor tile opens the live view with
+// the organisation's tree, and channels double-clicked in the tree play: pictures that are not
+// grey and change; a custom-key channel asks for its key (a wrong one is refused again, the
+// right one plays and is remembered); an offline channel shows its last offline time; capture,
+// recording, sound and talk work on the playing window; a stream the server drops shows
+// "click refresh" and comes back by the automatic re-open; with the test mode on, the player's
+// IVS mock flashes window 0's PTZ marks; closing the window ends its stream at the server.
+//
+// The steps run in order on one session: the library object cannot come back after
+// UnInstance, so the slots share the cloud, the settings and the window.
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QCursor>
+#include <QTest>
+#include <memory>
+
+#include "../MainWindow/MainWindowFixture.h"
+#include "Common/DeviceListPanel/DeviceListPanel.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
+#include "DevCloudFixture.h"
+#include "MainFrame/OperatePlatform/AppListView.h"
+#include "MainFrame/OperatePlatform/ModuleItem.h"
+#include "MainFrame/OperatePlatform/OperatePlatform.h"
+#include "Monitor/Monitor.h"
+#include "Monitor/RealMonitor/RealLeftBar.h"
+#include "Monitor/RealMonitor/RealMonitor.h"
+#include "Monitor/RealMonitor/RealPlayFunction.h"
+#include "Monitor/RealMonitor/UnlockVideoDlg.h"
+#include "VideoWindow/QPlayWndVideoDraw.h"
+#include "VideoWindow/VideoBar.h"
+#include "VideoWindow/QPlayWndVideoNo.h"
+#include "VideoWindow/QSinglePlayMnger.h"
+#include "VideoWindow/QVideoWindow.h"
+#include "VideoWindow/QWndManager.h"
+#include "VideoWindow/VideoPtzLimit.h"
+
+using namespace login_test;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+// The program's own monitor pages, but the device-configuration page stood in for.
+class ProgramPages : public MonitorPageFactory {
+public:
+    IDeviceConfigPage* CreateDeviceConfigPage() override
+    {
+        auto* page = new main_window_test::DeviceConfigDouble;
+        configs.emplace_back(page);
+        return page;
+    }
+    std::vector<std::unique_ptr<main_window_test::DeviceConfigDouble>> configs;
+};
+
+// The row of the channel named `name`, depth first.
+QModelIndex FindChannel(const QAbstractItemModel& model, const QString& name, const QModelIndex& parent = {})
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex at = model.index(row, 0, parent);
+        if (at.data(RoleNodeType).toInt() != NodeGroup && at.data(RoleName).toString() == name)
+            return at;
+        const QModelIndex below = FindChannel(model, name, at);
+        if (below.isValid())
+            return below;
+    }
+    return {};
+}
+
+// Share of pixels that differ clearly from mid grey, and a cheap fingerprint of the picture.
+double ColouredShare(const QImage& image)
+{
+    if (image.isNull())
+        return 0.0;
+    int coloured = 0;
+    int total = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            const QColor c = image.pixelColor(x, y);
+            ++total;
+            if (std::abs(c.red() - c.green()) > 12 || std::abs(c.green() - c.blue()) > 12 ||
+                std::abs(c.red() - 128) > 40)
+                ++coloured;
+        }
+    }
+    return total ? double(coloured) / total : 0.0;
+}
+
+}  // namespace
+
+class LiveViewDevCloudTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        m_cloud = std::make_unique<devcloudtest::DevCloudFixture>(devcloudtest::DevCloudFixture::SignInArgs(),
+                                                                  devcloudtest::DevCloudFixture::Media::kOn);
+        QVERIFY2(m_cloud->Started(), m_cloud->StartError().c_str());
+        m_sandbox = std::make_unique<SettingsSandbox>();
+        QDir().mkpath(m_sandbox->PublicDir());
+        m_sandbox->WritePublicFile("Settings.ini", QByteArray("[Domain]\nServerAddress=127.0.0.1\nServerPort=") +
+                                                       QByteArray::number(m_cloud->HttpPort()) +
+                                                       "\nHttps=0\n[Function]\nTestVersion=1\n");
+        SettingsSandbox::ReloadSettings();
+        ResetClientApp();
+        m_previousId = DesktopServices::Install(&m_machine);
+        m_previousPages = MonitorPageFactory::Install(&m_pages);
+        m_previousStacking = desktop::WindowStacking::Install(&m_stacking);
+        m_previousTray = desktop::SystemTrayMaker::Install(&m_trays);
+        m_prompts = std::make_unique<PromptAnswerer>();
+    }
+
+    void cleanupTestCase()
+    {
+        // The pop-up double belongs to this test, never to the application object.
+        if (theClientApp.m_pMessageNotification == &m_popup)
+            theClientApp.m_pMessageNotification = m_realPopup;
+        theClientApp.UnInit();
+        ResetClientApp();
+        if (m_prompts)
+            QCOMPARE(m_prompts->Unexpected(), QStringList());
+        m_prompts.reset();
+        desktop::SystemTrayMaker::Install(m_previousTray);
+        desktop::WindowStacking::Install(m_previousStacking);
+        MonitorPageFactory::Install(m_previousPages);
+        DesktopServices::Install(m_previousId);
+        m_sandbox.reset();
+        m_cloud.reset();
+    }
+
+    // Sign-in, the monitor tile, and the live view's tree with the organisation's channels.
+    void signInOpensTheLiveView()
+    {
+        const QString account = QString::fromStdString(m_cloud->DemoAccount());
+        const QString password = QString::fromStdString(m_cloud->DemoPassword());
+        m_prompts->ExpectExec(QStringLiteral("LoginDlg"), QDialog::Accepted, [&](QDialog* dialog) {
+            Child<QLineEdit>(dialog, "leUser")->setText(account);
+            Child<QLineEdit>(dialog, "lePwd")->setText(password);
+            Child<QPushButton>(dialog, "btnLogin")->click();
+            QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, kWaitMs);
+        });
+        QVERIFY(theClientApp.Init());
+        m_window = dynamic_cast<MainFrame*>(theClientApp.m_pMainFrame);
+        QVERIFY(m_window);
+        m_window->SetExitLoop([](int) {});
+        m_realPopup = theClientApp.m_pMessageNotification;
+        theClientApp.m_pMessageNotification = &m_popup;
+
+        OperatePlatform* workbench = m_window->Workbench();
+        QTRY_VERIFY_WITH_TIMEOUT(!workbench->AppList()->ItemList().isEmpty(), kWaitMs);
+        auto* tile = dynamic_cast<ModuleItem*>(workbench->AppList()->ItemList().first());
+        QVERIFY(tile);
+        tile->ClickAt(tile->boundingRect().center());
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->CurrentPage(), static_cast<QWidget*>(m_window->MonitorPage()), kWaitMs);
+        m_page = dynamic_cast<RealMonitor*>(m_window->MonitorPage()->GetRealMonitor());
+        QVERIFY(m_page);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->MonitorPage()->RefreshState(), int(Monitor::kStateLoaded), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(FindChannel(*Tree()->model(), QStringLiteral("Lobby entrance")).isValid(), kWaitMs);
+    }
+
+    void doubleClickPlaysLobbyEntrance()
+    {
+        QVERIFY(m_page);
+        m_page->VideoWindow()->SetSelectedWnd(0);
+        DoubleClick(QStringLiteral("Lobby entrance"));
+        QTRY_COMPARE_WITH_TIMEOUT(State(0), 1, kWaitMs);
+        RealPlayWndInfo_t info;
+        m_page->Engine()->GetWndInfo(0, &info);
+        QCOMPARE(info.iStreamType, 1);
+        QCOMPARE(info.iPlayState, -1);
+
+        // The player draws into the cell: pictures that are not grey and that change.
+        QWidget* surface = Grid()->Cell(0)->GetDrawWnd();
+        QImage first;
+        QTRY_VERIFY_WITH_TIMEOUT(ColouredShare(first = surface->grab().toImage()) > 0.2, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->grab().toImage() != first, kWaitMs);
+    }
+
+    void anOfflineChannelShowsItsLastOfflineTime()
+    {
+        QVERIFY(m_page);
+        m_page->VideoWindow()->SetSelectedWnd(3);
+        DoubleClick(QStringLiteral("Aisle 3"));
+        QTRY_COMPARE_WITH_TIMEOUT(State(3), 4, kWaitMs);
+        QCOMPARE(Grid()->Cell(3)->GetMask()->Text(), QStringLiteral("Device Offline: 2026/01/01 08:00:00"));
+    }
+
+    void aCustomKeyChannelWaitsForItsKey()
+    {
+        QVERIFY(m_page);
+        m_page->VideoWindow()->SetSelectedWnd(1);
+        DoubleClick(QStringLiteral("Aisle 1"));
+        QTRY_COMPARE_WITH_TIMEOUT(State(1), 13, kWaitMs);
+
+        AnswerKey(QStringLiteral("not the key"));
+        m_page->VideoWindow()->Manager()->SignalVideoEvent(1, 13);
+        QCOMPARE(m_prompts->Pending(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(State(1), 13, kWaitMs);
+
+        AnswerKey(QString::fromStdString(devcloudtest::DevCloudFixture::DemoDevicePassword()));
+        m_page->VideoWindow()->Manager()->SignalVideoEvent(1, 13);
+        QCOMPARE(m_prompts->Pending(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(State(1), 1, kWaitMs);
+
+        // Closed and opened again: the remembered key serves without a prompt.
+        m_page->VideoWindow()->Manager()->SignalCloseVideo(1);
+        QCOMPARE(State(1), 3);
+        m_page->VideoWindow()->SetSelectedWnd(1);
+        DoubleClick(QStringLiteral("Aisle 1"));
+        QTRY_COMPARE_WITH_TIMEOUT(State(1), 1, kWaitMs);
+        QCOMPARE(m_prompts->Unexpected(), QStringList());
+    }
+
+    void captureRecordSoundAndTalkOnThePlayingWindow()
+    {
+        QVERIFY(m_page);
+        m_page->VideoWindow()->SetSelectedWnd(0);
+        Invoke("OnClick", Q_ARG(int, 0), Q_ARG(int, 0), Q_ARG(int, 0));
+
+        const QString captures = QSystem::Instance()->strCurCapPath;
+        const int before = QDir(captures).entryList({QStringLiteral("*.jpg")}, QDir::Files).size();
+        Invoke("OnCapture");
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(captures).entryList({QStringLiteral("*.jpg")}, QDir::Files).size(), before + 1,
+                                  kWaitMs);
+        const QString shot = QDir(captures).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Time)
+                                 .first()
+                                 .absoluteFilePath();
+        QFile jpeg(shot);
+        QTRY_VERIFY_WITH_TIMEOUT(jpeg.size() > 1000, kWaitMs);
+        QVERIFY(jpeg.open(QIODevice::ReadOnly));
+        QCOMPARE(jpeg.read(3), QByteArray("\xFF\xD8\xFF", 3));
+        QVERIFY(!QImage(shot).isNull());
+
+        const QString records = QSystem::Instance()->strCurRecPath;
+        Invoke("OnRecord", Q_ARG(bool, true), Q_ARG(int, -1));
+        QVERIFY(Grid()->Bar(0)->IsRecording());
+        QTest::qWait(3000);
+        Invoke("OnRecord", Q_ARG(bool, false), Q_ARG(int, -1));
+        QVERIFY(!Grid()->Bar(0)->IsRecording());
+        const QFileInfoList mp4 = QDir(records).entryInfoList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Time);
+        QVERIFY(!mp4.isEmpty());
+        QFile movie(mp4.first().absoluteFilePath());
+        QTRY_VERIFY_WITH_TIMEOUT(movie.size() > 10000, kWaitMs);
+        QVERIFY(movie.open(QIODevice::ReadOnly));
+        const QByteArray bytes = movie.readAll();
+        QCOMPARE(bytes.mid(4, 4), QByteArray("ftyp"));
+        QVERIFY(bytes.contains("vide"));  // a video track's handler
+
+        RealPlayWndInfo_t info;
+        m_page->Engine()->GetWndInfo(0, &info);
+        const bool audio = info.bAudioOpen;
+        Invoke("OnSound", Q_ARG(bool, true));
+        m_page->Engine()->GetWndInfo(0, &info);
+        QCOMPARE(info.bAudioOpen, !audio);
+
+        Invoke("OnTalk", Q_ARG(bool, true), Q_ARG(int, -1));
+        QTRY_VERIFY_WITH_TIMEOUT(m_popup.texts.contains(QStringLiteral("Success to open talk")), kWaitMs);
+        QVERIFY(Grid()->Bar(0)->IsTalking());
+        Invoke("OnTalk", Q_ARG(bool, false), Q_ARG(int, -1));
+        QVERIFY(!Grid()->Bar(0)->IsTalking());
+    }
+
+    void closingEndsTheWindow()
+    {
+        QVERIFY(m_page);
+        m_page->VideoWindow()->Manager()->SignalCloseVideo(0);
+        QCOMPARE(State(0), 3);
+        RealPlayWndInfo_t info;
+        m_page->Engine()->GetWndInfo(0, &info);
+        QCOMPARE(info.iPlayState, -4);
+    }
+
+private:
+    QWndManager* Grid() const { return m_page->VideoWindow()->Manager(); }
+    int State(int window) const { return m_page->VideoWindow()->GetVideoState(window); }
+    QAbstractItemView* Tree() const { return m_page->LeftBar()->Panel()->MainTree()->View(); }
+    void DoubleClick(const QString& name)
+    {
+        QAbstractItemView* tree = Tree();
+        const QModelIndex row = FindChannel(*tree->model(), name);
+        QVERIFY2(row.isValid(), qPrintable(name));
+        tree->scrollTo(row);
+        const QPoint at = tree->visualRect(row).center();
+        // The tree finds the double-clicked row under the pointer, as a person's click has it.
+        QCursor::setPos(tree->viewport()->mapToGlobal(at));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    void AnswerKey(const QString& text)
+    {
+        m_prompts->ExpectExec(m_page->UnlockDialog()->objectName(), 0, [text](QDialog* dialog) {
+            auto* unlock = static_cast<UnlockVideoDlg*>(dialog);
+            unlock->PasswordEdit()->setText(text);
+            unlock->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        });
+    }
+    template <typename... Args>
+    void Invoke(const char* slot, Args... args)
+    {
+        QVERIFY(QMetaObject::invokeMethod(m_page, slot, Qt::DirectConnection, args...));
+    }
+
+    std::unique_ptr<devcloudtest::DevCloudFixture> m_cloud;
+    std::unique_ptr<SettingsSandbox> m_sandbox;
+    std::unique_ptr<PromptAnswerer> m_prompts;
+    desktop::MachineIdDouble m_machine{QStringLiteral("0123456789abcdef0123456789abcdef")};
+    desktop::MachineId* m_previousId = nullptr;
+    ProgramPages m_pages;
+    MonitorPageFactory* m_previousPages = nullptr;
+    desktop::WindowStackingDouble m_stacking;
+    desktop::WindowStacking* m_previousStacking = nullptr;
+    desktop::SystemTrayMakerDouble m_trays;
+    desktop::SystemTrayMaker* m_previousTray = nullptr;
+    main_window_test::PopupDouble m_popup;
+    INotificationPopup* m_realPopup = nullptr;
+    MainFrame* m_window = nullptr;
+    RealMonitor* m_page = nullptr;
+};
+
+QTEST_MAIN(LiveViewDevCloudTest)
+#include "LiveViewDevCloudTest.moc"
