@@ -57,10 +57,13 @@ void QCommon::OnForceQuit(int iErrorCode)
     QWidget* active = QApplication::activeWindow();
     if (active && active->isModal())
         active->close();
-    if (iErrorCode == 8) {
+    if (iErrorCode == 8 || iErrorCode == 9) {
+        // The tour stops without a question: the program is about to leave.
         ILiveView* liveView = theClientApp.m_pMainFrame->GetRealMonitor();
         if (liveView && liveView->IsTourMode())
-            liveView->ExitTourMode();
+            liveView->StopTour();
+    }
+    if (iErrorCode == 8) {
         theClientApp.m_pRemoteLoginDlg->SetText(
             QObject::tr("Current account is login on the other place, prepare to logout..."));
     } else if (iErrorCode == 9) {

@@ -42,6 +42,8 @@ bool LivePlaceholder::IsTourMode() const
 
 void LivePlaceholder::ExitTourMode() {}
 
+void LivePlaceholder::StopTour() {}
+
 void LivePlaceholder::PlayChannelInWnd(int64_t iChnlUID, int iWndIndex, bool /*bSelectNext*/)
 {
     VTL_LOG("LivePlaceholder::PlayChannelInWnd", 4, "no live view to play channel %lld in window %d",

@@ -19,6 +19,7 @@ public:
 
     bool IsTourMode() const override;
     void ExitTourMode() override;
+    void StopTour() override;
     void PlayChannelInWnd(int64_t iChnlUID, int iWndIndex, bool bSelectNext) override;
     void PlayAndTalk(int64_t iChnlUID) override;
 

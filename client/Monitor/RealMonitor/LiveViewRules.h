@@ -2,6 +2,9 @@
 // LiveViewRules: the live view's tables and small readings, kept apart from the page so that
 // they test without a window. Pure functions; any thread.
 #include <QByteArray>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -48,6 +51,11 @@ QString OfflineText(const QString& strLastOffline);
 // The two PTZ-limit values of an IVS payload of type 5: {"Ptz":{"PtzLimitStatus":[h, v]}}.
 // False for another type, an empty or unparsable payload, or any other shape.
 bool ReadPtzLimit(long lType, const QByteArray& payload, int* pHorizontal, int* pVertical);
+
+// The PTZ pad's first place: the bottom-right corner of the video window (`videoGlobal`, in
+// screen coordinates); when that point lies off the screen's available area (`available`),
+// that area's bottom-right corner.
+QPoint PadFirstPlace(const QRect& videoGlobal, const QSize& pad, const QRect& available);
 
 // The one-letter link mark of the title bar: "P" direct, "M" relayed, "-" otherwise.
 QString LinkMark(int iLinkMode);

@@ -6,6 +6,9 @@
 #include <QMutexLocker>
 #include <QTimer>
 
+#include "Common/ConfirmDlg.h"
+#include "Common/DesktopServices.h"
+#include "Common/MessageTip.h"
 #include "Common/QCommon.h"
 #include "Common/QDlgSkin.h"
 #include "DeviceManager/ChannelInfo.h"
@@ -15,15 +18,18 @@
 #include "MonitorManager/IMonitorManager.h"
 #include "MonitorManagerEvents.h"
 #include "Monitor/RealMonitor/LiveViewRules.h"
+#include "Monitor/RealMonitor/PTZBtns.h"
 #include "Monitor/RealMonitor/RealBottomBar.h"
 #include "Monitor/RealMonitor/RealLeftBar.h"
 #include "Monitor/RealMonitor/RealPlayFunction.h"
 #include "Monitor/RealMonitor/RtspPasswordVerifyDlg.h"
+#include "Monitor/RealMonitor/TourSetting.h"
 #include "Monitor/RealMonitor/UnlockVideoDlg.h"
 #include "RecordManager/IRecordManager.h"
 #include "RecordManagerEvents.h"
 #include "System/QSystem.h"
 #include "VideoWindow/QVideoWindow.h"
+#include "desktop/KeepAwake.h"
 #include "ui_RealMonitor.h"
 #include "vtl/DPrintLog.h"
 
@@ -52,11 +58,16 @@ RealMonitor::RealMonitor(QWidget* parent) : LivePageBase(parent), ui(new Ui::Rea
 
     connect(ui->leftbar, &RealLeftBar::SignalViewCommon, this, &RealMonitor::OnViewCommon);
     connect(ui->leftbar, &RealLeftBar::SignalDoubleChannel, this, &RealMonitor::OnChannelDblClicked);
+    connect(ui->leftbar, &RealLeftBar::SignalBtnTourClicked, this, &RealMonitor::OnTourBtnClicked);
+    connect(ui->bottombar, &RealBottomBar::SignalFullScreen, this, &RealMonitor::OnFullScreen);
     connect(ui->bottombar, &RealBottomBar::SignalSplitChanged, this, &RealMonitor::OnSplitChanged);
     connect(ui->bottombar, &RealBottomBar::SignalCapture, this, &RealMonitor::OnCapture);
     connect(ui->bottombar, &RealBottomBar::SignalRecord, this, [this](bool bOpen) { OnRecord(bOpen, -1); });
     connect(ui->bottombar, &RealBottomBar::SignalTalk, this, [this](bool bOpen) { OnTalk(bOpen, -1); });
+    connect(ui->bottombar, &RealBottomBar::SignalPTZ, this, &RealMonitor::OnPTZ);
+    connect(ui->bottombar, &RealBottomBar::SignalPause, this, &RealMonitor::OnPause);
     connect(ui->bottombar, &RealBottomBar::SignalSound, this, &RealMonitor::OnSound);
+    connect(ui->bottombar, &RealBottomBar::SignalSteamTypeChanged, this, &RealMonitor::OnStreamTypeChange);
 
     LoadStatePictures();
 
@@ -72,7 +83,32 @@ RealMonitor::RealMonitor(QWidget* parent) : LivePageBase(parent), ui(new Ui::Rea
     connect(ui->videoWindow, &QVideoWindow::sgnSingleWindowEvent, this, &RealMonitor::OnSingleWindowEvent);
     connect(ui->videoWindow, &QVideoWindow::sgnAcceptDropEvent, this,
             [this](QByteArray bytes, int iKind) { OnAcceptDropEvent(iKind, bytes); });
+    connect(ui->videoWindow, &QVideoWindow::sgnBtnOpenAlarm, this, &RealMonitor::OnBtnOpenAlarm);
+    connect(ui->videoWindow, &QVideoWindow::sgnChangeWndOrder, this, &RealMonitor::OnChangeWndOrder);
+    connect(ui->videoWindow, &QVideoWindow::SignalSelWndChanged, this, &RealMonitor::OnSelWndChanged);
     connect(ui->videoWindow, &QVideoWindow::SignalStopRecord, this, &RealMonitor::OnStopRecord);
+    // The window menu runs after the press has been handled (as the playback page's does); the
+    // wheel zooms. A drag inside a cell is never reported (window dragging is off), so the pan
+    // handler stays unconnected.
+    connect(ui->videoWindow, &QVideoWindow::sgnRClick, this, &RealMonitor::OnPopupMenu, Qt::QueuedConnection);
+    connect(ui->videoWindow, &QVideoWindow::sgnOnMouseWheel, this, &RealMonitor::OnMouseWheelEvent);
+    m_videoFlags = ui->videoWindow->windowFlags();
+
+    installEventFilter(this);
+    ui->bottombar->installEventFilter(this);
+    ui->videoWindow->installEventFilter(this);
+    ui->playArea->installEventFilter(this);
+
+    m_pBarTimer = new QTimer(this);
+    connect(m_pBarTimer, &QTimer::timeout, this, &RealMonitor::OnTimeOut);
+    m_pBarTimer->start(50);
+    m_pVideoCheckTimer = new QTimer(this);
+    m_pVideoCheckTimer->start(10000);
+    m_pTourTimer = new QTimer(this);
+    connect(m_pTourTimer, &QTimer::timeout, this, &RealMonitor::OnTourTimeOut);
+    connect(m_pVideoCheckTimer, &QTimer::timeout, this, &RealMonitor::OnVideoTimerCheck);
+    m_pTourLimitTimer = new QTimer(this);
+    connect(m_pTourLimitTimer, &QTimer::timeout, this, &RealMonitor::OnTourLimitTimeOut);
 
     m_pRealRetryTimer = new QTimer(this);
     connect(m_pRealRetryTimer, &QTimer::timeout, this, &RealMonitor::OnRealRetryTimeOut);
@@ -87,12 +123,34 @@ RealMonitor::RealMonitor(QWidget* parent) : LivePageBase(parent), ui(new Ui::Rea
     connect(m_pRealPlayFunction, &RealPlayFunction::SignalRecordStateChanged, ui->videoWindow,
             &QVideoWindow::SetRecordStatus);
 
+    m_pPTZBtns = new PTZBtns(this, false);
+    connect(m_pPTZBtns, &PTZBtns::SignalDirection, this, &RealMonitor::OnPTZMove);
+    m_pPTZBtns->move(0, 0);
+    m_pPTZBtns->hide();
+
     m_pUnlockVideoDlg = new UnlockVideoDlg(this);
     m_pUnlockVideoDlg->SetCenterWidget(this);
     m_pUnlockVideoDlg->hide();
     m_pRtspPasswordVerifyDlg = new RtspPasswordVerifyDlg(this);
     m_pRtspPasswordVerifyDlg->SetCenterWidget(this);
     m_pRtspPasswordVerifyDlg->hide();
+
+    m_pTourSetting = new TourSetting(this);
+    connect(m_pTourSetting, &TourSetting::SignalBeginTour, this, &RealMonitor::OnBeginTour);
+    m_pTourSetting->hide();
+    m_pTourTimeoutDlg = new ConfirmDlg(this);
+    m_pTourTimeoutDlg->SetTitle(tr("Tour Timeout"));
+    m_pTourTimeoutDlg->SetText(tr("Tour time is too long, do you want to continue tour?"));
+    m_pTourTimeoutDlg->hide();
+    m_pExitTourDlg = new ConfirmDlg(this);
+    m_pExitTourDlg->SetShowDialogLayer(false);
+    m_pExitTourDlg->SetTitle(tr("Prompt"));
+    m_pExitTourDlg->SetText(tr("Are you sure to exit tour?"));
+    m_pExitTourDlg->hide();
+    m_pMessageTip = new MessageTip(this);
+    m_pMessageTip->SetText(tr("Press ESC to stop tour."));
+    m_pMessageTip->hide();
+    connect(m_pMessageTip, &MessageTip::SignalHide, this, &RealMonitor::OnMessageTipHide);
 
     qRegisterMetaType<int64_t>("int64_t");
     qRegisterMetaType<std::vector<ZRLogic::UnlimitWindowInfo_t>>("std::vector<ZRLogic::UnlimitWindowInfo_t>");
@@ -114,7 +172,19 @@ RealMonitor::RealMonitor(QWidget* parent) : LivePageBase(parent), ui(new Ui::Rea
 RealMonitor::~RealMonitor()
 {
     DisconnectLogic();
+    m_pBarTimer->stop();
+    m_pVideoCheckTimer->stop();
+    m_pTourTimer->stop();
+    m_pTourLimitTimer->stop();
     m_pRealRetryTimer->stop();
+    // The display may turn off again once the page is gone.
+    if (m_bAwakeAsked)
+        DesktopServices::KeepAwake().SetAwake(false);
+    // Grid and bar may still be top-level windows of a screen mode: they go with the form.
+    removeEventFilter(this);
+    ui->bottombar->removeEventFilter(this);
+    ui->videoWindow->removeEventFilter(this);
+    ui->playArea->removeEventFilter(this);
     // The players draw into the grid's cells: every stream is closed and every player
     // destroyed before the grid and its render surfaces go.
     m_pRealPlayFunction->Shutdown();
@@ -122,6 +192,8 @@ RealMonitor::~RealMonitor()
     m_pRealPlayFunction = nullptr;
     delete m_pUnlockVideoDlg;
     delete m_pRtspPasswordVerifyDlg;
+    delete m_pTourSetting;
+    delete m_pMessageTip;
     for (QPixmap* picture : m_vecStatePictures)
         delete picture;
     m_vecStatePictures.clear();
@@ -249,6 +321,7 @@ void RealMonitor::ReLayoutVideo()
 
 void RealMonitor::ResetPage()
 {
+    StopTour();
     CloseAllVideo();
     ui->videoWindow->SetSelectedWnd(0);
     m_iSelWndIndex = 0;
@@ -264,6 +337,8 @@ void RealMonitor::SetPageActive(bool bActive)
 {
     ui->videoWindow->SetOverlayEnable(bActive);
     m_bPageActive = bActive;
+    RealPlayWndInfo_t info;
+    ShowPtzPad(bActive && GetInfo(m_iSelWndIndex, &info) && info.bPTZOpen);
 }
 
 bool RealMonitor::IsTourMode() const
@@ -271,7 +346,6 @@ bool RealMonitor::IsTourMode() const
     return m_bTouring;
 }
 
-void RealMonitor::ExitTourMode() {}
 
 void RealMonitor::SetChannelOnline(int64_t /*iChannelID*/, bool /*bOnline*/) {}
 
@@ -390,6 +464,8 @@ void RealMonitor::OnCloseVideo(int iWindowIndex)
     video->SetRecordStatus(iWindowIndex, false);
     video->SetTalkStatus(iWindowIndex, false);
     video->ShowZoomSlider(iWindowIndex, false);
+    if (m_pPTZBtns->isVisible())
+        ShowPtzPad(false);
     // A closed window waits for no re-open.
     m_vecRealRetryWindowNo.erase(
         std::remove(m_vecRealRetryWindowNo.begin(), m_vecRealRetryWindowNo.end(), iWindowIndex),
@@ -411,11 +487,15 @@ void RealMonitor::CloseAllVideo()
     }
     m_vecRealRetryWindowNo.clear();
     m_pRealRetryTimer->stop();
+    if (m_pPTZBtns->isVisible())
+        ShowPtzPad(false);
     UpdateBottomBar();
 }
 
 void RealMonitor::OnClearChannel()
 {
+    // The organisation's channels are being replaced: a tour of the old ones ends.
+    StopTour();
     CloseAllVideo();
 }
 

@@ -12,6 +12,13 @@
 // and is re-opened automatically past 1, 5, 10, 30 and 120 s from its latest failure (at most
 // five times; a first picture or an open by the user starts the count afresh).
 //
+// Window actions (pause, stream type, PTZ pad, aspect, full-screen and stay-on-top modes, the
+// bars' auto-hide, keeping the display awake, the window menu's commands), PTZ moves, drops,
+// exchange, digital zoom and tours live in RealMonitorActions.cpp, RealMonitorModes.cpp,
+// RealMonitorMenu.cpp and RealMonitorTour.cpp; their tables in LiveMenuRules, DigitalZoom and
+// TourRules. The bar timer (50 ms), the keep-awake check (10 s) and the tour step read the
+// program's clock (AppClock); tests call the slots at the times they choose.
+//
 // Threads: everything on the GUI thread, except OnLogicEvent and OnNotifyEvent, which run on
 // the logic library's bus thread and only check the pending-request list under its lock and
 // emit signals that the page's own queued connections carry to the GUI thread.
@@ -23,6 +30,7 @@
 #include <QPoint>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -30,6 +38,8 @@
 
 #include "IZRLogicObserver.h"
 #include "Monitor/LivePageBase.h"
+#include "Monitor/RealMonitor/DeviceOperation.h"
+#include "Monitor/RealMonitor/LiveMenuRules.h"
 #include "Monitor/RealMonitor/RealRecordWndInfo.h"
 #include "VideoWindow/ActiveType.h"
 #include "ZRLogicRecords.h"
@@ -37,13 +47,18 @@
 namespace Ui {
 class RealMonitor;
 }
+class ConfirmDlg;
+class MessageTip;
+class PTZBtns;
 class QDlgSkin;
+class QMenu;
 class QTimer;
 class QVideoWindow;
 class RealBottomBar;
 class RealLeftBar;
 class RealPlayFunction;
 class RtspPasswordVerifyDlg;
+class TourSetting;
 class UnlockVideoDlg;
 struct RealPlayWndInfo_t;
 
@@ -65,6 +80,7 @@ public:
     void SetPageActive(bool bActive) override;
     bool IsTourMode() const override;
     void ExitTourMode() override;
+    void StopTour() override;
     void PlayChannelInWnd(int64_t iChannelID, int iWindowIndex, bool bSelectNext) override;
     void PlayAndTalk(int64_t iChannelID) override;
 
@@ -89,6 +105,23 @@ public:
     void SaveWindowChannels();
     void RestoreWindowChannels();
 
+    // Stay-on-top mode (window commands 1 and 2, leaving a tour): the grid and the bottom bar
+    // cover the primary screen as frameless tool windows above the main window.
+    void SetTopMode(bool bOn);
+    // The aspect mode of a window (0 fill, 1 keep the picture's proportions, ...).
+    void SetScaleMode(int iWindowIndex, int iMode);
+    // One command of the window menu on the selected window (LiveMenuRules::Command).
+    void OnMenuCommand(int iCommand);
+    // Leaves full-screen mode, else stay-on-top mode.
+    void ExitFullScreenMode();
+    // The window menu's entries for a window in the page's present state, and a menu made of
+    // them (each action's data is its command; the caller owns the menu).
+    std::vector<LiveMenuRules::Entry> MenuEntries(int iWindowIndex) const;
+    static QMenu* BuildMenu(const std::vector<LiveMenuRules::Entry>& entries);
+    bool IsTouring() const { return m_bTouring; }
+    bool IsFullScreen() const { return m_bFullScreen; }
+    bool IsTopMode() const { return m_bTopMode; }
+
     // The page's parts, for its hosts and tests.
     QVideoWindow* VideoWindow() const;
     RealBottomBar* BottomBar() const;
@@ -96,6 +129,18 @@ public:
     RealPlayFunction* Engine() const { return m_pRealPlayFunction; }
     UnlockVideoDlg* UnlockDialog() const { return m_pUnlockVideoDlg; }
     RtspPasswordVerifyDlg* PasswordDialog() const { return m_pRtspPasswordVerifyDlg; }
+    PTZBtns* PtzPad() const { return m_pPTZBtns; }
+    TourSetting* TourDialog() const { return m_pTourSetting; }
+    ConfirmDlg* ExitTourDialog() const { return m_pExitTourDlg; }
+    ConfirmDlg* TourTimeoutDialog() const { return m_pTourTimeoutDlg; }
+    MessageTip* ModeTip() const { return m_pMessageTip; }
+    QWidget* PlayArea() const;
+    const QVector<int64_t>& TourChannels() const { return m_listTourChannel; }
+    int TourIndex() const { return m_iTourIndex; }
+    QTimer* TourTimer() const { return m_pTourTimer; }
+    QTimer* BarTimer() const { return m_pBarTimer; }
+    QTimer* VideoCheckTimer() const { return m_pVideoCheckTimer; }
+    int64_t BarHideTime() const { return m_llBarHideTime; }
     // Windows waiting for an automatic re-open, in order.
     const std::vector<int>& RetryWindows() const { return m_vecRealRetryWindowNo; }
     bool IsRetryTimerActive() const;
@@ -141,16 +186,35 @@ public slots:
 
 private slots:
     void OnChannelDblClicked(int64_t iChannelID);
+    void OnTourBtnClicked();
+    void OnFullScreen();
+    void OnTimeOut();
+    void OnVideoTimerCheck();
     void OnNotifyUnlimitExpire(int64_t lUserId, std::vector<int> vecWindowNums);
     void CloseWindowByUniqueId(std::vector<int64_t> vecChannel);
     void OnCloseVideo(int iWindowIndex);
     void OnCapture();
     void OnRecord(bool bOpen, int iWindowIndex = -1);
     void OnTalk(bool bOpen, int iWindowIndex = -1);
+    void OnPTZ(bool bOpen);
     void OnSound(bool bOpen);
+    void OnPause(bool bPause);
+    void OnStreamTypeChange(int iStreamType);
+    void OnPopupMenu(int iWindowIndex, int iXPos, int iYPos);
     void OnClick(int iWindowIndex, int iXPos, int iYPos);
+    void OnPTZMove(int iDirection);
+    void OnSelWndChanged();
     void OnVideoWindowEvent(int iWindowIndex, int iVideoState, bool bCallByAutoRetry = false);
     void OnSingleWindowEvent(int iWindowIndex, _ActiveType child_event, QVariant userData);
+    void OnBtnBuyUnlimit(int iWindowIndex);
+    void OnBtnBuyCloud(int iWindowIndex);
+    void OnBtnOpenAlarm(int iWindowIndex);
+    void OnMouseWheelEvent(int nWndNum, int nDelta);
+    void OnDrawRegionMovelEvent(int nWndNum, QPoint delta);
+    void OnChangeWndOrder(int iSrcWndIndex, int iDstWndIndex);
+    void OnMessageTipHide();
+    void OnTourTimeOut();
+    void OnTourLimitTimeOut();
     void OnRealRetryTimeOut();
     void OnPlayerResult(int iWindowIndex, int iError, quint32 uGeneration);
     void OnSolutionChanged(int iWindowIndex, int iWidth, int iHeight, quint32 uGeneration);
@@ -163,9 +227,11 @@ private slots:
     void OnClearChannel();
     void OnDeleteChannel(int64_t iChannelID);
     void OnStopRecord(int iIndex);
+    void OnBeginTour(int iSplitNum, int iIntervalTime);
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* object, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
@@ -185,6 +251,23 @@ private:
     int RunPrompt(QDlgSkin* pDialog);
     void ShowFailedStart(int iWindowIndex, int64_t iChannelID, int iStreamType, const QString& strTitle);
     void LoadStatePictures();
+    // Full-screen and stay-on-top modes: the grid becomes a frameless tool window over the
+    // primary screen (the whole screen, or the geometry given), the bottom bar its child along
+    // its bottom edge; and back into the page.
+    void EnterScreenMode(const QRect& screen);
+    void LeaveScreenMode();
+    void ShowModeTip(const QString& strText, const QRect& screen);
+    void SetTopMost(bool bTopMost);
+    // Shows or hides the PTZ pad; hiding it ends a held move.
+    void ShowPtzPad(bool bShow);
+    // A held PTZ move that ends without a release (pad hidden, selection moved, page left)
+    // is stopped on the window that was moving.
+    void EndPtzMove();
+    void SendPtzMove(int iWindowIndex, int iDirection);
+    // The display region of a window: kept in its record, handed to the engine and the cell.
+    void ApplyDisplayRegion(int iWindowIndex, const RealPlayWndInfo_t::Region& region);
+    // Tour state off: timer, list, close buttons; top mode is left by the callers.
+    void EndTour();
     void ConnectLogic();
     void DisconnectLogic();
 
@@ -193,14 +276,28 @@ private:
     RealPlayFunction* m_pRealPlayFunction = nullptr;
     UnlockVideoDlg* m_pUnlockVideoDlg = nullptr;
     RtspPasswordVerifyDlg* m_pRtspPasswordVerifyDlg = nullptr;
+    PTZBtns* m_pPTZBtns = nullptr;
+    TourSetting* m_pTourSetting = nullptr;
+    ConfirmDlg* m_pTourTimeoutDlg = nullptr;
+    ConfirmDlg* m_pExitTourDlg = nullptr;
+    MessageTip* m_pMessageTip = nullptr;
     bool m_bFullScreen = false;
     bool m_bTopMode = false;
     int m_iSelWndIndex = 0;
+    int m_iTourIndex = 0;
+    QVector<int64_t> m_listTourChannel;
+    QTimer* m_pTourTimer = nullptr;
+    QTimer* m_pTourLimitTimer = nullptr;
+    QTimer* m_pBarTimer = nullptr;
+    int64_t m_llBarHideTime = 0;
+    QPoint m_ptLastCursor;
     int m_iRealPlaySplit = 4;
     int m_iCloudRecSplit = 4;
     int m_iDevRecSplit = 4;
+    int m_iTourSplitNum = 4;
     std::vector<QPixmap*> m_vecStatePictures;
     bool m_bPageActive = false;
+    QTimer* m_pVideoCheckTimer = nullptr;
     QTimer* m_pRealRetryTimer = nullptr;
     std::vector<int> m_vecRealRetryWindowNo;
     QList<int> m_listRequestId;
@@ -210,4 +307,10 @@ private:
     std::map<int, RealRecordWndInfo_t> m_mapDevWndInfo;
     bool m_bTouring = false;
     bool m_bObserving = false;
-};
+    // The window a held PTZ direction moves (-1: none), and the operation form it is sent in.
+    int m_iPtzMoveWnd = -1;
+    DeviceOperation m_deviceOperation;
+    // The display was asked to stay on (released when the page goes).
+    bool m_bAwakeAsked = false;
+    // The grid's window flags inside the page.
+    Qt::WindowFlags m_videoFlags;};

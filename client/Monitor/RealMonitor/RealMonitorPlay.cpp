@@ -155,6 +155,8 @@ void RealMonitor::OnSolutionChanged(int iWindowIndex, int iWidth, int iHeight, q
     info.rcDisplayRegion.height = iHeight;
     SetInfo(iWindowIndex, info);
     ui->videoWindow->SetWndScaleMode(iWindowIndex, info.iScaleMode, iWidth, iHeight);
+    // A new picture size shows the whole picture again.
+    ui->videoWindow->SetDisplayRegion(iWindowIndex, QRectF(0, 0, 1, 1));
     if (QSystem::Instance()->TestVersion)
         ui->videoWindow->SetBarExtraText(iWindowIndex, LiveViewRules::LinkMark(mode));
 }
@@ -379,8 +381,15 @@ void RealMonitor::OnClick(int iWindowIndex, int /*iXPos*/, int /*iYPos*/)
         return;
     if (info.bAudioOpen && !theClientApp.m_bRealTalking && !same)
         m_pRealPlayFunction->OpenAudio(iWindowIndex);
+    // The pad follows the pressed window; a move held on another window ends there.
+    if (m_iPtzMoveWnd != -1 && m_iPtzMoveWnd != iWindowIndex)
+        EndPtzMove();
+    ShowPtzPad(info.bPTZOpen);
     ui->videoWindow->ShowZoomSlider(iWindowIndex, info.bZoomSliderShown);
     ui->leftbar->SelectChannel(static_cast<int64_t>(info.iChannelId));
     m_iSelWndIndex = iWindowIndex;
     UpdateBottomBar();
+    // The bars stay up for two seconds after a press in the screen modes.
+    if (m_bFullScreen || m_bTopMode)
+        m_llBarHideTime = AppClock::Instance().NowMs() + 2000;
 }

@@ -206,6 +206,11 @@ public:
         ++tourExits;
         tour = false;
     }
+    void StopTour() override
+    {
+        ++tourStops;
+        tour = false;
+    }
     void PlayChannelInWnd(int64_t uid, int window, bool selectNext) override { plays.append(Play{uid, window, selectNext}); }
     void PlayAndTalk(int64_t uid) override { talks.append(uid); }
 
@@ -213,6 +218,7 @@ public:
     bool titleBarEnabled = true;
     int titleBarSets = 0;
     bool tour = false;
+    int tourStops = 0;
     int tourExits = 0;
     int logouts = 0;
     int quits = 0;

@@ -114,16 +114,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("tourExits");
-        QTest::newRow("8: elsewhere, the tour is left") << 8 << kElsewhere << 1;
-        QTest::newRow("9: password changed") << 9 << kPasswordChanged << 0;
+        QTest::addColumn<int>("tourStops");
+        QTest::newRow("8: elsewhere, the tour stops") << 8 << kElsewhere << 1;
+        QTest::newRow("9: password changed, the tour stops") << 9 << kPasswordChanged << 1;
         QTest::newRow("5: the prepared text") << 5 << kElsewhere << 0;
     }
     void forcedLogoutShowsTheNoticeOnce()
     {
         QFETCH(int, code);
         QFETCH(QString, text);
-        QFETCH(int, tourExits);
+        QFETCH(int, tourStops);
         SignedIn world;
         world.main.tour = true;
         ScriptedPresenter prompts;
@@ -142,7 +142,9 @@ private Q_SLOTS:
         QCOMPARE(prompts.lastDialog, QStringLiteral("ConfirmDlg"));
         QCOMPARE(shown, text);
         QVERIFY(restartWhileShown);
-        QCOMPARE(world.main.tourExits, tourExits);
+        // The tour stops without asking; nothing runs the asking exit.
+        QCOMPARE(world.main.tourStops, tourStops);
+        QCOMPARE(world.main.tourExits, 0);
         QCOMPARE(world.main.logouts, 1);
         // Later requests, direct or queued, do nothing.
         QCommon::Instance()->OnForceQuit(8);

@@ -5,7 +5,9 @@
 // right one plays and is remembered); an offline channel shows its last offline time; capture,
 // recording, sound and talk work on the playing window; a stream the server drops shows
 // "click refresh" and comes back by the automatic re-open; with the test mode on, the player's
-// IVS mock flashes window 0's PTZ marks; closing the window ends its stream at the server.
+// IVS mock flashes window 0's PTZ marks; holding the PTZ pad moves the camera in steps (devcloud's
+// journal); closing the window ends its stream at the server; a tour shows the organisation's
+// online channels in turn.
 //
 // The steps run in order on one session: the library object cannot come back after
 // UnInstance, so the slots share the cloud, the settings and the window.
@@ -31,8 +33,11 @@
 #include "MainFrame/OperatePlatform/AppListView.h"
 #include "MainFrame/OperatePlatform/ModuleItem.h"
 #include "MainFrame/OperatePlatform/OperatePlatform.h"
+#include "DeviceManager/ChannelInfo.h"
+#include "DeviceManager/IDeviceManager.h"
 #include "Monitor/Monitor.h"
 #include "Monitor/RealMonitor/RealLeftBar.h"
+#include "Monitor/RealMonitor/PTZBtns.h"
 #include "Monitor/RealMonitor/RealMonitor.h"
 #include "Monitor/RealMonitor/RealPlayFunction.h"
 #include "Monitor/RealMonitor/UnlockVideoDlg.h"
@@ -270,6 +275,29 @@ private Q_SLOTS:
         QVERIFY(!Grid()->Bar(0)->IsTalking());
     }
 
+    // Holding the pad's up-right sector for five repeat periods moves the camera in steps: one
+    // MOVE_PTZ "6" at the press and one at each repeat, then one "10" at the release.
+    void holdingThePadMovesTheCamera()
+    {
+        QVERIFY(m_page);
+        m_page->VideoWindow()->SetSelectedWnd(0);
+        QTRY_COMPARE_WITH_TIMEOUT(State(0), 1, kWaitMs);
+        QVERIFY(m_cloud->ClearJournal());
+        Invoke("OnPTZ", Q_ARG(bool, true));
+        PTZBtns* pad = m_page->PtzPad();
+        QVERIFY(pad->isVisible());
+        const QPoint upRight = pad->Center() + QPoint(32, -32);
+        QTest::mousePress(pad, Qt::LeftButton, Qt::NoModifier, upRight);
+        for (int i = 0; i < 5; ++i)
+            pad->OnTimeOut();
+        QTest::mouseRelease(pad, Qt::LeftButton, Qt::NoModifier, upRight);
+        const QStringList expected = {"6", "6", "6", "6", "6", "6", "10"};
+        QStringList codes;
+        QTRY_COMPARE_WITH_TIMEOUT((codes = PtzCodes()).size(), expected.size(), kWaitMs);
+        QCOMPARE(codes, expected);
+        Invoke("OnPTZ", Q_ARG(bool, false));
+    }
+
     void closingEndsTheWindow()
     {
         QVERIFY(m_page);
@@ -280,7 +308,55 @@ private Q_SLOTS:
         QCOMPARE(info.iPlayState, -4);
     }
 
+    // A tour at split 1 over the organisation: its four online channels in turn, then the first
+    // again; a reset stops it.
+    void aTourShowsTheOnlineChannelsInTurn()
+    {
+        QVERIFY(m_page);
+        Invoke("OnBeginTour", Q_ARG(int, 1), Q_ARG(int, 20));
+        QVERIFY(m_page->IsTouring());
+        QCOMPARE(m_page->TourChannels().size(), 4);
+        QStringList names;
+        QList<int> states;
+        for (int step = 0; step < 5; ++step) {
+            if (step > 0)
+                Invoke("OnTourTimeOut");
+            RealPlayWndInfo_t info;
+            m_page->Engine()->GetWndInfo(0, &info);
+            ZRLogic::ChannelInfo_t channel;
+            QCOMPARE(theClientApp.m_pDeviceManager->GetChannelInfo(static_cast<int64_t>(info.iChannelId), &channel), 0);
+            names << QString::fromStdString(channel.strChannelName);
+            QTRY_VERIFY_WITH_TIMEOUT(State(0) == 1 || State(0) == 13, kWaitMs);
+            states << State(0);
+        }
+        QCOMPARE(names.first(), names.last());
+        QStringList four = names.mid(0, 4);
+        four.sort();
+        QCOMPARE(four, QStringList({"Aisle 1", "Aisle 2", "Back door", "Lobby entrance"}));
+        // The recorder's channels play with the key remembered above, or wait for one.
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(names[i] == "Lobby entrance" ? states[i] == 1 : (states[i] == 1 || states[i] == 13));
+        m_page->ResetPage();
+        QVERIFY(!m_page->IsTouring() && !m_page->IsTopMode());
+    }
+
 private:
+    // The codes of the MOVE_PTZ requests devcloud received for window 0's camera, in order.
+    QStringList PtzCodes()
+    {
+        QStringList codes;
+        for (const devcloudtest::DevCloudCall& call : m_cloud->Journal()) {
+            if (call.operation != "DeviceOperating" || call.body["operation"].asString() != "MOVE_PTZ")
+                continue;
+            if (call.body["deviceId"].asString() != "DEMO00000001" || call.body["channelId"].asString() != "1")
+                continue;
+            const QJsonObject params =
+                QJsonDocument::fromJson(QByteArray::fromStdString(call.body["params"].asString())).object();
+            if (params.value("duration").toInt() == 200)
+                codes << params.value("operation").toString();
+        }
+        return codes;
+    }
     QWndManager* Grid() const { return m_page->VideoWindow()->Manager(); }
     int State(int window) const { return m_page->VideoWindow()->GetVideoState(window); }
     QAbstractItemView* Tree() const { return m_page->LeftBar()->Panel()->MainTree()->View(); }

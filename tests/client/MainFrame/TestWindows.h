@@ -31,6 +31,11 @@ public:
         m_journal->Add("live-view:ExitTourMode");
         m_tour = false;
     }
+    void StopTour() override
+    {
+        m_journal->Add("live-view:StopTour");
+        m_tour = false;
+    }
     void PlayChannelInWnd(int64_t, int, bool) override {}
     void PlayAndTalk(int64_t) override {}
 

@@ -35,6 +35,7 @@ public:
     void SetPageActive(bool) override {}
     bool IsTourMode() const override { return false; }
     void ExitTourMode() override {}
+    void StopTour() override {}
     void PlayChannelInWnd(int64_t, int, bool) override {}
     void PlayAndTalk(int64_t) override {}
     void OnAcceptDropEvent(int, QByteArray) override {}

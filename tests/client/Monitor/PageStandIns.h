@@ -39,6 +39,7 @@ public:
     void SetPageActive(bool b) override { m_log->Add(QStringLiteral("live:SetPageActive %1").arg(b)); }
     bool IsTourMode() const override { return false; }
     void ExitTourMode() override {}
+    void StopTour() override {}
     void PlayChannelInWnd(int64_t, int, bool) override {}
     void PlayAndTalk(int64_t) override {}
     void OnAcceptDropEvent(int, QByteArray) override {}
