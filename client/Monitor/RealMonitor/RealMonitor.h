@@ -28,6 +28,7 @@
 #include <QMutex>
 #include <QPixmap>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -266,6 +267,9 @@ private:
     void SendPtzMove(int iWindowIndex, int iDirection);
     // The display region of a window: kept in its record, handed to the engine and the cell.
     void ApplyDisplayRegion(int iWindowIndex, const RealPlayWndInfo_t::Region& region);
+    // A window that plays a picture of known size with a region, and its cell's picture
+    // rectangle on the screen; false (logged when the record is broken) otherwise.
+    bool ZoomableWindow(int iWindowIndex, const char* szFunction, RealPlayWndInfo_t* pInfo, QRect* pDraw) const;
     // Tour state off: timer, list, close buttons; top mode is left by the callers.
     void EndTour();
     void ConnectLogic();

@@ -185,17 +185,22 @@ void RealMonitor::ApplyDisplayRegion(int iWindowIndex, const RealPlayWndInfo_t::
     ui->videoWindow->SetDisplayRegion(iWindowIndex, DigitalZoom::Fractions(region, info.iVideoWidth, info.iVideoHeight));
 }
 
+bool RealMonitor::ZoomableWindow(int iWindowIndex, const char* szFunction, RealPlayWndInfo_t* pInfo, QRect* pDraw) const
+{
+    if (!GetInfo(iWindowIndex, pInfo) || pInfo->iPlayState != -1 || pInfo->iVideoWidth <= 0)
+        return false;
+    if (pInfo->iVideoHeight <= 0 || pInfo->rcDisplayRegion.width <= 0 || pInfo->rcDisplayRegion.height <= 0) {
+        VTL_LOG(szFunction, 6, "%s", "impossible error");
+        return false;
+    }
+    return ui->videoWindow->GetWndGlobalDrawRect(iWindowIndex, *pDraw);
+}
+
 void RealMonitor::OnMouseWheelEvent(int nWndNum, int nDelta)
 {
     RealPlayWndInfo_t info;
-    if (!GetInfo(nWndNum, &info) || info.iPlayState != -1 || info.iVideoWidth <= 0)
-        return;
-    if (info.iVideoHeight <= 0 || info.rcDisplayRegion.width <= 0 || info.rcDisplayRegion.height <= 0) {
-        VTL_LOG("RealMonitor::OnMouseWheelEvent", 6, "%s", "impossible error");
-        return;
-    }
     QRect draw;
-    if (!ui->videoWindow->GetWndGlobalDrawRect(nWndNum, draw))
+    if (!ZoomableWindow(nWndNum, "RealMonitor::OnMouseWheelEvent", &info, &draw))
         return;
     const QPoint offset = QCursor::pos() - draw.topLeft();
     DigitalZoom::Region region;
@@ -206,14 +211,8 @@ void RealMonitor::OnMouseWheelEvent(int nWndNum, int nDelta)
 void RealMonitor::OnDrawRegionMovelEvent(int nWndNum, QPoint delta)
 {
     RealPlayWndInfo_t info;
-    if (!GetInfo(nWndNum, &info) || info.iPlayState != -1 || info.iVideoWidth <= 0)
-        return;
-    if (info.iVideoHeight <= 0 || info.rcDisplayRegion.width <= 0 || info.rcDisplayRegion.height <= 0) {
-        VTL_LOG("RealMonitor::OnDrawRegionMovelEvent", 6, "%s", "impossible error");
-        return;
-    }
     QRect draw;
-    if (!ui->videoWindow->GetWndGlobalDrawRect(nWndNum, draw))
+    if (!ZoomableWindow(nWndNum, "RealMonitor::OnDrawRegionMovelEvent", &info, &draw))
         return;
     DigitalZoom::Region region;
     if (DigitalZoom::Pan(info.rcDisplayRegion, info.iVideoWidth, info.iVideoHeight, draw, delta, &region))

@@ -159,4 +159,18 @@ struct World {
     std::unique_ptr<RealMonitor> page;
 };
 
+// Runs one of the page's slots (private ones too) at once.
+template <typename... Args>
+void Call(World& w, const char* slot, Args... args)
+{
+    QVERIFY2(QMetaObject::invokeMethod(w.page.get(), slot, Qt::DirectConnection, args...), slot);
+}
+
+// Window `window` plays `channel` (opened, then its first picture).
+inline void Playing(World& w, int64_t channel, int window)
+{
+    w.page->PlayChannelInWnd(channel, window, false);
+    w.Began(window);
+}
+
 }  // namespace live_test

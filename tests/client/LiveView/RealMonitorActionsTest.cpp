@@ -27,19 +27,6 @@ using namespace live_test;
 
 namespace {
 
-template <typename... Args>
-void Call(World& w, const char* slot, Args... args)
-{
-    QVERIFY2(QMetaObject::invokeMethod(w.page.get(), slot, Qt::DirectConnection, args...), slot);
-}
-
-// Window `window` plays `channel`.
-void Playing(World& w, int64_t channel, int window)
-{
-    w.page->PlayChannelInWnd(channel, window, false);
-    w.Began(window);
-}
-
 std::vector<std::string> PtzParams(World& w)
 {
     std::vector<std::string> out;

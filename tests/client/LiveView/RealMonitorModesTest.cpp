@@ -30,18 +30,6 @@ using namespace live_test;
 
 namespace {
 
-template <typename... Args>
-void Call(World& w, const char* slot, Args... args)
-{
-    QVERIFY2(QMetaObject::invokeMethod(w.page.get(), slot, Qt::DirectConnection, args...), slot);
-}
-
-void Playing(World& w, int64_t channel, int window)
-{
-    w.page->PlayChannelInWnd(channel, window, false);
-    w.Began(window);
-}
-
 // The main window as the page sees it: records the stay-on-top band and hands out the page.
 class FrameSpy : public IMainWindow {
 public:
