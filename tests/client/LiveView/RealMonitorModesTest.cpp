@@ -201,6 +201,11 @@ private Q_SLOTS:
         w.prompts.ExpectExec(exitDialog, 0, [](QDialog* d) { static_cast<ConfirmDlg*>(d)->OnCancel(); });
         QTest::keyClick(w.Video(), Qt::Key_Escape);
         QVERIFY(w.page->IsTouring() && w.page->IsTopMode() && w.page->TourTimer()->isActive());
+        // The menu's "Stop Tour" asks the same question.
+        QCOMPARE(w.page->MenuEntries(0).front().strText, QStringLiteral("Stop Tour"));
+        w.prompts.ExpectExec(exitDialog, 0, [](QDialog* d) { static_cast<ConfirmDlg*>(d)->OnCancel(); });
+        w.page->OnMenuCommand(w.page->MenuEntries(0).front().iCode);
+        QVERIFY(w.page->IsTouring() && w.page->IsTopMode());
 
         // Confirmed: the tour ends and top mode with it; the windows keep playing.
         w.prompts.ExpectExec(exitDialog, 1, [](QDialog* d) { static_cast<ConfirmDlg*>(d)->OnOK(); });
