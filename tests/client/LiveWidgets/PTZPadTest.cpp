@@ -299,6 +299,14 @@ private Q_SLOTS:
         for (const QPoint& out : {QPoint(0, 0), QPoint(159, 0), QPoint(0, 159), QPoint(159, 159), At(45, 85)})
             QVERIFY2(!mask.contains(out), qPrintable(QStringLiteral("(%1, %2)").arg(out.x()).arg(out.y())));
         QVERIFY(PTZBtns::DiscRegion(QSize()).isEmpty());
+        // What reaches the screen: the pad painted through its mask leaves the corners alone.
+        QImage shown(pad.size(), QImage::Format_ARGB32);
+        shown.fill(Qt::transparent);
+        pad.render(&shown, QPoint(), mask);
+        for (const QPoint& in : {kCentre, QPoint(80, 3), At(200, 75)})
+            QCOMPARE(qAlpha(shown.pixel(in)), 255);
+        for (const QPoint& out : {QPoint(0, 0), QPoint(159, 0), QPoint(0, 159), QPoint(159, 159), At(45, 86)})
+            QCOMPARE(qAlpha(shown.pixel(out)), 0);
 
         pad.SetStayOnTop(true);
         QVERIFY(pad.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
