@@ -1,5 +1,6 @@
 #include "Monitor/AlarmMessage/AlarmMsgItem.h"
 
+#include <QFont>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneHoverEvent>
 #include <QPainter>
@@ -62,6 +63,10 @@ void AlarmMsgItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
                             QCommon::Instance()->GetRoundedPixmap(scaled, 7, 7), QRectF(scaled.rect()));
     }
 
+    // The texts' boxes are 100 pixels wide: a 12-pixel font keeps a whole time in its box.
+    QFont font = painter->font();
+    font.setPixelSize(kTextPixelSize);
+    painter->setFont(font);
     QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);
     option.setWrapMode(QTextOption::NoWrap);
     painter->setPen(QColor(QStringLiteral("#13203e")));

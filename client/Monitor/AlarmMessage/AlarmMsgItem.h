@@ -24,6 +24,7 @@ public:
     static constexpr int kReadRole = 4;
     static constexpr int kKeyRole = 99;
     enum ButtonState { kNormal = 0, kOver = 1, kPressed = 2 };
+    static constexpr int kTextPixelSize = 12;
 
     AlarmMsgItem();
     ~AlarmMsgItem() override;
