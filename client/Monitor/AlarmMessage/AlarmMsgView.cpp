@@ -568,11 +568,12 @@ void AlarmMsgView::Clear()
 
 // ---- lookups ----
 
-int AlarmMsgView::FindMessageById(const QString& alarmId, ZRLogic::AlarmMsgInfo_t* out) const
+int AlarmMsgView::FindMessage(const std::string ZRLogic::AlarmMsgInfo_t::*field, const QString& value,
+                              ZRLogic::AlarmMsgInfo_t* out) const
 {
-    const std::string id = alarmId.toStdString();
+    const std::string text = value.toStdString();
     for (int i = 0; i < m_listMessages.size(); ++i) {
-        if (m_listMessages.at(i).strAlarmId == id) {
+        if (m_listMessages.at(i).*field == text) {
             if (out)
                 *out = m_listMessages.at(i);
             return i;
@@ -581,17 +582,14 @@ int AlarmMsgView::FindMessageById(const QString& alarmId, ZRLogic::AlarmMsgInfo_
     return -1;
 }
 
+int AlarmMsgView::FindMessageById(const QString& alarmId, ZRLogic::AlarmMsgInfo_t* out) const
+{
+    return FindMessage(&ZRLogic::AlarmMsgInfo_t::strAlarmId, alarmId, out);
+}
+
 int AlarmMsgView::FindMessageByPicture(const QString& url, ZRLogic::AlarmMsgInfo_t* out) const
 {
-    const std::string text = url.toStdString();
-    for (int i = 0; i < m_listMessages.size(); ++i) {
-        if (m_listMessages.at(i).strThumbUrl == text) {
-            if (out)
-                *out = m_listMessages.at(i);
-            return i;
-        }
-    }
-    return -1;
+    return FindMessage(&ZRLogic::AlarmMsgInfo_t::strThumbUrl, url, out);
 }
 
 // ---- pictures ----

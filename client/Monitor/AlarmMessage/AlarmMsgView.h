@@ -129,6 +129,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The index of the first message whose `field` equals `value` (copied into out), else -1.
+    int FindMessage(const std::string ZRLogic::AlarmMsgInfo_t::*field, const QString& value,
+                    ZRLogic::AlarmMsgInfo_t* out) const;
     void Clear();
     void SetViewState(int state);
     void UpdateControls(int state);

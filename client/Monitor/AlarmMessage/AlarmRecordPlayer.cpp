@@ -406,61 +406,65 @@ bool AlarmRecordPlayer::PromptForKey(bool bTcm, const QString& strChannelName, c
     return true;
 }
 
-void AlarmRecordPlayer::PlayCloudRecord(bool bContinue, bool bPrompt)
+bool AlarmRecordPlayer::PreparePlay(bool bCloud, bool bContinue, PlayStart* out)
 {
-    ZRLogic::ChannelInfo_t channel;
-    if (!ChannelRecord(m_iChannelUid, &channel))
-        return;
-    m_bCloud = true;
-    const QString userName = DecryptSpare(channel.strDeviceId, channel.strSpare1);
-    const QString password = DecryptSpare(channel.strDeviceId, channel.strSpare3);
-
-    int offset = 0;
-    if (bContinue)
-        offset = m_pPlayDlg->GetCurrentTime() - m_pPlayDlg->GetBeginTime();
+    if (!ChannelRecord(m_iChannelUid, &out->channel))
+        return false;
+    m_bCloud = bCloud;
+    out->userName = DecryptSpare(out->channel.strDeviceId, out->channel.strSpare1).toStdString();
+    out->password = DecryptSpare(out->channel.strDeviceId, out->channel.strSpare3).toStdString();
+    out->offset = bContinue ? m_pPlayDlg->GetCurrentTime() - m_pPlayDlg->GetBeginTime() : 0;
     OnPlayDlgStop();
 
-    const int encrypt = QCommon::GetEncryptMode(m_iChannelUid);
-    const int64_t begin = AlarmRecordRules::ParseTime(QString::fromStdString(m_cloudRecord.strBeginTime));
-    const int64_t end = AlarmRecordRules::ParseTime(QString::fromStdString(m_cloudRecord.strEndTime));
-    QString deviceId;
-    QString channelName;
-    QCommon::GetDeviceIdAndChannelName(m_iChannelUid, &deviceId, &channelName);
+    out->encrypt = QCommon::GetEncryptMode(m_iChannelUid);
+    const std::string& beginText = bCloud ? m_cloudRecord.strBeginTime : m_localRecord.strBeginTime;
+    const std::string& endText = bCloud ? m_cloudRecord.strEndTime : m_localRecord.strEndTime;
+    out->begin = AlarmRecordRules::ParseTime(QString::fromStdString(beginText));
+    out->end = AlarmRecordRules::ParseTime(QString::fromStdString(endText));
+    QCommon::GetDeviceIdAndChannelName(m_iChannelUid, &out->deviceId, &out->channelName);
 
-    m_pPlayDlg->SetTitle(QStringLiteral("C_%1").arg(channelName),
+    m_pPlayDlg->SetTitle(QStringLiteral("%1_%2").arg(bCloud ? QStringLiteral("C") : QStringLiteral("L"), out->channelName),
                          QDateTime::fromSecsSinceEpoch(m_llAlarmTime).toString(QStringLiteral("yyyy/M/d HH:mm:ss")));
     if (!bContinue) {
-        m_pPlayDlg->SetTimeRange(static_cast<int>(begin), static_cast<int>(end), true);
+        m_pPlayDlg->SetTimeRange(static_cast<int>(out->begin), static_cast<int>(out->end), true);
         m_pPlayDlg->SetSoundOn(false);
     }
     m_pPlayDlg->SetControlsEnabled(false);
-    m_pPlayDlg->SetStatusVisible(true);
-    m_pPlayDlg->SetPrevBtnEnabled(m_iListPosition != 0 && m_iListPosition != 1);
-    m_pPlayDlg->SetNextBtnEnabled(m_iListPosition != 0 && m_iListPosition != 3);
+    m_pPlayDlg->SetStatusVisible(bCloud);
+    // An alarm from outside the list (0) has no neighbours for a cloud record.
+    m_pPlayDlg->SetPrevBtnEnabled(m_iListPosition != 1 && !(bCloud && m_iListPosition == 0));
+    m_pPlayDlg->SetNextBtnEnabled(m_iListPosition != 3 && !(bCloud && m_iListPosition == 0));
     m_pPlayDlg->show();
     m_pPlayDlg->SetControlVisible(2, QCommon::HasRight(m_iChannelUid, 4));
     m_pPlayDlg->SetControlVisible(3, QCommon::HasRight(m_iChannelUid, 5));
-
     m_strKeyInUse.clear();
-    const QString serial = QString::fromStdString(channel.strDeviceId);
-    const bool tcm = QCommon::IsSupportTCM(m_iChannelUid);
+    out->serial = QString::fromStdString(out->channel.strDeviceId);
+    out->tcm = QCommon::IsSupportTCM(m_iChannelUid);
+    return true;
+}
+
+void AlarmRecordPlayer::PlayCloudRecord(bool bContinue, bool bPrompt)
+{
+    PlayStart start;
+    if (!PreparePlay(true, bContinue, &start))
+        return;
     QString key;
     KeyMemory* keys = theClientApp.m_pKeyMemory;
-    if (!(keys && keys->GetPassword(serial, &key, 1)))
-        key = tcm ? QString() : serial;
+    if (!(keys && keys->GetPassword(start.serial, &key, 1)))
+        key = start.tcm ? QString() : start.serial;
     if (bPrompt) {
-        if (!PromptForKey(tcm, channelName, serial, channel.iChannelId, &key))
+        if (!PromptForKey(start.tcm, start.channelName, start.serial, start.channel.iChannelId, &key))
             return;
         m_strKeyInUse = key;
     }
 
-    m_pFunction->SetDeviceChannelName(deviceId, channelName);
-    m_pFunction->SetRecordSpan(m_iPlayId, begin, end);
+    m_pFunction->SetDeviceChannelName(start.deviceId, start.channelName);
+    m_pFunction->SetRecordSpan(m_iPlayId, start.begin, start.end);
     const int result = m_pFunction->StartCloudPlayBack(
-        m_iPlayId, channel.strDeviceId, m_cloudRecord.iRecordId,
+        m_iPlayId, start.channel.strDeviceId, m_cloudRecord.iRecordId,
         QCommon::CloudRecordTypeToInt(QString::fromStdString(m_cloudRecord.strRecordType)), std::string(),
-        m_cloudRecord.strRecordPath, 5, offset, m_pPlayDlg->GetPlaySpeed(), encrypt, key.toStdString(), 30,
-        userName.toStdString(), password.toStdString(), m_pPlayDlg->GetPlayWndHandle(), channel.iChannelId, false);
+        m_cloudRecord.strRecordPath, 5, start.offset, m_pPlayDlg->GetPlaySpeed(), start.encrypt, key.toStdString(),
+        30, start.userName, start.password, m_pPlayDlg->GetPlayWndHandle(), start.channel.iChannelId, false);
     if (result == 0)
         m_pPlayDlg->SetVideoState(2);
     else
@@ -469,63 +473,30 @@ void AlarmRecordPlayer::PlayCloudRecord(bool bContinue, bool bPrompt)
 
 void AlarmRecordPlayer::PlayLocalRecord(bool bContinue, bool bPrompt)
 {
-    ZRLogic::ChannelInfo_t channel;
-    if (!ChannelRecord(m_iChannelUid, &channel))
+    PlayStart start;
+    if (!PreparePlay(false, bContinue, &start))
         return;
-    m_bCloud = false;
-    const QString userName = DecryptSpare(channel.strDeviceId, channel.strSpare1);
-    const QString password = DecryptSpare(channel.strDeviceId, channel.strSpare3);
-
-    int offset = 0;
-    if (bContinue)
-        offset = m_pPlayDlg->GetCurrentTime() - m_pPlayDlg->GetBeginTime();
-    OnPlayDlgStop();
-
-    const int encrypt = QCommon::GetEncryptMode(m_iChannelUid);
-    const int64_t begin = AlarmRecordRules::ParseTime(QString::fromStdString(m_localRecord.strBeginTime));
-    const int64_t end = AlarmRecordRules::ParseTime(QString::fromStdString(m_localRecord.strEndTime));
-    QString deviceId;
-    QString channelName;
-    QCommon::GetDeviceIdAndChannelName(m_iChannelUid, &deviceId, &channelName);
-
-    m_pPlayDlg->SetTitle(QStringLiteral("L_%1").arg(channelName),
-                         QDateTime::fromSecsSinceEpoch(m_llAlarmTime).toString(QStringLiteral("yyyy/M/d HH:mm:ss")));
-    if (!bContinue) {
-        m_pPlayDlg->SetTimeRange(static_cast<int>(begin), static_cast<int>(end), true);
-        m_pPlayDlg->SetSoundOn(false);
-    }
-    m_pPlayDlg->SetControlsEnabled(false);
-    m_pPlayDlg->SetStatusVisible(false);
-    m_pPlayDlg->SetPrevBtnEnabled(m_iListPosition != 1);
-    m_pPlayDlg->SetNextBtnEnabled(m_iListPosition != 3);
-    m_pPlayDlg->show();
-    m_pPlayDlg->SetControlVisible(2, QCommon::HasRight(m_iChannelUid, 4));
-    m_pPlayDlg->SetControlVisible(3, QCommon::HasRight(m_iChannelUid, 5));
-
-    m_strKeyInUse.clear();
-    const QString serial = QString::fromStdString(channel.strDeviceId);
-    const bool tcm = QCommon::IsSupportTCM(m_iChannelUid);
-    QString key = serial;
+    QString key = start.serial;
     bool needPrompt = bPrompt;
-    if (!bPrompt && !tcm && QCommon::IsDeviceEncryptMode(serial)) {
+    if (!bPrompt && !start.tcm && QCommon::IsDeviceEncryptMode(start.serial)) {
         KeyMemory* keys = theClientApp.m_pKeyMemory;
         QString remembered;
-        if (keys && keys->GetPassword(serial, &remembered, 0))
+        if (keys && keys->GetPassword(start.serial, &remembered, 0))
             key = remembered;
         else
             needPrompt = true;
     }
     if (needPrompt) {
-        if (!PromptForKey(tcm, channelName, serial, channel.iChannelId, &key))
+        if (!PromptForKey(start.tcm, start.channelName, start.serial, start.channel.iChannelId, &key))
             return;
         m_strKeyInUse = key;
     }
 
-    m_pFunction->SetDeviceChannelName(deviceId, channelName);
-    m_pFunction->SetRecordSpan(m_iPlayId, begin, end);
+    m_pFunction->SetDeviceChannelName(start.deviceId, start.channelName);
+    m_pFunction->SetRecordSpan(m_iPlayId, start.begin, start.end);
     const int result = m_pFunction->PlayDevRecord(
-        m_iPlayId, channel.strDeviceId, channel.iChannelId, m_localRecord.strRecordId, begin, end, offset, encrypt,
-        key.toStdString(), userName.toStdString(), password.toStdString(),
+        m_iPlayId, start.channel.strDeviceId, start.channel.iChannelId, m_localRecord.strRecordId, start.begin,
+        start.end, start.offset, start.encrypt, key.toStdString(), start.userName, start.password,
         QCommon::IsSupportPBSV1(m_iChannelUid) ? 1 : 0, m_pPlayDlg->GetPlayWndHandle());
     if (result == 0)
         m_pPlayDlg->SetVideoState(2);

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceManager/ChannelInfo.h"
 #include "IZRLogicObserver.h"
 #include "ZRLogicRecords.h"
 
@@ -111,12 +112,30 @@ public:
     static std::vector<ZRLogic::LocalRecordInfo_t> ParseDeviceRecords(const std::string& strJson);
 
 private:
+    // What both kinds of play start with: the channel, its secrets, the record's span, the
+    // start offset, the dialog made ready.
+    struct PlayStart {
+        ZRLogic::ChannelInfo_t channel;
+        std::string userName;
+        std::string password;
+        QString serial;
+        QString deviceId;
+        QString channelName;
+        int offset = 0;
+        int encrypt = 0;
+        int64_t begin = 0;
+        int64_t end = 0;
+        bool tcm = false;
+    };
+
     void QueryCloudRecordByToken();
     void QueryCloudRecordAroundAlarm();
     void QueryLocalRecordAroundAlarm();
     void PlayCloudRecord(bool bContinue, bool bPrompt);
     void PlayLocalRecord(bool bContinue, bool bPrompt);
     void PlayAgain(bool bContinue, bool bPrompt);
+    // Stops the play and readies the dialog; false when the channel is unknown.
+    bool PreparePlay(bool bCloud, bool bContinue, PlayStart* out);
     // Runs the key prompt of the channel; false when it was cancelled (video state 13).
     bool PromptForKey(bool bTcm, const QString& strChannelName, const QString& strSerial, int iChannelNo,
                       QString* pKey);

@@ -218,6 +218,15 @@ private slots:
         QSignalSpy prev(f.player.get(), &AlarmRecordPlayer::SignalPlayPrev);
         emit f.player->Dialog()->SignalPrev();
         QCOMPARE(prev.count(), 1);
+        // The same alarm's device record: both arrows enabled.
+        f.Play(kFront, "20260115T120500", 0);
+        f.world.AnswerToken(World::LastSeq(f.world.logic.Record(), "GetCloudRecordByToken"), 1);
+        f.world.AnswerWindow(World::LastSeq(f.world.logic.Record(), "QueryCloudRecord"), 1);
+        f.world.AnswerDevice(World::LastSeq(f.world.logic.Device(), "DeviceOperating"), 0,
+                             R"({"records":[{"recordId":"d","beginTime":"20260115T120000","endTime":"20260115T121000"}]})");
+        QVERIFY(!f.player->IsCloud());
+        QVERIFY(f.player->Dialog()->PrevButton()->isEnabled());
+        QVERIFY(f.player->Dialog()->NextButton()->isEnabled());
         // Leaving the page closes the dialog.
         f.player->SetActive(true);
         f.player->SetActive(false);
