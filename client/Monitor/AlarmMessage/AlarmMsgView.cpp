@@ -639,9 +639,8 @@ void AlarmMsgView::PictureDownloadFinishByPath(int iError, QString strUrl, QStri
     if (!tile)
         return;
     if (iError != 0) {
+        // No retry: the tile shows the placeholder without the lock.
         tile->setData(AlarmMsgItem::kLockedRole, false);
-        // A later pass may ask again.
-        m_setDownloadAsked.remove(strUrl);
         return;
     }
     tile->setData(AlarmMsgItem::kFileRole, strFilePath);
