@@ -110,7 +110,8 @@ public:
             login_test::Child<QLineEdit>(dialog, "leUser")->setText(account);
             login_test::Child<QLineEdit>(dialog, "lePwd")->setText(password);
             login_test::Child<QPushButton>(dialog, "btnLogin")->click();
-            QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, kWaitMs);
+            const bool accepted = QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, kWaitMs);
+            Q_UNUSED(accepted);
         });
         if (!theClientApp.Init())
             return QStringLiteral("sign-in failed");

@@ -3,8 +3,8 @@
 // channels' records. Cloud tiles get their thumbnails; a double click plays (pictures that are
 // not grey and change); the custom-key channel's records are locked, refuse the serial as key
 // (13), and play and decrypt their thumbnails once the key is typed; a device day of more than
-// 50 records pages on and a record of the second page plays on from a position; a download
-// gives an MP4 that FFmpeg opens and its thumbnail beside it.
+// 50 records pages on and a record of the second page, unlocked with the device's key, plays on
+// from a position; a download gives an MP4 that FFmpeg opens and its thumbnail beside it.
 //
 // The steps run in order on one session (the library cannot come back after UnInstance).
 #include <QDir>
@@ -149,11 +149,7 @@ private Q_SLOTS:
         SinglePlayerDlg* dialog = m_view->PlayerDialog();
         QTRY_COMPARE_WITH_TIMEOUT(dialog->GetVideoState(), 13, kWaitMs);
 
-        m_session.prompts->ExpectExec(QStringLiteral("UnlockVideoDlg"), 0, [](QDialog* prompt) {
-            auto* unlock = static_cast<UnlockVideoDlg*>(prompt);
-            unlock->PasswordEdit()->setText(QString::fromStdString(devcloudtest::DevCloudFixture::DemoDevicePassword()));
-            unlock->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
-        });
+        AnswerKey(QString::fromStdString(devcloudtest::DevCloudFixture::DemoDevicePassword()));
         emit dialog->SignalUnlockVideo();
         QCOMPARE(m_session.prompts->Pending(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(dialog->GetVideoState(), 1, kWaitMs);
@@ -178,10 +174,19 @@ private Q_SLOTS:
         const int count = grid->ItemList().size();
         QVERIFY(count <= 72);
 
+        // The recorder keeps its records under the channel's own key: its tiles are locked and
+        // the first open is refused until the key is typed; then it plays.
         const QString key = QString::number(count - 1);
+        QVERIFY(grid->ItemList().last()->data(PlayBackView::kRoleLocked).toBool());
         emit grid->SignalDoubleClicked(key);
         SinglePlayerDlg* dialog = m_view->PlayerDialog();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->GetVideoState(), 13, kWaitMs);
+        AnswerKey(QString::fromStdString(devcloudtest::DevCloudFixture::DemoDevicePassword()));
+        emit dialog->SignalUnlockVideo();
+        QCOMPARE(m_session.prompts->Pending(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(dialog->GetVideoState(), 1, kWaitMs);
+        // Remembered once it plays: the device's tiles are unlocked.
+        QVERIFY(!grid->ItemList().first()->data(PlayBackView::kRoleLocked).toBool());
         const int begin = dialog->GetBeginTime();
         QTRY_VERIFY_WITH_TIMEOUT(dialog->GetCurrentTime() >= begin + 3, kWaitMs);
         // Refresh plays on from where the dialog stands.
@@ -196,6 +201,14 @@ private Q_SLOTS:
 
 private:
     bool ShowDayWithRecords(int64_t channel) { return m_session.ShowDayWithRecords(channel); }
+    void AnswerKey(const QString& text)
+    {
+        m_session.prompts->ExpectExec(QStringLiteral("UnlockVideoDlg"), 0, [text](QDialog* prompt) {
+            auto* unlock = static_cast<UnlockVideoDlg*>(prompt);
+            unlock->PasswordEdit()->setText(text);
+            unlock->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        });
+    }
 
     file_list_cloud::Session m_session;
     PlayBackView* m_view = nullptr;

@@ -535,6 +535,26 @@ private slots:
         QVERIFY(!w.view->IsPlaying());
     }
 
+    void refreshResumesReplayRestartsAndTheSpeedCarriesOn()
+    {
+        World w;
+        w.ShowCloud(kLobby, {CloudRecord(7, "080000", "082000"), CloudRecord(8, "083000", "085000")});
+        emit w.view->CloudView()->SignalDoubleClicked(QStringLiteral("7"));
+        SinglePlayerDlg* dialog = w.view->PlayerDialog();
+        auto lastStart = [&] { return Args(w.LastCall(w.logic.Video().Core(), "StartCloudPlayBack")); };
+        dialog->SetCurrentTime(dialog->GetBeginTime() + 100);
+        emit dialog->SignalRefreshVideo();
+        QCOMPARE(lastStart().at(7), QStringLiteral("100"));
+        emit dialog->SignalReplayVideo();
+        QCOMPARE(lastStart().at(7), QStringLiteral("0"));
+
+        dialog->SetPlaySpeed(4);
+        emit dialog->SignalNext();
+        QCOMPARE(lastStart().at(2), QStringLiteral("8"));
+        QCOMPARE(lastStart().at(8), QStringLiteral("4"));
+        QCOMPARE(dialog->GetPlaySpeed(), 4);
+    }
+
     void aDeviceIndexPastTheListOpensNothing()
     {
         World w;
