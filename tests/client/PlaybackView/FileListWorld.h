@@ -154,6 +154,11 @@ struct World {
         shed.strStatus = "offline";
         logic.Device().AddChannel(shed);
 
+        // Pictures are read relative to the current folder: a folder of built resources may be
+        // named for looking at the view (see the test that grabs it).
+        const QString resources = qEnvironmentVariable("VESK_FILE_LIST_RESOURCES");
+        if (!resources.isEmpty())
+            QDir::setCurrent(resources);
         host = std::make_unique<QWidget>();
         host->resize(1000, 700);
         view = new PlayBackView(host.get());

@@ -4,6 +4,8 @@
 // the question before dropping them) and the record player (opening, neighbours, device indexes,
 // failed starts, keys, keep-awake).
 #include <QCheckBox>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -306,6 +308,14 @@ private slots:
     // a download's cover. VESK_FILE_LIST_SHOT names a PNG file to keep the picture in.
     void theListAsSeen()
     {
+        // VESK_FILE_LIST_RESOURCES names a folder of built resources to draw with (pictures,
+        // style sheet), for looking at the picture.
+        const QString resources = qEnvironmentVariable("VESK_FILE_LIST_RESOURCES");
+        if (!resources.isEmpty()) {
+            QFile sheet(resources + QStringLiteral("/Skin/theme1/veskPro.qss"));
+            if (sheet.open(QIODevice::ReadOnly))
+                qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        }
         World w;
         w.ShowCloud(kLobby, CloudRecords(12));
         w.Tile("1001")->setSelected(true);
@@ -323,6 +333,8 @@ private slots:
         // The selection frame runs along the tile's top edge, one pixel in.
         const QColor frame = shot.pixelColor(tile.center().x(), tile.top() + 1);
         QVERIFY2(frame.blue() > 200 && frame.red() < 80, qPrintable(frame.name()));
+        if (!resources.isEmpty())
+            qApp->setStyleSheet(QString());
     }
 
     // ---- selection and deletion ----
