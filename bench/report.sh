@@ -35,7 +35,9 @@ done
 programs=(vtl_msgbus_bench logic_core_bench tamrix_bench tamrix_devcloud_bench devicemanager_load_bench
           push_latency_bench push_manager_latency_bench zropensdk_media_bench devicedata_bench
           picture_downloader_bench client_startup_bench client_sign_in_bench kit_bench device_tree_fill_bench
-          device_tree_keystroke_bench device_tree_memory_bench video_grid_bench playback_seek_bench)
+          device_tree_keystroke_bench device_tree_memory_bench video_grid_bench)
+programs+=(file_list_page_bench)
+programs+=(playback_seek_bench)
 
 mkdir -p "$logs"
 if [[ $build -eq 1 ]]; then
@@ -117,6 +119,7 @@ run device_tree_fill_bench 100000 2000
 run device_tree_keystroke_bench 100000 2000
 run device_tree_memory_bench 100000 2000
 run video_grid_bench --minutes "$video_minutes"
+run file_list_page_bench 10
 run playback_seek_bench 10
 
 # value NAME SED-EXPRESSION [N]: the number the expression extracts from the Nth matching
@@ -249,6 +252,8 @@ row "Video grid, pictures painted per cell and second" \
     "$(value video_grid_bench "s/^pictures painted per cell and second: $num.*/\1/p")" "/s" "-"
 row "Video grid, resident memory growth from minute 1 to the end" \
     "$(value video_grid_bench "s/^resident memory growth after minute 1: \(-\{0,1\}[0-9][0-9.]*\).*/\1/p")" "MiB" "<= 2 MB"
+row "File list, channel chosen to its page of 50 tiles with decrypted thumbnails, median of 10" \
+    "$(value file_list_page_bench "s/^channel to 50 drawn tiles, median ms: $num.*/\1/p")" "ms" "<= 1,000 ms"
 
 fw=8 mw=8 aw=3
 for r in "${rows[@]}"; do

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "Common/CenterTipWidget.h"
+#include "Common/CryptoHelper.h"
 #include "Common/DownloadManager/PictureDownloader.h"
 #include "Common/ImageLoadInfo.h"
 #include "Common/KeyMemory/KeyMemory.h"
@@ -42,12 +43,15 @@
 
 namespace {
 const QString kFormat = QString::fromLatin1(RecordListRules::kTimeFormat);
-
-bool IsQvPlatform(const ZRLogic::ChannelInfo_t& channel)
-{
-    return channel.strPlatform == "P2P" || channel.strPlatform == "Nimbrel";
-}
 }  // namespace
+
+QString PlayBackView::Credential(const std::string& strSerial, const std::string& strStored)
+{
+    if (strStored.empty())
+        return QString();
+    return CryptoHelper::Instance()->DecryptDevicePassword(QString::fromStdString(strSerial),
+                                                           QString::fromStdString(strStored));
+}
 
 PlayBackView::PlayBackView(QWidget* parent) : QWidget(parent), ui(new Ui::PlayBackView)
 {
@@ -599,17 +603,24 @@ void PlayBackView::OnQueryCloudRecordResponse(int iRequest, int iResult,
     UpdatePrevNext(true);
 }
 
-void PlayBackView::AddCloudTile(const ZRLogic::CloudRecordInfo_t& record)
+VideoItem* PlayBackView::NewTile(const QString& strKey, const std::string& strBegin, const std::string& strEnd)
 {
     auto* tile = new VideoItem(kTileWidth, kTileHeight);
     connect(tile, &VideoItem::SignalBtnPlaybackClicked, this, &PlayBackView::OnBtnPlaybackClicked);
-    const int64_t begin = RecordListRules::ParseTime(record.strBeginTime);
-    const int64_t end = RecordListRules::ParseTime(record.strEndTime);
+    const int64_t begin = RecordListRules::ParseTime(strBegin);
+    const int64_t end = RecordListRules::ParseTime(strEnd);
     RecordItemInfo_t info;
-    info.strKey = QString::number(static_cast<qlonglong>(record.iRecordId));
-    info.strStartTime = QDateTime::fromString(QString::fromStdString(record.strBeginTime), kFormat).toString("HH:mm:ss");
+    info.strKey = strKey;
+    info.strStartTime = QDateTime::fromString(QString::fromStdString(strBegin), kFormat).toString("HH:mm:ss");
     info.iDuration = begin >= 0 && end >= begin ? static_cast<int>(qMin<int64_t>(end - begin, INT32_MAX)) : 0;
     tile->SetInfo(info);
+    return tile;
+}
+
+void PlayBackView::AddCloudTile(const ZRLogic::CloudRecordInfo_t& record)
+{
+    VideoItem* tile =
+        NewTile(QString::number(static_cast<qlonglong>(record.iRecordId)), record.strBeginTime, record.strEndTime);
     const QString url = QString::fromStdString(record.strThumbUrl);
     tile->setData(kRoleThumbUrl, url);
     tile->setData(kRoleCloud, QStringLiteral("cloud"));
@@ -652,18 +663,10 @@ void PlayBackView::OnQueryLocalRecordResponse(int iRequest, int iResult, const s
 
 void PlayBackView::AddDeviceTile(const ZRLogic::LocalRecordInfo_t& record)
 {
-    auto* tile = new VideoItem(kTileWidth, kTileHeight);
-    connect(tile, &VideoItem::SignalBtnPlaybackClicked, this, &PlayBackView::OnBtnPlaybackClicked);
-    const int64_t begin = RecordListRules::ParseTime(record.strBeginTime);
-    const int64_t end = RecordListRules::ParseTime(record.strEndTime);
-    RecordItemInfo_t info;
-    info.strKey = QString::number(m_listDeviceRecord.size());
-    info.strStartTime = QDateTime::fromString(QString::fromStdString(record.strBeginTime), kFormat).toString("HH:mm:ss");
-    info.iDuration = begin >= 0 && end >= begin ? static_cast<int>(qMin<int64_t>(end - begin, INT32_MAX)) : 0;
-    tile->SetInfo(info);
+    VideoItem* tile = NewTile(QString::number(m_listDeviceRecord.size()), record.strBeginTime, record.strEndTime);
     ZRLogic::ChannelInfo_t channel;
     if (ChannelOf(m_queryDevice.iChannelId, &channel)) {
-        if (IsQvPlatform(channel)) {
+        if (RecordListRules::IsQvPlatform(channel.strPlatform)) {
             tile->setData(kRoleLocked, false);
         } else {
             const QString serial = QString::fromStdString(channel.strDeviceId);

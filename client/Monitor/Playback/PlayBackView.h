@@ -274,6 +274,8 @@ private:
     bool SendDevicePage(const QString& strBegin);
     void ShowTipIn(bool bCloud, int iKind);
     void StartOverlays();
+    // A tile with its text, its play button connected.
+    VideoItem* NewTile(const QString& strKey, const std::string& strBegin, const std::string& strEnd);
     void AddCloudTile(const ZRLogic::CloudRecordInfo_t& record);
     void AddDeviceTile(const ZRLogic::LocalRecordInfo_t& record);
     bool ChannelOf(int64_t iChannelId, ZRLogic::ChannelInfo_t* pChannel) const;
@@ -282,6 +284,8 @@ private:
     void KeepAwake(bool bDisplay);
     // The prompt for a locked record's key; false when cancelled.
     bool AskKey(bool bCloud, const QString& strChannelName, QString* pKey);
+    // The dialog's title, time range (unless resuming), disabled controls and neighbour buttons.
+    void PrepareDialog(const QString& strTitle, int64_t llBegin, int64_t llEnd, bool bResume, int iIndex, int iCount);
     void OpenCloudRecord(bool bUnlock, bool bResume, int iOffset, int iEncrypt, const std::string& strUser,
                          const std::string& strPassword);
     void OpenDeviceRecord(bool bUnlock, bool bResume, int iOffset, int iEncrypt, const std::string& strUser,
@@ -292,6 +296,8 @@ private:
     void ReportPlayClick();
     void SaveDownloadThumbnail(VideoItem* pTile, const ZRLogic::CloudRecordInfo_t& record, const QString& strKey,
                                const QString& strJpgPath);
+    // A device user name or password as the channel stores it, decrypted (empty stays empty).
+    static QString Credential(const std::string& strSerial, const std::string& strStored);
     PlayBackRecordView* GridOfMode() const;
     CenterTipWidget* TipOfMode() const;
 

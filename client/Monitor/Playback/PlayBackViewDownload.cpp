@@ -2,10 +2,10 @@
 // files in the account's record folder and the thumbnail saved beside each).
 #include <QByteArray>
 #include <QFile>
+#include <QGraphicsItem>
 #include <QImage>
 
 #include "Common/AppClock.h"
-#include "Common/CryptoHelper.h"
 #include "Common/ModalPrompts.h"
 #include "Common/Notify/MessageInfo.h"
 #include "Common/QCommon.h"
@@ -25,14 +25,6 @@
 #include "vtl/DPrintLog.h"
 
 namespace {
-QString Credential(const std::string& serial, const std::string& stored)
-{
-    if (stored.empty())
-        return QString();
-    return CryptoHelper::Instance()->DecryptDevicePassword(QString::fromStdString(serial),
-                                                           QString::fromStdString(stored));
-}
-
 void RemoveDownloadFile(const QString& path)
 {
     if (path.isEmpty() || !QFile::exists(path))
@@ -69,10 +61,10 @@ void PlayBackView::DownloadSelected()
         return;
     DownloadButton()->setEnabled(false);
     DeleteButton()->setEnabled(false);
-    QStringList keys;
-    CloudView()->GetSelectedKeys(keys);
-    for (const QString& key : keys) {
-        if (!m_listDownloadQueue.contains(key) && !m_listDownloading.contains(key))
+    // In the order of the tiles.
+    for (QGraphicsItem* item : CloudView()->ItemList()) {
+        const QString key = item->data(kRoleKey).toString();
+        if (item->isSelected() && !m_listDownloadQueue.contains(key) && !m_listDownloading.contains(key))
             m_listDownloadQueue.append(key);
     }
     if (!m_listDownloadQueue.isEmpty())

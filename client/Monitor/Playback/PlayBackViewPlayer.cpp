@@ -1,7 +1,6 @@
 // PlayBackView: playing a record of the file list in the single-record player dialog (play id
 // 200 of the view's engine): stream keys, the key and password prompts, the dialog's buttons,
 // the engine's reports and keeping the display awake.
-#include "Common/CryptoHelper.h"
 #include "Common/DesktopServices.h"
 #include "Common/KeyMemory/KeyMemory.h"
 #include "Common/QCommon.h"
@@ -30,24 +29,11 @@ constexpr int kStateWrongPassword = 14;
 constexpr int kStateFinished = 15;
 constexpr int kStateLongPlay = 17;
 
-std::string Credential(const std::string& serial, const std::string& stored)
-{
-    if (stored.empty())
-        return std::string();
-    return CryptoHelper::Instance()
-        ->DecryptDevicePassword(QString::fromStdString(serial), QString::fromStdString(stored))
-        .toStdString();
-}
-
 QString TitleTime(int64_t seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy/M/d HH:mm:ss"));
 }
 
-bool IsQvPlatform(const ZRLogic::ChannelInfo_t& channel)
-{
-    return channel.strPlatform == "P2P" || channel.strPlatform == "Nimbrel";
-}
 }  // namespace
 
 // ---- stream keys ----
@@ -131,8 +117,8 @@ void PlayBackView::OpenRecord(bool bUnlock, bool bResume)
     ZRLogic::ChannelInfo_t channel;
     if (!ChannelOf(m_queryCurrent.iChannelId, &channel))
         return;
-    const std::string user = Credential(channel.strDeviceId, channel.strSpare1);
-    const std::string password = Credential(channel.strDeviceId, channel.strSpare3);
+    const std::string user = Credential(channel.strDeviceId, channel.strSpare1).toStdString();
+    const std::string password = Credential(channel.strDeviceId, channel.strSpare3).toStdString();
     OnStop();
     m_bProgressUpdates = true;
     int offset = 0;
@@ -143,6 +129,17 @@ void PlayBackView::OpenRecord(bool bUnlock, bool bResume)
         OpenCloudRecord(bUnlock, bResume, offset, encrypt, user, password);
     else
         OpenDeviceRecord(bUnlock, bResume, offset, encrypt, user, password);
+}
+
+void PlayBackView::PrepareDialog(const QString& strTitle, int64_t llBegin, int64_t llEnd, bool bResume, int iIndex,
+                                 int iCount)
+{
+    m_pPlayerDlg->SetTitle(strTitle, TitleTime(llBegin));
+    if (!bResume)
+        m_pPlayerDlg->SetTimeRange(static_cast<int>(llBegin), static_cast<int>(llEnd), true);
+    m_pPlayerDlg->SetControlsEnabled(false);
+    m_pPlayerDlg->SetPrevBtnEnabled(iIndex > 0);
+    m_pPlayerDlg->SetNextBtnEnabled(iIndex + 1 < iCount);
 }
 
 void PlayBackView::OpenCloudRecord(bool bUnlock, bool bResume, int iOffset, int iEncrypt, const std::string& strUser,
@@ -156,12 +153,7 @@ void PlayBackView::OpenCloudRecord(bool bUnlock, bool bResume, int iOffset, int 
         QString serial;
         QString name;
         QCommon::GetDeviceIdAndChannelName(m_queryCloud.iChannelId, &serial, &name);
-        m_pPlayerDlg->SetTitle(QStringLiteral("C_%1").arg(name), TitleTime(begin));
-        if (!bResume)
-            m_pPlayerDlg->SetTimeRange(static_cast<int>(begin), static_cast<int>(end), true);
-        m_pPlayerDlg->SetControlsEnabled(false);
-        m_pPlayerDlg->SetPrevBtnEnabled(index > 0);
-        m_pPlayerDlg->SetNextBtnEnabled(index + 1 < m_listCloudRecord.size());
+        PrepareDialog(QStringLiteral("C_%1").arg(name), begin, end, bResume, index, m_listCloudRecord.size());
         if (VideoItem* tile = CloudTile(m_strCurKey)) {
             if (!m_pPlayerDlg->isVisible())
                 m_pPlayerDlg->show();
@@ -205,12 +197,7 @@ void PlayBackView::OpenDeviceRecord(bool bUnlock, bool bResume, int iOffset, int
         QString serial;
         QString name;
         QCommon::GetDeviceIdAndChannelName(m_queryDevice.iChannelId, &serial, &name);
-        m_pPlayerDlg->SetTitle(QStringLiteral("L_%1").arg(name), TitleTime(begin));
-        if (!bResume)
-            m_pPlayerDlg->SetTimeRange(static_cast<int>(begin), static_cast<int>(end), true);
-        m_pPlayerDlg->SetControlsEnabled(false);
-        m_pPlayerDlg->SetPrevBtnEnabled(index > 0);
-        m_pPlayerDlg->SetNextBtnEnabled(index + 1 < m_listDeviceRecord.size());
+        PrepareDialog(QStringLiteral("L_%1").arg(name), begin, end, bResume, index, m_listDeviceRecord.size());
         m_playingDevice.strBeginTime = QString::fromStdString(record.strBeginTime);
         m_playingDevice.strEndTime = QString::fromStdString(record.strEndTime);
         m_playingDevice.iChannelNo = m_queryDevice.iChannelNo;
@@ -237,7 +224,7 @@ void PlayBackView::OpenDeviceRecord(bool bUnlock, bool bResume, int iOffset, int
             const int pbsv1 = QCommon::IsSupportPBSV1(m_queryDevice.iChannelId) ? 1 : 0;
             int result = -1;
             const char* operation = "PlayDevRecordStream";
-            if (IsQvPlatform(channel)) {
+            if (RecordListRules::IsQvPlatform(channel.strPlatform)) {
                 operation = "playQVDevRecordStream";
                 result = m_pPlayFunc->playQVDevRecordStream(kPlayId, sn, number, record.iSpare2, static_cast<int>(begin),
                                                             static_cast<int>(end), 0, window);

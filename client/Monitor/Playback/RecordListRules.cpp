@@ -133,6 +133,11 @@ bool ParseLocalBitmap(const std::string& request, const std::string& response,
     return true;
 }
 
+bool IsQvPlatform(const std::string& platform)
+{
+    return platform == "P2P" || platform == "Nimbrel";
+}
+
 int64_t ParseTime(const std::string& text)
 {
     const QDateTime time = QDateTime::fromString(QString::fromStdString(text), QString::fromLatin1(kTimeFormat));

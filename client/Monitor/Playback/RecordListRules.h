@@ -34,6 +34,8 @@ bool ParseLocalRecords(const std::string& json, std::vector<ZRLogic::LocalRecord
 // to the response's "bitmap" text; false when either text does not parse.
 bool ParseLocalBitmap(const std::string& request, const std::string& response,
                       std::map<std::string, std::string>* bitmap);
+// Whether a channel's platform text is one whose device records play through the QV path (no key).
+bool IsQvPlatform(const std::string& platform);
 // Seconds since 1970 of a record time text (local time), -1 when it does not parse.
 int64_t ParseTime(const std::string& text);
 // The download's record type number: "2", "3", "1000", "1001", "2000" as numbers, else 1.
