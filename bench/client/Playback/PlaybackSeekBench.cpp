@@ -81,7 +81,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "playback_seek_bench: %s\n", failed.c_str());
             return 1;
         }
-        const int64_t lobby = session.ChannelId(QStringLiteral("Lobby entrance"));
+        const int64_t lobby = session.ChannelId("DEMO00000001", 1);  // "Lobby entrance"
         PlaybackTimeAxis* axis = session.page->TimeAxis();
         for (int mode : {0, 1}) {
             const char* kind = mode == 0 ? "HLS" : "device MP4";

@@ -178,6 +178,8 @@ private:
     // Keeps the bar's day on `day` without dropping the other windows' records.
     void SetBarDay(bool bCloud, const QDate& day);
     void ApplyFullScreen(bool bOn);
+    // Starts or stops the selected window's local recording; the window's mark follows it.
+    void ChangeRecording(bool bStart);
 
     Ui::PlaybackTimeAxis* ui = nullptr;
     PlayBackFunction* m_pPlayBackFunction = nullptr;

@@ -442,32 +442,31 @@ void PlaybackTimeAxis::OnPlayBackCapture()
 
 void PlaybackTimeAxis::OnPlayBackStartRecord()
 {
-    const bool cloud = m_iMode == 0;
-    const int w = SelectedWindow(m_iMode);
-    PlaybackWndInfo_t info;
-    if (!GetRecord(cloud, w, &info))
-        return;
-    if (!info.bRecording && m_pPlayBackFunction->StartRecord(PlayId(cloud, w)) == 0 && GetRecord(cloud, w, &info)) {
-        info.bRecording = true;
-        SetRecord(cloud, w, info);
-    }
-    UpdateBottomBar();
-    // The mark shows what the recording is, not what was asked.
-    CurrentVideoWindow()->SetRecordStatus(w, info.bRecording);
+    ChangeRecording(true);
 }
 
 void PlaybackTimeAxis::OnPlayBackStopRecord()
 {
+    ChangeRecording(false);
+}
+
+void PlaybackTimeAxis::ChangeRecording(bool bStart)
+{
     const bool cloud = m_iMode == 0;
     const int w = SelectedWindow(m_iMode);
+    const int id = PlayId(cloud, w);
     PlaybackWndInfo_t info;
     if (!GetRecord(cloud, w, &info))
         return;
-    if (info.bRecording && m_pPlayBackFunction->StopRecord(PlayId(cloud, w)) == 0 && GetRecord(cloud, w, &info)) {
-        info.bRecording = false;
-        SetRecord(cloud, w, info);
+    if (info.bRecording != bStart) {
+        const int r = bStart ? m_pPlayBackFunction->StartRecord(id) : m_pPlayBackFunction->StopRecord(id);
+        if (r == 0 && GetRecord(cloud, w, &info)) {
+            info.bRecording = bStart;
+            SetRecord(cloud, w, info);
+        }
     }
     UpdateBottomBar();
+    // The mark shows what the recording is, not what was asked.
     CurrentVideoWindow()->SetRecordStatus(w, info.bRecording);
 }
 

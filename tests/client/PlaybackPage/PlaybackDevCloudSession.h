@@ -21,6 +21,7 @@
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
 #include "DevCloudFixture.h"
+#include "DeviceManager/IDeviceManager.h"
 #include "MainFrame/OperatePlatform/AppListView.h"
 #include "MainFrame/OperatePlatform/ModuleItem.h"
 #include "MainFrame/OperatePlatform/OperatePlatform.h"
@@ -149,11 +150,11 @@ public:
         return std::string();
     }
 
-    // The tree's unique id of a channel, -1 when the tree does not show it.
-    int64_t ChannelId(const QString& name) const
+    // The unique id of a device's channel, -1 when the device manager does not know it.
+    static int64_t ChannelId(const char* szDeviceId, int iChannelNo)
     {
-        const QModelIndex row = FindChannel(*page->LeftBar()->Panel()->MainTree()->View()->model(), name);
-        return row.isValid() ? row.data(RoleId).toLongLong() : -1;
+        return theClientApp.m_pDeviceManager ? theClientApp.m_pDeviceManager->GetChannelUID(szDeviceId, iChannelNo)
+                                             : -1;
     }
 
     // Drops a channel on window `w` of mode `mode` and waits for a day with records (going a

@@ -62,15 +62,15 @@ private Q_SLOTS:
         const std::string failed = m_session->Open();
         QVERIFY2(failed.empty(), failed.c_str());
         QVERIFY(Axis()->isVisible());
-        m_lobby = m_session->ChannelId(QStringLiteral("Lobby entrance"));
-        QVERIFY(m_lobby > 0);
+        m_lobby = m_session->ChannelId("DEMO00000001", 1);  // "Lobby entrance"
+        QVERIFY(m_lobby >= 0);
     }
 
     // A drop draws the day's records on the window's axis and plays the first (on a day without
     // records the day before is taken: the demo channel records on about three days of four).
     void aDropDrawsTheBarsAndPlays()
     {
-        QVERIFY(m_session->page);
+        QVERIFY(m_session->page && m_lobby >= 0);
         QVERIFY(m_session->DropAndPlay(0, 0, m_lobby));
         const PlaybackWndInfo_t record = Axis()->WindowRecord(0, 0);
         QVERIFY(!record.vecCloudRecord.empty());
@@ -85,7 +85,7 @@ private Q_SLOTS:
 
     void theIndicatorSeeks600SecondsIn()
     {
-        QVERIFY(m_session->page);
+        QVERIFY(m_session->page && m_lobby >= 0);
         const PlaybackWndInfo_t record = Axis()->WindowRecord(0, 0);
         QVERIFY(!record.vecCloudRecord.empty());
         const qint64 begin = TimeAxisRules::RecordSeconds(record.vecCloudRecord.front().strBeginTime);
@@ -105,7 +105,7 @@ private Q_SLOTS:
 
     void aRefusedListShowsTheNetworkState()
     {
-        QVERIFY(m_session->page);
+        QVERIFY(m_session->page && m_lobby >= 0);
         devcloudtest::DevCloudFault fault;
         fault.group = "smbCloud";
         fault.operation = "CloudRecordListDecrease";

@@ -79,6 +79,7 @@ private Q_SLOTS:
 
     void opensOnTheFileListWithCloudRecords()
     {
+        BuiltResources look;
         Page p;
         QCOMPARE(p.Stack()->currentWidget(), static_cast<QWidget*>(p.page->FileView()));
         QCOMPARE(p.Stack()->indexOf(p.page->TimeAxis()), 0);

@@ -499,6 +499,7 @@ private Q_SLOTS:
     void dropShowsTodayAndFullScreenLeavesOnEsc()
     {
         World w;
+        BuiltResources look;
         w.Bar()->OnPrevBtnClicked();
         QByteArray group;
         w.page->OnAcceptDropEvent(group, 7);

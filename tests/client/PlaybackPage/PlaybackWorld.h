@@ -4,7 +4,10 @@
 // threads, the fake video player whose registered callbacks a test fires from a thread of its
 // own, a hand-set clock (a day in a zone with daylight saving time), the prompt answerer and a
 // remembered-key store in a temporary folder. GUI thread only, except the deliveries.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +33,30 @@
 #include "VideoWindow/QVideoWindow.h"
 
 namespace playback_test {
+
+// While it exists, with VESK_PLAYBACK_RESOURCES naming a folder of built resources, pictures
+// are read from there and its style sheet is the application's, so that a grabbed picture
+// shows the page as the program draws it. Without the variable it does nothing.
+struct BuiltResources {
+    BuiltResources()
+    {
+        const QString folder = qEnvironmentVariable("VESK_PLAYBACK_RESOURCES");
+        if (folder.isEmpty())
+            return;
+        QDir::setCurrent(folder);
+        QFile sheet(folder + QStringLiteral("/Skin/theme1/veskPro.qss"));
+        if (sheet.open(QIODevice::ReadOnly)) {
+            qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+            styled = true;
+        }
+    }
+    ~BuiltResources()
+    {
+        if (styled)
+            qApp->setStyleSheet(QString());
+    }
+    bool styled = false;
+};
 
 constexpr int64_t kCam = 101;      // "SN-A" channel 1, online
 constexpr int64_t kOther = 102;    // "SN-A" channel 2, online
