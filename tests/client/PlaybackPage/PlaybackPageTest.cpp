@@ -1,15 +1,17 @@
 // The playback page over the fake logic: it opens on the file list with "Cloud Record" checked
 // and underlined and the mode button hidden; the tabs switch the record source of the mode
 // shown and move the underline; a reset returns to cloud records; the page's month query goes
-// out only for a known, non-P2P channel; the program's factory makes this page. A screenshot
-// is kept.
+// out only for a known, non-P2P channel; the program's factory makes this page; the collapse
+// handle flips its state on a click. A screenshot is kept.
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 
 #include "Monitor/MonitorPageFactory.h"
 #include "Monitor/Playback/PlayBackView.h"
 #include "Monitor/Playback/Playback.h"
+#include "Monitor/Playback/ShrinkWidget.h"
 #include "PlaybackWorld.h"
 
 using namespace playback_test;
@@ -151,6 +153,29 @@ private Q_SLOTS:
         QCOMPARE(p.page->PendingCount(), 0);
         p.page->OnCalendarMonthChanged(2026, 3);
         QCOMPARE(p.page->PendingCount(), 1);
+    }
+
+    // The collapse handle: a click flips the state and says so, SetShrink only sets it; white
+    // with a light grey top and right edge.
+    void shrinkHandle()
+    {
+        ShrinkWidget handle;
+        QSignalSpy said(&handle, &ShrinkWidget::SignalShrink);
+        QCOMPARE(handle.size(), QSize(23, 62));
+        QCOMPARE(handle.Button()->geometry(), QRect(2, 6, 18, 50));
+        QTest::mouseClick(handle.Button(), Qt::LeftButton);
+        QVERIFY(handle.IsShrink());
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.at(0).at(0).toBool(), true);
+        handle.SetShrink(false);
+        QVERIFY(!handle.IsShrink() && !handle.Button()->isChecked());
+        QCOMPARE(said.size(), 1);
+        QTest::mouseClick(handle.Button(), Qt::LeftButton);
+        QCOMPARE(said.last().at(0).toBool(), true);
+        const QImage picture = handle.grab().toImage();
+        QCOMPARE(picture.pixelColor(10, 0), QColor(229, 229, 229));
+        QCOMPARE(picture.pixelColor(22, 30), QColor(229, 229, 229));
+        QCOMPARE(picture.pixelColor(1, 30), QColor(Qt::white));
     }
 };
 
