@@ -180,6 +180,8 @@ private:
     void ApplyFullScreen(bool bOn);
     // Starts or stops the selected window's local recording; the window's mark follows it.
     void ChangeRecording(bool bStart);
+    // Opens or closes the selected window's sound; its sound flag follows.
+    void ChangeSound(bool bOpen);
 
     Ui::PlaybackTimeAxis* ui = nullptr;
     PlayBackFunction* m_pPlayBackFunction = nullptr;

@@ -398,23 +398,23 @@ void PlaybackTimeAxis::OnPlayBackResume()
 
 void PlaybackTimeAxis::OnPlayBackOpenSound()
 {
-    const bool cloud = m_iMode == 0;
-    const int w = SelectedWindow(m_iMode);
-    PlaybackWndInfo_t info;
-    if (m_pPlayBackFunction->OpenAudio(PlayId(cloud, w)) == 0 && GetRecord(cloud, w, &info)) {
-        info.bAudioOpen = true;
-        SetRecord(cloud, w, info);
-    }
-    UpdateBottomBar();
+    ChangeSound(true);
 }
 
 void PlaybackTimeAxis::OnPlayBackCloseSound()
 {
+    ChangeSound(false);
+}
+
+void PlaybackTimeAxis::ChangeSound(bool bOpen)
+{
     const bool cloud = m_iMode == 0;
     const int w = SelectedWindow(m_iMode);
+    const int id = PlayId(cloud, w);
     PlaybackWndInfo_t info;
-    if (m_pPlayBackFunction->CloseAudio(PlayId(cloud, w)) == 0 && GetRecord(cloud, w, &info)) {
-        info.bAudioOpen = false;
+    const int r = bOpen ? m_pPlayBackFunction->OpenAudio(id) : m_pPlayBackFunction->CloseAudio(id);
+    if (r == 0 && GetRecord(cloud, w, &info)) {
+        info.bAudioOpen = bOpen;
         SetRecord(cloud, w, info);
     }
     UpdateBottomBar();
