@@ -1,0 +1,211 @@
+#pragma once
+// One signed-in session of the whole program against devcloud with its media server, for the
+// file list's devcloud test and benchmark: devcloud runs a copy of the demo fixture in which
+// "Lobby entrance" records 72 cloud records a day and "Back door" 72 device records a day; the
+// demo account signs in through the sign-in dialog, the monitor page loads the organisation,
+// and the three channels' ids are read. A file list of its own is then shown in a window.
+// GUI thread. Header only.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "../MainWindow/MainWindowFixture.h"
+#include "DevCloudFixture.h"
+#include "DeviceManager/IDeviceManager.h"
+#include "MainFrame/OperatePlatform/AppListView.h"
+#include "MainFrame/OperatePlatform/ModuleItem.h"
+#include "MainFrame/OperatePlatform/OperatePlatform.h"
+#include "Monitor/Monitor.h"
+#include "Monitor/Playback/PlayBackView.h"
+#include "Monitor/Playback/PlaybackDateEditWidget.h"
+
+namespace file_list_cloud {
+
+constexpr int kWaitMs = 30000;
+
+class ProgramPages : public MonitorPageFactory {
+public:
+    IDeviceConfigPage* CreateDeviceConfigPage() override
+    {
+        auto* page = new main_window_test::DeviceConfigDouble;
+        configs.emplace_back(page);
+        return page;
+    }
+    std::vector<std::unique_ptr<main_window_test::DeviceConfigDouble>> configs;
+};
+
+// The demo fixture with the two dense channels, written to `path`.
+inline bool WriteDenseFixture(const QString& path)
+{
+    QFile demo(QString::fromStdString(devcloudtest::DevCloudFixture::DemoFixtureFile()));
+    if (!demo.open(QIODevice::ReadOnly))
+        return false;
+    std::function<QJsonValue(const QJsonValue&)> dense = [&](const QJsonValue& value) -> QJsonValue {
+        if (value.isArray()) {
+            QJsonArray out;
+            for (const QJsonValue& v : value.toArray())
+                out.append(dense(v));
+            return out;
+        }
+        if (!value.isObject())
+            return value;
+        QJsonObject object = value.toObject();
+        for (const QString& key : object.keys())
+            object[key] = dense(object[key]);
+        if (object.value(QStringLiteral("id")) == QJsonValue(QStringLiteral("c-0001")))
+            object[QStringLiteral("cloudRecordsPerDay")] = 72;
+        if (object.value(QStringLiteral("id")) == QJsonValue(QStringLiteral("c-0005")))
+            object[QStringLiteral("deviceRecordsPerDay")] = 72;
+        return object;
+    };
+    const QJsonObject root = dense(QJsonDocument::fromJson(demo.readAll()).object()).toObject();
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(root).toJson()) > 0;
+}
+
+class Session {
+public:
+    Session() = default;
+    ~Session() { Stop(); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Empty on success, else what failed.
+    QString Start()
+    {
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        sandbox = std::make_unique<SettingsSandbox>();
+        QDir().mkpath(sandbox->PublicDir());
+        const QString fixture = sandbox->PublicDir() + QStringLiteral("/dense.json");
+        if (!WriteDenseFixture(fixture))
+            return QStringLiteral("cannot write the fixture");
+        std::vector<std::string> args = devcloudtest::DevCloudFixture::SignInArgs();
+        args.push_back("--fixture");
+        args.push_back(fixture.toStdString());
+        cloud = std::make_unique<devcloudtest::DevCloudFixture>(args, devcloudtest::DevCloudFixture::Media::kOn);
+        if (!cloud->Started())
+            return QString::fromStdString(cloud->StartError());
+        sandbox->WritePublicFile("Settings.ini", QByteArray("[Domain]\nServerAddress=127.0.0.1\nServerPort=") +
+                                                     QByteArray::number(cloud->HttpPort()) + "\nHttps=0\n");
+        SettingsSandbox::ReloadSettings();
+        ResetClientApp();
+        previousId = DesktopServices::Install(&machine);
+        previousPages = MonitorPageFactory::Install(&pages);
+        previousStacking = desktop::WindowStacking::Install(&stacking);
+        previousTray = desktop::SystemTrayMaker::Install(&trays);
+        prompts = std::make_unique<PromptAnswerer>();
+        m_started = true;
+
+        const QString account = QString::fromStdString(cloud->DemoAccount());
+        const QString password = QString::fromStdString(cloud->DemoPassword());
+        prompts->ExpectExec(QStringLiteral("LoginDlg"), QDialog::Accepted, [&](QDialog* dialog) {
+            login_test::Child<QLineEdit>(dialog, "leUser")->setText(account);
+            login_test::Child<QLineEdit>(dialog, "lePwd")->setText(password);
+            login_test::Child<QPushButton>(dialog, "btnLogin")->click();
+            const bool accepted = QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, kWaitMs);
+            Q_UNUSED(accepted);
+        });
+        if (!theClientApp.Init())
+            return QStringLiteral("sign-in failed");
+        window = dynamic_cast<MainFrame*>(theClientApp.m_pMainFrame);
+        if (!window)
+            return QStringLiteral("no main window");
+        window->SetExitLoop([](int) {});
+        realPopup = theClientApp.m_pMessageNotification;
+        theClientApp.m_pMessageNotification = &popup;
+
+        OperatePlatform* workbench = window->Workbench();
+        if (!QTest::qWaitFor([&] { return !workbench->AppList()->ItemList().isEmpty(); }, kWaitMs))
+            return QStringLiteral("no workbench tiles");
+        auto* tile = dynamic_cast<ModuleItem*>(workbench->AppList()->ItemList().first());
+        if (!tile)
+            return QStringLiteral("no monitor tile");
+        tile->ClickAt(tile->boundingRect().center());
+        if (!QTest::qWaitFor([&] { return window->MonitorPage()->RefreshState() == Monitor::kStateLoaded; }, kWaitMs))
+            return QStringLiteral("the organisation did not load");
+        ZRLogic::IDeviceManager* devices = theClientApp.m_pDeviceManager;
+        if (!QTest::qWaitFor([&] { return (lobby = devices->GetChannelUID("DEMO00000001", 1)) != -1; }, kWaitMs))
+            return QStringLiteral("no lobby channel");
+        aisle = devices->GetChannelUID("DEMO00000002", 1);
+        backDoor = devices->GetChannelUID("DEMO00000002", 4);
+        if (aisle == -1 || backDoor == -1)
+            return QStringLiteral("channels missing");
+
+        host = std::make_unique<QWidget>();
+        host->resize(1100, 760);
+        view = new PlayBackView(host.get());
+        view->setGeometry(0, 0, 1100, 760);
+        host->show();
+        if (!QTest::qWaitForWindowExposed(host.get()))
+            return QStringLiteral("the window was not shown");
+        return QString();
+    }
+
+    // Chooses the channel on the latest day before today that has records in the view's mode;
+    // false when none of the last eight days has.
+    bool ShowDayWithRecords(int64_t channel)
+    {
+        for (int back = 1; back <= 8; ++back) {
+            view->DateWidget()->SetDate(QDate::currentDate().addDays(-back));
+            view->SelectChannel(channel);
+            const bool cloudMode = view->Mode() == PlayBackView::kCloud;
+            if (!QTest::qWaitFor([&] { return !view->IsPageRequestPending(cloudMode); }, kWaitMs))
+                return false;
+            if (!(cloudMode ? view->CloudRecords().isEmpty() : view->DeviceRecords().isEmpty()))
+                return true;
+        }
+        return false;
+    }
+
+    void Stop()
+    {
+        if (!m_started)
+            return;
+        m_started = false;
+        host.reset();
+        view = nullptr;
+        if (theClientApp.m_pMessageNotification == &popup)
+            theClientApp.m_pMessageNotification = realPopup;
+        theClientApp.UnInit();
+        ResetClientApp();
+        desktop::SystemTrayMaker::Install(previousTray);
+        desktop::WindowStacking::Install(previousStacking);
+        MonitorPageFactory::Install(previousPages);
+        DesktopServices::Install(previousId);
+        sandbox.reset();
+        cloud.reset();
+    }
+
+    std::unique_ptr<devcloudtest::DevCloudFixture> cloud;
+    std::unique_ptr<SettingsSandbox> sandbox;
+    std::unique_ptr<PromptAnswerer> prompts;
+    desktop::MachineIdDouble machine{QStringLiteral("0123456789abcdef0123456789abcdef")};
+    desktop::MachineId* previousId = nullptr;
+    ProgramPages pages;
+    MonitorPageFactory* previousPages = nullptr;
+    desktop::WindowStackingDouble stacking;
+    desktop::WindowStacking* previousStacking = nullptr;
+    desktop::SystemTrayMakerDouble trays;
+    desktop::SystemTrayMaker* previousTray = nullptr;
+    main_window_test::PopupDouble popup;
+    INotificationPopup* realPopup = nullptr;
+    MainFrame* window = nullptr;
+    std::unique_ptr<QWidget> host;
+    PlayBackView* view = nullptr;
+    int64_t lobby = -1;
+    int64_t aisle = -1;
+    int64_t backDoor = -1;
+
+private:
+    bool m_started = false;
+};
+
+}  // namespace file_list_cloud

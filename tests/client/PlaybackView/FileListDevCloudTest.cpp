@@ -1,0 +1,218 @@
+// The file list over the real logic library against devcloud and its media server, offscreen:
+// the demo account signs in through the whole program, then a file list of its own shows the
+// channels' records. Cloud tiles get their thumbnails; a double click plays (pictures that are
+// not grey and change); the custom-key channel's records are locked, refuse the serial as key
+// (13), and play and decrypt their thumbnails once the key is typed; a device day of more than
+// 50 records pages on and a record of the second page, unlocked with the device's key, plays on
+// from a position; a download gives an MP4 that FFmpeg opens and its thumbnail beside it.
+//
+// The steps run in order on one session (the library cannot come back after UnInstance).
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTest>
+#include <memory>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "Common/SinglePlayerDlg.h"
+#include "FileListCloudSession.h"
+#include "Common/SingleVideoWidget.h"
+#include "Monitor/Playback/CloudRecordImageLoader.h"
+#include "Monitor/Playback/PlayBackRecordView.h"
+#include "Monitor/Playback/PlayBackView.h"
+#include "Monitor/Playback/PlaybackDateEditWidget.h"
+#include "Monitor/Playback/RecordListRules.h"
+#include "Monitor/Playback/VideoItem.h"
+#include "Monitor/RealMonitor/UnlockVideoDlg.h"
+
+namespace {
+
+using file_list_cloud::kWaitMs;
+
+double ColouredShare(const QImage& image)
+{
+    if (image.isNull())
+        return 0.0;
+    int coloured = 0;
+    int total = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            const QColor c = image.pixelColor(x, y);
+            ++total;
+            if (std::abs(c.red() - c.green()) > 12 || std::abs(c.green() - c.blue()) > 12 ||
+                std::abs(c.red() - 128) > 40)
+                ++coloured;
+        }
+    }
+    return total ? double(coloured) / total : 0.0;
+}
+
+// FFmpeg's view of a file: whether it opens with a video stream, and its duration in seconds.
+bool OpensAsVideo(const QString& path, double* seconds)
+{
+    AVFormatContext* format = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    if (avformat_open_input(&format, name.constData(), nullptr, nullptr) != 0)
+        return false;
+    bool video = false;
+    if (avformat_find_stream_info(format, nullptr) >= 0) {
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            video = video || format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+        *seconds = format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0.0;
+    }
+    avformat_close_input(&format);
+    return video;
+}
+
+}  // namespace
+
+class FileListDevCloudTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString error = m_session.Start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        m_view = m_session.view;
+    }
+
+    void cleanupTestCase()
+    {
+        QCOMPARE(m_session.prompts ? m_session.prompts->Unexpected() : QStringList(), QStringList());
+        m_session.Stop();
+    }
+
+    void lobbyTilesGetThumbnailsAndADoubleClickPlays()
+    {
+        QVERIFY(m_view);
+        QVERIFY(ShowDayWithRecords(m_session.lobby));
+        QCOMPARE(m_view->CloudView()->ItemList().size(), 50);
+        // The tiles in view get their pictures.
+        CloudRecordImageLoader* loader = CloudRecordImageLoader::GetInstance();
+        const QString firstUrl = m_view->CloudView()->ItemList().first()->data(PlayBackView::kRoleThumbUrl).toString();
+        QTRY_VERIFY_WITH_TIMEOUT(loader->IsImageLoaded(firstUrl), kWaitMs);
+        QVERIFY(ColouredShare(loader->GetImage(firstUrl)) > 0.2);
+
+        const QString key = m_view->CloudView()->ItemList().first()->data(PlayBackView::kRoleKey).toString();
+        emit m_view->CloudView()->SignalDoubleClicked(key);
+        SinglePlayerDlg* dialog = m_view->PlayerDialog();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->GetVideoState(), 1, kWaitMs);
+        QWidget* surface = dialog->VideoWidget();
+        QImage first;
+        QTRY_VERIFY_WITH_TIMEOUT(ColouredShare(first = surface->grab().toImage()) > 0.2, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->grab().toImage() != first, kWaitMs);
+        emit dialog->SignalStop();
+        dialog->hide();
+    }
+
+    void aDownloadGivesAnMp4AndItsPicture()
+    {
+        QVERIFY(m_view);
+        QGraphicsItem* item = m_view->CloudView()->ItemList().at(1);
+        const QString key = item->data(PlayBackView::kRoleKey).toString();
+        item->setSelected(true);
+        m_session.prompts->ExpectMsgBox(QStringLiteral("download selected files"), ModalPrompts::kAccepted);
+        m_view->DownloadButton()->click();
+        auto* tile = m_view->CloudTile(key);
+        QVERIFY(tile);
+        QCOMPARE(tile->DownloadState(), int(VideoItem::kDownloading));
+        QTRY_COMPARE_WITH_TIMEOUT(tile->DownloadState(), int(VideoItem::kFinished), 4 * kWaitMs);
+        const QString path = tile->data(PlayBackView::kRoleDownloadPath).toString();
+        QVERIFY(path.startsWith(QSystem::Instance()->strCurRecPath + QLatin1Char('/') + key + QLatin1Char('C')));
+        double seconds = 0;
+        QVERIFY2(OpensAsVideo(path, &seconds), qPrintable(path));
+        QVERIFY(seconds > 60);
+        QVERIFY(!QImage(RecordListRules::ThumbnailPath(path)).isNull());
+        QVERIFY(m_session.popup.texts.contains(QStringLiteral("Success to download cloud record.")));
+    }
+
+    void theCustomKeyChannelPlaysAndDecryptsOnceTheKeyIsTyped()
+    {
+        QVERIFY(m_view);
+        QVERIFY(ShowDayWithRecords(m_session.aisle));
+        QGraphicsItem* first = m_view->CloudView()->ItemList().first();
+        QVERIFY(first->data(PlayBackView::kRoleEncrypted).toBool());
+        QVERIFY(first->data(PlayBackView::kRoleLocked).toBool());
+        const QString url = first->data(PlayBackView::kRoleThumbUrl).toString();
+        CloudRecordImageLoader* loader = CloudRecordImageLoader::GetInstance();
+        QVERIFY(!loader->IsImageLoaded(url));
+
+        // Without a key the serial is tried and refused.
+        emit m_view->CloudView()->SignalDoubleClicked(first->data(PlayBackView::kRoleKey).toString());
+        SinglePlayerDlg* dialog = m_view->PlayerDialog();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->GetVideoState(), 13, kWaitMs);
+
+        AnswerKey(QString::fromStdString(devcloudtest::DevCloudFixture::DemoDevicePassword()));
+        emit dialog->SignalUnlockVideo();
+        QCOMPARE(m_session.prompts->Pending(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->GetVideoState(), 1, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ColouredShare(dialog->VideoWidget()->grab().toImage()) > 0.2, kWaitMs);
+        // The remembered key decrypts the thumbnails, which unlocks the tiles.
+        QTRY_VERIFY_WITH_TIMEOUT(loader->IsImageLoaded(url), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!first->data(PlayBackView::kRoleLocked).toBool(), kWaitMs);
+        emit dialog->SignalStop();
+        dialog->hide();
+    }
+
+    void aDenseDevicePagesOnAndPlaysFromAPosition()
+    {
+        QVERIFY(m_view);
+        m_view->SetMode(PlayBackView::kDevice);
+        QVERIFY(ShowDayWithRecords(m_session.backDoor));
+        PlayBackRecordView* grid = m_view->LocalView();
+        QCOMPARE(grid->ItemList().size(), 50);
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QTRY_VERIFY_WITH_TIMEOUT(grid->ItemList().size() > 50, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_view->IsPageRequestPending(false), kWaitMs);
+        const int count = grid->ItemList().size();
+        QVERIFY(count <= 72);
+
+        // The recorder keeps its records under the channel's own key: its tiles are locked and
+        // the first open is refused until the key is typed; then it plays.
+        const QString key = QString::number(count - 1);
+        QVERIFY(grid->ItemList().last()->data(PlayBackView::kRoleLocked).toBool());
+        emit grid->SignalDoubleClicked(key);
+        SinglePlayerDlg* dialog = m_view->PlayerDialog();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->GetVideoState(), 13, kWaitMs);
+        AnswerKey(QString::fromStdString(devcloudtest::DevCloudFixture::DemoDevicePassword()));
+        emit dialog->SignalUnlockVideo();
+        QCOMPARE(m_session.prompts->Pending(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->GetVideoState(), 1, kWaitMs);
+        // Remembered once it plays: the device's tiles are unlocked.
+        QVERIFY(!grid->ItemList().first()->data(PlayBackView::kRoleLocked).toBool());
+        const int begin = dialog->GetBeginTime();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->GetCurrentTime() >= begin + 3, kWaitMs);
+        // Refresh plays on from where the dialog stands.
+        const int at = dialog->GetCurrentTime();
+        emit dialog->SignalRefreshVideo();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->GetVideoState(), 1, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->GetCurrentTime() >= at, kWaitMs);
+        QVERIFY(dialog->GetCurrentTime() < at + 60);
+        emit dialog->SignalStop();
+        dialog->hide();
+    }
+
+private:
+    bool ShowDayWithRecords(int64_t channel) { return m_session.ShowDayWithRecords(channel); }
+    void AnswerKey(const QString& text)
+    {
+        m_session.prompts->ExpectExec(QStringLiteral("UnlockVideoDlg"), 0, [text](QDialog* prompt) {
+            auto* unlock = static_cast<UnlockVideoDlg*>(prompt);
+            unlock->PasswordEdit()->setText(text);
+            unlock->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        });
+    }
+
+    file_list_cloud::Session m_session;
+    PlayBackView* m_view = nullptr;
+};
+
+QTEST_MAIN(FileListDevCloudTest)
+#include "FileListDevCloudTest.moc"

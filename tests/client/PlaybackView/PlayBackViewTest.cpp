@@ -1,0 +1,669 @@
+// The file list over the fake logic library: queries and their answers (64-bit channels, late
+// answers dropped, one page at a time, unpostable requests, failure tips, paging of both lists,
+// mode switches), the tiles, the downloads (queue, locked and failing records, files, progress,
+// the question before dropping them) and the record player (opening, neighbours, device indexes,
+// failed starts, keys, keep-awake).
+#include <QCheckBox>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "Common/CenterTipWidget.h"
+#include "Common/LoadingLayer.h"
+#include "Common/QCommon.h"
+#include "Common/SinglePlayerDlg.h"
+#include "FileListWorld.h"
+#include "Monitor/Playback/PlayBackRecordView.h"
+#include "Monitor/Playback/PlaybackDateEditWidget.h"
+#include "Monitor/Playback/RecordListRules.h"
+#include "Monitor/Playback/VideoItem.h"
+#include "Monitor/RealMonitor/RtspPasswordVerifyDlg.h"
+#include "Monitor/RealMonitor/UnlockVideoDlg.h"
+
+using namespace file_list_test;
+
+namespace {
+QString Key(int64_t id) { return QString::number(static_cast<qlonglong>(id)); }
+
+QStringList Args(const FakeCall& call) { return QString::fromStdString(call.args).split(QLatin1Char('|')); }
+
+// The tip on the stack page of the view's mode, or -1 when its grid shows.
+int ShownTip(PlayBackView* view)
+{
+    CenterTipWidget* tip = view->Stack()->currentIndex() == 0 ? view->CloudTip() : view->LocalTip();
+    return tip->isVisible() ? tip->GetTipType() : -1;
+}
+
+void ScrollToEnd(PlayBackRecordView* grid)
+{
+    QScrollBar* bar = grid->verticalScrollBar();
+    bar->setValue(bar->minimum());
+    bar->setValue(bar->maximum());
+}
+
+void AnswerKey(World& w, const QString& text)
+{
+    w.prompts.ExpectExec(QStringLiteral("UnlockVideoDlg"), 0, [text](QDialog* dialog) {
+        auto* unlock = static_cast<UnlockVideoDlg*>(dialog);
+        if (text.isEmpty())
+            return;
+        unlock->PasswordEdit()->setText(text);
+        unlock->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+}
+}  // namespace
+
+class PlayBackViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ---- queries ----
+
+    void withoutAChannelBothModesAskToChooseOne()
+    {
+        World w;
+        QCOMPARE(ShownTip(w.view), int(PlayBackView::kTipSelectDevice));
+        w.view->SetMode(PlayBackView::kDevice);
+        QCOMPARE(ShownTip(w.view), int(PlayBackView::kTipSelectDevice));
+        w.view->OnRefresh();
+        QCOMPARE(w.CloudQueries(), 0);
+        QCOMPARE(w.logic.Device().Core().CallCount("DeviceOperating"), 0);
+    }
+
+    void aChannelIsQueriedByItsWholeId()
+    {
+        World w;
+        w.view->SelectChannel(kLobby);
+        QCOMPARE(w.CloudQueries(), 1);
+        const QStringList args = Args(w.LastCloudQuery());
+        QCOMPARE(args.at(0), Key(kLobby));
+        QCOMPARE(args.at(2), QStringLiteral("20260329T000000"));
+        QCOMPARE(args.at(4), QStringLiteral("-1"));
+        QCOMPARE(args.at(5), QStringLiteral("50"));
+        QCOMPARE(Args(w.LastCall(w.logic.Record().Core(), "QueryCloudRecordBitmap")).at(0), Key(kLobby));
+        QCOMPARE(w.view->ChannelLabel()->toolTip(), QStringLiteral("Lobby entrance"));
+        QVERIFY(w.view->Loading()->IsLoading());
+
+        w.AnswerLastCloud(CloudRecords(3));
+        QVERIFY(!w.view->Loading()->IsLoading());
+        QCOMPARE(w.view->CloudView()->ItemList().size(), 3);
+        QCOMPARE(ShownTip(w.view), -1);
+        QVERIFY(w.view->CheckAll()->isEnabled());
+        QCOMPARE(w.view->CurrentQuery().iChannelId, kLobby);
+    }
+
+    void tilesShowStartAndDuration_data()
+    {
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("strip");
+        QTest::newRow("59 s") << "080000" << "080059" << 59 << 117;
+        QTest::newRow("60 s") << "080000" << "080100" << 60 << 145;
+        QTest::newRow("3599 s") << "080000" << "085959" << 3599 << 145;
+        QTest::newRow("3600 s") << "080000" << "090000" << 3600 << 173;
+        // 01:30 to 03:30 on the day the clocks go forward is one hour.
+        QTest::newRow("across the missing hour") << "013000" << "033000" << 3600 << 173;
+    }
+    void tilesShowStartAndDuration()
+    {
+        QFETCH(QString, begin);
+        QFETCH(QString, end);
+        QFETCH(int, seconds);
+        QFETCH(int, strip);
+        World w;
+        w.ShowCloud(kLobby, {CloudRecord(77, begin, end)});
+        VideoItem* tile = w.Tile(QStringLiteral("77"));
+        QVERIFY(tile);
+        QCOMPARE(tile->DurationText(), QCommon::FormatDuration(seconds));
+        QCOMPARE(VideoItem::StripWidth(seconds), strip);
+        QCOMPARE(tile->data(PlayBackView::kRoleCloud).toString(), QStringLiteral("cloud"));
+        QCOMPARE(tile->data(PlayBackView::kRoleThumbUrl).toString(), QStringLiteral("https://pictures.invalid/77.jpg"));
+    }
+
+    void answersOfAnOlderQueryAreDropped()
+    {
+        World w;
+        w.view->SelectChannel(kLobby);
+        const int first = w.LastCloudQuery().seq;
+        w.view->OnRefresh();
+        const int second = w.LastCloudQuery().seq;
+        QVERIFY(first != second);
+        QCOMPARE(w.view->PendingCount(), 2);  // the newer page and the newer month bitmap
+        w.AnswerCloud(first, 0, CloudRecords(4, 100));
+        QCOMPARE(w.view->CloudView()->ItemList().size(), 0);
+        QVERIFY(w.view->Loading()->IsLoading());
+        w.AnswerCloud(second, 0, CloudRecords(2, 500));
+        QCOMPARE(w.view->CloudView()->ItemList().size(), 2);
+        QVERIFY(w.Tile(QStringLiteral("500")));
+        // The older answer arriving after the newer one changes nothing either.
+        w.AnswerCloud(first, 0, CloudRecords(4, 100));
+        QCOMPARE(w.view->CloudView()->ItemList().size(), 2);
+    }
+
+    void pagesAreAskedOneAtATime()
+    {
+        World w;
+        w.ShowCloud(kLobby, CloudRecords(50));
+        QVERIFY(w.view->CloudView()->verticalScrollBar()->maximum() > 0);
+        ScrollToEnd(w.view->CloudView());
+        QCOMPARE(w.CloudQueries(), 2);
+        QCOMPARE(Args(w.LastCloudQuery()).at(4), QStringLiteral("1049"));
+        QVERIFY(w.view->IsPageRequestPending(true));
+        ScrollToEnd(w.view->CloudView());
+        ScrollToEnd(w.view->CloudView());
+        QCOMPARE(w.CloudQueries(), 2);
+
+        w.AnswerLastCloud(CloudRecords(50, 2000));
+        QCOMPARE(w.view->CloudView()->ItemList().size(), 100);
+        ScrollToEnd(w.view->CloudView());
+        QCOMPARE(w.CloudQueries(), 3);
+        QCOMPARE(Args(w.LastCloudQuery()).at(4), QStringLiteral("2049"));
+
+        // An empty page ends the list: a toast, and no more pages.
+        w.AnswerLastCloud({});
+        QVERIFY(w.view->IsCloudListComplete());
+        QCOMPARE(w.prompts.Toasts().size(), 1);
+        QCOMPARE(w.prompts.Toasts().last().text, QStringLiteral("No more cloud records!"));
+        ScrollToEnd(w.view->CloudView());
+        QCOMPARE(w.CloudQueries(), 3);
+        QCOMPARE(ShownTip(w.view), -1);
+    }
+
+    void anEmptyFirstPageShowsNoRecord()
+    {
+        World w;
+        w.ShowCloud(kLobby, {});
+        QCOMPARE(ShownTip(w.view), int(PlayBackView::kTipNoCloudRecord));
+        QVERIFY(w.prompts.Toasts().isEmpty());
+        QVERIFY(!w.view->CheckAll()->isEnabled());
+    }
+
+    void anUnpostableRequestShowsTheNetworkTip()
+    {
+        World w;
+        w.logic.Record().Core().SetAnswer("QueryCloudRecord", -1);
+        w.view->SelectChannel(kLobby);
+        QCOMPARE(ShownTip(w.view), int(PlayBackView::kTipNetwork));
+        QVERIFY(!w.view->Loading()->IsLoading());
+        QVERIFY(!w.view->IsPageRequestPending(true));
+
+        w.logic.Device().Core().SetAnswer("DeviceOperating", -1);
+        w.view->SetMode(PlayBackView::kDevice);
+        QCOMPARE(ShownTip(w.view), int(PlayBackView::kTipNetwork));
+        QVERIFY(!w.view->Loading()->IsLoading());
+        QCOMPARE(w.view->PendingCount(), 0);
+    }
+
+    void failedAnswersShowTheirTip_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("tip");
+        QTest::newRow("cloud, no right") << 0 << 11 << 7;
+        QTest::newRow("cloud, deleted") << 0 << 15 << 11;
+        QTest::newRow("cloud, transport") << 0 << 1 << 9;
+        QTest::newRow("device, offline") << 1 << 16 << 3;
+        QTest::newRow("device, no SD card") << 1 << 17 << 4;
+        QTest::newRow("device, 13") << 1 << 13 << 9;
+        QTest::newRow("device, deleted") << 1 << 15 << 11;
+    }
+    void failedAnswersShowTheirTip()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, result);
+        QFETCH(int, tip);
+        World w;
+        w.view->SetMode(mode);
+        w.view->SelectChannel(kLobby);
+        if (mode == 0)
+            w.AnswerLastCloud({}, result);
+        else
+            w.AnswerLastDeviceList("", result);
+        QCOMPARE(ShownTip(w.view), tip);
+        QVERIFY(!w.view->Loading()->IsLoading());
+    }
+
+    void switchingModesReusesTheLists()
+    {
+        World w;
+        w.ShowCloud(kLobby, CloudRecords(3));
+        const int bitmaps = w.logic.Record().Core().CallCount("QueryCloudRecordBitmap");
+        w.view->SetMode(PlayBackView::kDevice);
+        QCOMPARE(w.DeviceLists().size(), size_t(1));
+        const QStringList args = Args(w.DeviceLists().back());
+        QCOMPARE(args.at(1), QStringLiteral("SN-A"));
+        QCOMPARE(args.at(2), QStringLiteral("1"));
+        QVERIFY(args.at(3).contains(QStringLiteral("\"queryRange\":\"1-50\"")));
+        w.AnswerLastDeviceList(DeviceList(2, QDateTime(QDate(2026, 3, 29), QTime(9, 0))));
+        QCOMPARE(w.view->LocalView()->ItemList().size(), 2);
+        QVERIFY(w.view->CheckAll()->isHidden());
+
+        w.view->SetMode(PlayBackView::kCloud);
+        QCOMPARE(w.CloudQueries(), 1);
+        QCOMPARE(w.view->CloudView()->ItemList().size(), 3);
+        QCOMPARE(w.logic.Record().Core().CallCount("QueryCloudRecordBitmap"), bitmaps + 1);
+        w.view->SetMode(PlayBackView::kDevice);
+        QCOMPARE(w.DeviceLists().size(), size_t(1));
+        QCOMPARE(w.view->LocalView()->ItemList().size(), 2);
+
+        w.view->SetForceRequery(true);
+        w.view->SetMode(PlayBackView::kCloud);
+        QCOMPARE(w.CloudQueries(), 2);
+    }
+
+    void theDeviceListPagesOnFromTheLastEnd()
+    {
+        World w;
+        w.view->SetMode(PlayBackView::kDevice);
+        w.view->SelectChannel(kLobby);
+        w.AnswerLastDeviceList(DeviceList(50, QDateTime(QDate(2026, 3, 29), QTime(0, 0))));
+        QCOMPARE(w.view->LocalView()->ItemList().size(), 50);
+        ScrollToEnd(w.view->LocalView());
+        ScrollToEnd(w.view->LocalView());
+        QCOMPARE(w.DeviceLists().size(), size_t(2));
+        // The 50th record ends 49 x 10 min + 5 min after midnight: 09:15, as 02:00-03:00 is skipped.
+        QVERIFY2(Args(w.DeviceLists().back()).at(3).contains(QStringLiteral("\"beginTime\":\"20260329T091501\"")),
+                 qPrintable(Args(w.DeviceLists().back()).at(3)));
+        w.AnswerLastDeviceList(DeviceList(3, QDateTime(QDate(2026, 3, 29), QTime(9, 20))));
+        QCOMPARE(w.view->LocalView()->ItemList().size(), 53);
+        QVERIFY(w.view->LocalTile(QStringLiteral("52")));
+        ScrollToEnd(w.view->LocalView());
+        w.AnswerLastDeviceList("{\"records\":[]}");
+        QVERIFY(w.view->IsDeviceListComplete());
+        QCOMPARE(w.prompts.Toasts().last().text, QStringLiteral("No more local records!"));
+    }
+
+    void anOfflineDeviceIsNotAsked()
+    {
+        World w;
+        w.view->SetMode(PlayBackView::kDevice);
+        w.view->SelectChannel(kShed);
+        QCOMPARE(ShownTip(w.view), int(PlayBackView::kTipDeviceOffline));
+        QVERIFY(w.DeviceLists().empty());
+    }
+
+    void aDeviceMonthIsAskedWithIntegers()
+    {
+        World w;
+        w.view->SetMode(PlayBackView::kDevice);
+        w.view->SelectChannel(kLobby);
+        FakeCall bitmap;
+        for (const FakeCall& call : w.logic.Device().Core().Calls("DeviceOperating"))
+            if (call.args.rfind("LOCAL_RECORD_BIT_MAP|", 0) == 0)
+                bitmap = call;
+        QVERIFY(bitmap.seq != 0);
+        QCOMPARE(Args(bitmap).at(1), QStringLiteral("SN-A"));
+        QCOMPARE(Args(bitmap).at(3), QStringLiteral("{\"month\":3,\"year\":2026}"));
+    }
+
+    // What a person sees: the bar, the tiles with their strips, a selected tile's blue frame and
+    // a download's cover. VESK_FILE_LIST_SHOT names a PNG file to keep the picture in.
+    void theListAsSeen()
+    {
+        // VESK_FILE_LIST_RESOURCES names a folder of built resources to draw with (pictures,
+        // style sheet), for looking at the picture.
+        const QString resources = qEnvironmentVariable("VESK_FILE_LIST_RESOURCES");
+        if (!resources.isEmpty()) {
+            QFile sheet(resources + QStringLiteral("/Skin/theme1/veskPro.qss"));
+            if (sheet.open(QIODevice::ReadOnly))
+                qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        }
+        World w;
+        w.ShowCloud(kLobby, CloudRecords(12));
+        w.Tile("1001")->setSelected(true);
+        w.Tile("1002")->SetDownloadState(VideoItem::kQueued);
+        World::Deliver();
+        const QImage shot = w.host->grab().toImage();
+        if (qEnvironmentVariableIsSet("VESK_FILE_LIST_SHOT"))
+            shot.save(qEnvironmentVariable("VESK_FILE_LIST_SHOT"));
+        QVERIFY(w.view->DownloadButton()->isVisible());
+        QVERIFY(w.view->CloudView()->isVisible());
+        const QRect tile = w.view->CloudView()
+                               ->mapFromScene(w.Tile("1001")->sceneBoundingRect())
+                               .boundingRect()
+                               .translated(w.view->CloudView()->viewport()->mapTo(w.host.get(), QPoint(0, 0)));
+        // The selection frame runs along the tile's top edge, one pixel in.
+        const QColor frame = shot.pixelColor(tile.center().x(), tile.top() + 1);
+        QVERIFY2(frame.blue() > 200 && frame.red() < 80, qPrintable(frame.name()));
+        if (!resources.isEmpty())
+            qApp->setStyleSheet(QString());
+    }
+
+    // ---- selection and deletion ----
+
+    void selectionDrivesAllAndTheButtons()
+    {
+        World w;
+        w.ShowCloud(kLobby, CloudRecords(3));
+        QSignalSpy channel(w.view, &PlayBackView::SignalSelectChannelID);
+        w.Tile(QStringLiteral("1000"))->setSelected(true);
+        QCOMPARE(w.view->CheckAll()->checkState(), Qt::PartiallyChecked);
+        QVERIFY(w.view->DownloadButton()->isEnabled());
+        QVERIFY(w.view->DeleteButton()->isEnabled());
+        QCOMPARE(channel.last().at(0).value<int64_t>(), kLobby);
+        w.view->CheckAll()->click();
+        QVERIFY(w.view->CloudView()->IsAllSelected());
+        QCOMPARE(w.view->CheckAll()->checkState(), Qt::Checked);
+        w.view->CheckAll()->click();
+        QStringList keys;
+        w.view->CloudView()->GetSelectedKeys(keys);
+        QVERIFY(keys.isEmpty());
+        QVERIFY(!w.view->DeleteButton()->isEnabled());
+    }
+
+    void deletingAsksAndQueriesAgain()
+    {
+        World w;
+        w.ShowCloud(kLobby, CloudRecords(3));
+        w.Tile(QStringLiteral("1001"))->setSelected(true);
+        w.prompts.ExpectMsgBox(QStringLiteral("delete cloud files"), ModalPrompts::kRefused);
+        w.view->DeleteButton()->click();
+        QCOMPARE(w.logic.Record().Core().CallCount("DeleteCloudRecord"), 0);
+        w.prompts.ExpectMsgBox(QStringLiteral("delete cloud files"), ModalPrompts::kAccepted);
+        w.view->DeleteButton()->click();
+        const FakeCall del = w.LastCall(w.logic.Record().Core(), "DeleteCloudRecord");
+        QCOMPARE(QString::fromStdString(del.args), Key(kLobby) + QStringLiteral("|1"));
+        auto answer = std::make_unique<ZRLogic::RecordManagerDeleteCloudRecordEvent>();
+        answer->iKind = ZRLogic::ZRLogicEvent::KIND_RESPONSE;
+        answer->iSeq = del.seq;
+        answer->iResult = 0;
+        w.logic.Record().Core().Deliver(std::move(answer));
+        w.logic.Record().Core().WaitDelivered();
+        World::Deliver();
+        QCOMPARE(w.prompts.Toasts().last().text, QStringLiteral("Delete cloud record successfully"));
+        QCOMPARE(w.CloudQueries(), 2);
+        QCOMPARE(Args(w.LastCloudQuery()).at(4), QStringLiteral("-1"));
+        QCOMPARE(w.view->CloudView()->ItemList().size(), 0);
+    }
+
+    // ---- downloads ----
+
+    void queuedDownloadsRunOneAtATimeAndSkipLockedRecords()
+    {
+        World w;
+        w.ShowCloud(kLobby, {CloudRecord(11, "080000", "080100"), CloudRecord(12, "081000", "081100", true),
+                             CloudRecord(13, "082000", "082100")});
+        QVERIFY(w.Tile("12")->data(PlayBackView::kRoleLocked).toBool());
+        w.view->CheckAll()->click();
+        w.prompts.ExpectMsgBox(QStringLiteral("download selected files"), ModalPrompts::kAccepted);
+        w.view->DownloadButton()->click();
+        QCOMPARE(w.prompts.Pending(), 0);
+
+        QCOMPARE(w.logic.Video().Core().CallCount("StartDownload"), 1);
+        QCOMPARE(w.Tile("11")->DownloadState(), int(VideoItem::kDownloading));
+        QCOMPARE(w.Tile("12")->DownloadState(), int(VideoItem::kQueued));
+        QCOMPARE(w.Tile("13")->DownloadState(), int(VideoItem::kQueued));
+        QVERIFY(!w.view->DownloadButton()->isEnabled());
+        QVERIFY(!w.view->DeleteButton()->isEnabled());
+
+        const QStringList args = Args(w.LastCall(w.logic.Video().Core(), "StartDownload"));
+        QCOMPARE(args.at(0), QStringLiteral("SN-A"));
+        QCOMPARE(args.at(1), QStringLiteral("11"));
+        QCOMPARE(args.at(6), w.Folder("Record") + QStringLiteral("/11C20260329101530250.mp4"));
+        QCOMPARE(w.Tile("11")->data(PlayBackView::kRoleDownloadPath).toString(), args.at(6));
+
+        // Records carry no size: the tile counts what arrived.
+        w.DownloadData(11, 3 * 1024 * 1024);
+        w.DownloadData(11, 512 * 1024);
+        QCOMPARE(w.Tile("11")->ReceivedBytes(), int64_t(3 * 1024 * 1024 + 512 * 1024));
+        QCOMPARE(VideoItem::DownloadProgress(w.Tile("11")->ReceivedBytes(), 0, 107).text, QStringLiteral("3.5 MB"));
+
+        w.clock.Advance(1);
+        w.DownloadState(11, 2);
+        QCOMPARE(w.Tile("11")->DownloadState(), int(VideoItem::kFinished));
+        QVERIFY(!w.Tile("11")->isSelected());
+        QCOMPARE(w.popup.notices.size(), size_t(1));
+        QCOMPARE(w.popup.notices[0].iMsgKind, 2);
+        QCOMPARE(w.popup.notices[0].strText, QStringLiteral("Success to download cloud record."));
+        QCOMPARE(w.popup.notices[0].strPicUrl, w.Folder("Record") + QStringLiteral("/11C20260329101530250.jpg"));
+        QCOMPARE(w.popup.notices[0].strChannelName, QStringLiteral("Lobby entrance"));
+
+        // The locked record is skipped with its unlock text; the next one starts.
+        QCOMPARE(w.Tile("12")->DownloadState(), int(VideoItem::kLockedNotStarted));
+        QCOMPARE(w.Tile("13")->DownloadState(), int(VideoItem::kDownloading));
+        QCOMPARE(w.logic.Video().Core().CallCount("StartDownload"), 2);
+        QVERIFY(!w.view->DownloadButton()->isEnabled());
+        QCOMPARE(Args(w.LastCall(w.logic.Video().Core(), "StartDownload")).at(6),
+                 w.Folder("Record") + QStringLiteral("/13C20260329101530251.mp4"));
+
+        w.DownloadState(13, 2);
+        QVERIFY(!w.view->IsDownloading());
+        QVERIFY(w.view->DownloadButton()->isEnabled());  // 12 is still selected
+    }
+
+    void aDownloadThatCannotStartFailsAndTheNextStarts()
+    {
+        World w;
+        w.ShowCloud(kLobby, CloudRecords(3));
+        // The first start is refused by the player, the others are accepted.
+        w.logic.Video().Core().SetAnswer("StartDownload", -5);
+        w.logic.Video().Core().OnCall("StartDownload",
+                                      [&](const FakeCall&) { w.logic.Video().Core().SetAnswer("StartDownload", 0); });
+        w.view->CheckAll()->click();
+        w.prompts.ExpectMsgBox(QStringLiteral("download selected files"), ModalPrompts::kAccepted);
+        w.view->DownloadButton()->click();
+        QCOMPARE(w.Tile("1000")->DownloadState(), int(VideoItem::kFailed));
+        QCOMPARE(w.Tile("1001")->DownloadState(), int(VideoItem::kDownloading));
+        QCOMPARE(w.Tile("1002")->DownloadState(), int(VideoItem::kQueued));
+        QVERIFY(w.Log().find("StartDownload() failed") != std::string::npos);
+    }
+
+    void failuresStopTheDownloadAndRemoveItsFiles()
+    {
+        World w;
+        w.ShowCloud(kLobby, CloudRecords(2));
+        w.view->CheckAll()->click();
+        w.prompts.ExpectMsgBox(QStringLiteral("download selected files"), ModalPrompts::kAccepted);
+        w.view->DownloadButton()->click();
+        const QString path = w.Tile("1000")->data(PlayBackView::kRoleDownloadPath).toString();
+        for (const QString& file : {path, RecordListRules::ThumbnailPath(path)}) {
+            QFile partial(file);
+            QVERIFY(partial.open(QIODevice::WriteOnly));
+            partial.write("partial");
+        }
+        w.DownloadState(1000, 0);
+        QCOMPARE(w.Tile("1000")->DownloadState(), int(VideoItem::kFailed));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!QFile::exists(RecordListRules::ThumbnailPath(path)));
+        QCOMPARE(w.logic.Video().Core().CallCount("StopDownload"), 1);
+        QCOMPARE(w.prompts.Toasts().last().text, QStringLiteral("Network is abnormal,please check network!"));
+        const int toasts = w.prompts.Toasts().size();
+        // Only the first network failure after a click shows the toast; a refused key has its text.
+        w.DownloadState(1001, 0);
+        QCOMPARE(w.prompts.Toasts().size(), toasts);
+        QCOMPARE(w.Tile("1001")->DownloadState(), int(VideoItem::kFailed));
+    }
+
+    void leavingAsksFirst()
+    {
+        World w;
+        w.ShowCloud(kLobby, CloudRecords(2));
+        w.Tile("1000")->setSelected(true);
+        w.prompts.ExpectMsgBox(QStringLiteral("download selected files"), ModalPrompts::kAccepted);
+        w.view->DownloadButton()->click();
+        QSignalSpy day(w.view, &PlayBackView::SignalQuitStopDownload);
+        QSignalSpy channel(w.view, &PlayBackView::SignalSelectChannelID);
+
+        w.prompts.ExpectMsgBox(QStringLiteral("terminate the downloading tasks"), ModalPrompts::kRefused);
+        w.view->SelectChannel(kVault);
+        QCOMPARE(w.CloudQueries(), 1);
+        QCOMPARE(day.size(), 1);
+        QCOMPARE(day.last().at(0).toDate(), QDate(2026, 3, 29));
+        QCOMPARE(channel.last().at(0).value<int64_t>(), kLobby);
+        QVERIFY(w.view->IsDownloading());
+
+        const QString path = w.Tile("1000")->data(PlayBackView::kRoleDownloadPath).toString();
+        QFile partial(path);
+        QVERIFY(partial.open(QIODevice::WriteOnly));
+        partial.close();
+        w.prompts.ExpectMsgBox(QStringLiteral("terminate the downloading tasks"), ModalPrompts::kAccepted);
+        w.view->SelectChannel(kVault);
+        QCOMPARE(w.CloudQueries(), 2);
+        QVERIFY(!w.view->IsDownloading());
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(w.logic.Video().Core().CallCount("StopDownload"), 1);
+    }
+
+    // ---- the player ----
+
+    void aDoubleClickPlaysAndNeighboursFollow()
+    {
+        World w;
+        w.ShowCloud(kLobby, CloudRecords(3));
+        emit w.view->CloudView()->SignalDoubleClicked(QStringLiteral("1000"));
+        SinglePlayerDlg* dialog = w.view->PlayerDialog();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->GetVideoState(), 2);
+        const QStringList args = Args(w.LastCall(w.logic.Video().Core(), "StartCloudPlayBack"));
+        QCOMPARE(args.at(0), QStringLiteral("200"));
+        QCOMPARE(args.at(1), QStringLiteral("SN-A"));
+        QCOMPARE(args.at(2), QStringLiteral("1000"));
+        QCOMPARE(args.at(7), QStringLiteral("0"));
+        QCOMPARE(w.logic.User().Core().CallCount("SetLogReportInfo"), 1);
+        QVERIFY(!dialog->PrevButton()->isEnabled());
+        QVERIFY(dialog->NextButton()->isEnabled());
+
+        // Previous on the first record opens the same one again from its start.
+        emit dialog->SignalPrev();
+        QCOMPARE(w.logic.Video().Core().CallCount("StartCloudPlayBack"), 2);
+        QCOMPARE(Args(w.LastCall(w.logic.Video().Core(), "StartCloudPlayBack")).at(2), QStringLiteral("1000"));
+        emit dialog->SignalNext();
+        QCOMPARE(Args(w.LastCall(w.logic.Video().Core(), "StartCloudPlayBack")).at(2), QStringLiteral("1001"));
+        QVERIFY(dialog->PrevButton()->isEnabled());
+
+        w.PlayBegan();
+        QCOMPARE(dialog->GetVideoState(), 1);
+        QVERIFY(dialog->IsPlaying());
+        w.PlayResult(2);
+        QCOMPARE(dialog->GetVideoState(), 12);
+        QVERIFY(!w.view->IsPlaying());
+    }
+
+    void refreshResumesReplayRestartsAndTheSpeedCarriesOn()
+    {
+        World w;
+        w.ShowCloud(kLobby, {CloudRecord(7, "080000", "082000"), CloudRecord(8, "083000", "085000")});
+        emit w.view->CloudView()->SignalDoubleClicked(QStringLiteral("7"));
+        SinglePlayerDlg* dialog = w.view->PlayerDialog();
+        auto lastStart = [&] { return Args(w.LastCall(w.logic.Video().Core(), "StartCloudPlayBack")); };
+        dialog->SetCurrentTime(dialog->GetBeginTime() + 100);
+        emit dialog->SignalRefreshVideo();
+        QCOMPARE(lastStart().at(7), QStringLiteral("100"));
+        emit dialog->SignalReplayVideo();
+        QCOMPARE(lastStart().at(7), QStringLiteral("0"));
+
+        dialog->SetPlaySpeed(4);
+        emit dialog->SignalNext();
+        QCOMPARE(lastStart().at(2), QStringLiteral("8"));
+        QCOMPARE(lastStart().at(8), QStringLiteral("4"));
+        QCOMPARE(dialog->GetPlaySpeed(), 4);
+    }
+
+    void aDeviceIndexPastTheListOpensNothing()
+    {
+        World w;
+        w.view->SetMode(PlayBackView::kDevice);
+        w.view->SelectChannel(kLobby);
+        w.AnswerLastDeviceList(DeviceList(3, QDateTime(QDate(2026, 3, 29), QTime(9, 0))));
+        emit w.view->LocalView()->SignalDoubleClicked(QStringLiteral("2"));
+        QCOMPARE(w.logic.Video().Core().CallCount("PlayDevRecordStream"), 1);
+        const QStringList args = Args(w.LastCall(w.logic.Video().Core(), "PlayDevRecordStream"));
+        QCOMPARE(args.at(4).toLongLong(), QDateTime(QDate(2026, 3, 29), QTime(9, 20)).toSecsSinceEpoch());
+
+        // The list is asked again while the dialog stays open and comes back shorter.
+        w.view->OnRefresh();
+        w.AnswerLastDeviceList(DeviceList(1, QDateTime(QDate(2026, 3, 29), QTime(9, 0))));
+        emit w.view->PlayerDialog()->SignalRefreshVideo();
+        QCOMPARE(w.logic.Video().Core().CallCount("PlayDevRecordStream"), 1);
+        QVERIFY(!w.view->IsPlaying());
+    }
+
+    void aFailedDeviceStartShowsDisconnected()
+    {
+        World w;
+        w.view->SetMode(PlayBackView::kDevice);
+        w.view->SelectChannel(kLobby);
+        w.AnswerLastDeviceList(DeviceList(2, QDateTime(QDate(2026, 3, 29), QTime(9, 0))));
+        w.logic.Video().Core().SetAnswer("PlayDevRecordStream", -7);
+        emit w.view->LocalView()->SignalDoubleClicked(QStringLiteral("0"));
+        QCOMPARE(w.view->PlayerDialog()->GetVideoState(), 12);
+        QVERIFY(!w.view->IsPlaying());
+        QVERIFY(w.Log().find("PlayDevRecordStream() failed") != std::string::npos);
+        // A device record always opens at speed 1 with the speed hidden.
+        QCOMPARE(w.view->PlayerDialog()->GetPlaySpeed(), 1);
+    }
+
+    void aWrongKeyAsksAndTheTypedKeyIsRememberedOncePlaying()
+    {
+        World w;
+        w.ShowCloud(kVault, {CloudRecord(31, "080000", "081000", true)});
+        QVERIFY(w.Tile("31")->data(PlayBackView::kRoleLocked).toBool());
+        emit w.view->CloudView()->SignalDoubleClicked(QStringLiteral("31"));
+        // Nothing remembered and no "TCM": the serial is the key.
+        QCOMPARE(w.view->GetCloudRecordKey(QStringLiteral("31")), QStringLiteral("SN-C"));
+        w.PlayResult(7);
+        QCOMPARE(w.view->PlayerDialog()->GetVideoState(), 13);
+
+        // A cancelled prompt keeps 13 and starts nothing.
+        const int starts = w.logic.Video().Core().CallCount("StartCloudPlayBack");
+        AnswerKey(w, QString());
+        emit w.view->PlayerDialog()->SignalUnlockVideo();
+        QCOMPARE(w.prompts.Pending(), 0);
+        QCOMPARE(w.logic.Video().Core().CallCount("StartCloudPlayBack"), starts);
+        QCOMPARE(w.view->PlayerDialog()->GetVideoState(), 13);
+
+        AnswerKey(w, QStringLiteral("vault-key"));
+        emit w.view->PlayerDialog()->SignalUnlockVideo();
+        QCOMPARE(w.logic.Video().Core().CallCount("StartCloudPlayBack"), starts + 1);
+        const QString key = UnlockVideoDlg::MakeKey(QStringLiteral("vault-key"), true);
+        QCOMPARE(w.Tile("31")->data(PlayBackView::kRoleTypedKey).toString(), key);
+        QString remembered;
+        QVERIFY(!w.keys->GetPassword(QStringLiteral("SN-C"), &remembered, KeyMemory::kPlayback));
+        w.PlayBegan();
+        QVERIFY(w.keys->GetPassword(QStringLiteral("SN-C"), &remembered, KeyMemory::kPlayback));
+        QCOMPARE(remembered, key);
+        QVERIFY(w.Tile("31")->data(PlayBackView::kRoleTypedKey).toString().isEmpty());
+        QCOMPARE(w.view->GetCloudRecordKey(QStringLiteral("31")), key);
+        QVERIFY(w.Log().find("vault-key") == std::string::npos);
+    }
+
+    void aTcmChannelAsksTheDevicePassword()
+    {
+        World w;
+        w.ShowCloud(kGarage, {CloudRecord(41, "080000", "081000", true)});
+        QCOMPARE(w.view->GetCloudRecordKey(QStringLiteral("41")), QString());
+        emit w.view->CloudView()->SignalDoubleClicked(QStringLiteral("41"));
+        w.PlayResult(9);
+        QCOMPARE(w.view->PlayerDialog()->GetVideoState(), 14);
+        w.prompts.ExpectExec(w.view->PasswordDialog()->objectName(), 0);
+        emit w.view->PlayerDialog()->SignalUnlockDevice();
+        QCOMPARE(w.prompts.Pending(), 0);
+        QCOMPARE(w.logic.Video().Core().CallCount("StartCloudPlayBack"), 1);
+    }
+
+    void theDisplayStaysAwakeOnlyWhilePlayingOnTheActivePage()
+    {
+        World w;
+        w.ShowCloud(kLobby, CloudRecords(2));
+        w.view->SetActive(true);
+        emit w.view->CloudView()->SignalDoubleClicked(QStringLiteral("1000"));
+        QMetaObject::invokeMethod(w.view, "OnVideoTimerOut");
+        QVERIFY(w.awake.IsAwake());
+        w.view->SetActive(false);
+        QVERIFY(!w.view->PlayerDialog()->isVisible());
+        QVERIFY(!w.awake.IsAwake());
+        QMetaObject::invokeMethod(w.view, "OnVideoTimerOut");
+        QVERIFY(!w.awake.IsAwake());
+    }
+};
+
+QTEST_MAIN(PlayBackViewTest)
+#include "PlayBackViewTest.moc"
