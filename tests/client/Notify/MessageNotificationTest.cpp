@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -670,6 +671,12 @@ void MessageNotificationTest::noticeKeepsTheOldImage()
 // notice card, grabbed to PNG files beside the test program.
 void MessageNotificationTest::cardsAsSeen()
 {
+    // The program's style sheet and icon font when the build made them beside the test.
+    const QString bin = QCoreApplication::applicationDirPath();
+    QFile sheet(bin + QStringLiteral("/Skin/theme1/veskPro.qss"));
+    if (sheet.open(QIODevice::ReadOnly | QIODevice::Text))
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    QFontDatabase::addApplicationFont(bin + QStringLiteral("/iconfont.ttf"));
     MessageNotification popup;
     MessageInfo_t alarm = Alarm(3);
     alarm.strChannelName = QStringLiteral("Lobby entrance");
@@ -692,6 +699,7 @@ void MessageNotificationTest::cardsAsSeen()
     const QImage notice = popup.grab().toImage();
     notice.save(QCoreApplication::applicationDirPath() + QStringLiteral("/notify_popup_notice.png"));
     QCOMPARE(notice.pixelColor(6 + 28, 6 + 28).name(), QColor(0x11, 0x46, 0xFF).name());
+    qApp->setStyleSheet(QString());
 }
 
 int main(int argc, char** argv)

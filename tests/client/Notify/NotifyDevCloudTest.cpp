@@ -78,13 +78,15 @@ private Q_SLOTS:
     {
         const QString account = QString::fromStdString(m_cloud->DemoAccount());
         const QString password = QString::fromStdString(m_cloud->DemoPassword());
+        bool accepted = false;
         m_prompts->ExpectExec(QStringLiteral("LoginDlg"), QDialog::Accepted, [&](QDialog* dialog) {
             Child<QLineEdit>(dialog, "leUser")->setText(account);
             Child<QLineEdit>(dialog, "lePwd")->setText(password);
             Child<QPushButton>(dialog, "btnLogin")->click();
-            QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, kWaitMs);
+            accepted = QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, kWaitMs);
         });
         QVERIFY(theClientApp.Init());
+        QVERIFY(accepted);
         m_window = dynamic_cast<MainFrame*>(theClientApp.m_pMainFrame);
         QVERIFY(m_window);
         m_window->SetExitLoop([this](int code) { m_exits << code; });
