@@ -34,8 +34,9 @@ done
 # Bench programs in the order they run.
 programs=(vtl_msgbus_bench logic_core_bench tamrix_bench tamrix_devcloud_bench devicemanager_load_bench
           push_latency_bench push_manager_latency_bench zropensdk_media_bench devicedata_bench
-          picture_downloader_bench client_startup_bench client_sign_in_bench kit_bench device_tree_fill_bench
-          device_tree_keystroke_bench device_tree_memory_bench video_grid_bench alarm_list_bench)
+          picture_downloader_bench client_startup_bench client_sign_in_bench client_notify_bench kit_bench
+          device_tree_fill_bench device_tree_keystroke_bench device_tree_memory_bench video_grid_bench
+          alarm_list_bench)
 programs+=(file_list_page_bench)
 programs+=(playback_seek_bench)
 
@@ -114,6 +115,7 @@ run devicedata_bench
 run picture_downloader_bench
 run client_startup_bench 10
 run client_sign_in_bench 10
+run client_notify_bench 20
 run kit_bench "$bin/Skin/theme1/main/maindlg.png"
 run device_tree_fill_bench 100000 2000
 run device_tree_keystroke_bench 100000 2000
@@ -227,6 +229,8 @@ for kind in "HLS" "device MP4"; do
         "$(value playback_seek_bench "s/^time-axis $how to first picture, $kind, median ms: $num.*/\1/p")" "ms" "<= 300 ms"
   done
 done
+row "Alarm pushed at devcloud's control API to the pop-up showing it, median of 20 (loopback)" \
+    "$(value client_notify_bench "s/^alarm push to pop-up median ms: $num.*/\1/p")" "ms" "<= 100 ms"
 row "Fitting the main skin to 1920x1080 (window mask, each resize)" \
     "$(value kit_bench "s/^main skin fitted to 1920x1080 ms: $num.*/\1/p")" "ms" "<= 8 ms"
 row "Drawing the fitted main skin at 1920x1080 (when painted)" \

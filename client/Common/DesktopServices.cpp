@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "desktop/DiskSpace.h"
+#include "desktop/FileRevealer.h"
 #include "desktop/InstallerLauncher.h"
 #include "desktop/KeepAwake.h"
 #include "desktop/MachineId.h"
@@ -39,6 +40,7 @@ Slot<desktop::KeepAwake> g_keepAwake;
 Slot<desktop::Restarter> g_restarter;
 Slot<desktop::UrlOpener> g_urlOpener;
 Slot<desktop::InstallerLauncher> g_installerLauncher;
+Slot<desktop::FileRevealer> g_fileRevealer;
 
 }  // namespace
 
@@ -105,4 +107,14 @@ desktop::UrlOpener* DesktopServices::Install(desktop::UrlOpener* service)
 desktop::InstallerLauncher* DesktopServices::Install(desktop::InstallerLauncher* service)
 {
     return g_installerLauncher.Install(service);
+}
+
+desktop::FileRevealer& DesktopServices::FileRevealer()
+{
+    return g_fileRevealer.Get();
+}
+
+desktop::FileRevealer* DesktopServices::Install(desktop::FileRevealer* service)
+{
+    return g_fileRevealer.Install(service);
 }

@@ -1,6 +1,8 @@
 #include "MainFrame/AppWindowFactory.h"
 
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeModel.h"
+#include "Common/Notify/MessageNotification.h"
+#include "Common/Notify/PushMessageCenter.h"
 #include "MainFrame/LoginDlg.h"
 #include "MainFrame/MainFrame.h"
 
@@ -34,12 +36,12 @@ QAbstractItemModel* AppWindowFactory::CreateGroupTreeModel(ZRLogic::IDeviceManag
 
 INotificationPopup* AppWindowFactory::CreateMessageNotification()
 {
-    return nullptr;
+    return new MessageNotification(nullptr);
 }
 
 QObject* AppWindowFactory::CreatePushMessageCenter()
 {
-    return nullptr;
+    return new PushMessageCenter(nullptr);
 }
 
 AppWindowFactory& AppWindowFactory::Current()

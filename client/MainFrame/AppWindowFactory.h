@@ -1,9 +1,8 @@
 #pragma once
 // Makes the long-lived windows and services of later parts of the program for the application
 // object: the sign-in window, the main window, the shared device-tree model, the notification
-// pop-up, the push message centre and the test-configuration dialog. Each answers null until the
-// part that builds it is there, except the sign-in dialog (LoginDlg), the main window
-// (MainFrame) and the device-tree model (GroupTreeModel), which are there.
+// pop-up, the push message centre and the test-configuration dialog. The test-configuration
+// dialog answers null until the part that builds it is there.
 // Tests install a factory of their own.
 //
 // GUI thread only. The caller owns what it gets.
@@ -30,9 +29,9 @@ public:
     virtual IMainWindow* CreateMainWindow();
     // The one device-tree model over the device manager (no parent): a GroupTreeModel.
     virtual QAbstractItemModel* CreateGroupTreeModel(ZRLogic::IDeviceManager* pDeviceManager);
-    // The desktop notification pop-up (no parent); null while there is none.
+    // The desktop notification pop-up (no parent, hidden): a MessageNotification.
     virtual INotificationPopup* CreateMessageNotification();
-    // The push message centre (no parent); null while there is none.
+    // The push message centre (no parent), observing the push and device managers.
     virtual QObject* CreatePushMessageCenter();
 
     // The installed factory, or the program's own.

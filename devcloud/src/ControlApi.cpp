@@ -92,6 +92,9 @@ HttpAnswer ControlApi::Handle(const std::string& method, const std::string& path
     if (std::optional<HttpAnswer> refusal = Refusal(token, remoteAddr)) {
         return *refusal;
     }
+    if (m_alarmPush != nullptr && AlarmPushControl::Serves(path)) {
+        return m_alarmPush->Handle(method, path, body);
+    }
     if (m_push != nullptr && PushControl::Serves(path)) {
         return m_push->Handle(method, path, body);
     }

@@ -13,6 +13,7 @@
 //   GET  /_control/image-codes/latest  {"imageId", "code", "expireSeconds"} of the image code
 //                                   issued last (404 before the first)
 //   /_control/push...              see PushControl.h
+//   POST /_control/alarm/push      see AlarmPushControl.h
 //   /_control/media/...            see MediaControl.h (404 without a media server)
 //   POST /_control/update          see UpdateOffering.h
 // Answers: {"ok": true, ...} with HTTP 200, or {"ok": false, "error": text} with 4xx.
@@ -21,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include "AlarmPushControl.h"
 #include "ApiRouter.h"
 #include "FaultInjector.h"
 #include "ImageCodeStore.h"
@@ -48,6 +50,8 @@ public:
     void SetTrafficSource(std::function<vtl::Json::Value()> source) { m_traffic = std::move(source); }
     // The push calls; null until set (they then answer 404).
     void SetPushControl(PushControl* push) { m_push = push; }
+    // The alarm push call; null until set (it then answers 404).
+    void SetAlarmPush(AlarmPushControl* alarms) { m_alarmPush = alarms; }
     // The media server's calls; null until set (they then answer 404).
     void SetMediaControl(MediaControl* media) { m_media = media; }
     // Where GET /_control/image-codes/latest reads; null until set (it then answers 404).
@@ -63,6 +67,7 @@ private:
     FaultInjector& m_faults;
     SessionStore& m_sessions;
     PushControl* m_push = nullptr;
+    AlarmPushControl* m_alarmPush = nullptr;
     MediaControl* m_media = nullptr;
     const ImageCodeStore* m_imageCodes = nullptr;
     UpdateOffering* m_updates = nullptr;

@@ -20,6 +20,7 @@
 #include "FixtureModel.h"
 #include "GuardedHttpServer.h"
 #include "Journal.h"
+#include "AlarmPushControl.h"
 #include "PushControl.h"
 #include "PushPublisher.h"
 #include "ReplayGuard.h"
@@ -103,6 +104,7 @@ private:
     std::unique_ptr<UpdateOffering> m_updates;
     std::unique_ptr<PushPublisher> m_pushPublisher;
     std::unique_ptr<PushControl> m_pushControl;
+    std::unique_ptr<AlarmPushControl> m_alarmPush;
     WebRoot m_webRoot;
     std::unique_ptr<http::GuardedHttpServer> m_http;
     std::unique_ptr<http::GuardedHttpServer> m_https;

@@ -1,0 +1,134 @@
+#include "AlarmPushControl.h"
+
+#include <ctime>
+#include <limits>
+#include <vector>
+
+#include "AlarmApis.h"
+#include "AlarmGenerator.h"
+#include "CloudTime.h"
+#include "vtl/JsonText.h"
+#include "vtl/Utf8.h"
+
+namespace devcloud {
+
+namespace {
+
+constexpr int64_t kRecordSearchSeconds = 7 * 24 * 3600;  // how far back the latest record is looked for
+
+HttpAnswer Reply(int status, const vtl::Json::Value& v) {
+    HttpAnswer a;
+    a.status = status;
+    a.body = vtl::JsonText::WriteCompact(v);
+    return a;
+}
+
+HttpAnswer Error(int status, const std::string& text) {
+    vtl::Json::Value v(vtl::Json::objectValue);
+    v["ok"] = false;
+    v["error"] = text;
+    return Reply(status, v);
+}
+
+std::string LocalTimeText(int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (localtime_r(&t, &local) == nullptr) {
+        return "";
+    }
+    char text[32];
+    if (std::strftime(text, sizeof(text), "%Y%m%dT%H%M%S", &local) == 0) {
+        return "";
+    }
+    return text;
+}
+
+}  // namespace
+
+AlarmPushControl::AlarmPushControl(const FixtureModel& fixture, PushControl& push, std::string mediaBase,
+                                   std::function<int64_t()> nowMs)
+    : m_fixture(fixture), m_push(push), m_mediaBase(std::move(mediaBase)), m_nowMs(std::move(nowMs)) {}
+
+bool AlarmPushControl::BuildAlert(const FixtureChannel& channel, const std::string& type, int64_t nowSec,
+                                  vtl::Json::Value* alert) const {
+    const AlarmGenerator alarms(channel.deviceId, channel.channelId, channel.cloudRecordsPerDay);
+    const std::vector<GeneratedRecord> latest = alarms.Records().ListDecrease(
+        nowSec - kRecordSearchSeconds, nowSec, std::numeric_limits<int64_t>::max(), DayOfSeconds(nowSec), 1,
+        [](int64_t) { return false; });
+    if (latest.empty()) {
+        return false;
+    }
+    const int64_t id = nowSec * 1000 + alarms.Records().IdSuffix();
+    const AlarmApis pictures(m_fixture, m_mediaBase);
+    vtl::Json::Value& a = *alert;
+    a = vtl::Json::Value(vtl::Json::objectValue);
+    a["msgId"] = static_cast<vtl::Json::Int64>(id);
+    a["msgType"] = type;
+    a["msgTime"] = static_cast<vtl::Json::Int64>(nowSec);
+    a["localTime"] = LocalTimeText(nowSec);
+    a["msgTitle"] = "";
+    a["msgBody"] = type == "human" ? "Human detection" : "Motion detection";
+    a["msgDeviceId"] = channel.deviceId;
+    a["msgChannelId"] = channel.channelId;
+    a["msgChannelName"] = channel.channelName;
+    a["msgToken"] = AlarmGenerator::TokenOf(latest.front().id);
+    a["msgPicUrl"] = pictures.PictureUrl(channel.deviceId, channel.channelId, id, 1);
+    a["msgRemark"] = "";
+    return true;
+}
+
+HttpAnswer AlarmPushControl::Handle(const std::string& method, const std::string& path, const std::string& body) {
+    if (method != "POST" || !Serves(path)) {
+        return Error(404, "unknown control call");
+    }
+    vtl::Json::Value v;
+    if (!vtl::IsValidUtf8(body) || !vtl::JsonText::Read(body, &v, vtl::JsonReadOptions::Strict(100)) ||
+        !v.isObject()) {
+        return Error(400, "the body must be a JSON object");
+    }
+    if (!v["channel"].isString()) {
+        return Error(400, "\"channel\" (a fixture channel id) is required");
+    }
+    const std::string type = v.isMember("type") ? (v["type"].isString() ? v["type"].asString() : "") : "videoMotion";
+    if (type != "videoMotion" && type != "human") {
+        return Error(400, "\"type\" must be \"videoMotion\" or \"human\"");
+    }
+    const FixtureChannel* channel = nullptr;
+    for (const FixtureChannel& c : m_fixture.channels) {
+        if (c.id == v["channel"].asString()) {
+            channel = &c;
+            break;
+        }
+    }
+    if (channel == nullptr) {
+        return Error(404, "no such channel");
+    }
+    vtl::Json::Value alert;
+    if (!BuildAlert(*channel, type, m_nowMs() / 1000, &alert)) {
+        return Error(404, "the channel has no record yet");
+    }
+
+    vtl::Json::Value push(vtl::Json::objectValue);
+    for (const char* target : {"pushId", "account", "pushParam"}) {
+        if (v.isMember(target)) {
+            push[target] = v[target];
+        }
+    }
+    vtl::Json::Value element(vtl::Json::objectValue);
+    element["content"]["alert"] = alert;
+    vtl::Json::Value message(vtl::Json::arrayValue);
+    message.append(element);
+    push["message"] = vtl::JsonText::WriteCompact(message);
+    HttpAnswer answer = m_push.Handle("POST", "/_control/push", vtl::JsonText::WriteCompact(push));
+    if (answer.status != 200) {
+        return answer;
+    }
+    vtl::Json::Value out;
+    if (!vtl::JsonText::Read(answer.body, &out, vtl::JsonReadOptions::Strict(100)) || !out.isObject()) {
+        return answer;
+    }
+    out["alert"] = alert;
+    return Reply(200, out);
+}
+
+}  // namespace devcloud

@@ -1,0 +1,203 @@
+// Pushed alarms in the whole program over the real logic library, against devcloud with its MQTT
+// broker and media server, offscreen: the demo account signs in; an alarm that devcloud's
+// control call pushes for the custom-key channel "Aisle 1" pops up NEW (1/1) with the channel's
+// name and its picture downloaded and decrypted with the remembered key, and devcloud sees the
+// program's "200" acknowledgement; a "remoteLogin" push starts the forced logout.
+//
+// The steps run in order on one session (the library object cannot come back after UnInstance).
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "../MainWindow/MainWindowFixture.h"
+#include "CloudWithBroker.h"
+#include "Common/KeyMemory/KeyMemory.h"
+#include "Common/Notify/MessageNotification.h"
+#include "DevCloudFixture.h"
+#include "NotifyTestSupport.h"
+#include "ZRSecurity.h"
+#include "vtl/JsonText.h"
+
+using namespace login_test;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+const QColor kPlaceholderColour(200, 200, 200);
+
+}  // namespace
+
+class NotifyDevCloudTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        m_machineId = DesktopServices::Install(&m_machine);
+        m_pushed = std::make_unique<CloudWithBroker>(devcloudtest::DevCloudFixture::SignInArgs(),
+                                                     devcloudtest::DevCloudFixture::Media::kOn);
+        QVERIFY2(m_pushed->Started(), m_pushed->Error());
+        m_cloud = &m_pushed->Cloud();
+        m_sandbox = std::make_unique<SettingsSandbox>();
+        QDir().mkpath(m_sandbox->PublicDir());
+        m_sandbox->WritePublicFile("Settings.ini", QByteArray("[Domain]\nServerAddress=127.0.0.1\nServerPort=") +
+                                                       QByteArray::number(m_cloud->HttpPort()) + "\nHttps=0\n");
+        // Alarms pop up only with the prompt on.
+        m_sandbox->WritePublicFile("SystemConfig.ini", "[NormalConfig]\nMessagePrompt=1\n");
+        SettingsSandbox::ReloadSettings();
+        QImage placeholder(64, 36, QImage::Format_RGB32);
+        placeholder.fill(kPlaceholderColour);
+        QVERIFY(QDir().mkpath(QStringLiteral("Skin/theme1/playback")));
+        QVERIFY(placeholder.save(QString::fromLatin1(MessageNotification::kPlaceholder)));
+        ResetClientApp();
+        m_previousPages = MonitorPageFactory::Install(&m_pages);
+        m_previousStacking = desktop::WindowStacking::Install(&m_stacking);
+        m_previousTray = desktop::SystemTrayMaker::Install(&m_trays);
+        m_prompts = std::make_unique<PromptAnswerer>();
+    }
+
+    void cleanupTestCase()
+    {
+        theClientApp.UnInit();
+        ResetClientApp();
+        if (m_prompts)
+            QCOMPARE(m_prompts->Unexpected(), QStringList());
+        m_prompts.reset();
+        desktop::SystemTrayMaker::Install(m_previousTray);
+        desktop::WindowStacking::Install(m_previousStacking);
+        MonitorPageFactory::Install(m_previousPages);
+        DesktopServices::Install(m_machineId);
+        m_sandbox.reset();
+        m_cloud = nullptr;
+        m_pushed.reset();
+    }
+
+    void signIn()
+    {
+        const QString account = QString::fromStdString(m_cloud->DemoAccount());
+        const QString password = QString::fromStdString(m_cloud->DemoPassword());
+        bool accepted = false;
+        m_prompts->ExpectExec(QStringLiteral("LoginDlg"), QDialog::Accepted, [&](QDialog* dialog) {
+            Child<QLineEdit>(dialog, "leUser")->setText(account);
+            Child<QLineEdit>(dialog, "lePwd")->setText(password);
+            Child<QPushButton>(dialog, "btnLogin")->click();
+            accepted = QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, kWaitMs);
+        });
+        QVERIFY(theClientApp.Init());
+        QVERIFY(accepted);
+        m_window = dynamic_cast<MainFrame*>(theClientApp.m_pMainFrame);
+        QVERIFY(m_window);
+        m_window->SetExitLoop([this](int code) { m_exits << code; });
+        m_popup = dynamic_cast<MessageNotification*>(theClientApp.m_pMessageNotification);
+        QVERIFY(m_popup);
+        QVERIFY(theClientApp.m_pPushMessageCenter);
+        QVERIFY(QSystem::Instance()->MessagePrompt);
+        // The program's push client has subscribed for the account.
+        QTRY_VERIFY_WITH_TIMEOUT(Subscribed(), kWaitMs);
+        // The key the user gave for the custom-key device's records.
+        const std::string password2 = devcloudtest::DevCloudFixture::DemoDevicePassword();
+        theClientApp.m_pKeyMemory->UpdatePassword(
+            QStringLiteral("DEMO00000002"),
+            QString::fromStdString(ZRSecurity::Md5Digest(password2.data(), static_cast<int>(password2.size()))),
+            KeyMemory::kPlayback);
+    }
+
+    void aPushedAlarmPopsUpWithItsDecryptedPicture()
+    {
+        QVERIFY(m_popup);
+        std::string answer;
+        QCOMPARE(m_cloud->Control("POST", "/_control/alarm/push",
+                                  "{\"channel\":\"c-0002\",\"account\":\"" + m_cloud->DemoAccount() + "\"}", &answer),
+                 200);
+        vtl::Json::Value v;
+        QVERIFY(vtl::JsonText::Read(answer, &v, vtl::JsonReadOptions::Strict(100)));
+        const std::string deliveryId = v["deliveries"][0]["id"].asString();
+        const int64_t alarmId = v["alert"]["msgId"].asInt64();
+        QVERIFY(!deliveryId.empty());
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_popup->isVisible(), kWaitMs);
+        QCOMPARE(m_popup->CardTitle(), QStringLiteral("NEW (1/1)"));
+        QCOMPARE(m_popup->CurrentMessage().iMsgId, alarmId);
+        QCOMPARE(m_popup->CurrentMessage().strChannelName, QStringLiteral("Aisle 1"));
+        QVERIFY(m_popup->CurrentMessage().iChannelUID != -1);
+        QCOMPARE(m_popup->size(), QSize(412, 212));
+        // Held open while the picture comes: the mouse is over it.
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(m_popup, &enter);
+        QTRY_VERIFY_WITH_TIMEOUT(m_popup->CurrentMessage().bPicLoaded, kWaitMs);
+        const QColor middle = notifytest::MiddleColour(m_popup->Image());
+        QVERIFY2(middle.isValid() && middle != kPlaceholderColour, qPrintable(middle.name()));
+        m_popup->grab().save(QStringLiteral("notify_devcloud_popup.png"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(Acked(deliveryId), kWaitMs);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(m_popup, &leave);
+    }
+
+    void remoteLoginStartsTheForcedLogout()
+    {
+        QVERIFY(m_window);
+        bool prompted = false;
+        m_prompts->ExpectExec(QStringLiteral("ConfirmDlg"), QDialog::Accepted, [&](QDialog*) { prompted = true; });
+        vtl::Json::Value body(vtl::Json::objectValue);
+        body["account"] = m_cloud->DemoAccount();
+        body["message"] =
+            "[{\"content\":{\"alert\":{\"msgId\":1,\"msgType\":\"remoteLogin\",\"msgTime\":0,\"msgTitle\":\"\","
+            "\"msgBody\":\"\"}}}]";
+        QCOMPARE(m_cloud->Control("POST", "/_control/push", vtl::JsonText::WriteCompact(body)), 200);
+        QTRY_VERIFY_WITH_TIMEOUT(prompted, kWaitMs);
+        QVERIFY(theClientApp.m_bRestart);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_exits.isEmpty(), kWaitMs);
+    }
+
+private:
+    bool Subscribed()
+    {
+        std::string answer;
+        if (m_cloud->Control("GET", "/_control/push/subscriptions", "", &answer) != 200)
+            return false;
+        vtl::Json::Value v;
+        if (!vtl::JsonText::Read(answer, &v, vtl::JsonReadOptions::Strict(100)))
+            return false;
+        for (const auto& s : v["subscriptions"]) {
+            if (s["account"].asString() == m_cloud->DemoAccount())
+                return true;
+        }
+        return false;
+    }
+    bool Acked(const std::string& deliveryId)
+    {
+        std::string answer;
+        if (m_cloud->Control("GET", "/_control/push/acks", "", &answer) != 200)
+            return false;
+        vtl::Json::Value v;
+        if (!vtl::JsonText::Read(answer, &v, vtl::JsonReadOptions::Strict(100)))
+            return false;
+        for (const auto& a : v["acks"]) {
+            if (a["id"].asString() == deliveryId && a["reply"].asString() == "200")
+                return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<CloudWithBroker> m_pushed;
+    devcloudtest::DevCloudFixture* m_cloud = nullptr;
+    std::unique_ptr<SettingsSandbox> m_sandbox;
+    std::unique_ptr<PromptAnswerer> m_prompts;
+    desktop::MachineIdDouble m_machine{QStringLiteral("0123456789abcdef0123456789abcdef")};
+    desktop::MachineId* m_machineId = nullptr;
+    main_window_test::PageFactory m_pages;
+    MonitorPageFactory* m_previousPages = nullptr;
+    desktop::WindowStackingDouble m_stacking;
+    desktop::WindowStacking* m_previousStacking = nullptr;
+    desktop::SystemTrayMakerDouble m_trays;
+    desktop::SystemTrayMaker* m_previousTray = nullptr;
+    MainFrame* m_window = nullptr;
+    MessageNotification* m_popup = nullptr;
+    QList<int> m_exits;
+};
+
+QTEST_MAIN(NotifyDevCloudTest)
+#include "NotifyDevCloudTest.moc"
