@@ -37,6 +37,7 @@ programs=(vtl_msgbus_bench logic_core_bench tamrix_bench tamrix_devcloud_bench d
           picture_downloader_bench client_startup_bench client_sign_in_bench kit_bench device_tree_fill_bench
           device_tree_keystroke_bench device_tree_memory_bench video_grid_bench alarm_list_bench)
 programs+=(file_list_page_bench)
+programs+=(playback_seek_bench)
 
 mkdir -p "$logs"
 if [[ $build -eq 1 ]]; then
@@ -118,8 +119,9 @@ run device_tree_fill_bench 100000 2000
 run device_tree_keystroke_bench 100000 2000
 run device_tree_memory_bench 100000 2000
 run video_grid_bench --minutes "$video_minutes"
-run alarm_list_bench 10000
 run file_list_page_bench 10
+run playback_seek_bench 10
+run alarm_list_bench 10000
 
 # value NAME SED-EXPRESSION [N]: the number the expression extracts from the Nth matching
 # line (default the first) of NAME's log, or the program's state when it did not run or
@@ -219,6 +221,12 @@ row "Start-up to the sign-in window, CPU time, median of 10 warm starts" \
     "$(value client_startup_bench "s/^startup to sign-in window cpu median ms: $num.*/\1/p")" "ms" "-"
 row "Sign-in click to the main window shown, median of 10 (Xvfb, devcloud on loopback)" \
     "$(value client_sign_in_bench "s/^sign-in click to main window median ms: $num.*/\1/p")" "ms" "<= 1,000 ms"
+for kind in "HLS" "device MP4"; do
+  for how in "double click" "indicator"; do
+    row "Time axis, $how to the first picture ($kind, devcloud on loopback), median of 10" \
+        "$(value playback_seek_bench "s/^time-axis $how to first picture, $kind, median ms: $num.*/\1/p")" "ms" "<= 300 ms"
+  done
+done
 row "Fitting the main skin to 1920x1080 (window mask, each resize)" \
     "$(value kit_bench "s/^main skin fitted to 1920x1080 ms: $num.*/\1/p")" "ms" "<= 8 ms"
 row "Drawing the fitted main skin at 1920x1080 (when painted)" \

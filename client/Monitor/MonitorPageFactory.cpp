@@ -3,7 +3,7 @@
 #include "Monitor/AlarmMessage/AlarmMessage.h"
 #include "Monitor/DeviceConfig/DeviceConfig.h"
 #include "Monitor/MonitorConfig/MonitorConfig.h"
-#include "Monitor/Placeholders/PlaybackPlaceholder.h"
+#include "Monitor/Playback/Playback.h"
 #include "Monitor/RealMonitor/RealMonitor.h"
 
 namespace {
@@ -17,7 +17,7 @@ LivePageBase* MonitorPageFactory::CreateLivePage()
 
 PlaybackPageBase* MonitorPageFactory::CreatePlaybackPage()
 {
-    return new PlaybackPlaceholder(nullptr);
+    return new Playback(nullptr);
 }
 
 AlarmPageBase* MonitorPageFactory::CreateAlarmPage()

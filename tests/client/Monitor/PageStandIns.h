@@ -16,6 +16,7 @@
 #include "Monitor/PlaybackPageBase.h"
 #include "Monitor/Placeholders/AlarmPlaceholder.h"
 #include "Monitor/Placeholders/LivePlaceholder.h"
+#include "Monitor/Placeholders/PlaybackPlaceholder.h"
 
 struct PageLog {
     QStringList calls;
@@ -113,7 +114,9 @@ public:
     }
     PlaybackPageBase* CreatePlaybackPage() override
     {
-        return m_placeholders ? MonitorPageFactory::CreatePlaybackPage() : new PlaybackStandIn(m_log);
+        if (m_placeholders)
+            return new PlaybackPlaceholder(nullptr);
+        return new PlaybackStandIn(m_log);
     }
     AlarmPageBase* CreateAlarmPage() override
     {

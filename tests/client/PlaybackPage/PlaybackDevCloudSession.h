@@ -1,0 +1,198 @@
+#pragma once
+// The whole program's playback page against devcloud and its media server, offscreen, for the
+// time axis's devcloud test and its benchmark: devcloud starts with its media server, the demo
+// account signs in through the real sign-in dialog, the monitor tile opens the monitor page,
+// which shows the playback page switched to its time axis. The device-configuration page, the
+// machine id, the window stacking, the tray and the pop-up are stood in for.
+//
+// One per program: the logic library cannot come back after UnInstance. GUI thread only.
+#include <QAbstractItemView>
+#include <QDataStream>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "../MainWindow/MainWindowFixture.h"
+#include "Common/DeviceListPanel/DeviceListPanel.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
+#include "DevCloudFixture.h"
+#include "DeviceManager/IDeviceManager.h"
+#include "MainFrame/OperatePlatform/AppListView.h"
+#include "MainFrame/OperatePlatform/ModuleItem.h"
+#include "MainFrame/OperatePlatform/OperatePlatform.h"
+#include "Monitor/Monitor.h"
+#include "Monitor/Playback/Playback.h"
+#include "Monitor/Playback/PlaybackTimeAxis.h"
+#include "Monitor/Playback/PlaybackBottomBar.h"
+#include "Monitor/RealMonitor/RealLeftBar.h"
+#include "VideoWindow/QVideoWindow.h"
+
+namespace playback_devcloud {
+
+constexpr int kWaitMs = 30000;
+
+class ProgramPages : public MonitorPageFactory {
+public:
+    IDeviceConfigPage* CreateDeviceConfigPage() override
+    {
+        auto* page = new main_window_test::DeviceConfigDouble;
+        configs.emplace_back(page);
+        return page;
+    }
+    std::vector<std::unique_ptr<main_window_test::DeviceConfigDouble>> configs;
+};
+
+inline QModelIndex FindChannel(const QAbstractItemModel& model, const QString& name, const QModelIndex& parent = {})
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex at = model.index(row, 0, parent);
+        if (at.data(RoleNodeType).toInt() != NodeGroup && at.data(RoleName).toString() == name)
+            return at;
+        const QModelIndex below = FindChannel(model, name, at);
+        if (below.isValid())
+            return below;
+    }
+    return {};
+}
+
+// A channel drop's bytes, as the tree's drag carries them.
+inline QByteArray DropBytes(int64_t channel)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << qint64(channel);
+    return bytes;
+}
+
+class Session {
+public:
+    Session()
+    {
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        cloud = std::make_unique<devcloudtest::DevCloudFixture>(devcloudtest::DevCloudFixture::SignInArgs(),
+                                                                devcloudtest::DevCloudFixture::Media::kOn);
+        if (!cloud->Started())
+            return;
+        sandbox = std::make_unique<SettingsSandbox>();
+        QDir().mkpath(sandbox->PublicDir());
+        sandbox->WritePublicFile("Settings.ini", QByteArray("[Domain]\nServerAddress=127.0.0.1\nServerPort=") +
+                                                     QByteArray::number(cloud->HttpPort()) + "\nHttps=0\n");
+        SettingsSandbox::ReloadSettings();
+        ResetClientApp();
+        m_previousId = DesktopServices::Install(&m_machine);
+        m_previousPages = MonitorPageFactory::Install(&m_pages);
+        m_previousStacking = desktop::WindowStacking::Install(&m_stacking);
+        m_previousTray = desktop::SystemTrayMaker::Install(&m_trays);
+        prompts = std::make_unique<PromptAnswerer>();
+    }
+    ~Session()
+    {
+        if (theClientApp.m_pMessageNotification == &m_popup)
+            theClientApp.m_pMessageNotification = m_realPopup;
+        theClientApp.UnInit();
+        ResetClientApp();
+        prompts.reset();
+        if (cloud && cloud->Started()) {
+            desktop::SystemTrayMaker::Install(m_previousTray);
+            desktop::WindowStacking::Install(m_previousStacking);
+            MonitorPageFactory::Install(m_previousPages);
+            DesktopServices::Install(m_previousId);
+        }
+        sandbox.reset();
+        cloud.reset();
+    }
+
+    // Signs in and opens the playback page's time axis; the reason when it did not.
+    std::string Open()
+    {
+        if (!cloud->Started())
+            return cloud->StartError();
+        const QString account = QString::fromStdString(cloud->DemoAccount());
+        const QString password = QString::fromStdString(cloud->DemoPassword());
+        prompts->ExpectExec(QStringLiteral("LoginDlg"), QDialog::Accepted, [&](QDialog* dialog) {
+            login_test::Child<QLineEdit>(dialog, "leUser")->setText(account);
+            login_test::Child<QLineEdit>(dialog, "lePwd")->setText(password);
+            login_test::Child<QPushButton>(dialog, "btnLogin")->click();
+            (void)QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, kWaitMs);
+        });
+        if (!theClientApp.Init())
+            return "sign-in failed";
+        window = dynamic_cast<MainFrame*>(theClientApp.m_pMainFrame);
+        if (!window)
+            return "no main window";
+        window->SetExitLoop([](int) {});
+        m_realPopup = theClientApp.m_pMessageNotification;
+        theClientApp.m_pMessageNotification = &m_popup;
+        OperatePlatform* workbench = window->Workbench();
+        if (!QTest::qWaitFor([&] { return !workbench->AppList()->ItemList().isEmpty(); }, kWaitMs))
+            return "no workbench tiles";
+        auto* tile = dynamic_cast<ModuleItem*>(workbench->AppList()->ItemList().first());
+        if (!tile)
+            return "no monitor tile";
+        tile->ClickAt(tile->boundingRect().center());
+        if (!QTest::qWaitFor([&] { return window->MonitorPage()->RefreshState() == Monitor::kStateLoaded; }, kWaitMs))
+            return "the organisation did not load";
+        window->MonitorPage()->OnShowView(1);
+        page = dynamic_cast<Playback*>(window->MonitorPage()->GetPlayback());
+        if (!page)
+            return "the playback page is not the program's";
+        page->Button("btnMode")->setChecked(false);
+        page->OnRecordModeChanged();
+        QAbstractItemView* tree = page->LeftBar()->Panel()->MainTree()->View();
+        if (!QTest::qWaitFor([&] { return FindChannel(*tree->model(), QStringLiteral("Lobby entrance")).isValid(); },
+                             kWaitMs))
+            return "the tree has no Lobby entrance";
+        return std::string();
+    }
+
+    // The unique id of a device's channel, -1 when the device manager does not know it.
+    static int64_t ChannelId(const char* szDeviceId, int iChannelNo)
+    {
+        return theClientApp.m_pDeviceManager ? theClientApp.m_pDeviceManager->GetChannelUID(szDeviceId, iChannelNo)
+                                             : -1;
+    }
+
+    // Drops a channel on window `w` of mode `mode` and waits for a day with records (going a
+    // day back from today while a day has none) to play. False when none played.
+    bool DropAndPlay(int mode, int w, int64_t channel)
+    {
+        PlaybackTimeAxis* axis = page->TimeAxis();
+        axis->SetMode(mode);
+        axis->VideoWindow(mode)->SetSelectedWnd(w);
+        axis->OnAcceptDropEvent(DropBytes(channel), 8);
+        QVideoWindow* video = axis->VideoWindow(mode);
+        for (int back = 0; back < 6; ++back) {
+            if (!QTest::qWaitFor([&] { return video->GetVideoState(w) != 2; }, kWaitMs))
+                return false;
+            if (video->GetVideoState(w) != 18 && video->GetVideoState(w) != 9)
+                break;
+            axis->BottomBar(mode)->OnPrevBtnClicked();
+        }
+        return QTest::qWaitFor([&] { return video->GetVideoState(w) == 1; }, kWaitMs);
+    }
+
+    std::unique_ptr<devcloudtest::DevCloudFixture> cloud;
+    std::unique_ptr<SettingsSandbox> sandbox;
+    std::unique_ptr<PromptAnswerer> prompts;
+    MainFrame* window = nullptr;
+    Playback* page = nullptr;
+
+private:
+    desktop::MachineIdDouble m_machine{QStringLiteral("0123456789abcdef0123456789abcdef")};
+    desktop::MachineId* m_previousId = nullptr;
+    ProgramPages m_pages;
+    MonitorPageFactory* m_previousPages = nullptr;
+    desktop::WindowStackingDouble m_stacking;
+    desktop::WindowStacking* m_previousStacking = nullptr;
+    desktop::SystemTrayMakerDouble m_trays;
+    desktop::SystemTrayMaker* m_previousTray = nullptr;
+    main_window_test::PopupDouble m_popup;
+    INotificationPopup* m_realPopup = nullptr;
+};
+
+}  // namespace playback_devcloud
