@@ -21,8 +21,10 @@
 
 class CloudWithBroker {
 public:
-    // extraArgs go to devcloud besides the broker's (e.g. DevCloudFixture::SignInArgs()).
-    explicit CloudWithBroker(std::vector<std::string> extraArgs)
+    // extraArgs go to devcloud besides the broker's (e.g. DevCloudFixture::SignInArgs()); with
+    // Media::kOn devcloud serves live video too.
+    explicit CloudWithBroker(std::vector<std::string> extraArgs,
+                             devcloudtest::DevCloudFixture::Media media = devcloudtest::DevCloudFixture::Media::kOff)
     {
         std::string error;
         if (!m_broker.Start(&error) || !m_files.isValid()) {
@@ -48,7 +50,7 @@ public:
         extraArgs.insert(extraArgs.end(), {"--push-broker", m_broker.Host() + ":" + std::to_string(m_broker.Port()),
                                            "--push-user", m_broker.PublisherUser(), "--push-password-file",
                                            publisherFile.toStdString()});
-        m_cloud = std::make_unique<devcloudtest::DevCloudFixture>(extraArgs);
+        m_cloud = std::make_unique<devcloudtest::DevCloudFixture>(extraArgs, media);
         if (!m_cloud->Started())
             m_error = "devcloud: " + m_cloud->StartError();
     }
