@@ -3,15 +3,16 @@
 // the demo account signs in through the sign-in window with "Auto Login" ticked, the main
 // window comes up with the demo tiles, the monitor tab's live tree lists the demo departments,
 // the screenshots of the sign-in window, the main window and the monitor tab are written and
-// show the windows, and the close signs out at devcloud. A second start then signs in by
+// show the windows as the program's style sheet draws them, and the close signs out at devcloud. A second start then signs in by
 // itself, without anyone touching the sign-in window. A third double-clicks the first channel
 // of the live tree: its cell shows moving video (two pictures of the cell, not grey, differ).
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QColor>
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QSet>
 #include <QSettings>
 #include <QTest>
@@ -115,6 +116,18 @@ private Q_SLOTS:
                 QVERIFY2(picture.width() >= 1000 && picture.height() >= 600, shot.name);
             QVERIFY2(Colours(picture) > 20, shot.name);
         }
+        // The sign-in card is white below its band picture (the form's rows, links and button),
+        // and the monitor's bar at the left shows its pictures, the live view's in the primary
+        // colour, rather than bare radio buttons.
+        const QImage signIn(m_shots + "/sign-in.png");
+        const double white =
+            Share(signIn, QRect(20, 270, 280, 140), [](const QColor& c) { return c == QColor(Qt::white); });
+        QVERIFY2(white > 0.6, qPrintable(QString::number(white)));
+        const QImage monitor(m_shots + "/monitor.png");
+        const double primary = Share(monitor, QRect(0, 100, 70, monitor.height() - 100),
+                                     [](const QColor& c) { return c.blue() > 200 && c.red() < 100; });
+        QVERIFY2(primary > 0.001, qPrintable(QString::number(primary)));
+
         QStringList operations;
         for (const devcloudtest::DevCloudCall& call : m_cloud->Journal())
             operations << QString::fromStdString(call.operation);
@@ -157,6 +170,22 @@ private Q_SLOTS:
     }
 
 private:
+    // Share of the pixels of `area` for which `test` holds.
+    template <typename Test>
+    static double Share(const QImage& picture, const QRect& area, Test test)
+    {
+        int hits = 0;
+        int total = 0;
+        const QRect inside = area & picture.rect();
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                ++total;
+                hits += test(picture.pixelColor(x, y)) ? 1 : 0;
+            }
+        }
+        return total ? double(hits) / total : 0.0;
+    }
+
     // Share of sampled pixels that are grey (the cell's resting picture is).
     static double GreyShare(const QImage& picture)
     {
