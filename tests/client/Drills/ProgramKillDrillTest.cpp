@@ -1,0 +1,132 @@
+// Fault drill: the program is killed (SIGKILL) while it loads the organisation at sign-in,
+// with devcloud slowed down so the load is surely under way, and started again. The second
+// start signs in, the monitor's live tree lists the demo departments, the program quits with
+// status 0, and every SQLite cache it left passes SQLite's integrity check.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTest>
+#include <memory>
+#include <sqlite3.h>
+
+#include "CloudWithBroker.h"
+#include "DriverProcess.h"
+#include "SettingsSandbox.h"
+
+namespace {
+
+constexpr int kTimeoutMs = 180000;
+
+QStringList CacheFiles(const QString& root)
+{
+    QStringList files;
+    QDirIterator it(root, {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+// SQLite's own verdict on a file ("ok" when whole), or why it could not be asked.
+QString IntegrityCheck(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no memory");
+        sqlite3_close(db);
+        return QStringLiteral("cannot open: ") + why;
+    }
+    QStringList verdict;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) != SQLITE_OK) {
+        verdict << QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            verdict << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return verdict.join(QStringLiteral("; "));
+}
+
+}  // namespace
+
+class ProgramKillDrillTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_pushed = std::make_unique<CloudWithBroker>(std::vector<std::string>{});
+        QVERIFY2(m_pushed->Started(), m_pushed->Error());
+        m_cloud = &m_pushed->Cloud();
+        m_sandbox = std::make_unique<SettingsSandbox>();
+        m_sandbox->WritePublicFile("Settings.ini", QByteArray("[Domain]\nServerAddress=127.0.0.1\nServerPort=") +
+                                                       QByteArray::number(m_cloud->HttpPort()) + "\nHttps=0\n");
+        m_passwordFile = m_pushed->FilePath(QStringLiteral("password"));
+        QFile file(m_passwordFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        file.write(QByteArray::fromStdString(m_cloud->DemoPassword()) + "\n");
+    }
+
+    void cleanupTestCase()
+    {
+        m_sandbox.reset();
+        m_cloud = nullptr;
+        m_pushed.reset();
+    }
+
+    void killedDuringTheOrganisationLoadStartsAgainWithWholeCaches()
+    {
+        const QStringList signIn = {"--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                                    "--password-file=" + m_passwordFile};
+        // Every page of channels answers 1.5 s late: the load takes several seconds.
+        devcloudtest::DevCloudFault slow;
+        slow.group = "smbDevice";
+        slow.operation = "DeviceChannelListByDept";
+        slow.delayMs = 1500;
+        QVERIFY(m_cloud->InjectFault(slow));
+        QVERIFY(m_cloud->ClearJournal());
+        {
+            DriverProcess first(QStringLiteral(VESK_DRIVER));
+            QVERIFY(first.Start(QStringList{"--drive=sign-in-window,sign-in,main-window,monitor"} + signIn, kTimeoutMs));
+            // Killed once a page of channels has come in and the caches are on disk, with
+            // more pages still to come.
+            const bool underWay = first.WaitUntil(
+                [&] { return PagesAnswered() >= 1 && !CacheFiles(m_sandbox->Root()).isEmpty(); }, kTimeoutMs);
+            QVERIFY2(underWay, qPrintable(first.Out() + first.Err()));
+            QVERIFY2(!first.Out().contains("driver: monitor done"), "the load ended before the kill");
+            first.Kill();
+        }
+        QVERIFY(m_cloud->ClearFaults());
+
+        DriverProcess second(QStringLiteral(VESK_DRIVER));
+        QVERIFY(second.Start(QStringList{"--drive=sign-in-window,sign-in,main-window,monitor,quit"} + signIn,
+                             kTimeoutMs));
+        const int exitCode = second.Finish(kTimeoutMs);
+        QVERIFY2(exitCode == 0, qPrintable(second.Out() + second.Err()));
+        QVERIFY2(second.Out().contains("driver: live tree: Head office, Loading dock, Lobby, Warehouse"),
+                 qPrintable(second.Out()));
+
+        const QStringList caches = CacheFiles(m_sandbox->Root());
+        QVERIFY2(caches.size() >= 3, qPrintable(caches.join(' ')));
+        for (const QString& cache : caches)
+            QVERIFY2(IntegrityCheck(cache) == QLatin1String("ok"), qPrintable(cache + ": " + IntegrityCheck(cache)));
+    }
+
+private:
+    int PagesAnswered()
+    {
+        int pages = 0;
+        for (const devcloudtest::DevCloudCall& call : m_cloud->Journal())
+            pages += call.operation == "DeviceChannelListByDept" ? 1 : 0;
+        return pages;
+    }
+
+    std::unique_ptr<CloudWithBroker> m_pushed;
+    devcloudtest::DevCloudFixture* m_cloud = nullptr;
+    std::unique_ptr<SettingsSandbox> m_sandbox;
+    QString m_passwordFile;
+};
+
+QTEST_MAIN(ProgramKillDrillTest)
+#include "ProgramKillDrillTest.moc"
