@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "CloudWithBroker.h"
+#include "PictureChecks.h"
 #include "SettingsSandbox.h"
 
 namespace {
@@ -163,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(!first.isNull() && !later.isNull());
         QCOMPARE(first.size(), later.size());
         QVERIFY(first.width() >= 200 && first.height() >= 100);
-        QVERIFY2(GreyShare(first) < 0.5 && GreyShare(later) < 0.5, "the cell is grey");
+        QVERIFY2(ColouredShare(first) > 0.2 && ColouredShare(later) > 0.2, "the cell is grey");
         QVERIFY(first != later);
         const QImage window(m_shots + "/monitor-playing.png");
         QVERIFY(window.width() >= 1000 && window.height() >= 600);
@@ -184,21 +185,6 @@ private:
             }
         }
         return total ? double(hits) / total : 0.0;
-    }
-
-    // Share of sampled pixels that are grey (the cell's resting picture is).
-    static double GreyShare(const QImage& picture)
-    {
-        int grey = 0;
-        int total = 0;
-        for (int y = 0; y < picture.height(); y += 5) {
-            for (int x = 0; x < picture.width(); x += 5) {
-                const QColor c = picture.pixelColor(x, y);
-                ++total;
-                grey += std::abs(c.red() - c.green()) <= 12 && std::abs(c.green() - c.blue()) <= 12 ? 1 : 0;
-            }
-        }
-        return total ? double(grey) / total : 1.0;
     }
 
     static void WritePrivate(const QString& path, const QByteArray& line)

@@ -36,6 +36,7 @@
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
 #include "DevCloudFixture.h"
 #include "ManualClock.h"
+#include "PictureChecks.h"
 #include "MainFrame/OperatePlatform/AppListView.h"
 #include "MainFrame/OperatePlatform/ModuleItem.h"
 #include "MainFrame/OperatePlatform/OperatePlatform.h"
@@ -121,25 +122,6 @@ QModelIndex FindChannel(const QAbstractItemModel& model, const QString& name, co
             return below;
     }
     return {};
-}
-
-// Share of pixels that differ clearly from mid grey, and a cheap fingerprint of the picture.
-double ColouredShare(const QImage& image)
-{
-    if (image.isNull())
-        return 0.0;
-    int coloured = 0;
-    int total = 0;
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4) {
-            const QColor c = image.pixelColor(x, y);
-            ++total;
-            if (std::abs(c.red() - c.green()) > 12 || std::abs(c.green() - c.blue()) > 12 ||
-                std::abs(c.red() - 128) > 40)
-                ++coloured;
-        }
-    }
-    return total ? double(coloured) / total : 0.0;
 }
 
 }  // namespace
@@ -248,10 +230,7 @@ private Q_SLOTS:
         QCOMPARE(sessions[0].stream, std::string("sub"));
 
         // The player draws into the cell: pictures that are not grey and that change.
-        QWidget* surface = Grid()->Cell(0)->GetDrawWnd();
-        QImage first;
-        QTRY_VERIFY_WITH_TIMEOUT(ColouredShare(first = surface->grab().toImage()) > 0.2, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(surface->grab().toImage() != first, kWaitMs);
+        VerifyMovingVideo(0);
     }
 
     void anOfflineChannelShowsItsLastOfflineTime()
@@ -333,15 +312,17 @@ private Q_SLOTS:
         QCOMPARE(wrongTip, QStringLiteral("Please input right device password!"));
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         QCOMPARE(dialog->GetPassword(), right);
-        // The device's check at the cloud: refused once (10423), then passed.
-        QStringList seen;
-        QList<int> codes;
-        for (const devcloudtest::DevCloudCall& call : m_cloud->Journal()) {
-            seen << QString::fromStdString(call.operation);
-            if (call.operation == "DeviceOperating")
-                codes << call.code;
-        }
-        QVERIFY2(codes == (QList<int>{10423, 10000}), qPrintable(seen.join(' ')));
+        // The device's check at the cloud: refused once (10423), then passed (the journal may
+        // lag the answers a little).
+        auto checks = [this] {
+            QList<int> codes;
+            for (const devcloudtest::DevCloudCall& call : m_cloud->Journal()) {
+                if (call.operation == "DeviceOperating")
+                    codes << call.code;
+            }
+            return codes;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(checks(), (QList<int>{10423, 10000}), kWaitMs);
     }
 
     void captureRecordSoundAndTalkOnThePlayingWindow()
@@ -431,10 +412,9 @@ private Q_SLOTS:
         clock.Advance(1000);
         Invoke("OnRealRetryTimeOut");
         QTRY_COMPARE_WITH_TIMEOUT(State(0), 1, kWaitMs);
-        QWidget* surface = Grid()->Cell(0)->GetDrawWnd();
-        QImage first;
-        QTRY_VERIFY_WITH_TIMEOUT(ColouredShare(first = surface->grab().toImage()) > 0.2, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(surface->grab().toImage() != first, kWaitMs);
+        VerifyMovingVideo(0);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(RetriesLeft(0), 0);  // the first picture ends the re-opens
     }
 
@@ -467,6 +447,14 @@ private Q_SLOTS:
 private:
     QWndManager* Grid() const { return m_page->VideoWindow()->Manager(); }
     int State(int window) const { return m_page->VideoWindow()->GetVideoState(window); }
+    // The cell draws camera pictures: coloured, and changing.
+    void VerifyMovingVideo(int window)
+    {
+        QWidget* surface = Grid()->Cell(window)->GetDrawWnd();
+        QImage first;
+        QTRY_VERIFY_WITH_TIMEOUT(ColouredShare(first = surface->grab().toImage()) > 0.2, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->grab().toImage() != first, kWaitMs);
+    }
     int RetriesLeft(int window) const
     {
         RealPlayWndInfo_t info;
