@@ -35,7 +35,8 @@ done
 programs=(vtl_msgbus_bench logic_core_bench tamrix_bench tamrix_devcloud_bench devicemanager_load_bench
           push_latency_bench push_manager_latency_bench zropensdk_media_bench devicedata_bench
           picture_downloader_bench client_startup_bench client_sign_in_bench kit_bench device_tree_fill_bench
-          device_tree_keystroke_bench device_tree_memory_bench video_grid_bench client_live_view_bench)
+          device_tree_keystroke_bench device_tree_memory_bench video_grid_bench alarm_list_bench
+          client_live_view_bench)
 
 mkdir -p "$logs"
 if [[ $build -eq 1 ]]; then
@@ -118,6 +119,7 @@ run device_tree_fill_bench 100000 2000
 run device_tree_keystroke_bench 100000 2000
 run device_tree_memory_bench 100000 2000
 run video_grid_bench --minutes "$video_minutes"
+run alarm_list_bench 10000
 run client_live_view_bench --minutes "$video_minutes" --opens 20
 
 # value NAME SED-EXPRESSION [N]: the number the expression extracts from the Nth matching
@@ -240,6 +242,16 @@ row "Device tree heap, 100,000 channels, three panels, no search" \
     "$(value device_tree_memory_bench "s/^heap for the loaded model and panels MB: $num.*/\1/p")" "MB" "-"
 row "Video grid, GUI-thread CPU per cell (25 cells of 640x360, 25 fps each)" \
     "$(value video_grid_bench "s/^GUI thread CPU per cell: $num.*/\1/p")" "%" "<= 0.5 %"
+row "Alarm list, 10,000 messages: tiles ever in view plus two rows" \
+    "$(value alarm_list_bench "s/^tiles ever in view plus two rows: $num.*/\1/p")" "tiles" "-"
+row "Alarm list, 10,000 messages: pictures downloaded (paged from the bottom, 20 jumps)" \
+    "$(value alarm_list_bench "s/^pictures asked of the downloader: $num.*/\1/p")" "pictures" "<= tiles near view"
+row "Alarm list, 10,000 messages: pictures decrypted" \
+    "$(value alarm_list_bench "s/^pictures decrypted: $num.*/\1/p")" "pictures" "<= tiles near view"
+row "Alarm list, appending a page of 100, median" \
+    "$(value alarm_list_bench "s/^page append median ms: $num.*/\1/p")" "ms" "-"
+row "Alarm list, 10,000 messages: peak resident memory" \
+    "$(value alarm_list_bench "s/^peak resident MB: $num.*/\1/p")" "MB" "-"
 row "Video grid, pictures painted per cell and second" \
     "$(value video_grid_bench "s/^pictures painted per cell and second: $num.*/\1/p")" "/s" "-"
 row "Video grid, resident memory growth from minute 1 to the end" \

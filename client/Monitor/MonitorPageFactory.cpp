@@ -1,8 +1,8 @@
 #include "Monitor/MonitorPageFactory.h"
 
+#include "Monitor/AlarmMessage/AlarmMessage.h"
 #include "Monitor/DeviceConfig/DeviceConfig.h"
 #include "Monitor/MonitorConfig/MonitorConfig.h"
-#include "Monitor/Placeholders/AlarmPlaceholder.h"
 #include "Monitor/Placeholders/PlaybackPlaceholder.h"
 #include "Monitor/RealMonitor/RealMonitor.h"
 
@@ -22,7 +22,7 @@ PlaybackPageBase* MonitorPageFactory::CreatePlaybackPage()
 
 AlarmPageBase* MonitorPageFactory::CreateAlarmPage()
 {
-    return new AlarmPlaceholder(nullptr);
+    return new AlarmMessage(nullptr);
 }
 
 IDeviceConfigPage* MonitorPageFactory::CreateDeviceConfigPage()

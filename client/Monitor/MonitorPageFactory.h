@@ -1,8 +1,9 @@
 #pragma once
 // MonitorPageFactory: makes the five sub-pages of the monitor page, each without a parent (the
-// monitor page's stack takes them over). The live view is RealMonitor; until the playback and
-// alarm pages are there it makes placeholders for them: the page's device tree at the left
-// beside a note that the page is not there yet. Tests install a factory of their own.
+// monitor page's stack takes them over). The live view is RealMonitor, the alarm page
+// AlarmMessage; until the playback page is there it makes a placeholder for it: the page's
+// device tree at the left beside a note that the page is not there yet. Tests install a
+// factory of their own.
 //
 // GUI thread only. The caller owns what it gets.
 class AlarmPageBase;

@@ -122,6 +122,11 @@ bool QVideoWindow::GetWndGlobalDrawRect(int iIndex, QRect& rect) const
     return m_pWndManager->GetWndGlobalDrawRect(iIndex, rect);
 }
 
+void QVideoWindow::SetDisplayRegion(int iIndex, const QRectF& rcRegion)
+{
+    m_pWndManager->SetDisplayRegion(iIndex, rcRegion);
+}
+
 void QVideoWindow::SetWndScaleMode(int iIndex, int iMode, int iWidth, int iHeight)
 {
     m_pWndManager->SetWndScaleMode(iIndex, iMode, iWidth, iHeight);

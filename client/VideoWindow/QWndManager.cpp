@@ -241,6 +241,12 @@ bool QWndManager::GetWndGlobalDrawRect(int iIndex, QRect& rect) const
     return m_pCells[iIndex]->GetGlobalDrawRect(rect);
 }
 
+void QWndManager::SetDisplayRegion(int iIndex, const QRectF& rcRegion)
+{
+    if (Valid(iIndex))
+        m_pCells[iIndex]->GetDrawWnd()->SetSourceRegion(rcRegion);
+}
+
 void QWndManager::SetWndScaleMode(int iIndex, int iMode, int iWidth, int iHeight)
 {
     if (Valid(iIndex) && m_pCells[iIndex]->SetScaleMode(iMode, iWidth, iHeight))

@@ -18,6 +18,7 @@
 #include <QColor>
 #include <QObject>
 #include <QRect>
+#include <QRectF>
 #include <QVariant>
 #include <vector>
 
@@ -76,6 +77,9 @@ public:
     bool GetWndRect(int iIndex, QRect& rect) const;
     bool GetWndDrawRect(int iIndex, QRect& rect) const;
     bool GetWndGlobalDrawRect(int iIndex, QRect& rect) const;
+    // Digital zoom: the part of the picture the cell shows, as fractions of the picture (see
+    // VideoSinkSurface::SetSourceRegion); QRectF(0, 0, 1, 1) shows all of it.
+    void SetDisplayRegion(int iIndex, const QRectF& rcRegion);
     void SetWndScaleMode(int iIndex, int iMode, int iWidth, int iHeight);
     void SetAllWndScaleMode(int iMode);
     void GetWndScaleMode(int iIndex, int& iMode) const;

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QWidget>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -29,6 +30,52 @@ void VideoSinkSurface::GetFrameSize(int* piWidth, int* piHeight)
         *piWidth = m_iWidth.load(std::memory_order_relaxed);
     if (piHeight)
         *piHeight = m_iHeight.load(std::memory_order_relaxed);
+}
+
+bool VideoSinkSurface::GetSourceRegion(double* pdX, double* pdY, double* pdWidth, double* pdHeight)
+{
+    std::lock_guard<std::mutex> lock(m_regionLock);
+    if (!m_bRegion)
+        return false;
+    if (pdX)
+        *pdX = m_rcRegion.x();
+    if (pdY)
+        *pdY = m_rcRegion.y();
+    if (pdWidth)
+        *pdWidth = m_rcRegion.width();
+    if (pdHeight)
+        *pdHeight = m_rcRegion.height();
+    return true;
+}
+
+void VideoSinkSurface::SetSourceRegion(const QRectF& rcRegion)
+{
+    const QRectF whole(0, 0, 1, 1);
+    const bool finite = std::isfinite(rcRegion.x()) && std::isfinite(rcRegion.y()) &&
+                        std::isfinite(rcRegion.width()) && std::isfinite(rcRegion.height());
+    const QRectF clipped = finite ? rcRegion.normalized().intersected(whole) : QRectF();
+    const bool partial = !clipped.isEmpty() && clipped != whole;
+    {
+        std::lock_guard<std::mutex> lock(m_regionLock);
+        m_bRegion = partial;
+        m_rcRegion = partial ? clipped : whole;
+    }
+    m_pWidget->update();
+}
+
+QRectF VideoSinkSurface::SourceRegion() const
+{
+    std::lock_guard<std::mutex> lock(m_regionLock);
+    return m_rcRegion;
+}
+
+QRectF VideoSinkSurface::NormalisedRegion(const QRect& rcPixels, const QSize& picture)
+{
+    if (picture.width() <= 0 || picture.height() <= 0)
+        return QRectF(0, 0, 1, 1);
+    const double w = picture.width();
+    const double h = picture.height();
+    return QRectF(rcPixels.x() / w, rcPixels.y() / h, rcPixels.width() / w, rcPixels.height() / h);
 }
 
 void VideoSinkSurface::OnFrame(const uint8_t* rgb, int iWidth, int iHeight, int iStride)
@@ -81,9 +128,15 @@ void VideoSinkSurface::SetFrameSize(const QSize& size)
 void VideoSinkSurface::SetOwnLook(bool bOwnLook)
 {
     if (bOwnLook) {
-        // Dropped before the switch is seen, so no paint can pick up the old picture.
-        std::lock_guard<std::mutex> lock(m_frameLock);
-        m_bHasFrame = false;
+        {
+            // Dropped before the switch is seen, so no paint can pick up the old picture.
+            std::lock_guard<std::mutex> lock(m_frameLock);
+            m_bHasFrame = false;
+        }
+        // The next stream starts with its whole picture.
+        std::lock_guard<std::mutex> lock(m_regionLock);
+        m_bRegion = false;
+        m_rcRegion = QRectF(0, 0, 1, 1);
     }
     m_bOwnLook.store(bOwnLook, std::memory_order_relaxed);
     m_pWidget->update();

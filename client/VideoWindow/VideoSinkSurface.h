@@ -15,12 +15,18 @@
 // picture of an earlier stream never comes back. Pictures that arrive while the own look is on
 // are kept and shown as soon as it is switched off.
 //
+// Digital zoom: SetSourceRegion names the part of the picture to show, as fractions of the
+// picture's size; the player crops each picture to it before scaling it to the surface. The
+// region belongs to the stream: switching the own look on (the stream ended) shows the whole
+// picture again.
+//
 // Lifetime: a player must be destroyed (IVideoPlayer::DestoryPlayer, or its replacement by
 // CreatePlayer) before the surface it draws into; the surface never outlives that rule's check.
 //
 // Threads: GetFrameSize and OnFrame on any player thread (several at once are serialised);
 // every other operation on the GUI thread.
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <atomic>
 #include <cstdint>
@@ -50,6 +56,8 @@ public:
     // Copies the picture into the spare buffer and makes it the newest. A null picture, a size
     // outside 1..kMaxSide or a stride below width * 4 is dropped.
     void OnFrame(const uint8_t* rgb, int iWidth, int iHeight, int iStride) override;
+    // The region set by SetSourceRegion; false while the whole picture is shown.
+    bool GetSourceRegion(double* pdX, double* pdY, double* pdWidth, double* pdHeight) override;
 
     // ---- GUI thread ----
     // The pointer handed to the video player as its window handle.
@@ -62,6 +70,15 @@ public:
     // On: paint the own look and drop the kept picture. Off: paint the newest picture (a
     // repaint is requested at once).
     void SetOwnLook(bool bOwnLook);
+    // The part of the picture to show, as fractions of its width and height (0,0 1x1 the whole
+    // picture). A region that is empty, not finite or covers the whole picture shows all of it;
+    // anything else is clipped to the picture. A repaint is requested.
+    void SetSourceRegion(const QRectF& rcRegion);
+    // The region shown (QRectF(0, 0, 1, 1) for the whole picture).
+    QRectF SourceRegion() const;
+    // A region in picture pixels as fractions of a picture of `picture` size; the whole picture
+    // for an empty picture size.
+    static QRectF NormalisedRegion(const QRect& rcPixels, const QSize& picture);
     bool IsOwnLook() const { return m_bOwnLook.load(std::memory_order_relaxed); }
     // From paintEvent: clears the pending-repaint flag, then draws the newest picture into
     // `target` (1:1 when it has the target's size, else a fast scale while a resize is in
@@ -91,6 +108,10 @@ private:
     std::atomic<bool> m_bRepaintPending{false};
     std::atomic<bool> m_bOwnLook{true};
     std::atomic<uint64_t> m_iReceived{0};
+    // Guards the source region (read by the players, set by the GUI thread).
+    mutable std::mutex m_regionLock;
+    QRectF m_rcRegion{0, 0, 1, 1};
+    bool m_bRegion = false;
     int m_iPainted = 0;
     // Serialises producers around the spare buffer.
     std::mutex m_writeLock;

@@ -29,7 +29,7 @@ ApiResult AlarmApis::AlarmMessageBitmap(const ApiCall& call) const {
     if (!m_scope.Resolve(call, &ch, &failure)) {
         return failure;
     }
-    const AlarmGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay);
+    const AlarmGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay, ch.alarmsPerDay);
     const auto deleted = m_deleted.Of(ch);
     const int64_t today = TodayOf(call.nowMs);
     return MonthBitmap(call.body, [&](int64_t day) { return gen.HasAlarms(day, today, deleted); });
@@ -49,7 +49,7 @@ ApiResult AlarmApis::AlarmMessageList(const ApiCall& call) const {
     if (!ParseListWindow(call, "lastAlarmId", &w, &failure)) {
         return failure;
     }
-    const AlarmGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay);
+    const AlarmGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay, ch.alarmsPerDay);
     const auto alarms =
         gen.ListDecrease(w.beginSec, w.endSec, w.beforeId, TodayOf(call.nowMs), static_cast<size_t>(count),
                          call.body["alarmType"].asString(), m_deleted.Of(ch));
@@ -80,7 +80,7 @@ ApiResult AlarmApis::DeleteAlarmMessage(const ApiCall& call) {
     if (!m_scope.Resolve(call, &ch, &failure)) {
         return failure;
     }
-    const AlarmGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay);
+    const AlarmGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay, ch.alarmsPerDay);
     const int64_t today = TodayOf(call.nowMs);
     m_deleted.AddKnown(ch, call.body["alarmIds"], [&](int64_t id) {
         GeneratedAlarm a;

@@ -20,10 +20,28 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 
 }  // namespace
 
-AlarmGenerator::AlarmGenerator(const std::string& deviceId, int channelNo, int recordsPerDay)
-    : m_records(deviceId, channelNo, recordsPerDay) {}
+AlarmGenerator::AlarmGenerator(const std::string& deviceId, int channelNo, int recordsPerDay, int alarmsPerDay)
+    : m_records(deviceId, channelNo, recordsPerDay), m_alarmsPerDay(ValidAlarmsPerDay(alarmsPerDay) ? alarmsPerDay : 0) {}
+
+bool AlarmGenerator::ValidAlarmsPerDay(int alarmsPerDay) {
+    return alarmsPerDay >= 0 && alarmsPerDay <= kSecondsPerDayOfAlarms;
+}
 
 bool AlarmGenerator::AlarmAt(int64_t day, int slot, GeneratedAlarm* out) const {
+    if (Dense()) {
+        if (slot < 0 || slot >= Slots()) {
+            return false;
+        }
+        const int64_t slotBegin = day * kSecondsPerDay + slot * SlotSeconds();
+        const uint64_t h = GeneratorMix(m_records.Seed() ^ kAlarmSalt, static_cast<uint64_t>(slotBegin));
+        out->timeSec = slotBegin + static_cast<int64_t>((h >> 8) % static_cast<uint64_t>(SlotSeconds()));
+        out->id = out->timeSec * 1000 + m_records.IdSuffix();
+        const int recordSlot = static_cast<int>((out->timeSec - day * kSecondsPerDay) / m_records.SlotSeconds());
+        out->recordId = m_records.RecordAt(day, recordSlot).id;
+        out->type = kAlarmTypes[(h >> 20) % 2];
+        out->pictures = 1 + static_cast<int>((h >> 24) % 3);
+        return true;
+    }
     if (!m_records.IsRecordDay(day)) {
         return false;
     }
@@ -50,7 +68,7 @@ bool AlarmGenerator::FindAlarm(int64_t id, int64_t lastDay, GeneratedAlarm* out)
     if (day > lastDay) {
         return false;
     }
-    const int slot = static_cast<int>((timeSec - day * kSecondsPerDay) / m_records.SlotSeconds());
+    const int slot = static_cast<int>((timeSec - day * kSecondsPerDay) / SlotSeconds());
     GeneratedAlarm a;
     if (!AlarmAt(day, slot, &a) || a.id != id) {
         return false;
@@ -61,10 +79,10 @@ bool AlarmGenerator::FindAlarm(int64_t id, int64_t lastDay, GeneratedAlarm* out)
 
 bool AlarmGenerator::HasAlarms(int64_t day, int64_t lastDay,
                                const std::function<bool(int64_t id)>& skip) const {
-    if (day > lastDay || !m_records.IsRecordDay(day)) {
+    if (day > lastDay || !IsAlarmDay(day)) {
         return false;
     }
-    for (int slot = 0; slot < m_records.SlotsPerDay(); ++slot) {
+    for (int slot = 0; slot < Slots(); ++slot) {
         GeneratedAlarm a;
         if (AlarmAt(day, slot, &a) && !(skip && skip(a.id))) {
             return true;
@@ -85,10 +103,10 @@ std::vector<GeneratedAlarm> AlarmGenerator::ListDecrease(int64_t beginSec, int64
     int64_t day = std::min(DayOfSeconds(endSec), lastDay);
     day = std::min(day, DayOfSeconds(FloorDiv(beforeId, 1000)));
     for (; day >= firstDay && out.size() < max; --day) {
-        if (!m_records.IsRecordDay(day)) {
+        if (!IsAlarmDay(day)) {
             continue;
         }
-        for (int slot = m_records.SlotsPerDay() - 1; slot >= 0 && out.size() < max; --slot) {
+        for (int slot = Slots() - 1; slot >= 0 && out.size() < max; --slot) {
             GeneratedAlarm a;
             if (!AlarmAt(day, slot, &a) || a.timeSec < beginSec || a.timeSec > endSec || a.id >= beforeId ||
                 (!anyType && a.type != type) || (skip && skip(a.id))) {

@@ -4,6 +4,9 @@
 // minutes after the record began, and the alarm's token names that record. An alarm id is
 // its time in seconds times 1000 plus the channel's per-channel number, so the newest alarm
 // has the largest id. Each alarm has one to three pictures.
+// A dense alarm channel (the fixture's "alarmsPerDay") has that many alarms on every day
+// instead, one in each equal slot of whole seconds from midnight; the token names the record
+// slot the alarm falls in.
 // A pure value type; any thread.
 #include <cstdint>
 #include <functional>
@@ -24,8 +27,10 @@ struct GeneratedAlarm {
 
 class AlarmGenerator {
 public:
-    // recordsPerDay: that of the channel's records (RecordGenerator).
-    AlarmGenerator(const std::string& deviceId, int channelNo, int recordsPerDay = 0);
+    // recordsPerDay: that of the channel's records (RecordGenerator); alarmsPerDay: 0 for
+    // the usual alarms, else that many a day.
+    AlarmGenerator(const std::string& deviceId, int channelNo, int recordsPerDay = 0, int alarmsPerDay = 0);
+    static bool ValidAlarmsPerDay(int alarmsPerDay);
 
     const RecordGenerator& Records() const { return m_records; }
 
@@ -48,7 +53,14 @@ public:
     static bool RecordIdOfToken(const std::string& token, int64_t* recordId);
 
 private:
+    bool Dense() const { return m_alarmsPerDay > 0; }
+    int Slots() const { return Dense() ? m_alarmsPerDay : m_records.SlotsPerDay(); }
+    int64_t SlotSeconds() const { return Dense() ? kSecondsPerDayOfAlarms / m_alarmsPerDay : m_records.SlotSeconds(); }
+    bool IsAlarmDay(int64_t day) const { return Dense() || m_records.IsRecordDay(day); }
+    static constexpr int64_t kSecondsPerDayOfAlarms = 86400;
+
     RecordGenerator m_records;
+    int m_alarmsPerDay = 0;
 };
 
 }  // namespace devcloud

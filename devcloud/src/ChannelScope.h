@@ -22,6 +22,7 @@ struct ScopedChannel {
     int channelNo = 0;
     int encryptMode = 0;  // 1: the device uses a custom stream key
     int cloudRecordsPerDay = 0;  // 0: the usual count (RecordGenerator)
+    int alarmsPerDay = 0;        // 0: the usual alarms (AlarmGenerator)
 };
 
 class ChannelScope {

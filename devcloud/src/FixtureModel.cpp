@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "AlarmGenerator.h"
 #include "RecordGenerator.h"
 #include "vtl/JsonText.h"
 
@@ -212,13 +213,18 @@ bool FixtureModel::LoadJson(const vtl::Json::Value& root, std::string* error) {
             !Text(c, "lastOffLineTime", &ch.lastOffLineTime, error) ||
             !Text(c, "deptId", &ch.deptId, error) || !Text(c, "rights", &ch.rights, error) ||
             !Int(c, "cloudRecordsPerDay", &ch.cloudRecordsPerDay, error) ||
-            !Int(c, "deviceRecordsPerDay", &ch.deviceRecordsPerDay, error)) {
+            !Int(c, "deviceRecordsPerDay", &ch.deviceRecordsPerDay, error) ||
+            !Int(c, "alarmsPerDay", &ch.alarmsPerDay, error)) {
             *error = "channel: " + *error;
             return false;
         }
         if (!RecordGenerator::ValidRecordsPerDay(ch.cloudRecordsPerDay) ||
             !RecordGenerator::ValidRecordsPerDay(ch.deviceRecordsPerDay)) {
             *error = "channel: records per day must be 0, or 1 to 72 dividing a day";
+            return false;
+        }
+        if (!AlarmGenerator::ValidAlarmsPerDay(ch.alarmsPerDay)) {
+            *error = "channel: alarms per day must be 0 to 86400";
             return false;
         }
         channels.push_back(ch);

@@ -53,6 +53,9 @@ struct FixtureChannel {
     // and device records per day (0: the usual 24; else up to 72, dividing a day).
     int cloudRecordsPerDay = 0;
     int deviceRecordsPerDay = 0;
+    // A dense alarm channel: this many alarms on every day (0: about two of three records
+    // have one; else 1 to 86400, evenly spread from midnight).
+    int alarmsPerDay = 0;
 };
 
 struct FixtureServerEntry {

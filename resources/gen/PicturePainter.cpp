@@ -279,7 +279,8 @@ void PicturePainter::PaintIcon(QPainter& p, const PictureEntry& e) const {
         p.restore();
     }
     const qreal pad = qMin(e.width, e.height) * e.padding;
-    PaintGlyph(p, e.shape, r.adjusted(pad, pad, -pad, -pad), e.color);
+    const QRectF box = e.glyphBox.isValid() ? QRectF(e.glyphBox) : r.adjusted(pad, pad, -pad, -pad);
+    PaintGlyph(p, e.shape, box, e.color);
 }
 
 void PicturePainter::PaintSequenceFile(QPainter& p, const PictureEntry& e, int fileIndex) const {

@@ -15,7 +15,7 @@ const QStringList kKinds = {"panel", "skin", "strip", "icon", "sequence", "logo"
 const QSet<QString> kFields = {
     "path",  "kind",   "width",     "height",   "frames",     "count",           "first",   "alpha",
     "color", "color2", "textColor", "border",   "background", "backgroundShape", "text",    "shape",
-    "style", "radius", "title",     "fontSize", "bold",       "invert",          "padding", "comment"};
+    "style", "radius", "title",     "fontSize", "bold",       "invert",          "padding", "glyphBox", "comment"};
 
 // Reads the entry's fields into `e`; every problem is appended to `problems`.
 class FieldReader {
@@ -51,6 +51,28 @@ public:
             return;
         }
         *out = v.toDouble();
+    }
+
+    // [x, y, width, height] in whole pixels.
+    void Box(const char* key, QRect* out) {
+        if (!Has(key))
+            return;
+        const QJsonValue v = m_o.value(QLatin1String(key));
+        const QJsonArray a = v.toArray();
+        bool good = v.isArray() && a.size() == 4;
+        int n[4] = {0, 0, 0, 0};
+        for (int i = 0; good && i < 4; ++i) {
+            const double d = a.at(i).toDouble(std::nan(""));
+            good = a.at(i).isDouble() && std::floor(d) == d && d >= 0 && d <= 4096;
+            n[i] = good ? static_cast<int>(d) : 0;
+        }
+        if (!good || n[2] < 1 || n[3] < 1) {
+            Problem(QStringLiteral("\"%1\" must be [x, y, width, height] in whole pixels, width and height "
+                                   "at least 1")
+                        .arg(QLatin1String(key)));
+            return;
+        }
+        *out = QRect(n[0], n[1], n[2], n[3]);
     }
 
     void Bool(const char* key, bool* out) {
@@ -221,6 +243,12 @@ void CheckKind(const FieldReader& r, PictureEntry& e, QStringList* problems) {
         problems->append(QStringLiteral("only a skin has \"title\""));
     }
 
+    if (r.Has("glyphBox") && e.glyphBox.isValid()) {
+        if (e.kind != QLatin1String("icon"))
+            problems->append(QStringLiteral("only an icon has \"glyphBox\""));
+        else if (!QRect(0, 0, e.width, e.height).contains(e.glyphBox))
+            problems->append(QStringLiteral("the \"glyphBox\" must lie within the picture"));
+    }
     if ((e.kind == QLatin1String("icon") || e.kind == QLatin1String("illustration")) && e.shape.isEmpty())
         problems->append(QStringLiteral("an %1 needs a \"shape\"").arg(e.kind));
 
@@ -316,6 +344,7 @@ bool ParsePictureTable(const QByteArray& json, const QString& tableName, QVector
         r.Bool("bold", &e.bold);
         r.Bool("invert", &e.invert);
         r.Real("padding", &e.padding, 0.0, 0.45);
+        r.Box("glyphBox", &e.glyphBox);
         if (!e.path.isEmpty() && !IsSafeRelativePath(e.path))
             problems.append(
                 QStringLiteral("the path must stay below the program folder and use "

@@ -4,6 +4,7 @@
 // Parsing checks every field; resources/README.md documents the kinds and their fields.
 // Pure functions, any thread.
 #include <QColor>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -35,6 +36,7 @@ struct PictureEntry {
     bool bold = false;
     bool invert = false;  // mask: transparent inside, opaque outside
     double padding = -1;  // icon: margin as a fraction of the smaller side; -1: default
+    QRect glyphBox;       // icon: the box the glyph is fitted into; invalid: the picture less padding
 };
 
 // Parses one table. `tableName` (the file name) prefixes every message. On failure returns

@@ -385,4 +385,37 @@ TEST_F(CloudDataApiTest, FixtureChannelsMayBeDenser) {
     EXPECT_EQ(m_records->CloudRecordListDecrease(call).data["records"].size(), 48u);
 }
 
+TEST(AlarmGeneratorTest, DenseAlarmDayPagesByCursor) {
+    const AlarmGenerator gen("DEMO00000001", 1, 0, 10000);
+    const int64_t day = kToday - 1;
+    std::vector<GeneratedAlarm> all;
+    int64_t before = INT64_MAX;
+    for (int page = 0; page < 60; ++page) {
+        const auto part = gen.ListDecrease(day * kSecondsPerDay, day * kSecondsPerDay + kSecondsPerDay - 1, before,
+                                           kToday, 200, "-1", nullptr);
+        if (part.empty())
+            break;
+        all.insert(all.end(), part.begin(), part.end());
+        before = part.back().id;
+    }
+    ASSERT_EQ(all.size(), 10000u);
+    std::set<int64_t> ids;
+    for (size_t i = 0; i < all.size(); ++i) {
+        ids.insert(all[i].id);
+        if (i > 0) {
+            EXPECT_LT(all[i].id, all[i - 1].id);
+        }
+        GeneratedAlarm found;
+        ASSERT_TRUE(gen.FindAlarm(all[i].id, kToday, &found));
+        EXPECT_EQ(found.timeSec, all[i].timeSec);
+    }
+    EXPECT_EQ(ids.size(), 10000u);
+    EXPECT_TRUE(gen.HasAlarms(day, kToday, nullptr));
+    EXPECT_FALSE(gen.HasAlarms(kToday + 1, kToday, nullptr));
+    EXPECT_TRUE(AlarmGenerator::ValidAlarmsPerDay(0));
+    EXPECT_TRUE(AlarmGenerator::ValidAlarmsPerDay(86400));
+    EXPECT_FALSE(AlarmGenerator::ValidAlarmsPerDay(-1));
+    EXPECT_FALSE(AlarmGenerator::ValidAlarmsPerDay(86401));
+}
+
 }  // namespace

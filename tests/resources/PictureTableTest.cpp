@@ -120,6 +120,17 @@ private Q_SLOTS:
         QTest::newRow("padding")
             << J("{'path': 'a.png', 'kind': 'icon', 'width': 9, 'height': 9, 'shape': 'dot', 'padding': 0.5}")
             << "\"padding\" must be a number from 0 to 0.45";
+        QTest::newRow("glyph box of a panel") << "{" + base + J(", 'path': 'a.png', 'glyphBox': [0, 0, 4, 4]}")
+                                              << "only an icon has \"glyphBox\"";
+        QTest::newRow("glyph box beyond the picture")
+            << J("{'path': 'a.png', 'kind': 'icon', 'width': 9, 'height': 9, 'shape': 'dot', 'glyphBox': [5, 0, 5, 9]}")
+            << "the \"glyphBox\" must lie within the picture";
+        QTest::newRow("glyph box of three numbers")
+            << J("{'path': 'a.png', 'kind': 'icon', 'width': 9, 'height': 9, 'shape': 'dot', 'glyphBox': [0, 0, 4]}")
+            << "\"glyphBox\" must be [x, y, width, height]";
+        QTest::newRow("glyph box without area")
+            << J("{'path': 'a.png', 'kind': 'icon', 'width': 9, 'height': 9, 'shape': 'dot', 'glyphBox': [0, 0, 0, 4]}")
+            << "\"glyphBox\" must be [x, y, width, height]";
     }
 
     void refusesFaultyEntries() {
@@ -188,6 +199,12 @@ private Q_SLOTS:
                            "'background': '#000'}"),
                          &e, &errors));
         QCOMPARE(e.padding, 0.25);
+        QVERIFY(!e.glyphBox.isValid());  // the padded picture
+
+        QVERIFY(ParseOne(J("{'path': 'a.png', 'kind': 'icon', 'width': 24, 'height': 90, 'shape': 'dot', "
+                           "'glyphBox': [0, 46, 24, 30]}"),
+                         &e, &errors));
+        QCOMPARE(e.glyphBox, QRect(0, 46, 24, 30));
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
     }
 

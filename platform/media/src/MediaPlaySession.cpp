@@ -17,7 +17,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
 }
 
 namespace zrsdk {
@@ -42,7 +41,6 @@ MediaPlaySession::~MediaPlaySession() {
     avcodec_free_context(&m_pAudioDecoder);
     av_frame_free(&m_pLastFrame);
     avcodec_parameters_free(&m_pVideoPar);
-    sws_freeContext(m_pSws);
 }
 
 int MediaPlaySession::Interrupt(void* opaque) {
@@ -423,26 +421,8 @@ void MediaPlaySession::DeliverVideo(AVFrame* frame) {
         std::lock_guard<std::mutex> lock(m_controlMutex);
         paused = m_bPaused;
     }
-    if (m_pSink && !(paused && m_bBegan)) {
-        int width = 0;
-        int height = 0;
-        m_pSink->GetFrameSize(&width, &height);
-        if (width <= 0 || height <= 0) {
-            width = frame->width;
-            height = frame->height;
-        }
-        m_pSws = sws_getCachedContext(m_pSws, frame->width, frame->height,
-                                      static_cast<AVPixelFormat>(frame->format), width, height,
-                                      AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-        if (m_pSws) {
-            int stride = width * 4;
-            m_rgb.resize(static_cast<size_t>(stride) * static_cast<size_t>(height));
-            uint8_t* planes[4] = {m_rgb.data(), nullptr, nullptr, nullptr};
-            int strides[4] = {stride, 0, 0, 0};
-            sws_scale(m_pSws, frame->data, frame->linesize, 0, frame->height, planes, strides);
-            m_pSink->OnFrame(m_rgb.data(), width, height, stride);
-        }
-    }
+    if (m_pSink && !(paused && m_bBegan))
+        m_scaler.Deliver(frame, m_pSink);
     if (!m_bBegan) {
         m_bBegan = true;
         m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayBegan(id); });

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "FrameScaler.h"
 #include "LocalRecorder.h"
 #include "PacketQueue.h"
 #include "PlayerEvents.h"
@@ -25,7 +26,6 @@ struct AVPacket;
 struct AVCodecContext;
 struct AVCodecParameters;
 struct AVFrame;
-struct SwsContext;
 class ZROpenSDK_VideoSink;
 
 namespace zrsdk {
@@ -121,8 +121,7 @@ private:
     int m_iVideoTbDen = 0;
 
     // Decode thread state.
-    SwsContext* m_pSws = nullptr;
-    std::vector<uint8_t> m_rgb;
+    FrameScaler m_scaler;  // the decode thread's
     int m_iLastWidth = 0;
     int m_iLastHeight = 0;
     bool m_bBegan = false;

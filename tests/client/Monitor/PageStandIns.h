@@ -14,6 +14,7 @@
 #include "Monitor/MonitorConfig/MonitorConfig.h"
 #include "Monitor/MonitorPageFactory.h"
 #include "Monitor/PlaybackPageBase.h"
+#include "Monitor/Placeholders/AlarmPlaceholder.h"
 #include "Monitor/Placeholders/LivePlaceholder.h"
 
 struct PageLog {
@@ -116,7 +117,7 @@ public:
     }
     AlarmPageBase* CreateAlarmPage() override
     {
-        return m_placeholders ? MonitorPageFactory::CreateAlarmPage() : new AlarmStandIn(m_log);
+        return m_placeholders ? static_cast<AlarmPageBase*>(new AlarmPlaceholder(nullptr)) : new AlarmStandIn(m_log);
     }
     IDeviceConfigPage* CreateDeviceConfigPage() override { return new DeviceConfigStandIn(m_log); }
 

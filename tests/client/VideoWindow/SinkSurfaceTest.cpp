@@ -1,17 +1,22 @@
 // The render surface as the media SDK's sink: the newest picture wins, repaints are coalesced
 // while the GUI thread is busy (each surface on its own, or batched by a shared pacer), the
-// size answered to players follows the widget, and the own look drops the kept picture.
+// size answered to players follows the widget, the own look drops the kept picture, and the
+// source region (digital zoom) the players read, set through the grid for one cell.
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "VideoWindow/QPlayWndVideoDraw.h"
+#include "VideoWindow/QVideoWindow.h"
+#include "VideoWindow/QWndManager.h"
+#include "VideoWindow/QSinglePlayMnger.h"
 #include "VideoWindow/RepaintPacer.h"
 
 namespace {
@@ -213,6 +218,68 @@ private Q_SLOTS:
         QCOMPARE(CentreOf(&surface), background);
         surface.OnFrame(second.data(), 64, 36, 64 * 4);
         QCOMPARE(CentreOf(&surface), qRgb(0, 0, 200));
+    }
+
+    void sourceRegion_data()
+    {
+        QTest::addColumn<QRectF>("set");
+        QTest::addColumn<bool>("partial");
+        QTest::addColumn<QRectF>("answered");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("a quarter") << QRectF(0.5, 0.25, 0.5, 0.5) << true << QRectF(0.5, 0.25, 0.5, 0.5);
+        QTest::newRow("the whole picture") << QRectF(0, 0, 1, 1) << false << QRectF(0, 0, 1, 1);
+        QTest::newRow("clipped to the picture") << QRectF(0.75, -0.25, 0.5, 0.5) << true << QRectF(0.75, 0, 0.25, 0.25);
+        QTest::newRow("flipped") << QRectF(0.5, 0.5, -0.25, -0.25) << true << QRectF(0.25, 0.25, 0.25, 0.25);
+        QTest::newRow("no area") << QRectF(0.2, 0.2, 0, 0.5) << false << QRectF(0, 0, 1, 1);
+        QTest::newRow("outside") << QRectF(2, 2, 0.5, 0.5) << false << QRectF(0, 0, 1, 1);
+        QTest::newRow("not a number") << QRectF(nan, 0, 0.5, 0.5) << false << QRectF(0, 0, 1, 1);
+    }
+
+    void sourceRegion()
+    {
+        QFETCH(QRectF, set);
+        QFETCH(bool, partial);
+        QFETCH(QRectF, answered);
+        QPlayWndVideoDraw surface;
+        surface.SetOwnLook(false);
+        surface.SetSourceRegion(QRectF(0.1, 0.1, 0.2, 0.2));  // an earlier region is replaced
+        surface.SetSourceRegion(set);
+        double x = -1, y = -1, w = -1, h = -1;
+        QCOMPARE(surface.GetSourceRegion(&x, &y, &w, &h), partial);
+        QCOMPARE(surface.SourceRegion(), answered);
+        if (partial)
+            QCOMPARE(QRectF(x, y, w, h), answered);
+        // The region belongs to the stream: the own look (the stream ended) drops it.
+        surface.SetOwnLook(true);
+        QVERIFY(!surface.GetSourceRegion(&x, &y, &w, &h));
+        QCOMPARE(surface.SourceRegion(), QRectF(0, 0, 1, 1));
+    }
+
+    void normalisedRegion()
+    {
+        QCOMPARE(VideoSinkSurface::NormalisedRegion(QRect(320, 90, 640, 360), QSize(1280, 720)),
+                 QRectF(0.25, 0.125, 0.5, 0.5));
+        QCOMPARE(VideoSinkSurface::NormalisedRegion(QRect(0, 0, 1280, 720), QSize(1280, 720)), QRectF(0, 0, 1, 1));
+        QCOMPARE(VideoSinkSurface::NormalisedRegion(QRect(5, 5, 10, 10), QSize(0, 720)), QRectF(0, 0, 1, 1));
+    }
+
+    void theGridPassesARegionToItsCell()
+    {
+        QVideoWindow grid(nullptr, 4);
+        const QRectF quarter(0.25, 0.25, 0.5, 0.5);
+        grid.SetDisplayRegion(2, quarter);
+        grid.SetDisplayRegion(25, quarter);  // no such cell: nothing
+        grid.SetDisplayRegion(-1, quarter);
+        for (int i = 0; i < 4; ++i) {
+            const QRectF expected = i == 2 ? quarter : QRectF(0, 0, 1, 1);
+            QCOMPARE(grid.Manager()->Cell(i)->GetDrawWnd()->SourceRegion(), expected);
+        }
+        auto* sink = static_cast<ZROpenSDK_VideoSink*>(grid.GetWndHandle(2));
+        double x = 0, y = 0, w = 0, h = 0;
+        QVERIFY(sink->GetSourceRegion(&x, &y, &w, &h));
+        QCOMPARE(QRectF(x, y, w, h), quarter);
+        grid.SetDisplayRegion(2, QRectF(0, 0, 1, 1));
+        QVERIFY(!sink->GetSourceRegion(&x, &y, &w, &h));
     }
 
     void rowsAreCopiedWithTheirStride()

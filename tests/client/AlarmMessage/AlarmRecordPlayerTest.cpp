@@ -1,0 +1,290 @@
+// The alarm record player over the fake logic: the search (by token, by window, the device's
+// list, none, 17, another code, an offline device, requests that could not be posted) with its
+// toasts and SignalNoRecord, the choice and trimming of the record played, one search at a time
+// with its time-out on the application clock, answers not asked for, and keys remembered only
+// once the stream begins.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "AlarmWorld.h"
+#include "Common/SinglePlayerDlg.h"
+#include "Monitor/AlarmMessage/AlarmRecordPlayer.h"
+#include "Monitor/AlarmMessage/AlarmRecordRules.h"
+#include "Monitor/Playback/PlayBackFunction.h"
+#include "Monitor/RealMonitor/UnlockVideoDlg.h"
+
+using namespace alarm_test;
+
+namespace {
+int64_t At(const char* text)
+{
+    return AlarmRecordRules::ParseTime(QString::fromLatin1(text));
+}
+
+ZRLogic::CloudRecordInfo_t Cloud(int64_t id, const std::string& begin, const std::string& end)
+{
+    ZRLogic::CloudRecordInfo_t r;
+    r.iRecordId = id;
+    r.strRecordId = std::to_string(id);
+    r.strRecordType = "alarm";
+    r.strBeginTime = begin;
+    r.strEndTime = end;
+    r.strRecordPath = "/records/" + std::to_string(id);
+    return r;
+}
+}  // namespace
+
+class AlarmRecordPlayerTest : public QObject {
+    Q_OBJECT
+
+    struct Fixture {
+        World world;
+        QWidget host;
+        std::unique_ptr<AlarmRecordPlayer> player;
+        std::unique_ptr<QSignalSpy> noRecord;
+        Fixture()
+        {
+            host.resize(800, 600);
+            player = std::make_unique<AlarmRecordPlayer>(&host);
+            noRecord = std::make_unique<QSignalSpy>(player.get(), &AlarmRecordPlayer::SignalNoRecord);
+        }
+        ~Fixture()
+        {
+            noRecord.reset();
+            player.reset();
+        }
+        FakeManagerCore& Record() { return world.logic.Record().Core(); }
+        FakeManagerCore& Device() { return world.logic.Device().Core(); }
+        FakeManagerCore& Video() { return world.logic.Video().Core(); }
+        QStringList Toasts()
+        {
+            QStringList out;
+            for (const ToastParam_t& t : world.prompts.Toasts())
+                out << t.text;
+            return out;
+        }
+        void Play(int64_t channel, const char* alarm, int position = 2)
+        {
+            player->SetAlarmInfo(channel, QStringLiteral("a1"), position);
+            player->PlayAlarmRecord(QStringLiteral("tok"), At(alarm), -1);
+        }
+        void Began()
+        {
+            QMetaObject::invokeMethod(player->Engine(), "SignalPlayBegan", Qt::DirectConnection,
+                                      Q_ARG(int, AlarmRecordPlayer::kPlayId));
+        }
+    };
+
+private slots:
+    void initTestCase() { QDir::setCurrent(QCoreApplication::applicationDirPath()); }
+
+    void searchTable_data()
+    {
+        QTest::addColumn<QString>("path");  // how far the search gets and how the last step answers
+        QTest::addColumn<QString>("played");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("signal");
+        QTest::newRow("by token") << "token" << "cloud 7" << "" << false;
+        QTest::newRow("by window") << "window" << "cloud 9" << "" << false;
+        QTest::newRow("device list") << "device" << "device r2" << "" << false;
+        QTest::newRow("none") << "device-none" << "" << "No cloud record and local record" << true;
+        QTest::newRow("17") << "device-17" << "" << "No cloud record and local record" << true;
+        QTest::newRow("other code") << "device-5" << "" << "Service unavailable" << true;
+        QTest::newRow("nothing posted") << "unposted" << "" << "Service unavailable" << true;
+        QTest::newRow("offline device") << "offline" << "" << "No cloud record and local record" << false;
+    }
+    void searchTable()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, played);
+        QFETCH(QString, toast);
+        QFETCH(bool, signal);
+        Fixture f;
+        if (path == "unposted") {
+            f.Record().SetAnswer("GetCloudRecordByToken", -1);
+            f.Record().SetAnswer("QueryCloudRecord", -1);
+            f.Device().SetAnswer("DeviceOperating", -1);
+        }
+        f.Play(path == "offline" ? kOffline : kFront, "20260115T120500");
+        QCOMPARE(f.Record().Calls("GetCloudRecordByToken").front().args,
+                 std::string(path == "offline" ? "SN-O|1|tok" : "SN-A|1|tok"));
+        if (path == "token") {
+            QVERIFY(f.player->IsBusy());
+            f.world.AnswerToken(World::LastSeq(f.world.logic.Record(), "GetCloudRecordByToken"), 0,
+                                Cloud(7, "20260115T120000", "20260115T121000"));
+        } else if (path != "unposted") {
+            f.world.AnswerToken(World::LastSeq(f.world.logic.Record(), "GetCloudRecordByToken"), 1);
+            QCOMPARE(f.Record().Calls("QueryCloudRecord").front().args,
+                     fake::Args(f.player->ChannelUid(), "", "20260115T120430", "20260115T120600", "-1", 50));
+            if (path == "window") {
+                f.world.AnswerWindow(World::LastSeq(f.world.logic.Record(), "QueryCloudRecord"), 0,
+                                     {Cloud(8, "20260115T115000", "20260115T120000"),
+                                      Cloud(9, "20260115T120400", "20260115T120600")});
+            } else if (path == "offline") {
+                f.world.AnswerWindow(World::LastSeq(f.world.logic.Record(), "QueryCloudRecord"), 0, {});
+            } else {
+                f.world.AnswerWindow(World::LastSeq(f.world.logic.Record(), "QueryCloudRecord"), 4);
+                const FakeCall op = f.Device().Calls("DeviceOperating").back();
+                QVERIFY(op.args.find("LOCAL_RECORD_LIST|SN-A|1|") == 0);
+                QVERIFY(op.args.find(R"("beginTime":"20260115T120430")") != std::string::npos);
+                QVERIFY(op.args.find(R"("queryRange":"1-10")") != std::string::npos);
+                // Another requester's answer is not ours.
+                f.world.AnswerDevice(op.seq + 100, 0, R"({"records":[]})");
+                QVERIFY(f.player->IsBusy());
+                if (path == "device")
+                    f.world.AnswerDevice(op.seq, 0,
+                                         R"({"records":[{"recordId":"r1","beginTime":"20260115T110000","endTime":"20260115T111000"},)"
+                                         R"({"recordId":"r2","beginTime":"20260115T120000","endTime":"20260115T121000"}]})");
+                else if (path == "device-none")
+                    f.world.AnswerDevice(op.seq, 0, R"({"records":[]})");
+                else if (path == "device-17")
+                    f.world.AnswerDevice(op.seq, 17, "");
+                else
+                    f.world.AnswerDevice(op.seq, 5, "");
+            }
+        }
+        QVERIFY(!f.player->IsBusy());
+        QCOMPARE(f.player->PendingCount(), 0);
+        QCOMPARE(f.Toasts().isEmpty() ? QString() : f.Toasts().last(), toast);
+        QCOMPARE(f.noRecord->count(), signal ? 1 : 0);
+        if (signal)
+            QCOMPARE(f.noRecord->at(0).at(0).value<int64_t>(), f.player->ChannelUid());
+        const auto cloudStarts = f.Video().Calls("StartCloudPlayBack");
+        const auto deviceStarts = f.Video().Calls("PlayDevRecord");
+        if (played.startsWith("cloud")) {
+            QCOMPARE(cloudStarts.size(), size_t(1));
+            QCOMPARE(deviceStarts.size(), size_t(0));
+            QCOMPARE(QString::number(f.player->CloudRecord().iRecordId), played.mid(6));
+            QVERIFY(f.player->IsCloud());
+            QVERIFY(f.player->Dialog()->isVisible());
+            QCOMPARE(f.player->Dialog()->GetVideoState(), 2);
+            QVERIFY(cloudStarts[0].args.find("350|SN-A|") == 0);
+            // The record's span is the engine's base for offsets and reported times.
+            int64_t begin = 0;
+            int64_t end = 0;
+            QCOMPARE(f.player->Engine()->GetRecordSpan(350, &begin, &end), 0);
+            QCOMPARE(begin, At(f.player->CloudRecord().strBeginTime.c_str()));
+        } else if (played.startsWith("device")) {
+            QCOMPARE(deviceStarts.size(), size_t(1));
+            QCOMPARE(cloudStarts.size(), size_t(0));
+            QCOMPARE(QString::fromStdString(f.player->DeviceRecord().strRecordId), played.mid(7));
+            // Trimmed to 12:04:50 - 12:06:00 around the alarm at 12:05:00.
+            QCOMPARE(f.player->DeviceRecord().strBeginTime, std::string("20260115T120450"));
+            QCOMPARE(f.player->DeviceRecord().strEndTime, std::string("20260115T120600"));
+            QVERIFY(deviceStarts[0].args.find(
+                        fake::Args(350, "SN-A", 1, "r2", int(At("20260115T120450")), int(At("20260115T120600")))) == 0);
+        } else {
+            QVERIFY(cloudStarts.empty());
+            QVERIFY(deviceStarts.empty());
+        }
+    }
+
+    void oneSearchAtATime()
+    {
+        Fixture f;
+        f.Play(kFront, "20260115T120500");
+        QCOMPARE(f.Record().CallCount("GetCloudRecordByToken"), 1);
+        f.world.clock.Advance(AlarmRecordPlayer::kBusyTimeoutMs - 1000);
+        f.Play(kFront, "20260115T120500");
+        QCOMPARE(f.Record().CallCount("GetCloudRecordByToken"), 1);
+        // The answer never came: after the time-out a new play starts a new search, and the
+        // late answer of the first is dropped.
+        const int firstSeq = World::LastSeq(f.world.logic.Record(), "GetCloudRecordByToken");
+        f.world.clock.Advance(2000);
+        f.Play(kFront, "20260115T120500");
+        QCOMPARE(f.Record().CallCount("GetCloudRecordByToken"), 2);
+        f.world.AnswerToken(firstSeq, 0, Cloud(7, "20260115T120000", "20260115T121000"));
+        QCOMPARE(f.Video().CallCount("StartCloudPlayBack"), 0);
+        QVERIFY(f.player->IsBusy());
+        // An unknown channel clears the flag without showing anything.
+        f.world.AnswerToken(World::LastSeq(f.world.logic.Record(), "GetCloudRecordByToken"), 0,
+                            Cloud(7, "20260115T120000", "20260115T121000"));
+        QVERIFY(!f.player->IsBusy());
+        f.Play(kUnknown, "20260115T120500");
+        QVERIFY(!f.player->IsBusy());
+        QCOMPARE(f.Record().CallCount("GetCloudRecordByToken"), 2);
+    }
+
+    void positionsEnableArrows()
+    {
+        Fixture f;
+        f.Play(kFront, "20260115T120500", 0);
+        f.world.AnswerToken(World::LastSeq(f.world.logic.Record(), "GetCloudRecordByToken"), 0,
+                            Cloud(7, "20260115T120000", "20260115T121000"));
+        QVERIFY(!f.player->Dialog()->PrevButton()->isEnabled());
+        QVERIFY(!f.player->Dialog()->NextButton()->isEnabled());
+        QSignalSpy prev(f.player.get(), &AlarmRecordPlayer::SignalPlayPrev);
+        emit f.player->Dialog()->SignalPrev();
+        QCOMPARE(prev.count(), 1);
+        // The same alarm's device record: both arrows enabled.
+        f.Play(kFront, "20260115T120500", 0);
+        f.world.AnswerToken(World::LastSeq(f.world.logic.Record(), "GetCloudRecordByToken"), 1);
+        f.world.AnswerWindow(World::LastSeq(f.world.logic.Record(), "QueryCloudRecord"), 1);
+        f.world.AnswerDevice(World::LastSeq(f.world.logic.Device(), "DeviceOperating"), 0,
+                             R"({"records":[{"recordId":"d","beginTime":"20260115T120000","endTime":"20260115T121000"}]})");
+        QVERIFY(!f.player->IsCloud());
+        QVERIFY(f.player->Dialog()->PrevButton()->isEnabled());
+        QVERIFY(f.player->Dialog()->NextButton()->isEnabled());
+        // Leaving the page closes the dialog.
+        f.player->SetActive(true);
+        f.player->SetActive(false);
+        QVERIFY(!f.player->Dialog()->isVisible());
+    }
+
+    void keyRememberedOnlyOnceTheStreamBegins()
+    {
+        Fixture f;
+        f.Play(kKeyed, "20260115T120500");
+        f.world.AnswerToken(World::LastSeq(f.world.logic.Record(), "GetCloudRecordByToken"), 1);
+        f.world.AnswerWindow(World::LastSeq(f.world.logic.Record(), "QueryCloudRecord"), 1);
+        // The device record of a custom-key device without a remembered key asks for it.
+        f.world.prompts.ExpectExec(QStringLiteral("UnlockVideoDlg"), 0, [](QDialog* dialog) {
+            auto* unlock = static_cast<UnlockVideoDlg*>(dialog);
+            unlock->PasswordEdit()->setText(QStringLiteral("vault-key"));
+            QMetaObject::invokeMethod(unlock, "OnBtnOK", Qt::DirectConnection);
+        });
+        f.world.AnswerDevice(World::LastSeq(f.world.logic.Device(), "DeviceOperating"), 0,
+                             R"({"records":[{"recordId":"k1","beginTime":"20260115T120000","endTime":"20260115T121000"}]})");
+        QCOMPARE(f.world.prompts.Pending(), 0);
+        QCOMPARE(f.Video().CallCount("PlayDevRecord"), 1);
+        QString remembered;
+        QVERIFY(!f.world.keys->GetPassword(QStringLiteral("SN-K"), &remembered, 0));
+        f.Began();
+        QVERIFY(f.world.keys->GetPassword(QStringLiteral("SN-K"), &remembered, 0));
+        QVERIFY(!remembered.isEmpty());
+        QCOMPARE(f.player->Dialog()->GetVideoState(), 1);
+
+        // A cancelled prompt leaves the dialog waiting for a key (state 13) and plays nothing.
+        f.world.prompts.ExpectExec(QStringLiteral("UnlockVideoDlg"), 0);
+        emit f.player->Dialog()->SignalUnlockVideo();
+        QCOMPARE(f.player->Dialog()->GetVideoState(), 13);
+        QCOMPARE(f.Video().CallCount("PlayDevRecord"), 1);
+    }
+
+    void engineResults()
+    {
+        Fixture f;
+        f.Play(kFront, "20260115T120500");
+        f.world.AnswerToken(World::LastSeq(f.world.logic.Record(), "GetCloudRecordByToken"), 0,
+                            Cloud(7, "20260115T120000", "20260115T121000"));
+        SinglePlayerDlg* dialog = f.player->Dialog();
+        f.player->OnFunctionPlayResult(AlarmRecordPlayer::kPlayId + 1, 12);
+        QCOMPARE(dialog->GetVideoState(), 2);
+        f.player->OnFunctionPlayResult(AlarmRecordPlayer::kPlayId, 7);
+        QCOMPARE(dialog->GetVideoState(), 13);
+        f.player->OnFunctionPlayResult(AlarmRecordPlayer::kPlayId, 4);
+        QCOMPARE(dialog->GetVideoState(), 12);
+        f.player->OnFunctionPlayResult(AlarmRecordPlayer::kPlayId, 12);
+        QCOMPARE(dialog->GetVideoState(), 17);
+        f.player->OnFunctionPlayFinished(AlarmRecordPlayer::kPlayId);
+        QCOMPARE(dialog->GetVideoState(), 15);
+        // Replay starts the same record again from its start.
+        emit dialog->SignalReplayVideo();
+        QCOMPARE(f.Video().CallCount("StartCloudPlayBack"), 2);
+    }
+};
+
+QTEST_MAIN(AlarmRecordPlayerTest)
+#include "AlarmRecordPlayerTest.moc"
