@@ -107,7 +107,9 @@ fi
 
 # Headless: a private X server and the program on it, worked by VeskProDriver (the program's
 # own start-up with its widgets driven by object name): it signs in on the demo account, waits
-# for the main window and saves screenshots of both windows. More steps can be added to STEPS.
+# for the main window, opens the monitor, double-clicks the first channel of the live tree and
+# waits for its first picture, and saves screenshots of the windows and of the playing cell.
+# More steps can be added to STEPS.
 Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$RUN_DIR/xvfb.display" >"$RUN_DIR/xvfb.log" 2>&1 &
 PIDS+=($!)
 for _ in $(seq 1 100); do
@@ -132,7 +134,8 @@ PY
 )
 SHOTS="$ROOT/build/run-shots/$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$SHOTS"
-STEPS="sign-in-window,shot:sign-in,sign-in,main-window,tiles,shot:main-window,quit"
+STEPS="sign-in-window,shot:sign-in,sign-in,main-window,tiles,shot:main-window,monitor,play-first-channel"
+STEPS="$STEPS,cell-shot:playing-cell,shot:monitor-playing,quit"
 if ! "$BIN/VeskProDriver" --drive="$STEPS" --account="$DEMO_ACCOUNT" --password-file="$RUN_DIR/demo-password" \
        --shots="$SHOTS" >"$RUN_DIR/driver.out" 2>"$RUN_DIR/driver.err"; then
   cat "$RUN_DIR/driver.out" "$RUN_DIR/driver.err" >&2

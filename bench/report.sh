@@ -39,6 +39,7 @@ programs=(vtl_msgbus_bench logic_core_bench tamrix_bench tamrix_devcloud_bench d
           alarm_list_bench)
 programs+=(file_list_page_bench)
 programs+=(playback_seek_bench)
+programs+=(client_live_view_bench)
 
 mkdir -p "$logs"
 if [[ $build -eq 1 ]]; then
@@ -80,9 +81,10 @@ run() {
   if [[ "$name" == devicemanager_load_bench || "$name" == device_tree_fill_bench ]]; then
     seconds="$load_limit"  # the tree takes at most 1,000 inserts a second: 100 s and more
   fi
-  if [[ "$name" == video_grid_bench ]]; then
-    # A real X server of 3840 x 2160 for 25 cells of 640 x 360; the run takes its minutes.
-    seconds=$(awk -v m="$video_minutes" 'BEGIN { printf "%d", m * 60 + 120 }')
+  if [[ "$name" == video_grid_bench || "$name" == client_live_view_bench ]]; then
+    # A real X server of 3840 x 2160 for 25 cells of 640 x 360; the run takes its minutes (the
+    # live view then runs ffmpeg for one more minute).
+    seconds=$(awk -v m="$video_minutes" 'BEGIN { printf "%d", m * 60 + 300 }')
     launcher=(xvfb-run -a -s "-screen 0 3840x2160x24" env QT_QPA_PLATFORM=xcb)
   fi
   if [[ ! -x "$bin/$name" ]]; then
@@ -124,6 +126,7 @@ run video_grid_bench --minutes "$video_minutes"
 run file_list_page_bench 10
 run playback_seek_bench 10
 run alarm_list_bench 10000
+run client_live_view_bench --minutes "$video_minutes" --opens 20
 
 # value NAME SED-EXPRESSION [N]: the number the expression extracts from the Nth matching
 # line (default the first) of NAME's log, or the program's state when it did not run or
@@ -269,6 +272,14 @@ row "Video grid, resident memory growth from minute 1 to the end" \
     "$(value video_grid_bench "s/^resident memory growth after minute 1: \(-\{0,1\}[0-9][0-9.]*\).*/\1/p")" "MiB" "<= 2 MB"
 row "File list, channel chosen to its page of 50 tiles with decrypted thumbnails, median of 10" \
     "$(value file_list_page_bench "s/^channel to 50 drawn tiles, median ms: $num.*/\1/p")" "ms" "<= 1,000 ms"
+row "Live view, double-click to first picture painted, median of 20 sub-stream opens (Xvfb, loopback)" \
+    "$(value client_live_view_bench "s/^double-click to first picture painted median ms: $num.*/\1/p")" "ms" "<= 150 ms"
+row "Live view, CPU of 25 channels in a 25-split against ffmpeg decoding and scaling them" \
+    "$(value client_live_view_bench "s/^cpu ratio program\/ffmpeg: $num.*/\1/p")" "" "<= 1.25"
+row "Live view, peak memory per stream, 25 channels" \
+    "$(value client_live_view_bench "s/^peak memory per stream MB: $num.*/\1/p")" "MB" "<= 20 MB"
+row "Live view, resident memory growth per stream from minute 1 to the end" \
+    "$(value client_live_view_bench "s/^memory growth per stream after minute [0-9.]* MB: \(-\{0,1\}[0-9][0-9.]*\).*/\1/p")" "MB" "<= 0.5 MB"
 
 fw=8 mw=8 aw=3
 for r in "${rows[@]}"; do

@@ -5,6 +5,7 @@
 #include <QCompleter>
 #include <QDateTime>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -24,6 +25,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "Common/AppClock.h"
 #include "Common/DesktopServices.h"
@@ -58,6 +60,14 @@ QPushButton* Button(QWidget* parent, const char* name, int w, int h)
     b->setFixedSize(w, h);
     b->setCursor(Qt::PointingHandCursor);
     return b;
+}
+
+// A link button at least `minWidth` wide and as wide as its text (longer translations).
+void FitLinkToText(QPushButton* button, int minWidth)
+{
+    button->ensurePolished();
+    const int text = button->fontMetrics().horizontalAdvance(button->text()) + 4;
+    button->setFixedWidth(std::max(minWidth, text));
 }
 
 QWidget* Row(QWidget* parent, const char* name, int height, int spacing, const QMargins& margins, QHBoxLayout** out)
@@ -335,6 +345,8 @@ void LoginDlg::InitUI()
     m_pBtnForgetPwd->setText(tr("Forget Password"));
     m_pBtnLogin->setText(tr("Login"));
     m_pBtnRegister->setText(tr("New User Register"));
+    FitLinkToText(m_pBtnForgetPwd, 64);
+    FitLinkToText(m_pBtnRegister, 60);
     m_pLabLoging->setText(tr("Loging"));
     m_pBtnCancelLogin->setText(tr("Cancel Login"));
     m_pLabPromptIcon->setPixmap(QPixmap(QStringLiteral("./Skin/theme1/login/addcompany_login.png")));

@@ -1,13 +1,17 @@
 #include "ProgramDriver.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -16,16 +20,23 @@
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
+#include <cstdlib>
 
 #include "Common/DeviceListPanel/DeviceListPanel.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
+#include "Common/QCommon.h"
 #include "MainFrame/MainFrame.h"
 #include "MainFrame/OperatePlatform/AppListView.h"
 #include "MainFrame/OperatePlatform/ModuleItem.h"
 #include "MainFrame/OperatePlatform/OperatePlatform.h"
 #include "Monitor/Monitor.h"
+#include "Monitor/RealMonitor/RealMonitor.h"
+#include "VideoWindow/QPlayWndVideoDraw.h"
+#include "VideoWindow/QSinglePlayMnger.h"
+#include "VideoWindow/QVideoWindow.h"
+#include "VideoWindow/QWndManager.h"
 
 namespace {
 
@@ -56,6 +67,57 @@ QStringList Departments(const QAbstractItemModel* model)
     return names;
 }
 
+// Whether a channel row plays at a double-click without asking a person: online with the live
+// right, its stream neither under a key of the user's nor under the device's password.
+bool PlaysWithoutPrompt(const QModelIndex& row)
+{
+    const int64_t id = row.data(RoleId).toLongLong();
+    return row.data(RoleOnlineReal).toInt() > 0 && !QCommon::IsSupportTCM(id) &&
+           !QCommon::IsDeviceEncryptMode(row.data(RoleSerial).toString());
+}
+
+// The first channel row, depth first, that plays without a prompt.
+QModelIndex FirstPlayableChannel(const QAbstractItemModel* model, const QModelIndex& parent = {})
+{
+    for (int row = 0; model && row < model->rowCount(parent); ++row) {
+        const QModelIndex at = model->index(row, 0, parent);
+        if (at.data(RoleNodeType).toInt() == NodeChannel) {
+            if (PlaysWithoutPrompt(at))
+                return at;
+            continue;
+        }
+        const QModelIndex below = FirstPlayableChannel(model, at);
+        if (below.isValid())
+            return below;
+    }
+    return {};
+}
+
+// Share of sampled pixels clearly away from grey: a cell still showing its grey state picture
+// has almost none, a camera picture many.
+double ColouredShare(const QImage& picture)
+{
+    int coloured = 0;
+    int total = 0;
+    for (int y = 0; y < picture.height(); y += 4) {
+        for (int x = 0; x < picture.width(); x += 4) {
+            const QColor c = picture.pixelColor(x, y);
+            ++total;
+            if (std::abs(c.red() - c.green()) > 12 || std::abs(c.green() - c.blue()) > 12 ||
+                std::abs(c.red() - 128) > 40)
+                ++coloured;
+        }
+    }
+    return total ? double(coloured) / total : 0.0;
+}
+
+void SendMouse(QWidget* target, QEvent::Type type, const QPoint& at)
+{
+    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
 }  // namespace
 
 ProgramDriver::ProgramDriver(Options options, QObject* parent) : QObject(parent), m_options(std::move(options))
@@ -70,6 +132,8 @@ ProgramDriver::ProgramDriver(Options options, QObject* parent) : QObject(parent)
     AddStep("main-window", [this](const QString&, QString* why) { return MainWindow(why); });
     AddStep("tiles", [this](const QString&, QString* why) { return Tiles(why); });
     AddStep("monitor", [this](const QString&, QString* why) { return Monitor(why); });
+    AddStep("play-first-channel", [this](const QString&, QString* why) { return PlayFirstChannel(why); });
+    AddStep("cell-shot", [this](const QString& name, QString* why) { return CellShot(name, why); });
     AddStep("shot", [this](const QString& name, QString* why) { return Shot(name, why); });
     AddStep("quit", [this](const QString&, QString* why) { return Quit(why); });
 }
@@ -95,7 +159,7 @@ bool ProgramDriver::Parse(const QString& script, std::vector<Step>* steps, QStri
             *error = QStringLiteral("unknown step \"%1\"").arg(step.name);
             return false;
         }
-        if (step.name == QLatin1String("shot") &&
+        if ((step.name == QLatin1String("shot") || step.name == QLatin1String("cell-shot")) &&
             (step.argument.isEmpty() || step.argument.contains(QLatin1Char('/')) || step.argument.startsWith('.'))) {
             *error = QStringLiteral("a shot needs a plain file name: \"%1\"").arg(item);
             return false;
@@ -298,10 +362,6 @@ ProgramDriver::Outcome ProgramDriver::Shot(const QString& name, QString* why)
         window = ShownWindow(QStringLiteral("LoginDlg"));
     if (!window)
         return Outcome::kWait;
-    if (m_options.shotsFolder.isEmpty()) {
-        *why = QStringLiteral("no shots folder given");
-        return Outcome::kFail;
-    }
     const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
     if (!offscreen && (!window->windowHandle() || !window->windowHandle()->isExposed()))
         return Outcome::kWait;
@@ -316,16 +376,120 @@ ProgramDriver::Outcome ProgramDriver::Shot(const QString& name, QString* why)
         *why = QStringLiteral("the window gave no picture");
         return Outcome::kFail;
     }
+    return SavePicture(picture, name, why) ? Outcome::kDone : Outcome::kFail;
+}
+
+bool ProgramDriver::SavePicture(const QPixmap& picture, const QString& name, QString* why) const
+{
+    if (m_options.shotsFolder.isEmpty()) {
+        *why = QStringLiteral("no shots folder given");
+        return false;
+    }
     if (!QDir().mkpath(m_options.shotsFolder)) {
         *why = QStringLiteral("cannot make %1").arg(m_options.shotsFolder);
-        return Outcome::kFail;
+        return false;
     }
     const QString path = QDir(m_options.shotsFolder).filePath(name + QStringLiteral(".png"));
     if (!picture.save(path, "PNG")) {
         *why = QStringLiteral("cannot write %1").arg(path);
-        return Outcome::kFail;
+        return false;
     }
     Say(QStringLiteral("saved %1 (%2 x %3)").arg(path).arg(picture.width()).arg(picture.height()));
+    return true;
+}
+
+RealMonitor* ProgramDriver::LivePage()
+{
+    auto* window = qobject_cast<MainFrame*>(ShownWindow(QStringLiteral("MainFrame")));
+    if (!window || !window->MonitorPage())
+        return nullptr;
+    return dynamic_cast<RealMonitor*>(window->MonitorPage()->GetRealMonitor());
+}
+
+QImage ProgramDriver::PlayingCellPicture() const
+{
+    RealMonitor* page = LivePage();
+    QSinglePlayMnger* cell = page ? page->VideoWindow()->Manager()->Cell(m_playingWindow) : nullptr;
+    QWidget* surface = cell ? cell->GetDrawWnd() : nullptr;
+    if (!surface || !surface->isVisible())
+        return QImage();
+    // On a display the screen's pixels where the cell is; offscreen the cell paints itself.
+    QWidget* window = surface->window();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen") && window->windowHandle() &&
+        window->windowHandle()->isExposed() && window->screen()) {
+        const QPoint at = surface->mapTo(window, QPoint(0, 0));
+        const QPixmap screen =
+            window->screen()->grabWindow(window->winId(), at.x(), at.y(), surface->width(), surface->height());
+        if (!screen.isNull())
+            return screen.toImage();
+    }
+    return surface->grab().toImage();
+}
+
+ProgramDriver::Outcome ProgramDriver::PlayFirstChannel(QString* why)
+{
+    RealMonitor* page = LivePage();
+    if (!page || !page->isVisible())
+        return Outcome::kWait;
+    QVideoWindow* video = page->VideoWindow();
+    if (m_playingWindow < 0) {
+        QAbstractItemView* tree = nullptr;
+        for (DeviceListPanel* panel : page->findChildren<DeviceListPanel*>()) {
+            if (panel->isVisible())
+                tree = panel->MainTree()->View();
+        }
+        if (!tree)
+            return Outcome::kWait;
+        const QModelIndex row = FirstPlayableChannel(tree->model());
+        if (!row.isValid()) {
+            *why = QStringLiteral("the live tree has no channel that can play");
+            return Outcome::kFail;
+        }
+        tree->scrollTo(row);
+        const QRect rect = tree->visualRect(row);
+        if (!rect.isValid() || !tree->viewport()->rect().contains(rect.center()))
+            return Outcome::kWait;
+        // The tree plays the row under the pointer, so the pointer goes there first.
+        const QPoint at = rect.center();
+        QCursor::setPos(tree->viewport()->mapToGlobal(at));
+        m_playingWindow = video->GetSelectedWnd();
+        m_playingChannel = row.data(RoleName).toString();
+        m_doubleClickedAt = m_clock.elapsed();
+        QWidget* viewport = tree->viewport();
+        SendMouse(viewport, QEvent::MouseButtonPress, at);
+        SendMouse(viewport, QEvent::MouseButtonRelease, at);
+        SendMouse(viewport, QEvent::MouseButtonDblClick, at);
+        SendMouse(viewport, QEvent::MouseButtonRelease, at);
+        return Outcome::kWait;
+    }
+    const int state = video->GetVideoState(m_playingWindow);
+    if (state == 4 || state == 12 || state == 13 || state == 14 || state == 17) {
+        *why = QStringLiteral("%1 did not play (cell state %2)").arg(m_playingChannel).arg(state);
+        return Outcome::kFail;
+    }
+    if (state != 1 || ColouredShare(PlayingCellPicture()) < 0.2)
+        return Outcome::kWait;
+    Say(QStringLiteral("playing %1 in window %2, first picture after ms: %3")
+            .arg(m_playingChannel)
+            .arg(m_playingWindow)
+            .arg(m_clock.elapsed() - m_doubleClickedAt));
+    return Outcome::kDone;
+}
+
+ProgramDriver::Outcome ProgramDriver::CellShot(const QString& name, QString* why)
+{
+    if (m_playingWindow < 0) {
+        *why = QStringLiteral("no cell plays (play-first-channel first)");
+        return Outcome::kFail;
+    }
+    const QImage picture = PlayingCellPicture();
+    if (picture.isNull() || ColouredShare(picture) < 0.2)
+        return Outcome::kWait;
+    if (!m_lastCellShot.isNull() && picture == m_lastCellShot)
+        return Outcome::kWait;
+    if (!SavePicture(QPixmap::fromImage(picture), name, why))
+        return Outcome::kFail;
+    m_lastCellShot = picture;
     return Outcome::kDone;
 }
 

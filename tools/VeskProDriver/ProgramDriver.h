@@ -12,6 +12,14 @@
 //   tiles            wait until the workbench lists its applications
 //   monitor          open the monitor tab from its tile and wait until its trees are loaded;
 //                    prints the departments of the live tree
+//   play-first-channel
+//                    double-click the first channel of the live tree that plays without a
+//                    prompt: online with the live right, no key or device password asked
+//                    (the pointer moved over its row first, as a person's hand), and
+//                    wait until the cell it opens in shows its first picture; prints the
+//                    channel's name and the milliseconds from the double-click
+//   cell-shot:NAME   save the playing cell as NAME.png; a later cell shot waits for a picture
+//                    that differs from the one before (moving video)
 //   shot:NAME        save the frontmost program window as NAME.png in the shots folder
 //   quit             close the program as the title bar's close does (signs out first)
 // More steps are added with AddStep (a step is asked again every 20 ms until it is done, fails
@@ -20,6 +28,7 @@
 // Every step prints one line on stdout: "driver: <step> done" or "driver: <step> failed: why";
 // a failure ends the program (the event loop leaves with 3). GUI thread only.
 #include <QElapsedTimer>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,8 +37,10 @@
 #include <map>
 #include <vector>
 
+class QPixmap;
 class QTimer;
 class QWidget;
+class RealMonitor;
 
 class ProgramDriver : public QObject {
     Q_OBJECT
@@ -79,7 +90,14 @@ private:
     Outcome MainWindow(QString* why);
     Outcome Tiles(QString* why);
     Outcome Monitor(QString* why);
+    Outcome PlayFirstChannel(QString* why);
+    Outcome CellShot(const QString& name, QString* why);
     Outcome Shot(const QString& name, QString* why);
+    bool SavePicture(const QPixmap& picture, const QString& name, QString* why) const;
+    // The live page of the shown main window; null before the monitor page is there.
+    static RealMonitor* LivePage();
+    // What a person sees of the playing cell now (the screen's pixels on a display).
+    QImage PlayingCellPicture() const;
     Outcome Quit(QString* why);
 
     Options m_options;
@@ -89,6 +107,10 @@ private:
     bool m_failed = false;
     bool m_started = false;
     bool m_monitorClicked = false;
+    int m_playingWindow = -1;   // the cell play-first-channel opened
+    qint64 m_doubleClickedAt = -1;
+    QString m_playingChannel;
+    QImage m_lastCellShot;  // the picture of the last cell shot
     QElapsedTimer m_stepClock;
     QElapsedTimer m_clock;  // runs from construction
     qint64 m_clickedAt = -1;

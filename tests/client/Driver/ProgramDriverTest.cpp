@@ -3,18 +3,24 @@
 // the demo account signs in through the sign-in window with "Auto Login" ticked, the main
 // window comes up with the demo tiles, the monitor tab's live tree lists the demo departments,
 // the screenshots of the sign-in window, the main window and the monitor tab are written and
-// show the windows, and the close signs out at devcloud. A second start then signs in by
-// itself, without anyone touching the sign-in window.
+// show the windows as the program's style sheet draws them, and the close signs out at devcloud. A second start then signs in by
+// itself, without anyone touching the sign-in window. A third double-clicks the first channel
+// of the live tree: its cell shows moving video (two pictures of the cell, not grey, differ).
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QSet>
+#include <QSettings>
 #include <QTest>
+#include <cstdlib>
 #include <memory>
 
 #include "CloudWithBroker.h"
+#include "PictureChecks.h"
 #include "SettingsSandbox.h"
 
 namespace {
@@ -45,13 +51,31 @@ class ProgramDriverTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_pushed = std::make_unique<CloudWithBroker>(devcloudtest::DevCloudFixture::SignInArgs());
+        m_pushed = std::make_unique<CloudWithBroker>(devcloudtest::DevCloudFixture::SignInArgs(),
+                                                     devcloudtest::DevCloudFixture::Media::kOn);
         QVERIFY2(m_pushed->Started(), m_pushed->Error());
         m_cloud = &m_pushed->Cloud();
 
         m_sandbox = std::make_unique<SettingsSandbox>();
-        m_sandbox->WritePublicFile("Settings.ini", QByteArray("[Domain]\nServerAddress=127.0.0.1\nServerPort=") +
-                                                       QByteArray::number(m_cloud->HttpPort()) + "\nHttps=0\n");
+        // The program's own settings (its style sheet, its languages) in the English edition,
+        // pointed at devcloud: what a person starting the program sees.
+        QDir().mkpath(m_sandbox->PublicDir());
+        const QString settings = m_sandbox->PublicDir() + "/Settings.ini";
+        QVERIFY(QFile::copy(QFileInfo(QStringLiteral(VESK_DRIVER)).absolutePath() + "/Settings.ini", settings));
+        QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner);
+        {
+            QSettings ini(settings, QSettings::IniFormat);
+            ini.setIniCodec("UTF-8");
+            ini.setValue("Language/CurrentLanguage", 2);
+            ini.setValue("Native/Native", 1);
+            ini.setValue("Domain/ServerAddress", "127.0.0.1");
+            ini.setValue("Domain/ServerPort", m_cloud->HttpPort());
+            ini.setValue("Domain/Https", 0);
+            ini.setValue("Domain/ApiPrefix", "http://");
+            ini.setValue("Domain/ApiName", "127.0.0.1:" + QString::number(m_cloud->HttpPort()));
+            ini.sync();
+            QCOMPARE(ini.status(), QSettings::NoError);
+        }
         m_passwordFile = m_pushed->FilePath(QStringLiteral("password"));
         WritePrivate(m_passwordFile, QByteArray::fromStdString(m_cloud->DemoPassword()));
         // Kept after the test, for a person to look at.
@@ -93,6 +117,18 @@ private Q_SLOTS:
                 QVERIFY2(picture.width() >= 1000 && picture.height() >= 600, shot.name);
             QVERIFY2(Colours(picture) > 20, shot.name);
         }
+        // The sign-in card is white below its band picture (the form's rows, links and button),
+        // and the monitor's bar at the left shows its pictures, the live view's in the primary
+        // colour, rather than bare radio buttons.
+        const QImage signIn(m_shots + "/sign-in.png");
+        const double white =
+            Share(signIn, QRect(20, 270, 280, 140), [](const QColor& c) { return c == QColor(Qt::white); });
+        QVERIFY2(white > 0.6, qPrintable(QString::number(white)));
+        const QImage monitor(m_shots + "/monitor.png");
+        const double primary = Share(monitor, QRect(0, 100, 70, monitor.height() - 100),
+                                     [](const QColor& c) { return c.blue() > 200 && c.red() < 100; });
+        QVERIFY2(primary > 0.001, qPrintable(QString::number(primary)));
+
         QStringList operations;
         for (const devcloudtest::DevCloudCall& call : m_cloud->Journal())
             operations << QString::fromStdString(call.operation);
@@ -114,7 +150,43 @@ private Q_SLOTS:
         QCOMPARE(signIns, 1);
     }
 
+    // Signed in by itself again: the first channel of the live tree plays in its cell.
+    void theFirstChannelPlaysMovingVideo()
+    {
+        const Run run = Drive({"--drive=main-window,monitor,play-first-channel,cell-shot:playing-cell,"
+                               "cell-shot:playing-cell-later,shot:monitor-playing,quit",
+                               "--shots=" + m_shots});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY2(run.out.contains("driver: playing Lobby entrance in window 0, first picture after ms: "),
+                 qPrintable(run.out));
+        const QImage first(m_shots + "/playing-cell.png");
+        const QImage later(m_shots + "/playing-cell-later.png");
+        QVERIFY(!first.isNull() && !later.isNull());
+        QCOMPARE(first.size(), later.size());
+        QVERIFY(first.width() >= 200 && first.height() >= 100);
+        QVERIFY2(ColouredShare(first) > 0.2 && ColouredShare(later) > 0.2, "the cell is grey");
+        QVERIFY(first != later);
+        const QImage window(m_shots + "/monitor-playing.png");
+        QVERIFY(window.width() >= 1000 && window.height() >= 600);
+    }
+
 private:
+    // Share of the pixels of `area` for which `test` holds.
+    template <typename Test>
+    static double Share(const QImage& picture, const QRect& area, Test test)
+    {
+        int hits = 0;
+        int total = 0;
+        const QRect inside = area & picture.rect();
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                ++total;
+                hits += test(picture.pixelColor(x, y)) ? 1 : 0;
+            }
+        }
+        return total ? double(hits) / total : 0.0;
+    }
+
     static void WritePrivate(const QString& path, const QByteArray& line)
     {
         QFile file(path);

@@ -1,18 +1,23 @@
 // The live view of the whole program over the real logic library against devcloud and its
 // media server, offscreen: the demo account signs in, the monitor tile opens the live view with
 // the organisation's tree, and channels double-clicked in the tree play: pictures that are not
-// grey and change; a custom-key channel asks for its key (a wrong one is refused again, the
-// right one plays and is remembered); an offline channel shows its last offline time; capture,
-// recording, sound and talk work on the playing window; a stream the server drops shows
-// "click refresh" and comes back by the automatic re-open; with the test mode on, the player's
-// IVS mock flashes window 0's PTZ marks; holding the PTZ pad moves the camera in steps (devcloud's
+// grey and change, over one sub-stream session at the server; a custom-key channel asks for its
+// key (a wrong one is refused again, the right one plays and is remembered); a device-password
+// channel asks for the device's password (a wrong one asks again, the right one plays) and the
+// password check of the device answers right and wrong; an offline channel shows its last
+// offline time; capture, recording, sound and talk work on the playing window, the server
+// counting the talk's bytes; a stream the server drops shows "click refresh" and comes back by
+// the automatic re-open, on a clock the test moves; with the test mode on, the player's IVS
+// mock flashes window 0's PTZ marks; holding the PTZ pad moves the camera in steps (devcloud's
 // journal); closing the window ends its stream at the server; a tour shows the organisation's
 // online channels in turn.
 //
 // The steps run in order on one session: the library object cannot come back after
 // UnInstance, so the slots share the cloud, the settings and the window.
 #include <QAbstractItemView>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -21,6 +26,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QCursor>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -30,6 +37,8 @@
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
 #include "DevCloudFixture.h"
+#include "ManualClock.h"
+#include "PictureChecks.h"
 #include "MainFrame/OperatePlatform/AppListView.h"
 #include "MainFrame/OperatePlatform/ModuleItem.h"
 #include "MainFrame/OperatePlatform/OperatePlatform.h"
@@ -40,6 +49,7 @@
 #include "Monitor/RealMonitor/PTZBtns.h"
 #include "Monitor/RealMonitor/RealMonitor.h"
 #include "Monitor/RealMonitor/RealPlayFunction.h"
+#include "Monitor/RealMonitor/RtspPasswordVerifyDlg.h"
 #include "Monitor/RealMonitor/UnlockVideoDlg.h"
 #include "VideoWindow/QPlayWndVideoDraw.h"
 #include "VideoWindow/VideoBar.h"
@@ -54,6 +64,44 @@ using namespace login_test;
 namespace {
 
 constexpr int kWaitMs = 30000;
+
+// A camera of the demo organisation that asks for its device password before it streams.
+const char kVaultSerial[] = "DEMO00000009";
+const char kVaultChannel[] = "Vault door";
+
+// The demo fixture with the device-password camera added to the demo organisation; the path
+// of the written file, empty on failure.
+QString WriteFixtureWithVault(const QString& folder)
+{
+    QFile demo(QString::fromStdString(devcloudtest::DevCloudFixture::DemoFixtureFile()));
+    if (!demo.open(QIODevice::ReadOnly))
+        return QString();
+    QJsonObject root = QJsonDocument::fromJson(demo.readAll()).object();
+    QJsonArray devices = root.value(QStringLiteral("devices")).toArray();
+    devices.append(QJsonObject{{"corpId", "corp-demo"},
+                               {"deviceId", kVaultSerial},
+                               {"deviceName", "Vault camera"},
+                               {"catalog", "IPC"},
+                               {"deviceAbility", "TCM"},
+                               {"encryptMode", "default"},
+                               {"status", "online"}});
+    root.insert(QStringLiteral("devices"), devices);
+    QJsonArray channels = root.value(QStringLiteral("channels")).toArray();
+    channels.append(QJsonObject{{"id", "c-0909"},
+                                {"deviceId", kVaultSerial},
+                                {"channelId", 1},
+                                {"channelName", kVaultChannel},
+                                {"channelAbility", "Real"},
+                                {"status", "online"},
+                                {"deptId", "d-lobby"},
+                                {"rights", "Real"}});
+    root.insert(QStringLiteral("channels"), channels);
+    QFile out(folder + QStringLiteral("/demo-with-vault.json"));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write(QJsonDocument(root).toJson()) <= 0)
+        return QString();
+    return out.fileName();
+}
 
 // The program's own monitor pages, but the device-configuration page stood in for.
 class ProgramPages : public MonitorPageFactory {
@@ -81,25 +129,6 @@ QModelIndex FindChannel(const QAbstractItemModel& model, const QString& name, co
     return {};
 }
 
-// Share of pixels that differ clearly from mid grey, and a cheap fingerprint of the picture.
-double ColouredShare(const QImage& image)
-{
-    if (image.isNull())
-        return 0.0;
-    int coloured = 0;
-    int total = 0;
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4) {
-            const QColor c = image.pixelColor(x, y);
-            ++total;
-            if (std::abs(c.red() - c.green()) > 12 || std::abs(c.green() - c.blue()) > 12 ||
-                std::abs(c.red() - 128) > 40)
-                ++coloured;
-        }
-    }
-    return total ? double(coloured) / total : 0.0;
-}
-
 }  // namespace
 
 class LiveViewDevCloudTest : public QObject {
@@ -108,8 +137,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-        m_cloud = std::make_unique<devcloudtest::DevCloudFixture>(devcloudtest::DevCloudFixture::SignInArgs(),
-                                                                  devcloudtest::DevCloudFixture::Media::kOn);
+        QVERIFY(m_fixtureDir.isValid());
+        const QString fixture = WriteFixtureWithVault(m_fixtureDir.path());
+        QVERIFY(!fixture.isEmpty());
+        std::vector<std::string> args = devcloudtest::DevCloudFixture::SignInArgs();
+        args.insert(args.end(), {"--fixture", fixture.toStdString()});
+        m_cloud = std::make_unique<devcloudtest::DevCloudFixture>(args, devcloudtest::DevCloudFixture::Media::kOn);
         QVERIFY2(m_cloud->Started(), m_cloud->StartError().c_str());
         m_sandbox = std::make_unique<SettingsSandbox>();
         QDir().mkpath(m_sandbox->PublicDir());
@@ -117,6 +150,16 @@ private Q_SLOTS:
                                                        QByteArray::number(m_cloud->HttpPort()) +
                                                        "\nHttps=0\n[Function]\nTestVersion=1\n");
         SettingsSandbox::ReloadSettings();
+        // The test mode is on as the program has it: from its settings, and the player then
+        // feeds the first line of this file in the working folder (the program folder, where
+        // the settings object moves the program) to the IVS reports of play 0 every 10 s: a
+        // pan limit at the left edge.
+        QVERIFY(QSystem::Instance()->TestVersion);
+        QCOMPARE(QDir::current().absolutePath(), QDir(QSystem::ProgramFolder()).absolutePath());
+        QFile mock(QStringLiteral("mock_ivs.txt"));
+        QVERIFY(mock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(mock.write("{\"Ptz\":{\"PtzLimitStatus\":[1,0]}}\n") > 0);
+        mock.close();
         ResetClientApp();
         m_previousId = DesktopServices::Install(&m_machine);
         m_previousPages = MonitorPageFactory::Install(&m_pages);
@@ -139,6 +182,7 @@ private Q_SLOTS:
         desktop::WindowStacking::Install(m_previousStacking);
         MonitorPageFactory::Install(m_previousPages);
         DesktopServices::Install(m_previousId);
+        QFile::remove(QSystem::ProgramFolder() + QStringLiteral("/mock_ivs.txt"));
         m_sandbox.reset();
         m_cloud.reset();
     }
@@ -183,12 +227,15 @@ private Q_SLOTS:
         m_page->Engine()->GetWndInfo(0, &info);
         QCOMPARE(info.iStreamType, 1);
         QCOMPARE(info.iPlayState, -1);
+        // One session at the server, of the sub stream.
+        const std::vector<devcloudtest::DevCloudLiveSession> sessions = m_cloud->LiveSessions();
+        QCOMPARE(int(sessions.size()), 1);
+        QCOMPARE(sessions[0].serial, std::string("DEMO00000001"));
+        QCOMPARE(sessions[0].channel, 1);
+        QCOMPARE(sessions[0].stream, std::string("sub"));
 
         // The player draws into the cell: pictures that are not grey and that change.
-        QWidget* surface = Grid()->Cell(0)->GetDrawWnd();
-        QImage first;
-        QTRY_VERIFY_WITH_TIMEOUT(ColouredShare(first = surface->grab().toImage()) > 0.2, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(surface->grab().toImage() != first, kWaitMs);
+        VerifyMovingVideo(0);
     }
 
     void anOfflineChannelShowsItsLastOfflineTime()
@@ -226,6 +273,63 @@ private Q_SLOTS:
         QCOMPARE(m_prompts->Unexpected(), QStringList());
     }
 
+    void aDevicePasswordChannelAsksForThePassword()
+    {
+        QVERIFY(m_page);
+        const QString right = QString::fromStdString(devcloudtest::DevCloudFixture::DemoDevicePassword());
+        m_page->VideoWindow()->SetSelectedWnd(2);
+        DoubleClick(QString::fromLatin1(kVaultChannel));
+        QTRY_COMPARE_WITH_TIMEOUT(State(2), 14, kWaitMs);
+
+        // A wrong password is refused by the camera: the window asks again.
+        AnswerDevicePassword(QStringLiteral("not-the-password"));
+        m_page->VideoWindow()->Manager()->SignalVideoEvent(2, 14);
+        QCOMPARE(m_prompts->Pending(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(State(2), 14, kWaitMs);
+
+        AnswerDevicePassword(right);
+        m_page->VideoWindow()->Manager()->SignalVideoEvent(2, 14);
+        QCOMPARE(m_prompts->Pending(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(State(2), 1, kWaitMs);
+        QCOMPARE(m_prompts->Unexpected(), QStringList());
+    }
+
+    // The prompt that checks the password with the device before it accepts.
+    void theDevicePasswordCheckAnswersWrongAndRight()
+    {
+        QVERIFY(m_page);
+        RtspPasswordVerifyDlg* dialog = m_page->PasswordDialog();
+        dialog->SetDevice(QString::fromLatin1(kVaultSerial), 1, false);
+        dialog->Reset();
+        const QString right = QString::fromStdString(devcloudtest::DevCloudFixture::DemoDevicePassword());
+        QVERIFY(m_cloud->ClearJournal());
+        QString wrongTip;
+        m_prompts->ExpectExec(dialog->objectName(), QDialog::Accepted, [&](QDialog*) {
+            dialog->PasswordEdit()->setText(QStringLiteral("wrong-password"));
+            dialog->OkButton()->click();
+            (void)QTest::qWaitFor([dialog] { return !dialog->IsWaiting(); }, kWaitMs);
+            wrongTip = dialog->ErrorTip()->text();
+            dialog->PasswordEdit()->setText(right);
+            dialog->OkButton()->click();
+            (void)QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, kWaitMs);
+        });
+        QCOMPARE(dialog->ExecOnScreen(-1), int(QDialog::Accepted));
+        QCOMPARE(wrongTip, QStringLiteral("Please input right device password!"));
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(dialog->GetPassword(), right);
+        // The device's check at the cloud: refused once (10423), then passed (the journal may
+        // lag the answers a little).
+        auto checks = [this] {
+            QList<int> codes;
+            for (const devcloudtest::DevCloudCall& call : m_cloud->Journal()) {
+                if (call.operation == "DeviceOperating")
+                    codes << call.code;
+            }
+            return codes;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(checks(), (QList<int>{10423, 10000}), kWaitMs);
+    }
+
     void captureRecordSoundAndTalkOnThePlayingWindow()
     {
         QVERIFY(m_page);
@@ -249,12 +353,15 @@ private Q_SLOTS:
         const QString records = QSystem::Instance()->strCurRecPath;
         Invoke("OnRecord", Q_ARG(bool, true), Q_ARG(int, -1));
         QVERIFY(Grid()->Bar(0)->IsRecording());
-        QTest::qWait(3000);
+        // Recorded until the file holds some pictures.
+        auto newestMovie = [records] {
+            const QFileInfoList mp4 = QDir(records).entryInfoList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Time);
+            return mp4.isEmpty() ? QString() : mp4.first().absoluteFilePath();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(newestMovie()).size() > 10000, kWaitMs);
         Invoke("OnRecord", Q_ARG(bool, false), Q_ARG(int, -1));
         QVERIFY(!Grid()->Bar(0)->IsRecording());
-        const QFileInfoList mp4 = QDir(records).entryInfoList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Time);
-        QVERIFY(!mp4.isEmpty());
-        QFile movie(mp4.first().absoluteFilePath());
+        QFile movie(newestMovie());
         QTRY_VERIFY_WITH_TIMEOUT(movie.size() > 10000, kWaitMs);
         QVERIFY(movie.open(QIODevice::ReadOnly));
         const QByteArray bytes = movie.readAll();
@@ -268,11 +375,60 @@ private Q_SLOTS:
         m_page->Engine()->GetWndInfo(0, &info);
         QCOMPARE(info.bAudioOpen, !audio);
 
+        long long talkBefore = -1;
+        m_cloud->LiveSessions(&talkBefore);
+        QVERIFY(talkBefore >= 0);
         Invoke("OnTalk", Q_ARG(bool, true), Q_ARG(int, -1));
         QTRY_VERIFY_WITH_TIMEOUT(m_popup.texts.contains(QStringLiteral("Success to open talk")), kWaitMs);
         QVERIFY(Grid()->Bar(0)->IsTalking());
+        // The talk sends sound: the server counts more bytes, and more again.
+        long long talked = -1;
+        QTRY_VERIFY_WITH_TIMEOUT((m_cloud->LiveSessions(&talked), talked > talkBefore), kWaitMs);
+        const long long firstCount = talked;
+        QTRY_VERIFY_WITH_TIMEOUT((m_cloud->LiveSessions(&talked), talked > firstCount), kWaitMs);
         Invoke("OnTalk", Q_ARG(bool, false), Q_ARG(int, -1));
         QVERIFY(!Grid()->Bar(0)->IsTalking());
+    }
+
+    void aDroppedStreamComesBackByTheAutomaticReopen()
+    {
+        QVERIFY(m_page);
+        QCOMPARE(State(0), 1);
+        ManualClock clock(QDateTime::currentMSecsSinceEpoch());
+        // The server ends the stream and refuses the next open: the first re-open, past 1 s,
+        // fails; the next one waits for 5 s after that failure and plays.
+        QCOMPARE(m_cloud->DropLive("DEMO00000001", 1, 1), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(State(0), 12, kWaitMs);
+        QVERIFY(m_page->IsRetryTimerActive());
+        QCOMPARE(RetriesLeft(0), 5);
+
+        clock.Advance(1000);
+        Invoke("OnRealRetryTimeOut");
+        QCOMPARE(RetriesLeft(0), 5);  // not yet
+        clock.Advance(1000);
+        Invoke("OnRealRetryTimeOut");
+        QCOMPARE(RetriesLeft(0), 4);  // re-opened, and refused
+        QTRY_COMPARE_WITH_TIMEOUT(State(0), 12, kWaitMs);
+
+        clock.Advance(5000);
+        Invoke("OnRealRetryTimeOut");
+        QCOMPARE(RetriesLeft(0), 4);
+        QCOMPARE(State(0), 12);
+        clock.Advance(1000);
+        Invoke("OnRealRetryTimeOut");
+        QTRY_COMPARE_WITH_TIMEOUT(State(0), 1, kWaitMs);
+        VerifyMovingVideo(0);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(RetriesLeft(0), 0);  // the first picture ends the re-opens
+    }
+
+    void testModeIvsFlashesThePtzMarks()
+    {
+        QVERIFY(m_page);
+        QCOMPARE(State(0), 1);
+        VideoPtzLimit* limit = Grid()->PtzLimit(0);
+        QTRY_VERIFY_WITH_TIMEOUT(limit->Horizontal() == 1 && limit->Vertical() == 0 && limit->IsFlashing(), kWaitMs);
     }
 
     // Holding the pad's up-right sector for five repeat periods moves the camera in steps: one
@@ -301,24 +457,33 @@ private Q_SLOTS:
     void closingEndsTheWindow()
     {
         QVERIFY(m_page);
+        auto lobbySessions = [this] {
+            int n = 0;
+            for (const devcloudtest::DevCloudLiveSession& s : m_cloud->LiveSessions())
+                n += s.serial == "DEMO00000001" ? 1 : 0;
+            return n;
+        };
+        QCOMPARE(lobbySessions(), 1);
         m_page->VideoWindow()->Manager()->SignalCloseVideo(0);
         QCOMPARE(State(0), 3);
         RealPlayWndInfo_t info;
         m_page->Engine()->GetWndInfo(0, &info);
         QCOMPARE(info.iPlayState, -4);
+        QTRY_COMPARE_WITH_TIMEOUT(lobbySessions(), 0, kWaitMs);
     }
 
-    // A tour at split 1 over the organisation: its four online channels in turn, then the first
+    // A tour at split 1 over the organisation: its online channels in turn, then the first
     // again; a reset stops it.
     void aTourShowsTheOnlineChannelsInTurn()
     {
         QVERIFY(m_page);
         Invoke("OnBeginTour", Q_ARG(int, 1), Q_ARG(int, 20));
         QVERIFY(m_page->IsTouring());
-        QCOMPARE(m_page->TourChannels().size(), 4);
+        const int count = m_page->TourChannels().size();
+        QVERIFY(count >= 4);
         QStringList names;
         QList<int> states;
-        for (int step = 0; step < 5; ++step) {
+        for (int step = 0; step <= count; ++step) {
             if (step > 0)
                 Invoke("OnTourTimeOut");
             RealPlayWndInfo_t info;
@@ -326,16 +491,15 @@ private Q_SLOTS:
             ZRLogic::ChannelInfo_t channel;
             QCOMPARE(theClientApp.m_pDeviceManager->GetChannelInfo(static_cast<int64_t>(info.iChannelId), &channel), 0);
             names << QString::fromStdString(channel.strChannelName);
-            QTRY_VERIFY_WITH_TIMEOUT(State(0) == 1 || State(0) == 13, kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(State(0) == 1 || State(0) == 13 || State(0) == 14, kWaitMs);
             states << State(0);
         }
         QCOMPARE(names.first(), names.last());
-        QStringList four = names.mid(0, 4);
-        four.sort();
-        QCOMPARE(four, QStringList({"Aisle 1", "Aisle 2", "Back door", "Lobby entrance"}));
-        // The recorder's channels play with the key remembered above, or wait for one.
-        for (int i = 0; i < 5; ++i)
-            QVERIFY(names[i] == "Lobby entrance" ? states[i] == 1 : (states[i] == 1 || states[i] == 13));
+        for (const char* name : {"Aisle 1", "Aisle 2", "Back door", "Lobby entrance"})
+            QVERIFY2(names.mid(0, count).contains(QString::fromLatin1(name)), name);
+        // The others play with the key or password given above, or wait for one.
+        for (int i = 0; i <= count; ++i)
+            QVERIFY(names[i] != "Lobby entrance" || states[i] == 1);
         m_page->ResetPage();
         QVERIFY(!m_page->IsTouring() && !m_page->IsTopMode());
     }
@@ -359,6 +523,20 @@ private:
     }
     QWndManager* Grid() const { return m_page->VideoWindow()->Manager(); }
     int State(int window) const { return m_page->VideoWindow()->GetVideoState(window); }
+    // The cell draws camera pictures: coloured, and changing.
+    void VerifyMovingVideo(int window)
+    {
+        QWidget* surface = Grid()->Cell(window)->GetDrawWnd();
+        QImage first;
+        QTRY_VERIFY_WITH_TIMEOUT(ColouredShare(first = surface->grab().toImage()) > 0.2, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->grab().toImage() != first, kWaitMs);
+    }
+    int RetriesLeft(int window) const
+    {
+        RealPlayWndInfo_t info;
+        m_page->Engine()->GetWndInfo(window, &info);
+        return info.iRealRetryTimes;
+    }
     QAbstractItemView* Tree() const { return m_page->LeftBar()->Panel()->MainTree()->View(); }
     void DoubleClick(const QString& name)
     {
@@ -380,12 +558,21 @@ private:
             unlock->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
         });
     }
+    void AnswerDevicePassword(const QString& text)
+    {
+        m_prompts->ExpectExec(m_page->PasswordDialog()->objectName(), QDialog::Accepted, [text](QDialog* dialog) {
+            auto* prompt = static_cast<RtspPasswordVerifyDlg*>(dialog);
+            prompt->PasswordEdit()->setText(text);
+            prompt->OkButton()->click();
+        });
+    }
     template <typename... Args>
     void Invoke(const char* slot, Args... args)
     {
         QVERIFY(QMetaObject::invokeMethod(m_page, slot, Qt::DirectConnection, args...));
     }
 
+    QTemporaryDir m_fixtureDir;
     std::unique_ptr<devcloudtest::DevCloudFixture> m_cloud;
     std::unique_ptr<SettingsSandbox> m_sandbox;
     std::unique_ptr<PromptAnswerer> m_prompts;

@@ -452,6 +452,19 @@ private Q_SLOTS:
 
     // Sign-up, password reset and the enterprise site open in the browser at the cloud's web
     // root; without a server address there is no web address, and nothing leaves the program.
+    // The two links are as wide as their texts: nothing of "Forget Password" or "New User
+    // Register" is cut off.
+    void theLinksShowTheirWholeText()
+    {
+        Fixture f;
+        LoginDlg dialog(nullptr);
+        for (const char* name : {"btnRegister", "btnForgetPwd"}) {
+            auto* link = Child<QPushButton>(&dialog, name);
+            QVERIFY2(!link->text().isEmpty(), name);
+            QVERIFY2(link->width() >= link->fontMetrics().horizontalAdvance(link->text()), name);
+        }
+    }
+
     void accountPagesOpenInTheBrowser()
     {
         Fixture f;
