@@ -86,18 +86,20 @@ private Q_SLOTS:
         slow.delayMs = 1500;
         QVERIFY(m_cloud->InjectFault(slow));
         QVERIFY(m_cloud->ClearJournal());
+        int pagesAtKill = 0;
         {
             DriverProcess first(QStringLiteral(VESK_DRIVER));
             QVERIFY(first.Start(QStringList{"--drive=sign-in-window,sign-in,main-window,monitor"} + signIn, kTimeoutMs));
             // Killed once a page of channels has come in and the caches are on disk, with
-            // more pages still to come.
+            // more pages still to come (the tree shows its departments before their channels).
             const bool underWay = first.WaitUntil(
                 [&] { return PagesAnswered() >= 1 && !CacheFiles(m_sandbox->Root()).isEmpty(); }, kTimeoutMs);
             QVERIFY2(underWay, qPrintable(first.Out() + first.Err()));
-            QVERIFY2(!first.Out().contains("driver: monitor done"), "the load ended before the kill");
             first.Kill();
+            pagesAtKill = PagesAnswered();
         }
         QVERIFY(m_cloud->ClearFaults());
+        QVERIFY(m_cloud->ClearJournal());
 
         DriverProcess second(QStringLiteral(VESK_DRIVER));
         QVERIFY(second.Start(QStringList{"--drive=sign-in-window,sign-in,main-window,monitor,quit"} + signIn,
@@ -106,6 +108,9 @@ private Q_SLOTS:
         QVERIFY2(exitCode == 0, qPrintable(second.Out() + second.Err()));
         QVERIFY2(second.Out().contains("driver: live tree: Head office, Loading dock, Lobby, Warehouse"),
                  qPrintable(second.Out()));
+        // The kill came while the load was under way: a whole load asks for more pages.
+        QVERIFY2(PagesAnswered() > pagesAtKill,
+                 qPrintable(QStringLiteral("%1 pages before the kill, %2 in a whole load").arg(pagesAtKill).arg(PagesAnswered())));
 
         const QStringList caches = CacheFiles(m_sandbox->Root());
         QVERIFY2(caches.size() >= 3, qPrintable(caches.join(' ')));
