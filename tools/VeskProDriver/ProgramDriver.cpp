@@ -134,6 +134,9 @@ ProgramDriver::ProgramDriver(Options options, QObject* parent) : QObject(parent)
     AddStep("monitor", [this](const QString&, QString* why) { return Monitor(why); });
     AddStep("play-first-channel", [this](const QString&, QString* why) { return PlayFirstChannel(why); });
     AddStep("cell-shot", [this](const QString& name, QString* why) { return CellShot(name, why); });
+    AddStep("full-screen", [this](const QString&, QString* why) { return FullScreen(true, why); });
+    AddStep("leave-full-screen", [this](const QString&, QString* why) { return FullScreen(false, why); });
+    AddStep("screen-shot", [this](const QString& name, QString* why) { return ScreenShot(name, why); });
     AddStep("shot", [this](const QString& name, QString* why) { return Shot(name, why); });
     AddStep("quit", [this](const QString&, QString* why) { return Quit(why); });
 }
@@ -374,6 +377,38 @@ ProgramDriver::Outcome ProgramDriver::Shot(const QString& name, QString* why)
         picture = window->grab();
     if (picture.isNull()) {
         *why = QStringLiteral("the window gave no picture");
+        return Outcome::kFail;
+    }
+    return SavePicture(picture, name, why) ? Outcome::kDone : Outcome::kFail;
+}
+
+ProgramDriver::Outcome ProgramDriver::FullScreen(bool on, QString* why)
+{
+    RealMonitor* page = LivePage();
+    if (!page || !page->isVisible()) {
+        if (!on)
+            *why = QStringLiteral("the live view is not shown");
+        return on ? Outcome::kWait : Outcome::kFail;
+    }
+    if (page->IsFullScreen() == on) {
+        // Full screen is reached once the grid's own window is on the screen.
+        QWidget* grid = page->VideoWindow()->window();
+        const bool shown = !on || (grid->isVisible() && grid->windowHandle() && grid->windowHandle()->isExposed());
+        return shown ? Outcome::kDone : Outcome::kWait;
+    }
+    if (on)
+        page->OnMenuCommand(LiveMenuRules::kFullScreen);  // as the window menu's entry does
+    else
+        page->ExitFullScreenMode();  // as Escape does
+    return Outcome::kWait;
+}
+
+ProgramDriver::Outcome ProgramDriver::ScreenShot(const QString& name, QString* why)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QPixmap picture = screen ? screen->grabWindow(0) : QPixmap();
+    if (picture.isNull()) {
+        *why = QStringLiteral("the screen gave no picture");
         return Outcome::kFail;
     }
     return SavePicture(picture, name, why) ? Outcome::kDone : Outcome::kFail;

@@ -20,6 +20,10 @@
 //                    channel's name and the milliseconds from the double-click
 //   cell-shot:NAME   save the playing cell as NAME.png; a later cell shot waits for a picture
 //                    that differs from the one before (moving video)
+//   full-screen      the live view's window menu entry "full screen"; waits until the grid
+//                    covers the screen in its own window
+//   leave-full-screen  leaves full screen as Escape does
+//   screen-shot:NAME save the whole screen as NAME.png in the shots folder
 //   shot:NAME        save the frontmost program window as NAME.png in the shots folder
 //   quit             close the program as the title bar's close does (signs out first)
 // More steps are added with AddStep (a step is asked again every 20 ms until it is done, fails
@@ -89,6 +93,8 @@ private:
     Outcome SignIn(QString* why);
     Outcome MainWindow(QString* why);
     Outcome Tiles(QString* why);
+    Outcome FullScreen(bool on, QString* why);
+    Outcome ScreenShot(const QString& name, QString* why);
     Outcome Monitor(QString* why);
     Outcome PlayFirstChannel(QString* why);
     Outcome CellShot(const QString& name, QString* why);

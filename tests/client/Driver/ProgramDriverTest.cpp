@@ -154,7 +154,8 @@ private Q_SLOTS:
     void theFirstChannelPlaysMovingVideo()
     {
         const Run run = Drive({"--drive=main-window,monitor,play-first-channel,cell-shot:playing-cell,"
-                               "cell-shot:playing-cell-later,shot:monitor-playing,quit",
+                               "cell-shot:playing-cell-later,shot:monitor-playing,full-screen,screen-shot:full-screen,"
+                               "leave-full-screen,shot:after-full-screen,quit",
                                "--shots=" + m_shots});
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         QVERIFY2(run.out.contains("driver: playing Lobby entrance in window 0, first picture after ms: "),
@@ -168,6 +169,14 @@ private Q_SLOTS:
         QVERIFY(first != later);
         const QImage window(m_shots + "/monitor-playing.png");
         QVERIFY(window.width() >= 1000 && window.height() >= 600);
+
+        // Full screen: the grid and its bottom bar cover the whole screen (the main window is
+        // smaller), the playing cell's video among them; leaving it brings the window back.
+        const QImage fullScreen(m_shots + "/full-screen.png");
+        QCOMPARE(fullScreen.size(), QSize(1920, 1080));
+        QVERIFY2(ColouredShare(fullScreen) > 0.05, "no video on the full screen");
+        const QImage after(m_shots + "/after-full-screen.png");
+        QCOMPARE(after.size(), window.size());
     }
 
 private:
