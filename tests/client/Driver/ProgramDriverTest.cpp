@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QRect>
 #include <QSet>
 #include <QSettings>
@@ -20,6 +19,7 @@
 #include <memory>
 
 #include "CloudWithBroker.h"
+#include "DriverProcess.h"
 #include "PictureChecks.h"
 #include "SettingsSandbox.h"
 
@@ -204,22 +204,15 @@ private:
         file.write(line + "\n");
     }
 
+    // The driver run to its end: its exit code (-1 when it crashed or did not end) and output.
     Run Drive(const QStringList& args)
     {
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        program.setProcessEnvironment(env);
-        program.start(QStringLiteral(VESK_DRIVER), args);
+        DriverProcess program(QStringLiteral(VESK_DRIVER));
         Run run;
-        if (!program.waitForStarted(kTimeoutMs) || !program.waitForFinished(kTimeoutMs)) {
-            program.kill();
-            program.waitForFinished(kTimeoutMs);
-        }
-        run.out = QString::fromUtf8(program.readAllStandardOutput());
-        run.err = QString::fromUtf8(program.readAllStandardError());
-        if (program.exitStatus() == QProcess::NormalExit)
-            run.exitCode = program.exitCode();
+        if (program.Start(args, kTimeoutMs))
+            run.exitCode = program.Finish(kTimeoutMs);
+        run.out = program.Out();
+        run.err = program.Err();
         return run;
     }
 
