@@ -74,7 +74,8 @@ vtl::Json::Value UpdateOffering::Answer() const {
     r["version"] = m_version.version;
     const bool signable = !m_packageSha256.empty() && !m_keyPem.empty();
     r["sha256"] = signable ? m_packageSha256 : std::string();
-    r["signature"] = signable ? Sign(m_keyPem, m_version.version + "\n" + m_packageSha256) : std::string();
+    const std::string signedText = m_version.version + "\n" + m_packageSha256;
+    r["signature"] = signable ? Sign(m_keyPem, m_badSignature ? "not " + signedText : signedText) : std::string();
     return r;
 }
 
@@ -100,7 +101,7 @@ HttpAnswer UpdateOffering::Control(const std::string& body) {
             return Error(400, std::string("\"") + text + "\" must be a text");
         }
     }
-    for (const char* flag : {"force", "tampered"}) {
+    for (const char* flag : {"force", "tampered", "badSignature"}) {
         if (v.isMember(flag) && !v[flag].isBool()) {
             return Error(400, std::string("\"") + flag + "\" must be true or false");
         }
@@ -120,6 +121,9 @@ HttpAnswer UpdateOffering::Control(const std::string& body) {
     }
     if (v.isMember("tampered")) {
         m_tampered = v["tampered"].asBool();
+    }
+    if (v.isMember("badSignature")) {
+        m_badSignature = v["badSignature"].asBool();
     }
     vtl::Json::Value ok(vtl::Json::objectValue);
     ok["ok"] = true;

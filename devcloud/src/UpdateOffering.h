@@ -8,9 +8,10 @@
 //
 // Control (the caller is already checked by ControlApi):
 //   POST /_control/update   {"version": text, "force": bool, "url": text, "detail": text,
-//                            "tampered": bool} — each member optional; "tampered" serves the
-//                            package with one byte changed while the answer keeps describing the
-//                            original
+//                            "tampered": bool, "badSignature": bool} — each member optional;
+//                            "tampered" serves the package with one byte changed while the answer
+//                            keeps describing the original; "badSignature" answers a signature
+//                            made over another text (the package and its SHA-256 stay right)
 // Threads: any.
 #include <memory>
 #include <mutex>
@@ -54,6 +55,7 @@ private:
     mutable std::mutex m_lock;
     FixtureVersion m_version;
     bool m_tampered = false;
+    bool m_badSignature = false;
     std::string m_host;
     int m_httpsPort = 0;
     std::string m_package;

@@ -1,6 +1,7 @@
 // The offered client update: the answer's hash and signature describe the package that is
 // served, a root-relative address names devcloud's own HTTPS listener, the control call changes
-// what is offered (and what is signed), and a tampered package no longer matches its hash.
+// what is offered (and what is signed), a tampered package no longer matches its hash, and a bad
+// signature no longer verifies.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -109,10 +110,22 @@ TEST_F(UpdateOfferingTest, ControlChangesTheOfferAndWhatIsSigned) {
     EXPECT_NE(UpdateOffering::Sha256Hex(tampered), offering.Answer()["sha256"].asString());
 }
 
+TEST_F(UpdateOfferingTest, BadSignatureKeepsThePackageButSignsAnotherText) {
+    UpdateOffering offering(Version("/downloads/pkg.tar.gz"), m_package, m_key);
+    EXPECT_EQ(offering.Control(R"({"badSignature": true})").status, 200);
+    const vtl::Json::Value bad = offering.Answer();
+    EXPECT_EQ(bad["sha256"].asString(), UpdateOffering::Sha256Hex(*offering.Download("pkg.tar.gz")));
+    EXPECT_FALSE(bad["signature"].asString().empty());
+    EXPECT_FALSE(m_pair.Verifies("2.1.0\n" + bad["sha256"].asString(), bad["signature"].asString()));
+    EXPECT_EQ(offering.Control(R"({"badSignature": false})").status, 200);
+    const vtl::Json::Value good = offering.Answer();
+    EXPECT_TRUE(m_pair.Verifies("2.1.0\n" + good["sha256"].asString(), good["signature"].asString()));
+}
+
 TEST_F(UpdateOfferingTest, ControlRefusesMalformedBodies) {
     UpdateOffering offering(Version(""), m_package, m_key);
     for (const char* body : {"", "[1]", R"({"version": 3})", R"({"force": "yes"})", R"({"tampered": 1})",
-                             R"({"url": null})"}) {
+                             R"({"badSignature": "no"})", R"({"url": null})"}) {
         EXPECT_EQ(offering.Control(body).status, 400) << body;
     }
     EXPECT_EQ(offering.Answer()["version"].asString(), "2.1.0");

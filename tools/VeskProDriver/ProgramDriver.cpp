@@ -172,6 +172,16 @@ bool ProgramDriver::Parse(const QString& script, std::vector<Step>* steps, QStri
     return true;
 }
 
+QList<ModuleItem*> ProgramDriver::WorkbenchTiles(const MainFrame* window)
+{
+    return ::Tiles(window);
+}
+
+QStringList ProgramDriver::DepartmentNames(const QAbstractItemModel* model)
+{
+    return Departments(model);
+}
+
 void ProgramDriver::AddStep(const QString& name, StepFunction function)
 {
     m_functions[name] = std::move(function);

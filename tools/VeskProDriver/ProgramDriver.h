@@ -26,6 +26,9 @@
 //   screen-shot:NAME save the whole screen as NAME.png in the shots folder
 //   shot:NAME        save the frontmost program window as NAME.png in the shots folder
 //   quit             close the program as the title bar's close does (signs out first)
+//   sign-in-wrong:N, image-code, banner, about[:SHOT], update-refused[:SHOT], switch-org:NAME,
+//   sign-out, auto-sign-in
+//                    the account steps (AccountSteps.h)
 // More steps are added with AddStep (a step is asked again every 20 ms until it is done, fails
 // or its time runs out).
 //
@@ -33,6 +36,7 @@
 // a failure ends the program (the event loop leaves with 3). GUI thread only.
 #include <QElapsedTimer>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -41,6 +45,9 @@
 #include <map>
 #include <vector>
 
+class MainFrame;
+class ModuleItem;
+class QAbstractItemModel;
 class QPixmap;
 class QTimer;
 class QWidget;
@@ -82,6 +89,18 @@ public:
 
     // The program's visible top-level window with this object name; null when none is shown.
     static QWidget* ShownWindow(const QString& objectName);
+
+    // For steps added from elsewhere: the options, one output line ("driver: " + line), a
+    // picture saved in the shots folder, the workbench's tiles and a tree's departments
+    // (sorted names of its top rows that are departments).
+    const Options& GetOptions() const { return m_options; }
+    void SayLine(const QString& line) const { Say(line); }
+    bool SaveShot(const QPixmap& picture, const QString& name, QString* why) const
+    {
+        return SavePicture(picture, name, why);
+    }
+    static QList<ModuleItem*> WorkbenchTiles(const MainFrame* window);
+    static QStringList DepartmentNames(const QAbstractItemModel* model);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

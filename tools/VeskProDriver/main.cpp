@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "AccountSteps.h"
 #include "Common/ModalPrompts.h"
 #include "Common/SkinnedPrompts.h"
 #include "ProgramDriver.h"
@@ -120,6 +121,7 @@ int main(int argc, char** argv)
 
     // The steps start when the start-up runs its first modal window, the sign-in window.
     ProgramDriver driver(args.options);
+    AddAccountSteps(driver);
     std::vector<ProgramDriver::Step> steps;
     if (!driver.Parse(args.script, &steps, &error)) {
         std::fprintf(stderr, "VeskProDriver: %s\n", error.toUtf8().constData());
