@@ -443,8 +443,23 @@ RealMonitor* ProgramDriver::LivePage()
 
 QImage ProgramDriver::PlayingCellPicture() const
 {
+    return CellPicture(m_playingWindow);
+}
+
+double ProgramDriver::ColouredShareOf(const QImage& picture)
+{
+    return ColouredShare(picture);
+}
+
+bool ProgramDriver::PlaysAtOnce(const QModelIndex& row)
+{
+    return PlaysWithoutPrompt(row);
+}
+
+QImage ProgramDriver::CellPicture(int cellIndex)
+{
     RealMonitor* page = LivePage();
-    QSinglePlayMnger* cell = page ? page->VideoWindow()->Manager()->Cell(m_playingWindow) : nullptr;
+    QSinglePlayMnger* cell = page ? page->VideoWindow()->Manager()->Cell(cellIndex) : nullptr;
     QWidget* surface = cell ? cell->GetDrawWnd() : nullptr;
     if (!surface || !surface->isVisible())
         return QImage();

@@ -20,6 +20,7 @@
 
 #include "Common/ModalPrompts.h"
 #include "Common/SkinnedPrompts.h"
+#include "LiveSteps.h"
 #include "ProgramDriver.h"
 #include "Startup.h"
 
@@ -120,6 +121,7 @@ int main(int argc, char** argv)
 
     // The steps start when the start-up runs its first modal window, the sign-in window.
     ProgramDriver driver(args.options);
+    RegisterLiveSteps(driver, args.script);  // installs the steppable clock when the script tours
     std::vector<ProgramDriver::Step> steps;
     if (!driver.Parse(args.script, &steps, &error)) {
         std::fprintf(stderr, "VeskProDriver: %s\n", error.toUtf8().constData());
