@@ -362,11 +362,15 @@ ProgramDriver::Outcome LiveSteps::Split(const QString& argument, QString* why)
         const QPoint at = cell->rect().center();
         QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(cell, &enter);
+        if (!enter.isAccepted()) {
+            *why = QStringLiteral("the grid's first cell does not take the tree's channels");
+            return Finish(Outcome::kFail);
+        }
         QDragMoveEvent move(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(cell, &move);
         QDropEvent drop(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(cell, &drop);
-        if (!drop.isAccepted() && enter.isAccepted())
+        if (!drop.isAccepted())
             emit cell->sgnChildActive(cell, ActiveChannelDrop, QVariant(bytes));
         m_text = QStringLiteral("%1: dragged %2 (%3 channels, %4 that play) onto window 0")
                      .arg(split)
@@ -674,6 +678,11 @@ ProgramDriver::Outcome LiveSteps::Tour(const QString& argument, QString* why)
     if (m_phase == 2) {
         if (page->TourDialog()->isVisible() || !page->IsTouring() || !timer->isActive())
             return Outcome::kWait;
+        // The tour's first page is up when its first window holds the tour's first channel.
+        RealPlayWndInfo_t first;
+        if (page->TourChannels().isEmpty() || !WindowInfo(0, &first) ||
+            first.iChannelId != LiveViewRules::ChannelLow32(page->TourChannels().first()))
+            return Outcome::kWait;
         m_visited << windows();
         Say(QStringLiteral("tour: began with %1 channels, every %2 ms; step 0 %3")
                 .arg(page->TourChannels().size())
@@ -684,37 +693,39 @@ ProgramDriver::Outcome LiveSteps::Tour(const QString& argument, QString* why)
     if (m_phase == 3) {
         // The interval passes on the program's clock; the tour's timer fires as it would then
         // (started afresh first, so that its own countdown restarts as after a real timeout).
-        const int page0 = page->TourIndex();
-        const TourRules::Step expected = TourRules::Plan(page->TourChannels().size(), kTourSplit, page0);
-        const qint64 before = AppClock::Instance().NowMs();
+        const TourRules::Step expected =
+            TourRules::Plan(page->TourChannels().size(), kTourSplit, page->TourIndex());
+        m_channels.clear();
+        for (int index : expected.windows)
+            m_channels.push_back(index >= 0 ? LiveViewRules::ChannelLow32(page->TourChannels()[index]) : -1);
+        m_since = AppClock::Instance().NowMs();
         m_clock->Advance(timer->interval());
         QTimer* tourTimer = page->TourTimer();
         tourTimer->start();
         QMetaObject::invokeMethod(tourTimer, "timeout");
         ++m_count;
-        for (size_t w = 0; w < expected.windows.size(); ++w) {
+        m_phase = 4;
+        return Outcome::kWait;
+    }
+    if (m_phase == 4) {
+        // Each window of the split holds the channel the tour's plan gives it for this step.
+        for (size_t w = 0; w < m_channels.size(); ++w) {
             RealPlayWndInfo_t info;
-            const int index = expected.windows[w];
-            const int wanted = index >= 0 ? LiveViewRules::ChannelLow32(page->TourChannels()[index]) : -1;
-            if (!WindowInfo(static_cast<int>(w), &info) || info.iChannelId != wanted) {
-                *why = QStringLiteral("tour step %1: window %2 holds %3, not %4")
-                           .arg(m_count)
-                           .arg(w)
-                           .arg(info.iChannelId)
-                           .arg(wanted);
-                return Finish(Outcome::kFail);
-            }
+            if (!WindowInfo(static_cast<int>(w), &info) || info.iChannelId != m_channels[w])
+                return Outcome::kWait;
         }
         m_visited << windows();
         Say(QStringLiteral("tour: step %1 at +%2 ms on the program's clock: %3")
                 .arg(m_count)
-                .arg(AppClock::Instance().NowMs() - before)
+                .arg(AppClock::Instance().NowMs() - m_since)
                 .arg(m_visited.last()));
-        if (m_count < cycles)
+        if (m_count < cycles) {
+            m_phase = 3;
             return Outcome::kWait;
+        }
         Say(QStringLiteral("tour: windows visited: ") + m_visited.join(QStringLiteral("; ")));
         page->StopTour();
-        m_phase = 4;
+        m_phase = 5;
         return Outcome::kWait;
     }
     return page->IsTouring() || page->IsTopMode() ? Outcome::kWait : Finish(Outcome::kDone);

@@ -443,23 +443,8 @@ RealMonitor* ProgramDriver::LivePage()
 
 QImage ProgramDriver::PlayingCellPicture() const
 {
-    return CellPicture(m_playingWindow);
-}
-
-double ProgramDriver::ColouredShareOf(const QImage& picture)
-{
-    return ColouredShare(picture);
-}
-
-bool ProgramDriver::PlaysAtOnce(const QModelIndex& row)
-{
-    return PlaysWithoutPrompt(row);
-}
-
-QImage ProgramDriver::CellPicture(int cellIndex)
-{
     RealMonitor* page = LivePage();
-    QSinglePlayMnger* cell = page ? page->VideoWindow()->Manager()->Cell(cellIndex) : nullptr;
+    QSinglePlayMnger* cell = page ? page->VideoWindow()->Manager()->Cell(m_playingWindow) : nullptr;
     QWidget* surface = cell ? cell->GetDrawWnd() : nullptr;
     if (!surface || !surface->isVisible())
         return QImage();
@@ -541,6 +526,11 @@ ProgramDriver::Outcome ProgramDriver::CellShot(const QString& name, QString* why
         return Outcome::kFail;
     m_lastCellShot = picture;
     return Outcome::kDone;
+}
+
+bool ProgramDriver::PlaysAtOnce(const QModelIndex& row)
+{
+    return PlaysWithoutPrompt(row);
 }
 
 ProgramDriver::Outcome ProgramDriver::Quit(QString* /*why*/)

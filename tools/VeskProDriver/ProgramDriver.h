@@ -26,8 +26,8 @@
 //   screen-shot:NAME save the whole screen as NAME.png in the shots folder
 //   shot:NAME        save the frontmost program window as NAME.png in the shots folder
 //   quit             close the program as the title bar's close does (signs out first)
-// The live view's steps (tree-counts, split:N, ptz:DIRECTION, snapshot, record:SECONDS,
-// talk:SECONDS, tour:CYCLES) are in LiveSteps.h.
+// Live view steps (tree-counts, split:N, ptz:DIRECTION, snapshot, record:SECONDS, talk:SECONDS,
+// tour:CYCLES): LiveSteps.h.
 // More steps are added with AddStep (a step is asked again every 20 ms until it is done, fails
 // or its time runs out).
 //
@@ -85,15 +85,9 @@ public:
 
     // The program's visible top-level window with this object name; null when none is shown.
     static QWidget* ShownWindow(const QString& objectName);
-    // The live page of the shown main window; null before the monitor page is there.
+    // The live page of the shown main window, and whether a channel row of a device tree plays
+    // at a double-click without a prompt (for the live view's steps).
     static RealMonitor* ShownLivePage() { return LivePage(); }
-    // What a person sees of a cell of the live grid now (the screen's pixels on a display);
-    // null when the cell's picture is not shown.
-    static QImage CellPicture(int cellIndex);
-    // Share of a picture's sampled pixels clearly away from grey (a camera's picture, not a
-    // cell at rest).
-    static double ColouredShareOf(const QImage& picture);
-    // Whether a channel row of a device tree plays at a double-click without a prompt.
     static bool PlaysAtOnce(const QModelIndex& row);
 
 protected:
