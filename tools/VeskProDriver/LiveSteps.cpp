@@ -20,7 +20,6 @@
 #include <QTimer>
 #include <QVariant>
 #include <cmath>
-#include <cstdio>
 
 #include "Common/AppClock.h"
 #include "Common/DeviceListPanel/DeviceListPanel.h"
@@ -43,6 +42,7 @@
 #include "Monitor/RealMonitor/TourSetting.h"
 #include "SteppableClock.h"
 #include "System/QSystem.h"
+#include "VideoWindow/QPlayWndVideoDraw.h"
 #include "VideoWindow/QSinglePlayMnger.h"
 #include "VideoWindow/QVideoWindow.h"
 #include "VideoWindow/QWndManager.h"
@@ -59,17 +59,15 @@ bool FailedState(int state)
 bool ShowsPicture(int window)
 {
     RealMonitor* page = ProgramDriver::ShownLivePage();
-    return page && page->VideoWindow()->GetVideoState(window) == 1 &&
-           ProgramDriver::ColouredShareOf(ProgramDriver::CellPicture(window)) >= 0.2;
+    QSinglePlayMnger* cell = page ? page->VideoWindow()->Manager()->Cell(window) : nullptr;
+    return cell && page->VideoWindow()->GetVideoState(window) == 1 &&
+           ProgramDriver::ColouredShareOf(ProgramDriver::SeenPicture(cell->GetDrawWnd())) >= 0.2;
 }
 
 void Click(QWidget* target, const QPoint& at)
 {
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-    }
+    ProgramDriver::SendLeftMouse(target, QEvent::MouseButtonPress, at);
+    ProgramDriver::SendLeftMouse(target, QEvent::MouseButtonRelease, at);
 }
 
 bool Positive(const QString& text, int* value)
@@ -103,7 +101,7 @@ void ChannelRows(const QAbstractItemModel* model, const QModelIndex& parent, QMo
 
 }  // namespace
 
-LiveSteps::LiveSteps(ProgramDriver* driver, bool tourClock) : QObject(driver)
+LiveSteps::LiveSteps(ProgramDriver* driver, bool tourClock) : QObject(driver), m_driver(driver)
 {
     if (tourClock) {
         m_clock = std::make_unique<SteppableClock>();
@@ -154,8 +152,7 @@ ProgramDriver::Outcome LiveSteps::Finish(Outcome outcome)
 
 void LiveSteps::Say(const QString& line) const
 {
-    std::printf("driver: %s\n", line.toUtf8().constData());
-    std::fflush(stdout);
+    m_driver->Report(line);
 }
 
 QAbstractItemView* LiveSteps::LiveTree()

@@ -86,6 +86,7 @@ private:
     static QStringList NewFiles(const QString& folder, const QString& suffix, const QSet<QString>& before);
     static QSet<QString> Files(const QString& folder, const QString& suffix);
 
+    ProgramDriver* m_driver;
     std::unique_ptr<SteppableClock> m_clock;
     // State of the step under way (reset by Finish).
     int m_phase = 0;
