@@ -510,6 +510,23 @@ ProgramDriver::Outcome LiveSteps::Snapshot(QString* /*why*/)
 
 // ---- record:SECONDS ----
 
+ProgramDriver::Outcome LiveSteps::HoldThenClick(bool on, int seconds, QPushButton* button, const QString& endedEarly,
+                                                QString* why)
+{
+    if (!on) {
+        *why = endedEarly;
+        return Finish(Outcome::kFail);
+    }
+    if (AppClock::Instance().MonotonicMs() - m_since < seconds * 1000LL)
+        return Outcome::kWait;
+    if (!SelectWindow(m_window) || !button)
+        return Outcome::kWait;
+    button->click();
+    m_since = AppClock::Instance().MonotonicMs() - m_since;
+    ++m_phase;
+    return Outcome::kWait;
+}
+
 ProgramDriver::Outcome LiveSteps::Record(const QString& argument, QString* why)
 {
     int seconds = 0;
@@ -543,20 +560,8 @@ ProgramDriver::Outcome LiveSteps::Record(const QString& argument, QString* why)
         m_phase = 2;
         return Outcome::kWait;
     }
-    if (m_phase == 2) {
-        if (!info.bRecording) {
-            *why = QStringLiteral("the recording stopped by itself");
-            return Finish(Outcome::kFail);
-        }
-        if (AppClock::Instance().MonotonicMs() - m_since < seconds * 1000LL)
-            return Outcome::kWait;
-        if (!SelectWindow(m_window) || !button)
-            return Outcome::kWait;
-        button->click();
-        m_since = AppClock::Instance().MonotonicMs() - m_since;
-        m_phase = 3;
-        return Outcome::kWait;
-    }
+    if (m_phase == 2)
+        return HoldThenClick(info.bRecording, seconds, button, QStringLiteral("the recording stopped by itself"), why);
     if (info.bRecording || QFileInfo(m_text).size() <= 0)
         return Outcome::kWait;
     Say(QStringLiteral("record: saved %1 after %2 ms on the program's clock").arg(m_text).arg(m_since));
@@ -603,20 +608,8 @@ ProgramDriver::Outcome LiveSteps::Talk(const QString& argument, QString* why)
         m_phase = 3;
         return Outcome::kWait;
     }
-    if (m_phase == 3) {
-        if (!info.bTalking) {
-            *why = QStringLiteral("the talk ended before %1 s").arg(seconds);
-            return Finish(Outcome::kFail);
-        }
-        if (AppClock::Instance().MonotonicMs() - m_since < seconds * 1000LL)
-            return Outcome::kWait;
-        if (!SelectWindow(m_window) || !button)
-            return Outcome::kWait;
-        button->click();
-        m_since = AppClock::Instance().MonotonicMs() - m_since;
-        m_phase = 4;
-        return Outcome::kWait;
-    }
+    if (m_phase == 3)
+        return HoldThenClick(info.bTalking, seconds, button, QStringLiteral("the talk ended before %1 s").arg(seconds), why);
     if (info.bTalking)
         return Outcome::kWait;
     Say(QStringLiteral("talk: closed after %1 ms on the program's clock").arg(m_since));

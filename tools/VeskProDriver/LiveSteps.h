@@ -67,6 +67,10 @@ private:
     Outcome Talk(const QString& argument, QString* why);
     Outcome Tour(const QString& argument, QString* why);
 
+    // A function held since m_since (on the program's clock) while `on`: after `seconds`
+    // the window is selected and `button` clicked (the held milliseconds go to m_since and the
+    // next phase begins); kFail with `endedEarly` when it ended before.
+    Outcome HoldThenClick(bool on, int seconds, QPushButton* button, const QString& endedEarly, QString* why);
     // The step under way is over: its state goes.
     Outcome Finish(Outcome outcome);
     void Say(const QString& line) const;
