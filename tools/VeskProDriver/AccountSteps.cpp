@@ -109,34 +109,15 @@ public:
     }
 };
 
-void SendMouse(QWidget* target, QEvent::Type type, const QPoint& at) {
-    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
-
 void DoubleClick(QWidget* target, const QPoint& at) {
-    SendMouse(target, QEvent::MouseButtonPress, at);
-    SendMouse(target, QEvent::MouseButtonRelease, at);
-    SendMouse(target, QEvent::MouseButtonDblClick, at);
-    SendMouse(target, QEvent::MouseButtonRelease, at);
+    ProgramDriver::SendLeftMouse(target, QEvent::MouseButtonPress, at);
+    ProgramDriver::SendLeftMouse(target, QEvent::MouseButtonRelease, at);
+    ProgramDriver::SendLeftMouse(target, QEvent::MouseButtonDblClick, at);
+    ProgramDriver::SendLeftMouse(target, QEvent::MouseButtonRelease, at);
 }
 
 bool IsOffscreen() {
     return QGuiApplication::platformName() == QLatin1String("offscreen");
-}
-
-// What a person sees of the widget: the screen's pixels on a display, else its own painting.
-QImage SeenPicture(QWidget* widget) {
-    QWidget* window = widget->window();
-    if (!IsOffscreen() && window->windowHandle() && window->windowHandle()->isExposed() && window->screen()) {
-        const QPoint at = widget->mapTo(window, QPoint(0, 0));
-        const QPixmap screen =
-            window->screen()->grabWindow(window->winId(), at.x(), at.y(), widget->width(), widget->height());
-        if (!screen.isNull())
-            return screen.toImage();
-    }
-    return widget->grab().toImage();
 }
 
 int DistinctColours(const QImage& picture) {
@@ -196,7 +177,7 @@ private:
         });
     }
 
-    void Say(const QString& line) const { m_driver.SayLine(line); }
+    void Say(const QString& line) const { m_driver.Report(line); }
 
     static MainFrame* Main() {
         return qobject_cast<MainFrame*>(ProgramDriver::ShownWindow(QStringLiteral("MainFrame")));
@@ -365,7 +346,7 @@ private:
         if (tiles.isEmpty())
             return Outcome::kWait;
         // The picture is on the screen: more than a plain background.
-        if (DistinctColours(SeenPicture(banner)) < 8)
+        if (DistinctColours(ProgramDriver::SeenPicture(banner)) < 8)
             return Outcome::kWait;
         QStringList names;
         for (ModuleItem* tile : tiles)
@@ -494,8 +475,13 @@ private:
             *why = QStringLiteral("the Updates folder keeps %1").arg(left.join(QStringLiteral(", ")));
             return Outcome::kFail;
         }
-        if (!shot.isEmpty() && !ScreenShot(shot, why))
-            return Outcome::kFail;
+        if (!shot.isEmpty()) {
+            // The screen as it is now: the dialog's last change painted first.
+            dialog->repaint();
+            QGuiApplication::sync();
+            if (!ScreenShot(shot, why))
+                return Outcome::kFail;
+        }
         Say(QStringLiteral(
                 "update refused: toast \"%1\"; reason: %2; no update helper started; Updates folder empty")
                 .arg(m_prompts.Toasts().last(),

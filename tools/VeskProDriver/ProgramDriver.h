@@ -26,15 +26,18 @@
 //   screen-shot:NAME save the whole screen as NAME.png in the shots folder
 //   shot:NAME        save the frontmost program window as NAME.png in the shots folder
 //   quit             close the program as the title bar's close does (signs out first)
-//   sign-in-wrong:N, image-code, banner, about[:SHOT], update-refused[:SHOT], switch-org:NAME,
-//   sign-out, auto-sign-in
-//                    the account steps (AccountSteps.h)
+// Live view steps (tree-counts, split:N, ptz:DIRECTION, snapshot, record:SECONDS, talk:SECONDS,
+// tour:CYCLES): LiveSteps.h.
+// Playback and alarm steps: PlaybackSteps.h and AlarmSteps.h.
+// Account steps (sign-in-wrong:N, image-code, banner, about[:SHOT], update-refused[:SHOT],
+// switch-org:NAME, sign-out, auto-sign-in): AccountSteps.h.
 // More steps are added with AddStep (a step is asked again every 20 ms until it is done, fails
 // or its time runs out).
 //
 // Every step prints one line on stdout: "driver: <step> done" or "driver: <step> failed: why";
 // a failure ends the program (the event loop leaves with 3). GUI thread only.
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -48,6 +51,7 @@
 class MainFrame;
 class ModuleItem;
 class QAbstractItemModel;
+class QModelIndex;
 class QPixmap;
 class QTimer;
 class QWidget;
@@ -89,16 +93,30 @@ public:
 
     // The program's visible top-level window with this object name; null when none is shown.
     static QWidget* ShownWindow(const QString& objectName);
+    // The live page of the shown main window, and whether a channel row of a device tree plays
+    // at a double-click without a prompt (for the live view's steps).
+    static RealMonitor* ShownLivePage() { return LivePage(); }
+    static bool PlaysAtOnce(const QModelIndex& row);
 
-    // For steps added from elsewhere: the options, one output line ("driver: " + line), a
-    // picture saved in the shots folder, the workbench's tiles and a tree's departments
-    // (sorted names of its top rows that are departments).
-    const Options& GetOptions() const { return m_options; }
-    void SayLine(const QString& line) const { Say(line); }
+    // For steps kept in files of their own: a line "driver: <line>" on stdout; a picture saved
+    // as NAME.png in the shots folder (false with the reason).
+    void Report(const QString& line) const { Say(line); }
     bool SaveShot(const QPixmap& picture, const QString& name, QString* why) const
     {
         return SavePicture(picture, name, why);
     }
+    // What a person sees of a shown widget now: the screen's pixels where it stands on a
+    // display, its own painting offscreen; null when it is not shown.
+    static QImage SeenPicture(QWidget* widget);
+    // Share of sampled pixels clearly away from grey: a grey state picture has almost none, a
+    // camera picture many.
+    static double ColouredShareOf(const QImage& picture);
+    // A left-button mouse event at `at` (the target's coordinates), delivered at once.
+    static void SendLeftMouse(QWidget* target, QEvent::Type type, const QPoint& at);
+
+    // The options, the workbench's tiles and a tree's departments (sorted names of its top
+    // rows that are departments), for the account steps.
+    const Options& GetOptions() const { return m_options; }
     static QList<ModuleItem*> WorkbenchTiles(const MainFrame* window);
     static QStringList DepartmentNames(const QAbstractItemModel* model);
 

@@ -34,7 +34,7 @@
 #include "CloudWithBroker.h"
 #include "Common/QCommon.h"
 #include "DriverProcess.h"
-#include "ProgramSettingsFile.h"
+#include "DriverSettings.h"
 #include "SettingsSandbox.h"
 
 namespace {
@@ -83,7 +83,7 @@ private Q_SLOTS:
         m_sandbox = std::make_unique<SettingsSandbox>();
         // The program's own settings in the English edition, pointed at devcloud.
         QString why;
-        QVERIFY2(WriteProgramSettings(ProgramFolder(), m_sandbox->PublicDir(), m_cloud->HttpPort(), &why),
+        QVERIFY2(WriteDriverSettings(*m_sandbox, QStringLiteral(VESK_DRIVER), m_cloud->HttpPort(), &why),
                  qPrintable(why));
         m_passwordFile = m_pushed->FilePath(QStringLiteral("password"));
         WritePrivate(m_passwordFile, m_password.toUtf8());
