@@ -26,6 +26,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include <push/PushIdentity.h>
@@ -34,6 +35,7 @@
 #include "CloudWithBroker.h"
 #include "Common/QCommon.h"
 #include "DriverProcess.h"
+#include "PictureChecks.h"
 #include "DriverSettings.h"
 #include "SettingsSandbox.h"
 
@@ -85,6 +87,8 @@ private Q_SLOTS:
         QString why;
         QVERIFY2(WriteDriverSettings(*m_sandbox, QStringLiteral(VESK_DRIVER), m_cloud->HttpPort(), &why),
                  qPrintable(why));
+        // Desktop pop-ups for pushed alarms, as a person turns them on in the settings.
+        m_sandbox->WritePublicFile("SystemConfig.ini", "[NormalConfig]\nMessagePrompt=1\n");
         m_passwordFile = m_pushed->FilePath(QStringLiteral("password"));
         WritePrivate(m_passwordFile, m_password.toUtf8());
         // The driver reads the image code devcloud issued through devcloud's control interface.
@@ -112,23 +116,33 @@ private Q_SLOTS:
     // The first start: from the sign-in window through the day to the sign-out.
     void firstStartSignsInWorksAndSignsOut() {
         QVERIFY(m_cloud->ClearJournal());
-        const QStringList steps = {"sign-in-window",
-                                   "shot:01-sign-in",
-                                   "sign-in-wrong:3",
-                                   "shot:02-image-code",
-                                   "image-code",
-                                   "main-window",
-                                   "shot:03-main-window",
-                                   "banner",
-                                   "shot:04-workbench",
-                                   "monitor",
-                                   "shot:05-monitor",
-                                   "about:06-about",
-                                   "switch-org:Corner Shops",
-                                   "shot:07-switched-organisation",
-                                   "sign-out"};
-        const Run run =
-            Drive(steps, {"--auto-login", "--account=" + m_account, "--password-file=" + m_passwordFile});
+        long long talkBefore = -1;
+        m_cloud->LiveSessions(&talkBefore);
+        QVERIFY(talkBefore >= 0);
+        // In the order the program was built.
+        const QStringList steps = {
+            "sign-in-window", "shot:01-sign-in", "sign-in-wrong:3", "shot:02-image-code", "image-code",
+            "main-window", "shot:03-main-window", "banner", "shot:04-workbench",
+            "monitor", "shot:05-monitor", "tree-counts",
+            "play-first-channel", "cell-shot:06-live-a", "cell-shot:07-live-b",
+            "split:4", "shot:08-split-4", "split:25", "shot:09-split-25",
+            "ptz:up", "snapshot", "record:5", "talk:3", "tour:2", "shot:10-tour",
+            "playback", "playback-channel:Lobby entrance", "playback-tiles", "shot:11-playback-tiles",
+            "playback-play", "playback-seek:30", "playback-download", "shot:12-playback",
+            "alarm-wait-popup", "popup-shot:13-alarm-popup", "alarm-page", "shot:14-alarm-page",
+            "about:15-about",
+            "switch-org:Corner Shops", "shot:16-switched-organisation",
+            "sign-out"};
+        // The alarm is pushed through devcloud while the program waits for it.
+        const auto pushAlarm = [this](DriverProcess& program) {
+            if (!program.WaitFor("driver: alarm-wait-popup waiting", kTimeoutMs))
+                return;
+            const std::string body = "{\"channel\":\"c-0001\",\"account\":\"" + m_cloud->DemoAccount() + "\"}";
+            m_alarmPushed = m_cloud->Control("POST", "/_control/alarm/push", body) == 200;
+        };
+        const Run run = Drive(steps, {"--auto-login", "--account=" + m_account, "--password-file=" + m_passwordFile,
+                                             "--step-timeout-ms=150000"},
+                              pushAlarm);
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         QVERIFY2(run.out.contains("driver: all steps done"), qPrintable(run.out));
 
@@ -151,14 +165,17 @@ private Q_SLOTS:
         QVERIFY2(run.out.contains("driver: workbench tiles: Monitor, Alarms, Visitors; banner http"),
                  qPrintable(run.out));
         QVERIFY2(run.out.contains("/static/banners/welcome.png"), qPrintable(run.out));
-        for (const char* name :
-             {"03-main-window", "04-workbench", "05-monitor", "07-switched-organisation"}) {
+        for (const char* name : {"03-main-window", "04-workbench", "05-monitor", "08-split-4", "09-split-25",
+                                 "10-tour", "11-playback-tiles", "12-playback", "14-alarm-page",
+                                 "16-switched-organisation"}) {
             const QImage picture(m_shots + "/" + name + ".png");
             QVERIFY2(picture.width() >= 1000 && picture.height() >= 600, name);
             QVERIFY2(DistinctColours(picture) > 20, name);
         }
         QVERIFY2(run.out.contains("driver: live tree: Head office, Loading dock, Lobby, Warehouse"),
                  qPrintable(run.out));
+        CheckLiveView(run.out, talkBefore);
+        CheckPlaybackAndAlarm(run.out);
 
         // About: the version of this build, as Version.ini beside the program says.
         QSettings version(ProgramFolder() + "/Version.ini", QSettings::IniFormat);
@@ -168,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(about.size(), 1);
         QVERIFY2(about.first().contains(built) && about.first().contains("Version"),
                  qPrintable(about.first()));
-        const QImage aboutShot(m_shots + "/06-about.png");
+        const QImage aboutShot(m_shots + "/15-about.png");
         QCOMPARE(aboutShot.size(), QSize(1920, 1080));
 
         // The switch: the monitor tab closed with the others, the tree is the other organisation's,
@@ -322,18 +339,103 @@ private:
     int SuccessfulSignIns() { return LoginCodes().count(QStringLiteral("10000")); }
 
     // One start of the program, driven through `steps`, run to its end.
-    Run Drive(const QStringList& steps, const QStringList& options) {
+    // `meanwhile` acts while the program runs (it may wait for a line of its output).
+    Run Drive(const QStringList& steps, const QStringList& options,
+              const std::function<void(DriverProcess&)>& meanwhile = {})
+    {
         DriverProcess program(QStringLiteral(VESK_DRIVER));
         Run run;
         const QStringList args = QStringList{"--drive=" + steps.join(','), "--shots=" + m_shots} + options;
-        if (program.Start(args, kTimeoutMs))
+        if (program.Start(args, kTimeoutMs)) {
+            if (meanwhile)
+                meanwhile(program);
             run.exitCode = program.Finish(kTimeoutMs);
+        }
         run.out = program.Out();
         run.err = program.Err();
+        // Kept beside the screenshots, for a person to read after a failure.
+        QFile log(QStringLiteral("%1/run-%2.txt").arg(m_shots).arg(++m_runs));
+        if (log.open(QIODevice::WriteOnly))
+            log.write((run.out + run.err).toUtf8());
         return run;
     }
 
+    // The live view: the tree's counts, both splits filled and playing, the moving picture of
+    // the first channel, the PTZ moves in devcloud's journal, the snapshot and the recording
+    // files, the talk bytes at the media server, and the tour's steps.
+    void CheckLiveView(const QString& out, long long talkBefore)
+    {
+        QStringList departments;
+        for (const QString& line : Lines(out, "driver: tree-counts: ")) {
+            const QRegularExpressionMatch row = QRegularExpression("^(.+) \\((\\d+)/(\\d+)\\)$").match(line);
+            QVERIFY2(row.hasMatch() && row.captured(2).toInt() <= row.captured(3).toInt(), qPrintable(line));
+            departments << row.captured(1);
+        }
+        departments.sort();
+        QCOMPARE(departments, (QStringList{"Head office", "Loading dock", "Lobby", "Warehouse"}));
+        QVERIFY2(out.contains("driver: playing Lobby entrance in window 0, first picture after ms: "), qPrintable(out));
+        const QImage first(m_shots + "/06-live-a.png");
+        const QImage later(m_shots + "/07-live-b.png");
+        QVERIFY(!first.isNull() && first.size() == later.size());
+        QVERIFY2(ColouredShare(first) > 0.2 && ColouredShare(later) > 0.2, "the cell is grey");
+        QVERIFY(first != later);
+        for (const char* split : {"4", "25"}) {
+            const QRegularExpressionMatch fill =
+                QRegularExpression(QStringLiteral("^driver: split:%1.*cells playing: (\\d+) of (\\d+)$").arg(split),
+                                   QRegularExpression::MultilineOption)
+                    .match(out);
+            QVERIFY2(fill.hasMatch(), qPrintable(out));
+            QCOMPARE(fill.captured(2), QString(split));
+            QVERIFY2(fill.captured(1).toInt() >= 1, qPrintable(fill.captured(0)));
+        }
+        int moves = 0;
+        for (const devcloudtest::DevCloudCall& call : m_cloud->Journal())
+            moves += call.operation == "DeviceOperating" && call.body["operation"].asString() == "MOVE_PTZ" ? 1 : 0;
+        QVERIFY2(moves >= 2, qPrintable(Operations().join(' ')));
+        const QString snapshot = QRegularExpression("^driver: snapshot: saved (.+) \\(\\d+ x \\d+\\) of ",
+                                                    QRegularExpression::MultilineOption)
+                                     .match(out)
+                                     .captured(1);
+        QVERIFY2(ColouredShare(QImage(snapshot)) > 0.2, qPrintable(snapshot));
+        const QString recording =
+            QRegularExpression("^driver: record: saved (.+) after (\\d+) ms", QRegularExpression::MultilineOption)
+                .match(out)
+                .captured(1);
+        QVERIFY2(QFileInfo(recording).size() > 10000, qPrintable(recording));
+        long long talkAfter = -1;
+        m_cloud->LiveSessions(&talkAfter);
+        QVERIFY2(talkAfter > talkBefore, qPrintable(QStringLiteral("talk bytes %1 -> %2").arg(talkBefore).arg(talkAfter)));
+        QCOMPARE(Lines(out, "driver: tour: step ").size(), 2);
+    }
+
+    // Playback: a day's cloud records as tiles with pictures, one plays, a seek lands, a
+    // download completes; the pushed alarm pops up with its own picture and its page lists it.
+    void CheckPlaybackAndAlarm(const QString& out)
+    {
+        QVERIFY(m_alarmPushed);
+        QVERIFY2(out.contains("driver: playback records: "), qPrintable(out));
+        const QRegularExpressionMatch tiles = QRegularExpression("^driver: playback tiles: (\\d+), in view (\\d+), "
+                                                                 "with pictures (\\d+)",
+                                                                 QRegularExpression::MultilineOption)
+                                                  .match(out);
+        QVERIFY2(tiles.hasMatch() && tiles.captured(3).toInt() >= 1, qPrintable(out));
+        QVERIFY2(out.contains("driver: playback playing record "), qPrintable(out));
+        QVERIFY2(out.contains("driver: playback seek: player time "), qPrintable(out));
+        const QRegularExpressionMatch download = QRegularExpression("^driver: playback downloaded: (.+) \\((\\d+) bytes\\)",
+                                                                    QRegularExpression::MultilineOption)
+                                                     .match(out);
+        QVERIFY2(download.hasMatch() && QFileInfo(download.captured(1)).size() > 0, qPrintable(out));
+        QVERIFY2(out.contains(QRegularExpression("^driver: alarm pop-up: title \"NEW \\(1/1\\)\", alarm \\d+, channel "
+                                                 "\"Lobby entrance\", picture: the alarm's own$",
+                                                 QRegularExpression::MultilineOption)),
+                 qPrintable(out));
+        QVERIFY(!QImage(m_shots + "/13-alarm-popup.png").isNull());
+        QVERIFY2(out.contains("driver: alarm page: "), qPrintable(out));
+    }
+
     QElapsedTimer m_clock;
+    bool m_alarmPushed = false;
+    int m_runs = 0;
     std::unique_ptr<CloudWithBroker> m_pushed;
     devcloudtest::DevCloudFixture* m_cloud = nullptr;
     std::unique_ptr<SettingsSandbox> m_sandbox;
