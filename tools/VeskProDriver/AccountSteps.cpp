@@ -57,7 +57,8 @@ using Outcome = ProgramDriver::Outcome;
 // whose text a step expects is answered OK (a person clicking it); any other goes on as before.
 class PromptTap : public ModalPrompts::Presenter {
 public:
-    void Attach() {
+    void Attach()
+    {
         if (m_inner)
             return;
         m_inner = ModalPrompts::Current();
@@ -68,7 +69,8 @@ public:
     QString Accepted() const { return m_accepted; }
     QStringList Toasts() const { return m_toasts; }
 
-    int ShowMsgBox(QWidget* parent, const QString& text, int buttons, int screen) override {
+    int ShowMsgBox(QWidget* parent, const QString& text, int buttons, int screen) override
+    {
         if (!m_expected.isEmpty() && text == m_expected) {
             m_accepted = text;
             m_expected.clear();
@@ -78,16 +80,19 @@ public:
         }
         return m_inner->ShowMsgBox(parent, text, buttons, screen);
     }
-    void ShowToast(const ToastParam_t& param) override {
+    void ShowToast(const ToastParam_t& param) override
+    {
         m_toasts << param.text;
         m_inner->ShowToast(param);
     }
     int Exec(QDialog* dialog) override { return m_inner->Exec(dialog); }
     QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder,
-                           const QString& filter) override {
+                           const QString& filter) override
+    {
         return m_inner->ChooseOpenFile(parent, caption, folder, filter);
     }
-    QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder) override {
+    QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder) override
+    {
         return m_inner->ChooseFolder(parent, caption, folder);
     }
 
@@ -102,25 +107,29 @@ private:
 // next run, so the wish is printed instead of starting a process nobody drives.
 class RestartNoted : public desktop::Restarter {
 public:
-    bool Restart() override {
+    bool Restart() override
+    {
         std::printf("driver: restart asked (the program would start again on its sign-in window)\n");
         std::fflush(stdout);
         return true;
     }
 };
 
-void DoubleClick(QWidget* target, const QPoint& at) {
+void DoubleClick(QWidget* target, const QPoint& at)
+{
     ProgramDriver::SendLeftMouse(target, QEvent::MouseButtonPress, at);
     ProgramDriver::SendLeftMouse(target, QEvent::MouseButtonRelease, at);
     ProgramDriver::SendLeftMouse(target, QEvent::MouseButtonDblClick, at);
     ProgramDriver::SendLeftMouse(target, QEvent::MouseButtonRelease, at);
 }
 
-bool IsOffscreen() {
+bool IsOffscreen()
+{
     return QGuiApplication::platformName() == QLatin1String("offscreen");
 }
 
-int DistinctColours(const QImage& picture) {
+int DistinctColours(const QImage& picture)
+{
     QSet<QRgb> colours;
     for (int y = 0; y < picture.height(); y += 5) {
         for (int x = 0; x < picture.width(); x += 5)
@@ -129,12 +138,14 @@ int DistinctColours(const QImage& picture) {
     return colours.size();
 }
 
-bool IsPlainName(const QString& name) {
+bool IsPlainName(const QString& name)
+{
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.startsWith(QLatin1Char('.'));
 }
 
 // Command lines of this process's children (every thread's), read from /proc.
-QStringList ChildCommandLines() {
+QStringList ChildCommandLines()
+{
     QStringList lines;
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -156,7 +167,8 @@ class AccountSteps : public QObject {
 public:
     explicit AccountSteps(ProgramDriver& driver) : QObject(&driver), m_driver(driver) {}
 
-    void Register() {
+    void Register()
+    {
         Add("sign-in-wrong", &AccountSteps::SignInWrong);
         Add("image-code", &AccountSteps::ImageCode);
         Add("banner", &AccountSteps::Banner);
@@ -170,7 +182,8 @@ public:
 private:
     using Member = Outcome (AccountSteps::*)(const QString&, QString*);
 
-    void Add(const char* name, Member member) {
+    void Add(const char* name, Member member)
+    {
         m_driver.AddStep(QLatin1String(name), [this, member](const QString& argument, QString* why) {
             m_prompts.Attach();
             return (this->*member)(argument, why);
@@ -179,16 +192,19 @@ private:
 
     void Say(const QString& line) const { m_driver.Report(line); }
 
-    static MainFrame* Main() {
+    static MainFrame* Main()
+    {
         return qobject_cast<MainFrame*>(ProgramDriver::ShownWindow(QStringLiteral("MainFrame")));
     }
 
     template <typename T>
-    static T* Child(QWidget* parent, const char* name) {
+    static T* Child(QWidget* parent, const char* name)
+    {
         return parent ? parent->findChild<T*>(QLatin1String(name)) : nullptr;
     }
 
-    bool ScreenShot(const QString& name, QString* why) const {
+    bool ScreenShot(const QString& name, QString* why) const
+    {
         QScreen* screen = QGuiApplication::primaryScreen();
         const QPixmap picture = screen ? screen->grabWindow(0) : QPixmap();
         if (picture.isNull()) {
@@ -199,7 +215,8 @@ private:
     }
 
     // ---- sign-in-wrong:N ----
-    Outcome SignInWrong(const QString& argument, QString* why) {
+    Outcome SignInWrong(const QString& argument, QString* why)
+    {
         bool ok = false;
         const int tries = argument.toInt(&ok);
         if (!ok || tries < 1 || tries > 10) {
@@ -239,8 +256,7 @@ private:
             if (codeRow->isVisible() && codePicture->pixmap(Qt::ReturnByValue).isNull())
                 return Outcome::kWait;
             Say(QStringLiteral("image code row %1")
-                    .arg(codeRow->isVisible() ? QStringLiteral("shown with its picture")
-                                              : QStringLiteral("hidden")));
+                    .arg(codeRow->isVisible() ? QStringLiteral("shown with its picture") : QStringLiteral("hidden")));
             m_wrongDone = 0;
             return Outcome::kDone;
         }
@@ -255,7 +271,8 @@ private:
     }
 
     // ---- image-code ----
-    Outcome ImageCode(const QString&, QString* why) {
+    Outcome ImageCode(const QString&, QString* why)
+    {
         QWidget* login = ProgramDriver::ShownWindow(QStringLiteral("LoginDlg"));
         auto* codeRow = Child<QWidget>(login, "wgtImgCode");
         auto* codePicture = Child<QLabel>(login, "labVerifyCode");
@@ -313,12 +330,12 @@ private:
         return Outcome::kWait;
     }
 
-    bool AskLatestImageCode(QString* why) {
+    bool AskLatestImageCode(QString* why)
+    {
         const QString control = qEnvironmentVariable("VESK_DRIVER_CONTROL_URL");
         QFile tokenFile(qEnvironmentVariable("VESK_DRIVER_CONTROL_TOKEN_FILE"));
         if (control.isEmpty() || !tokenFile.open(QIODevice::ReadOnly)) {
-            *why = QStringLiteral(
-                "VESK_DRIVER_CONTROL_URL and a readable VESK_DRIVER_CONTROL_TOKEN_FILE are needed");
+            *why = QStringLiteral("VESK_DRIVER_CONTROL_URL and a readable VESK_DRIVER_CONTROL_TOKEN_FILE are needed");
             return false;
         }
         const QUrl url(control + QStringLiteral("/_control/image-codes/latest"));
@@ -335,12 +352,12 @@ private:
     }
 
     // ---- banner ----
-    Outcome Banner(const QString&, QString*) {
+    Outcome Banner(const QString&, QString*)
+    {
         MainFrame* window = Main();
         OperatePlatform* workbench = window ? window->Workbench() : nullptr;
         BannerWidget* banner = workbench ? workbench->Banner() : nullptr;
-        if (!banner || !banner->isVisible() || banner->BannerUrl().isEmpty() ||
-            banner->BannerImage().isNull())
+        if (!banner || !banner->isVisible() || banner->BannerUrl().isEmpty() || banner->BannerImage().isNull())
             return Outcome::kWait;
         const QList<ModuleItem*> tiles = ProgramDriver::WorkbenchTiles(window);
         if (tiles.isEmpty())
@@ -359,7 +376,8 @@ private:
     }
 
     // ---- about[:SHOT] ----
-    Outcome About(const QString& shot, QString* why) {
+    Outcome About(const QString& shot, QString* why)
+    {
         if (!shot.isEmpty() && !IsPlainName(shot)) {
             *why = QStringLiteral("a shot needs a plain file name");
             return Outcome::kFail;
@@ -396,7 +414,8 @@ private:
 
     // Clicks the title bar's user button, then the entry `name` of the account menu it opens.
     // False with *why empty while the menu is not up yet.
-    bool OpenAccountMenuEntry(const char* name, QString* why) {
+    bool OpenAccountMenuEntry(const char* name, QString* why)
+    {
         MainFrame* window = Main();
         if (!window || !window->m_pTitleBarWidget)
             return false;
@@ -420,7 +439,8 @@ private:
     }
 
     // ---- update-refused[:SHOT] ----
-    Outcome UpdateRefused(const QString& shot, QString* why) {
+    Outcome UpdateRefused(const QString& shot, QString* why)
+    {
         if (!shot.isEmpty() && !IsPlainName(shot)) {
             *why = QStringLiteral("a shot needs a plain file name");
             return Outcome::kFail;
@@ -482,11 +502,10 @@ private:
             if (!ScreenShot(shot, why))
                 return Outcome::kFail;
         }
-        Say(QStringLiteral(
-                "update refused: toast \"%1\"; reason: %2; no update helper started; Updates folder empty")
-                .arg(m_prompts.Toasts().last(),
-                     m_updateFinished ? m_updateReason
-                                      : QStringLiteral("(given before the installer could be watched)")));
+        Say(QStringLiteral("update refused: toast \"%1\"; reason: %2; no update helper started; Updates folder empty")
+                .arg(m_prompts.Toasts().last(), m_updateFinished
+                                                    ? m_updateReason
+                                                    : QStringLiteral("(given before the installer could be watched)")));
         m_updateClicked = false;
         if (auto* close = Child<QPushButton>(dialog, "btnClose"))
             close->click();
@@ -494,7 +513,8 @@ private:
     }
 
     // ---- switch-org:NAME ----
-    Outcome SwitchOrg(const QString& name, QString* why) {
+    Outcome SwitchOrg(const QString& name, QString* why)
+    {
         if (name.isEmpty()) {
             *why = QStringLiteral("needs the organisation's name");
             return Outcome::kFail;
@@ -572,8 +592,7 @@ private:
                 Say(QStringLiteral("switched to %1 (title bar \"%2\"); tabs %3 -> 1%4; live tree: %5")
                         .arg(name, corpName ? corpName->text() : QString())
                         .arg(m_tabsBefore)
-                        .arg(m_prompts.Accepted().isEmpty() ? QString()
-                                                            : QStringLiteral(" after the question"))
+                        .arg(m_prompts.Accepted().isEmpty() ? QString() : QStringLiteral(" after the question"))
                         .arg(tree.join(QStringLiteral(", "))));
                 m_switchPhase = 0;
                 return Outcome::kDone;
@@ -581,7 +600,8 @@ private:
         }
     }
 
-    static QStringList LiveTree(MainFrame* window) {
+    static QStringList LiveTree(MainFrame* window)
+    {
         ::Monitor* monitor = window->MonitorPage();
         if (!monitor)
             return {};
@@ -593,7 +613,8 @@ private:
     }
 
     // ---- sign-out ----
-    Outcome SignOut(const QString&, QString* why) {
+    Outcome SignOut(const QString&, QString* why)
+    {
         if (!m_signOutAsked) {
             if (!Main())
                 return Outcome::kWait;
@@ -616,7 +637,8 @@ private:
     }
 
     // ---- auto-sign-in ----
-    Outcome AutoSignIn(const QString&, QString* why) {
+    Outcome AutoSignIn(const QString&, QString* why)
+    {
         QWidget* login = ProgramDriver::ShownWindow(QStringLiteral("LoginDlg"));
         if (auto* tip = Child<QLabel>(login, "labTip")) {
             if (!tip->text().isEmpty()) {
@@ -663,6 +685,7 @@ private:
 
 }  // namespace
 
-void AddAccountSteps(ProgramDriver& driver) {
+void AddAccountSteps(ProgramDriver& driver)
+{
     (new AccountSteps(driver))->Register();
 }

@@ -35,8 +35,8 @@
 #include "CloudWithBroker.h"
 #include "Common/QCommon.h"
 #include "DriverProcess.h"
-#include "PictureChecks.h"
 #include "DriverSettings.h"
+#include "PictureChecks.h"
 #include "SettingsSandbox.h"
 
 namespace {
@@ -49,7 +49,8 @@ struct Run {
     QString err;
 };
 
-int DistinctColours(const QImage& picture) {
+int DistinctColours(const QImage& picture)
+{
     QSet<QRgb> colours;
     for (int y = 0; y < picture.height(); y += 7) {
         for (int x = 0; x < picture.width(); x += 7)
@@ -59,7 +60,8 @@ int DistinctColours(const QImage& picture) {
 }
 
 // The lines of the driver's output that start with `prefix` (without it).
-QStringList Lines(const QString& out, const QString& prefix) {
+QStringList Lines(const QString& out, const QString& prefix)
+{
     QStringList found;
     for (const QString& line : out.split(QLatin1Char('\n'))) {
         if (line.startsWith(prefix))
@@ -73,7 +75,8 @@ QStringList Lines(const QString& out, const QString& prefix) {
 class ProgramScenarioTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
+    void initTestCase()
+    {
         m_clock.start();
         m_pushed = std::make_unique<CloudWithBroker>(devcloudtest::DevCloudFixture::SignInArgs(),
                                                      devcloudtest::DevCloudFixture::Media::kOn);
@@ -103,7 +106,8 @@ private Q_SLOTS:
         QDir(m_shots).removeRecursively();
     }
 
-    void cleanupTestCase() {
+    void cleanupTestCase()
+    {
         qunsetenv("VESK_DRIVER_CONTROL_URL");
         qunsetenv("VESK_DRIVER_CONTROL_TOKEN_FILE");
         qunsetenv("VESK_REST_CA_FILE");
@@ -114,25 +118,54 @@ private Q_SLOTS:
     }
 
     // The first start: from the sign-in window through the day to the sign-out.
-    void firstStartSignsInWorksAndSignsOut() {
+    void firstStartSignsInWorksAndSignsOut()
+    {
         QVERIFY(m_cloud->ClearJournal());
         long long talkBefore = -1;
         m_cloud->LiveSessions(&talkBefore);
         QVERIFY(talkBefore >= 0);
         // In the order the program was built.
-        const QStringList steps = {
-            "sign-in-window", "shot:01-sign-in", "sign-in-wrong:3", "shot:02-image-code", "image-code",
-            "main-window", "shot:03-main-window", "banner", "shot:04-workbench",
-            "monitor", "shot:05-monitor", "tree-counts",
-            "play-first-channel", "cell-shot:06-live-a", "cell-shot:07-live-b",
-            "split:4", "shot:08-split-4", "split:25", "shot:09-split-25",
-            "ptz:up", "snapshot", "record:5", "talk:3", "tour:2", "shot:10-tour",
-            "playback", "playback-channel:Lobby entrance", "playback-tiles", "shot:11-playback-tiles",
-            "playback-play", "playback-seek:30", "playback-download", "shot:12-playback",
-            "alarm-wait-popup", "popup-shot:13-alarm-popup", "alarm-page", "shot:14-alarm-page",
-            "about:15-about",
-            "switch-org:Corner Shops", "shot:16-switched-organisation",
-            "sign-out"};
+        const QStringList steps = {"sign-in-window",
+                                   "shot:01-sign-in",
+                                   "sign-in-wrong:3",
+                                   "shot:02-image-code",
+                                   "image-code",
+                                   "main-window",
+                                   "shot:03-main-window",
+                                   "banner",
+                                   "shot:04-workbench",
+                                   "monitor",
+                                   "shot:05-monitor",
+                                   "tree-counts",
+                                   "play-first-channel",
+                                   "cell-shot:06-live-a",
+                                   "cell-shot:07-live-b",
+                                   "split:4",
+                                   "shot:08-split-4",
+                                   "split:25",
+                                   "shot:09-split-25",
+                                   "ptz:up",
+                                   "snapshot",
+                                   "record:5",
+                                   "talk:3",
+                                   "tour:2",
+                                   "shot:10-tour",
+                                   "playback",
+                                   "playback-channel:Lobby entrance",
+                                   "playback-tiles",
+                                   "shot:11-playback-tiles",
+                                   "playback-play",
+                                   "playback-seek:30",
+                                   "playback-download",
+                                   "shot:12-playback",
+                                   "alarm-wait-popup",
+                                   "popup-shot:13-alarm-popup",
+                                   "alarm-page",
+                                   "shot:14-alarm-page",
+                                   "about:15-about",
+                                   "switch-org:Corner Shops",
+                                   "shot:16-switched-organisation",
+                                   "sign-out"};
         // The alarm is pushed through devcloud while the program waits for it.
         const auto pushAlarm = [this](DriverProcess& program) {
             if (!program.WaitFor("driver: alarm-wait-popup waiting", kTimeoutMs))
@@ -140,17 +173,17 @@ private Q_SLOTS:
             const std::string body = "{\"channel\":\"c-0001\",\"account\":\"" + m_cloud->DemoAccount() + "\"}";
             m_alarmPushed = m_cloud->Control("POST", "/_control/alarm/push", body) == 200;
         };
-        const Run run = Drive(steps, {"--auto-login", "--account=" + m_account, "--password-file=" + m_passwordFile,
-                                             "--step-timeout-ms=150000"},
-                              pushAlarm);
+        const Run run = Drive(
+            steps,
+            {"--auto-login", "--account=" + m_account, "--password-file=" + m_passwordFile, "--step-timeout-ms=150000"},
+            pushAlarm);
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         QVERIFY2(run.out.contains("driver: all steps done"), qPrintable(run.out));
 
         // Wrong passwords: two refusals, then the image code is asked for, with its picture.
-        QCOMPARE(
-            Lines(run.out, "driver: wrong password "),
-            (QStringList{"1: tip \"Username or password is error!\"",
-                         "2: tip \"Username or password is error!\"", "3: tip \"Client IP is locked.\""}));
+        QCOMPARE(Lines(run.out, "driver: wrong password "),
+                 (QStringList{"1: tip \"Username or password is error!\"", "2: tip \"Username or password is error!\"",
+                              "3: tip \"Client IP is locked.\""}));
         QVERIFY2(run.out.contains("driver: image code row shown with its picture"), qPrintable(run.out));
         QVERIFY2(run.out.contains("driver: image code taken; signing in"), qPrintable(run.out));
         QCOMPARE(LoginCodes(), (QStringList{"10002", "10002", "10004", "10000"}));
@@ -165,9 +198,8 @@ private Q_SLOTS:
         QVERIFY2(run.out.contains("driver: workbench tiles: Monitor, Alarms, Visitors; banner http"),
                  qPrintable(run.out));
         QVERIFY2(run.out.contains("/static/banners/welcome.png"), qPrintable(run.out));
-        for (const char* name : {"03-main-window", "04-workbench", "05-monitor", "08-split-4", "09-split-25",
-                                 "10-tour", "11-playback-tiles", "12-playback", "14-alarm-page",
-                                 "16-switched-organisation"}) {
+        for (const char* name : {"03-main-window", "04-workbench", "05-monitor", "08-split-4", "09-split-25", "10-tour",
+                                 "11-playback-tiles", "12-playback", "14-alarm-page", "16-switched-organisation"}) {
             const QImage picture(m_shots + "/" + name + ".png");
             QVERIFY2(picture.width() >= 1000 && picture.height() >= 600, name);
             QVERIFY2(DistinctColours(picture) > 20, name);
@@ -183,8 +215,7 @@ private Q_SLOTS:
         QVERIFY(!built.isEmpty());
         const QStringList about = Lines(run.out, "driver: about: ");
         QCOMPARE(about.size(), 1);
-        QVERIFY2(about.first().contains(built) && about.first().contains("Version"),
-                 qPrintable(about.first()));
+        QVERIFY2(about.first().contains(built) && about.first().contains("Version"), qPrintable(about.first()));
         const QImage aboutShot(m_shots + "/15-about.png");
         QCOMPARE(aboutShot.size(), QSize(1920, 1080));
 
@@ -199,8 +230,7 @@ private Q_SLOTS:
 
         // The sign-out: asked and answered, signed out at devcloud, and the program asks to start
         // again; the remembered login no longer signs in by itself.
-        QVERIFY2(run.out.contains("driver: message box answered OK: Are you sure to logout?"),
-                 qPrintable(run.out));
+        QVERIFY2(run.out.contains("driver: message box answered OK: Are you sure to logout?"), qPrintable(run.out));
         QVERIFY2(run.out.contains("driver: restart asked"), qPrintable(run.out));
         QVERIFY2(Operations().contains("Logout"), qPrintable(Operations().join(' ')));
         QCOMPARE(Ini(SystemConfigFile(), "LoginConfig/AutoLogin"), QStringLiteral("0"));
@@ -209,22 +239,18 @@ private Q_SLOTS:
 
     // The start the sign-out asked for: the sign-in window again, signed in with "Auto Login"
     // ticked; devcloud now offers an update whose signature does not verify.
-    void theNextStartRefusesAnUpdateWithABadSignature() {
+    void theNextStartRefusesAnUpdateWithABadSignature()
+    {
         QVERIFY(m_cloud->ClearJournal());
-        QCOMPARE(
-            m_cloud->Control("POST", "/_control/update", R"({"version": "99.0.0", "badSignature": true})"),
-            200);
+        QCOMPARE(m_cloud->Control("POST", "/_control/update", R"({"version": "99.0.0", "badSignature": true})"), 200);
         const QStringList steps = {"sign-in-window",
                                    "shot:08-sign-in-again",
                                    "sign-in",
                                    "main-window",
                                    "update-refused:09-update-refused",
                                    "quit"};
-        const Run run =
-            Drive(steps, {"--auto-login", "--account=" + m_account, "--password-file=" + m_passwordFile});
-        QCOMPARE(
-            m_cloud->Control("POST", "/_control/update", R"({"version": "1.0.0", "badSignature": false})"),
-            200);
+        const Run run = Drive(steps, {"--auto-login", "--account=" + m_account, "--password-file=" + m_passwordFile});
+        QCOMPARE(m_cloud->Control("POST", "/_control/update", R"({"version": "1.0.0", "badSignature": false})"), 200);
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         QCOMPARE(QImage(m_shots + "/08-sign-in-again.png").size(), QSize(320, 420));
 
@@ -234,9 +260,8 @@ private Q_SLOTS:
                                             "reason: the package's signature does not verify"),
                  qPrintable(refused.first()));
         // Nothing of the package stayed, nothing was unpacked beside the program.
-        QCOMPARE(
-            QDir(m_sandbox->PublicDir() + "/Updates").entryList(QDir::Files | QDir::Hidden | QDir::System),
-            QStringList());
+        QCOMPARE(QDir(m_sandbox->PublicDir() + "/Updates").entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList());
         QVERIFY(!QFileInfo::exists(ProgramFolder() + ".new"));
         QCOMPARE(QImage(m_shots + "/09-update-refused.png").size(), QSize(1920, 1080));
         QCOMPARE(SuccessfulSignIns(), 1);
@@ -244,7 +269,8 @@ private Q_SLOTS:
     }
 
     // "Auto Login" was ticked: the third start signs in without anyone typing, then quits.
-    void theThirdStartSignsInByItself() {
+    void theThirdStartSignsInByItself()
+    {
         QVERIFY(m_cloud->ClearJournal());
         const Run run = Drive({"auto-sign-in", "shot:10-signed-in-by-itself", "quit"}, {});
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
@@ -257,7 +283,8 @@ private Q_SLOTS:
     }
 
     // What the day left behind: the settings as the person left them, and no secret anywhere.
-    void settingsAreSavedAndHoldNoSecret() {
+    void settingsAreSavedAndHoldNoSecret()
+    {
         QCOMPARE(Ini(SettingsFile(), "Function/CurCopId"), QStringLiteral("corp-shops"));
         QCOMPARE(Ini(SystemConfigFile(), "LoginConfig/AutoLogin"), QStringLiteral("1"));
         QCOMPARE(Ini(SystemConfigFile(), "LoginConfig/CurrentAccount"), m_account);
@@ -265,8 +292,8 @@ private Q_SLOTS:
 
         using Tarvolin::SDK::PushIdentity;
         using Tarvolin::SDK::PushSettings;
-        const std::string pushId = PushIdentity::MakePushId(
-            "pc", QCommon::Instance()->GetMacAddress().toStdString(), PushSettings::AppId());
+        const std::string pushId =
+            PushIdentity::MakePushId("pc", QCommon::Instance()->GetMacAddress().toStdString(), PushSettings::AppId());
         const QList<QPair<QString, QByteArray>> secrets = {
             {"the password", m_password.toUtf8()},
             {"a wrong password typed", (m_password + "-not-it").toUtf8()},
@@ -274,12 +301,10 @@ private Q_SLOTS:
             {"the push password",
              QByteArray::fromStdString(PushIdentity::MakePassword(pushId, PushSettings::AppSecret()))},
             {"the pre-login key", QByteArray::fromStdString(m_cloud->PreLoginKey())},
-            {"the device password",
-             QByteArray::fromStdString(devcloudtest::DevCloudFixture::DemoDevicePassword())},
+            {"the device password", QByteArray::fromStdString(devcloudtest::DevCloudFixture::DemoDevicePassword())},
         };
         QStringList files = {SettingsFile(), SystemConfigFile()};
-        QDirIterator logs(m_sandbox->Root(), {QStringLiteral("*.log")}, QDir::Files,
-                          QDirIterator::Subdirectories);
+        QDirIterator logs(m_sandbox->Root(), {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
         int logCount = 0;
         while (logs.hasNext()) {
             files << logs.next();
@@ -297,8 +322,7 @@ private Q_SLOTS:
         }
         for (const QString& out : m_outputs) {
             for (const auto& secret : secrets)
-                QVERIFY2(!out.toUtf8().contains(secret.second),
-                         qPrintable(secret.first + " is in the output"));
+                QVERIFY2(!out.toUtf8().contains(secret.second), qPrintable(secret.first + " is in the output"));
         }
     }
 
@@ -307,27 +331,31 @@ private:
     QString SettingsFile() const { return m_sandbox->PublicDir() + "/Settings.ini"; }
     QString SystemConfigFile() const { return m_sandbox->PublicDir() + "/SystemConfig.ini"; }
 
-    static QString Ini(const QString& file, const QString& key) {
+    static QString Ini(const QString& file, const QString& key)
+    {
         QSettings ini(file, QSettings::IniFormat);
         ini.setIniCodec("UTF-8");
         return ini.value(key).toString();
     }
 
-    static void WritePrivate(const QString& path, const QByteArray& line) {
+    static void WritePrivate(const QString& path, const QByteArray& line)
+    {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
         file.write(line + "\n");
     }
 
-    QStringList Operations() {
+    QStringList Operations()
+    {
         QStringList operations;
         for (const devcloudtest::DevCloudCall& call : m_cloud->Journal())
             operations << QString::fromStdString(call.operation);
         return operations;
     }
 
-    QStringList LoginCodes() {
+    QStringList LoginCodes()
+    {
         QStringList codes;
         for (const devcloudtest::DevCloudCall& call : m_cloud->Journal()) {
             if (call.operation == "LoginAccount")
@@ -404,7 +432,8 @@ private:
         QVERIFY2(QFileInfo(recording).size() > 10000, qPrintable(recording));
         long long talkAfter = -1;
         m_cloud->LiveSessions(&talkAfter);
-        QVERIFY2(talkAfter > talkBefore, qPrintable(QStringLiteral("talk bytes %1 -> %2").arg(talkBefore).arg(talkAfter)));
+        QVERIFY2(talkAfter > talkBefore,
+                 qPrintable(QStringLiteral("talk bytes %1 -> %2").arg(talkBefore).arg(talkAfter)));
         QCOMPARE(Lines(out, "driver: tour: step ").size(), 2);
     }
 
@@ -414,16 +443,18 @@ private:
     {
         QVERIFY(m_alarmPushed);
         QVERIFY2(out.contains("driver: playback records: "), qPrintable(out));
-        const QRegularExpressionMatch tiles = QRegularExpression("^driver: playback tiles: (\\d+), in view (\\d+), "
-                                                                 "with pictures (\\d+)",
-                                                                 QRegularExpression::MultilineOption)
+        const QRegularExpressionMatch tiles = QRegularExpression(
+                                                  "^driver: playback tiles: (\\d+), in view (\\d+), "
+                                                  "with pictures (\\d+)",
+                                                  QRegularExpression::MultilineOption)
                                                   .match(out);
         QVERIFY2(tiles.hasMatch() && tiles.captured(3).toInt() >= 1, qPrintable(out));
         QVERIFY2(out.contains("driver: playback playing record "), qPrintable(out));
         QVERIFY2(out.contains("driver: playback seek: player time "), qPrintable(out));
-        const QRegularExpressionMatch download = QRegularExpression("^driver: playback downloaded: (.+) \\((\\d+) bytes\\)",
-                                                                    QRegularExpression::MultilineOption)
-                                                     .match(out);
+        const QRegularExpressionMatch download =
+            QRegularExpression("^driver: playback downloaded: (.+) \\((\\d+) bytes\\)",
+                               QRegularExpression::MultilineOption)
+                .match(out);
         QVERIFY2(download.hasMatch() && QFileInfo(download.captured(1)).size() > 0, qPrintable(out));
         QVERIFY2(out.contains(QRegularExpression("^driver: alarm pop-up: title \"NEW \\(1/1\\)\", alarm \\d+, channel "
                                                  "\"Lobby entrance\", picture: the alarm's own$",
