@@ -399,6 +399,24 @@ ProgramDriver::Outcome LiveSteps::Split(const QString& argument, QString* why)
 
 // ---- ptz:DIRECTION ----
 
+ProgramDriver::Outcome LiveSteps::WorkingWindow(bool (*wanted)(const RealPlayWndInfo_t&), const QString& none,
+                                                RealPlayWndInfo_t* info, QString* why)
+{
+    if (m_phase == 0) {
+        m_window = PlayingWindow(wanted);
+        if (m_window < 0) {
+            *why = none;
+            return Finish(Outcome::kFail);
+        }
+        m_phase = 1;
+    }
+    if (!WindowInfo(m_window, info) || info->iPlayState != -1) {
+        *why = QStringLiteral("window %1 stopped playing").arg(m_window);
+        return Finish(Outcome::kFail);
+    }
+    return Outcome::kDone;
+}
+
 ProgramDriver::Outcome LiveSteps::Ptz(const QString& argument, QString* why)
 {
     const int direction = DirectionOfName(argument);
@@ -411,19 +429,10 @@ ProgramDriver::Outcome LiveSteps::Ptz(const QString& argument, QString* why)
     if (!page || !page->isVisible())
         return Outcome::kWait;
     PTZBtns* pad = page->PtzPad();
-    if (m_phase == 0) {
-        m_window = PlayingWindow(&CanMove);
-        if (m_window < 0) {
-            *why = QStringLiteral("no playing channel has PTZ");
-            return Finish(Outcome::kFail);
-        }
-        m_phase = 1;
-    }
     RealPlayWndInfo_t info;
-    if (!WindowInfo(m_window, &info) || info.iPlayState != -1) {
-        *why = QStringLiteral("window %1 stopped playing").arg(m_window);
-        return Finish(Outcome::kFail);
-    }
+    const Outcome window = WorkingWindow(&CanMove, QStringLiteral("no playing channel has PTZ"), &info, why);
+    if (window != Outcome::kDone)
+        return window;
     if (m_phase == 1) {
         if (!SelectWindow(m_window))
             return Outcome::kWait;
@@ -578,21 +587,12 @@ ProgramDriver::Outcome LiveSteps::Talk(const QString& argument, QString* why)
         return Finish(Outcome::kFail);
     }
     QPushButton* button = BarButton("btnTalk");
-    if (m_phase == 0) {
-        if (!ProgramDriver::ShownLivePage())
-            return Outcome::kWait;
-        m_window = PlayingWindow(&CanTalk);
-        if (m_window < 0) {
-            *why = QStringLiteral("no playing channel can talk");
-            return Finish(Outcome::kFail);
-        }
-        m_phase = 1;
-    }
+    if (!ProgramDriver::ShownLivePage())
+        return Outcome::kWait;
     RealPlayWndInfo_t info;
-    if (!WindowInfo(m_window, &info) || info.iPlayState != -1) {
-        *why = QStringLiteral("window %1 stopped playing").arg(m_window);
-        return Finish(Outcome::kFail);
-    }
+    const Outcome window = WorkingWindow(&CanTalk, QStringLiteral("no playing channel can talk"), &info, why);
+    if (window != Outcome::kDone)
+        return window;
     if (m_phase == 1) {
         if (!SelectWindow(m_window) || !button || !button->isEnabled())
             return Outcome::kWait;
