@@ -352,10 +352,12 @@ ProgramDriver::Outcome LiveSteps::Split(const QString& argument, QString* why)
         // QDrag::exec runs the platform's drag loop, which follows the real pointer and
         // buttons of a person's hand; nothing a program sends moves it. So the drag's end is
         // delivered as the grid's cell receives it: the same data the tree's drag carries, in
-        // a drag-enter, a drag-move and a drop on the cell under the drop point. The cell
-        // takes a drop only while a drag of this program runs (its source); when it refuses
-        // this one for that reason alone, it is handed the report the cell makes of a drop it
-        // takes, with the same bytes.
+        // a drag-enter, a drag-move and a drop on the cell under the drop point, dispatched by
+        // the application as a drag's are. The cell takes a drop only while a drag of this
+        // program runs (it asks for the drag's source, which only QDrag::exec sets); when it
+        // refuses this drop, the grid gets the report the cell sends for a drop it takes
+        // (sgnChildActive, ActiveChannelDrop, the same bytes), and all that follows is the
+        // program's own.
         const QPoint at = cell->rect().center();
         QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(cell, &enter);
