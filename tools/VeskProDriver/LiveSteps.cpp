@@ -352,10 +352,12 @@ ProgramDriver::Outcome LiveSteps::Split(const QString& argument, QString* why)
         // QDrag::exec runs the platform's drag loop, which follows the real pointer and
         // buttons of a person's hand; nothing a program sends moves it. So the drag's end is
         // delivered as the grid's cell receives it: the same data the tree's drag carries, in
-        // a drag-enter, a drag-move and a drop on the cell under the drop point. The cell
-        // takes a drop only while a drag of this program runs (its source); when it refuses
-        // this one for that reason alone, it is handed the report the cell makes of a drop it
-        // takes, with the same bytes.
+        // a drag-enter, a drag-move and a drop on the cell under the drop point, dispatched by
+        // the application as a drag's are. The cell takes a drop only while a drag of this
+        // program runs (it asks for the drag's source, which only QDrag::exec sets); when it
+        // refuses this drop, the grid gets the report the cell sends for a drop it takes
+        // (sgnChildActive, ActiveChannelDrop, the same bytes), and all that follows is the
+        // program's own.
         const QPoint at = cell->rect().center();
         QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(cell, &enter);
@@ -399,6 +401,24 @@ ProgramDriver::Outcome LiveSteps::Split(const QString& argument, QString* why)
 
 // ---- ptz:DIRECTION ----
 
+ProgramDriver::Outcome LiveSteps::WorkingWindow(bool (*wanted)(const RealPlayWndInfo_t&), const QString& none,
+                                                RealPlayWndInfo_t* info, QString* why)
+{
+    if (m_phase == 0) {
+        m_window = PlayingWindow(wanted);
+        if (m_window < 0) {
+            *why = none;
+            return Finish(Outcome::kFail);
+        }
+        m_phase = 1;
+    }
+    if (!WindowInfo(m_window, info) || info->iPlayState != -1) {
+        *why = QStringLiteral("window %1 stopped playing").arg(m_window);
+        return Finish(Outcome::kFail);
+    }
+    return Outcome::kDone;
+}
+
 ProgramDriver::Outcome LiveSteps::Ptz(const QString& argument, QString* why)
 {
     const int direction = DirectionOfName(argument);
@@ -411,19 +431,10 @@ ProgramDriver::Outcome LiveSteps::Ptz(const QString& argument, QString* why)
     if (!page || !page->isVisible())
         return Outcome::kWait;
     PTZBtns* pad = page->PtzPad();
-    if (m_phase == 0) {
-        m_window = PlayingWindow(&CanMove);
-        if (m_window < 0) {
-            *why = QStringLiteral("no playing channel has PTZ");
-            return Finish(Outcome::kFail);
-        }
-        m_phase = 1;
-    }
     RealPlayWndInfo_t info;
-    if (!WindowInfo(m_window, &info) || info.iPlayState != -1) {
-        *why = QStringLiteral("window %1 stopped playing").arg(m_window);
-        return Finish(Outcome::kFail);
-    }
+    const Outcome window = WorkingWindow(&CanMove, QStringLiteral("no playing channel has PTZ"), &info, why);
+    if (window != Outcome::kDone)
+        return window;
     if (m_phase == 1) {
         if (!SelectWindow(m_window))
             return Outcome::kWait;
@@ -578,21 +589,12 @@ ProgramDriver::Outcome LiveSteps::Talk(const QString& argument, QString* why)
         return Finish(Outcome::kFail);
     }
     QPushButton* button = BarButton("btnTalk");
-    if (m_phase == 0) {
-        if (!ProgramDriver::ShownLivePage())
-            return Outcome::kWait;
-        m_window = PlayingWindow(&CanTalk);
-        if (m_window < 0) {
-            *why = QStringLiteral("no playing channel can talk");
-            return Finish(Outcome::kFail);
-        }
-        m_phase = 1;
-    }
+    if (!ProgramDriver::ShownLivePage())
+        return Outcome::kWait;
     RealPlayWndInfo_t info;
-    if (!WindowInfo(m_window, &info) || info.iPlayState != -1) {
-        *why = QStringLiteral("window %1 stopped playing").arg(m_window);
-        return Finish(Outcome::kFail);
-    }
+    const Outcome window = WorkingWindow(&CanTalk, QStringLiteral("no playing channel can talk"), &info, why);
+    if (window != Outcome::kDone)
+        return window;
     if (m_phase == 1) {
         if (!SelectWindow(m_window) || !button || !button->isEnabled())
             return Outcome::kWait;

@@ -67,6 +67,11 @@ private:
     Outcome Talk(const QString& argument, QString* why);
     Outcome Tour(const QString& argument, QString* why);
 
+    // The playing window the step works on: chosen at the step's first try (one `wanted`
+    // accepts; kFail with `none` when there is none), then checked to play still. kDone with its
+    // record in *info, else kFail with the reason.
+    Outcome WorkingWindow(bool (*wanted)(const RealPlayWndInfo_t&), const QString& none, RealPlayWndInfo_t* info,
+                          QString* why);
     // A function held since m_since (on the program's clock) while `on`: after `seconds`
     // the window is selected and `button` clicked (the held milliseconds go to m_since and the
     // next phase begins); kFail with `endedEarly` when it ended before.

@@ -4,6 +4,7 @@
 // cloud saw (its journal, its live sessions, its talk byte count), the files the program wrote
 // (the snapshot reads as a picture, FFmpeg opens the recording and finds video of about the
 // recorded length) and the screen (the playing cell is a camera's picture and moves).
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -189,6 +190,7 @@ private Q_SLOTS:
 
         QCOMPARE(program.Finish(kTimeoutMs), 0);
         const QString out = program.Out();
+        qInfo().noquote() << out;  // the driver's account of the run, for a person reading the log
         QVERIFY2(out.contains("driver: all steps done"), failed().constData());
 
         // The tree shows each department of the demo organisation with its counts.
