@@ -607,7 +607,7 @@ private:
             return {};
         for (DeviceListPanel* panel : monitor->findChildren<DeviceListPanel*>()) {
             if (panel->isVisible())
-                return ProgramDriver::DepartmentNames(panel->MainTree()->View()->model());
+                return ProgramDriver::DepartmentsOf(panel->MainTree()->View()->model());
         }
         return {};
     }

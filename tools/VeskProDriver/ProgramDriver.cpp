@@ -177,11 +177,6 @@ QList<ModuleItem*> ProgramDriver::WorkbenchTiles(const MainFrame* window)
     return ::Tiles(window);
 }
 
-QStringList ProgramDriver::DepartmentNames(const QAbstractItemModel* model)
-{
-    return Departments(model);
-}
-
 void ProgramDriver::AddStep(const QString& name, StepFunction function)
 {
     m_functions[name] = std::move(function);

@@ -116,11 +116,9 @@ public:
     // A left-button mouse event at `at` (the target's coordinates), delivered at once.
     static void SendLeftMouse(QWidget* target, QEvent::Type type, const QPoint& at);
 
-    // The options, the workbench's tiles and a tree's departments (sorted names of its top
-    // rows that are departments), for the account steps.
+    // The options and the workbench's tiles, for the account steps.
     const Options& GetOptions() const { return m_options; }
     static QList<ModuleItem*> WorkbenchTiles(const MainFrame* window);
-    static QStringList DepartmentNames(const QAbstractItemModel* model);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
