@@ -6,7 +6,7 @@
 // own but for the device-configuration page (a web page, not under drill here). Leaving the
 // event loop is recorded instead of run.
 //
-// One object per test program: the logic library cannot come back after it is released, so a
+// One object per test program (it wires QCommon as the start-up does, once): the logic library cannot come back after it is released, so a
 // drill's steps run in order on one session. GUI thread only.
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../MainWindow/MainWindowFixture.h"
+#include "Common/QCommon.h"
 #include "MainFrame/OperatePlatform/AppListView.h"
 #include "MainFrame/OperatePlatform/ModuleItem.h"
 #include "MainFrame/OperatePlatform/OperatePlatform.h"
@@ -48,6 +49,8 @@ public:
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
         QDir().mkpath(m_sandbox.PublicDir());
         ResetClientApp();
+        // As the start-up does: a forced-logout result of any manager reaches the notice.
+        QCommon::Instance()->Init();
         m_previousId = DesktopServices::Install(&m_machine);
         m_previousPages = MonitorPageFactory::Install(&m_pages);
         m_previousStacking = desktop::WindowStacking::Install(&m_stacking);
