@@ -20,14 +20,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_program = std::make_unique<drill::SignedInProgram>();
-        m_pushed = std::make_unique<CloudWithBroker>(devcloudtest::DevCloudFixture::SignInArgs());
-        QVERIFY2(m_pushed->Started(), m_pushed->Error());
+        const QString failed = drill::SignInForPushes(*m_program, &m_pushed);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         m_cloud = &m_pushed->Cloud();
-        // Alarms pop up only with the prompt on.
-        m_program->UseCloud(m_cloud->HttpPort(), "[NormalConfig]\nMessagePrompt=1\n");
-        QVERIFY(m_program->SignIn(QString::fromStdString(m_cloud->DemoAccount()),
-                                  QString::fromStdString(m_cloud->DemoPassword())));
-        QVERIFY(QTest::qWaitFor([&] { return drill::Subscribed(*m_cloud, m_cloud->DemoAccount()); }, kWaitMs));
         m_popup = dynamic_cast<MessageNotification*>(theClientApp.m_pMessageNotification);
         QVERIFY(m_popup);
     }

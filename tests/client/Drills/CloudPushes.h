@@ -1,10 +1,16 @@
 #pragma once
-// The pushes the drills ask devcloud for through its control API, and whether the program's
-// push client has subscribed. Header only; the test's thread.
+// The pushes the drills ask devcloud for through its control API, whether the program's push
+// client has subscribed, and the signed-in start of the push drills. Header only; the test's
+// thread.
+#include <QString>
+#include <QTest>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "CloudWithBroker.h"
 #include "DevCloudFixture.h"
+#include "SignedInProgram.h"
 #include "vtl/JsonText.h"
 
 namespace drill {
@@ -48,6 +54,22 @@ inline bool PushMessageOfType(devcloudtest::DevCloudFixture& cloud, const std::s
     body["message"] = "[{\"content\":{\"alert\":{\"msgId\":" + std::to_string(msgId) + ",\"msgType\":\"" + type +
                       "\",\"msgTime\":0,\"msgTitle\":\"\",\"msgBody\":\"\"}}}]";
     return cloud.Control("POST", "/_control/push", vtl::JsonText::WriteCompact(body)) == 200;
+}
+
+// Starts devcloud with its broker (into *pushed), signs the program in with alarm pop-ups on,
+// and waits until its push client has subscribed; empty on success, else what failed.
+inline QString SignInForPushes(SignedInProgram& program, std::unique_ptr<CloudWithBroker>* pushed)
+{
+    *pushed = std::make_unique<CloudWithBroker>(devcloudtest::DevCloudFixture::SignInArgs());
+    if (!(*pushed)->Started())
+        return QString::fromUtf8((*pushed)->Error());
+    devcloudtest::DevCloudFixture& cloud = (*pushed)->Cloud();
+    // Alarms pop up only with the prompt on.
+    if (!program.SignInTo(cloud, "[NormalConfig]\nMessagePrompt=1\n"))
+        return QStringLiteral("the sign-in failed");
+    if (!QTest::qWaitFor([&] { return Subscribed(cloud, cloud.DemoAccount()); }, kWaitMs))
+        return QStringLiteral("the push client did not subscribe");
+    return QString();
 }
 
 }  // namespace drill

@@ -32,11 +32,9 @@ private Q_SLOTS:
         m_program = std::make_unique<drill::SignedInProgram>();
         m_cloud = std::make_unique<devcloudtest::DevCloudFixture>(devcloudtest::DevCloudFixture::SignInArgs());
         QVERIFY2(m_cloud->Started(), m_cloud->StartError().c_str());
-        m_program->UseCloud(m_cloud->HttpPort());
-        QVERIFY(m_program->SignIn(QString::fromStdString(m_cloud->DemoAccount()),
-                                  QString::fromStdString(m_cloud->DemoPassword())));
+        QVERIFY(m_program->SignInTo(*m_cloud));
         QVERIFY(m_program->OpenMonitor());
-        m_page = dynamic_cast<RealMonitor*>(m_program->Window()->MonitorPage()->GetRealMonitor());
+        m_page = m_program->LivePage();
         QVERIFY(m_page);
         QVERIFY(m_page->LeftBar()->Panel()->Placeholder()->isHidden());
     }

@@ -22,23 +22,13 @@
 #include "MainFrame/OperatePlatform/AppListView.h"
 #include "MainFrame/OperatePlatform/ModuleItem.h"
 #include "MainFrame/OperatePlatform/OperatePlatform.h"
+#include "DevCloudFixture.h"
 #include "Monitor/Monitor.h"
+#include "Monitor/RealMonitor/RealMonitor.h"
 
 namespace drill {
 
 constexpr int kWaitMs = 30000;
-
-// The program's own monitor pages, but the device-configuration page stood in for.
-class ProgramPages : public MonitorPageFactory {
-public:
-    IDeviceConfigPage* CreateDeviceConfigPage() override
-    {
-        auto* page = new main_window_test::DeviceConfigDouble;
-        configs.emplace_back(page);
-        return page;
-    }
-    std::vector<std::unique_ptr<main_window_test::DeviceConfigDouble>> configs;
-};
 
 class SignedInProgram {
 public:
@@ -99,6 +89,13 @@ public:
         return true;
     }
 
+    // Points the program at devcloud and signs in with its demo account.
+    bool SignInTo(devcloudtest::DevCloudFixture& cloud, const QByteArray& systemConfig = QByteArray())
+    {
+        UseCloud(cloud.HttpPort(), systemConfig);
+        return SignIn(QString::fromStdString(cloud.DemoAccount()), QString::fromStdString(cloud.DemoPassword()));
+    }
+
     // Opens the monitor from its workbench tile; true once it is shown with its trees in the
     // state (loaded, or failed when the cloud cannot be reached).
     bool OpenMonitor(int state = Monitor::kStateLoaded)
@@ -119,6 +116,11 @@ public:
     }
 
     MainFrame* Window() const { return m_window; }
+    // The monitor's live page (null before the main window is there).
+    RealMonitor* LivePage() const
+    {
+        return m_window ? dynamic_cast<RealMonitor*>(m_window->MonitorPage()->GetRealMonitor()) : nullptr;
+    }
     PromptAnswerer& Prompts() { return *m_prompts; }
     // The codes the program left its event loop with, in order.
     const QList<int>& Exits() const { return m_exits; }
@@ -129,7 +131,7 @@ private:
     std::unique_ptr<PromptAnswerer> m_prompts;
     desktop::MachineIdDouble m_machine{QStringLiteral("0123456789abcdef0123456789abcdef")};
     desktop::MachineId* m_previousId = nullptr;
-    ProgramPages m_pages;
+    main_window_test::ProgramPages m_pages;
     MonitorPageFactory* m_previousPages = nullptr;
     desktop::WindowStackingDouble m_stacking;
     desktop::WindowStacking* m_previousStacking = nullptr;
