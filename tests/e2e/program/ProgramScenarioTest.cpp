@@ -244,15 +244,15 @@ private Q_SLOTS:
         QVERIFY(m_cloud->ClearJournal());
         QCOMPARE(m_cloud->Control("POST", "/_control/update", R"({"version": "99.0.0", "badSignature": true})"), 200);
         const QStringList steps = {"sign-in-window",
-                                   "shot:08-sign-in-again",
+                                   "shot:17-sign-in-again",
                                    "sign-in",
                                    "main-window",
-                                   "update-refused:09-update-refused",
+                                   "update-refused:18-update-refused",
                                    "quit"};
         const Run run = Drive(steps, {"--auto-login", "--account=" + m_account, "--password-file=" + m_passwordFile});
         QCOMPARE(m_cloud->Control("POST", "/_control/update", R"({"version": "1.0.0", "badSignature": false})"), 200);
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-        QCOMPARE(QImage(m_shots + "/08-sign-in-again.png").size(), QSize(320, 420));
+        QCOMPARE(QImage(m_shots + "/17-sign-in-again.png").size(), QSize(320, 420));
 
         const QStringList refused = Lines(run.out, "driver: update refused: ");
         QCOMPARE(refused.size(), 1);
@@ -263,7 +263,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(m_sandbox->PublicDir() + "/Updates").entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList());
         QVERIFY(!QFileInfo::exists(ProgramFolder() + ".new"));
-        QCOMPARE(QImage(m_shots + "/09-update-refused.png").size(), QSize(1920, 1080));
+        QCOMPARE(QImage(m_shots + "/18-update-refused.png").size(), QSize(1920, 1080));
         QCOMPARE(SuccessfulSignIns(), 1);
         m_outputs << run.out + run.err;
     }
@@ -272,12 +272,12 @@ private Q_SLOTS:
     void theThirdStartSignsInByItself()
     {
         QVERIFY(m_cloud->ClearJournal());
-        const Run run = Drive({"auto-sign-in", "shot:10-signed-in-by-itself", "quit"}, {});
+        const Run run = Drive({"auto-sign-in", "shot:19-signed-in-by-itself", "quit"}, {});
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         QVERIFY2(run.out.contains("driver: signed in by itself as \"Demo User\""), qPrintable(run.out));
         QCOMPARE(SuccessfulSignIns(), 1);
         QVERIFY(Operations().contains("Logout"));
-        const QImage signedIn(m_shots + "/10-signed-in-by-itself.png");
+        const QImage signedIn(m_shots + "/19-signed-in-by-itself.png");
         QVERIFY(signedIn.width() >= 1000 && DistinctColours(signedIn) > 20);
         m_outputs << run.out + run.err;
     }
