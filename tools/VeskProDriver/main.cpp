@@ -20,6 +20,7 @@
 
 #include "Common/ModalPrompts.h"
 #include "Common/SkinnedPrompts.h"
+#include "BenchSteps.h"
 #include "ProgramDriver.h"
 #include "Startup.h"
 
@@ -120,6 +121,7 @@ int main(int argc, char** argv)
 
     // The steps start when the start-up runs its first modal window, the sign-in window.
     ProgramDriver driver(args.options);
+    new BenchSteps(&driver);  // the benchmark's steps; the driver owns them
     std::vector<ProgramDriver::Step> steps;
     if (!driver.Parse(args.script, &steps, &error)) {
         std::fprintf(stderr, "VeskProDriver: %s\n", error.toUtf8().constData());
