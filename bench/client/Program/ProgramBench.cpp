@@ -119,6 +119,8 @@ void Print(const char* figure, double value, const char* unit, const char* aim)
 {
     if (std::isnan(value))
         std::printf("%s: none (aim %s)\n", figure, aim);
+    else if (std::strcmp(aim, "-") == 0)
+        std::printf("%s: %.2f\n", figure, value);
     else
         std::printf("%s: %.2f (aim %s%s%s)\n", figure, value, aim, *unit ? " " : "", unit);
     std::fflush(stdout);
