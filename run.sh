@@ -119,19 +119,29 @@ PY
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   # The sign-in window opens on the demo account unless another was used here before.
   python3 - "$DATA_DIR/SystemConfig.ini" "$DEMO_ACCOUNT" <<'PY'
-import configparser, os, sys
+import os, sys
 path, account = sys.argv[1], sys.argv[2]
-ini = configparser.RawConfigParser(interpolation=None)
-ini.optionxform = str  # keys keep their case
-if os.path.exists(path):
-    ini.read(path, encoding="utf-8")
-if not ini.has_section("LoginConfig"):
-    ini.add_section("LoginConfig")
-if not ini.get("LoginConfig", "CurrentAccount", fallback=""):
-    ini.set("LoginConfig", "CurrentAccount", account)
-    with open(path, "w", encoding="utf-8") as f:
-        ini.write(f, space_around_delimiters=False)
-    os.chmod(path, 0o600)
+lines = open(path, encoding="utf-8").read().splitlines() if os.path.exists(path) else []
+section, found, changed = "", False, False
+for i, line in enumerate(lines):
+    text = line.strip()
+    if text.startswith("["):
+        section = text
+    elif section == "[LoginConfig]" and text.split("=", 1)[0].strip() == "CurrentAccount":
+        found = True
+        value = text.split("=", 1)[1].strip() if "=" in text else ""
+        if not value:
+            lines[i], changed = "CurrentAccount=" + account, True
+if not found:
+    if "[LoginConfig]" not in (l.strip() for l in lines):
+        lines.append("[LoginConfig]")
+    at = [l.strip() for l in lines].index("[LoginConfig]")
+    lines.insert(at + 1, "CurrentAccount=" + account)
+    changed = True
+if changed:
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    with os.fdopen(fd, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
 PY
   echo "run: sign in as \"$DEMO_ACCOUNT\" with the password \"$(cat "$RUN_DIR/demo-password")\""
   "$BIN/VeskPro" || true
