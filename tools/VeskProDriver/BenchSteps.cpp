@@ -267,19 +267,30 @@ ProgramDriver::Outcome BenchSteps::Grid(const QString& argument, QString* why)
     return Outcome::kDone;
 }
 
+int BenchSteps::AmountWithCells(const QString& argument, QString* why) const
+{
+    const int amount = Seconds(argument, why);
+    if (amount > 0 && m_cells == 0) {
+        *why = QStringLiteral("no cells are open (bench-grid first)");
+        return 0;
+    }
+    return amount;
+}
+
+void BenchSteps::StartRun()
+{
+    m_running = true;
+    m_startedMs = NowMs();
+    m_cpuStart = CpuSeconds();
+}
+
 ProgramDriver::Outcome BenchSteps::Hold(const QString& argument, QString* why)
 {
-    const int seconds = Seconds(argument, why);
+    const int seconds = AmountWithCells(argument, why);
     if (seconds == 0)
         return Outcome::kFail;
-    if (m_cells == 0) {
-        *why = QStringLiteral("no cells are open (bench-grid first)");
-        return Outcome::kFail;
-    }
     if (!m_running) {
-        m_running = true;
-        m_startedMs = NowMs();
-        m_cpuStart = CpuSeconds();
+        StartRun();
         m_paintedStart = Painted();
         return Outcome::kWait;
     }
@@ -391,17 +402,12 @@ void BenchSteps::OnHeartbeat()
 
 ProgramDriver::Outcome BenchSteps::Soak(const QString& argument, QString* why)
 {
-    const int minutes = Seconds(argument, why);
+    const int minutes = AmountWithCells(argument, why);
     if (minutes == 0)
         return Outcome::kFail;
-    if (m_cells == 0) {
-        *why = QStringLiteral("no cells are open (bench-grid first)");
-        return Outcome::kFail;
-    }
     if (!m_running) {
-        m_running = true;
-        m_startedMs = NowMs();
-        m_cpuAtMinute = CpuSeconds();
+        StartRun();
+        m_cpuAtMinute = m_cpuStart;
         m_minutesDone = 0;
         m_longestStallMs = 0;
         m_lastBeatMs = -1;

@@ -58,6 +58,10 @@ private:
     Outcome CloseCells(QString* why);
     Outcome Ffmpeg(const QString& argument, QString* why);
     Outcome Soak(const QString& argument, QString* why);
+    // The step's positive whole-number argument once bench-grid opened cells; else 0 and why.
+    int AmountWithCells(const QString& argument, QString* why) const;
+    // A hold or soak starts: its clock and CPU count.
+    void StartRun();
     void Say(const QString& line) const;
     int Playing() const;
     int Painted() const;
