@@ -110,6 +110,8 @@ MainFrame::MainFrame(QWidget* parent)
     connect(m_pTitleBarWidget, &TitleBarWidget::SignalClose, this, &MainFrame::OnClose);
     connect(m_pTitleBarWidget, &TitleBarWidget::SignalMinToSystemTray, this, &MainFrame::OnMinToSystemTray);
     connect(m_pTitleBarWidget, &TitleBarWidget::SignalLogout, this, &MainFrame::OnLogout);
+    connect(m_pTitleBarWidget, &TitleBarWidget::SignalUserToMyFriend, this, &MainFrame::OnShowMyFriend);
+    connect(m_pTitleBarWidget, &TitleBarWidget::SignalUserToMyShare, this, &MainFrame::OnShowMyShare);
     connect(m_pTitleBarWidget, &TitleBarWidget::SignalUserToSystemConfig, this, &MainFrame::OnShowSystemConfig,
             Qt::QueuedConnection);
     connect(m_pTitleBarWidget, &TitleBarWidget::SignalShowAppIcon, this, &MainFrame::OnShowAppIcon,
@@ -265,6 +267,13 @@ void MainFrame::Restore()
     else
         showNormal();
     activateWindow();
+}
+
+void MainFrame::OnShowUpdateDlg()
+{
+    Restore();
+    if (m_pVersionUpdateDlg)
+        m_pVersionUpdateDlg->show();
 }
 
 void MainFrame::OnAcceptFriendRequest(int64_t iMsgId)

@@ -77,6 +77,7 @@ public:
     int GetTabCount() const override;
     bool CheckDownloadTasks() override;
     void OnShowMyFriend() override {}
+    void OnShowMyShare() {}
     void OnShowDeviceAdd(bool) override {}
     void OnShowVeskStore() override {}
 
@@ -165,6 +166,8 @@ public Q_SLOTS:
     void OnNormal();
 
     void OnAcceptFriendRequest(int64_t iMsgId);
+    // The pop-up's new-version button: the main window comes back with the update prompt.
+    void OnShowUpdateDlg();
     void OnRejectFriendRequest(int64_t iMsgId);
     void OnGetUserMessage(int64_t iMsgId);
     void OnShowMessageDetail(int64_t, QString, QString, int) {}

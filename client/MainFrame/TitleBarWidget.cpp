@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
+#include "Common/CryptoHelper.h"
 #include "Common/DownloadManager/PictureDownloader.h"
 #include "Common/QCommon.h"
 #include "MainFrame/CorpListDlg.h"
@@ -25,7 +26,9 @@
 #include "System/IniConfig.h"
 #include "System/QSystem.h"
 #include "UserManager/IUserManager.h"
+#include "ZRSecurity.h"
 #include "userinfo/ModifyUserImageDlg.h"
+#include "userinfo/ModifyUserPasswordDlg.h"
 #include "userinfo/UserInfoDlg.h"
 #include "ZRLogicEvent.h"
 #include "vtl/DPrintLog.h"
@@ -218,6 +221,7 @@ void TitleBarWidget::InitTitleBar()
     connect(m_pBtnExpand, &QPushButton::clicked, this, &TitleBarWidget::OnCorpList);
     connect(this, &TitleBarWidget::SignalLogoutEvent, this, &TitleBarWidget::OnLogoutEvent);
     connect(this, &TitleBarWidget::SignalModifyUserIcon, this, &TitleBarWidget::OnModifyUserIconEvent);
+    connect(this, &TitleBarWidget::SignalModifyPasswordEvent, this, &TitleBarWidget::OnModifyPasswordEvent);
 }
 
 void TitleBarWidget::SetCorpName(const QString& name)
@@ -257,8 +261,18 @@ void TitleBarWidget::OnUserInfo()
 {
     if (!m_pUserInfoDlg) {
         m_pUserInfoDlg = new UserInfoDlg(this, m_bNewVersion);
+        m_pUserInfoDlg->SetAccount(theClientApp.m_strShowAccount);
+        m_pUserInfoDlg->SetCountry(theClientApp.m_strCountry);
+        m_pUserInfoDlg->SetNickName(theClientApp.m_strNickName);
+        connect(m_pUserInfoDlg, &UserInfoDlg::SignalUserToMyFile, this, &TitleBarWidget::SignalUserToMyFile);
+        connect(m_pUserInfoDlg, &UserInfoDlg::SignalUserToMyCloud, this, &TitleBarWidget::SignalUserToMyCloud);
+        connect(m_pUserInfoDlg, &UserInfoDlg::SignalUserToMyFriend, this, &TitleBarWidget::SignalUserToMyFriend);
+        connect(m_pUserInfoDlg, &UserInfoDlg::SignalUserToMyShare, this, &TitleBarWidget::SignalUserToMyShare);
         connect(m_pUserInfoDlg, &UserInfoDlg::SignalUserToSystemConfig, this, &TitleBarWidget::SignalUserToSystemConfig);
+        connect(m_pUserInfoDlg, &UserInfoDlg::SignalUserToSystemMsg, this, &TitleBarWidget::SignalUserToSystemMsg);
+        connect(m_pUserInfoDlg, &UserInfoDlg::SignalOpenModifyPassword, this, &TitleBarWidget::OnShowPasswordDlg);
         connect(m_pUserInfoDlg, &UserInfoDlg::SignalOpenModifyImage, this, &TitleBarWidget::OnShowModifyIconDlg);
+        connect(m_pUserInfoDlg, &UserInfoDlg::SignalModifyNickname, this, &TitleBarWidget::OnModifyNickname);
         connect(m_pUserInfoDlg, &UserInfoDlg::SignalLogout, this, &TitleBarWidget::OnLogout);
         m_pUserInfoDlg->SetUserImage(m_strUserImagePath.isEmpty() ? QStringLiteral("./Skin/theme1/common/avatar60.png")
                                                                   : m_strUserImagePath);
@@ -297,6 +311,53 @@ void TitleBarWidget::ShowLogo(const QString& path)
 void TitleBarWidget::OnShowModifyIconDlg()
 {
     m_pModifyImageDlg->ExecOnScreen(-1);
+}
+
+void TitleBarWidget::OnShowPasswordDlg()
+{
+    if (!m_pModifyPasswordDlg) {
+        m_pModifyPasswordDlg = new ModifyUserPasswordDlg(m_pParent);
+        connect(m_pModifyPasswordDlg, &ModifyUserPasswordDlg::SignalModifyPassword, this,
+                &TitleBarWidget::OnModifyPassword);
+    }
+    m_pModifyPasswordDlg->ExecOnScreen(-1);
+}
+
+void TitleBarWidget::OnModifyPassword(QString strOld, QString strNew)
+{
+    if (!theClientApp.m_pUserManager)
+        return;
+    // The cloud takes neither password in the clear: each goes as its digest, encrypted.
+    const auto sealed = [](const QString& password) {
+        const QByteArray bytes = password.toUtf8();
+        const std::string digest = ZRSecurity::Md5Digest(bytes.constData(), bytes.size());
+        return CryptoHelper::Instance()->EncryptDevicePassword(QString(), QString::fromStdString(digest)).toUtf8();
+    };
+    theClientApp.m_pUserManager->ModifyPassword(sealed(strOld).constData(), sealed(strNew).constData());
+}
+
+void TitleBarWidget::OnModifyPasswordEvent(int iResult)
+{
+    QWidget* owner = theClientApp.m_pMainFrame ? theClientApp.m_pMainFrame->Widget() : this->window();
+    if (iResult == 0) {
+        if (m_pModifyPasswordDlg)
+            m_pModifyPasswordDlg->close();
+        if (QCommon::ShowMsgBox(owner, Tr("Password is modified, please login in again."), 1, -1) == 1)
+            OnLogout();
+        return;
+    }
+    if (iResult == 10) {
+        if (m_pModifyPasswordDlg)
+            m_pModifyPasswordDlg->ShowTip(Tr("Old password is invalid!"));
+        return;
+    }
+    QCommon::ShowToast({owner, Tr("Failed to modify the password!"), false, -1, -1});
+}
+
+void TitleBarWidget::OnModifyNickname(QString strNickName)
+{
+    if (theClientApp.m_pUserManager)
+        theClientApp.m_pUserManager->ModifyNickname(strNickName.toUtf8().constData());
 }
 
 void TitleBarWidget::OnModifyAvatar(QString path)
@@ -499,6 +560,8 @@ int TitleBarWidget::OnLogicEvent(ZRLogic::ZRLogicEvent* pEvent)
         Q_EMIT SignalLogoutEvent(pEvent->iResult);
     } else if (pEvent->iType == 1028) {
         Q_EMIT SignalModifyUserIcon(pEvent->iResult);
+    } else if (pEvent->iType == 1006) {
+        Q_EMIT SignalModifyPasswordEvent(pEvent->iResult);
     }
     return 0;
 }

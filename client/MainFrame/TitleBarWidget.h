@@ -19,6 +19,7 @@
 class CorpListDlg;
 class ExitDlg;
 class ModifyUserImageDlg;
+class ModifyUserPasswordDlg;
 class QHBoxLayout;
 class QImage;
 class QLabel;
@@ -38,6 +39,8 @@ public:
     ExitDlg* GetExitDlg() const { return m_pExitDlg; }
     CorpListDlg* GetCorpListDlg() const { return m_pCorpListDlg; }
     UserInfoDlg* GetUserInfoDlg() const { return m_pUserInfoDlg; }
+    // The password dialog, made on the first OnShowPasswordDlg; null before.
+    ModifyUserPasswordDlg* GetModifyPasswordDlg() const { return m_pModifyPasswordDlg; }
     QString UserImagePath() const { return m_strUserImagePath; }
 
     int OnLogicEvent(ZRLogic::ZRLogicEvent* pEvent) override;
@@ -56,6 +59,13 @@ Q_SIGNALS:
     void SignalCorpChanged(QString corpId);
     void SignalLogoutEvent(int iResult);
     void SignalModifyUserIcon(int iResult);
+    void SignalModifyPasswordEvent(int iResult);
+    // The account pop-up's entries, passed on to the main window.
+    void SignalUserToMyFile();
+    void SignalUserToMyCloud();
+    void SignalUserToMyFriend();
+    void SignalUserToMyShare();
+    void SignalUserToSystemMsg();
 
 public Q_SLOTS:
     void OnBtnTop();
@@ -69,6 +79,13 @@ public Q_SLOTS:
     void OnShowModifyIconDlg();
     void OnModifyAvatar(QString path);
     void OnModifyUserIconEvent(int iResult);
+    // The password change: the dialog (made once, shown modal on the default screen), the
+    // request (MD5 digests of both passwords, each encrypted as a device password without a
+    // serial) and its answer (0 done: sign in again; 10 wrong old password; else a toast).
+    void OnShowPasswordDlg();
+    void OnModifyPassword(QString strOld, QString strNew);
+    void OnModifyPasswordEvent(int iResult);
+    void OnModifyNickname(QString strNickName);
     void OnLogout();
     void OnLogoutEvent(int iResult);
     void PictureDownloadFinishByPath(int iError, QString strUrl, QString strFilePath);
@@ -102,6 +119,7 @@ private:
     UserInfoDlg* m_pUserInfoDlg = nullptr;
     CorpListDlg* m_pCorpListDlg = nullptr;
     ModifyUserImageDlg* m_pModifyImageDlg = nullptr;
+    ModifyUserPasswordDlg* m_pModifyPasswordDlg = nullptr;
     ExitDlg* m_pExitDlg = nullptr;
     QString m_strUserImagePath;
     QString m_strUploadImagePath;

@@ -35,6 +35,11 @@ GroupTreeCtrl* DeviceListPanel::MainTree() const
     return ui->wgtGroupTreeCtrl;
 }
 
+QModelIndexList DeviceListPanel::GetSelectedIndexes() const
+{
+    return ui->wgtGroupTreeCtrl->GetSelectedIndexes();
+}
+
 GroupTreeCtrl* DeviceListPanel::SearchTree() const
 {
     return ui->wgtSearchTreeCtrl;

@@ -45,6 +45,8 @@ public:
     void SetTreeState(int iState);
     int LocateChannel(int64_t iChnlUID);
     void SelectChannels(const std::vector<int64_t>& channels);
+    // The main tree's selected rows (id and node-type roles on each).
+    QModelIndexList GetSelectedIndexes() const;
 
     int OnLogicEvent(ZRLogic::ZRLogicEvent* pEvent) override;
     int OnNotifyEvent(ZRLogic::ZRLogicEvent* pEvent) override;

@@ -183,10 +183,7 @@ void MessageNotification::ConnectMainWindow()
     MainFrame* main = MainWindow();
     if (!main)
         return;
-    connect(this, &MessageNotification::SignalUpdateVersion, main, [main] {
-        if (QWidget* dialog = main->GetVersionUpdateDlg())
-            dialog->show();
-    });
+    connect(this, &MessageNotification::SignalUpdateVersion, main, &MainFrame::OnShowUpdateDlg);
     connect(this, &MessageNotification::SignalAcceptFriendRequest, main, &MainFrame::OnAcceptFriendRequest);
     connect(this, &MessageNotification::SignalRejectFriendRequest, main, &MainFrame::OnRejectFriendRequest);
     connect(this, &MessageNotification::SignalGetDetail, main, &MainFrame::OnGetUserMessage);

@@ -188,6 +188,14 @@ private Q_SLOTS:
         // By serial, lower-cased.
         panel.SearchBar()->SetText("demo1");
         QCOMPARE(Shown(*panel.SearchTree()), QStringList({"Lobby/Back door", "Lobby/Lobby entrance"}));
+        // The panel's selection is the main tree's, also while the search tree shows its own.
+        panel.MainTree()->View()->expandAll();
+        panel.MainTree()->View()->setCurrentIndex(panel.MainTree()->FindChannelIndex(QModelIndex(), 11));
+        panel.SearchTree()->View()->setCurrentIndex(panel.SearchTree()->FindChannelIndex(QModelIndex(), 12));
+        const QModelIndexList selected = panel.GetSelectedIndexes();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.at(0).data(RoleId).toLongLong(), qint64(11));
+        QCOMPARE(selected.at(0).data(RoleNodeType).toInt(), int(NodeChannel));
         // Emptying the field is the search bar's clear: the main tree comes back unfiltered.
         panel.SearchBar()->SetText(QString());
         QVERIFY(panel.MainTree()->isVisible());

@@ -1,14 +1,19 @@
 // The title bar over the fake logic library: the organisation it makes current and what it tells
 // the library, the push service and Settings.ini; the window buttons; the close flow with and
-// without the exit prompt; logout and the avatar upload answers.
+// without the exit prompt; logout, the avatar upload and the password change with their answers.
+#include <QCryptographicHash>
+#include <QLabel>
 #include <QRadioButton>
 #include <QSignalSpy>
 
+#include "Common/CryptoHelper.h"
 #include "LoginFixture.h"
 #include "MainFrame/CorpListDlg.h"
 #include "MainFrame/ExitDlg.h"
 #include "MainFrame/IMainWindow.h"
 #include "MainFrame/TitleBarWidget.h"
+#include "userinfo/ModifyUserPasswordDlg.h"
+#include "userinfo/UserInfoDlg.h"
 
 using namespace login_test;
 
@@ -235,6 +240,54 @@ private Q_SLOTS:
         QCOMPARE(f.prompts.Toasts().at(1).text, QStringLiteral("Success to modify the usericon of user!"));
         QVERIFY(f.prompts.Toasts().at(1).success);
         QCOMPARE(bar->UserImagePath(), file);
+    }
+
+    void passwordChange()
+    {
+        TitleFixture f("corp-a");
+        QWidget parent;
+        auto* bar = new TitleBarWidget(&parent);
+        QVERIFY(!bar->GetModifyPasswordDlg());
+
+        // The account pop-up's entry opens the dialog: made once, shown modal every time.
+        f.prompts.ExpectExec("ModifyUserPasswordDlg", 0);
+        f.prompts.ExpectExec("ModifyUserPasswordDlg", 0);
+        bar->OnUserInfo();
+        Q_EMIT bar->GetUserInfoDlg()->SignalOpenModifyPassword();
+        ModifyUserPasswordDlg* dialog = bar->GetModifyPasswordDlg();
+        QVERIFY(dialog);
+        Q_EMIT bar->GetUserInfoDlg()->SignalOpenModifyPassword();
+        QCOMPARE(bar->GetModifyPasswordDlg(), dialog);
+        QCOMPARE(f.prompts.ExecutedDialogs().size(), 2);
+
+        // Sent: each password's MD5 digest, encrypted without a serial; never the password.
+        Q_EMIT dialog->SignalModifyPassword("old-secret", "New-secret#2");
+        QCOMPARE(f.logic.User().PasswordChanges().size(), size_t(1));
+        const auto sent = f.logic.User().PasswordChanges().back();
+        const auto md5 = [](const char* text) {
+            return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex());
+        };
+        const auto opened = [](const std::string& cipher) {
+            return CryptoHelper::Instance()->DecryptDevicePassword(QString(), QString::fromStdString(cipher)).toLower();
+        };
+        QVERIFY(sent.first.find("old-secret") == std::string::npos);
+        QCOMPARE(opened(sent.first), md5("old-secret"));
+        QCOMPARE(opened(sent.second), md5("New-secret#2"));
+
+        // The answers: a wrong old password is told in the dialog, another failure as a toast,
+        // success asks the user to sign in again and logs out once that is accepted.
+        f.ReplyTo<ZRLogic::UserManagerModifyPasswordEvent>(1, 10);
+        QCOMPARE(dialog->findChild<QLabel*>("lbOldTip")->text(), QStringLiteral("Old password is invalid!"));
+        QVERIFY(f.prompts.Toasts().isEmpty());
+        f.ReplyTo<ZRLogic::UserManagerModifyPasswordEvent>(2, 7);
+        QCOMPARE(f.prompts.Toasts().size(), 1);
+        QCOMPARE(f.prompts.Toasts().at(0).text, QStringLiteral("Failed to modify the password!"));
+        QCOMPARE(f.Count("Logout"), 0);
+        f.prompts.ExpectMsgBox("Password is modified", 1);
+        f.ReplyTo<ZRLogic::UserManagerModifyPasswordEvent>(3, 0);
+        QCOMPARE(f.prompts.MsgBoxTexts(), QStringList{QStringLiteral("Password is modified, please login in again.")});
+        QCOMPARE(f.Count("Logout"), 1);
+        QVERIFY(f.prompts.Unexpected().isEmpty());
     }
 };
 

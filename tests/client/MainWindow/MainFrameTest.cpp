@@ -17,6 +17,7 @@
 #include "MainWindowFixture.h"
 #include "Monitor/Monitor.h"
 #include "System/IniConfig.h"
+#include "System/VersionUpdateDlg.h"
 
 using namespace main_window_test;
 
@@ -569,6 +570,15 @@ private Q_SLOTS:
         MainFrame* w = f.Make();
         w->OnShowUpdateVersion(success, newer, false);
         QCOMPARE(w->GetVersionUpdateDlg() != nullptr, kept);
+        // The pop-up's new-version button brings the window back with the prompt, while there
+        // is one; without one the window still comes back.
+        w->showMinimized();
+        if (QWidget* prompt = w->GetVersionUpdateDlg())
+            prompt->hide();
+        w->OnShowUpdateDlg();
+        QVERIFY(!w->isMinimized());
+        if (kept)
+            QVERIFY(w->GetVersionUpdateDlg()->isVisible());
     }
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 // A recording user manager (module 1). Keeps copies of every ConnectParam_t and usage report.
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "FakeManager.h"
@@ -19,9 +21,13 @@ public:
     int Logout() override { return Request("Logout", ""); }
     int ModifyPassword(const char* a, const char* b) override
     {
-        // Passwords are not kept in the record.
+        // Passwords are not kept in the journal's record; what was sent is kept apart.
+        if (a && b)
+            m_passwordChanges.emplace_back(a, b);
         return Request("ModifyPassword", fake::Args(a != nullptr, b != nullptr));
     }
+    // The (old, new) texts of every ModifyPassword call, as sent. GUI thread.
+    const std::vector<std::pair<std::string, std::string>>& PasswordChanges() const { return m_passwordChanges; }
     int ModifyNickname(const char* a) override { return Request("ModifyNickname", fake::Args(a)); }
     int ModifyAvatar(const char* a) override { return Request("ModifyAvatar", fake::Args(a)); }
     int ModifyCountry(const char* a) override { return Request("ModifyCountry", fake::Args(a)); }
@@ -67,6 +73,7 @@ public:
     std::string m_sdkParam;  // what GetCorpSdkParam answers
 
 private:
+    std::vector<std::pair<std::string, std::string>> m_passwordChanges;
     mutable std::mutex m_mutex;
     std::vector<ZRLogic::ConnectParam_t> m_connects;
     std::vector<ZRLogic::LogReportInfo_t> m_reports;
