@@ -39,6 +39,7 @@
 #include "AlarmGenerator.h"
 #include "CloudTime.h"
 #include "CloudWithBroker.h"
+#include "PictureChecks.h"
 #include "Common/SinglePlayerDlg.h"
 #include "Common/SingleVideoWidget.h"
 #include "Monitor/AlarmMessage/AlarmGraphicsView.h"
@@ -74,24 +75,6 @@ bool WriteFixture(const QString& path)
     root.insert(QStringLiteral("channels"), channels);
     QFile out(path);
     return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(root).toJson()) > 0;
-}
-
-double ColouredShare(const QImage& image)
-{
-    if (image.isNull())
-        return 0.0;
-    int coloured = 0;
-    int total = 0;
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4) {
-            const QColor c = image.pixelColor(x, y);
-            ++total;
-            if (std::abs(c.red() - c.green()) > 12 || std::abs(c.green() - c.blue()) > 12 ||
-                std::abs(c.red() - 128) > 40)
-                ++coloured;
-        }
-    }
-    return total ? double(coloured) / total : 0.0;
 }
 
 QStringList Ids(const std::vector<devcloud::GeneratedAlarm>& alarms)
