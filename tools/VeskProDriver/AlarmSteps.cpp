@@ -232,6 +232,15 @@ private:
         }
         AlarmRecordPlayer* player = view->Player();
         SinglePlayerDlg* dialog = player ? player->Dialog() : nullptr;
+        // Where the search stands now and then, for whoever reads along.
+        if (!m_progressClock.isValid() || m_progressClock.elapsed() >= 10000) {
+            m_progressClock.start();
+            m_driver->Report(QStringLiteral("alarm-play: pressed on %1; searching %2, player %3, state %4")
+                                 .arg(m_pressed)
+                                 .arg(player && player->IsBusy() ? 1 : 0)
+                                 .arg(dialog && dialog->isVisible() ? QStringLiteral("shown") : QStringLiteral("not shown"))
+                                 .arg(dialog ? dialog->GetVideoState() : -1));
+        }
         if (!dialog || !dialog->isVisible())
             return Outcome::kWait;
         const int state = dialog->GetVideoState();
@@ -261,6 +270,7 @@ private:
     bool m_channelClicked = false;
     QString m_pressed;
     driversteps::MovingVideo m_video;
+    QElapsedTimer m_progressClock;
 };
 
 }  // namespace

@@ -94,6 +94,18 @@ private:
         return grid->viewport()->rect().contains(rect) ? rect : QRect();
     }
 
+    // The first cloud tile, scrolled into view, and its place in the grid's viewport; null
+    // while there is none or it is not in view yet.
+    static VideoItem* FirstTile(const PlayBackView* view, QRect* place)
+    {
+        const QList<VideoItem*> tiles = CloudTiles(view);
+        if (tiles.isEmpty())
+            return nullptr;
+        view->CloudView()->verticalScrollBar()->setValue(0);
+        *place = InView(view->CloudView(), tiles.first());
+        return place->isEmpty() ? nullptr : tiles.first();
+    }
+
     Outcome Open(QString* why)
     {
         Monitor* monitor = MonitorPage();
@@ -115,7 +127,7 @@ private:
             return Outcome::kWait;
         }
         QAbstractItemView* tree = driversteps::TreeOf(page->LeftBar());
-        const QStringList departments = driversteps::Departments(tree ? tree->model() : nullptr);
+        const QStringList departments = ProgramDriver::DepartmentsOf(tree ? tree->model() : nullptr);
         if (departments.isEmpty())
             return Outcome::kWait;
         m_driver->Report(QStringLiteral("playback tree: ") + departments.join(QStringLiteral(", ")));
@@ -225,17 +237,14 @@ private:
         }
         if (m_playedKey.isEmpty()) {
             PlayBackRecordView* grid = view->CloudView();
-            const QList<VideoItem*> tiles = CloudTiles(view);
-            if (tiles.isEmpty())
-                return Outcome::kWait;
-            grid->verticalScrollBar()->setValue(0);
-            const QRect rect = InView(grid, tiles.first());
-            if (rect.isEmpty())
+            QRect rect;
+            VideoItem* first = FirstTile(view, &rect);
+            if (!first)
                 return Outcome::kWait;
             // A double click on the tile, away from its play button in the middle.
             const QPoint at = rect.topLeft() + QPoint(12, 12);
             QCursor::setPos(grid->viewport()->mapToGlobal(at));
-            m_playedKey = tiles.first()->Key();
+            m_playedKey = first->Key();
             m_video.Reset();
             ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonDblClick, at);
             ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonRelease, at);
@@ -332,15 +341,12 @@ private:
         }
         if (m_downloadKey.isEmpty()) {
             PlayBackRecordView* grid = view->CloudView();
-            const QList<VideoItem*> tiles = CloudTiles(view);
-            if (tiles.isEmpty())
-                return Outcome::kWait;
-            grid->verticalScrollBar()->setValue(0);
-            const QRect rect = InView(grid, tiles.first());
-            if (rect.isEmpty())
+            QRect rect;
+            VideoItem* first = FirstTile(view, &rect);
+            if (!first)
                 return Outcome::kWait;
             // A press on the tile away from its play button selects it.
-            if (!tiles.first()->isSelected()) {
+            if (!first->isSelected()) {
                 const QPoint at = rect.topLeft() + QPoint(12, 12);
                 QCursor::setPos(grid->viewport()->mapToGlobal(at));
                 ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonPress, at);
@@ -349,7 +355,7 @@ private:
             }
             if (!view->DownloadButton()->isEnabled())
                 return Outcome::kWait;
-            m_downloadKey = tiles.first()->Key();
+            m_downloadKey = first->Key();
             driversteps::AcceptMessageBoxes person([this](const QString& line) { m_driver->Report(line); });
             view->DownloadButton()->click();
             if (person.Accepted() == 0) {
@@ -369,8 +375,16 @@ private:
             *why = QStringLiteral("the download did not finish (tile state %1)").arg(state);
             return Outcome::kFail;
         }
-        if (state != VideoItem::kFinished)
+        if (state != VideoItem::kFinished) {
+            // Progress now and then, for whoever reads along.
+            if (!m_progressClock.isValid() || m_progressClock.elapsed() >= 10000) {
+                m_progressClock.start();
+                m_driver->Report(QStringLiteral("playback download: tile state %1, %2 bytes received")
+                                     .arg(state)
+                                     .arg(tile->ReceivedBytes()));
+            }
             return Outcome::kWait;
+        }
         const QString video = tile->data(PlayBackView::kRoleDownloadPath).toString();
         const QString picture = RecordListRules::ThumbnailPath(video);
         if (!QFileInfo(video).isFile() || !QFileInfo(picture).isFile())
@@ -400,6 +414,7 @@ private:
     QElapsedTimer m_seekClock;
     // playback-download
     QString m_downloadKey;
+    QElapsedTimer m_progressClock;
 };
 
 }  // namespace

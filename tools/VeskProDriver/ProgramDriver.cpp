@@ -549,6 +549,11 @@ QImage ProgramDriver::SeenPicture(QWidget* widget)
     return widget->grab().toImage();
 }
 
+QStringList ProgramDriver::DepartmentsOf(const QAbstractItemModel* model)
+{
+    return Departments(model);
+}
+
 double ProgramDriver::ColouredShareOf(const QImage& picture)
 {
     return ColouredShare(picture);

@@ -45,6 +45,7 @@
 #include <map>
 #include <vector>
 
+class QAbstractItemModel;
 class QModelIndex;
 class QPixmap;
 class QTimer;
@@ -105,6 +106,8 @@ public:
     // Share of sampled pixels clearly away from grey: a grey state picture has almost none, a
     // camera picture many.
     static double ColouredShareOf(const QImage& picture);
+    // The names of a device tree's top-level departments, sorted.
+    static QStringList DepartmentsOf(const QAbstractItemModel* model);
     // A left-button mouse event at `at` (the target's coordinates), delivered at once.
     static void SendLeftMouse(QWidget* target, QEvent::Type type, const QPoint& at);
 

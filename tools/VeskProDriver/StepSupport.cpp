@@ -30,18 +30,6 @@ QAbstractItemView* TreeOf(const RealLeftBar* bar)
     return tree ? tree->View() : nullptr;
 }
 
-QStringList Departments(const QAbstractItemModel* model)
-{
-    QStringList names;
-    for (int row = 0; model && row < model->rowCount(); ++row) {
-        const QModelIndex at = model->index(row, 0);
-        if (at.data(RoleNodeType).toInt() == NodeGroup)
-            names << at.data(RoleName).toString();
-    }
-    names.sort();
-    return names;
-}
-
 QModelIndex FindChannel(const QAbstractItemModel* model, const std::function<bool(const QModelIndex&)>& match,
                         const QModelIndex& parent)
 {

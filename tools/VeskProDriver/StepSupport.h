@@ -21,8 +21,6 @@ namespace driversteps {
 
 // The device tree view of a page's left bar; null while there is none.
 QAbstractItemView* TreeOf(const RealLeftBar* bar);
-// The names of the top-level departments, sorted.
-QStringList Departments(const QAbstractItemModel* model);
 // The first channel row, depth first, that `match` accepts; invalid when none does.
 QModelIndex FindChannel(const QAbstractItemModel* model, const std::function<bool(const QModelIndex&)>& match,
                         const QModelIndex& parent = {});

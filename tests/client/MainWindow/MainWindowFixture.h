@@ -97,6 +97,18 @@ public:
     std::vector<std::unique_ptr<DeviceConfigDouble>> configs;
 };
 
+// The program's own monitor pages, but the device-configuration page (a web page) stood in for.
+class ProgramPages : public MonitorPageFactory {
+public:
+    IDeviceConfigPage* CreateDeviceConfigPage() override
+    {
+        auto* page = new DeviceConfigDouble;
+        configs.emplace_back(page);
+        return page;
+    }
+    std::vector<std::unique_ptr<DeviceConfigDouble>> configs;
+};
+
 class PopupDouble : public INotificationPopup {
 public:
     QWidget* Widget() override { return &widget; }

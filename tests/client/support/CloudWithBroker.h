@@ -65,6 +65,8 @@ public:
     bool Started() const { return m_error.empty() && m_cloud; }
     const char* Error() const { return m_error.c_str(); }
     devcloudtest::DevCloudFixture& Cloud() { return *m_cloud; }
+    // The broker, for drills that stop or restart it (MosquittoBroker::Restart keeps its port).
+    MosquittoBroker& Broker() { return m_broker; }
     // A private folder for the test's own files (removed with the object).
     QString FilePath(const QString& name) const { return m_files.filePath(name); }
 
