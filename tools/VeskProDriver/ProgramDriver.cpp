@@ -528,6 +528,11 @@ ProgramDriver::Outcome ProgramDriver::CellShot(const QString& name, QString* why
     return Outcome::kDone;
 }
 
+bool ProgramDriver::PlaysAtOnce(const QModelIndex& row)
+{
+    return PlaysWithoutPrompt(row);
+}
+
 QImage ProgramDriver::SeenPicture(QWidget* widget)
 {
     if (!widget || !widget->isVisible())

@@ -26,6 +26,8 @@
 //   screen-shot:NAME save the whole screen as NAME.png in the shots folder
 //   shot:NAME        save the frontmost program window as NAME.png in the shots folder
 //   quit             close the program as the title bar's close does (signs out first)
+// Live view steps (tree-counts, split:N, ptz:DIRECTION, snapshot, record:SECONDS, talk:SECONDS,
+// tour:CYCLES): LiveSteps.h.
 // Playback and alarm steps: PlaybackSteps.h and AlarmSteps.h.
 // More steps are added with AddStep (a step is asked again every 20 ms until it is done, fails
 // or its time runs out).
@@ -44,6 +46,7 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QModelIndex;
 class QPixmap;
 class QTimer;
 class QWidget;
@@ -85,6 +88,10 @@ public:
 
     // The program's visible top-level window with this object name; null when none is shown.
     static QWidget* ShownWindow(const QString& objectName);
+    // The live page of the shown main window, and whether a channel row of a device tree plays
+    // at a double-click without a prompt (for the live view's steps).
+    static RealMonitor* ShownLivePage() { return LivePage(); }
+    static bool PlaysAtOnce(const QModelIndex& row);
 
     // For steps kept in files of their own: a line "driver: <line>" on stdout; a picture saved
     // as NAME.png in the shots folder (false with the reason).

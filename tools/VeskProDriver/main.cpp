@@ -21,6 +21,7 @@
 #include "AlarmSteps.h"
 #include "Common/ModalPrompts.h"
 #include "Common/SkinnedPrompts.h"
+#include "LiveSteps.h"
 #include "PlaybackSteps.h"
 #include "ProgramDriver.h"
 #include "Startup.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv)
 
     // The steps start when the start-up runs its first modal window, the sign-in window.
     ProgramDriver driver(args.options);
+    RegisterLiveSteps(driver, args.script);  // installs the steppable clock when the script tours
     AddPlaybackSteps(&driver);
     AddAlarmSteps(&driver);
     std::vector<ProgramDriver::Step> steps;
