@@ -528,6 +528,42 @@ ProgramDriver::Outcome ProgramDriver::CellShot(const QString& name, QString* why
     return Outcome::kDone;
 }
 
+bool ProgramDriver::PlaysAtOnce(const QModelIndex& row)
+{
+    return PlaysWithoutPrompt(row);
+}
+
+QImage ProgramDriver::SeenPicture(QWidget* widget)
+{
+    if (!widget || !widget->isVisible())
+        return QImage();
+    QWidget* window = widget->window();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen") && window->windowHandle() &&
+        window->windowHandle()->isExposed() && window->screen()) {
+        const QPoint at = widget->mapTo(window, QPoint(0, 0));
+        const QPixmap screen =
+            window->screen()->grabWindow(window->winId(), at.x(), at.y(), widget->width(), widget->height());
+        if (!screen.isNull())
+            return screen.toImage();
+    }
+    return widget->grab().toImage();
+}
+
+QStringList ProgramDriver::DepartmentsOf(const QAbstractItemModel* model)
+{
+    return Departments(model);
+}
+
+double ProgramDriver::ColouredShareOf(const QImage& picture)
+{
+    return ColouredShare(picture);
+}
+
+void ProgramDriver::SendLeftMouse(QWidget* target, QEvent::Type type, const QPoint& at)
+{
+    SendMouse(target, type, at);
+}
+
 ProgramDriver::Outcome ProgramDriver::Quit(QString* /*why*/)
 {
     auto* window = qobject_cast<MainFrame*>(ShownWindow(QStringLiteral("MainFrame")));

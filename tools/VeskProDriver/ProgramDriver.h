@@ -26,12 +26,16 @@
 //   screen-shot:NAME save the whole screen as NAME.png in the shots folder
 //   shot:NAME        save the frontmost program window as NAME.png in the shots folder
 //   quit             close the program as the title bar's close does (signs out first)
+// Live view steps (tree-counts, split:N, ptz:DIRECTION, snapshot, record:SECONDS, talk:SECONDS,
+// tour:CYCLES): LiveSteps.h.
+// Playback and alarm steps: PlaybackSteps.h and AlarmSteps.h.
 // More steps are added with AddStep (a step is asked again every 20 ms until it is done, fails
 // or its time runs out).
 //
 // Every step prints one line on stdout: "driver: <step> done" or "driver: <step> failed: why";
 // a failure ends the program (the event loop leaves with 3). GUI thread only.
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -41,6 +45,8 @@
 #include <map>
 #include <vector>
 
+class QAbstractItemModel;
+class QModelIndex;
 class QPixmap;
 class QTimer;
 class QWidget;
@@ -82,6 +88,28 @@ public:
 
     // The program's visible top-level window with this object name; null when none is shown.
     static QWidget* ShownWindow(const QString& objectName);
+    // The live page of the shown main window, and whether a channel row of a device tree plays
+    // at a double-click without a prompt (for the live view's steps).
+    static RealMonitor* ShownLivePage() { return LivePage(); }
+    static bool PlaysAtOnce(const QModelIndex& row);
+
+    // For steps kept in files of their own: a line "driver: <line>" on stdout; a picture saved
+    // as NAME.png in the shots folder (false with the reason).
+    void Report(const QString& line) const { Say(line); }
+    bool SaveShot(const QPixmap& picture, const QString& name, QString* why) const
+    {
+        return SavePicture(picture, name, why);
+    }
+    // What a person sees of a shown widget now: the screen's pixels where it stands on a
+    // display, its own painting offscreen; null when it is not shown.
+    static QImage SeenPicture(QWidget* widget);
+    // Share of sampled pixels clearly away from grey: a grey state picture has almost none, a
+    // camera picture many.
+    static double ColouredShareOf(const QImage& picture);
+    // The names of a device tree's top-level departments, sorted.
+    static QStringList DepartmentsOf(const QAbstractItemModel* model);
+    // A left-button mouse event at `at` (the target's coordinates), delivered at once.
+    static void SendLeftMouse(QWidget* target, QEvent::Type type, const QPoint& at);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

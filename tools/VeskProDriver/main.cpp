@@ -18,9 +18,12 @@
 #include <functional>
 #include <vector>
 
+#include "AlarmSteps.h"
+#include "BenchSteps.h"
 #include "Common/ModalPrompts.h"
 #include "Common/SkinnedPrompts.h"
-#include "BenchSteps.h"
+#include "LiveSteps.h"
+#include "PlaybackSteps.h"
 #include "ProgramDriver.h"
 #include "Startup.h"
 
@@ -121,6 +124,9 @@ int main(int argc, char** argv)
 
     // The steps start when the start-up runs its first modal window, the sign-in window.
     ProgramDriver driver(args.options);
+    RegisterLiveSteps(driver, args.script);  // installs the steppable clock when the script tours
+    AddPlaybackSteps(&driver);
+    AddAlarmSteps(&driver);
     new BenchSteps(&driver);  // the benchmark's steps; the driver owns them
     std::vector<ProgramDriver::Step> steps;
     if (!driver.Parse(args.script, &steps, &error)) {

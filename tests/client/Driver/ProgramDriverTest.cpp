@@ -20,6 +20,7 @@
 
 #include "CloudWithBroker.h"
 #include "DriverProcess.h"
+#include "DriverSettings.h"
 #include "PictureChecks.h"
 #include "SettingsSandbox.h"
 
@@ -59,23 +60,8 @@ private Q_SLOTS:
         m_sandbox = std::make_unique<SettingsSandbox>();
         // The program's own settings (its style sheet, its languages) in the English edition,
         // pointed at devcloud: what a person starting the program sees.
-        QDir().mkpath(m_sandbox->PublicDir());
-        const QString settings = m_sandbox->PublicDir() + "/Settings.ini";
-        QVERIFY(QFile::copy(QFileInfo(QStringLiteral(VESK_DRIVER)).absolutePath() + "/Settings.ini", settings));
-        QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner);
-        {
-            QSettings ini(settings, QSettings::IniFormat);
-            ini.setIniCodec("UTF-8");
-            ini.setValue("Language/CurrentLanguage", 2);
-            ini.setValue("Native/Native", 1);
-            ini.setValue("Domain/ServerAddress", "127.0.0.1");
-            ini.setValue("Domain/ServerPort", m_cloud->HttpPort());
-            ini.setValue("Domain/Https", 0);
-            ini.setValue("Domain/ApiPrefix", "http://");
-            ini.setValue("Domain/ApiName", "127.0.0.1:" + QString::number(m_cloud->HttpPort()));
-            ini.sync();
-            QCOMPARE(ini.status(), QSettings::NoError);
-        }
+        QString why;
+        QVERIFY2(WriteDriverSettings(*m_sandbox, QStringLiteral(VESK_DRIVER), m_cloud->HttpPort(), &why), qPrintable(why));
         m_passwordFile = m_pushed->FilePath(QStringLiteral("password"));
         WritePrivate(m_passwordFile, QByteArray::fromStdString(m_cloud->DemoPassword()));
         // Kept after the test, for a person to look at.

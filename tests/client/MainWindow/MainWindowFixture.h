@@ -73,7 +73,9 @@ public:
 class DeviceConfigDouble : public IDeviceConfigPage {
 public:
     void LoadPage() override {}
-    void PushSilenceMessage(QString) override {}
+    // What the page would hand its web page, in order.
+    void PushSilenceMessage(QString strJson) override { silenced << strJson; }
+    QStringList silenced;
     // Owned by the monitor page's stack once handed over.
     QWidget* PageWidget() override { return label; }
     QLabel* label = new QLabel(QStringLiteral("device configuration"));
@@ -94,6 +96,18 @@ public:
     LiveDouble* live = nullptr;
     PlaybackDouble* playback = nullptr;
     AlarmDouble* alarm = nullptr;
+    std::vector<std::unique_ptr<DeviceConfigDouble>> configs;
+};
+
+// The program's own monitor pages, but the device-configuration page (a web page) stood in for.
+class ProgramPages : public MonitorPageFactory {
+public:
+    IDeviceConfigPage* CreateDeviceConfigPage() override
+    {
+        auto* page = new DeviceConfigDouble;
+        configs.emplace_back(page);
+        return page;
+    }
     std::vector<std::unique_ptr<DeviceConfigDouble>> configs;
 };
 

@@ -133,8 +133,24 @@ std::string DevCloudFixture::DemoPassword() const {
 }
 
 DevCloudFixture::DevCloudFixture(std::vector<std::string> extraArgs, Media media)
-    : m_preLoginIdentity(devcloud::kDefaultPreLoginIdentity), m_preLoginKey(devcloud::kDefaultPreLoginKey) {
+    : m_extraArgs(extraArgs),
+      m_media(media),
+      m_preLoginIdentity(devcloud::kDefaultPreLoginIdentity),
+      m_preLoginKey(devcloud::kDefaultPreLoginKey) {
     Start(extraArgs, media);
+}
+
+bool DevCloudFixture::StartAgain() {
+    if (m_pid > 0 || m_lastHttpPort <= 0) {
+        return false;
+    }
+    m_askHttpPort = m_lastHttpPort;
+    m_askHttpsPort = m_lastHttpsPort;
+    m_askRtspPort = m_lastRtspPort;
+    m_askMediaHttpPort = m_lastMediaHttpPort;
+    m_error.clear();
+    Start(m_extraArgs, m_media);
+    return Started();
 }
 
 DevCloudFixture::~DevCloudFixture() {
@@ -148,11 +164,12 @@ void DevCloudFixture::Start(const std::vector<std::string>& extraArgs, Media med
         m_error = "pipe failed";
         return;
     }
-    std::vector<std::string> args = {BinaryPath(), "--http-port", "0", "--https-port", "0"};
+    std::vector<std::string> args = {BinaryPath(), "--http-port", std::to_string(m_askHttpPort), "--https-port",
+                                     std::to_string(m_askHttpsPort)};
     const bool withMedia = media == Media::kOn;
     if (withMedia) {
-        args.insert(args.end(), {"--media", "--media-cache", MediaCacheFolder(), "--rtsp-port", "0",
-                                 "--media-http-port", "0"});
+        args.insert(args.end(), {"--media", "--media-cache", MediaCacheFolder(), "--rtsp-port",
+                                 std::to_string(m_askRtspPort), "--media-http-port", std::to_string(m_askMediaHttpPort)});
     }
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
@@ -248,6 +265,10 @@ bool DevCloudFixture::Stop() {
         }
         clean = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         m_pid = -1;
+        m_lastHttpPort = m_httpPort;
+        m_lastHttpsPort = m_httpsPort;
+        m_lastRtspPort = m_rtspPort;
+        m_lastMediaHttpPort = m_mediaHttpPort;
         m_httpPort = 0;
         m_httpsPort = 0;
         m_rtspPort = 0;

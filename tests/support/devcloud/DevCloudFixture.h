@@ -126,6 +126,11 @@ public:
     static std::string DemoFixtureFile();
     static std::string BinaryPath();
 
+    // After Stop: starts devcloud again on the ports it had, with the same options, as a cloud
+    // service that restarts does: what it held in memory (sessions, journal, faults) is gone.
+    // True when it is ready again; else StartError() says why. False while it runs.
+    bool StartAgain();
+
     // Stops devcloud (SIGTERM, then SIGKILL after 10 s). True when it ended by itself with
     // status 0. The destructor calls it; later calls return false.
     bool Stop();
@@ -135,6 +140,17 @@ private:
 
     int m_pid = -1;
     int m_stdoutFd = -1;
+    std::vector<std::string> m_extraArgs;  // for Restart
+    Media m_media = Media::kOff;
+    // The ports Start asks for (0: any free one), and the ones the last run had.
+    int m_askHttpPort = 0;
+    int m_askHttpsPort = 0;
+    int m_askRtspPort = 0;
+    int m_askMediaHttpPort = 0;
+    int m_lastHttpPort = 0;
+    int m_lastHttpsPort = 0;
+    int m_lastRtspPort = 0;
+    int m_lastMediaHttpPort = 0;
     int m_httpPort = 0;
     int m_httpsPort = 0;
     int m_rtspPort = 0;

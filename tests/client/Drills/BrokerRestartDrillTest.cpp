@@ -1,0 +1,71 @@
+// Fault drill: the push broker restarts while the program is signed in. The whole program over
+// the real logic library, signed in to devcloud with its MQTT broker, offscreen: an alarm pops
+// up; the broker goes down and comes back on the same port; the program's push client comes
+// back by itself, and an alarm pushed after the restart pops up with its channel's name.
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "CloudPushes.h"
+#include "CloudWithBroker.h"
+#include "Common/Notify/MessageNotification.h"
+#include "DevCloudFixture.h"
+#include "SignedInProgram.h"
+
+using drill::kWaitMs;
+
+class BrokerRestartDrillTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_program = std::make_unique<drill::SignedInProgram>();
+        const QString failed = drill::SignInForPushes(*m_program, &m_pushed);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        m_cloud = &m_pushed->Cloud();
+        m_popup = dynamic_cast<MessageNotification*>(theClientApp.m_pMessageNotification);
+        QVERIFY(m_popup);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_program)
+            QCOMPARE(m_program->Prompts().Unexpected(), QStringList());
+        m_program.reset();
+        m_cloud = nullptr;
+        m_pushed.reset();
+    }
+
+    void anAlarmPopsUpBeforeTheRestart() { VerifyPopsUp("c-0002", QStringLiteral("Aisle 1")); }
+
+    void anAlarmPushedAfterTheBrokerRestartPopsUp()
+    {
+        std::string error;
+        QVERIFY2(m_pushed->Broker().Restart(&error), error.c_str());
+        VerifyPopsUp("c-0001", QStringLiteral("Lobby entrance"));
+        // Nothing asked the person anything, and the program is still signed in.
+        QVERIFY(!theClientApp.m_bRestart);
+        QVERIFY(m_program->Exits().isEmpty());
+        QVERIFY(m_program->Window()->isVisible());
+    }
+
+private:
+    // Pushes an alarm of the channel (devcloud's publisher may need a moment to come back after
+    // a restart) and waits until it pops up with the channel's name.
+    void VerifyPopsUp(const std::string& channel, const QString& channelName)
+    {
+        int64_t alarmId = -1;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (alarmId = drill::PushAlarm(*m_cloud, channel, m_cloud->DemoAccount())) > 0; }, kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(m_popup->isVisible() && m_popup->CurrentMessage().iMsgId == alarmId, kWaitMs);
+        QCOMPARE(m_popup->CurrentMessage().strChannelName, channelName);
+    }
+
+    std::unique_ptr<drill::SignedInProgram> m_program;
+    std::unique_ptr<CloudWithBroker> m_pushed;
+    devcloudtest::DevCloudFixture* m_cloud = nullptr;
+    MessageNotification* m_popup = nullptr;
+};
+
+QTEST_MAIN(BrokerRestartDrillTest)
+#include "BrokerRestartDrillTest.moc"

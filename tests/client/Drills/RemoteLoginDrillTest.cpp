@@ -1,0 +1,89 @@
+// Fault drill: the account is signed in elsewhere, and the cloud says so twice. The whole
+// program over the real logic library, signed in to devcloud with its MQTT broker, offscreen:
+// a "remoteLogin" push shows the notice "Current account is login on the other place, prepare
+// to logout..." once; a second "remoteLogin" pushed while the notice is open shows nothing
+// (an alarm pushed after it still pops up, so the second one was handled before it); after
+// the notice the main window goes and the program leaves its event loop once, with its restart
+// asked for (the restarted program shows the one sign-in window), and no sign-in window comes
+// up in this process again.
+#include <QLabel>
+#include <QTest>
+#include <memory>
+
+#include "CloudPushes.h"
+#include "CloudWithBroker.h"
+#include "Common/ConfirmDlg.h"
+#include "Common/Notify/MessageNotification.h"
+#include "DevCloudFixture.h"
+#include "SignedInProgram.h"
+
+using drill::kWaitMs;
+
+class RemoteLoginDrillTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_program = std::make_unique<drill::SignedInProgram>();
+        const QString failed = drill::SignInForPushes(*m_program, &m_pushed);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        m_cloud = &m_pushed->Cloud();
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_program)
+            QCOMPARE(m_program->Prompts().Unexpected(), QStringList());
+        m_program.reset();
+        m_cloud = nullptr;
+        m_pushed.reset();
+    }
+
+    void aSecondRemoteLoginWhileTheNoticeIsOpenShowsNothing()
+    {
+        auto* popup = dynamic_cast<MessageNotification*>(theClientApp.m_pMessageNotification);
+        QVERIFY(popup);
+        QVERIFY(!theClientApp.m_bRestart);
+        int notices = 0;
+        QString noticeText;
+        bool alarmAfterwards = false;
+        m_program->Prompts().ExpectExec(QStringLiteral("ConfirmDlg"), QDialog::Accepted, [&](QDialog* dialog) {
+            ++notices;
+            QVERIFY(dialog == theClientApp.m_pRemoteLoginDlg);
+            noticeText = dialog->findChild<QLabel*>(QStringLiteral("labText"))->text();
+            // The cloud says it again while the notice is open; an alarm follows it on the
+            // same road and pops up, so the second one has reached the program by then.
+            QVERIFY(PushRemoteLogin(2));
+            const int64_t alarmId = drill::PushAlarm(*m_cloud, "c-0002", m_cloud->DemoAccount());
+            QVERIFY(alarmId > 0);
+            alarmAfterwards = QTest::qWaitFor(
+                [&] { return popup->isVisible() && popup->CurrentMessage().iMsgId == alarmId; }, kWaitMs);
+        });
+        QVERIFY(PushRemoteLogin(1));
+        QTRY_COMPARE_WITH_TIMEOUT(m_program->Exits().size(), 1, kWaitMs);
+        QVERIFY2(alarmAfterwards, "the alarm pushed after the second notice did not pop up");
+
+        QCOMPARE(notices, 1);
+        QCOMPARE(noticeText, QStringLiteral("Current account is login on the other place, prepare to logout..."));
+        QCOMPARE(m_program->Prompts().ExecutedDialogs().count(QStringLiteral("ConfirmDlg")), 1);
+        QCOMPARE(m_program->Prompts().ExecutedDialogs().count(QStringLiteral("LoginDlg")), 1);
+        QCOMPARE(m_program->Exits(), QList<int>{0});
+        QVERIFY(theClientApp.m_bRestart);
+        QVERIFY(m_program->Window()->isHidden());
+        // Neither "remoteLogin" popped up: the only card is the alarm.
+        QCOMPARE(popup->CardTitle(), QStringLiteral("NEW (1/1)"));
+    }
+
+private:
+    bool PushRemoteLogin(int64_t msgId)
+    {
+        return drill::PushMessageOfType(*m_cloud, m_cloud->DemoAccount(), "remoteLogin", msgId);
+    }
+
+    std::unique_ptr<drill::SignedInProgram> m_program;
+    std::unique_ptr<CloudWithBroker> m_pushed;
+    devcloudtest::DevCloudFixture* m_cloud = nullptr;
+};
+
+QTEST_MAIN(RemoteLoginDrillTest)
+#include "RemoteLoginDrillTest.moc"

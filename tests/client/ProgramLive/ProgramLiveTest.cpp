@@ -1,0 +1,282 @@
+// The live view of the whole program under a virtual X server (xvfb-run), against devcloud with
+// its media server and the push broker, driven by VeskProDriver through the program's own
+// widgets. One run of the live steps, each step's printed result checked against what the
+// cloud saw (its journal, its live sessions, its talk byte count), the files the program wrote
+// (the snapshot reads as a picture, FFmpeg opens the recording and finds video of about the
+// recorded length) and the screen (the playing cell is a camera's picture and moves).
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTest>
+#include <memory>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "CloudWithBroker.h"
+#include "DriverProcess.h"
+#include "DriverSettings.h"
+#include "PictureChecks.h"
+#include "SettingsSandbox.h"
+
+namespace {
+
+constexpr int kTimeoutMs = 300000;
+
+// What FFmpeg finds in a file: whether it opened, its length and its video streams.
+struct MediaFile {
+    bool opened = false;
+    double seconds = 0.0;
+    int videoStreams = 0;
+    int width = 0;
+    int height = 0;
+};
+
+MediaFile Probe(const QString& path)
+{
+    MediaFile file;
+    AVFormatContext* context = nullptr;
+    if (avformat_open_input(&context, path.toUtf8().constData(), nullptr, nullptr) != 0)
+        return file;
+    if (avformat_find_stream_info(context, nullptr) >= 0) {
+        file.opened = true;
+        file.seconds = context->duration > 0 ? double(context->duration) / AV_TIME_BASE : 0.0;
+        for (unsigned i = 0; i < context->nb_streams; ++i) {
+            const AVCodecParameters* codec = context->streams[i]->codecpar;
+            if (codec->codec_type == AVMEDIA_TYPE_VIDEO) {
+                ++file.videoStreams;
+                file.width = codec->width;
+                file.height = codec->height;
+            }
+        }
+    }
+    avformat_close_input(&context);
+    return file;
+}
+
+// The demo organisation's departments as the live tree counts them: the channels with the
+// live right directly in each, and how many of those are online.
+QMap<QString, QString> DemoCounts(const QString& fixtureFile, const QString& corp)
+{
+    QFile file(fixtureFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonObject fixture = QJsonDocument::fromJson(file.readAll()).object();
+    QMap<QString, QString> names;  // deptId -> name
+    for (const QJsonValue& value : fixture.value("departments").toArray()) {
+        const QJsonObject department = value.toObject();
+        if (department.value("corpId").toString() == corp)
+            names[department.value("deptId").toString()] = department.value("deptName").toString();
+    }
+    QMap<QString, int> online;
+    QMap<QString, int> total;
+    for (const QJsonValue& value : fixture.value("channels").toArray()) {
+        const QJsonObject channel = value.toObject();
+        const QString department = channel.value("deptId").toString();
+        if (!names.contains(department) ||
+            !channel.value("rights").toString().split(',').contains(QStringLiteral("Real")))
+            continue;
+        ++total[department];
+        if (channel.value("status").toString() == QLatin1String("online"))
+            ++online[department];
+    }
+    QMap<QString, QString> counts;
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        counts[it.value()] = QStringLiteral("(%1/%2)").arg(online.value(it.key())).arg(total.value(it.key()));
+    return counts;
+}
+
+// The first capture of `pattern` in the output, empty when it is not there.
+QString Capture(const QString& out, const QString& pattern, int group = 1)
+{
+    const QRegularExpressionMatch match = QRegularExpression(pattern, QRegularExpression::MultilineOption).match(out);
+    return match.hasMatch() ? match.captured(group) : QString();
+}
+
+}  // namespace
+
+class ProgramLiveTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_pushed = std::make_unique<CloudWithBroker>(std::vector<std::string>{},
+                                                     devcloudtest::DevCloudFixture::Media::kOn);
+        QVERIFY2(m_pushed->Started(), m_pushed->Error());
+        m_cloud = &m_pushed->Cloud();
+        m_sandbox = std::make_unique<SettingsSandbox>();
+        // The program's own settings in the English edition, pointed at devcloud.
+        QString why;
+        QVERIFY2(WriteDriverSettings(*m_sandbox, QStringLiteral(VESK_DRIVER), m_cloud->HttpPort(), &why), qPrintable(why));
+        m_passwordFile = m_pushed->FilePath(QStringLiteral("password"));
+        QFile password(m_passwordFile);
+        QVERIFY(password.open(QIODevice::WriteOnly));
+        QVERIFY(password.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        password.write(QByteArray::fromStdString(m_cloud->DemoPassword()) + "\n");
+        password.close();
+        // Kept after the test, for a person to look at.
+        m_shots = QStringLiteral(VESK_DRIVER_SHOTS);
+        QDir(m_shots).removeRecursively();
+    }
+
+    void cleanupTestCase()
+    {
+        m_sandbox.reset();
+        m_cloud = nullptr;
+        m_pushed.reset();
+    }
+
+    void aDayInTheLiveView()
+    {
+        QVERIFY(m_cloud->ClearJournal());
+        long long talkBefore = -1;
+        m_cloud->LiveSessions(&talkBefore);
+        QVERIFY(talkBefore >= 0);
+
+        DriverProcess program(QStringLiteral(VESK_DRIVER));
+        QVERIFY(program.Start({"--drive=sign-in,main-window,monitor,tree-counts,play-first-channel,split:4,"
+                               "split:25,cell-shot:live-a,cell-shot:live-b,ptz:up,snapshot,record:5,talk:3,"
+                               "tour:2,quit",
+                               "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                               "--password-file=" + m_passwordFile, "--shots=" + m_shots},
+                              kTimeoutMs));
+        const auto failed = [&] { return (program.Out() + program.Err()).toLocal8Bit(); };
+
+        // Split 25: the dropped department's channel streams from devcloud's media server.
+        QVERIFY2(program.WaitFor("driver: split:25 done", kTimeoutMs), failed().constData());
+        const QString dropped = Capture(program.Out(), "^driver: split:25: dragged (.+) \\(\\d+ channels");
+        QVERIFY2(!dropped.isEmpty(), failed().constData());
+        const std::vector<devcloudtest::DevCloudLiveSession> sessions = m_cloud->LiveSessions();
+        QVERIFY2(!sessions.empty(), "no live session at the media server while cells play");
+
+        // The PTZ move and its stop reached devcloud as the step says it sent them.
+        QVERIFY2(program.WaitFor("driver: ptz:up done", kTimeoutMs), failed().constData());
+        const QRegularExpressionMatch ptz =
+            QRegularExpression("^driver: ptz:up: sent MOVE_PTZ (\\S+) then (\\S+) to (\\S+) channel (\\d+)",
+                               QRegularExpression::MultilineOption)
+                .match(program.Out());
+        QVERIFY2(ptz.hasMatch(), failed().constData());
+        QStringList moves;
+        const bool journalled = program.WaitUntil(
+            [&] {
+                moves.clear();
+                for (const devcloudtest::DevCloudCall& call : m_cloud->Journal()) {
+                    if (call.operation == "DeviceOperating" && call.body["operation"].asString() == "MOVE_PTZ" &&
+                        QString::fromStdString(call.body["deviceId"].asString()) == ptz.captured(3) &&
+                        QString::fromStdString(call.body["channelId"].asString()) == ptz.captured(4))
+                        moves << QString::fromStdString(call.body["params"].asString());
+                }
+                return moves.size() >= 2;
+            },
+            kTimeoutMs);
+        QVERIFY2(journalled, qPrintable(moves.join(' ')));
+        QCOMPARE(moves.mid(0, 2), (QStringList{ptz.captured(1), ptz.captured(2)}));
+        QVERIFY2(ptz.captured(1).contains("\"operation\":\"0\""), qPrintable(ptz.captured(1)));  // up
+
+        // Talk: the media server counted the bytes the program sent while the talk was open.
+        QVERIFY2(program.WaitFor("driver: talk:3 done", kTimeoutMs), failed().constData());
+        long long talkAfter = -1;
+        m_cloud->LiveSessions(&talkAfter);
+        QVERIFY2(talkAfter > talkBefore, qPrintable(QStringLiteral("talk bytes %1 -> %2").arg(talkBefore).arg(talkAfter)));
+
+        QCOMPARE(program.Finish(kTimeoutMs), 0);
+        const QString out = program.Out();
+        qInfo().noquote() << out;  // the driver's account of the run, for a person reading the log
+        QVERIFY2(out.contains("driver: all steps done"), failed().constData());
+
+        // The tree shows each department of the demo organisation with its counts.
+        const QMap<QString, QString> expected =
+            DemoCounts(QString::fromStdString(devcloudtest::DevCloudFixture::DemoFixtureFile()), "corp-demo");
+        QVERIFY(!expected.isEmpty());
+        QMap<QString, QString> shown;
+        QRegularExpressionMatchIterator rows =
+            QRegularExpression("^driver: tree-counts: (.+) (\\(\\d+/\\d+\\))$", QRegularExpression::MultilineOption)
+                .globalMatch(out);
+        while (rows.hasNext()) {
+            const QRegularExpressionMatch row = rows.next();
+            shown[row.captured(1)] = row.captured(2);
+        }
+        QCOMPARE(shown, expected);
+
+        // Both splits were filled by the dropped department, every cell of its channels playing.
+        for (const char* split : {"4", "25"}) {
+            const QRegularExpressionMatch fill =
+                QRegularExpression(QStringLiteral("^driver: split:%1: dragged (.+) \\((\\d+) channels, (\\d+) that "
+                                                  "play\\) onto window 0; cells playing: (\\d+) of (\\d+)$")
+                                       .arg(split),
+                                   QRegularExpression::MultilineOption)
+                    .match(out);
+            QVERIFY2(fill.hasMatch(), failed().constData());
+            QCOMPARE(fill.captured(5), QString(split));
+            QVERIFY2(fill.captured(3).toInt() >= 1 && fill.captured(4).toInt() >= fill.captured(3).toInt(),
+                     qPrintable(fill.captured(0)));
+            QVERIFY2(expected.contains(fill.captured(1)), qPrintable(fill.captured(1)));
+        }
+
+        // The playing cell on the screen: a camera's picture, moving between two grabs.
+        const QImage first(m_shots + "/live-a.png");
+        const QImage later(m_shots + "/live-b.png");
+        QVERIFY(!first.isNull() && !later.isNull());
+        QVERIFY2(ColouredShare(first) > 0.2 && ColouredShare(later) > 0.2, "the cell is grey");
+        QVERIFY(first != later);
+
+        // The snapshot is a picture of the camera.
+        const QString snapshot = Capture(out, "^driver: snapshot: saved (.+) \\(\\d+ x \\d+\\) of ");
+        QVERIFY2(!snapshot.isEmpty(), failed().constData());
+        const QImage picture(snapshot);
+        QVERIFY2(!picture.isNull(), qPrintable(snapshot));
+        QVERIFY2(ColouredShare(picture) > 0.2, qPrintable(snapshot));
+
+        // FFmpeg opens the recording: video of about the five seconds recorded.
+        const QString recording = Capture(out, "^driver: record: saved (.+) after (\\d+) ms on the program's clock$");
+        QVERIFY2(!recording.isEmpty(), failed().constData());
+        const MediaFile media = Probe(recording);
+        QVERIFY2(media.opened, qPrintable(recording));
+        QCOMPARE(media.videoStreams, 1);
+        QVERIFY2(media.width > 0 && media.height > 0, qPrintable(recording));
+        QVERIFY2(media.seconds >= 3.5 && media.seconds <= 8.0, qPrintable(QString::number(media.seconds)));
+
+        // Talk opened and closed after its three seconds.
+        QVERIFY2(out.contains(QRegularExpression("^driver: talk: opened on .+ \\(window \\d+\\)$",
+                                                 QRegularExpression::MultilineOption)),
+                 failed().constData());
+        const int talked = Capture(out, "^driver: talk: closed after (\\d+) ms").toInt();
+        QVERIFY2(talked >= 3000, failed().constData());
+
+        // The tour stepped twice, each step one tour interval later on the program's clock,
+        // and the window showed another channel at each step.
+        QStringList steps;
+        QRegularExpressionMatchIterator tour =
+            QRegularExpression("^driver: tour: step (\\d+) at \\+(\\d+) ms on the program's clock: (.+)$",
+                               QRegularExpression::MultilineOption)
+                .globalMatch(out);
+        while (tour.hasNext()) {
+            const QRegularExpressionMatch step = tour.next();
+            QVERIFY2(step.captured(2).toLongLong() >= 20000, qPrintable(step.captured(0)));
+            steps << step.captured(3);
+        }
+        QCOMPARE(steps.size(), 2);
+        const QString start = Capture(out, "^driver: tour: began with \\d+ channels, every \\d+ ms; step 0 (.+)$");
+        QVERIFY2(!start.isEmpty(), failed().constData());
+        QVERIFY2(start != steps[0] && steps[0] != steps[1], qPrintable(start + " | " + steps.join(" | ")));
+    }
+
+private:
+    std::unique_ptr<CloudWithBroker> m_pushed;
+    devcloudtest::DevCloudFixture* m_cloud = nullptr;
+    std::unique_ptr<SettingsSandbox> m_sandbox;
+    QString m_passwordFile;
+    QString m_shots;
+};
+
+QTEST_MAIN(ProgramLiveTest)
+#include "ProgramLiveTest.moc"

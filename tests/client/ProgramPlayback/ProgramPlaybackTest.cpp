@@ -1,0 +1,239 @@
+// The whole program under a virtual X server (xvfb-run) against devcloud with its media server
+// and the push broker, driven by VeskProDriver (the demo organisation with "Lobby entrance"
+// recording all day): the demo account signs in, the monitor's
+// playback page opens, "Lobby entrance" is chosen in its tree and lists a day's cloud records,
+// the tiles in view show their thumbnails, a double click on the first tile plays it (moving
+// video), a seek 600 s in is reported at the record's begin + 600, and the first record
+// downloads to an MP4 that FFmpeg opens and its .jpg. Then an alarm pushed through devcloud's
+// control API pops up NEW (1/1) with the alarm's own picture, and the alarm page on its channel
+// lists alarms. The screenshots of the playing record and of the pop-up are checked by their
+// pixels.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "CloudWithBroker.h"
+#include "DriverProcess.h"
+#include "PictureChecks.h"
+#include "SettingsSandbox.h"
+#include "vtl/JsonText.h"
+
+namespace {
+
+constexpr int kTimeoutMs = 600000;
+constexpr int kSeekSeconds = 600;
+
+// FFmpeg's view of a file: whether it opens with a video stream, and its duration in seconds.
+bool OpensAsVideo(const QString& path, double* seconds)
+{
+    AVFormatContext* format = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    if (avformat_open_input(&format, name.constData(), nullptr, nullptr) != 0)
+        return false;
+    bool video = false;
+    if (avformat_find_stream_info(format, nullptr) >= 0) {
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            video = video || format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+        *seconds = format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0.0;
+    }
+    avformat_close_input(&format);
+    return video;
+}
+
+// The demo fixture with "Lobby entrance" (c-0001) recording 72 cloud records a day, to `path`.
+bool WriteAllDayFixture(const QString& path)
+{
+    QFile demo(QString::fromStdString(devcloudtest::DevCloudFixture::DemoFixtureFile()));
+    if (!demo.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject root = QJsonDocument::fromJson(demo.readAll()).object();
+    QJsonArray channels = root.value(QStringLiteral("channels")).toArray();
+    bool found = false;
+    for (int i = 0; i < channels.size(); ++i) {
+        QJsonObject channel = channels.at(i).toObject();
+        if (channel.value(QStringLiteral("id")).toString() == QLatin1String("c-0001")) {
+            channel[QStringLiteral("cloudRecordsPerDay")] = 72;
+            channels[i] = channel;
+            found = true;
+        }
+    }
+    root[QStringLiteral("channels")] = channels;
+    QFile out(path);
+    return found && out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(root).toJson()) > 0;
+}
+
+}  // namespace
+
+class ProgramPlaybackTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The demo organisation with "Lobby entrance" recording all day, 72 records of 20
+        // minutes back to back: an alarm pushed at any time lies inside one of its records.
+        QVERIFY(m_fixtureFolder.isValid());
+        const QString fixture = m_fixtureFolder.filePath(QStringLiteral("all-day.json"));
+        QVERIFY(WriteAllDayFixture(fixture));
+        std::vector<std::string> args = devcloudtest::DevCloudFixture::SignInArgs();
+        args.insert(args.end(), {"--fixture", fixture.toStdString()});
+        m_pushed = std::make_unique<CloudWithBroker>(args, devcloudtest::DevCloudFixture::Media::kOn);
+        QVERIFY2(m_pushed->Started(), m_pushed->Error());
+        m_cloud = &m_pushed->Cloud();
+
+        m_sandbox = std::make_unique<SettingsSandbox>();
+        // The program's own settings in the English edition, pointed at devcloud.
+        QDir().mkpath(m_sandbox->PublicDir());
+        const QString settings = m_sandbox->PublicDir() + "/Settings.ini";
+        QVERIFY(QFile::copy(QFileInfo(QStringLiteral(VESK_DRIVER)).absolutePath() + "/Settings.ini", settings));
+        QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner);
+        {
+            QSettings ini(settings, QSettings::IniFormat);
+            ini.setIniCodec("UTF-8");
+            ini.setValue("Language/CurrentLanguage", 2);
+            ini.setValue("Native/Native", 1);
+            ini.setValue("Domain/ServerAddress", "127.0.0.1");
+            ini.setValue("Domain/ServerPort", m_cloud->HttpPort());
+            ini.setValue("Domain/Https", 0);
+            ini.setValue("Domain/ApiPrefix", "http://");
+            ini.setValue("Domain/ApiName", "127.0.0.1:" + QString::number(m_cloud->HttpPort()));
+            ini.sync();
+            QCOMPARE(ini.status(), QSettings::NoError);
+        }
+        // Alarms pop up only with the prompt on (nothing in the program turns it on).
+        m_sandbox->WritePublicFile("SystemConfig.ini", "[NormalConfig]\nMessagePrompt=1\n");
+        m_passwordFile = m_pushed->FilePath(QStringLiteral("password"));
+        QFile file(m_passwordFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        file.write(QByteArray::fromStdString(m_cloud->DemoPassword()) + "\n");
+        file.close();
+        // Kept after the test, for a person to look at.
+        m_shots = QStringLiteral(VESK_DRIVER_SHOTS);
+        QDir(m_shots).removeRecursively();
+    }
+
+    void cleanupTestCase()
+    {
+        m_sandbox.reset();
+        m_cloud = nullptr;
+        m_pushed.reset();
+    }
+
+    void playsARecordAndAPushedAlarm()
+    {
+        DriverProcess program(QStringLiteral(VESK_DRIVER));
+        QVERIFY(program.Start({"--drive=sign-in,main-window,monitor,playback,playback-channel:Lobby entrance,"
+                               "playback-tiles,playback-play,shot:playback,playback-seek:" +
+                                   QString::number(kSeekSeconds) +
+                                   ",playback-download,alarm-wait-popup,popup-shot:popup,alarm-page,quit",
+                               "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                               "--password-file=" + m_passwordFile, "--shots=" + m_shots, "--step-timeout-ms=150000"},
+                              kTimeoutMs));
+        // The alarm is pushed once the program waits for it.
+        const bool waiting = program.WaitFor(QStringLiteral("driver: alarm-wait-popup waiting"), kTimeoutMs);
+        QVERIFY2(waiting, qPrintable(program.Out() + program.Err()));
+        std::string answer;
+        QCOMPARE(m_cloud->Control("POST", "/_control/alarm/push",
+                                  "{\"channel\":\"c-0001\",\"account\":\"" + m_cloud->DemoAccount() + "\"}", &answer),
+                 200);
+        vtl::Json::Value pushed;
+        QVERIFY(vtl::JsonText::Read(answer, &pushed, vtl::JsonReadOptions::Strict(100)));
+        const qint64 alarmId = pushed["alert"]["msgId"].asInt64();
+        QVERIFY(alarmId > 0);
+        const int exitCode = program.Finish(kTimeoutMs);
+        const QString out = program.Out();
+        QFile log(m_shots + "/driver-output.txt");
+        if (log.open(QIODevice::WriteOnly))
+            log.write((out + program.Err()).toUtf8());
+        QVERIFY2(exitCode == 0, qPrintable(out + program.Err()));
+
+        // The playback page: its tree, the day's records, the tiles' pictures.
+        QVERIFY2(out.contains("driver: playback tree: Head office, Loading dock, Lobby, Warehouse"), qPrintable(out));
+        const QRegularExpressionMatch records =
+            Line(out, "playback records: (\\d+) on (\\d{4}-\\d\\d-\\d\\d) for Lobby entrance");
+        QVERIFY2(records.hasMatch(), qPrintable(out));
+        QVERIFY(records.captured(1).toInt() > 0);
+        const QRegularExpressionMatch tiles =
+            Line(out, "playback tiles: (\\d+), in view (\\d+), with pictures (\\d+), locked (\\d+)");
+        QVERIFY2(tiles.hasMatch(), qPrintable(out));
+        QCOMPARE(tiles.captured(1).toInt(), records.captured(1).toInt());
+        QVERIFY(tiles.captured(2).toInt() > 0);
+        QCOMPARE(tiles.captured(3).toInt(), tiles.captured(2).toInt());
+        QCOMPARE(tiles.captured(4).toInt(), 0);
+
+        // Play, then seek: the player reports the record's begin + 600 s (a second of play may
+        // pass before the first report).
+        const QRegularExpressionMatch playing = Line(out, "playback playing record (\\S+) from (\\d+) to (\\d+)");
+        QVERIFY2(playing.hasMatch(), qPrintable(out));
+        const qint64 begin = playing.captured(2).toLongLong();
+        QVERIFY(playing.captured(3).toLongLong() - begin >= kSeekSeconds);
+        const QRegularExpressionMatch seek =
+            Line(out, "playback seek: player time (\\d+), record begin (\\d+), offset (\\d+) s");
+        QVERIFY2(seek.hasMatch(), qPrintable(out));
+        QCOMPARE(seek.captured(2).toLongLong(), begin);
+        const qint64 reached = seek.captured(1).toLongLong();
+        QVERIFY2(reached >= begin + kSeekSeconds && reached <= begin + kSeekSeconds + 3, qPrintable(seek.captured(0)));
+
+        // The download: an MP4 FFmpeg opens, with its picture beside it.
+        const QRegularExpressionMatch download = Line(out, "playback downloaded: (.+\\.mp4) \\((\\d+) bytes\\), picture: (.+\\.jpg)");
+        QVERIFY2(download.hasMatch(), qPrintable(out));
+        double seconds = 0;
+        QVERIFY2(OpensAsVideo(download.captured(1), &seconds), qPrintable(download.captured(1)));
+        QVERIFY2(seconds > 60, qPrintable(QString::number(seconds)));
+        const QImage cover(download.captured(3));
+        QVERIFY2(!cover.isNull() && ColouredShare(cover) > 0.2, qPrintable(download.captured(3)));
+
+        // The pushed alarm's pop-up, with its own picture, and its screenshot.
+        QVERIFY2(out.contains(QStringLiteral("driver: alarm pop-up: title \"NEW (1/1)\", alarm %1, channel \"Lobby "
+                                             "entrance\", picture: the alarm's own")
+                                  .arg(alarmId)),
+                 qPrintable(out));
+        const QImage popup(m_shots + "/popup.png");
+        QCOMPARE(popup.size(), QSize(412, 212));
+        QVERIFY2(ColouredShare(popup) > 0.1, "the pop-up shows no picture");
+
+        // The alarm page on that channel, and the alarm's record playing.
+        const QRegularExpressionMatch page =
+            Line(out, "alarm page: (\\d+) alarms of \"Lobby entrance\"(, first: \"([^\"]+)\" \\(alarm (\\d+)[^)]*\\), (un)?read)?\n");
+        QVERIFY2(page.hasMatch(), qPrintable(out));
+        // Its first tile, when the day has alarms, names one with its type and time.
+        QCOMPARE(page.captured(2).isEmpty(), page.captured(1).toInt() == 0);
+        if (page.captured(1).toInt() > 0)
+            QVERIFY2(page.captured(3).contains(QRegularExpression("\\d\\d:\\d\\d")), qPrintable(page.captured(0)));
+
+        // The screenshot while the record played: the player's video shows in it.
+        const QImage shot(m_shots + "/playback.png");
+        QVERIFY(shot.width() >= 1000 && shot.height() >= 600);
+        QVERIFY2(ColouredShare(shot) > 0.05, "no video in the playback screenshot");
+    }
+
+private:
+    // The first "driver: ..." line of the output matching `pattern` (after "driver: ").
+    static QRegularExpressionMatch Line(const QString& out, const QString& pattern)
+    {
+        return QRegularExpression(QStringLiteral("driver: ") + pattern).match(out);
+    }
+
+    QTemporaryDir m_fixtureFolder;
+    std::unique_ptr<CloudWithBroker> m_pushed;
+    devcloudtest::DevCloudFixture* m_cloud = nullptr;
+    std::unique_ptr<SettingsSandbox> m_sandbox;
+    QString m_passwordFile;
+    QString m_shots;
+};
+
+QTEST_MAIN(ProgramPlaybackTest)
+#include "ProgramPlaybackTest.moc"

@@ -1,0 +1,281 @@
+#include "AlarmSteps.h"
+
+#include <QAbstractItemView>
+#include <QCursor>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGraphicsItem>
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QWidget>
+#include <cstdint>
+
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
+#include "Common/Notify/MessageNotification.h"
+#include "Common/SinglePlayerDlg.h"
+#include "Common/SingleVideoWidget.h"
+#include "MainFrame/MainFrame.h"
+#include "MainFrame/QGRTClientApp.h"
+#include "Monitor/AlarmMessage/AlarmGraphicsView.h"
+#include "Monitor/AlarmMessage/AlarmMessage.h"
+#include "Monitor/AlarmMessage/AlarmMsgItem.h"
+#include "Monitor/AlarmMessage/AlarmMsgView.h"
+#include "Monitor/AlarmMessage/AlarmRecordPlayer.h"
+#include "Monitor/Monitor.h"
+#include "ProgramDriver.h"
+#include "StepSupport.h"
+
+namespace {
+
+using Outcome = ProgramDriver::Outcome;
+
+// How long the pop-up's picture may take before it is reported as the placeholder.
+constexpr qint64 kPictureWaitMs = 20000;
+constexpr double kPictureShare = 0.2;
+
+class AlarmSteps : public QObject {
+public:
+    explicit AlarmSteps(ProgramDriver* driver) : QObject(driver), m_driver(driver)
+    {
+        driver->AddStep("alarm-wait-popup", [this](const QString&, QString* why) { return WaitPopup(why); });
+        driver->AddStep("popup-shot", [this](const QString& name, QString* why) { return PopupShot(name, why); });
+        driver->AddStep("alarm-page", [this](const QString&, QString* why) { return Page(why); });
+        driver->AddStep("alarm-play", [this](const QString&, QString* why) { return Play(why); });
+    }
+
+private:
+    static MessageNotification* Popup() { return dynamic_cast<MessageNotification*>(theClientApp.m_pMessageNotification); }
+    static Monitor* MonitorPage()
+    {
+        auto* window = qobject_cast<MainFrame*>(ProgramDriver::ShownWindow(QStringLiteral("MainFrame")));
+        return window ? window->MonitorPage() : nullptr;
+    }
+    static AlarmMessage* AlarmPage()
+    {
+        Monitor* monitor = MonitorPage();
+        return monitor ? dynamic_cast<AlarmMessage*>(monitor->GetAlarmMessage()) : nullptr;
+    }
+    static QList<AlarmMsgItem*> AlarmTiles(const AlarmMsgView* view)
+    {
+        QList<AlarmMsgItem*> tiles;
+        for (QGraphicsItem* item : view->Grid()->ItemList()) {
+            if (auto* tile = dynamic_cast<AlarmMsgItem*>(item))
+                tiles.append(tile);
+        }
+        return tiles;
+    }
+    // The pop-up stays while the pointer is over it; the driver tells it so without moving the
+    // pointer, which later steps need elsewhere.
+    static void Hover(QWidget* popup, bool over)
+    {
+        QEvent event(over ? QEvent::Enter : QEvent::Leave);
+        QCoreApplication::sendEvent(popup, &event);
+    }
+
+    Outcome WaitPopup(QString* why)
+    {
+        MessageNotification* popup = Popup();
+        if (!popup) {
+            *why = QStringLiteral("the program has no alarm pop-up");
+            return Outcome::kFail;
+        }
+        if (!m_waitingSaid) {
+            m_waitingSaid = true;
+            m_driver->Report(QStringLiteral("alarm-wait-popup waiting"));
+        }
+        if (!popup->isVisible() || popup->CurrentMessage().iMsgId < 0)
+            return Outcome::kWait;
+        if (!m_holding) {
+            Hover(popup, true);
+            m_holding = true;
+            m_shownClock.start();
+        }
+        const MessageInfo_t& message = popup->CurrentMessage();
+        if (!message.bPicLoaded && m_shownClock.elapsed() < kPictureWaitMs)
+            return Outcome::kWait;
+        const QImage placeholder(QString::fromLatin1(MessageNotification::kPlaceholder));
+        const QImage& picture = popup->Image();
+        const bool own = message.bPicLoaded && !picture.isNull() &&
+                         picture.convertToFormat(QImage::Format_RGB32) != placeholder.convertToFormat(QImage::Format_RGB32) &&
+                         ProgramDriver::ColouredShareOf(picture) >= kPictureShare;
+        m_alarmId = message.iMsgId;
+        m_channel = message.iChannelUID;
+        m_channelName = message.strChannelName;
+        m_driver->Report(QStringLiteral("alarm pop-up: title \"%1\", alarm %2, channel \"%3\", picture: %4")
+                             .arg(popup->CardTitle())
+                             .arg(m_alarmId)
+                             .arg(m_channelName, own ? QStringLiteral("the alarm's own") : QStringLiteral("placeholder")));
+        return Outcome::kDone;
+    }
+
+    Outcome PopupShot(const QString& name, QString* why)
+    {
+        MessageNotification* popup = Popup();
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.'))) {
+            *why = QStringLiteral("a shot needs a plain file name");
+            return Outcome::kFail;
+        }
+        if (!popup || !popup->isVisible() || !m_holding) {
+            *why = QStringLiteral("no alarm pop-up is shown (alarm-wait-popup first)");
+            return Outcome::kFail;
+        }
+        const QImage picture = ProgramDriver::SeenPicture(popup);
+        if (picture.isNull())
+            return Outcome::kWait;
+        return m_driver->SaveShot(QPixmap::fromImage(picture), name, why) ? Outcome::kDone : Outcome::kFail;
+    }
+
+    Outcome Page(QString* why)
+    {
+        if (m_channel < 0) {
+            *why = QStringLiteral("no alarm was pushed (alarm-wait-popup first)");
+            return Outcome::kFail;
+        }
+        Monitor* monitor = MonitorPage();
+        AlarmMessage* page = AlarmPage();
+        if (!monitor || !monitor->isVisible())
+            return Outcome::kWait;
+        if (!page) {
+            *why = QStringLiteral("the monitor page has no alarm page");
+            return Outcome::kFail;
+        }
+        if (!page->isVisible()) {
+            QRadioButton* tab = monitor->Button(Monitor::kAlarm);
+            if (!tab) {
+                *why = QStringLiteral("the monitor page has no alarm tab");
+                return Outcome::kFail;
+            }
+            if (!tab->isChecked())
+                tab->click();
+            return Outcome::kWait;
+        }
+        AlarmMsgView* view = page->View();
+        if (view->GetCurrentChannel() != m_channel) {
+            if (m_channelClicked)
+                return Outcome::kWait;
+            QAbstractItemView* tree = driversteps::TreeOf(page->LeftBar());
+            if (!tree)
+                return Outcome::kWait;
+            const QModelIndex row = driversteps::FindChannel(
+                tree->model(), [&](const QModelIndex& at) { return at.data(RoleId).toLongLong() == m_channel; });
+            if (!row.isValid())
+                return Outcome::kWait;  // the tree may still be filling
+            m_channelClicked = driversteps::ClickRow(tree, row, false);
+            return Outcome::kWait;
+        }
+        // The list's states: 0 listed, 3 no alarms, 6 network error; others still loading.
+        if (view->IsPagePending())
+            return Outcome::kWait;
+        if (view->ViewState() == 6) {
+            *why = QStringLiteral("the alarm list shows its network error");
+            return Outcome::kFail;
+        }
+        const QList<AlarmMsgItem*> tiles = AlarmTiles(view);
+        if (view->ViewState() != 3 && (view->ViewState() != 0 || tiles.isEmpty()))
+            return Outcome::kWait;
+        QString first;
+        if (!tiles.isEmpty()) {
+            const AlarmMsgItem* tile = tiles.first();
+            first = QStringLiteral(", first: \"%1 %2\" (alarm %3%4), %5")
+                        .arg(tile->Title(), tile->Time(), tile->Key(),
+                             tile->Key() == QString::number(m_alarmId) ? QStringLiteral(", the pushed one") : QString(),
+                             tile->data(AlarmMsgItem::kReadRole).toBool() ? QStringLiteral("read")
+                                                                          : QStringLiteral("unread"));
+        }
+        m_driver->Report(QStringLiteral("alarm page: %1 alarms of \"%2\"%3").arg(tiles.size()).arg(m_channelName, first));
+        return Outcome::kDone;
+    }
+
+    Outcome Play(QString* why)
+    {
+        AlarmMessage* page = AlarmPage();
+        if (!page || m_alarmId < 0) {
+            *why = QStringLiteral("no alarm to play (alarm-wait-popup first)");
+            return Outcome::kFail;
+        }
+        AlarmMsgView* view = page->View();
+        if (m_pressed.isEmpty()) {
+            m_video.Reset();
+            // The pushed alarm's own record button: on its tile when the page lists it, else
+            // on the pop-up that has been held open since it came.
+            AlarmMsgItem* tile = view->isVisible() ? view->Tile(QString::number(m_alarmId)) : nullptr;
+            MessageNotification* popup = Popup();
+            auto* popupButton = popup ? popup->findChild<QPushButton*>(QStringLiteral("m_btnOpenAlarmRecord")) : nullptr;
+            if (tile) {
+                AlarmGraphicsView* grid = view->Grid();
+                grid->ensureVisible(tile);
+                const QPoint at = grid->mapFromScene(tile->mapToScene(tile->ButtonRect().center()));
+                if (!grid->viewport()->rect().contains(at))
+                    return Outcome::kWait;
+                QCursor::setPos(grid->viewport()->mapToGlobal(at));
+                ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonPress, at);
+                ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonRelease, at);
+                m_pressed = QStringLiteral("its tile");
+            } else if (popup && popup->isVisible() && popup->CurrentMessage().iMsgId == m_alarmId && popupButton &&
+                       popupButton->isVisible() && popupButton->isEnabled()) {
+                popupButton->click();
+                m_pressed = QStringLiteral("the pop-up");
+            } else {
+                *why = QStringLiteral("neither the alarm page nor the pop-up shows the pushed alarm's record button");
+                return Outcome::kFail;
+            }
+            if (popup && m_holding) {
+                Hover(popup, false);
+                m_holding = false;
+            }
+            return Outcome::kWait;
+        }
+        AlarmRecordPlayer* player = view->Player();
+        SinglePlayerDlg* dialog = player ? player->Dialog() : nullptr;
+        // Where the search stands now and then, for whoever reads along.
+        if (!m_progressClock.isValid() || m_progressClock.elapsed() >= 10000) {
+            m_progressClock.start();
+            m_driver->Report(QStringLiteral("alarm-play: pressed on %1; searching %2, player %3, state %4")
+                                 .arg(m_pressed)
+                                 .arg(player && player->IsBusy() ? 1 : 0)
+                                 .arg(dialog && dialog->isVisible() ? QStringLiteral("shown") : QStringLiteral("not shown"))
+                                 .arg(dialog ? dialog->GetVideoState() : -1));
+        }
+        if (!dialog || !dialog->isVisible())
+            return Outcome::kWait;
+        const int state = dialog->GetVideoState();
+        if (state == 4 || state == 12 || state == 13 || state == 14 || state == 17) {
+            *why = QStringLiteral("the alarm's record did not play (player state %1)").arg(state);
+            return Outcome::kFail;
+        }
+        if (state != 1 || !m_video.Check(dialog->VideoWidget()))
+            return Outcome::kWait;
+        const QString record = player->IsCloud() ? QStringLiteral("cloud record %1").arg(QString::fromStdString(player->CloudRecord().strRecordId))
+                                                 : QStringLiteral("device record %1").arg(QString::fromStdString(player->DeviceRecord().strBeginTime));
+        m_driver->Report(QStringLiteral("alarm playing: alarm %1 by the record button of %2, %3, first picture after ms: "
+                                        "%4, moving after ms: %5")
+                             .arg(player->GetAlarmId(), m_pressed, record)
+                             .arg(m_video.FirstPictureMs())
+                             .arg(m_video.MovingMs()));
+        return Outcome::kDone;
+    }
+
+    ProgramDriver* m_driver;
+    bool m_waitingSaid = false;
+    bool m_holding = false;
+    QElapsedTimer m_shownClock;
+    int64_t m_alarmId = -1;
+    int64_t m_channel = -1;
+    QString m_channelName;
+    bool m_channelClicked = false;
+    QString m_pressed;
+    driversteps::MovingVideo m_video;
+    QElapsedTimer m_progressClock;
+};
+
+}  // namespace
+
+void AddAlarmSteps(ProgramDriver* driver)
+{
+    new AlarmSteps(driver);
+}

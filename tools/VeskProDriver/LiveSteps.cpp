@@ -1,0 +1,729 @@
+#include "LiveSteps.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QVariant>
+#include <cmath>
+
+#include "Common/AppClock.h"
+#include "Common/DeviceListPanel/DeviceListPanel.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDrag.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeLook.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeRules.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
+#include "Common/WndSplitDlg.h"
+#include "Monitor/RealMonitor/DeviceOperation.h"
+#include "Monitor/RealMonitor/LiveViewRules.h"
+#include "Monitor/RealMonitor/PTZBtns.h"
+#include "Monitor/RealMonitor/RealBottomBar.h"
+#include "Monitor/RealMonitor/RealLeftBar.h"
+#include "Monitor/RealMonitor/RealMonitor.h"
+#include "Monitor/RealMonitor/RealPlayFunction.h"
+#include "Monitor/RealMonitor/RealPlayWndInfo.h"
+#include "Monitor/RealMonitor/TourRules.h"
+#include "Monitor/RealMonitor/TourSetting.h"
+#include "SteppableClock.h"
+#include "System/QSystem.h"
+#include "VideoWindow/QPlayWndVideoDraw.h"
+#include "VideoWindow/QSinglePlayMnger.h"
+#include "VideoWindow/QVideoWindow.h"
+#include "VideoWindow/QWndManager.h"
+
+namespace {
+
+// The play states of a cell that end an open (offline, failed, refused ...).
+bool FailedState(int state)
+{
+    return state == 4 || state == 12 || state == 13 || state == 14 || state == 17;
+}
+
+// A cell a person sees playing: its state is "playing" and its picture is a camera's.
+bool ShowsPicture(int window)
+{
+    RealMonitor* page = ProgramDriver::ShownLivePage();
+    QSinglePlayMnger* cell = page ? page->VideoWindow()->Manager()->Cell(window) : nullptr;
+    return cell && page->VideoWindow()->GetVideoState(window) == 1 &&
+           ProgramDriver::ColouredShareOf(ProgramDriver::SeenPicture(cell->GetDrawWnd())) >= 0.2;
+}
+
+void Click(QWidget* target, const QPoint& at)
+{
+    ProgramDriver::SendLeftMouse(target, QEvent::MouseButtonPress, at);
+    ProgramDriver::SendLeftMouse(target, QEvent::MouseButtonRelease, at);
+}
+
+bool Positive(const QString& text, int* value)
+{
+    bool ok = false;
+    *value = text.toInt(&ok);
+    return ok && *value > 0;
+}
+
+bool CanMove(const RealPlayWndInfo_t& info)
+{
+    return info.bSupportPTZ;
+}
+
+bool CanTalk(const RealPlayWndInfo_t& info)
+{
+    return info.bSupportTalk;
+}
+
+// Depth first: the channel rows below `parent` (the model fetches rows as a view asks).
+void ChannelRows(const QAbstractItemModel* model, const QModelIndex& parent, QModelIndexList* rows)
+{
+    for (int row = 0; model && row < model->rowCount(parent); ++row) {
+        const QModelIndex at = model->index(row, 0, parent);
+        if (at.data(RoleNodeType).toInt() == NodeChannel)
+            rows->append(at);
+        else if (at.data(RoleNodeType).toInt() == NodeGroup)
+            ChannelRows(model, at, rows);
+    }
+}
+
+}  // namespace
+
+LiveSteps::LiveSteps(ProgramDriver* driver, bool tourClock) : QObject(driver), m_driver(driver)
+{
+    if (tourClock) {
+        m_clock = std::make_unique<SteppableClock>();
+        m_clock->Install();
+    }
+    driver->AddStep("tree-counts", [this](const QString&, QString* why) { return TreeCounts(why); });
+    driver->AddStep("split", [this](const QString& arg, QString* why) { return Split(arg, why); });
+    driver->AddStep("ptz", [this](const QString& arg, QString* why) { return Ptz(arg, why); });
+    driver->AddStep("snapshot", [this](const QString&, QString* why) { return Snapshot(why); });
+    driver->AddStep("record", [this](const QString& arg, QString* why) { return Record(arg, why); });
+    driver->AddStep("talk", [this](const QString& arg, QString* why) { return Talk(arg, why); });
+    driver->AddStep("tour", [this](const QString& arg, QString* why) { return Tour(arg, why); });
+}
+
+LiveSteps::~LiveSteps() = default;
+
+bool LiveSteps::NeedsClock(const QString& script)
+{
+    for (const QString& item : script.split(QLatin1Char(','))) {
+        if (item.section(QLatin1Char(':'), 0, 0).trimmed() == QLatin1String("tour"))
+            return true;
+    }
+    return false;
+}
+
+int LiveSteps::DirectionOfName(const QString& name)
+{
+    static const char* const kNames[] = {"up", "up-right", "right", "down-right", "down", "down-left", "left", "up-left"};
+    for (int i = 0; i < 8; ++i) {
+        if (name == QLatin1String(kNames[i]) || name == QString::number(i))
+            return i;
+    }
+    return -1;
+}
+
+ProgramDriver::Outcome LiveSteps::Finish(Outcome outcome)
+{
+    m_phase = 0;
+    m_window = -1;
+    m_count = 0;
+    m_since = 0;
+    m_text.clear();
+    m_before.clear();
+    m_channels.clear();
+    m_visited.clear();
+    return outcome;
+}
+
+void LiveSteps::Say(const QString& line) const
+{
+    m_driver->Report(line);
+}
+
+QAbstractItemView* LiveSteps::LiveTree()
+{
+    RealMonitor* page = ProgramDriver::ShownLivePage();
+    if (!page || !page->isVisible())
+        return nullptr;
+    for (DeviceListPanel* panel : page->findChildren<DeviceListPanel*>()) {
+        if (panel->isVisible())
+            return panel->MainTree()->View();
+    }
+    return nullptr;
+}
+
+QString LiveSteps::ChannelName(int channelId)
+{
+    QAbstractItemView* tree = LiveTree();
+    QModelIndexList rows;
+    ChannelRows(tree ? tree->model() : nullptr, QModelIndex(), &rows);
+    for (const QModelIndex& row : rows) {
+        if (LiveViewRules::ChannelLow32(row.data(RoleId).toLongLong()) == channelId)
+            return row.data(RoleName).toString();
+    }
+    return QStringLiteral("channel %1").arg(channelId);
+}
+
+bool LiveSteps::WindowInfo(int window, RealPlayWndInfo_t* info)
+{
+    RealMonitor* page = ProgramDriver::ShownLivePage();
+    return page && page->Engine()->GetWndInfo(window, info) == 0;
+}
+
+int LiveSteps::PlayingWindow(bool (*wanted)(const RealPlayWndInfo_t&))
+{
+    RealMonitor* page = ProgramDriver::ShownLivePage();
+    if (!page)
+        return -1;
+    // The selected window first, as a person uses the window in front of them.
+    const int selected = page->VideoWindow()->GetSelectedWnd();
+    std::vector<int> order{selected};
+    for (int w = 0; w < page->VideoWindow()->GetWndNum(); ++w) {
+        if (w != selected)
+            order.push_back(w);
+    }
+    for (int w : order) {
+        RealPlayWndInfo_t info;
+        if (WindowInfo(w, &info) && info.iPlayState == -1 && (!wanted || wanted(info)))
+            return w;
+    }
+    return -1;
+}
+
+bool LiveSteps::SelectWindow(int window)
+{
+    RealMonitor* page = ProgramDriver::ShownLivePage();
+    QSinglePlayMnger* cell = page ? page->VideoWindow()->Manager()->Cell(window) : nullptr;
+    if (!cell)
+        return false;
+    if (page->VideoWindow()->GetSelectedWnd() != window)
+        Click(cell, cell->rect().center());
+    RealPlayWndInfo_t info;
+    return page->VideoWindow()->GetSelectedWnd() == window && WindowInfo(window, &info) &&
+           page->BottomBar()->WndInfo().iChannelId == info.iChannelId;
+}
+
+QPushButton* LiveSteps::BarButton(const char* objectName)
+{
+    RealMonitor* page = ProgramDriver::ShownLivePage();
+    return page ? page->BottomBar()->findChild<QPushButton*>(QLatin1String(objectName)) : nullptr;
+}
+
+QSet<QString> LiveSteps::Files(const QString& folder, const QString& suffix)
+{
+    QSet<QString> files;
+    for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("*") + suffix}, QDir::Files))
+        files.insert(file.absoluteFilePath());
+    return files;
+}
+
+QStringList LiveSteps::NewFiles(const QString& folder, const QString& suffix, const QSet<QString>& before)
+{
+    QStringList found;
+    for (const QString& path : Files(folder, suffix)) {
+        if (!before.contains(path))
+            found << path;
+    }
+    found.sort();
+    return found;
+}
+
+// ---- tree-counts ----
+
+ProgramDriver::Outcome LiveSteps::TreeCounts(QString* /*why*/)
+{
+    auto* tree = qobject_cast<GroupTreeView*>(LiveTree());
+    const QAbstractItemModel* model = tree ? tree->model() : nullptr;
+    if (!model)
+        return Outcome::kWait;
+    const int onlineRole = GroupTreeRules::OnlineRoleOfMode(tree->TreeMode());
+    const int countRole = GroupTreeRules::CountRoleOfMode(tree->TreeMode());
+    QStringList shown;
+    int channels = 0;
+    // The departments as the delegate paints them: the name, then "(online/count)".
+    std::vector<QModelIndex> queue;
+    for (int row = 0; row < model->rowCount(); ++row)
+        queue.push_back(model->index(row, 0));
+    for (size_t i = 0; i < queue.size(); ++i) {
+        const QModelIndex at = queue[i];
+        if (at.data(RoleNodeType).toInt() != NodeGroup)
+            continue;
+        const int online = onlineRole ? at.data(onlineRole).toInt() : 0;
+        const int count = countRole ? at.data(countRole).toInt() : 0;
+        channels += count;
+        shown << at.data(RoleName).toString() + QLatin1Char(' ') + GroupTreeLook::CountText(online, count);
+        for (int row = 0; row < model->rowCount(at); ++row)
+            queue.push_back(model->index(row, 0, at));
+    }
+    // Before the channels are in, every department still shows (0/0).
+    if (shown.isEmpty() || channels == 0)
+        return Outcome::kWait;
+    for (const QString& line : shown)
+        Say(QStringLiteral("tree-counts: ") + line);
+    return Finish(Outcome::kDone);
+}
+
+// ---- split:N ----
+
+ProgramDriver::Outcome LiveSteps::Split(const QString& argument, QString* why)
+{
+    int split = 0;
+    if (!Positive(argument, &split) || (split != 4 && split != 25)) {
+        *why = QStringLiteral("split takes 4 or 25, not \"%1\"").arg(argument);
+        return Finish(Outcome::kFail);
+    }
+    RealMonitor* page = ProgramDriver::ShownLivePage();
+    if (!page || !page->isVisible())
+        return Outcome::kWait;
+    QVideoWindow* video = page->VideoWindow();
+    if (m_phase == 0) {
+        QPushButton* button = BarButton("btnSplit");
+        if (!button || !button->isVisible() || !button->isEnabled())
+            return Outcome::kWait;
+        if (!page->BottomBar()->SplitDlg()->isVisible())
+            button->click();
+        m_phase = 1;
+        return Outcome::kWait;
+    }
+    if (m_phase == 1) {
+        WndSplitDlg* popup = page->BottomBar()->SplitDlg();
+        if (!popup->isVisible())
+            return Outcome::kWait;
+        popup->Button(split)->click();
+        m_phase = 2;
+        return Outcome::kWait;
+    }
+    if (m_phase == 2) {
+        auto* tree = qobject_cast<GroupTreeView*>(LiveTree());
+        if (video->GetWndNum() != split || !tree)
+            return Outcome::kWait;
+        // The first department, in the tree's order, with a channel that plays without a
+        // prompt (a key or device password would wait for a person).
+        const QAbstractItemModel* model = tree->model();
+        QModelIndex department;
+        std::vector<QModelIndex> queue;
+        for (int row = 0; row < model->rowCount(); ++row)
+            queue.push_back(model->index(row, 0));
+        for (size_t i = 0; i < queue.size() && !department.isValid(); ++i) {
+            if (queue[i].data(RoleNodeType).toInt() != NodeGroup)
+                continue;
+            for (int row = 0; row < model->rowCount(queue[i]); ++row) {
+                const QModelIndex child = model->index(row, 0, queue[i]);
+                if (child.data(RoleNodeType).toInt() == NodeChannel && ProgramDriver::PlaysAtOnce(child))
+                    department = queue[i];
+                else if (child.data(RoleNodeType).toInt() == NodeGroup)
+                    queue.push_back(child);
+            }
+        }
+        if (!department.isValid()) {
+            *why = QStringLiteral("no department of the live tree has a channel that plays");
+            return Finish(Outcome::kFail);
+        }
+        // The press on the department's row selects it; the tree's drag carries what is
+        // selected, collected as the tree collects it.
+        tree->scrollTo(department);
+        tree->selectionModel()->setCurrentIndex(department, QItemSelectionModel::ClearAndSelect);
+        std::vector<int64_t> ids;
+        tree->CollectDragChannels(ids);
+        for (int row = 0; row < model->rowCount(department); ++row) {
+            const QModelIndex child = model->index(row, 0, department);
+            if (child.data(RoleNodeType).toInt() == NodeChannel && ProgramDriver::PlaysAtOnce(child))
+                m_channels.push_back(child.data(RoleId).toLongLong());
+        }
+        QSinglePlayMnger* cell = video->Manager()->Cell(0);
+        const QByteArray bytes = GroupTreeDrag::Encode(ids);
+        QMimeData mime;
+        mime.setData(QString::fromLatin1(GroupTree::kChannelDragFormat), bytes);
+        // QDrag::exec runs the platform's drag loop, which follows the real pointer and
+        // buttons of a person's hand; nothing a program sends moves it. So the drag's end is
+        // delivered as the grid's cell receives it: the same data the tree's drag carries, in
+        // a drag-enter, a drag-move and a drop on the cell under the drop point, dispatched by
+        // the application as a drag's are. The cell takes a drop only while a drag of this
+        // program runs (it asks for the drag's source, which only QDrag::exec sets); when it
+        // refuses this drop, the grid gets the report the cell sends for a drop it takes
+        // (sgnChildActive, ActiveChannelDrop, the same bytes), and all that follows is the
+        // program's own.
+        const QPoint at = cell->rect().center();
+        QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cell, &enter);
+        if (!enter.isAccepted()) {
+            *why = QStringLiteral("the grid's first cell does not take the tree's channels");
+            return Finish(Outcome::kFail);
+        }
+        QDragMoveEvent move(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cell, &move);
+        QDropEvent drop(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cell, &drop);
+        if (!drop.isAccepted())
+            emit cell->sgnChildActive(cell, ActiveChannelDrop, QVariant(bytes));
+        m_text = QStringLiteral("%1: dragged %2 (%3 channels, %4 that play) onto window 0")
+                     .arg(split)
+                     .arg(department.data(RoleName).toString())
+                     .arg(ids.size())
+                     .arg(m_channels.size());
+        m_phase = 3;
+        return Outcome::kWait;
+    }
+    // Every channel of the department that plays shows its picture in its cell.
+    for (int64_t id : m_channels) {
+        const int window = page->Engine()->FindWindowIndex(LiveViewRules::ChannelLow32(id));
+        if (window < 0)
+            return Outcome::kWait;
+        const int state = video->GetVideoState(window);
+        if (FailedState(state)) {
+            *why = QStringLiteral("%1 did not play in window %2 (state %3)").arg(ChannelName(LiveViewRules::ChannelLow32(id))).arg(window).arg(state);
+            return Finish(Outcome::kFail);
+        }
+        if (!ShowsPicture(window))
+            return Outcome::kWait;
+    }
+    int playing = 0;
+    for (int w = 0; w < video->GetWndNum(); ++w)
+        playing += ShowsPicture(w) ? 1 : 0;
+    Say(QStringLiteral("split:%1; cells playing: %2 of %3").arg(m_text).arg(playing).arg(video->GetWndNum()));
+    return Finish(Outcome::kDone);
+}
+
+// ---- ptz:DIRECTION ----
+
+ProgramDriver::Outcome LiveSteps::WorkingWindow(bool (*wanted)(const RealPlayWndInfo_t&), const QString& none,
+                                                RealPlayWndInfo_t* info, QString* why)
+{
+    if (m_phase == 0) {
+        m_window = PlayingWindow(wanted);
+        if (m_window < 0) {
+            *why = none;
+            return Finish(Outcome::kFail);
+        }
+        m_phase = 1;
+    }
+    if (!WindowInfo(m_window, info) || info->iPlayState != -1) {
+        *why = QStringLiteral("window %1 stopped playing").arg(m_window);
+        return Finish(Outcome::kFail);
+    }
+    return Outcome::kDone;
+}
+
+ProgramDriver::Outcome LiveSteps::Ptz(const QString& argument, QString* why)
+{
+    const int direction = DirectionOfName(argument);
+    if (direction < 0) {
+        *why = QStringLiteral("ptz takes up, up-right, right, down-right, down, down-left, left or up-left, not \"%1\"")
+                   .arg(argument);
+        return Finish(Outcome::kFail);
+    }
+    RealMonitor* page = ProgramDriver::ShownLivePage();
+    if (!page || !page->isVisible())
+        return Outcome::kWait;
+    PTZBtns* pad = page->PtzPad();
+    RealPlayWndInfo_t info;
+    const Outcome window = WorkingWindow(&CanMove, QStringLiteral("no playing channel has PTZ"), &info, why);
+    if (window != Outcome::kDone)
+        return window;
+    if (m_phase == 1) {
+        if (!SelectWindow(m_window))
+            return Outcome::kWait;
+        QPushButton* button = BarButton("btnPtz");
+        if (!button || !button->isEnabled())
+            return Outcome::kWait;
+        if (!pad->isVisible())
+            button->click();
+        m_phase = 2;
+        return Outcome::kWait;
+    }
+    if (m_phase == 2) {
+        if (!pad->isVisible())
+            return Outcome::kWait;
+        if (PTZPadGeometry::IsBlocked(direction, pad->IsFourDirection())) {
+            *why = QStringLiteral("the pad of %1 moves in four directions only").arg(ChannelName(info.iChannelId));
+            return Finish(Outcome::kFail);
+        }
+        // A press halfway out on the pad's ring in the direction's sector, then the release.
+        const double angle = direction * M_PI / 4.0;
+        const QPoint at = pad->Center() + QPoint(qRound(45 * std::sin(angle)), -qRound(45 * std::cos(angle)));
+        QMouseEvent press(QEvent::MouseButtonPress, at, pad->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(pad, &press);
+        if (pad->Direction() != direction) {
+            *why = QStringLiteral("the press at (%1, %2) on the pad reads as direction %3")
+                       .arg(at.x())
+                       .arg(at.y())
+                       .arg(pad->Direction());
+            return Finish(Outcome::kFail);
+        }
+        QMouseEvent release(QEvent::MouseButtonRelease, at, pad->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(pad, &release);
+        Say(QStringLiteral("ptz:%1: sent %2 %3 then %4 to %5 channel %6 (%7, window %8)")
+                .arg(argument)
+                .arg(QLatin1String(DeviceOperation::kMovePtz))
+                .arg(QString::fromStdString(DeviceOperation::MovePtzParams(direction)))
+                .arg(QString::fromStdString(DeviceOperation::MovePtzParams(DeviceOperation::kPtzStop)))
+                .arg(info.strDeviceId)
+                .arg(info.iChannelNo)
+                .arg(ChannelName(info.iChannelId))
+                .arg(m_window));
+        // The pad goes again, as a second click on the bar's button does.
+        if (QPushButton* button = BarButton("btnPtz"))
+            button->click();
+        m_phase = 3;
+        return Outcome::kWait;
+    }
+    return pad->isVisible() ? Outcome::kWait : Finish(Outcome::kDone);
+}
+
+// ---- snapshot ----
+
+ProgramDriver::Outcome LiveSteps::Snapshot(QString* /*why*/)
+{
+    const QString folder = QSystem::Instance()->strCurCapPath;
+    if (m_phase == 0) {
+        m_window = PlayingWindow();
+        QPushButton* button = BarButton("btnCapture");
+        if (m_window < 0 || !SelectWindow(m_window) || !button || !button->isEnabled())
+            return Outcome::kWait;
+        m_before = Files(folder, QStringLiteral(".jpg"));
+        button->click();
+        m_phase = 1;
+        return Outcome::kWait;
+    }
+    for (const QString& path : NewFiles(folder, QStringLiteral(".jpg"), m_before)) {
+        QImageReader reader(path);
+        const QImage picture = reader.read();
+        if (picture.isNull())
+            continue;  // still being written
+        RealPlayWndInfo_t info;
+        const int channel = WindowInfo(m_window, &info) ? info.iChannelId : -1;
+        Say(QStringLiteral("snapshot: saved %1 (%2 x %3) of %4")
+                .arg(path)
+                .arg(picture.width())
+                .arg(picture.height())
+                .arg(ChannelName(channel)));
+        return Finish(Outcome::kDone);
+    }
+    return Outcome::kWait;
+}
+
+// ---- record:SECONDS ----
+
+ProgramDriver::Outcome LiveSteps::HoldThenClick(bool on, int seconds, QPushButton* button, const QString& endedEarly,
+                                                QString* why)
+{
+    if (!on) {
+        *why = endedEarly;
+        return Finish(Outcome::kFail);
+    }
+    if (AppClock::Instance().MonotonicMs() - m_since < seconds * 1000LL)
+        return Outcome::kWait;
+    if (!SelectWindow(m_window) || !button)
+        return Outcome::kWait;
+    button->click();
+    m_since = AppClock::Instance().MonotonicMs() - m_since;
+    ++m_phase;
+    return Outcome::kWait;
+}
+
+ProgramDriver::Outcome LiveSteps::Record(const QString& argument, QString* why)
+{
+    int seconds = 0;
+    if (!Positive(argument, &seconds)) {
+        *why = QStringLiteral("record takes a number of seconds, not \"%1\"").arg(argument);
+        return Finish(Outcome::kFail);
+    }
+    const QString folder = QSystem::Instance()->strCurRecPath;
+    QPushButton* button = BarButton("btnRecord");
+    RealPlayWndInfo_t info;
+    if (m_phase == 0) {
+        m_window = PlayingWindow();
+        if (m_window < 0 || !SelectWindow(m_window) || !button || !button->isEnabled())
+            return Outcome::kWait;
+        m_before = Files(folder, QStringLiteral(".mp4"));
+        button->click();
+        m_phase = 1;
+        return Outcome::kWait;
+    }
+    if (!WindowInfo(m_window, &info)) {
+        *why = QStringLiteral("window %1 is gone").arg(m_window);
+        return Finish(Outcome::kFail);
+    }
+    if (m_phase == 1) {
+        const QStringList files = NewFiles(folder, QStringLiteral(".mp4"), m_before);
+        if (!info.bRecording || files.isEmpty())
+            return Outcome::kWait;
+        m_text = files.first();
+        m_since = AppClock::Instance().MonotonicMs();
+        Say(QStringLiteral("record: started %1 of %2 (window %3)").arg(m_text, ChannelName(info.iChannelId)).arg(m_window));
+        m_phase = 2;
+        return Outcome::kWait;
+    }
+    if (m_phase == 2)
+        return HoldThenClick(info.bRecording, seconds, button, QStringLiteral("the recording stopped by itself"), why);
+    if (info.bRecording || QFileInfo(m_text).size() <= 0)
+        return Outcome::kWait;
+    Say(QStringLiteral("record: saved %1 after %2 ms on the program's clock").arg(m_text).arg(m_since));
+    return Finish(Outcome::kDone);
+}
+
+// ---- talk:SECONDS ----
+
+ProgramDriver::Outcome LiveSteps::Talk(const QString& argument, QString* why)
+{
+    int seconds = 0;
+    if (!Positive(argument, &seconds)) {
+        *why = QStringLiteral("talk takes a number of seconds, not \"%1\"").arg(argument);
+        return Finish(Outcome::kFail);
+    }
+    QPushButton* button = BarButton("btnTalk");
+    if (!ProgramDriver::ShownLivePage())
+        return Outcome::kWait;
+    RealPlayWndInfo_t info;
+    const Outcome window = WorkingWindow(&CanTalk, QStringLiteral("no playing channel can talk"), &info, why);
+    if (window != Outcome::kDone)
+        return window;
+    if (m_phase == 1) {
+        if (!SelectWindow(m_window) || !button || !button->isEnabled())
+            return Outcome::kWait;
+        button->click();
+        m_phase = 2;
+        return Outcome::kWait;
+    }
+    if (m_phase == 2) {
+        if (!info.bTalking)
+            return Outcome::kWait;
+        m_since = AppClock::Instance().MonotonicMs();
+        Say(QStringLiteral("talk: opened on %1 (window %2)").arg(ChannelName(info.iChannelId)).arg(m_window));
+        m_phase = 3;
+        return Outcome::kWait;
+    }
+    if (m_phase == 3)
+        return HoldThenClick(info.bTalking, seconds, button, QStringLiteral("the talk ended before %1 s").arg(seconds), why);
+    if (info.bTalking)
+        return Outcome::kWait;
+    Say(QStringLiteral("talk: closed after %1 ms on the program's clock").arg(m_since));
+    return Finish(Outcome::kDone);
+}
+
+// ---- tour:CYCLES ----
+
+ProgramDriver::Outcome LiveSteps::Tour(const QString& argument, QString* why)
+{
+    int cycles = 0;
+    if (!Positive(argument, &cycles)) {
+        *why = QStringLiteral("tour takes a number of steps, not \"%1\"").arg(argument);
+        return Finish(Outcome::kFail);
+    }
+    if (!m_clock) {
+        *why = QStringLiteral("no steppable clock is installed");
+        return Finish(Outcome::kFail);
+    }
+    RealMonitor* page = ProgramDriver::ShownLivePage();
+    if (!page || !page->isVisible())
+        return Outcome::kWait;
+    constexpr int kTourSplit = 1;
+    const QTimer* timer = page->TourTimer();
+    if (m_phase == 0) {
+        QPushButton* button = page->LeftBar()->TourButton();
+        if (!button || !button->isVisible() || !button->isEnabled())
+            return Outcome::kWait;
+        // The dialog runs modally; the driver's ticks go on inside its loop.
+        QTimer::singleShot(0, button, &QPushButton::click);
+        m_phase = 1;
+        return Outcome::kWait;
+    }
+    if (m_phase == 1) {
+        TourSetting* dialog = page->TourDialog();
+        if (!dialog->isVisible())
+            return Outcome::kWait;
+        dialog->SplitButton(TourSetting::ButtonOfSplit(kTourSplit))->click();
+        dialog->IntervalEdit()->setText(QString::number(TourSetting::kMinInterval));
+        dialog->BeginButton()->click();
+        m_phase = 2;
+        return Outcome::kWait;
+    }
+    // The channel each window of the tour's split holds now, as "window N: name".
+    const auto windows = [page] {
+        QStringList shown;
+        for (int w = 0; w < kTourSplit; ++w) {
+            RealPlayWndInfo_t info;
+            shown << QStringLiteral("window %1: %2")
+                         .arg(w)
+                         .arg(WindowInfo(w, &info) && info.iChannelId != -1 ? ChannelName(info.iChannelId)
+                                                                             : QStringLiteral("closed"));
+        }
+        return shown.join(QStringLiteral(", "));
+    };
+    if (m_phase == 2) {
+        if (page->TourDialog()->isVisible() || !page->IsTouring() || !timer->isActive())
+            return Outcome::kWait;
+        // The tour's first page is up when its first window holds the tour's first channel.
+        RealPlayWndInfo_t first;
+        if (page->TourChannels().isEmpty() || !WindowInfo(0, &first) ||
+            first.iChannelId != LiveViewRules::ChannelLow32(page->TourChannels().first()))
+            return Outcome::kWait;
+        m_visited << windows();
+        Say(QStringLiteral("tour: began with %1 channels, every %2 ms; step 0 %3")
+                .arg(page->TourChannels().size())
+                .arg(timer->interval())
+                .arg(m_visited.last()));
+        m_phase = 3;
+    }
+    if (m_phase == 3) {
+        // The interval passes on the program's clock; the tour's timer fires as it would then
+        // (started afresh first, so that its own countdown restarts as after a real timeout).
+        const TourRules::Step expected =
+            TourRules::Plan(page->TourChannels().size(), kTourSplit, page->TourIndex());
+        m_channels.clear();
+        for (int index : expected.windows)
+            m_channels.push_back(index >= 0 ? LiveViewRules::ChannelLow32(page->TourChannels()[index]) : -1);
+        m_since = AppClock::Instance().NowMs();
+        m_clock->Advance(timer->interval());
+        QTimer* tourTimer = page->TourTimer();
+        tourTimer->start();
+        QMetaObject::invokeMethod(tourTimer, "timeout");
+        ++m_count;
+        m_phase = 4;
+        return Outcome::kWait;
+    }
+    if (m_phase == 4) {
+        // Each window of the split holds the channel the tour's plan gives it for this step.
+        for (size_t w = 0; w < m_channels.size(); ++w) {
+            RealPlayWndInfo_t info;
+            if (!WindowInfo(static_cast<int>(w), &info) || info.iChannelId != m_channels[w])
+                return Outcome::kWait;
+        }
+        m_visited << windows();
+        Say(QStringLiteral("tour: step %1 at +%2 ms on the program's clock: %3")
+                .arg(m_count)
+                .arg(AppClock::Instance().NowMs() - m_since)
+                .arg(m_visited.last()));
+        if (m_count < cycles) {
+            m_phase = 3;
+            return Outcome::kWait;
+        }
+        Say(QStringLiteral("tour: windows visited: ") + m_visited.join(QStringLiteral("; ")));
+        page->StopTour();
+        m_phase = 5;
+        return Outcome::kWait;
+    }
+    return page->IsTouring() || page->IsTopMode() ? Outcome::kWait : Finish(Outcome::kDone);
+}
+
+void RegisterLiveSteps(ProgramDriver& driver, const QString& script)
+{
+    new LiveSteps(&driver, LiveSteps::NeedsClock(script));
+}

@@ -1,0 +1,425 @@
+#include "PlaybackSteps.h"
+
+#include <QAbstractItemView>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QDate>
+#include <QDateTime>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGraphicsItem>
+#include <QObject>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QWidget>
+#include <cstdint>
+
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
+#include "Common/CenterTipWidget.h"
+#include "Common/ProgressBar.h"
+#include "Common/SinglePlayerDlg.h"
+#include "Common/SingleVideoWidget.h"
+#include "MainFrame/MainFrame.h"
+#include "Monitor/Monitor.h"
+#include "Monitor/Playback/CloudRecordImageLoader.h"
+#include "Monitor/Playback/PlayBackFunction.h"
+#include "Monitor/Playback/PlayBackRecordView.h"
+#include "Monitor/Playback/PlayBackView.h"
+#include "Monitor/Playback/Playback.h"
+#include "Monitor/Playback/PlaybackDateEditWidget.h"
+#include "Monitor/Playback/RecordListRules.h"
+#include "Monitor/Playback/VideoItem.h"
+#include "ProgramDriver.h"
+#include "StepSupport.h"
+
+namespace {
+
+using Outcome = ProgramDriver::Outcome;
+
+// How many days the channel step goes back for a day with records.
+constexpr int kDaysBack = 8;
+// A picture counts as a thumbnail when this share of its samples is clearly away from grey.
+constexpr double kPictureShare = 0.2;
+// Player states that end a play: failed (4), device failures (12, 14, 17), key refused (13).
+bool PlayFailed(int state)
+{
+    return state == 4 || state == 12 || state == 13 || state == 14 || state == 17;
+}
+
+class PlaybackSteps : public QObject {
+public:
+    explicit PlaybackSteps(ProgramDriver* driver) : QObject(driver), m_driver(driver)
+    {
+        driver->AddStep("playback", [this](const QString&, QString* why) { return Open(why); });
+        driver->AddStep("playback-channel", [this](const QString& name, QString* why) { return Channel(name, why); });
+        driver->AddStep("playback-tiles", [this](const QString&, QString* why) { return Tiles(why); });
+        driver->AddStep("playback-play", [this](const QString&, QString* why) { return Play(why); });
+        driver->AddStep("playback-seek", [this](const QString& seconds, QString* why) { return Seek(seconds, why); });
+        driver->AddStep("playback-download", [this](const QString&, QString* why) { return Download(why); });
+    }
+
+private:
+    static Monitor* MonitorPage()
+    {
+        auto* window = qobject_cast<MainFrame*>(ProgramDriver::ShownWindow(QStringLiteral("MainFrame")));
+        return window ? window->MonitorPage() : nullptr;
+    }
+    static Playback* Page()
+    {
+        Monitor* monitor = MonitorPage();
+        return monitor ? dynamic_cast<Playback*>(monitor->GetPlayback()) : nullptr;
+    }
+    static PlayBackView* FileList()
+    {
+        Playback* page = Page();
+        return page ? page->FileView() : nullptr;
+    }
+    // The cloud tiles, in the grid's order.
+    static QList<VideoItem*> CloudTiles(const PlayBackView* view)
+    {
+        QList<VideoItem*> tiles;
+        for (QGraphicsItem* item : view->CloudView()->ItemList()) {
+            if (auto* tile = dynamic_cast<VideoItem*>(item))
+                tiles.append(tile);
+        }
+        return tiles;
+    }
+    // The tile's place in the grid's viewport; empty when it is not in view.
+    static QRect InView(const PlayBackRecordView* grid, const QGraphicsItem* tile)
+    {
+        const QRect rect = grid->mapFromScene(tile->sceneBoundingRect()).boundingRect();
+        return grid->viewport()->rect().contains(rect) ? rect : QRect();
+    }
+
+    // The first cloud tile, scrolled into view, and its place in the grid's viewport; null
+    // while there is none or it is not in view yet.
+    static VideoItem* FirstTile(const PlayBackView* view, QRect* place)
+    {
+        const QList<VideoItem*> tiles = CloudTiles(view);
+        if (tiles.isEmpty())
+            return nullptr;
+        view->CloudView()->verticalScrollBar()->setValue(0);
+        *place = InView(view->CloudView(), tiles.first());
+        return place->isEmpty() ? nullptr : tiles.first();
+    }
+
+    Outcome Open(QString* why)
+    {
+        Monitor* monitor = MonitorPage();
+        if (!monitor || !monitor->isVisible())
+            return Outcome::kWait;
+        Playback* page = Page();
+        if (!page) {
+            *why = QStringLiteral("the monitor page has no playback page");
+            return Outcome::kFail;
+        }
+        if (!page->isVisible()) {
+            QRadioButton* tab = monitor->Button(Monitor::kPlayback);
+            if (!tab) {
+                *why = QStringLiteral("the monitor page has no playback tab");
+                return Outcome::kFail;
+            }
+            if (!tab->isChecked())
+                tab->click();
+            return Outcome::kWait;
+        }
+        QAbstractItemView* tree = driversteps::TreeOf(page->LeftBar());
+        const QStringList departments = ProgramDriver::DepartmentsOf(tree ? tree->model() : nullptr);
+        if (departments.isEmpty())
+            return Outcome::kWait;
+        m_driver->Report(QStringLiteral("playback tree: ") + departments.join(QStringLiteral(", ")));
+        return Outcome::kDone;
+    }
+
+    Outcome Channel(const QString& name, QString* why)
+    {
+        Playback* page = Page();
+        PlayBackView* view = FileList();
+        if (!page || !view || !page->isVisible()) {
+            *why = QStringLiteral("the playback page is not shown (playback first)");
+            return Outcome::kFail;
+        }
+        if (m_channel < 0) {
+            QAbstractItemView* tree = driversteps::TreeOf(page->LeftBar());
+            if (!tree)
+                return Outcome::kWait;
+            const QModelIndex row = driversteps::FindChannel(
+                tree->model(), [&](const QModelIndex& at) { return at.data(RoleName).toString() == name; });
+            if (!row.isValid()) {
+                *why = QStringLiteral("the playback tree has no channel \"%1\"").arg(name);
+                return Outcome::kFail;
+            }
+            if (!driversteps::ClickRow(tree, row, true))
+                return Outcome::kWait;
+            m_channel = row.data(RoleId).toLongLong();
+            m_day = view->DateWidget()->GetDate();
+            m_daysBack = 0;
+            return Outcome::kWait;
+        }
+        // The list answers for the channel and day asked, once its page has come.
+        const RecordQuery_t& query = view->LastCloudQuery();
+        if (query.iChannelId != m_channel || !query.strBeginTime.startsWith(m_day.toString(QStringLiteral("yyyyMMdd"))) ||
+            view->IsPageRequestPending(true))
+            return Outcome::kWait;
+        if (view->CloudRecords().isEmpty()) {
+            if (view->CloudTip()->isVisible() && view->CloudTip()->GetTipType() == PlayBackView::kTipNetwork) {
+                *why = QStringLiteral("the record list shows its network tip");
+                return Outcome::kFail;
+            }
+            if (++m_daysBack > kDaysBack) {
+                *why = QStringLiteral("%1 has no cloud records on the last %2 days").arg(name).arg(kDaysBack);
+                return Outcome::kFail;
+            }
+            // The day before, as the calendar's confirmed day.
+            m_day = m_day.addDays(-1);
+            view->DateWidget()->SetDate(m_day);
+            view->DateWidget()->OnCalendarDateTimeRangeChanged();
+            return Outcome::kWait;
+        }
+        m_driver->Report(QStringLiteral("playback records: %1 on %2 for %3%4")
+                             .arg(view->CloudRecords().size())
+                             .arg(m_day.toString(Qt::ISODate), view->ChannelLabel()->toolTip(),
+                                  view->IsCloudListComplete() ? QString() : QStringLiteral(" (more to page in)")));
+        return Outcome::kDone;
+    }
+
+    Outcome Tiles(QString* why)
+    {
+        PlayBackView* view = FileList();
+        if (!view || !view->isVisible() || view->CloudRecords().isEmpty()) {
+            *why = QStringLiteral("no cloud records listed (playback-channel first)");
+            return Outcome::kFail;
+        }
+        PlayBackRecordView* grid = view->CloudView();
+        const QList<VideoItem*> tiles = CloudTiles(view);
+        CloudRecordImageLoader* loader = CloudRecordImageLoader::GetInstance();
+        const QImage seen = ProgramDriver::SeenPicture(grid->viewport());
+        int inView = 0;
+        int pictures = 0;
+        int locked = 0;
+        for (VideoItem* tile : tiles) {
+            const QRect rect = InView(grid, tile);
+            if (rect.isEmpty())
+                continue;
+            ++inView;
+            locked += tile->data(PlayBackView::kRoleLocked).toBool() ? 1 : 0;
+            // Loaded, and what the grid shows there (the thumbnail's middle) is a picture.
+            const QRect middle(rect.center() - QPoint(rect.width() / 4, rect.height() / 4), rect.size() / 2);
+            if (loader->IsImageLoaded(tile->data(PlayBackView::kRoleThumbUrl).toString()) &&
+                ProgramDriver::ColouredShareOf(seen.copy(middle)) >= kPictureShare)
+                ++pictures;
+        }
+        if (inView == 0)
+            return Outcome::kWait;
+        if (locked == inView) {
+            *why = QStringLiteral("the %1 tiles in view are locked: the channel's records need its key").arg(inView);
+            return Outcome::kFail;
+        }
+        if (pictures < inView - locked)
+            return Outcome::kWait;
+        m_driver->Report(QStringLiteral("playback tiles: %1, in view %2, with pictures %3, locked %4")
+                             .arg(tiles.size())
+                             .arg(inView)
+                             .arg(pictures)
+                             .arg(locked));
+        return Outcome::kDone;
+    }
+
+    Outcome Play(QString* why)
+    {
+        PlayBackView* view = FileList();
+        if (!view || !view->isVisible() || view->CloudRecords().isEmpty()) {
+            *why = QStringLiteral("no cloud records listed (playback-channel first)");
+            return Outcome::kFail;
+        }
+        if (m_playedKey.isEmpty()) {
+            PlayBackRecordView* grid = view->CloudView();
+            QRect rect;
+            VideoItem* first = FirstTile(view, &rect);
+            if (!first)
+                return Outcome::kWait;
+            // A double click on the tile, away from its play button in the middle.
+            const QPoint at = rect.topLeft() + QPoint(12, 12);
+            QCursor::setPos(grid->viewport()->mapToGlobal(at));
+            m_playedKey = first->Key();
+            m_video.Reset();
+            ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonDblClick, at);
+            ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonRelease, at);
+            return Outcome::kWait;
+        }
+        SinglePlayerDlg* dialog = view->PlayerDialog();
+        if (!dialog || !dialog->isVisible())
+            return Outcome::kWait;
+        if (PlayFailed(dialog->GetVideoState())) {
+            *why = QStringLiteral("the record did not play (player state %1)").arg(dialog->GetVideoState());
+            return Outcome::kFail;
+        }
+        if (dialog->GetVideoState() != 1 || !m_video.Check(dialog->VideoWidget()))
+            return Outcome::kWait;
+        const ZRLogic::CloudRecordInfo_t* record = view->FindCloudRecord(view->CurrentKey());
+        if (!record) {
+            *why = QStringLiteral("the player plays no listed record");
+            return Outcome::kFail;
+        }
+        m_begin = RecordListRules::ParseTime(record->strBeginTime);
+        m_end = RecordListRules::ParseTime(record->strEndTime);
+        m_driver->Report(QStringLiteral("playback playing record %1 from %2 to %3 (%4 to %5), first picture after ms: "
+                                        "%6, moving after ms: %7")
+                             .arg(view->CurrentKey())
+                             .arg(m_begin)
+                             .arg(m_end)
+                             .arg(QString::fromStdString(record->strBeginTime), QString::fromStdString(record->strEndTime))
+                             .arg(m_video.FirstPictureMs())
+                             .arg(m_video.MovingMs()));
+        return Outcome::kDone;
+    }
+
+    Outcome Seek(const QString& argument, QString* why)
+    {
+        PlayBackView* view = FileList();
+        SinglePlayerDlg* dialog = view ? view->PlayerDialog() : nullptr;
+        bool number = false;
+        const int seconds = argument.toInt(&number);
+        if (!number || seconds < 0) {
+            *why = QStringLiteral("playback-seek needs a number of seconds");
+            return Outcome::kFail;
+        }
+        if (!dialog || !dialog->isVisible() || m_begin < 0) {
+            *why = QStringLiteral("no record plays (playback-play first)");
+            return Outcome::kFail;
+        }
+        if (!m_seekAsked) {
+            auto* bar = dialog->findChild<ProgressBar*>();
+            if (!bar) {
+                *why = QStringLiteral("the player has no progress bar");
+                return Outcome::kFail;
+            }
+            m_seekAsked = true;
+            m_reported = -1;
+            m_seekTarget = m_begin + seconds;
+            m_seekClock.start();
+            // Every time the player reports from now on; the first at or past the place is it.
+            connect(view->Engine(), &PlayBackFunction::SignalPlayerTime, this, [this](int playId, qint64 time) {
+                if (playId == PlayBackView::kPlayId && m_reported < 0 && time >= m_seekTarget) {
+                    m_reported = time;
+                    m_reportedAfterMs = m_seekClock.elapsed();
+                }
+            });
+            emit bar->SignalSeek(seconds);  // what a click on the bar at that place sends
+            return Outcome::kWait;
+        }
+        if (PlayFailed(dialog->GetVideoState())) {
+            *why = QStringLiteral("the player stopped after the seek (state %1)").arg(dialog->GetVideoState());
+            return Outcome::kFail;
+        }
+        if (m_reported < 0)
+            return Outcome::kWait;
+        m_driver->Report(QStringLiteral("playback seek: player time %1, record begin %2, offset %3 s, after ms: %4")
+                             .arg(m_reported)
+                             .arg(m_begin)
+                             .arg(m_reported - m_begin)
+                             .arg(m_reportedAfterMs));
+        return Outcome::kDone;
+    }
+
+    Outcome Download(QString* why)
+    {
+        PlayBackView* view = FileList();
+        if (!view || view->CloudRecords().isEmpty()) {
+            *why = QStringLiteral("no cloud records listed (playback-channel first)");
+            return Outcome::kFail;
+        }
+        // The player is closed first, as its close button does: the list is behind it.
+        SinglePlayerDlg* dialog = view->PlayerDialog();
+        if (dialog && dialog->isVisible()) {
+            if (auto* close = dialog->findChild<QPushButton*>(QStringLiteral("btnClose")))
+                close->click();
+            return Outcome::kWait;
+        }
+        if (m_downloadKey.isEmpty()) {
+            PlayBackRecordView* grid = view->CloudView();
+            QRect rect;
+            VideoItem* first = FirstTile(view, &rect);
+            if (!first)
+                return Outcome::kWait;
+            // A press on the tile away from its play button selects it.
+            if (!first->isSelected()) {
+                const QPoint at = rect.topLeft() + QPoint(12, 12);
+                QCursor::setPos(grid->viewport()->mapToGlobal(at));
+                ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonPress, at);
+                ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonRelease, at);
+                return Outcome::kWait;
+            }
+            if (!view->DownloadButton()->isEnabled())
+                return Outcome::kWait;
+            m_downloadKey = first->Key();
+            driversteps::AcceptMessageBoxes person([this](const QString& line) { m_driver->Report(line); });
+            view->DownloadButton()->click();
+            if (person.Accepted() == 0) {
+                *why = QStringLiteral("the download asked for no confirmation");
+                return Outcome::kFail;
+            }
+            return Outcome::kWait;
+        }
+        VideoItem* tile = view->CloudTile(m_downloadKey);
+        if (!tile) {
+            *why = QStringLiteral("the downloading tile left the list");
+            return Outcome::kFail;
+        }
+        const int state = tile->DownloadState();
+        if (state == VideoItem::kFailed || state == VideoItem::kKeyRefused || state == VideoItem::kLockedNotStarted ||
+            state == VideoItem::kNoDownload) {
+            *why = QStringLiteral("the download did not finish (tile state %1)").arg(state);
+            return Outcome::kFail;
+        }
+        if (state != VideoItem::kFinished) {
+            // Progress now and then, for whoever reads along.
+            if (!m_progressClock.isValid() || m_progressClock.elapsed() >= 10000) {
+                m_progressClock.start();
+                m_driver->Report(QStringLiteral("playback download: tile state %1, %2 bytes received")
+                                     .arg(state)
+                                     .arg(tile->ReceivedBytes()));
+            }
+            return Outcome::kWait;
+        }
+        const QString video = tile->data(PlayBackView::kRoleDownloadPath).toString();
+        const QString picture = RecordListRules::ThumbnailPath(video);
+        if (!QFileInfo(video).isFile() || !QFileInfo(picture).isFile())
+            return Outcome::kWait;  // the thumbnail is written beside it just after
+        m_driver->Report(QStringLiteral("playback downloaded: %1 (%2 bytes), picture: %3")
+                             .arg(video)
+                             .arg(QFileInfo(video).size())
+                             .arg(picture));
+        return Outcome::kDone;
+    }
+
+    ProgramDriver* m_driver;
+    // playback-channel
+    int64_t m_channel = -1;
+    QDate m_day;
+    int m_daysBack = 0;
+    // playback-play
+    QString m_playedKey;
+    driversteps::MovingVideo m_video;
+    int64_t m_begin = -1;
+    int64_t m_end = -1;
+    // playback-seek
+    bool m_seekAsked = false;
+    qint64 m_seekTarget = -1;
+    qint64 m_reported = -1;
+    qint64 m_reportedAfterMs = -1;
+    QElapsedTimer m_seekClock;
+    // playback-download
+    QString m_downloadKey;
+    QElapsedTimer m_progressClock;
+};
+
+}  // namespace
+
+void AddPlaybackSteps(ProgramDriver* driver)
+{
+    new PlaybackSteps(driver);
+}

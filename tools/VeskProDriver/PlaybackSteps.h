@@ -1,0 +1,24 @@
+#pragma once
+// The driver's steps on the monitor's record-playback page, registered with AddPlaybackSteps:
+//   playback           open the playback page from the monitor tab; done when its device tree
+//                      lists departments
+//   playback-channel:NAME
+//                      double-click the channel NAME in the playback tree and wait for the
+//                      file list's cloud records of the day shown; a day without records goes
+//                      back a day in the date field (as the calendar's confirm does), at most
+//                      eight days; prints the day and how many records it has
+//   playback-tiles     wait until every tile in view shows its loaded thumbnail (not the
+//                      placeholder); prints the tiles and how many have pictures
+//   playback-play      double-click the first tile and wait until the player dialog shows
+//                      moving video (pixels not grey, changing); prints the record's times
+//   playback-seek:SECONDS
+//                      seek SECONDS from the record's begin through the dialog's progress bar
+//                      (as a click on it does); prints the first time the player reports at or
+//                      past that place, the record's begin and their difference
+//   playback-download  close the player, select the first tile and download it (the
+//                      confirmation answered OK as a person would); done when the MP4 and its
+//                      .jpg exist; prints both paths
+// GUI thread only.
+class ProgramDriver;
+
+void AddPlaybackSteps(ProgramDriver* driver);

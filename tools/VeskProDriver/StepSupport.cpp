@@ -1,0 +1,136 @@
+#include "StepSupport.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QCursor>
+#include <QEvent>
+#include <QWidget>
+#include <cstdio>
+
+#include "Common/DeviceListPanel/DeviceListPanel.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
+#include "Monitor/RealMonitor/RealLeftBar.h"
+#include "ProgramDriver.h"
+
+namespace driversteps {
+
+namespace {
+
+// A picture counts as video when this share of its samples is clearly away from grey.
+constexpr double kVideoShare = 0.2;
+
+}  // namespace
+
+QAbstractItemView* TreeOf(const RealLeftBar* bar)
+{
+    DeviceListPanel* panel = bar ? bar->Panel() : nullptr;
+    GroupTreeCtrl* tree = panel ? panel->MainTree() : nullptr;
+    return tree ? tree->View() : nullptr;
+}
+
+QModelIndex FindChannel(const QAbstractItemModel* model, const std::function<bool(const QModelIndex&)>& match,
+                        const QModelIndex& parent)
+{
+    for (int row = 0; model && row < model->rowCount(parent); ++row) {
+        const QModelIndex at = model->index(row, 0, parent);
+        if (at.data(RoleNodeType).toInt() == NodeChannel) {
+            if (match(at))
+                return at;
+            continue;
+        }
+        const QModelIndex below = FindChannel(model, match, at);
+        if (below.isValid())
+            return below;
+    }
+    return {};
+}
+
+bool ClickRow(QAbstractItemView* tree, const QModelIndex& row, bool twice)
+{
+    tree->scrollTo(row);
+    const QRect rect = tree->visualRect(row);
+    if (!rect.isValid() || !tree->viewport()->rect().contains(rect.center()))
+        return false;
+    // The tree acts on the row under the pointer, so the pointer goes there first.
+    const QPoint at = rect.center();
+    QCursor::setPos(tree->viewport()->mapToGlobal(at));
+    QWidget* viewport = tree->viewport();
+    ProgramDriver::SendLeftMouse(viewport, QEvent::MouseButtonPress, at);
+    ProgramDriver::SendLeftMouse(viewport, QEvent::MouseButtonRelease, at);
+    if (twice) {
+        ProgramDriver::SendLeftMouse(viewport, QEvent::MouseButtonDblClick, at);
+        ProgramDriver::SendLeftMouse(viewport, QEvent::MouseButtonRelease, at);
+    }
+    return true;
+}
+
+void MovingVideo::Reset()
+{
+    m_clock.start();
+    m_first = QImage();
+    m_firstAt = -1;
+    m_movingAt = -1;
+}
+
+bool MovingVideo::Check(QWidget* surface)
+{
+    if (m_movingAt >= 0)
+        return true;
+    if (!m_clock.isValid())
+        m_clock.start();
+    const QImage picture = ProgramDriver::SeenPicture(surface);
+    if (picture.isNull() || ProgramDriver::ColouredShareOf(picture) < kVideoShare)
+        return false;
+    if (m_first.isNull()) {
+        m_first = picture;
+        m_firstAt = m_clock.elapsed();
+        return false;
+    }
+    if (picture == m_first)
+        return false;
+    m_movingAt = m_clock.elapsed();
+    return true;
+}
+
+AcceptMessageBoxes::AcceptMessageBoxes(std::function<void(const QString&)> report)
+    : m_previous(ModalPrompts::Current()), m_report(std::move(report))
+{
+    ModalPrompts::Install(this);
+}
+
+AcceptMessageBoxes::~AcceptMessageBoxes()
+{
+    ModalPrompts::Install(m_previous);
+}
+
+int AcceptMessageBoxes::ShowMsgBox(QWidget*, const QString& text, int, int)
+{
+    ++m_accepted;
+    m_report(QStringLiteral("message box accepted: ") + text);
+    return ModalPrompts::kAccepted;
+}
+
+void AcceptMessageBoxes::ShowToast(const ToastParam_t& param)
+{
+    m_previous->ShowToast(param);
+}
+
+int AcceptMessageBoxes::Exec(QDialog* dialog)
+{
+    return m_previous->Exec(dialog);
+}
+
+QString AcceptMessageBoxes::ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder,
+                                           const QString& filter)
+{
+    return m_previous->ChooseOpenFile(parent, caption, folder, filter);
+}
+
+QString AcceptMessageBoxes::ChooseFolder(QWidget* parent, const QString& caption, const QString& folder)
+{
+    return m_previous->ChooseFolder(parent, caption, folder);
+}
+
+}  // namespace driversteps

@@ -1,0 +1,71 @@
+#pragma once
+// Small pieces the playback and alarm steps share: rows of the device tree found and clicked
+// as a person's hand does (the pointer over the row first), a check that a video surface shows
+// moving pictures, and the one message box a click raises answered OK. GUI thread only.
+#include <QElapsedTimer>
+#include <QImage>
+#include <QModelIndex>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+#include "Common/ModalPrompts.h"
+
+class QAbstractItemModel;
+class QAbstractItemView;
+class QWidget;
+class RealLeftBar;
+
+namespace driversteps {
+
+// The device tree view of a page's left bar; null while there is none.
+QAbstractItemView* TreeOf(const RealLeftBar* bar);
+// The first channel row, depth first, that `match` accepts; invalid when none does.
+QModelIndex FindChannel(const QAbstractItemModel* model, const std::function<bool(const QModelIndex&)>& match,
+                        const QModelIndex& parent = {});
+// Scrolls the row into view, moves the pointer over it and clicks it (twice: double-clicks);
+// false when the row is not yet in view (ask again later).
+bool ClickRow(QAbstractItemView* tree, const QModelIndex& row, bool twice);
+
+// Whether a video surface shows moving pictures: a coloured picture, then a different one.
+class MovingVideo {
+public:
+    void Reset();
+    // True once the surface has shown a coloured picture and later a different one.
+    bool Check(QWidget* surface);
+    // Milliseconds from Reset to the first coloured picture and to the first change (-1 before).
+    qint64 FirstPictureMs() const { return m_firstAt; }
+    qint64 MovingMs() const { return m_movingAt; }
+
+private:
+    QElapsedTimer m_clock;
+    QImage m_first;
+    qint64 m_firstAt = -1;
+    qint64 m_movingAt = -1;
+};
+
+// While it lives, the message boxes asked for are answered OK (as a person clicks it), and each
+// is printed; every other prompt goes to the presenter that was installed before.
+class AcceptMessageBoxes : public ModalPrompts::Presenter {
+public:
+    explicit AcceptMessageBoxes(std::function<void(const QString&)> report);
+    ~AcceptMessageBoxes() override;
+    AcceptMessageBoxes(const AcceptMessageBoxes&) = delete;
+    AcceptMessageBoxes& operator=(const AcceptMessageBoxes&) = delete;
+
+    int ShowMsgBox(QWidget* parent, const QString& text, int buttons, int screen) override;
+    void ShowToast(const ToastParam_t& param) override;
+    int Exec(QDialog* dialog) override;
+    QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder,
+                           const QString& filter) override;
+    QString ChooseFolder(QWidget* parent, const QString& caption, const QString& folder) override;
+    int Accepted() const { return m_accepted; }
+
+private:
+    ModalPrompts::Presenter* m_previous = nullptr;
+    std::function<void(const QString&)> m_report;
+    int m_accepted = 0;
+};
+
+}  // namespace driversteps
