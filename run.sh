@@ -2,16 +2,19 @@
 # Sets up, builds, then runs the whole system on this machine: the MQTT push broker and the
 # local cloud service with the demo data and its media server in the background, and VeskPro
 # in the foreground with its data in build/run-data, talking to that local cloud.
-# Without a display VeskPro runs under a private Xvfb, driven by VeskProDriver: it signs in on
-# the demo account, saves screenshots of the sign-in and main windows into a folder it prints,
-# and ends everything.
+# With a display VeskPro opens on the demo account's sign-in window and the password is
+# printed. Without a display VeskPro runs under a private Xvfb, driven by VeskProDriver: it
+# signs in on the demo account, plays the first channel, saves screenshots of the sign-in
+# window, the main window and the playing cell into a folder it prints, and ends everything.
 # Ctrl-C (or closing VeskPro) stops all of it.
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
 ./scripts/setup.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release -j "$(nproc)"
+# VESK_RUN_BUILD_TYPE (default RelWithDebInfo) and JOBS (default: every core) shape the build.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE="${VESK_RUN_BUILD_TYPE:-RelWithDebInfo}" \
+    -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCH=OFF >/dev/null
+cmake --build build/release -j "${JOBS:-$(nproc)}"
 BIN="$ROOT/build/release/bin"
 
 BROKER_PORT=${VESK_BROKER_PORT:-1883}
@@ -100,7 +103,47 @@ export VESK_REST_CA_FILE="$ROOT/build/release/devcloud/certs/ca.pem"
 export VESK_PUSH_CA_FILE="$VESK_REST_CA_FILE"
 echo "VeskPro data: $DATA_DIR"
 
+# The demo account of devcloud's fixture (a public demo value); its password goes to the
+# driver in a private file.
+DEMO_ACCOUNT=$(python3 - "$ROOT/devcloud/fixtures/demo.json" "$RUN_DIR/demo-password" <<'PY'
+import json, os, sys
+fixture = json.load(open(sys.argv[1], encoding="utf-8"))
+account = next(a for a in fixture["accounts"] if a["account"] == fixture["demoAccount"])
+fd = os.open(sys.argv[2], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+with os.fdopen(fd, "w", encoding="utf-8") as f:
+    f.write(account["password"] + "\n")
+print(account["account"])
+PY
+)
+
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  # The sign-in window opens on the demo account unless another was used here before.
+  python3 - "$DATA_DIR/SystemConfig.ini" "$DEMO_ACCOUNT" <<'PY'
+import os, sys
+path, account = sys.argv[1], sys.argv[2]
+lines = open(path, encoding="utf-8").read().splitlines() if os.path.exists(path) else []
+section, found, changed = "", False, False
+for i, line in enumerate(lines):
+    text = line.strip()
+    if text.startswith("["):
+        section = text
+    elif section == "[LoginConfig]" and text.split("=", 1)[0].strip() == "CurrentAccount":
+        found = True
+        value = text.split("=", 1)[1].strip() if "=" in text else ""
+        if not value:
+            lines[i], changed = "CurrentAccount=" + account, True
+if not found:
+    if "[LoginConfig]" not in (l.strip() for l in lines):
+        lines.append("[LoginConfig]")
+    at = [l.strip() for l in lines].index("[LoginConfig]")
+    lines.insert(at + 1, "CurrentAccount=" + account)
+    changed = True
+if changed:
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    with os.fdopen(fd, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+PY
+  echo "run: sign in as \"$DEMO_ACCOUNT\" with the password \"$(cat "$RUN_DIR/demo-password")\""
   "$BIN/VeskPro" || true
   exit 0
 fi
@@ -121,17 +164,6 @@ DISPLAY_NUMBER=$(head -n1 "$RUN_DIR/xvfb.display" 2>/dev/null || true)
 export DISPLAY=":$DISPLAY_NUMBER"
 export QT_QPA_PLATFORM=xcb
 
-# The demo account of devcloud's fixture; its password goes to the driver in a private file.
-DEMO_ACCOUNT=$(python3 - "$ROOT/devcloud/fixtures/demo.json" "$RUN_DIR/demo-password" <<'PY'
-import json, os, sys
-fixture = json.load(open(sys.argv[1], encoding="utf-8"))
-account = next(a for a in fixture["accounts"] if a["account"] == fixture["demoAccount"])
-fd = os.open(sys.argv[2], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-with os.fdopen(fd, "w", encoding="utf-8") as f:
-    f.write(account["password"] + "\n")
-print(account["account"])
-PY
-)
 SHOTS="$ROOT/build/run-shots/$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$SHOTS"
 STEPS="sign-in-window,shot:sign-in,sign-in,main-window,tiles,shot:main-window,monitor,play-first-channel"

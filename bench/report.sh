@@ -11,6 +11,8 @@
 # Environment: JOBS (build jobs, default 8), BENCH_TIMEOUT (seconds per program, default
 # 300), BENCH_LOAD_TIMEOUT (seconds for the 100,000-channel load, default 480),
 # BENCH_VIDEO_MINUTES (length of the video-grid run under Xvfb, default 10).
+# The program's soak (25 live cells for 30 minutes, memory, CPU and GUI stalls every minute) is
+# not part of this run: build/bench/bin/program_bench --soak [--minutes M].
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -40,6 +42,7 @@ programs=(vtl_msgbus_bench logic_core_bench tamrix_bench tamrix_devcloud_bench d
 programs+=(file_list_page_bench)
 programs+=(playback_seek_bench)
 programs+=(client_live_view_bench)
+programs+=(program_bench)
 
 mkdir -p "$logs"
 if [[ $build -eq 1 ]]; then
@@ -80,6 +83,9 @@ run() {
   local launcher=()
   if [[ "$name" == devicemanager_load_bench || "$name" == device_tree_fill_bench ]]; then
     seconds="$load_limit"  # the tree takes at most 1,000 inserts a second: 100 s and more
+  fi
+  if [[ "$name" == program_bench ]]; then
+    seconds=$((limit * 3))  # a warm-up and five starts of the program, then a 25-cell run
   fi
   if [[ "$name" == video_grid_bench || "$name" == client_live_view_bench ]]; then
     # A real X server of 3840 x 2160 for 25 cells of 640 x 360; the run takes its minutes (the
@@ -127,6 +133,7 @@ run file_list_page_bench 10
 run playback_seek_bench 10
 run alarm_list_bench 10000
 run client_live_view_bench --minutes "$video_minutes" --opens 20
+run program_bench --runs 5 --hold-seconds 60
 
 # value NAME SED-EXPRESSION [N]: the number the expression extracts from the Nth matching
 # line (default the first) of NAME's log, or the program's state when it did not run or
@@ -280,6 +287,16 @@ row "Live view, peak memory per stream, 25 channels" \
     "$(value client_live_view_bench "s/^peak memory per stream MB: $num.*/\1/p")" "MB" "<= 20 MB"
 row "Live view, resident memory growth per stream from minute 1 to the end" \
     "$(value client_live_view_bench "s/^memory growth per stream after minute [0-9.]* MB: \(-\{0,1\}[0-9][0-9.]*\).*/\1/p")" "MB" "<= 0.5 MB"
+row "Program: start-up to the sign-in window, median of 5 (own process, Xvfb)" \
+    "$(value program_bench "s/^program start-up to sign-in window median ms: $num.*/\1/p")" "ms" "<= 400 ms"
+row "Program: sign-in click to the main window, median of 5 (own process, devcloud on loopback)" \
+    "$(value program_bench "s/^program sign-in click to main window median ms: $num.*/\1/p")" "ms" "<= 1,000 ms"
+row "Program: double-click to the first picture on the screen, median of 5" \
+    "$(value program_bench "s/^program double-click to first picture painted median ms: $num.*/\1/p")" "ms" "<= 150 ms"
+row "Program: CPU of 25 cells of 640x360@25 against ffmpeg decoding and scaling them" \
+    "$(value program_bench "s/^program cpu ratio program\/ffmpeg, 25 cells: $num.*/\1/p")" "" "<= 1.25"
+row "Program: peak memory per stream, 25 cells" \
+    "$(value program_bench "s/^program peak memory per stream MB, 25 cells: $num.*/\1/p")" "MB" "<= 20 MB"
 
 fw=8 mw=8 aw=3
 for r in "${rows[@]}"; do

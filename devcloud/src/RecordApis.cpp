@@ -83,11 +83,15 @@ ApiResult RecordApis::CloudRecordListDecrease(const ApiCall& call) const {
         return failure;
     }
     const RecordGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay);
-    const auto records = gen.ListDecrease(w.beginSec, w.endSec, w.beforeId, TodayOf(call.nowMs),
+    // Every record that overlaps the window: also one that began before it (by at most a slot)
+    // and runs into it, as a short window around an alarm asks.
+    const auto records = gen.ListDecrease(w.beginSec - gen.SlotSeconds(), w.endSec, w.beforeId, TodayOf(call.nowMs),
                                           static_cast<size_t>(pageSize), m_deleted.Of(ch));
     vtl::Json::Value list(vtl::Json::arrayValue);
     for (const GeneratedRecord& rec : records) {
-        list.append(RecordJson(ch, rec));
+        if (rec.endSec > w.beginSec) {
+            list.append(RecordJson(ch, rec));
+        }
     }
     ApiResult r;
     r.data["records"] = list;

@@ -20,6 +20,7 @@
 
 #include "AccountSteps.h"
 #include "AlarmSteps.h"
+#include "BenchSteps.h"
 #include "Common/ModalPrompts.h"
 #include "Common/SkinnedPrompts.h"
 #include "LiveSteps.h"
@@ -127,6 +128,7 @@ int main(int argc, char** argv)
     RegisterLiveSteps(driver, args.script);  // installs the steppable clock when the script tours
     AddPlaybackSteps(&driver);
     AddAlarmSteps(&driver);
+    new BenchSteps(&driver);  // the benchmark's steps; the driver owns them
     AddAccountSteps(driver);
     std::vector<ProgramDriver::Step> steps;
     if (!driver.Parse(args.script, &steps, &error)) {

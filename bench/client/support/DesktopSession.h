@@ -1,8 +1,9 @@
 #pragma once
 // A private desktop session for benchmarks that start the whole program: a virtual X server
-// (1920 x 1080), a session bus as a desktop session has, and a temporary tree with home, data,
-// temporary and runtime folders. Environment() is what the program is started with (xcb
-// platform, VESKPRO_DATA_DIR = DataDir()). Ending the object ends the bus and the server.
+// (1920 x 1080 unless another screen is asked for, "WIDTHxHEIGHTxDEPTH"), a session bus as a
+// desktop session has, and a temporary tree with home, data, temporary and runtime folders.
+// Environment() is what the program is started with (xcb platform, VESKPRO_DATA_DIR =
+// DataDir()). Ending the object ends the bus and the server.
 // Header only (Qt Core); the benchmark's own thread.
 #include <QDir>
 #include <QFile>
@@ -13,13 +14,13 @@
 
 class DesktopSession {
 public:
-    DesktopSession()
+    explicit DesktopSession(const QString& screen = QStringLiteral("1920x1080x24"))
     {
         if (!m_root.isValid()) {
             m_error = QStringLiteral("no temporary folder");
             return;
         }
-        m_xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+        m_xvfb.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"});
         if (!m_xvfb.waitForReadyRead(20000)) {
             m_error = QStringLiteral("Xvfb did not start");
             return;

@@ -556,6 +556,8 @@ void AlarmMsgView::Clear()
         m_iPageSeq = 0;
     }
     m_listMessages.clear();
+    // The tiles go, and with them the files they were given: the next ones ask again.
+    m_setDownloadAsked.clear();
     {
         const QSignalBlocker blocker(ui->wgtMsgView->verticalScrollBar());
         ui->wgtMsgView->Clear();

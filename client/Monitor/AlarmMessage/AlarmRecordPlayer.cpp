@@ -108,7 +108,11 @@ AlarmRecordPlayer::~AlarmRecordPlayer()
         theClientApp.m_pRecordManager->RemoveObserver(this);
     if (theClientApp.m_pDeviceManager)
         theClientApp.m_pDeviceManager->RemoveObserver(this);
-    // The engine's players go before the dialog whose video area they draw into.
+    // The play (and a recording of it) ends before the dialog whose video area it draws into:
+    // the engine going does not end its players, and the media thread would draw into a freed
+    // widget.
+    if (m_pFunction && m_pPlayDlg)
+        OnPlayDlgStop();
     delete m_pFunction;
     m_pFunction = nullptr;
     delete m_pPlayDlg;
@@ -462,7 +466,7 @@ void AlarmRecordPlayer::PlayCloudRecord(bool bContinue, bool bPrompt)
     m_pFunction->SetRecordSpan(m_iPlayId, start.begin, start.end);
     const int result = m_pFunction->StartCloudPlayBack(
         m_iPlayId, start.channel.strDeviceId, m_cloudRecord.iRecordId,
-        QCommon::CloudRecordTypeToInt(QString::fromStdString(m_cloudRecord.strRecordType)), std::string(),
+        QCommon::CloudRecordTypeToInt(QString::fromStdString(m_cloudRecord.strRecordType)), m_cloudRecord.strRecordId,
         m_cloudRecord.strRecordPath, 5, start.offset, m_pPlayDlg->GetPlaySpeed(), start.encrypt, key.toStdString(),
         30, start.userName, start.password, m_pPlayDlg->GetPlayWndHandle(), start.channel.iChannelId, false);
     if (result == 0)

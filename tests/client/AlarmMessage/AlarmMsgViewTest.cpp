@@ -407,6 +407,22 @@ private slots:
         QVERIFY(p.view->DecryptsAsked() > decrypts);
     }
 
+    // A reload makes new tiles: their pictures are asked for again, and a download answer then
+    // reaches them (the tiles of before are gone with the files they were given).
+    void aReloadAsksForThePicturesAgain()
+    {
+        Page_ p;
+        p.page->OnChannelClicked(kFront);
+        p.world.AnswerPage(p.LastQuery().seq, Page(1, 3, true));
+        QCOMPARE(p.view->DownloadsAsked(), 3);
+        p.view->OnRefresh();
+        p.world.AnswerPage(p.LastQuery().seq, Page(1, 3, true));
+        QCOMPARE(p.view->DownloadsAsked(), 6);
+        p.view->PictureDownloadFinishByPath(0, QStringLiteral("http://pictures/1.jpg"), QStringLiteral("/nowhere/1"));
+        QCOMPARE(p.view->Tile(QStringLiteral("1"))->data(AlarmMsgItem::kFileRole).toString(), QStringLiteral("/nowhere/1"));
+        QCOMPARE(p.view->DecryptsAsked(), 1);
+    }
+
     void tileLayers()
     {
         World world;

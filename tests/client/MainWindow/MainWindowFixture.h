@@ -73,7 +73,9 @@ public:
 class DeviceConfigDouble : public IDeviceConfigPage {
 public:
     void LoadPage() override {}
-    void PushSilenceMessage(QString) override {}
+    // What the page would hand its web page, in order.
+    void PushSilenceMessage(QString strJson) override { silenced << strJson; }
+    QStringList silenced;
     // Owned by the monitor page's stack once handed over.
     QWidget* PageWidget() override { return label; }
     QLabel* label = new QLabel(QStringLiteral("device configuration"));

@@ -95,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(theClientApp.m_pPushMessageCenter);
         QVERIFY(QSystem::Instance()->MessagePrompt);
         // The program's push client has subscribed for the account.
-        QTRY_VERIFY_WITH_TIMEOUT(Subscribed(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_pushed->Subscribed(m_cloud->DemoAccount()), kWaitMs);
         // The key the user gave for the custom-key device's records.
         const std::string password2 = devcloudtest::DevCloudFixture::DemoDevicePassword();
         theClientApp.m_pKeyMemory->UpdatePassword(
@@ -153,20 +153,6 @@ private Q_SLOTS:
     }
 
 private:
-    bool Subscribed()
-    {
-        std::string answer;
-        if (m_cloud->Control("GET", "/_control/push/subscriptions", "", &answer) != 200)
-            return false;
-        vtl::Json::Value v;
-        if (!vtl::JsonText::Read(answer, &v, vtl::JsonReadOptions::Strict(100)))
-            return false;
-        for (const auto& s : v["subscriptions"]) {
-            if (s["account"].asString() == m_cloud->DemoAccount())
-                return true;
-        }
-        return false;
-    }
     bool Acked(const std::string& deliveryId)
     {
         std::string answer;

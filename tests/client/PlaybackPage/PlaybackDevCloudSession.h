@@ -4,6 +4,8 @@
 // account signs in through the real sign-in dialog, the monitor tile opens the monitor page,
 // which shows the playback page switched to its time axis. The device-configuration page, the
 // machine id, the window stacking, the tray and the pop-up are stood in for.
+// Other pages' devcloud tests sign in the same way (SignIn) against a devcloud of their own
+// (started with a broker or a fixture of their own), and may keep the program's own pop-up.
 //
 // One per program: the logic library cannot come back after UnInstance. GUI thread only.
 #include <QAbstractItemView>
@@ -71,21 +73,39 @@ inline QByteArray DropBytes(int64_t channel)
 
 class Session {
 public:
-    Session()
+    // What a session runs against and keeps of the program.
+    struct Options {
+        // A devcloud started by the caller (outliving the session); null: the session starts
+        // devcloud with its media server.
+        devcloudtest::DevCloudFixture* cloud = nullptr;
+        // Written as SystemConfig.ini when not empty.
+        QByteArray systemConfig;
+        // The program's own pop-up stays (pushed alarms reach the alarm page through it).
+        bool keepPopup = false;
+    };
+
+    Session() : Session(Options()) {}
+    explicit Session(const Options& options) : m_keepPopup(options.keepPopup)
     {
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-        cloud = std::make_unique<devcloudtest::DevCloudFixture>(devcloudtest::DevCloudFixture::SignInArgs(),
-                                                                devcloudtest::DevCloudFixture::Media::kOn);
+        cloud = options.cloud;
+        if (!cloud) {
+            m_ownedCloud = std::make_unique<devcloudtest::DevCloudFixture>(
+                devcloudtest::DevCloudFixture::SignInArgs(), devcloudtest::DevCloudFixture::Media::kOn);
+            cloud = m_ownedCloud.get();
+        }
         if (!cloud->Started())
             return;
         sandbox = std::make_unique<SettingsSandbox>();
         QDir().mkpath(sandbox->PublicDir());
         sandbox->WritePublicFile("Settings.ini", QByteArray("[Domain]\nServerAddress=127.0.0.1\nServerPort=") +
                                                      QByteArray::number(cloud->HttpPort()) + "\nHttps=0\n");
+        if (!options.systemConfig.isEmpty())
+            sandbox->WritePublicFile("SystemConfig.ini", options.systemConfig);
         SettingsSandbox::ReloadSettings();
         ResetClientApp();
         m_previousId = DesktopServices::Install(&m_machine);
-        m_previousPages = MonitorPageFactory::Install(&m_pages);
+        m_previousPages = MonitorPageFactory::Install(&pages);
         m_previousStacking = desktop::WindowStacking::Install(&m_stacking);
         m_previousTray = desktop::SystemTrayMaker::Install(&m_trays);
         prompts = std::make_unique<PromptAnswerer>();
@@ -104,11 +124,32 @@ public:
             DesktopServices::Install(m_previousId);
         }
         sandbox.reset();
-        cloud.reset();
+        m_ownedCloud.reset();
+        cloud = nullptr;
     }
 
     // Signs in and opens the playback page's time axis; the reason when it did not.
     std::string Open()
+    {
+        const std::string failed = SignIn();
+        if (!failed.empty())
+            return failed;
+        window->MonitorPage()->OnShowView(1);
+        page = dynamic_cast<Playback*>(window->MonitorPage()->GetPlayback());
+        if (!page)
+            return "the playback page is not the program's";
+        page->Button("btnMode")->setChecked(false);
+        page->OnRecordModeChanged();
+        QAbstractItemView* tree = page->LeftBar()->Panel()->MainTree()->View();
+        if (!QTest::qWaitFor([&] { return FindChannel(*tree->model(), QStringLiteral("Lobby entrance")).isValid(); },
+                             kWaitMs))
+            return "the tree has no Lobby entrance";
+        return std::string();
+    }
+
+    // Signs the demo account in through the sign-in dialog and opens the monitor page with the
+    // organisation loaded; the reason when it did not.
+    std::string SignIn()
     {
         if (!cloud->Started())
             return cloud->StartError();
@@ -127,7 +168,8 @@ public:
             return "no main window";
         window->SetExitLoop([](int) {});
         m_realPopup = theClientApp.m_pMessageNotification;
-        theClientApp.m_pMessageNotification = &m_popup;
+        if (!m_keepPopup)
+            theClientApp.m_pMessageNotification = &m_popup;
         OperatePlatform* workbench = window->Workbench();
         if (!QTest::qWaitFor([&] { return !workbench->AppList()->ItemList().isEmpty(); }, kWaitMs))
             return "no workbench tiles";
@@ -137,16 +179,6 @@ public:
         tile->ClickAt(tile->boundingRect().center());
         if (!QTest::qWaitFor([&] { return window->MonitorPage()->RefreshState() == Monitor::kStateLoaded; }, kWaitMs))
             return "the organisation did not load";
-        window->MonitorPage()->OnShowView(1);
-        page = dynamic_cast<Playback*>(window->MonitorPage()->GetPlayback());
-        if (!page)
-            return "the playback page is not the program's";
-        page->Button("btnMode")->setChecked(false);
-        page->OnRecordModeChanged();
-        QAbstractItemView* tree = page->LeftBar()->Panel()->MainTree()->View();
-        if (!QTest::qWaitFor([&] { return FindChannel(*tree->model(), QStringLiteral("Lobby entrance")).isValid(); },
-                             kWaitMs))
-            return "the tree has no Lobby entrance";
         return std::string();
     }
 
@@ -176,16 +208,18 @@ public:
         return QTest::qWaitFor([&] { return video->GetVideoState(w) == 1; }, kWaitMs);
     }
 
-    std::unique_ptr<devcloudtest::DevCloudFixture> cloud;
+    devcloudtest::DevCloudFixture* cloud = nullptr;
     std::unique_ptr<SettingsSandbox> sandbox;
     std::unique_ptr<PromptAnswerer> prompts;
     MainFrame* window = nullptr;
     Playback* page = nullptr;
+    ProgramPages pages;
 
 private:
+    std::unique_ptr<devcloudtest::DevCloudFixture> m_ownedCloud;
+    bool m_keepPopup = false;
     desktop::MachineIdDouble m_machine{QStringLiteral("0123456789abcdef0123456789abcdef")};
     desktop::MachineId* m_previousId = nullptr;
-    ProgramPages m_pages;
     MonitorPageFactory* m_previousPages = nullptr;
     desktop::WindowStackingDouble m_stacking;
     desktop::WindowStacking* m_previousStacking = nullptr;

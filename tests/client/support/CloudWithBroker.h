@@ -18,6 +18,7 @@
 #include "Common/QCommon.h"
 #include "DevCloudFixture.h"
 #include "MosquittoBroker.h"
+#include "vtl/JsonText.h"
 
 class CloudWithBroker {
 public:
@@ -69,6 +70,22 @@ public:
     MosquittoBroker& Broker() { return m_broker; }
     // A private folder for the test's own files (removed with the object).
     QString FilePath(const QString& name) const { return m_files.filePath(name); }
+    // Whether devcloud knows a push subscription of the account (the program's push client has
+    // subscribed for it).
+    bool Subscribed(const std::string& account)
+    {
+        std::string answer;
+        if (!m_cloud || m_cloud->Control("GET", "/_control/push/subscriptions", "", &answer) != 200)
+            return false;
+        vtl::Json::Value v;
+        if (!vtl::JsonText::Read(answer, &v, vtl::JsonReadOptions::Strict(100)))
+            return false;
+        for (const auto& s : v["subscriptions"]) {
+            if (s["account"].asString() == account)
+                return true;
+        }
+        return false;
+    }
 
 private:
     MosquittoBroker m_broker;
