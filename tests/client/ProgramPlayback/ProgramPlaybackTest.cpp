@@ -138,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(program.Start({"--drive=sign-in,main-window,monitor,playback,playback-channel:Lobby entrance,"
                                "playback-tiles,playback-play,shot:playback,playback-seek:" +
                                    QString::number(kSeekSeconds) +
-                                   ",playback-download,alarm-wait-popup,popup-shot:popup,alarm-page,quit",
+                                   ",playback-download,alarm-wait-popup,popup-shot:popup,alarm-page,alarm-play,shot:alarm,quit",
                                "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
                                "--password-file=" + m_passwordFile, "--shots=" + m_shots, "--step-timeout-ms=150000"},
                               kTimeoutMs));
@@ -213,6 +213,12 @@ private Q_SLOTS:
         QCOMPARE(page.captured(2).isEmpty(), page.captured(1).toInt() == 0);
         if (page.captured(1).toInt() > 0)
             QVERIFY2(page.captured(3).contains(QRegularExpression("\\d\\d:\\d\\d")), qPrintable(page.captured(0)));
+
+        // The alarm's record plays, found from the alarm (its token, else its time window).
+        const QRegularExpressionMatch alarmPlay = Line(out, "alarm playing: alarm (\\d+) by the record button of [^,]+, (cloud|device) record");
+        QVERIFY2(alarmPlay.hasMatch(), qPrintable(out));
+        const QImage alarmShot(m_shots + "/alarm.png");
+        QVERIFY2(!alarmShot.isNull() && ColouredShare(alarmShot) > 0.05, "no video in the alarm screenshot");
 
         // The screenshot while the record played: the player's video shows in it.
         const QImage shot(m_shots + "/playback.png");
