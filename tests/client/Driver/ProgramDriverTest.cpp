@@ -63,7 +63,7 @@ private Q_SLOTS:
         QString why;
         QVERIFY2(WriteDriverSettings(*m_sandbox, QStringLiteral(VESK_DRIVER), m_cloud->HttpPort(), &why), qPrintable(why));
         m_passwordFile = m_pushed->FilePath(QStringLiteral("password"));
-        WritePrivate(m_passwordFile, QByteArray::fromStdString(m_cloud->DemoPassword()));
+        QVERIFY2(WriteDriverPassword(m_passwordFile, m_cloud->DemoPassword(), &why), qPrintable(why));
         // Kept after the test, for a person to look at.
         m_shots = QStringLiteral(VESK_DRIVER_SHOTS);
         QDir(m_shots).removeRecursively();
@@ -180,14 +180,6 @@ private:
             }
         }
         return total ? double(hits) / total : 0.0;
-    }
-
-    static void WritePrivate(const QString& path, const QByteArray& line)
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
-        file.write(line + "\n");
     }
 
     // The driver run to its end: its exit code (-1 when it crashed or did not end) and output.

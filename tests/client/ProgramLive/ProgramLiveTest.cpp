@@ -118,11 +118,7 @@ private Q_SLOTS:
         QString why;
         QVERIFY2(WriteDriverSettings(*m_sandbox, QStringLiteral(VESK_DRIVER), m_cloud->HttpPort(), &why), qPrintable(why));
         m_passwordFile = m_pushed->FilePath(QStringLiteral("password"));
-        QFile password(m_passwordFile);
-        QVERIFY(password.open(QIODevice::WriteOnly));
-        QVERIFY(password.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
-        password.write(QByteArray::fromStdString(m_cloud->DemoPassword()) + "\n");
-        password.close();
+        QVERIFY2(WriteDriverPassword(m_passwordFile, m_cloud->DemoPassword(), &why), qPrintable(why));
         // Kept after the test, for a person to look at.
         m_shots = QStringLiteral(VESK_DRIVER_SHOTS);
         QDir(m_shots).removeRecursively();

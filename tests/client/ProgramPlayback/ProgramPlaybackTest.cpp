@@ -16,7 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -27,6 +26,7 @@ extern "C" {
 
 #include "CloudWithBroker.h"
 #include "DriverProcess.h"
+#include "DriverSettings.h"
 #include "PictureChecks.h"
 #include "SettingsSandbox.h"
 #include "vtl/JsonText.h"
@@ -95,31 +95,12 @@ private Q_SLOTS:
 
         m_sandbox = std::make_unique<SettingsSandbox>();
         // The program's own settings in the English edition, pointed at devcloud.
-        QDir().mkpath(m_sandbox->PublicDir());
-        const QString settings = m_sandbox->PublicDir() + "/Settings.ini";
-        QVERIFY(QFile::copy(QFileInfo(QStringLiteral(VESK_DRIVER)).absolutePath() + "/Settings.ini", settings));
-        QFile::setPermissions(settings, QFile::ReadOwner | QFile::WriteOwner);
-        {
-            QSettings ini(settings, QSettings::IniFormat);
-            ini.setIniCodec("UTF-8");
-            ini.setValue("Language/CurrentLanguage", 2);
-            ini.setValue("Native/Native", 1);
-            ini.setValue("Domain/ServerAddress", "127.0.0.1");
-            ini.setValue("Domain/ServerPort", m_cloud->HttpPort());
-            ini.setValue("Domain/Https", 0);
-            ini.setValue("Domain/ApiPrefix", "http://");
-            ini.setValue("Domain/ApiName", "127.0.0.1:" + QString::number(m_cloud->HttpPort()));
-            ini.sync();
-            QCOMPARE(ini.status(), QSettings::NoError);
-        }
+        QString why;
+        QVERIFY2(WriteDriverSettings(*m_sandbox, QStringLiteral(VESK_DRIVER), m_cloud->HttpPort(), &why), qPrintable(why));
         // Alarms pop up only with the prompt on (nothing in the program turns it on).
         m_sandbox->WritePublicFile("SystemConfig.ini", "[NormalConfig]\nMessagePrompt=1\n");
         m_passwordFile = m_pushed->FilePath(QStringLiteral("password"));
-        QFile file(m_passwordFile);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
-        file.write(QByteArray::fromStdString(m_cloud->DemoPassword()) + "\n");
-        file.close();
+        QVERIFY2(WriteDriverPassword(m_passwordFile, m_cloud->DemoPassword(), &why), qPrintable(why));
         // Kept after the test, for a person to look at.
         m_shots = QStringLiteral(VESK_DRIVER_SHOTS);
         QDir(m_shots).removeRecursively();

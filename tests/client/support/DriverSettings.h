@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QString>
+#include <string>
 
 #include "SettingsSandbox.h"
 
@@ -33,6 +34,23 @@ inline bool WriteDriverSettings(const SettingsSandbox& sandbox, const QString& d
     ini.sync();
     if (ini.status() != QSettings::NoError) {
         *why = QStringLiteral("cannot write ") + settings;
+        return false;
+    }
+    return true;
+}
+
+// The driver's password file: the password on its first line, readable by the owner only.
+// False with the reason when it cannot be written.
+inline bool WriteDriverPassword(const QString& path, const std::string& password, QString* why)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
+        *why = QStringLiteral("cannot write ") + path;
+        return false;
+    }
+    const QByteArray line = QByteArray::fromStdString(password) + "\n";
+    if (file.write(line) != line.size()) {
+        *why = QStringLiteral("cannot write ") + path;
         return false;
     }
     return true;
