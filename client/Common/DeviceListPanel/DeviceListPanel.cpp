@@ -1,5 +1,6 @@
 #include "Common/DeviceListPanel/DeviceListPanel.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -79,6 +80,8 @@ void DeviceListPanel::Init(int iMode)
     // A hidden search tree lists nothing until search text shows it.
     ui->wgtSearchTreeCtrl->SetActive(false);
     ui->wgtSearchTreeCtrl->hide();
+    if (QLineEdit* field = ui->wgtSearch->findChild<QLineEdit*>())
+        field->installEventFilter(this);
 
     connect(ui->wgtSearch, &KTGUI::KTSearchBar::SignalTextChanged, this, &DeviceListPanel::OnSearchTextChanged);
     connect(ui->wgtSearch, &KTGUI::KTSearchBar::SignalSearch, this, &DeviceListPanel::OnSearch);
@@ -193,6 +196,14 @@ void DeviceListPanel::OnSearchTextChanged(QString strText)
     ui->wgtGroupTreeCtrl->hide();
     ui->wgtSearchTreeCtrl->SetActive(true);
     ui->wgtSearchTreeCtrl->show();
+}
+
+bool DeviceListPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool toSearch = event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress;
+    if (toSearch && watched->parent() == ui->wgtSearch)
+        ui->wgtSearchTreeCtrl->PrepareRows();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DeviceListPanel::OnSearch(QString /*strText*/) {}

@@ -1,6 +1,7 @@
 // The device list panel as a person meets it: the three trees of a page over the one model,
 // clicks on departments, channels and placeholders with each button, double clicks, search text
-// showing the search tree and clearing it bringing the main tree back, the organisation answer
+// showing the search tree and clearing it bringing the main tree back, a click into the search
+// field preparing the hidden search tree without showing anything, the organisation answer
 // setting the placeholder (loading, no department, failed, hidden) for every panel at once, the
 // refresh command (queued), and the small no-focus delegate.
 #include <QLabel>
@@ -206,6 +207,60 @@ private Q_SLOTS:
         panel.OnSearchTextChanged(QString());
         QVERIFY(panel.SearchTree()->isVisible());
         QCOMPARE(Shown(*panel.SearchTree()).size(), 4);
+    }
+
+    // A click into the search field lays the hidden search tree out once over every channel its
+    // mode lists and empties it again, so the first keystroke finds the view's rows in place;
+    // nothing a person sees changes, and it is done again only when the organisation grew.
+    void clickingTheSearchFieldPreparesTheHiddenSearchTree()
+    {
+        TreeWidgets org;
+        DeviceListPanel panel;
+        panel.Init(0);
+        // Spied from the start: the field may take focus as the window shows, which prepares too.
+        GroupTreeProxyModel& search = *panel.SearchTree()->Proxy();
+        QSignalSpy inserted(&search, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&search, &QAbstractItemModel::modelReset);
+        panel.resize(242, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.MainTree()->View()->expand(TreeWidgets::Row(*panel.MainTree()->Proxy(), 2));
+        QLineEdit* field = panel.SearchBar()->findChild<QLineEdit*>();
+
+        QTest::mouseClick(field, Qt::LeftButton);
+        // Listed while preparing: the departments and placeholders, then the live channels.
+        QVERIFY(!inserted.isEmpty());
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(search.rowCount(), 0);
+        QVERIFY(!search.IsActive());
+        QCOMPARE(search.FilterText(), QString());
+        QVERIFY(!panel.SearchTree()->isVisible());
+        QVERIFY(panel.MainTree()->isVisible());
+        QVERIFY(panel.MainTree()->View()->isExpanded(TreeWidgets::Row(*panel.MainTree()->Proxy(), 2)));
+        QVERIFY(!panel.SearchTree()->PrepareRows());
+
+        // Again, with nothing new: nothing is listed.
+        inserted.clear();
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(inserted.isEmpty());
+        QCOMPARE(reset.size(), 1);
+
+        // Typing lists what matches, as without the preparation.
+        QTest::keyClicks(field, "aisle");
+        QCOMPARE(Shown(*panel.SearchTree()), QStringList({"Warehouse/Aisle 1", "Warehouse/Aisle 2"}));
+        // An active search tree is not prepared again.
+        QVERIFY(!panel.SearchTree()->PrepareRows());
+        panel.SearchBar()->SetText(QString());
+
+        // A new live channel makes the next click prepare again.
+        org.harness.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(13, "DEMO1", 3, "Side gate"), 1, "Real");
+        org.harness.dm.NotifyChannelAdd(1, 13);
+        org.harness.Settle();
+        inserted.clear();
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(!inserted.isEmpty());
+        QCOMPARE(search.rowCount(), 0);
+        QVERIFY(!panel.SearchTree()->isVisible());
     }
 
     void organisationAnswersAndNotifications_data()

@@ -144,6 +144,17 @@ void GroupTreeProxyModel::SetFilterText(const QString& strText)
     }
 }
 
+int GroupTreeProxyModel::ListableRows() const
+{
+    if (!m_pTreeModel)
+        return 0;
+    const int roots = m_pTreeModel->rowCount();
+    int rows = roots;
+    for (int row = 0; row < roots; ++row)
+        rows += m_pTreeModel->ChannelsWithRight(row, m_iTreeMode);
+    return rows;
+}
+
 void GroupTreeProxyModel::SetActive(bool bActive)
 {
     if (m_bActive == bActive)

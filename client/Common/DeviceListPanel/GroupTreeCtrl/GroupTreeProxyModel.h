@@ -36,6 +36,9 @@ public:
     // insertion each, the channels of every department that has some.
     void SetActive(bool bActive);
     bool IsActive() const { return m_bActive; }
+    // The rows an active proxy without search text would list: root rows plus every channel
+    // that holds the right of the tree's mode.
+    int ListableRows() const;
 
     // The rules on source rows, read through the item data roles.
     bool filterAcceptsRow(int iSourceRow, const QModelIndex& sourceParent) const;
