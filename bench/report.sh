@@ -257,6 +257,8 @@ row "Device tree search, keystroke to laid-out tree, worst (100,000 channels)" \
     "$(value device_tree_keystroke_bench "s/^keystroke worst ms: $num.*/\1/p")" "ms" "<= 50 ms"
 row "Device tree search, keystroke to laid-out tree, median" \
     "$(value device_tree_keystroke_bench "s/^keystroke median ms: $num.*/\1/p")" "ms" "-"
+row "Device tree search, click into the search field (prepares the search tree)" \
+    "$(value device_tree_keystroke_bench "s/^search field click ms: $num.*/\1/p")" "ms" "-"
 row "Device tree heap, 100,000 channels, three panels, one expanded search tree" \
     "$(value device_tree_memory_bench "s/^heap for the loaded tree with one expanded search tree MB: $num.*/\1/p")" "MB" "<= 60 MB"
 row "Device tree heap, 100,000 channels, three panels, no search" \
