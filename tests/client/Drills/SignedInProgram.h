@@ -1,30 +1,25 @@
 #pragma once
 // What the in-process fault drills share: the whole program over the real logic library and
 // its real windows, offscreen, signed in to a devcloud with the demo account. The settings
-// sandbox points the program at the cloud, the prompt answerer stands in for the person, the
-// machine id, window stacking and tray are doubles, and the monitor's pages are the program's
-// own but for the device-configuration page (a web page, not under drill here). Leaving the
-// event loop is recorded instead of run.
+// sandbox points the program at the cloud; the program session (ProgramSession) puts in the
+// prompt answerer and the doubles, and the monitor's pages are the program's own but for the
+// device-configuration page (a web page, not under drill here). Leaving the event loop is
+// recorded instead of run.
 //
 // One object per test program (it wires QCommon as the start-up does, once): the logic library cannot come back after it is released, so a
 // drill's steps run in order on one session. GUI thread only.
 #include <QCoreApplication>
 #include <QDir>
-#include <QLineEdit>
 #include <QLocale>
-#include <QPushButton>
 #include <QTest>
 #include <memory>
-#include <vector>
 
 #include "../MainWindow/MainWindowFixture.h"
 #include "Common/QCommon.h"
-#include "MainFrame/OperatePlatform/AppListView.h"
-#include "MainFrame/OperatePlatform/ModuleItem.h"
-#include "MainFrame/OperatePlatform/OperatePlatform.h"
 #include "DevCloudFixture.h"
 #include "Monitor/Monitor.h"
 #include "Monitor/RealMonitor/RealMonitor.h"
+#include "ProgramSession.h"
 
 namespace drill {
 
@@ -41,32 +36,20 @@ public:
         ResetClientApp();
         // As the start-up does: a forced-logout result of any manager reaches the notice.
         QCommon::Instance()->Init();
-        m_previousId = DesktopServices::Install(&m_machine);
-        m_previousPages = MonitorPageFactory::Install(&m_pages);
-        m_previousStacking = desktop::WindowStacking::Install(&m_stacking);
-        m_previousTray = desktop::SystemTrayMaker::Install(&m_trays);
-        m_prompts = std::make_unique<PromptAnswerer>();
+        m_program = std::make_unique<ProgramSession>(&m_pages);
     }
     // Points the program at devcloud's HTTP port; systemConfig: SystemConfig.ini's text (none
     // when empty).
     void UseCloud(int cloudPort, const QByteArray& systemConfig = QByteArray())
     {
-        m_sandbox.WritePublicFile("Settings.ini", QByteArray("[Domain]\nServerAddress=127.0.0.1\nServerPort=") +
-                                                      QByteArray::number(cloudPort) + "\nHttps=0\n");
+        ProgramSession::WriteCloudSettings(m_sandbox, cloudPort);
         if (!systemConfig.isEmpty())
             m_sandbox.WritePublicFile("SystemConfig.ini", systemConfig);
         SettingsSandbox::ReloadSettings();
     }
-    ~SignedInProgram()
-    {
-        theClientApp.UnInit();
-        ResetClientApp();
-        m_prompts.reset();
-        desktop::SystemTrayMaker::Install(m_previousTray);
-        desktop::WindowStacking::Install(m_previousStacking);
-        MonitorPageFactory::Install(m_previousPages);
-        DesktopServices::Install(m_previousId);
-    }
+    // The program session goes first (it closes the program and puts back what it replaced),
+    // then the pages and the sandbox.
+    ~SignedInProgram() = default;
     SignedInProgram(const SignedInProgram&) = delete;
     SignedInProgram& operator=(const SignedInProgram&) = delete;
 
@@ -74,19 +57,10 @@ public:
     bool SignIn(const QString& account, const QString& password)
     {
         bool accepted = false;
-        m_prompts->ExpectExec(QStringLiteral("LoginDlg"), QDialog::Accepted, [&](QDialog* dialog) {
-            login_test::Child<QLineEdit>(dialog, "leUser")->setText(account);
-            login_test::Child<QLineEdit>(dialog, "lePwd")->setText(password);
-            login_test::Child<QPushButton>(dialog, "btnLogin")->click();
-            accepted = QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, kWaitMs);
-        });
-        if (!theClientApp.Init() || !accepted)
+        if (!m_program->SignIn(account, password, &accepted) || !accepted)
             return false;
-        m_window = dynamic_cast<MainFrame*>(theClientApp.m_pMainFrame);
-        if (!m_window)
-            return false;
-        m_window->SetExitLoop([this](int code) { m_exits << code; });
-        return true;
+        m_window = ProgramSession::Window();
+        return m_window != nullptr;
     }
 
     // Points the program at devcloud and signs in with its demo account.
@@ -100,13 +74,8 @@ public:
     // state (loaded, or failed when the cloud cannot be reached).
     bool OpenMonitor(int state = Monitor::kStateLoaded)
     {
-        OperatePlatform* workbench = m_window->Workbench();
-        if (!QTest::qWaitFor([&] { return !workbench->AppList()->ItemList().isEmpty(); }, kWaitMs))
+        if (!ProgramSession::ClickMonitorTile(m_window).isEmpty())
             return false;
-        auto* tile = dynamic_cast<ModuleItem*>(workbench->AppList()->ItemList().first());
-        if (!tile)
-            return false;
-        tile->ClickAt(tile->boundingRect().center());
         return QTest::qWaitFor(
             [&] {
                 return m_window->CurrentPage() == static_cast<QWidget*>(m_window->MonitorPage()) &&
@@ -121,24 +90,16 @@ public:
     {
         return m_window ? dynamic_cast<RealMonitor*>(m_window->MonitorPage()->GetRealMonitor()) : nullptr;
     }
-    PromptAnswerer& Prompts() { return *m_prompts; }
+    PromptAnswerer& Prompts() { return m_program->Prompts(); }
     // The codes the program left its event loop with, in order.
-    const QList<int>& Exits() const { return m_exits; }
+    const QList<int>& Exits() const { return m_program->Exits(); }
     SettingsSandbox& Sandbox() { return m_sandbox; }
 
 private:
     SettingsSandbox m_sandbox;
-    std::unique_ptr<PromptAnswerer> m_prompts;
-    desktop::MachineIdDouble m_machine{QStringLiteral("0123456789abcdef0123456789abcdef")};
-    desktop::MachineId* m_previousId = nullptr;
     main_window_test::ProgramPages m_pages;
-    MonitorPageFactory* m_previousPages = nullptr;
-    desktop::WindowStackingDouble m_stacking;
-    desktop::WindowStacking* m_previousStacking = nullptr;
-    desktop::SystemTrayMakerDouble m_trays;
-    desktop::SystemTrayMaker* m_previousTray = nullptr;
+    std::unique_ptr<ProgramSession> m_program;
     MainFrame* m_window = nullptr;
-    QList<int> m_exits;
 };
 
 }  // namespace drill

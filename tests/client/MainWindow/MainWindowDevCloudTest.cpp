@@ -12,7 +12,6 @@
 // The steps run in order on one session: the library object cannot come back after
 // UnInstance, so the slots share the cloud, the settings and the window.
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
@@ -38,24 +37,13 @@
 #include "Monitor/Monitor.h"
 #include "Monitor/RealMonitor/RealLeftBar.h"
 #include "Monitor/RealMonitor/RealMonitor.h"
+#include "ProgramSession.h"
 
 using namespace login_test;
 
 namespace {
 
 constexpr int kWaitMs = 30000;
-
-// The program's own monitor pages, but the device-configuration page stood in for.
-class PlaceholderPages : public MonitorPageFactory {
-public:
-    IDeviceConfigPage* CreateDeviceConfigPage() override
-    {
-        auto* page = new main_window_test::DeviceConfigDouble;
-        configs.emplace_back(page);
-        return page;
-    }
-    std::vector<std::unique_ptr<main_window_test::DeviceConfigDouble>> configs;
-};
 
 QList<ModuleItem*> Tiles(OperatePlatform* page)
 {
@@ -123,7 +111,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-        m_machineId = DesktopServices::Install(&m_machine);
+        // The session's machine id makes the push identity the broker takes.
+        m_program = std::make_unique<ProgramSession>(&m_pages);
         // The program's push client connects to devcloud's broker, so its registrations reach
         // devcloud's journal.
         m_pushed = std::make_unique<CloudWithBroker>(devcloudtest::DevCloudFixture::SignInArgs());
@@ -131,8 +120,7 @@ private Q_SLOTS:
         m_cloud = &m_pushed->Cloud();
         m_sandbox = std::make_unique<SettingsSandbox>();
         QDir().mkpath(m_sandbox->PublicDir());
-        m_sandbox->WritePublicFile("Settings.ini", QByteArray("[Domain]\nServerAddress=127.0.0.1\nServerPort=") +
-                                                       QByteArray::number(m_cloud->HttpPort()) + "\nHttps=0\n");
+        ProgramSession::WriteCloudSettings(*m_sandbox, m_cloud->HttpPort());
         SettingsSandbox::ReloadSettings();
         // The title bar's avatar mask, as the program's pictures have it: opaque corners around a
         // clear round middle.
@@ -149,23 +137,15 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(skin));
         QVERIFY(mask.save(skin + QStringLiteral("/mask.png"), "PNG"));
         ResetClientApp();
-        m_previousPages = MonitorPageFactory::Install(&m_pages);
-        m_previousStacking = desktop::WindowStacking::Install(&m_stacking);
-        m_previousTray = desktop::SystemTrayMaker::Install(&m_trays);
-        m_prompts = std::make_unique<PromptAnswerer>();
     }
 
     void cleanupTestCase()
     {
-        theClientApp.UnInit();
-        ResetClientApp();
-        if (m_prompts)
-            QCOMPARE(m_prompts->Unexpected(), QStringList());
-        m_prompts.reset();
-        desktop::SystemTrayMaker::Install(m_previousTray);
-        desktop::WindowStacking::Install(m_previousStacking);
-        MonitorPageFactory::Install(m_previousPages);
-        DesktopServices::Install(m_machineId);
+        if (m_program) {
+            m_program->Close();
+            QCOMPARE(m_program->Prompts().Unexpected(), QStringList());
+        }
+        m_program.reset();
         m_sandbox.reset();
         m_cloud = nullptr;
         m_pushed.reset();
@@ -175,24 +155,15 @@ private Q_SLOTS:
     // organisation, stores it in the file and the loaded settings, and lists its tiles.
     void signInShowsTheMainWindow()
     {
-        const QString account = QString::fromStdString(m_cloud->DemoAccount());
-        const QString password = QString::fromStdString(m_cloud->DemoPassword());
         bool accepted = false;
-        m_prompts->ExpectExec(QStringLiteral("LoginDlg"), QDialog::Accepted, [&](QDialog* dialog) {
-            Child<QLineEdit>(dialog, "leUser")->setText(account);
-            Child<QLineEdit>(dialog, "lePwd")->setText(password);
-            Child<QPushButton>(dialog, "btnLogin")->click();
-            accepted = QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, kWaitMs);
-        });
-        QVERIFY(theClientApp.Init());
+        QVERIFY(m_program->SignInAsDemo(*m_cloud, &accepted));
         QVERIFY(accepted);
-        QCOMPARE(m_prompts->Pending(), 0);
+        QCOMPARE(m_program->Prompts().Pending(), 0);
         QVERIFY(theClientApp.m_bLogin);
-        QCOMPARE(theClientApp.m_strAccount, account);
+        QCOMPARE(theClientApp.m_strAccount, QString::fromStdString(m_cloud->DemoAccount()));
 
-        m_window = dynamic_cast<MainFrame*>(theClientApp.m_pMainFrame);
+        m_window = m_program->Window();
         QVERIFY(m_window);
-        m_window->SetExitLoop([this](int code) { m_exits << code; });
         QVERIFY(m_window->isVisible());
         QCOMPARE(m_window->objectName(), QStringLiteral("MainFrame"));
         QCOMPARE(m_window->GetTabCount(), 1);
@@ -255,9 +226,10 @@ private Q_SLOTS:
         const QList<QListWidgetItem*> found = list->List()->findItems(QStringLiteral("Corner Shops"), Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
         QVERIFY(m_cloud->ClearJournal());
-        m_prompts->ExpectMsgBox(QStringLiteral("Whether switch to Corner Shops?"), ModalPrompts::kAccepted);
+        m_program->Prompts().ExpectMsgBox(QStringLiteral("Whether switch to Corner Shops?"),
+                                          ModalPrompts::kAccepted);
         list->OnItemDoubleClicked(found.first());
-        QCOMPARE(m_prompts->Pending(), 0);
+        QCOMPARE(m_program->Prompts().Pending(), 0);
 
         QTRY_COMPARE_WITH_TIMEOUT(m_window->GetTabCount(), 1, kWaitMs);
         QTRY_COMPARE(m_window->CurrentPage(), static_cast<QWidget*>(m_window->Workbench()));
@@ -290,10 +262,11 @@ private Q_SLOTS:
         picture.fill(kAvatarColour);
         const QString path = m_files.filePath(QStringLiteral("avatar.png"));
         QVERIFY(picture.save(path, "PNG"));
-        const int toasts = m_prompts->Toasts().size();
+        const int toasts = m_program->Prompts().Toasts().size();
         m_window->m_pTitleBarWidget->OnModifyAvatar(path);
-        QTRY_COMPARE_WITH_TIMEOUT(m_prompts->Toasts().size(), toasts + 1, kWaitMs);
-        QCOMPARE(m_prompts->Toasts().last().text, QStringLiteral("Success to modify the usericon of user!"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_program->Prompts().Toasts().size(), toasts + 1, kWaitMs);
+        QCOMPARE(m_program->Prompts().Toasts().last().text,
+                 QStringLiteral("Success to modify the usericon of user!"));
         QCOMPARE(m_window->m_pTitleBarWidget->UserImagePath(), path);
         const QStringList operations = Operations(*m_cloud);
         QVERIFY2(operations.contains(QStringLiteral("UploadFile")) && operations.contains(QStringLiteral("ModifyUserInfo")),
@@ -308,7 +281,7 @@ private Q_SLOTS:
         QSystem::Instance()->DefaultExitChoice = 1;  // close, without asking
         QVERIFY(m_cloud->ClearJournal());
         QVERIFY(!m_window->close());  // the title bar's flow runs instead
-        QTRY_COMPARE_WITH_TIMEOUT(m_exits, QList<int>{0}, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_program->Exits(), QList<int>{0}, kWaitMs);
         QVERIFY(!m_window->isVisible());
         QVERIFY(Operations(*m_cloud).contains(QStringLiteral("Logout")));
     }
@@ -323,10 +296,8 @@ private Q_SLOTS:
         bool accepted = false;
         {
             LoginDlg dialog(nullptr);
-            Child<QLineEdit>(&dialog, "leUser")->setText(QString::fromStdString(m_cloud->DemoAccount()));
-            Child<QLineEdit>(&dialog, "lePwd")->setText(QString::fromStdString(m_cloud->DemoPassword()));
-            Child<QPushButton>(&dialog, "btnLogin")->click();
-            accepted = QTest::qWaitFor([&dialog] { return dialog.result() == QDialog::Accepted; }, kWaitMs);
+            accepted = ProgramSession::SubmitSignIn(&dialog, QString::fromStdString(m_cloud->DemoAccount()),
+                                                    QString::fromStdString(m_cloud->DemoPassword()));
         }
         QVERIFY(accepted);
         QVERIFY2(theClientApp.m_strIconUrl.contains(QLatin1String("/files/")), qPrintable(theClientApp.m_strIconUrl));
@@ -355,18 +326,10 @@ private:
     std::unique_ptr<CloudWithBroker> m_pushed;
     devcloudtest::DevCloudFixture* m_cloud = nullptr;
     std::unique_ptr<SettingsSandbox> m_sandbox;
-    std::unique_ptr<PromptAnswerer> m_prompts;
-    desktop::MachineIdDouble m_machine{QStringLiteral("0123456789abcdef0123456789abcdef")};
-    desktop::MachineId* m_machineId = nullptr;
     QTemporaryDir m_files;
-    PlaceholderPages m_pages;
-    MonitorPageFactory* m_previousPages = nullptr;
-    desktop::WindowStackingDouble m_stacking;
-    desktop::WindowStacking* m_previousStacking = nullptr;
-    desktop::SystemTrayMakerDouble m_trays;
-    desktop::SystemTrayMaker* m_previousTray = nullptr;
+    main_window_test::ProgramPages m_pages;
+    std::unique_ptr<ProgramSession> m_program;
     MainFrame* m_window = nullptr;
-    QList<int> m_exits;
 };
 
 QTEST_MAIN(MainWindowDevCloudTest)

@@ -6,8 +6,6 @@
 //
 // The steps run in order on one session (the library object cannot come back after UnInstance).
 #include <QDir>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 #include <memory>
 
@@ -17,10 +15,9 @@
 #include "Common/Notify/MessageNotification.h"
 #include "DevCloudFixture.h"
 #include "NotifyTestSupport.h"
+#include "ProgramSession.h"
 #include "ZRSecurity.h"
 #include "vtl/JsonText.h"
-
-using namespace login_test;
 
 namespace {
 
@@ -35,15 +32,15 @@ private Q_SLOTS:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-        m_machineId = DesktopServices::Install(&m_machine);
+        // The session's machine id makes the push identity the broker takes.
+        m_program = std::make_unique<ProgramSession>(&m_pages);
         m_pushed = std::make_unique<CloudWithBroker>(devcloudtest::DevCloudFixture::SignInArgs(),
                                                      devcloudtest::DevCloudFixture::Media::kOn);
         QVERIFY2(m_pushed->Started(), m_pushed->Error());
         m_cloud = &m_pushed->Cloud();
         m_sandbox = std::make_unique<SettingsSandbox>();
         QDir().mkpath(m_sandbox->PublicDir());
-        m_sandbox->WritePublicFile("Settings.ini", QByteArray("[Domain]\nServerAddress=127.0.0.1\nServerPort=") +
-                                                       QByteArray::number(m_cloud->HttpPort()) + "\nHttps=0\n");
+        ProgramSession::WriteCloudSettings(*m_sandbox, m_cloud->HttpPort());
         // Alarms pop up only with the prompt on.
         m_sandbox->WritePublicFile("SystemConfig.ini", "[NormalConfig]\nMessagePrompt=1\n");
         SettingsSandbox::ReloadSettings();
@@ -52,23 +49,15 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(QStringLiteral("Skin/theme1/playback")));
         QVERIFY(placeholder.save(QString::fromLatin1(MessageNotification::kPlaceholder)));
         ResetClientApp();
-        m_previousPages = MonitorPageFactory::Install(&m_pages);
-        m_previousStacking = desktop::WindowStacking::Install(&m_stacking);
-        m_previousTray = desktop::SystemTrayMaker::Install(&m_trays);
-        m_prompts = std::make_unique<PromptAnswerer>();
     }
 
     void cleanupTestCase()
     {
-        theClientApp.UnInit();
-        ResetClientApp();
-        if (m_prompts)
-            QCOMPARE(m_prompts->Unexpected(), QStringList());
-        m_prompts.reset();
-        desktop::SystemTrayMaker::Install(m_previousTray);
-        desktop::WindowStacking::Install(m_previousStacking);
-        MonitorPageFactory::Install(m_previousPages);
-        DesktopServices::Install(m_machineId);
+        if (m_program) {
+            m_program->Close();
+            QCOMPARE(m_program->Prompts().Unexpected(), QStringList());
+        }
+        m_program.reset();
         m_sandbox.reset();
         m_cloud = nullptr;
         m_pushed.reset();
@@ -76,20 +65,11 @@ private Q_SLOTS:
 
     void signIn()
     {
-        const QString account = QString::fromStdString(m_cloud->DemoAccount());
-        const QString password = QString::fromStdString(m_cloud->DemoPassword());
         bool accepted = false;
-        m_prompts->ExpectExec(QStringLiteral("LoginDlg"), QDialog::Accepted, [&](QDialog* dialog) {
-            Child<QLineEdit>(dialog, "leUser")->setText(account);
-            Child<QLineEdit>(dialog, "lePwd")->setText(password);
-            Child<QPushButton>(dialog, "btnLogin")->click();
-            accepted = QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, kWaitMs);
-        });
-        QVERIFY(theClientApp.Init());
+        QVERIFY(m_program->SignInAsDemo(*m_cloud, &accepted));
         QVERIFY(accepted);
-        m_window = dynamic_cast<MainFrame*>(theClientApp.m_pMainFrame);
+        m_window = m_program->Window();
         QVERIFY(m_window);
-        m_window->SetExitLoop([this](int code) { m_exits << code; });
         m_popup = dynamic_cast<MessageNotification*>(theClientApp.m_pMessageNotification);
         QVERIFY(m_popup);
         QVERIFY(theClientApp.m_pPushMessageCenter);
@@ -140,7 +120,8 @@ private Q_SLOTS:
     {
         QVERIFY(m_window);
         bool prompted = false;
-        m_prompts->ExpectExec(QStringLiteral("ConfirmDlg"), QDialog::Accepted, [&](QDialog*) { prompted = true; });
+        m_program->Prompts().ExpectExec(QStringLiteral("ConfirmDlg"), QDialog::Accepted,
+                                        [&](QDialog*) { prompted = true; });
         vtl::Json::Value body(vtl::Json::objectValue);
         body["account"] = m_cloud->DemoAccount();
         body["message"] =
@@ -149,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(m_cloud->Control("POST", "/_control/push", vtl::JsonText::WriteCompact(body)), 200);
         QTRY_VERIFY_WITH_TIMEOUT(prompted, kWaitMs);
         QVERIFY(theClientApp.m_bRestart);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_exits.isEmpty(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_program->Exits().isEmpty(), kWaitMs);
     }
 
 private:
@@ -171,18 +152,10 @@ private:
     std::unique_ptr<CloudWithBroker> m_pushed;
     devcloudtest::DevCloudFixture* m_cloud = nullptr;
     std::unique_ptr<SettingsSandbox> m_sandbox;
-    std::unique_ptr<PromptAnswerer> m_prompts;
-    desktop::MachineIdDouble m_machine{QStringLiteral("0123456789abcdef0123456789abcdef")};
-    desktop::MachineId* m_machineId = nullptr;
     main_window_test::PageFactory m_pages;
-    MonitorPageFactory* m_previousPages = nullptr;
-    desktop::WindowStackingDouble m_stacking;
-    desktop::WindowStacking* m_previousStacking = nullptr;
-    desktop::SystemTrayMakerDouble m_trays;
-    desktop::SystemTrayMaker* m_previousTray = nullptr;
+    std::unique_ptr<ProgramSession> m_program;
     MainFrame* m_window = nullptr;
     MessageNotification* m_popup = nullptr;
-    QList<int> m_exits;
 };
 
 QTEST_MAIN(NotifyDevCloudTest)

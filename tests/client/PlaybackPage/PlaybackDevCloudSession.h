@@ -3,7 +3,7 @@
 // time axis's devcloud test and its benchmark: devcloud starts with its media server, the demo
 // account signs in through the real sign-in dialog, the monitor tile opens the monitor page,
 // which shows the playback page switched to its time axis. The device-configuration page, the
-// machine id, the window stacking, the tray and the pop-up are stood in for.
+// machine id, the window stacking, the tray and the pop-up are stood in for (ProgramSession).
 // Other pages' devcloud tests sign in the same way (SignIn) against a devcloud of their own
 // (started with a broker or a fixture of their own), and may keep the program's own pop-up.
 //
@@ -11,7 +11,6 @@
 #include <QAbstractItemView>
 #include <QDataStream>
 #include <QDir>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -24,30 +23,17 @@
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
 #include "DevCloudFixture.h"
 #include "DeviceManager/IDeviceManager.h"
-#include "MainFrame/OperatePlatform/AppListView.h"
-#include "MainFrame/OperatePlatform/ModuleItem.h"
-#include "MainFrame/OperatePlatform/OperatePlatform.h"
 #include "Monitor/Monitor.h"
 #include "Monitor/Playback/Playback.h"
 #include "Monitor/Playback/PlaybackTimeAxis.h"
 #include "Monitor/Playback/PlaybackBottomBar.h"
 #include "Monitor/RealMonitor/RealLeftBar.h"
+#include "ProgramSession.h"
 #include "VideoWindow/QVideoWindow.h"
 
 namespace playback_devcloud {
 
 constexpr int kWaitMs = 30000;
-
-class ProgramPages : public MonitorPageFactory {
-public:
-    IDeviceConfigPage* CreateDeviceConfigPage() override
-    {
-        auto* page = new main_window_test::DeviceConfigDouble;
-        configs.emplace_back(page);
-        return page;
-    }
-    std::vector<std::unique_ptr<main_window_test::DeviceConfigDouble>> configs;
-};
 
 inline QModelIndex FindChannel(const QAbstractItemModel& model, const QString& name, const QModelIndex& parent = {})
 {
@@ -98,31 +84,20 @@ public:
             return;
         sandbox = std::make_unique<SettingsSandbox>();
         QDir().mkpath(sandbox->PublicDir());
-        sandbox->WritePublicFile("Settings.ini", QByteArray("[Domain]\nServerAddress=127.0.0.1\nServerPort=") +
-                                                     QByteArray::number(cloud->HttpPort()) + "\nHttps=0\n");
+        ProgramSession::WriteCloudSettings(*sandbox, cloud->HttpPort());
         if (!options.systemConfig.isEmpty())
             sandbox->WritePublicFile("SystemConfig.ini", options.systemConfig);
         SettingsSandbox::ReloadSettings();
         ResetClientApp();
-        m_previousId = DesktopServices::Install(&m_machine);
-        m_previousPages = MonitorPageFactory::Install(&pages);
-        m_previousStacking = desktop::WindowStacking::Install(&m_stacking);
-        m_previousTray = desktop::SystemTrayMaker::Install(&m_trays);
-        prompts = std::make_unique<PromptAnswerer>();
+        m_program = std::make_unique<ProgramSession>(&pages);
+        prompts = &m_program->Prompts();
     }
     ~Session()
     {
         if (theClientApp.m_pMessageNotification == &m_popup)
             theClientApp.m_pMessageNotification = m_realPopup;
-        theClientApp.UnInit();
-        ResetClientApp();
-        prompts.reset();
-        if (cloud && cloud->Started()) {
-            desktop::SystemTrayMaker::Install(m_previousTray);
-            desktop::WindowStacking::Install(m_previousStacking);
-            MonitorPageFactory::Install(m_previousPages);
-            DesktopServices::Install(m_previousId);
-        }
+        prompts = nullptr;
+        m_program.reset();  // closes the program, then puts back what it replaced
         sandbox.reset();
         m_ownedCloud.reset();
         cloud = nullptr;
@@ -153,33 +128,15 @@ public:
     {
         if (!cloud->Started())
             return cloud->StartError();
-        const QString account = QString::fromStdString(cloud->DemoAccount());
-        const QString password = QString::fromStdString(cloud->DemoPassword());
-        prompts->ExpectExec(QStringLiteral("LoginDlg"), QDialog::Accepted, [&](QDialog* dialog) {
-            login_test::Child<QLineEdit>(dialog, "leUser")->setText(account);
-            login_test::Child<QLineEdit>(dialog, "lePwd")->setText(password);
-            login_test::Child<QPushButton>(dialog, "btnLogin")->click();
-            (void)QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, kWaitMs);
-        });
-        if (!theClientApp.Init())
+        if (!m_program->SignInAsDemo(*cloud))
             return "sign-in failed";
-        window = dynamic_cast<MainFrame*>(theClientApp.m_pMainFrame);
+        window = m_program->Window();
         if (!window)
             return "no main window";
-        window->SetExitLoop([](int) {});
         m_realPopup = theClientApp.m_pMessageNotification;
         if (!m_keepPopup)
             theClientApp.m_pMessageNotification = &m_popup;
-        OperatePlatform* workbench = window->Workbench();
-        if (!QTest::qWaitFor([&] { return !workbench->AppList()->ItemList().isEmpty(); }, kWaitMs))
-            return "no workbench tiles";
-        auto* tile = dynamic_cast<ModuleItem*>(workbench->AppList()->ItemList().first());
-        if (!tile)
-            return "no monitor tile";
-        tile->ClickAt(tile->boundingRect().center());
-        if (!QTest::qWaitFor([&] { return window->MonitorPage()->RefreshState() == Monitor::kStateLoaded; }, kWaitMs))
-            return "the organisation did not load";
-        return std::string();
+        return ProgramSession::OpenMonitor(window).toStdString();
     }
 
     // The unique id of a device's channel, -1 when the device manager does not know it.
@@ -210,21 +167,16 @@ public:
 
     devcloudtest::DevCloudFixture* cloud = nullptr;
     std::unique_ptr<SettingsSandbox> sandbox;
-    std::unique_ptr<PromptAnswerer> prompts;
+    // The program session's answerer (null when devcloud did not start).
+    PromptAnswerer* prompts = nullptr;
     MainFrame* window = nullptr;
     Playback* page = nullptr;
-    ProgramPages pages;
+    main_window_test::ProgramPages pages;
 
 private:
     std::unique_ptr<devcloudtest::DevCloudFixture> m_ownedCloud;
     bool m_keepPopup = false;
-    desktop::MachineIdDouble m_machine{QStringLiteral("0123456789abcdef0123456789abcdef")};
-    desktop::MachineId* m_previousId = nullptr;
-    MonitorPageFactory* m_previousPages = nullptr;
-    desktop::WindowStackingDouble m_stacking;
-    desktop::WindowStacking* m_previousStacking = nullptr;
-    desktop::SystemTrayMakerDouble m_trays;
-    desktop::SystemTrayMaker* m_previousTray = nullptr;
+    std::unique_ptr<ProgramSession> m_program;
     main_window_test::PopupDouble m_popup;
     INotificationPopup* m_realPopup = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "Monitor/Playback/PlaybackBottomBar.h"
 #include "Monitor/Playback/TimeAxisRules.h"
 #include "PlaybackDevCloudSession.h"
+#include "PictureChecks.h"
 #include "VideoWindow/QPlayWndVideoDraw.h"
 #include "VideoWindow/QPlayWndVideoNo.h"
 #include "VideoWindow/QSinglePlayMnger.h"
@@ -23,27 +24,6 @@
 #include "VideoWindow/QWndManager.h"
 
 using playback_devcloud::kWaitMs;
-
-namespace {
-// Share of sampled pixels that differ clearly from grey.
-double ColouredShare(const QImage& image)
-{
-    if (image.isNull())
-        return 0.0;
-    int coloured = 0;
-    int total = 0;
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4) {
-            const QColor c = image.pixelColor(x, y);
-            ++total;
-            if (std::abs(c.red() - c.green()) > 12 || std::abs(c.green() - c.blue()) > 12 ||
-                std::abs(c.red() - 128) > 40)
-                ++coloured;
-        }
-    }
-    return total ? double(coloured) / total : 0.0;
-}
-}  // namespace
 
 class PlaybackDevCloudTest : public QObject {
     Q_OBJECT

@@ -10,8 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -20,27 +18,14 @@
 #include "../MainWindow/MainWindowFixture.h"
 #include "DevCloudFixture.h"
 #include "DeviceManager/IDeviceManager.h"
-#include "MainFrame/OperatePlatform/AppListView.h"
-#include "MainFrame/OperatePlatform/ModuleItem.h"
-#include "MainFrame/OperatePlatform/OperatePlatform.h"
 #include "Monitor/Monitor.h"
 #include "Monitor/Playback/PlayBackView.h"
 #include "Monitor/Playback/PlaybackDateEditWidget.h"
+#include "ProgramSession.h"
 
 namespace file_list_cloud {
 
 constexpr int kWaitMs = 30000;
-
-class ProgramPages : public MonitorPageFactory {
-public:
-    IDeviceConfigPage* CreateDeviceConfigPage() override
-    {
-        auto* page = new main_window_test::DeviceConfigDouble;
-        configs.emplace_back(page);
-        return page;
-    }
-    std::vector<std::unique_ptr<main_window_test::DeviceConfigDouble>> configs;
-};
 
 // The demo fixture with the two dense channels, written to `path`.
 inline bool WriteDenseFixture(const QString& path)
@@ -93,44 +78,23 @@ public:
         cloud = std::make_unique<devcloudtest::DevCloudFixture>(args, devcloudtest::DevCloudFixture::Media::kOn);
         if (!cloud->Started())
             return QString::fromStdString(cloud->StartError());
-        sandbox->WritePublicFile("Settings.ini", QByteArray("[Domain]\nServerAddress=127.0.0.1\nServerPort=") +
-                                                     QByteArray::number(cloud->HttpPort()) + "\nHttps=0\n");
+        ProgramSession::WriteCloudSettings(*sandbox, cloud->HttpPort());
         SettingsSandbox::ReloadSettings();
         ResetClientApp();
-        previousId = DesktopServices::Install(&machine);
-        previousPages = MonitorPageFactory::Install(&pages);
-        previousStacking = desktop::WindowStacking::Install(&stacking);
-        previousTray = desktop::SystemTrayMaker::Install(&trays);
-        prompts = std::make_unique<PromptAnswerer>();
-        m_started = true;
+        m_program = std::make_unique<ProgramSession>(&pages);
+        prompts = &m_program->Prompts();
 
-        const QString account = QString::fromStdString(cloud->DemoAccount());
-        const QString password = QString::fromStdString(cloud->DemoPassword());
-        prompts->ExpectExec(QStringLiteral("LoginDlg"), QDialog::Accepted, [&](QDialog* dialog) {
-            login_test::Child<QLineEdit>(dialog, "leUser")->setText(account);
-            login_test::Child<QLineEdit>(dialog, "lePwd")->setText(password);
-            login_test::Child<QPushButton>(dialog, "btnLogin")->click();
-            const bool accepted = QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, kWaitMs);
-            Q_UNUSED(accepted);
-        });
-        if (!theClientApp.Init())
+        if (!m_program->SignInAsDemo(*cloud))
             return QStringLiteral("sign-in failed");
-        window = dynamic_cast<MainFrame*>(theClientApp.m_pMainFrame);
+        window = m_program->Window();
         if (!window)
             return QStringLiteral("no main window");
-        window->SetExitLoop([](int) {});
         realPopup = theClientApp.m_pMessageNotification;
         theClientApp.m_pMessageNotification = &popup;
 
-        OperatePlatform* workbench = window->Workbench();
-        if (!QTest::qWaitFor([&] { return !workbench->AppList()->ItemList().isEmpty(); }, kWaitMs))
-            return QStringLiteral("no workbench tiles");
-        auto* tile = dynamic_cast<ModuleItem*>(workbench->AppList()->ItemList().first());
-        if (!tile)
-            return QStringLiteral("no monitor tile");
-        tile->ClickAt(tile->boundingRect().center());
-        if (!QTest::qWaitFor([&] { return window->MonitorPage()->RefreshState() == Monitor::kStateLoaded; }, kWaitMs))
-            return QStringLiteral("the organisation did not load");
+        const QString notOpen = ProgramSession::OpenMonitor(window);
+        if (!notOpen.isEmpty())
+            return notOpen;
         ZRLogic::IDeviceManager* devices = theClientApp.m_pDeviceManager;
         if (!QTest::qWaitFor([&] { return (lobby = devices->GetChannelUID("DEMO00000001", 1)) != -1; }, kWaitMs))
             return QStringLiteral("no lobby channel");
@@ -167,34 +131,23 @@ public:
 
     void Stop()
     {
-        if (!m_started)
+        if (!m_program)
             return;
-        m_started = false;
         host.reset();
         view = nullptr;
         if (theClientApp.m_pMessageNotification == &popup)
             theClientApp.m_pMessageNotification = realPopup;
-        theClientApp.UnInit();
-        ResetClientApp();
-        desktop::SystemTrayMaker::Install(previousTray);
-        desktop::WindowStacking::Install(previousStacking);
-        MonitorPageFactory::Install(previousPages);
-        DesktopServices::Install(previousId);
+        prompts = nullptr;
+        m_program.reset();  // closes the program, then puts back what it replaced
         sandbox.reset();
         cloud.reset();
     }
 
     std::unique_ptr<devcloudtest::DevCloudFixture> cloud;
     std::unique_ptr<SettingsSandbox> sandbox;
-    std::unique_ptr<PromptAnswerer> prompts;
-    desktop::MachineIdDouble machine{QStringLiteral("0123456789abcdef0123456789abcdef")};
-    desktop::MachineId* previousId = nullptr;
-    ProgramPages pages;
-    MonitorPageFactory* previousPages = nullptr;
-    desktop::WindowStackingDouble stacking;
-    desktop::WindowStacking* previousStacking = nullptr;
-    desktop::SystemTrayMakerDouble trays;
-    desktop::SystemTrayMaker* previousTray = nullptr;
+    // The program session's answerer while the session runs.
+    PromptAnswerer* prompts = nullptr;
+    main_window_test::ProgramPages pages;
     main_window_test::PopupDouble popup;
     INotificationPopup* realPopup = nullptr;
     MainFrame* window = nullptr;
@@ -205,7 +158,7 @@ public:
     int64_t backDoor = -1;
 
 private:
-    bool m_started = false;
+    std::unique_ptr<ProgramSession> m_program;
 };
 
 }  // namespace file_list_cloud

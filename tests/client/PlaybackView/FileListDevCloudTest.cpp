@@ -31,28 +31,11 @@ extern "C" {
 #include "Monitor/Playback/RecordListRules.h"
 #include "Monitor/Playback/VideoItem.h"
 #include "Monitor/RealMonitor/UnlockVideoDlg.h"
+#include "PictureChecks.h"
 
 namespace {
 
 using file_list_cloud::kWaitMs;
-
-double ColouredShare(const QImage& image)
-{
-    if (image.isNull())
-        return 0.0;
-    int coloured = 0;
-    int total = 0;
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4) {
-            const QColor c = image.pixelColor(x, y);
-            ++total;
-            if (std::abs(c.red() - c.green()) > 12 || std::abs(c.green() - c.blue()) > 12 ||
-                std::abs(c.red() - 128) > 40)
-                ++coloured;
-        }
-    }
-    return total ? double(coloured) / total : 0.0;
-}
 
 // FFmpeg's view of a file: whether it opens with a video stream, and its duration in seconds.
 bool OpensAsVideo(const QString& path, double* seconds)

@@ -22,6 +22,7 @@
 #include "InstallerLauncherDouble.h"
 #include "MainFrame/TitleBarWidget.h"
 #include "MainWindowFixture.h"
+#include "ProgramSession.h"
 #include "System/SystemSetting.h"
 #include "System/UpdateInstaller.h"
 #include "System/VersionUpdateDlg.h"
@@ -32,17 +33,6 @@ using namespace login_test;
 namespace {
 
 constexpr int kWaitMs = 30000;
-
-class NoPages : public MonitorPageFactory {
-public:
-    IDeviceConfigPage* CreateDeviceConfigPage() override
-    {
-        auto* page = new main_window_test::DeviceConfigDouble;
-        configs.emplace_back(page);
-        return page;
-    }
-    std::vector<std::unique_ptr<main_window_test::DeviceConfigDouble>> configs;
-};
 
 QStringList UpdateFiles(const QString& publicDir)
 {
@@ -76,8 +66,7 @@ private Q_SLOTS:
         QVERIFY(Offer(R"({"version": "1.5.0"})"));
         m_sandbox = std::make_unique<SettingsSandbox>();
         QDir().mkpath(m_sandbox->PublicDir());
-        m_sandbox->WritePublicFile("Settings.ini", QByteArray("[Domain]\nServerAddress=127.0.0.1\nServerPort=") +
-                                                       QByteArray::number(m_cloud->HttpPort()) + "\nHttps=0\n");
+        ProgramSession::WriteCloudSettings(*m_sandbox, m_cloud->HttpPort());
         m_sandbox->WriteProgramFile("Version.ini", "[Version]\nVersion=1.0.0\n");
         QVERIFY(QDir().mkpath(m_sandbox->ProgramDir() + "/resources"));
         m_keyFile = m_sandbox->ProgramDir() + "/resources/update-signing.pub";
@@ -87,27 +76,19 @@ private Q_SLOTS:
         VersionUpdateDlg::ResetProcessValues();
         m_previousCa = qgetenv("VESK_REST_CA_FILE");
         qputenv("VESK_REST_CA_FILE", QByteArray::fromStdString(m_cloud->CaFile()));
-        m_previousId = DesktopServices::Install(&m_machine);
         m_previousLauncher = DesktopServices::Install(&m_launcher);
-        m_previousPages = MonitorPageFactory::Install(&m_pages);
-        m_previousStacking = desktop::WindowStacking::Install(&m_stacking);
-        m_previousTray = desktop::SystemTrayMaker::Install(&m_trays);
-        m_prompts = std::make_unique<PromptAnswerer>();
+        m_program = std::make_unique<ProgramSession>(&m_pages);
     }
 
     void cleanupTestCase()
     {
-        theClientApp.UnInit();
-        ResetClientApp();
+        if (m_program) {
+            m_program->Close();
+            QCOMPARE(m_program->Prompts().Unexpected(), QStringList());
+        }
+        m_program.reset();
         VersionUpdateDlg::ResetProcessValues();
-        if (m_prompts)
-            QCOMPARE(m_prompts->Unexpected(), QStringList());
-        m_prompts.reset();
-        desktop::SystemTrayMaker::Install(m_previousTray);
-        desktop::WindowStacking::Install(m_previousStacking);
-        MonitorPageFactory::Install(m_previousPages);
         DesktopServices::Install(m_previousLauncher);
-        DesktopServices::Install(m_previousId);
         qputenv("VESK_REST_CA_FILE", m_previousCa);
         m_sandbox.reset();
         m_cloud.reset();
@@ -117,20 +98,11 @@ private Q_SLOTS:
     // dialog, the account pop-up gets its new-version mark, the about dialog its button.
     void mainWindowOffersTheNewerVersion()
     {
-        const QString account = QString::fromStdString(m_cloud->DemoAccount());
-        const QString password = QString::fromStdString(m_cloud->DemoPassword());
         bool accepted = false;
-        m_prompts->ExpectExec(QStringLiteral("LoginDlg"), QDialog::Accepted, [&](QDialog* dialog) {
-            Child<QLineEdit>(dialog, "leUser")->setText(account);
-            Child<QLineEdit>(dialog, "lePwd")->setText(password);
-            Child<QPushButton>(dialog, "btnLogin")->click();
-            accepted = QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, kWaitMs);
-        });
-        QVERIFY(theClientApp.Init());
+        QVERIFY(m_program->SignInAsDemo(*m_cloud, &accepted));
         QVERIFY(accepted);
-        m_window = dynamic_cast<MainFrame*>(theClientApp.m_pMainFrame);
+        m_window = m_program->Window();
         QVERIFY(m_window);
-        m_window->SetExitLoop([](int) {});
 
         QTRY_VERIFY_WITH_TIMEOUT(m_window->GetVersionUpdateDlg() && m_window->GetVersionUpdateDlg()->isVisible(),
                                  kWaitMs);
@@ -172,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex(),
                  VersionUpdateDlg::OfferedUpdate().sha256.toLatin1());
-        QVERIFY(m_prompts->Toasts().isEmpty());
+        QVERIFY(m_program->Prompts().Toasts().isEmpty());
         QVERIFY(QFile::remove(package));
     }
 
@@ -217,7 +189,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(answered.count(), 1, kWaitMs);
         QCOMPARE(answered.first(), (QList<QVariant>{true, offered, false}));
         const int startsBefore = m_launcher.Starts().size();
-        const int toastsBefore = m_prompts->Toasts().size();
+        const int toastsBefore = m_program->Prompts().Toasts().size();
 
         if (!offered) {
             Child<QPushButton>(&dialog, "btnVersionUpdate")->click();
@@ -232,8 +204,8 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWaitMs);
             QCOMPARE(finished.first().at(0).toBool(), false);
             QVERIFY2(finished.first().at(1).toString().contains(why), qPrintable(finished.first().at(1).toString()));
-            QCOMPARE(m_prompts->Toasts().size(), toastsBefore + 1);
-            QCOMPARE(m_prompts->Toasts().last().success, false);
+            QCOMPARE(m_program->Prompts().Toasts().size(), toastsBefore + 1);
+            QCOMPARE(m_program->Prompts().Toasts().last().success, false);
         }
         QCOMPARE(m_launcher.Starts().size(), startsBefore);
         QCOMPARE(UpdateFiles(m_sandbox->PublicDir()), QStringList());
@@ -244,19 +216,12 @@ private:
 
     std::unique_ptr<devcloudtest::DevCloudFixture> m_cloud;
     std::unique_ptr<SettingsSandbox> m_sandbox;
-    std::unique_ptr<PromptAnswerer> m_prompts;
     QString m_keyFile;
     QByteArray m_previousCa;
-    desktop::MachineIdDouble m_machine{QStringLiteral("0123456789abcdef0123456789abcdef")};
-    desktop::MachineId* m_previousId = nullptr;
     desktop::InstallerLauncherDouble m_launcher;
     desktop::InstallerLauncher* m_previousLauncher = nullptr;
-    NoPages m_pages;
-    MonitorPageFactory* m_previousPages = nullptr;
-    desktop::WindowStackingDouble m_stacking;
-    desktop::WindowStacking* m_previousStacking = nullptr;
-    desktop::SystemTrayMakerDouble m_trays;
-    desktop::SystemTrayMaker* m_previousTray = nullptr;
+    main_window_test::ProgramPages m_pages;
+    std::unique_ptr<ProgramSession> m_program;
     MainFrame* m_window = nullptr;
 };
 
