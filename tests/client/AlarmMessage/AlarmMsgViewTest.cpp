@@ -278,7 +278,7 @@ private slots:
         p.page->OnChannelClicked(kBack);
         p.world.AnswerPage(p.LastQuery().seq, Page(1, 1));
         QVERIFY(p.world.unread->InsertChannelReadState("SN-A", 2));
-        auto back = Channel(kBack, "SN-A", 2, "Back yard");
+        auto back = OnlineChannel(kBack, "SN-A", 2, "Back yard");
         back.bAlarmNew = true;
         p.world.logic.Device().AddChannel(back);
         p.page->OnChannelClicked(kBack);  // the channel shown, but it has a new alarm
@@ -287,7 +287,7 @@ private slots:
         int64_t when = 0;
         QVERIFY(p.world.unread->GetChannelReadState("SN-A", 2, &when));
         // A channel without a row gets none.
-        auto front = Channel(kFront, "SN-A", 1, "Front door");
+        auto front = OnlineChannel(kFront, "SN-A", 1, "Front door");
         front.bAlarmNew = true;
         p.world.logic.Device().AddChannel(front);
         p.page->OnChannelClicked(kFront);

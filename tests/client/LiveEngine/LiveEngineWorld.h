@@ -1,48 +1,19 @@
 #pragma once
-// The world of a live-engine test: a fake logic whose managers the application object holds,
-// a hand-moved clock, capture/record/temp folders in a sandbox, a notification pop-up and a
-// main window that record what reaches them, a capture sound that counts its plays, and the
-// print log captured. GUI thread.
-#include <QDir>
+// The world of a live-engine test (a FakeLogicWorld lending the video player, device and user
+// managers, with the application object put back into its load state before and after, and the
+// program around the engine stood in for by an AppStandInWorld): capture/record/temp folders
+// in the sandbox and a capture sound that counts its plays. GUI thread.
 #include <QString>
 #include <QStringList>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "ClientAppReset.h"
-#include "Common/Notify/INotificationPopup.h"
-#include "Common/Notify/MessageInfo.h"
+#include "AppStandInWorld.h"
 #include "Common/TonePreview.h"
-#include "FakeLogic.h"
-#include "MainFrame/IMainWindow.h"
-#include "MainFrame/QGRTClientApp.h"
-#include "ManualClock.h"
-#include "SettingsSandbox.h"
+#include "FakeLogicWorld.h"
 #include "System/QSystem.h"
-#include "vtl/DPrintLog.h"
-
-class SosAlarmDlg;
 
 namespace live_test {
-
-class NoticeSpy : public INotificationPopup {
-public:
-    QWidget* Widget() override { return nullptr; }
-    void AddMessage(const MessageInfo_t& msg, int) override { notices.push_back(msg); }
-    std::vector<MessageInfo_t> notices;
-};
-
-class MainWindowStandIn : public IMainWindow {
-public:
-    QWidget* Widget() override { return nullptr; }
-    void OnLogout() override {}
-    void OnQuit() override {}
-    ILiveView* GetRealMonitor() override { return nullptr; }
-    bool IsTitleBarEnabled() const override { return true; }
-    void SetTitleBarEnabled(bool) override {}
-};
 
 // A capture sound that counts instead of sounding.
 class CountingTone : public TonePreview {
@@ -55,16 +26,9 @@ private:
     int* m_plays;
 };
 
-struct World {
-    World()
+struct World : FakeLogicWorld, AppStandInWorld {
+    World() : FakeLogicWorld(kVideoPlayer | kDeviceManager | kUserManager, AppObject::kResetAround)
     {
-        ResetClientApp();
-        theClientApp.m_pVideoPlayer = &logic.Video();
-        theClientApp.m_pDeviceManager = &logic.Device();
-        theClientApp.m_pUserManager = &logic.User();
-        theClientApp.m_pMessageNotification = &popup;
-        theClientApp.m_pMainFrame = &window;
-        theClientApp.m_pSosAlarmDlg = reinterpret_cast<SosAlarmDlg*>(&sosStandIn);
         previousTone = TonePreview::Install([this](const QString& file, QObject* parent) -> TonePreview* {
             toneFiles << file;
             return new CountingTone(file, parent, &tonePlays);
@@ -73,29 +37,9 @@ struct World {
         system->strCurCapPath = Folder("Capture");
         system->strCurRecPath = Folder("Record");
         system->strCurUserTempPath = Folder("Temp");
-        vtl::DPrintLog::instance()->SetCaptureSink([this](int, const std::string& line) {
-            std::lock_guard<std::mutex> lock(logMutex);
-            log += line + "\n";
-        });
     }
-    ~World()
-    {
-        vtl::DPrintLog::instance()->SetCaptureSink(nullptr);
-        TonePreview::Install(previousTone);
-        ResetClientApp();
-    }
+    ~World() { TonePreview::Install(previousTone); }
 
-    QString Folder(const QString& name) const
-    {
-        const QString path = sandbox.Root() + QLatin1Char('/') + name;
-        QDir().mkpath(path);
-        return path;
-    }
-    std::string Log()
-    {
-        std::lock_guard<std::mutex> lock(logMutex);
-        return log;
-    }
     // The path arguments of the player's calls of one operation, in order.
     std::vector<std::string> PathsOf(const std::string& op)
     {
@@ -117,17 +61,9 @@ struct World {
         logic.Device().AddChannel(info);
     }
 
-    SettingsSandbox sandbox;
-    FakeLogic logic;
-    ManualClock clock;
-    NoticeSpy popup;
-    MainWindowStandIn window;
-    int sosStandIn = 0;  // the application object only tests that the SOS dialog exists
     int tonePlays = 0;
     QStringList toneFiles;
     TonePreview::Maker previousTone;
-    std::mutex logMutex;
-    std::string log;
 };
 
 }  // namespace live_test

@@ -67,7 +67,7 @@ void AddTourChannels(World& w, int count)
 {
     for (int i = 0; i < count; ++i) {
         const int64_t id = 900 + i;
-        w.logic.Device().AddChannel(Channel(id, "SN-Z" + std::to_string(i), 1, "Tour " + std::to_string(i)));
+        w.logic.Device().AddChannel(OnlineChannel(id, "SN-Z" + std::to_string(i), 1, "Tour " + std::to_string(i)));
         w.logic.Device().SetRights(id, 1, "Real,Playback");
     }
 }

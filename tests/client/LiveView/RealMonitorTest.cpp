@@ -626,7 +626,7 @@ private Q_SLOTS:
     void talkIsExclusive()
     {
         World w;
-        auto other = Channel(103, "SN-A", 3, "Hall");
+        auto other = OnlineChannel(103, "SN-A", 3, "Hall");
         other.strDeviceAbility = "AudioTalk";
         w.logic.Device().AddChannel(other);
         w.page->PlayChannelInWnd(kLobby, 0, false);

@@ -30,8 +30,8 @@ struct Page {
         theClientApp.m_pVideoPlayer = &logic.Video();
         theClientApp.m_pRecordManager = &logic.Record();
         theClientApp.m_pUserManager = &logic.User();
-        logic.Device().AddChannel(Channel(kCam, "SN-A", 1, "Lobby entrance"));
-        auto p2p = Channel(kOther, "SN-P", 1, "Porch");
+        logic.Device().AddChannel(OnlineChannel(kCam, "SN-A", 1, "Lobby entrance"));
+        auto p2p = OnlineChannel(kOther, "SN-P", 1, "Porch");
         p2p.strPlatform = "P2P";
         logic.Device().AddChannel(p2p);
         page.reset(static_cast<Playback*>(MonitorPageFactory::Current().CreatePlaybackPage()));

@@ -1,35 +1,24 @@
 #pragma once
-// The playback page's time axis over the fake logic library: channels in the fake device
-// manager, answers to the page's record and device requests delivered from the managers' own
-// threads, the fake video player whose registered callbacks a test fires from a thread of its
-// own, a hand-set clock (a day in a zone with daylight saving time), the prompt answerer and a
-// remembered-key store in a temporary folder. GUI thread only, except the deliveries.
+// The playback page's time axis in its world (a PageWorld lending the device, video player,
+// record and user managers, which puts the application object back into its load state at the
+// end): channels in the fake device manager, answers to the page's record and device requests
+// delivered from the managers' own threads, the page's player callbacks fired from a thread of
+// their own, and a hand-set clock (a day in a zone with daylight saving time). GUI thread only,
+// except the deliveries.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QDateTime>
-#include <QTemporaryDir>
-#include <QTest>
-#include <functional>
 #include <memory>
-#include <thread>
 
-#include "ClientAppReset.h"
 #include "Common/AppClock.h"
-#include "Common/KeyMemory/KeyMemory.h"
-#include "DeviceManager/ChannelInfo.h"
 #include "DeviceManagerEvents.h"
-#include "FakeLogic.h"
-#include "MainFrame/QGRTClientApp.h"
-#include "ManualClock.h"
 #include "Monitor/Playback/PlayBackFunction.h"
 #include "Monitor/Playback/PlaybackBottomBar.h"
 #include "Monitor/Playback/PlaybackTimeAxis.h"
-#include "PromptAnswerer.h"
+#include "PageWorld.h"
 #include "RecordManagerEvents.h"
-#include "SettingsSandbox.h"
-#include "System/QSystem.h"
 #include "VideoWindow/QVideoWindow.h"
 
 namespace playback_test {
@@ -65,19 +54,6 @@ constexpr int64_t kOffline = 501;  // "SN-O" channel 1, offline
 inline QDate Today()
 {
     return QDate(2026, 3, 29);
-}
-
-inline ZRLogic::ChannelInfo_t Channel(int64_t uid, const std::string& device, int number, const std::string& name)
-{
-    ZRLogic::ChannelInfo_t channel;
-    channel.iUniqueID = uid;
-    channel.strDeviceId = device;
-    channel.iChannelId = number;
-    channel.strChannelName = name;
-    channel.strDisplayName = name;
-    channel.strStatus = "online";
-    channel.bOnline = true;
-    return channel;
 }
 
 // "HH:mm:ss" of `day` as the record time text "yyyyMMddTHHmmss".
@@ -133,27 +109,16 @@ inline std::vector<ZRLogic::CloudRecordInfo_t> ManyCloudRecords(const QDate& day
     return records;
 }
 
-struct World {
-    ManualClock clock{QDateTime(Today(), QTime(12, 0)).toMSecsSinceEpoch()};
-    SettingsSandbox sandbox;
-    mutable FakeLogic logic;  // read by const helpers
-    PromptAnswerer prompts;
-    QTemporaryDir folder;
-    std::unique_ptr<KeyMemory> keys;
+struct World : PageWorld {
     std::unique_ptr<PlaybackTimeAxis> page;
 
     World()
+        : PageWorld(kDeviceManager | kVideoPlayer | kRecordManager | kUserManager, AppObject::kResetAtEnd,
+                    QDateTime(Today(), QTime(12, 0)).toMSecsSinceEpoch())
     {
-        QSystem::Instance()->Native = true;
-        theClientApp.m_pDeviceManager = &logic.Device();
-        theClientApp.m_pVideoPlayer = &logic.Video();
-        theClientApp.m_pRecordManager = &logic.Record();
-        theClientApp.m_pUserManager = &logic.User();
-        keys = std::make_unique<KeyMemory>(folder.path());
-        theClientApp.m_pKeyMemory = keys.get();
-        logic.Device().AddChannel(Channel(kCam, "SN-A", 1, "Lobby entrance"));
-        logic.Device().AddChannel(Channel(kOther, "SN-A", 2, "Back door"));
-        auto offline = Channel(kOffline, "SN-O", 1, "Shed");
+        logic.Device().AddChannel(OnlineChannel(kCam, "SN-A", 1, "Lobby entrance"));
+        logic.Device().AddChannel(OnlineChannel(kOther, "SN-A", 2, "Back door"));
+        auto offline = OnlineChannel(kOffline, "SN-O", 1, "Shed");
         offline.bOnline = false;
         offline.strStatus = "offline";
         offline.strLastOffLineTime = "20260101T080000Z";
@@ -161,17 +126,11 @@ struct World {
 
         page = std::make_unique<PlaybackTimeAxis>();
         page->resize(897, 728);
-        page->show();
-        const bool exposed = QTest::qWaitForWindowExposed(page.get());
-        Q_UNUSED(exposed);
+        Show(page.get());
     }
-    ~World()
-    {
-        page.reset();
-        theClientApp.m_pKeyMemory = nullptr;
-        keys.reset();
-        ResetClientApp();
-    }
+    ~World() override { page.reset(); }
+
+    void* MediaEngine() const override { return page->Engine(); }
 
     QVideoWindow* Video(int mode = 0) const { return page->VideoWindow(mode); }
     PlaybackBottomBar* Bar(int mode = 0) const { return page->BottomBar(mode); }
@@ -222,54 +181,33 @@ struct World {
         return out;
     }
 
-    static void Deliver()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-
     // The record manager answers a cloud day request.
     void AnswerCloudDay(int seq, int64_t channel, const std::vector<ZRLogic::CloudRecordInfo_t>& records,
                         int result = 0)
     {
-        auto e = std::make_unique<ZRLogic::RecordManagerQueryCloudRecordEvent>();
-        e->iKind = 1;
-        e->iSeq = seq;
-        e->iResult = result;
+        auto e = Response<ZRLogic::RecordManagerQueryCloudRecordEvent>(seq, result);
         e->iChnlUID = channel;
         e->vecRecord = records;
-        logic.Record().Core().Deliver(std::move(e));
-        logic.Record().Core().WaitDelivered();
-        Deliver();
+        Answer(logic.Record(), std::move(e));
     }
     void AnswerCloudMonth(int seq, int64_t channel, const std::map<std::string, std::string>& bitmaps, int result = 0)
     {
-        auto e = std::make_unique<ZRLogic::RecordManagerQueryCloudRecordBitmapEvent>();
-        e->iKind = 1;
-        e->iSeq = seq;
-        e->iResult = result;
+        auto e = Response<ZRLogic::RecordManagerQueryCloudRecordBitmapEvent>(seq, result);
         e->iChnlUID = channel;
         e->mapBitmap = bitmaps;
-        logic.Record().Core().Deliver(std::move(e));
-        logic.Record().Core().WaitDelivered();
-        Deliver();
+        Answer(logic.Record(), std::move(e));
     }
     // The device answers a device operation (its JSON content), as the cloud passes it on.
     void AnswerDeviceOp(const FakeCall& call, const std::string& content, int result = 0)
     {
         const QStringList args = QString::fromStdString(call.args).split(QLatin1Char('|'));
-        auto e = std::make_unique<ZRLogic::DeviceManagerDeviceOperatingEvent>();
-        e->iKind = 1;
-        e->iSeq = call.seq;
-        e->iResult = result;
+        auto e = Response<ZRLogic::DeviceManagerDeviceOperatingEvent>(call.seq, result);
         e->strOperation = args.value(0).toStdString();
         e->strDeviceId = args.value(1).toStdString();
         e->strChannelId = args.value(2).toStdString();
         e->strParams = args.mid(3).join(QLatin1Char('|')).toStdString();
         e->strResult = content;
-        logic.Device().Core().Deliver(std::move(e));
-        logic.Device().Core().WaitDelivered();
-        Deliver();
+        Answer(logic.Device(), std::move(e));
     }
 
     // Drops a channel on the selected window of the current mode, as the tree's drag does.
@@ -286,32 +224,6 @@ struct World {
         Select(w);
         Drop(channel);
         AnswerCloudDay(LastRecordSeq("QueryCloudRecord"), channel, records);
-    }
-
-    // The engine's registered callbacks run on a thread of their own; the queued reports then
-    // reach the page.
-    void FromMedia(const std::function<void(const FakeVideoPlayer::Callbacks&, void*)>& fire)
-    {
-        void* context = page->Engine();
-        const auto all = logic.Video().RegisteredCallbacks();
-        const auto it = all.find(context);
-        QVERIFY2(it != all.end(), "the engine registered no callbacks");
-        const FakeVideoPlayer::Callbacks callbacks = it->second;
-        std::thread media([&] { fire(callbacks, context); });
-        media.join();
-        Deliver();
-    }
-    void Began(int id)
-    {
-        FromMedia([&](const FakeVideoPlayer::Callbacks& c, void* ctx) { c.playBegan(id, ctx); });
-    }
-    void Finished(int id)
-    {
-        FromMedia([&](const FakeVideoPlayer::Callbacks& c, void* ctx) { c.playFinished(id, ctx); });
-    }
-    void Result(int id, int result)
-    {
-        FromMedia([&](const FakeVideoPlayer::Callbacks& c, void* ctx) { c.playerResult(id, result, ctx); });
     }
 };
 

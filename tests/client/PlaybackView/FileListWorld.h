@@ -1,42 +1,25 @@
 #pragma once
-// The file list over the fake logic library: channels in the fake device manager (one with an
-// id above 32 bits), answers of the record and device managers delivered from the fakes' own
-// threads, the fake video player's callbacks fired from a thread of its own, prompts answered by
-// the test, remembered keys in a temporary folder, a hand-moved clock, the keep-awake and disk
-// doubles, the notification pop-up and every log line. GUI thread, except the deliveries.
+// The file list in its world (a PageWorld lending the device, video player, record and user
+// managers, with the application object put back into its load state before and after, and the
+// program around the page stood in for by an AppStandInWorld): channels in the fake device
+// manager (one with an id above 32 bits), answers of the record and device managers delivered
+// from the fakes' own threads, the view's player callbacks fired from a thread of their own, a
+// hand-moved clock and the keep-awake and disk doubles. GUI thread, except the deliveries.
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QTest>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
-#include "ClientAppReset.h"
+#include "AppStandInWorld.h"
 #include "Common/DesktopServices.h"
-#include "Common/KeyMemory/KeyMemory.h"
-#include "Common/Notify/INotificationPopup.h"
-#include "Common/Notify/MessageInfo.h"
-#include "DeviceManager/ChannelInfo.h"
 #include "DeviceManagerEvents.h"
-#include "FakeLogic.h"
-#include "MainFrame/IMainWindow.h"
-#include "MainFrame/QGRTClientApp.h"
-#include "ManualClock.h"
 #include "Monitor/Playback/PlayBackFunction.h"
 #include "Monitor/Playback/PlayBackView.h"
 #include "Monitor/Playback/PlaybackDateEditWidget.h"
-#include "PromptAnswerer.h"
+#include "PageWorld.h"
 #include "RecordManagerEvents.h"
-#include "SettingsSandbox.h"
-#include "System/QSystem.h"
 #include "DiskSpaceDouble.h"
 #include "KeepAwakeDouble.h"
-#include "vtl/DPrintLog.h"
-
-class SosAlarmDlg;
 
 namespace file_list_test {
 
@@ -45,36 +28,6 @@ constexpr int64_t kLobby = (int64_t(5) << 32) + 11;
 constexpr int64_t kVault = 201;
 constexpr int64_t kGarage = 301;
 constexpr int64_t kShed = 501;
-
-class NoticeSpy : public INotificationPopup {
-public:
-    QWidget* Widget() override { return nullptr; }
-    void AddMessage(const MessageInfo_t& msg, int) override { notices.push_back(msg); }
-    std::vector<MessageInfo_t> notices;
-};
-
-class MainWindowStandIn : public IMainWindow {
-public:
-    QWidget* Widget() override { return nullptr; }
-    void OnLogout() override {}
-    void OnQuit() override {}
-    ILiveView* GetRealMonitor() override { return nullptr; }
-    bool IsTitleBarEnabled() const override { return true; }
-    void SetTitleBarEnabled(bool) override {}
-};
-
-inline ZRLogic::ChannelInfo_t Channel(int64_t uid, const std::string& device, int number, const std::string& name)
-{
-    ZRLogic::ChannelInfo_t channel;
-    channel.iUniqueID = uid;
-    channel.strDeviceId = device;
-    channel.iChannelId = number;
-    channel.strChannelName = name;
-    channel.strDisplayName = name;
-    channel.strStatus = "online";
-    channel.bOnline = true;
-    return channel;
-}
 
 // A cloud record of the test day (29 March 2026, the day the clocks go forward in Berlin).
 inline ZRLogic::CloudRecordInfo_t CloudRecord(int64_t id, const QString& begin, const QString& end,
@@ -119,37 +72,24 @@ inline std::string DeviceList(int count, const QDateTime& first)
     return json + "]}";
 }
 
-struct World {
+struct World : PageWorld, AppStandInWorld {
     World()
+        : PageWorld(kDeviceManager | kVideoPlayer | kRecordManager | kUserManager, AppObject::kResetAround,
+                    QDateTime(QDate(2026, 3, 29), QTime(10, 15, 30, 250)).toMSecsSinceEpoch())
     {
-        ResetClientApp();
-        QSystem::Instance()->Native = true;
-        theClientApp.m_pDeviceManager = &logic.Device();
-        theClientApp.m_pVideoPlayer = &logic.Video();
-        theClientApp.m_pRecordManager = &logic.Record();
-        theClientApp.m_pUserManager = &logic.User();
-        theClientApp.m_pMessageNotification = &popup;
-        theClientApp.m_pMainFrame = &mainWindow;
-        theClientApp.m_pSosAlarmDlg = reinterpret_cast<SosAlarmDlg*>(&sosStandIn);
-        keys = std::make_unique<KeyMemory>(folder.path());
-        theClientApp.m_pKeyMemory = keys.get();
         previousAwake = DesktopServices::Install(&awake);
         previousDisk = DesktopServices::Install(&disk);
         QSystem::Instance()->strCurRecPath = Folder("Record");
         QSystem::Instance()->strCurCapPath = Folder("Capture");
-        vtl::DPrintLog::instance()->SetCaptureSink([this](int, const std::string& line) {
-            std::lock_guard<std::mutex> lock(logMutex);
-            log += line + "\n";
-        });
 
-        logic.Device().AddChannel(Channel(kLobby, "SN-A", 1, "Lobby entrance"));
-        auto vault = Channel(kVault, "SN-C", 1, "Vault");
+        logic.Device().AddChannel(OnlineChannel(kLobby, "SN-A", 1, "Lobby entrance"));
+        auto vault = OnlineChannel(kVault, "SN-C", 1, "Vault");
         vault.iEncryptMode = 1;
         logic.Device().AddChannel(vault);
-        auto garage = Channel(kGarage, "SN-T", 1, "Garage");
+        auto garage = OnlineChannel(kGarage, "SN-T", 1, "Garage");
         garage.strDeviceAbility = "TCM";
         logic.Device().AddChannel(garage);
-        auto shed = Channel(kShed, "SN-O", 1, "Shed");
+        auto shed = OnlineChannel(kShed, "SN-O", 1, "Shed");
         shed.bOnline = false;
         shed.strStatus = "offline";
         logic.Device().AddChannel(shed);
@@ -164,32 +104,16 @@ struct World {
         view = new PlayBackView(host.get());
         view->setGeometry(0, 0, 1000, 700);
         view->DateWidget()->SetDate(QDate(2026, 3, 29));
-        host->show();
-        const bool exposed = QTest::qWaitForWindowExposed(host.get());
-        Q_UNUSED(exposed);
+        Show(host.get());
     }
-    ~World()
+    ~World() override
     {
         host.reset();
-        vtl::DPrintLog::instance()->SetCaptureSink(nullptr);
         DesktopServices::Install(previousAwake);
         DesktopServices::Install(previousDisk);
-        theClientApp.m_pKeyMemory = nullptr;
-        keys.reset();
-        ResetClientApp();
     }
 
-    QString Folder(const QString& name) const
-    {
-        const QString path = sandbox.Root() + QLatin1Char('/') + name;
-        QDir().mkpath(path);
-        return path;
-    }
-    std::string Log()
-    {
-        std::lock_guard<std::mutex> lock(logMutex);
-        return log;
-    }
+    void* MediaEngine() const override { return view->Engine(); }
 
     // ---- requests and answers ----
     FakeCall LastCall(FakeManagerCore& core, const std::string& op) const
@@ -210,14 +134,9 @@ struct World {
 
     void AnswerCloud(int seq, int result, const std::vector<ZRLogic::CloudRecordInfo_t>& records)
     {
-        auto event = std::make_unique<ZRLogic::RecordManagerQueryCloudRecordEvent>();
-        event->iKind = ZRLogic::ZRLogicEvent::KIND_RESPONSE;
-        event->iSeq = seq;
-        event->iResult = result;
+        auto event = Response<ZRLogic::RecordManagerQueryCloudRecordEvent>(seq, result);
         event->vecRecord = records;
-        logic.Record().Core().Deliver(std::move(event));
-        logic.Record().Core().WaitDelivered();
-        Deliver();
+        Answer(logic.Record(), std::move(event));
     }
     void AnswerLastCloud(const std::vector<ZRLogic::CloudRecordInfo_t>& records, int result = 0)
     {
@@ -226,16 +145,11 @@ struct World {
     void AnswerDevice(int seq, int result, const std::string& operation, const std::string& request,
                       const std::string& response)
     {
-        auto event = std::make_unique<ZRLogic::DeviceManagerDeviceOperatingEvent>();
-        event->iKind = ZRLogic::ZRLogicEvent::KIND_RESPONSE;
-        event->iSeq = seq;
-        event->iResult = result;
+        auto event = Response<ZRLogic::DeviceManagerDeviceOperatingEvent>(seq, result);
         event->strOperation = operation;
         event->strParams = request;
         event->strResult = response;
-        logic.Device().Core().Deliver(std::move(event));
-        logic.Device().Core().WaitDelivered();
-        Deliver();
+        Answer(logic.Device(), std::move(event));
     }
     void AnswerLastDeviceList(const std::string& response, int result = 0)
     {
@@ -244,17 +158,6 @@ struct World {
     }
 
     // ---- the media library's threads ----
-    void FromMedia(const std::function<void(const FakeVideoPlayer::Callbacks&, void*)>& fire)
-    {
-        void* context = view->Engine();
-        const auto all = logic.Video().RegisteredCallbacks();
-        const auto it = all.find(context);
-        QVERIFY2(it != all.end(), "the engine registered no callbacks");
-        const FakeVideoPlayer::Callbacks callbacks = it->second;
-        std::thread media([&] { fire(callbacks, context); });
-        media.join();
-        Deliver();
-    }
     void DownloadState(int64_t record, int state)
     {
         FromMedia([&](const FakeVideoPlayer::Callbacks& c, void* ctx) { c.downloadState(record, state, ctx); });
@@ -263,19 +166,8 @@ struct World {
     {
         FromMedia([&](const FakeVideoPlayer::Callbacks& c, void* ctx) { c.downloadReceiveData(record, bytes, ctx); });
     }
-    void PlayResult(int status)
-    {
-        FromMedia([&](const FakeVideoPlayer::Callbacks& c, void* ctx) { c.playerResult(200, status, ctx); });
-    }
-    void PlayBegan()
-    {
-        FromMedia([&](const FakeVideoPlayer::Callbacks& c, void* ctx) { c.playBegan(200, ctx); });
-    }
-    static void Deliver()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
+    void PlayResult(int status) { Result(200, status); }
+    void PlayBegan() { Began(200); }
 
     // The channel chosen with its first page of cloud records shown.
     void ShowCloud(int64_t channel, const std::vector<ZRLogic::CloudRecordInfo_t>& records)
@@ -285,23 +177,12 @@ struct World {
     }
     VideoItem* Tile(const QString& key) const { return view->CloudTile(key); }
 
-    SettingsSandbox sandbox;
-    QTemporaryDir folder;
-    FakeLogic logic;
-    ManualClock clock{QDateTime(QDate(2026, 3, 29), QTime(10, 15, 30, 250)).toMSecsSinceEpoch()};
-    PromptAnswerer prompts;
-    NoticeSpy popup;
-    MainWindowStandIn mainWindow;
-    int sosStandIn = 0;
     desktop::KeepAwakeDouble awake;
     desktop::DiskSpaceDouble disk{qint64(100) << 30};
     desktop::KeepAwake* previousAwake = nullptr;
     desktop::DiskSpace* previousDisk = nullptr;
-    std::unique_ptr<KeyMemory> keys;
     std::unique_ptr<QWidget> host;
     PlayBackView* view = nullptr;  // owned by host
-    std::mutex logMutex;
-    std::string log;
 };
 
 }  // namespace file_list_test

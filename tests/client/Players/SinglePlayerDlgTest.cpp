@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "../VideoWindow/VideoTestSupport.h"
+#include "AppStandInWorld.h"
 #include "Common/DesktopServices.h"
 #include "Common/MessageTip.h"
 #include "Common/PlayBackSpeed.h"
@@ -30,14 +31,8 @@ using namespace VideoTest;
 
 namespace {
 
-class FakeMainWindow : public IMainWindow {
+class FakeMainWindow : public MainWindowStandIn {
 public:
-    QWidget* Widget() override { return nullptr; }
-    void OnLogout() override {}
-    void OnQuit() override {}
-    ILiveView* GetRealMonitor() override { return nullptr; }
-    bool IsTitleBarEnabled() const override { return true; }
-    void SetTitleBarEnabled(bool) override {}
     void SetTopMost(bool bTopMost) override { calls << bTopMost; }
     QList<bool> calls;
 };
