@@ -38,10 +38,8 @@
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
 #include "DevCloudFixture.h"
 #include "ManualClock.h"
+#include "ProgramSession.h"
 #include "PictureChecks.h"
-#include "MainFrame/OperatePlatform/AppListView.h"
-#include "MainFrame/OperatePlatform/ModuleItem.h"
-#include "MainFrame/OperatePlatform/OperatePlatform.h"
 #include "DeviceManager/ChannelInfo.h"
 #include "DeviceManager/IDeviceManager.h"
 #include "Monitor/Monitor.h"
@@ -103,18 +101,6 @@ QString WriteFixtureWithVault(const QString& folder)
     return out.fileName();
 }
 
-// The program's own monitor pages, but the device-configuration page stood in for.
-class ProgramPages : public MonitorPageFactory {
-public:
-    IDeviceConfigPage* CreateDeviceConfigPage() override
-    {
-        auto* page = new main_window_test::DeviceConfigDouble;
-        configs.emplace_back(page);
-        return page;
-    }
-    std::vector<std::unique_ptr<main_window_test::DeviceConfigDouble>> configs;
-};
-
 // The row of the channel named `name`, depth first.
 QModelIndex FindChannel(const QAbstractItemModel& model, const QString& name, const QModelIndex& parent = {})
 {
@@ -161,11 +147,7 @@ private Q_SLOTS:
         QVERIFY(mock.write("{\"Ptz\":{\"PtzLimitStatus\":[1,0]}}\n") > 0);
         mock.close();
         ResetClientApp();
-        m_previousId = DesktopServices::Install(&m_machine);
-        m_previousPages = MonitorPageFactory::Install(&m_pages);
-        m_previousStacking = desktop::WindowStacking::Install(&m_stacking);
-        m_previousTray = desktop::SystemTrayMaker::Install(&m_trays);
-        m_prompts = std::make_unique<PromptAnswerer>();
+        m_program = std::make_unique<ProgramSession>(&m_pages);
     }
 
     void cleanupTestCase()
@@ -173,15 +155,11 @@ private Q_SLOTS:
         // The pop-up double belongs to this test, never to the application object.
         if (theClientApp.m_pMessageNotification == &m_popup)
             theClientApp.m_pMessageNotification = m_realPopup;
-        theClientApp.UnInit();
-        ResetClientApp();
-        if (m_prompts)
-            QCOMPARE(m_prompts->Unexpected(), QStringList());
-        m_prompts.reset();
-        desktop::SystemTrayMaker::Install(m_previousTray);
-        desktop::WindowStacking::Install(m_previousStacking);
-        MonitorPageFactory::Install(m_previousPages);
-        DesktopServices::Install(m_previousId);
+        if (m_program) {
+            m_program->Close();
+            QCOMPARE(m_program->Prompts().Unexpected(), QStringList());
+        }
+        m_program.reset();
         QFile::remove(QSystem::ProgramFolder() + QStringLiteral("/mock_ivs.txt"));
         m_sandbox.reset();
         m_cloud.reset();
@@ -190,26 +168,13 @@ private Q_SLOTS:
     // Sign-in, the monitor tile, and the live view's tree with the organisation's channels.
     void signInOpensTheLiveView()
     {
-        const QString account = QString::fromStdString(m_cloud->DemoAccount());
-        const QString password = QString::fromStdString(m_cloud->DemoPassword());
-        m_prompts->ExpectExec(QStringLiteral("LoginDlg"), QDialog::Accepted, [&](QDialog* dialog) {
-            Child<QLineEdit>(dialog, "leUser")->setText(account);
-            Child<QLineEdit>(dialog, "lePwd")->setText(password);
-            Child<QPushButton>(dialog, "btnLogin")->click();
-            QTest::qWaitFor([dialog] { return dialog->result() == QDialog::Accepted; }, kWaitMs);
-        });
-        QVERIFY(theClientApp.Init());
-        m_window = dynamic_cast<MainFrame*>(theClientApp.m_pMainFrame);
+        QVERIFY(m_program->SignInAsDemo(*m_cloud));
+        m_window = ProgramSession::Window();
         QVERIFY(m_window);
-        m_window->SetExitLoop([](int) {});
         m_realPopup = theClientApp.m_pMessageNotification;
         theClientApp.m_pMessageNotification = &m_popup;
 
-        OperatePlatform* workbench = m_window->Workbench();
-        QTRY_VERIFY_WITH_TIMEOUT(!workbench->AppList()->ItemList().isEmpty(), kWaitMs);
-        auto* tile = dynamic_cast<ModuleItem*>(workbench->AppList()->ItemList().first());
-        QVERIFY(tile);
-        tile->ClickAt(tile->boundingRect().center());
+        QCOMPARE(ProgramSession::ClickMonitorTile(m_window), QString());
         QTRY_COMPARE_WITH_TIMEOUT(m_window->CurrentPage(), static_cast<QWidget*>(m_window->MonitorPage()), kWaitMs);
         m_page = dynamic_cast<RealMonitor*>(m_window->MonitorPage()->GetRealMonitor());
         QVERIFY(m_page);
@@ -256,12 +221,12 @@ private Q_SLOTS:
 
         AnswerKey(QStringLiteral("not the key"));
         m_page->VideoWindow()->Manager()->SignalVideoEvent(1, 13);
-        QCOMPARE(m_prompts->Pending(), 0);
+        QCOMPARE(m_program->Prompts().Pending(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(State(1), 13, kWaitMs);
 
         AnswerKey(QString::fromStdString(devcloudtest::DevCloudFixture::DemoDevicePassword()));
         m_page->VideoWindow()->Manager()->SignalVideoEvent(1, 13);
-        QCOMPARE(m_prompts->Pending(), 0);
+        QCOMPARE(m_program->Prompts().Pending(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(State(1), 1, kWaitMs);
 
         // Closed and opened again: the remembered key serves without a prompt.
@@ -270,7 +235,7 @@ private Q_SLOTS:
         m_page->VideoWindow()->SetSelectedWnd(1);
         DoubleClick(QStringLiteral("Aisle 1"));
         QTRY_COMPARE_WITH_TIMEOUT(State(1), 1, kWaitMs);
-        QCOMPARE(m_prompts->Unexpected(), QStringList());
+        QCOMPARE(m_program->Prompts().Unexpected(), QStringList());
     }
 
     void aDevicePasswordChannelAsksForThePassword()
@@ -284,14 +249,14 @@ private Q_SLOTS:
         // A wrong password is refused by the camera: the window asks again.
         AnswerDevicePassword(QStringLiteral("not-the-password"));
         m_page->VideoWindow()->Manager()->SignalVideoEvent(2, 14);
-        QCOMPARE(m_prompts->Pending(), 0);
+        QCOMPARE(m_program->Prompts().Pending(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(State(2), 14, kWaitMs);
 
         AnswerDevicePassword(right);
         m_page->VideoWindow()->Manager()->SignalVideoEvent(2, 14);
-        QCOMPARE(m_prompts->Pending(), 0);
+        QCOMPARE(m_program->Prompts().Pending(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(State(2), 1, kWaitMs);
-        QCOMPARE(m_prompts->Unexpected(), QStringList());
+        QCOMPARE(m_program->Prompts().Unexpected(), QStringList());
     }
 
     // The prompt that checks the password with the device before it accepts.
@@ -304,7 +269,7 @@ private Q_SLOTS:
         const QString right = QString::fromStdString(devcloudtest::DevCloudFixture::DemoDevicePassword());
         QVERIFY(m_cloud->ClearJournal());
         QString wrongTip;
-        m_prompts->ExpectExec(dialog->objectName(), QDialog::Accepted, [&](QDialog*) {
+        m_program->Prompts().ExpectExec(dialog->objectName(), QDialog::Accepted, [&](QDialog*) {
             dialog->PasswordEdit()->setText(QStringLiteral("wrong-password"));
             dialog->OkButton()->click();
             (void)QTest::qWaitFor([dialog] { return !dialog->IsWaiting(); }, kWaitMs);
@@ -552,7 +517,7 @@ private:
     }
     void AnswerKey(const QString& text)
     {
-        m_prompts->ExpectExec(m_page->UnlockDialog()->objectName(), 0, [text](QDialog* dialog) {
+        m_program->Prompts().ExpectExec(m_page->UnlockDialog()->objectName(), 0, [text](QDialog* dialog) {
             auto* unlock = static_cast<UnlockVideoDlg*>(dialog);
             unlock->PasswordEdit()->setText(text);
             unlock->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
@@ -560,7 +525,7 @@ private:
     }
     void AnswerDevicePassword(const QString& text)
     {
-        m_prompts->ExpectExec(m_page->PasswordDialog()->objectName(), QDialog::Accepted, [text](QDialog* dialog) {
+        m_program->Prompts().ExpectExec(m_page->PasswordDialog()->objectName(), QDialog::Accepted, [text](QDialog* dialog) {
             auto* prompt = static_cast<RtspPasswordVerifyDlg*>(dialog);
             prompt->PasswordEdit()->setText(text);
             prompt->OkButton()->click();
@@ -575,15 +540,8 @@ private:
     QTemporaryDir m_fixtureDir;
     std::unique_ptr<devcloudtest::DevCloudFixture> m_cloud;
     std::unique_ptr<SettingsSandbox> m_sandbox;
-    std::unique_ptr<PromptAnswerer> m_prompts;
-    desktop::MachineIdDouble m_machine{QStringLiteral("0123456789abcdef0123456789abcdef")};
-    desktop::MachineId* m_previousId = nullptr;
-    ProgramPages m_pages;
-    MonitorPageFactory* m_previousPages = nullptr;
-    desktop::WindowStackingDouble m_stacking;
-    desktop::WindowStacking* m_previousStacking = nullptr;
-    desktop::SystemTrayMakerDouble m_trays;
-    desktop::SystemTrayMaker* m_previousTray = nullptr;
+    main_window_test::ProgramPages m_pages;
+    std::unique_ptr<ProgramSession> m_program;
     main_window_test::PopupDouble m_popup;
     INotificationPopup* m_realPopup = nullptr;
     MainFrame* m_window = nullptr;
