@@ -338,7 +338,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_page);
         QAbstractItemView* tree = Tree();
-        const QPersistentModelIndex row = playback_devcloud::FindChannel(*tree->model(), QStringLiteral("Aisle 1"));
+        const QPersistentModelIndex row = FindChannel(*tree->model(), QStringLiteral("Aisle 1"));
         QVERIFY(row.isValid());
         tree->scrollTo(row);
         QVERIFY(row.data(RoleOnline).toInt() != 0);
@@ -449,7 +449,7 @@ private:
     {
         QAbstractItemView* tree = Tree();
         QModelIndex row;
-        QVERIFY(QTest::qWaitFor([&] { return (row = playback_devcloud::FindChannel(*tree->model(), name)).isValid(); },
+        QVERIFY(QTest::qWaitFor([&] { return (row = FindChannel(*tree->model(), name)).isValid(); },
                                 kWaitMs));
         tree->scrollTo(row);
         const QPoint at = tree->visualRect(row).center();

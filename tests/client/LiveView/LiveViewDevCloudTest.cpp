@@ -36,6 +36,7 @@
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
+#include "ChannelRows.h"
 #include "DevCloudFixture.h"
 #include "ManualClock.h"
 #include "ProgramSession.h"
@@ -99,20 +100,6 @@ QString WriteFixtureWithVault(const QString& folder)
         out.write(QJsonDocument(root).toJson()) <= 0)
         return QString();
     return out.fileName();
-}
-
-// The row of the channel named `name`, depth first.
-QModelIndex FindChannel(const QAbstractItemModel& model, const QString& name, const QModelIndex& parent = {})
-{
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex at = model.index(row, 0, parent);
-        if (at.data(RoleNodeType).toInt() != NodeGroup && at.data(RoleName).toString() == name)
-            return at;
-        const QModelIndex below = FindChannel(model, name, at);
-        if (below.isValid())
-            return below;
-    }
-    return {};
 }
 
 }  // namespace

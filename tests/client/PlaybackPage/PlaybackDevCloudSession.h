@@ -17,6 +17,7 @@
 #include <string>
 
 #include "../MainWindow/MainWindowFixture.h"
+#include "ChannelRows.h"
 #include "Common/DeviceListPanel/DeviceListPanel.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
@@ -34,19 +35,6 @@
 namespace playback_devcloud {
 
 constexpr int kWaitMs = 30000;
-
-inline QModelIndex FindChannel(const QAbstractItemModel& model, const QString& name, const QModelIndex& parent = {})
-{
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex at = model.index(row, 0, parent);
-        if (at.data(RoleNodeType).toInt() != NodeGroup && at.data(RoleName).toString() == name)
-            return at;
-        const QModelIndex below = FindChannel(model, name, at);
-        if (below.isValid())
-            return below;
-    }
-    return {};
-}
 
 // A channel drop's bytes, as the tree's drag carries them.
 inline QByteArray DropBytes(int64_t channel)
