@@ -25,8 +25,6 @@
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
-#include "MainFrame/MainFrame.h"
-#include "Monitor/Monitor.h"
 #include "Monitor/RealMonitor/RealLeftBar.h"
 #include "Monitor/RealMonitor/RealMonitor.h"
 #include "Monitor/RealMonitor/RealPlayFunction.h"
@@ -82,14 +80,6 @@ double StatusMb(const char* field)
             return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0;
-}
-
-RealMonitor* LivePage()
-{
-    auto* window = qobject_cast<MainFrame*>(ProgramDriver::ShownWindow(QStringLiteral("MainFrame")));
-    if (!window || !window->MonitorPage())
-        return nullptr;
-    return dynamic_cast<RealMonitor*>(window->MonitorPage()->GetRealMonitor());
 }
 
 void Channels(const QAbstractItemModel* model, const QModelIndex& parent, QModelIndexList* out)
@@ -197,7 +187,7 @@ ProgramDriver::Outcome BenchSteps::Startup(QString* /*why*/)
 
 int BenchSteps::Playing() const
 {
-    RealMonitor* page = LivePage();
+    RealMonitor* page = ProgramDriver::ShownLivePage();
     int playing = 0;
     for (int i = 0; page && i < m_cells; ++i)
         playing += page->VideoWindow()->GetVideoState(i) == kPlaying ? 1 : 0;
@@ -206,7 +196,7 @@ int BenchSteps::Playing() const
 
 int BenchSteps::Painted() const
 {
-    RealMonitor* page = LivePage();
+    RealMonitor* page = ProgramDriver::ShownLivePage();
     int painted = 0;
     for (int i = 0; page && i < m_cells; ++i) {
         QSinglePlayMnger* cell = page->VideoWindow()->Manager()->Cell(i);
@@ -217,7 +207,7 @@ int BenchSteps::Painted() const
 
 ProgramDriver::Outcome BenchSteps::Grid(const QString& argument, QString* why)
 {
-    RealMonitor* page = LivePage();
+    RealMonitor* page = ProgramDriver::ShownLivePage();
     if (!page) {
         *why = QStringLiteral("the live view is not open (monitor first)");
         return Outcome::kFail;
@@ -318,7 +308,7 @@ ProgramDriver::Outcome BenchSteps::Hold(const QString& argument, QString* why)
 
 ProgramDriver::Outcome BenchSteps::CloseCells(QString* why)
 {
-    RealMonitor* page = LivePage();
+    RealMonitor* page = ProgramDriver::ShownLivePage();
     if (!page) {
         *why = QStringLiteral("the live view is not open");
         return Outcome::kFail;
