@@ -82,8 +82,10 @@ private Q_SLOTS:
         if (capturePath == "Capture")
             s->RecordPath = "Record";
         s->SetUserDirectory();
-        const QString want =
-            QString(expected).replace("P/", sandbox.PublicDir() + "/").replace("R/", sandbox.Root() + "/");
+        // Only the leading marker stands for a folder: the temporary folder's own name may hold
+        // "R/" or "P/" too.
+        const QString want = expected.startsWith("P/") ? sandbox.PublicDir() + expected.mid(1)
+                                                        : sandbox.Root() + expected.mid(1);
         QCOMPARE(s->strCurCapPath, want);
         QVERIFY(QFileInfo(s->strCurCapPath).isDir());
         QVERIFY(QFileInfo(s->strCurRecPath).isDir());
