@@ -82,6 +82,10 @@
         <source>The weak password check is unavailable, the password cannot be changed now.</source>
         <translation>弱密码检查不可用，暂时无法修改密码。</translation>
     </message>
+    <message>
+        <source>ModifyUserPasswordDlg</source>
+        <translation>修改密码</translation>
+    </message>
 </context>
 <context>
     <name>ModifyUserImageDlg</name>

@@ -93,6 +93,10 @@
         <source>Please input right email!</source>
         <translation>请输入正确的邮箱！</translation>
     </message>
+    <message>
+        <source>FeedbackDlg</source>
+        <translation>意见反馈</translation>
+    </message>
 </context>
 <context>
     <name>CloudDecodeConfirmDlg</name>
@@ -111,6 +115,25 @@
     <message>
         <source>OK</source>
         <translation>确定</translation>
+    </message>
+    <message>
+        <source>CloudDecodeConfirmDlg</source>
+        <translation>关闭云端解码</translation>
+    </message>
+</context>
+<context>
+    <name>TestVersionConfigs</name>
+    <message>
+        <source>如https://</source>
+        <translation>如https://</translation>
+    </message>
+    <message>
+        <source>域名，如web.veskpro.invalid</source>
+        <translation>域名，如web.veskpro.invalid</translation>
+    </message>
+    <message>
+        <source>如1.0.0</source>
+        <translation>如1.0.0</translation>
     </message>
 </context>
 </TS>
