@@ -21,6 +21,7 @@
 #include "AccountSteps.h"
 #include "AlarmSteps.h"
 #include "BenchSteps.h"
+#include "GallerySteps.h"
 #include "Common/ModalPrompts.h"
 #include "Common/SkinnedPrompts.h"
 #include "LiveSteps.h"
@@ -130,6 +131,7 @@ int main(int argc, char** argv)
     AddAlarmSteps(&driver);
     new BenchSteps(&driver);  // the benchmark's steps; the driver owns them
     AddAccountSteps(driver);
+    AddGallerySteps(&driver);
     std::vector<ProgramDriver::Step> steps;
     if (!driver.Parse(args.script, &steps, &error)) {
         std::fprintf(stderr, "VeskProDriver: %s\n", error.toUtf8().constData());
