@@ -7,7 +7,8 @@
 # BUILD_DIR: a build with VeskPro, VeskProDriver and devcloud (default build/asan); OUT_DIR
 # (default build/gallery) gets one folder per language, en/ and zh_CN/, with a PNG per window
 # and the driver's output (driver.txt). GALLERY_LANGUAGES picks the languages ("en zh_CN"),
-# GALLERY_STEPS other driver steps than the whole tour (comma-separated).
+# GALLERY_STEPS other driver steps than the whole tour (comma-separated), GALLERY_SCREEN the
+# screen (1280x720: a small one shows what gets cramped).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -86,7 +87,7 @@ PY
 )
 
 # A private X server without a window manager or compositor.
-Xvfb -displayfd 5 -screen 0 "${GALLERY_SCREEN:-1920x1080}x24" -nolisten tcp 5>"$RUN_DIR/xvfb.display" >"$RUN_DIR/xvfb.log" 2>&1 &
+Xvfb -displayfd 5 -screen 0 "${GALLERY_SCREEN:-1280x720}x24" -nolisten tcp 5>"$RUN_DIR/xvfb.display" >"$RUN_DIR/xvfb.log" 2>&1 &
 PIDS+=($!)
 for _ in $(seq 1 100); do
   [ -s "$RUN_DIR/xvfb.display" ] && break
@@ -116,7 +117,7 @@ STEPS=(
   open:cloud-decode shot-window:CloudDecodeConfirmDlg/cloud-decode close-window:CloudDecodeConfirmDlg
   open:test-config shot-window:TestVersionConfigs/test-config close-window:TestVersionConfigs
   open:message-box shot-window:QGRTMsgBox/message-box close-window:QGRTMsgBox
-  monitor shot:live-view play-first-channel shot:live-playing
+  monitor expand-all:GroupTreeView scroll-end:GroupTreeView shot:live-tree-end play-first-channel shot:live-playing
   open:live-menu shot-window:popup/live-menu close-window:popup
   click:btnSplit shot-window:WndSplitDlg/split close-window:WndSplitDlg
   click:btnTour shot-window:TourSetting/tour-setting close-window:TourSetting
