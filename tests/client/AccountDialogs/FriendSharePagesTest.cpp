@@ -54,8 +54,7 @@ private Q_SLOTS:
     {
         m_cloud = std::make_unique<devcloudtest::DevCloudFixture>();
         QVERIFY2(m_cloud->Started(), m_cloud->StartError().c_str());
-        m_base = QStringLiteral("http://127.0.0.1:%1").arg(m_cloud->HttpPort());
-        page_script::PointAtCloud(m_cloud->HttpPort(), m_sandbox.Root() + QStringLiteral("/BrowserCache"));
+        m_base = page_script::PointAtCloud(m_cloud->HttpPort(), m_sandbox.Root() + QStringLiteral("/BrowserCache"));
     }
     void init()
     {

@@ -46,8 +46,7 @@ private Q_SLOTS:
     {
         m_cloud = std::make_unique<devcloudtest::DevCloudFixture>();
         QVERIFY2(m_cloud->Started(), m_cloud->StartError().c_str());
-        m_base = QStringLiteral("http://127.0.0.1:%1").arg(m_cloud->HttpPort());
-        page_script::PointAtCloud(m_cloud->HttpPort(), m_sandbox.Root() + QStringLiteral("/BrowserCache"));
+        m_base = page_script::PointAtCloud(m_cloud->HttpPort(), m_sandbox.Root() + QStringLiteral("/BrowserCache"));
         QSystem::Instance()->ApiVersion = QStringLiteral("1.0.0");
 
         // The real library, signed in to devcloud as the demo account.

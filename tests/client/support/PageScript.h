@@ -16,14 +16,15 @@
 namespace page_script {
 
 // The program's web addresses go to the cloud's HTTP port on loopback; the browser's cache is
-// `cacheFolder` (made here).
-inline void PointAtCloud(int httpPort, const QString& cacheFolder)
+// `cacheFolder` (made here). Returns the cloud's web address ("http://127.0.0.1:<port>").
+inline QString PointAtCloud(int httpPort, const QString& cacheFolder)
 {
     QSystem* system = QSystem::Instance();
     system->ApiPrefix = QStringLiteral("http://");
     system->ApiName = QStringLiteral("127.0.0.1:%1").arg(httpPort);
     system->strBrowserCache = cacheFolder;
     QDir().mkpath(system->strBrowserCache);
+    return QStringLiteral("http://127.0.0.1:%1").arg(httpPort);
 }
 
 // The script's value; "<no answer>" when none came within 20 s.
