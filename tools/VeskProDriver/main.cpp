@@ -135,6 +135,8 @@ int main(int argc, char** argv)
         if (!std::freopen(path.constData(), "a", stdout) || !std::freopen(path.constData(), "a", stderr))
             return 2;
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        // Whoever reads the file (the start was not theirs) learns which process writes it.
+        std::printf("driver: process %lld\n", static_cast<long long>(getpid()));
     }
 
     // The web engine's helper processes refuse to start as root (a container, a CI machine)

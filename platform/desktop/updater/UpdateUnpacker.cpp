@@ -287,10 +287,32 @@ bool Install(int packageFd, const std::string& programFolder, std::string* error
     return true;
 }
 
+namespace {
+
+// An ended process whose parent has not collected it yet: its state in /proc is "Z".
+bool IsZombie(long pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    char buffer[512];
+    const ssize_t n = read(fd, buffer, sizeof(buffer) - 1);
+    close(fd);
+    if (n <= 0) {
+        return false;
+    }
+    const std::string stat(buffer, static_cast<size_t>(n));
+    const size_t nameEnd = stat.rfind(')');  // the name may hold anything but ends at the last ')'
+    return nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'Z';
+}
+
+}  // namespace
+
 bool WaitForExit(long pid, int timeoutMs) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+        if ((kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) || IsZombie(pid)) {
             return true;
         }
         if (std::chrono::steady_clock::now() >= until) {

@@ -43,7 +43,8 @@ bool Install(int packageFd, const std::string& programFolder, std::string* error
 bool Install(const std::string& package, const std::string& programFolder, std::string* error,
              const UnpackLimits& limits = {});
 
-// Waits until process `pid` no longer exists; false when it still runs after `timeoutMs`.
+// Waits until process `pid` has ended (gone, or ended and not yet collected by its parent);
+// false when it still runs after `timeoutMs`.
 bool WaitForExit(long pid, int timeoutMs);
 
 }  // namespace updater
