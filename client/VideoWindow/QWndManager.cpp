@@ -419,7 +419,7 @@ void QWndManager::ShowZoomSlider(int iIndex, bool bShow)
             slider->raise();
         }
     }
-    slider->SetShown(bShow);
+    slider->SetShowFlag(bShow);
 }
 
 void QWndManager::SetZoomSliderValue(int iIndex, float fValue)
@@ -640,7 +640,7 @@ void QWndManager::LayoutOverlays(int iIndex, const QRect& cell, const QRect& win
         ApplyStatusRule(iIndex);
 
     SliderLabel* slider = m_pSliders[iIndex];
-    if ((bSingle || iIndex == m_iSelected) && m_bOverlayEnable && slider->IsShown()) {
+    if ((bSingle || iIndex == m_iSelected) && m_bOverlayEnable && slider->GetShowFlag()) {
         QRect r;
         CalcZoomSliderRect(r, window);
         slider->setGeometry(r);
