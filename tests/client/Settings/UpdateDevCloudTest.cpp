@@ -226,3 +226,19 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(package));
     }
 
+private:
+    bool Offer(const std::string& body) { return m_cloud->Control("POST", "/_control/update", body) == 200; }
+
+    std::unique_ptr<devcloudtest::DevCloudFixture> m_cloud;
+    std::unique_ptr<SettingsSandbox> m_sandbox;
+    QString m_keyFile;
+    QByteArray m_previousCa;
+    desktop::InstallerLauncherDouble m_launcher;
+    desktop::InstallerLauncher* m_previousLauncher = nullptr;
+    main_window_test::ProgramPages m_pages;
+    std::unique_ptr<ProgramSession> m_program;
+    MainFrame* m_window = nullptr;
+};
+
+QTEST_MAIN(UpdateDevCloudTest)
+#include "UpdateDevCloudTest.moc"
