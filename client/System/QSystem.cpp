@@ -313,6 +313,9 @@ void QSystem::SetUserDirectory()
 {
     const QString publicDir = QCommon::GetPublicConfigPath();
     const QString hash = theClientApp.m_strAccountHash;
+    // The program's own data folder, as the start makes it; below it only last levels are made.
+    if (!QDir(publicDir).exists())
+        QDir().mkpath(publicDir);
 
     strUserRootPath = publicDir + QStringLiteral("/User");
     MakeFolder("strUserRootPath", strUserRootPath);

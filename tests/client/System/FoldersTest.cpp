@@ -47,7 +47,6 @@ private Q_SLOTS:
     void accountFoldersAreMadeBelowThePublicFolder()
     {
         SettingsSandbox sandbox(SettingsSandbox::DataFolder::kHomeOnly);  // no ~/.local/share yet
-        theClientApp.PrepareRunningEnvironment();  // the start makes the public folder
         theClientApp.m_strAccountHash = "0123abcd";
         QSystem* s = QSystem::Instance();
         s->SetUserDirectory();
