@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "SmallFile.h"
+
 namespace updater {
 namespace {
 
@@ -99,28 +101,8 @@ bool WriteReport(const std::string& path, const UpdateReport& report, std::strin
 }
 
 bool ReadReport(const std::string& path, UpdateReport* report) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        return false;
-    }
     std::string text;
-    char buffer[1024];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        text.append(buffer, static_cast<size_t>(n));
-        if (text.size() > kMaxReportBytes) {
-            close(fd);
-            return false;
-        }
-    }
-    close(fd);
-    return ParseReport(text, report);
+    return ReadSmallFile(path, kMaxReportBytes, &text, true) && ParseReport(text, report);
 }
 
 }  // namespace updater

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "SmallFile.h"
 #include "ZRSecurity.h"
 
 namespace updater {
@@ -110,28 +111,12 @@ bool VerifySignature(const std::string& publicKeyPem, const std::string& message
 }
 
 bool ReadPublicKey(const std::string& path, std::string* pem, std::string* error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    std::string text;
+    if (access(path.c_str(), F_OK) != 0) {
         *error = "no update signing key beside the program";
         return false;
     }
-    std::string text;
-    char buffer[1024];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        text.append(buffer, static_cast<size_t>(n));
-        if (text.size() > static_cast<size_t>(kMaxPublicKeyBytes)) {
-            break;
-        }
-    }
-    close(fd);
-    if (text.empty() || text.size() > static_cast<size_t>(kMaxPublicKeyBytes)) {
+    if (!ReadSmallFile(path, static_cast<size_t>(kMaxPublicKeyBytes), &text) || text.empty()) {
         *error = "the update signing key is not a public key";
         return false;
     }
