@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     const std::string certDir = o.certDir.empty() ? DEVCLOUD_CERT_DIR : o.certDir;
     s.certFile = certDir + "/server.pem";
     s.keyFile = certDir + "/server.key";
-    s.updatePackageFile = certDir + "/VeskPro-update.tar.gz";
+    s.updatePackageFile = o.updatePackage.empty() ? certDir + "/VeskPro-update.tar.gz" : o.updatePackage;
     s.updateKeyFile = certDir + "/update-signing.key";
     s.webRoot = o.webRoot.empty() ? DEVCLOUD_WEB_ROOT : o.webRoot;
     bool randomToken = false;

@@ -43,6 +43,8 @@ TEST(DevCloudOptionsTest, ParsesAndRefuses) {
     EXPECT_EQ(guard.options.maxConnections, 8);
     EXPECT_EQ(guard.options.headTimeoutMs, 500);
     EXPECT_EQ(guard.options.bodyTimeoutMs, 700);
+    EXPECT_EQ(ParseOptions({"--update-package", "/tmp/u.tar.gz"}).options.updatePackage, "/tmp/u.tar.gz");
+    EXPECT_EQ(ParseOptions({}).options.updatePackage, "");
 
     const std::vector<std::vector<std::string>> bad = {
         {"--http-port"},
@@ -51,6 +53,7 @@ TEST(DevCloudOptionsTest, ParsesAndRefuses) {
         {"--https-port", "-2"},
         {"--whatever"},
         {"--control-token", ""},
+        {"--update-package", ""},
         {"--generate-depts", "3"},
         {"--max-body", "0"},
         {"--max-connections", "0"},
