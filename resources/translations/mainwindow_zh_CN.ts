@@ -113,12 +113,13 @@
         <translation>切换组织</translation>
     </message>
     <message>
-        <source>Whether switch to %1?</source>
-        <translation>是否切换到%1？</translation>
+        <source>Whether switch to</source>
+        <translation>是否切换到</translation>
     </message>
     <message>
         <source>After switch, running app will be closed.</source>
-        <translation>切换后，正在运行的应用将被关闭。</translation>
+        <translation>
+切换后，正在运行的应用将被关闭。</translation>
     </message>
 </context>
 </TS>
