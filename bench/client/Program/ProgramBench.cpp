@@ -10,8 +10,10 @@
 //    the cells' size for as long (in the same run, after the cells closed), and the peak memory
 //    per stream;
 //  - with --soak: instead of the above, 25 live cells for M minutes (default 30), the program
-//    printing its resident memory, CPU and longest GUI-thread stall every minute, then the
-//    memory growth per stream per hour and the longest stall.
+//    printing its resident memory, CPU, longest GUI-thread stall and cells painting every minute,
+//    then the memory growth per stream per hour and the longest stall; half-way devcloud's live
+//    media server is taken down for 3 seconds (every stream cut, as if its process were killed)
+//    and started again, and the cells that paint again two minutes later are counted.
 // Every figure is printed beside its aim:
 //   program start-up to sign-in window median ms: 240 (aim <= 400 ms)
 //
@@ -29,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "DesktopSession.h"
@@ -60,9 +63,11 @@ double Max(const std::vector<double>& values)
 }
 
 // What one driven program run printed, line by line as it came; empty when it failed.
+// onLine, when given, sees every line as it comes.
 class Run {
 public:
-    Run(const QProcessEnvironment& env, const QStringList& args, int timeoutMs)
+    Run(const QProcessEnvironment& env, const QStringList& args, int timeoutMs,
+        const std::function<void(const QString&)>& onLine = {})
     {
         QProcessEnvironment stamped = env;
         QProcess program;
@@ -78,6 +83,8 @@ public:
                 std::printf("  %s\n", line.toUtf8().constData());
                 std::fflush(stdout);
                 m_out << line;
+                if (onLine)
+                    onLine(line);
             }
         }
         if (program.state() != QProcess::NotRunning) {
@@ -197,8 +204,22 @@ int main(int argc, char** argv)
     if (soak) {
         std::printf("soak: %d live cells for %d minutes\n", kStreams, minutes);
         const int stepMs = (minutes * 60 + 120) * 1000;
+        const int restartMinute = minutes / 2;
+        const QString restartLine = QStringLiteral("soak minute %1:").arg(restartMinute);
+        bool restarted = false;
         const Run run(env, script(grid + QStringLiteral(",bench-soak:%1,bench-close-cells,leave-full-screen,quit").arg(minutes), stepMs),
-                      stepMs + 300000);
+                      stepMs + 300000, [&](const QString& line) {
+                          if (restarted || !line.contains(restartLine))
+                              return;
+                          restarted = true;
+                          const int port = cloud.RestartLive(3000);
+                          std::printf("the media server was down for 3 s and %s\n",
+                                      port == cloud.RtspPort() ? "listens again" : "did NOT come back");
+                          std::fflush(stdout);
+                      });
+        const QString after = QStringLiteral("soak minute %1: .*, ").arg(restartMinute + 2);
+        Print("program soak, cells painting two minutes after the media server's restart",
+              run.Figure(after + kNumber + QStringLiteral(" painting")), "cells", QStringLiteral(">= %1").arg(kStreams).toUtf8().constData());
         Print("program soak, memory growth per stream per hour MB",
               run.Figure("memory growth per stream per hour after minute 1 MB: " + kNumber), "MB", "<= 1");
         Print("program soak, longest GUI-thread stall ms", run.Figure("longest GUI-thread stall ms: " + kNumber), "ms",
