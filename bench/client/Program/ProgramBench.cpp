@@ -195,8 +195,8 @@ int main(int argc, char** argv)
         return QStringList{"--drive=" + steps, QStringLiteral("--step-timeout-ms=%1").arg(timeoutMs)} + common;
     };
 
-    std::printf("warm-up run (the data folder made, the caches filled)\n");
-    const Run warmUp(env, script(QStringLiteral("sign-in,main-window,monitor,quit"), 60000), 180000);
+    std::printf("warm-up run (the data folder made, the caches filled, the web engine's pages opened once)\n");
+    const Run warmUp(env, script(QStringLiteral("sign-in,main-window,monitor,device-config,quit"), 60000), 180000);
     if (!warmUp.Ok())
         return Fail("the warm-up run failed");
 
