@@ -15,7 +15,7 @@
 //    media server is taken down for 3 seconds (every stream cut, as if its process were killed)
 //    and started again, and the cells that paint again two minutes later are counted.
 // Every figure is printed beside its aim:
-//   program start-up to sign-in window median ms: 240 (aim <= 400 ms)
+//   program start-up to sign-in window median ms: 240 (aim <= 250 ms)
 //
 //   program_bench [--runs N] [--hold-seconds S]
 //   program_bench --soak [--minutes M]
@@ -255,11 +255,11 @@ int main(int argc, char** argv)
                    2 * stepMs + 300000);
 
     std::printf("\n");
-    Print("program start-up to sign-in window median ms", Median(startups), "ms", "<= 400");
+    Print("program start-up to sign-in window median ms", Median(startups), "ms", "<= 250");
     Print("program start-up to sign-in window worst ms", Max(startups), "ms", "-");
-    Print("program sign-in click to main window median ms", Median(signIns), "ms", "<= 1000");
+    Print("program sign-in click to main window median ms", Median(signIns), "ms", "<= 500");
     Print("program sign-in click to main window worst ms", Max(signIns), "ms", "-");
-    Print("program double-click to first picture painted median ms", Median(opens), "ms", "<= 150");
+    Print("program double-click to first picture painted median ms", Median(opens), "ms", "<= 100");
     Print("program double-click to first picture painted worst ms", Max(opens), "ms", "-");
     Print("program cpu ratio program/ffmpeg, 25 cells", load.Figure("cpu ratio program/ffmpeg: " + kNumber), "",
           "<= 1.25");
