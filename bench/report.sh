@@ -126,7 +126,7 @@ if [[ $soak -eq 1 ]]; then
   for figure in "memory growth per stream per hour MB" "longest GUI-thread stall ms" \
                 "cells painting two minutes after the media server's restart"; do
     line=$(grep -F "program soak, $figure: " "$logs/program_bench.log" 2>/dev/null | head -n 1)
-    echo "25 live cells for $soak_minutes minutes (soak), ${line:-"program soak, $figure: ${state[program_bench]:-not built}"}"
+    echo "25 live cells for $soak_minutes minutes (soak), ${line:-"program soak, $figure: no figure (program_bench ${state[program_bench]:-not built})"}"
   done
   sed -n 's/^  driver: \(soak minute [0-9]*:.*\)/  \1/p' "$logs/program_bench.log" 2>/dev/null
   echo
