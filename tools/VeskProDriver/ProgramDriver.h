@@ -12,6 +12,8 @@
 //   tiles            wait until the workbench lists its applications
 //   monitor          open the monitor tab from its tile and wait until its trees are loaded;
 //                    prints the departments of the live tree
+//   device-config    open the monitor's device-configuration page (made, with the web engine
+//                    under it, when first shown) and wait until its web page is there
 //   play-first-channel
 //                    double-click the first channel of the live tree that plays without a
 //                    prompt: online with the live right, no key or device password asked
@@ -134,6 +136,7 @@ private:
     Outcome FullScreen(bool on, QString* why);
     Outcome ScreenShot(const QString& name, QString* why);
     Outcome Monitor(QString* why);
+    Outcome DeviceConfigPage(QString* why);
     Outcome PlayFirstChannel(QString* why);
     Outcome CellShot(const QString& name, QString* why);
     Outcome Shot(const QString& name, QString* why);
@@ -151,6 +154,7 @@ private:
     bool m_failed = false;
     bool m_started = false;
     bool m_monitorClicked = false;
+    bool m_deviceConfigClicked = false;
     int m_playingWindow = -1;   // the cell play-first-channel opened
     qint64 m_doubleClickedAt = -1;
     QString m_playingChannel;
