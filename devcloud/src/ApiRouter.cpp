@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "DevCloudCodes.h"
+#include "PushClientUsers.h"
 #include "vtl/JsonText.h"
 #include "vtl/Utf8.h"
 
@@ -293,6 +294,7 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
     apiCall.body = body;
     apiCall.caller = caller;
     apiCall.clientId = clientId;
+    apiCall.clientKind = PushClientUsers::ClientKindOf(call.clientUa);
     apiCall.nowMs = now;
     apiCall.repeatCursor = fault.repeatCursor;
     ApiResult result = m_handlers.Handle(apiCall);
