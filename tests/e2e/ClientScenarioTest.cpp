@@ -234,7 +234,7 @@ struct PlayerLog : public ZROpenSDK_VideoSink {
 
 template <class I>
 I* Manager(int moduleId) {
-    return static_cast<I*>(const_cast<IZRLogic*>(ZRLogic::ZRLogic::Instance()->GetLogicMdl(moduleId)));
+    return static_cast<I*>(const_cast<IZRLogic*>(::ZRLogic::ZRLogic::Instance()->GetLogicMdl(moduleId)));
 }
 
 // (year, month) n months before the current month (UTC).
@@ -272,7 +272,7 @@ TEST(ClientScenarioTest, ConnectLoginOrganisationRecordsAlarmsLogout) {
     ASSERT_TRUE(cloud.Started()) << cloud.StartError();
     const std::string pushId = PushIdentity::MakePushId("pc", kMac, PushSettings::AppId());
 
-    const ZRLogic::ZRLogic* logic = ZRLogic::ZRLogic::Instance();
+    const ::ZRLogic::ZRLogic* logic = ::ZRLogic::ZRLogic::Instance();
     ASSERT_NE(logic, nullptr);
     LogicParam_t param;
     param.strPublicDir = dir;
@@ -601,7 +601,7 @@ TEST(ClientScenarioTest, ConnectLoginOrganisationRecordsAlarmsLogout) {
     for (IZRLogic* m : std::vector<IZRLogic*>{user, device, records, alarms, push})
         m->RemoveObserver(&log);
     EXPECT_EQ(logic->UnInit(), 0);
-    EXPECT_EQ(ZRLogic::ZRLogic::UnInstance(), 0);
+    EXPECT_EQ(::ZRLogic::ZRLogic::UnInstance(), 0);
 }
 
 }  // namespace
