@@ -10,20 +10,7 @@
 
 namespace devcloud {
 
-namespace {
-
-constexpr size_t kMaxClientKind = 15;
-
-bool IsPrintableAscii(const std::string& text) {
-    for (unsigned char c : text) {
-        if (c < 0x20 || c > 0x7e) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
+using Tarvolin::SDK::PushIdentity;
 
 bool PushClientUsers::ReadAppFile(const std::string& path, PushApp* app, std::string* error) {
     std::ifstream in(path);
@@ -32,7 +19,7 @@ bool PushClientUsers::ReadAppFile(const std::string& path, PushApp* app, std::st
         *error = "cannot read the app id and secret from " + path;
         return false;
     }
-    if (read.id.empty() || read.secret.empty() || !IsPrintableAscii(read.id)) {
+    if (read.id.empty() || read.secret.empty() || !PushIdentity::IsValidAppId(read.id)) {
         *error = path + " must hold the app id (printable ASCII) and the secret on two lines";
         return false;
     }
@@ -42,25 +29,19 @@ bool PushClientUsers::ReadAppFile(const std::string& path, PushApp* app, std::st
 
 std::string PushClientUsers::ClientKindOf(const std::string& uaHeader) {
     std::string kind;
-    if (!tamrix::PercentDecode(uaHeader.substr(0, uaHeader.find(',')), &kind) || kind.empty() ||
-        kind.size() > kMaxClientKind) {
+    if (!tamrix::PercentDecode(uaHeader.substr(0, uaHeader.find(',')), &kind) ||
+        !PushIdentity::IsValidClientType(kind)) {
         return std::string();
-    }
-    for (char c : kind) {
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
-            return std::string();
-        }
     }
     return kind;
 }
 
 bool PushClientUsers::SignedIn(const std::string& sessionId, const std::string& clientKind,
                                const std::string& clientId, std::string* error) {
-    if (clientKind.empty() || clientId.empty() || !IsPrintableAscii(clientId)) {
+    if (!PushIdentity::IsValidClientType(clientKind) || !PushIdentity::IsValidClientId(clientId)) {
         *error = "the client sent no usable kind and client id";
         return false;
     }
-    using Tarvolin::SDK::PushIdentity;
     const std::string pushId = PushIdentity::MakePushId(clientKind, clientId, m_app.id);
     if (!PushSubscriptions::IsValidPushId(pushId)) {
         *error = "the client's push id is not a valid broker user name";

@@ -415,21 +415,11 @@ TEST(RecordGeneratorTest, DenseChannelsFillAPageOfFiftyFromOneDay) {
 // A device's "now" well after 2024-10-03 in any time zone: 2024-10-05 00:00:00 UTC.
 constexpr time_t kDeviceNow = 1728086400;
 
-// Local time text -> the instant (as the device records are made).
-time_t LocalInstant(int y, int mo, int d, int h, int mi, int s) {
-    struct tm t = {};
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_sec = s;
-    t.tm_isdst = -1;
-    return mktime(&t);
-}
-
 TEST(DeviceRecordsTest, NothingIsRecordedAfterNow) {
-    const time_t tenOClock = LocalInstant(2024, 10, 3, 10, 10, 5);
+    struct tm local = {};
+    ASSERT_NE(strptime("20241003T101005", "%Y%m%dT%H%M%S", &local), nullptr);
+    local.tm_isdst = -1;
+    const time_t tenOClock = mktime(&local);
     const vtl::Json::Value records = MakeLocalRecords("20241003T000000", "20241003T235959", 100, 24, tenOClock);
     ASSERT_EQ(records.size(), 11u);  // 00:00 ... 10:00, the last one still running
     EXPECT_EQ(records[10]["beginTime"].asString(), "20241003T100000");

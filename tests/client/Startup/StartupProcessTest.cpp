@@ -121,6 +121,16 @@ QMap<QString, QByteArray> Snapshot(const QString& folder)
     return files;
 }
 
+// Starts ProgramLauncher on the test host with these arguments; its output merged.
+bool StartLauncher(QProcess& launcher, const SettingsSandbox& sandbox, const QStringList& args,
+                   const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    launcher.setProcessEnvironment(env);
+    launcher.setProcessChannelMode(QProcess::MergedChannels);
+    launcher.start(kLauncher, QStringList{kHost} + HostArgs(sandbox, args));
+    return launcher.waitForStarted(kTimeoutMs);
+}
+
 // The text of a record file (--host-record), "" before it exists.
 QString Recorded(const QString& record)
 {
@@ -474,12 +484,8 @@ private Q_SLOTS:
         env.insert("VESKPRO_TEST_HOST",
                    "login=accept;after-login=stay;record=" + record + ";program-dir=" + sandbox.ProgramDir());
         QProcess launcher;
-        launcher.setProcessEnvironment(env);
-        launcher.setProcessChannelMode(QProcess::MergedChannels);
-        launcher.start(kLauncher, QStringList{kHost} +
-                                      HostArgs(sandbox, {"--host-login=accept", "--host-after-login=logout", "/M",
-                                                         "--host-record=" + record}));
-        QVERIFY(launcher.waitForStarted(kTimeoutMs));
+        QVERIFY(StartLauncher(launcher, sandbox,
+                              {"--host-login=accept", "--host-after-login=logout", "/M", "--host-record=" + record}, env));
         // The first program signed out, ended and started again, detached: the launcher stays.
         QTRY_VERIFY_WITH_TIMEOUT(Recorded(record).count("started") >= 2, kTimeoutMs);
         QCOMPARE(Recorded(record).count("ended"), 1);
@@ -501,10 +507,7 @@ private Q_SLOTS:
         WriteDefaults(sandbox);
         const QString record = sandbox.Root() + "/record.txt";
         QProcess launcher;
-        launcher.setProcessChannelMode(QProcess::MergedChannels);
-        launcher.start(kLauncher, QStringList{kHost} +
-                                      HostArgs(sandbox, {"--host-login=show", "--host-record=" + record}));
-        QVERIFY(launcher.waitForStarted(kTimeoutMs));
+        QVERIFY(StartLauncher(launcher, sandbox, {"--host-login=show", "--host-record=" + record}));
         QTRY_VERIFY_WITH_TIMEOUT(Recorded(record).contains("started"), kTimeoutMs);
         QList<qint64> program;
         QTRY_VERIFY_WITH_TIMEOUT((program = HostChildrenOf(launcher.processId())).size() == 1, kTimeoutMs);
