@@ -121,6 +121,15 @@ QMap<QString, QByteArray> Snapshot(const QString& folder)
     return files;
 }
 
+// The environment of a host whose instance started again after a logout (which gets no
+// arguments) answers as `answers` says and writes its record to `record`.
+QProcessEnvironment RestartedHostAnswers(const SettingsSandbox& sandbox, const QString& record, const QString& answers)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VESKPRO_TEST_HOST", answers + ";record=" + record + ";program-dir=" + sandbox.ProgramDir());
+    return env;
+}
+
 // Starts ProgramLauncher on the test host with these arguments; its output merged.
 bool StartLauncher(QProcess& launcher, const SettingsSandbox& sandbox, const QStringList& args,
                    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
@@ -473,16 +482,15 @@ private Q_SLOTS:
         QCOMPARE(Snapshot(sandbox.ProgramDir()), programBefore);
     }
 
-    // A logout starts the program again, once, without arguments, after the lock was released.
+    // Under ProgramLauncher (as run.sh starts the program) the program started again after a
+    // logout is waited for too, and Ctrl-C reaches it.
     void launcherWaitsForTheRestartedProgramAndPassesCtrlCOn()
     {
         SettingsSandbox sandbox;
         WriteDefaults(sandbox);
         const QString record = sandbox.Root() + "/record.txt";
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // The restarted program (which gets no arguments) signs in and stays in its main window.
-        env.insert("VESKPRO_TEST_HOST",
-                   "login=accept;after-login=stay;record=" + record + ";program-dir=" + sandbox.ProgramDir());
+        // The restarted program signs in and stays in its main window.
+        const QProcessEnvironment env = RestartedHostAnswers(sandbox, record, "login=accept;after-login=stay");
         QProcess launcher;
         QVERIFY(StartLauncher(launcher, sandbox,
                               {"--host-login=accept", "--host-after-login=logout", "/M", "--host-record=" + record}, env));
@@ -522,15 +530,13 @@ private Q_SLOTS:
         QCOMPARE(launcher.exitCode(), 127);
     }
 
+    // A logout starts the program again, once, without arguments, after the lock was released.
     void logoutRestartsOnce()
     {
         SettingsSandbox sandbox;
         WriteDefaults(sandbox);
         const QString record = sandbox.Root() + "/record.txt";
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // What the restarted program (which gets no arguments) answers.
-        env.insert("VESKPRO_TEST_HOST",
-                   "login=reject;record=" + record + ";program-dir=" + sandbox.ProgramDir());
+        const QProcessEnvironment env = RestartedHostAnswers(sandbox, record, "login=reject");
         Host host(HostArgs(sandbox, {"--host-login=accept", "--host-after-login=logout", "/M"}), env);
         QVERIFY(host.Finish());
         QCOMPARE(host.ExitCode(), 0);
