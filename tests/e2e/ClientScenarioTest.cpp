@@ -26,6 +26,7 @@
 #include <vector>
 
 
+#include "DevCloudConnect.h"
 #include <DevCloudFixture.h>
 #include <MosquittoBroker.h>
 #include <push/PushIdentity.h>
@@ -299,16 +300,9 @@ TEST(ClientScenarioTest, ConnectLoginOrganisationRecordsAlarmsLogout) {
     };
 
     // Connect and log in: the login fetches the server configuration.
-    ConnectParam_t connect;
-    connect.strHost = cloud.Host();
-    connect.iPort = cloud.HttpPort();
-    connect.bTls = false;
-    connect.strMac = kMac;
+    ConnectParam_t connect = devcloudtest::ConnectParam(cloud, kMac);
     connect.strPnsHost = broker.Host();
     connect.iPnsPort = broker.Port();
-    connect.strClientVersion = "1.0.0";
-    connect.strClientOS = "Linux";
-    connect.strOSVersion = "Debian 12";
     const int connectSeq = asked(user->Connect(&connect), UserManagerConnectEvent::kTypeId);
     auto connected = log.Response<UserManagerConnectEvent>(connectSeq);
     ASSERT_TRUE(connected);

@@ -31,6 +31,7 @@
 // Playback and alarm steps: PlaybackSteps.h and AlarmSteps.h.
 // Account steps (sign-in-wrong:N, image-code, banner, about[:SHOT], update-refused[:SHOT],
 // switch-org:NAME, sign-out, auto-sign-in): AccountSteps.h.
+// Gallery steps (click:NAME, open:WHAT, shot-window:NAME, close-window:NAME): GallerySteps.h.
 // More steps are added with AddStep (a step is asked again every 20 ms until it is done, fails
 // or its time runs out).
 //

@@ -4,11 +4,14 @@
 // whole-program tests and the sign-in benchmark.
 //
 //   VeskProDriver --drive=STEPS [--account=A] [--password-file=FILE] [--auto-login]
-//                 [--shots=FOLDER] [--step-timeout-ms=N] [--after-restart=STEPS2]
+//                 [--shots=FOLDER] [--step-timeout-ms=N] [--out=FILE] [--after-restart=STEPS2]
+//                 [--after-update=STEPS [--after-update-out=FILE] [--spoil-update-signature]]
 //                 [program arguments...]
 // STEPS as ProgramDriver.h lists them, e.g. "sign-in,main-window,shot:main-window,quit". The
 // password comes from the file's first line (or VESK_DRIVER_PASSWORD), never from the command
 // line. Message boxes are answered "refused" and printed; other prompts show as in the program.
+// --out sends the driver's and the program's output to FILE (appended). --after-update gives
+// the steps of the start the update helper makes after an update (UpdateSteps.h).
 // With --after-restart the sign-out step lets the program start itself again, as a person sees
 // it: the new instance (which the program starts without arguments) takes the same options with
 // STEPS2 as its steps from VESK_DRIVER_RESTART (one argument a line), set here for it.
@@ -20,17 +23,20 @@
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <unistd.h>
 #include <functional>
 #include <vector>
 
 #include "AccountSteps.h"
 #include "AlarmSteps.h"
 #include "BenchSteps.h"
+#include "GallerySteps.h"
 #include "Common/ModalPrompts.h"
 #include "Common/SkinnedPrompts.h"
 #include "LiveSteps.h"
 #include "PlaybackSteps.h"
 #include "ProgramDriver.h"
+#include "UpdateSteps.h"
 #include "Startup.h"
 
 namespace {
@@ -42,6 +48,8 @@ struct Arguments {
     QString afterRestart;
     ProgramDriver::Options options;
     QString passwordFile;
+    QString outFile;
+    UpdateRestart restart;
     std::vector<char*> rest;  // handed on to the start-up
 };
 
@@ -90,6 +98,14 @@ bool ReadArguments(int argc, char** argv, Arguments* out, QString* error)
             out->options.stepTimeoutMs = value.toInt();
         else if (arg.startsWith(QLatin1String("--after-restart=")))
             out->afterRestart = value;
+        else if (arg.startsWith(QLatin1String("--out=")))
+            out->outFile = value;
+        else if (arg.startsWith(QLatin1String("--after-update=")))
+            out->restart.steps = value;
+        else if (arg.startsWith(QLatin1String("--after-update-out=")))
+            out->restart.outFile = value;
+        else if (arg == QLatin1String("--spoil-update-signature"))
+            out->restart.spoilSignature = true;
         else
             out->rest.push_back(argv[i]);
     }
@@ -167,6 +183,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "VeskProDriver: %s\n", error.toUtf8().constData());
         return 2;
     }
+    if (!args.outFile.isEmpty()) {
+        const QByteArray path = QFile::encodeName(args.outFile);
+        if (!std::freopen(path.constData(), "a", stdout) || !std::freopen(path.constData(), "a", stderr))
+            return 2;
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        // Whoever reads the file (the start was not theirs) learns which process writes it.
+        std::printf("driver: process %lld\n", static_cast<long long>(getpid()));
+    }
 
     if (!args.afterRestart.isEmpty()) {
         args.options.restartForReal = true;
@@ -182,6 +206,8 @@ int main(int argc, char** argv)
     AddAlarmSteps(&driver);
     new BenchSteps(&driver);  // the benchmark's steps; the driver owns them
     AddAccountSteps(driver);
+    AddUpdateSteps(driver, args.restart);
+    AddGallerySteps(&driver);
     std::vector<ProgramDriver::Step> steps;
     if (!driver.Parse(args.script, &steps, &error)) {
         std::fprintf(stderr, "VeskProDriver: %s\n", error.toUtf8().constData());

@@ -430,7 +430,10 @@ int RealPlayFunction::StopTalk(int iWindowIndex)
     RealPlayWndInfo_t* pInfo = Record(iWindowIndex);
     if (!pInfo || !m_pVideoPlayer)
         return -1;
+    // The device's name, then the outcome; a space keeps the two apart in every language.
     QString text = DeviceName(pInfo->iChannelId);
+    if (!text.isEmpty())
+        text += QLatin1Char(' ');
     const int r = m_pVideoPlayer->StopTalk();
     if (r == 0) {
         pInfo->bTalking = false;
@@ -598,7 +601,7 @@ void RealPlayFunction::PostNotice(int iKind, const QString& strText, const QStri
     MessageInfo_t message;
     message.iMsgKind = iKind;
     message.strText = strText;
-    message.strPicPath = strPicture;
+    message.strPicUrl = strPicture;  // a local file: the pop-up shows and reveals it
     message.strChannelName = strChannelName;
     message.iMsgTime = NowSeconds();
     theClientApp.AddNotifyMessage(message, -1);

@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include "Common/Notify/MessageNotification.h"
 #include "DiskSpaceDouble.h"
 #include "MainFrame/OperatePlatform/OperatePlatform.h"
 #include "MainFrame/TitleBarWidget.h"
@@ -39,6 +40,7 @@ private Q_SLOTS:
         Fixture f;
         MainFrame* w = f.Make();
         QCOMPARE(w->objectName(), QStringLiteral("MainFrame"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Tarvolin"));  // as the sign-in window's
         QCOMPARE(w->GetTabCount(), 1);
         QCOMPARE(w->TabBar()->tabText(0), QStringLiteral("Operate Platform"));
         auto* refresh = qobject_cast<QPushButton*>(w->TabBar()->tabButton(0, QTabBar::RightSide));
@@ -579,6 +581,17 @@ private Q_SLOTS:
         QVERIFY(!w->isMinimized());
         if (kept)
             QVERIFY(w->GetVersionUpdateDlg()->isVisible());
+    }
+    // A pop-up made while the window is up asks the window to connect its requests: the
+    // pop-up's new-version button brings the minimised window back.
+    void popupRequestsReachTheWindow()
+    {
+        Fixture f;
+        MainFrame* w = f.Make();
+        MessageNotification popup;
+        w->showMinimized();
+        emit popup.SignalUpdateVersion();
+        QVERIFY(!w->isMinimized());
     }
 };
 

@@ -17,19 +17,25 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <mutex>
 
+#include "AppStandInWorld.h"
 #include "ClientAppReset.h"
+#include "CompositingDouble.h"
 #include "Common/DesktopServices.h"
 #include "Common/DownloadManager/PictureDownloader.h"
 #include "Common/KeyMemory/KeyMemory.h"
 #include "Common/Notify/MessageNotification.h"
 #include "Common/Notify/MessageTimer.h"
 #include "Common/Notify/NotifyPictureLoader.h"
+#include "AppStandInWorld.h"
 #include "FakeLogic.h"
 #include "FileRevealerDouble.h"
 #include "MainFrame/QGRTClientApp.h"
+#include "Monitor/Playback/PlayBackFunction.h"
+#include "Monitor/RealMonitor/RealPlayFunction.h"
 #include "ManualClock.h"
 #include "NotifyTestSupport.h"
 #include "SettingsSandbox.h"
@@ -113,15 +119,19 @@ private slots:
     void alarmsPageWithTheirCount();
     void pagingBackThenTimingOutStartsAfresh();
     void sizesByKind();
+    void translucentOnlyWhereComposited_data();
+    void translucentOnlyWhereComposited();
     void countdownFadesAndHides();
     void hoverHoldsTheWindow();
     void placedInsideTheWorkArea();
     void kindsEightAndNineAndUnknownNeverShow();
     void alarmsNeedTheAlarmRight();
+    void theMainWindowIsReachedThroughItsSeam();
     void notPromptIsUncheckedSilently();
     void toneOnlyWithThePromptOn();
     void openLocationRevealsTheSavedFile_data();
     void openLocationRevealsTheSavedFile();
+    void engineNoticesOpenTheirSavedFiles();
     void detailAddresses_data();
     void detailAddresses();
     void theNewest200AlarmsAreKept();
@@ -258,6 +268,28 @@ void MessageNotificationTest::alarmsPageWithTheirCount()
     QCOMPARE(popup.CurrentMessage().iSeq, 1);
 }
 
+void MessageNotificationTest::translucentOnlyWhereComposited_data()
+{
+    QTest::addColumn<bool>("composited");
+    QTest::newRow("composited desktop") << true;
+    QTest::newRow("plain X11") << false;
+}
+
+void MessageNotificationTest::translucentOnlyWhereComposited()
+{
+    // Without a compositor a translucent pop-up would show black where its shadow margin is.
+    QFETCH(bool, composited);
+    desktop::CompositingDouble compositing(composited);
+    desktop::Compositing::Install(&compositing);
+    MessageNotification popup;
+    desktop::Compositing::Install(nullptr);
+    QVERIFY(compositing.Calls() >= 1);
+    QCOMPARE(popup.testAttribute(Qt::WA_TranslucentBackground), composited);
+    QCOMPARE(popup.property("translucent").toBool(), composited);
+    popup.AddMessage(Alarm(1), -1);
+    QCOMPARE(popup.grab().toImage().pixelColor(0, 0).alpha(), composited ? 0 : 255);
+}
+
 void MessageNotificationTest::pagingBackThenTimingOutStartsAfresh()
 {
     MessageNotification popup;
@@ -387,6 +419,25 @@ void MessageNotificationTest::alarmsNeedTheAlarmRight()
     QCOMPARE(popup.AlarmList().size(), 0);
 }
 
+// The pop-up asks the main window, through its interface, to connect the pop-up's requests as it
+// is made, and hands it alarms (with the alarm right) and new-message marks.
+void MessageNotificationTest::theMainWindowIsReachedThroughItsSeam()
+{
+    MainWindowRecorder main;
+    theClientApp.m_pMainFrame = &main;
+    {
+        MessageNotification popup;
+        QCOMPARE(main.connected, &popup);
+        popup.AddMessage(Alarm(7), -1);
+        popup.AddMessage(Alarm(8, kNoAlarmRight), -1);
+        popup.AddMessage(Notice(6), -1);
+        popup.AddMessage(Notice(4), -1);
+    }
+    theClientApp.m_pMainFrame = nullptr;
+    QCOMPARE(main.calls,
+             (std::vector<std::string>{"connect", "alarm 7", "new message system", "new message friend"}));
+}
+
 void MessageNotificationTest::notPromptIsUncheckedSilently()
 {
     MessageNotification popup;
@@ -463,6 +514,75 @@ void MessageNotificationTest::openLocationRevealsTheSavedFile()
     m_revealer->SetFileManagerAnswers(false);  // no file manager: its folder
     location->click();
     QCOMPARE(m_revealer->OpenedFolders(), QStringList{QFileInfo(m_files->filePath(shown)).absolutePath()});
+}
+
+// The notices the live and the record-play engines raise for a snapshot and a recording reach
+// the pop-up through the application object, and "Open Location" shows the very files the
+// player was told to write (the recording beside its cover).
+void MessageNotificationTest::engineNoticesOpenTheirSavedFiles()
+{
+    QSystem::Instance()->strCurCapPath = m_files->filePath(QStringLiteral("Capture"));
+    QSystem::Instance()->strCurRecPath = m_files->filePath(QStringLiteral("Record"));
+    QVERIFY(QDir().mkpath(QSystem::Instance()->strCurCapPath) && QDir().mkpath(QSystem::Instance()->strCurRecPath));
+    MessageNotification popup;
+    MainWindowStandIn mainWindow;
+    int sosStandIn = 0;
+    theClientApp.m_pMessageNotification = &popup;
+    theClientApp.m_pMainFrame = &mainWindow;
+    theClientApp.m_pSosAlarmDlg = reinterpret_cast<SosAlarmDlg*>(&sosStandIn);
+    auto* location = popup.findChild<QPushButton*>(QStringLiteral("btnFileLocation"));
+    // The file the player was last told to write by `op`, made as the player would.
+    const auto written = [this](const char* op) {
+        const std::vector<FakeCall> calls = m_logic->Video().Core().Calls(op);
+        if (calls.empty())
+            return QString();
+        const QString path = QFile::decodeName(QByteArray::fromStdString(calls.back().args.substr(calls.back().args.find('|') + 1)));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(PictureBytes(Qt::blue, "JPG")) <= 0)
+            return QString();
+        return path;
+    };
+    const auto revealed = [this] {
+        const QStringList shown = m_revealer->ShownItems();
+        return shown.isEmpty() ? QString() : QUrl(shown.last()).toLocalFile();
+    };
+
+    RealPlayFunction live;
+    PlayBackFunction playback;
+    struct Case {
+        const char* name;
+        std::function<int()> capture;
+        std::function<int()> startRecord;
+        std::function<int()> stopRecord;
+    };
+    const std::vector<Case> cases = {
+        {"live", [&] { return live.Capture(0); }, [&] { return live.StartRecord(0); }, [&] { return live.StopRecord(0); }},
+        {"playback", [&] { return playback.Capture(200); }, [&] { return playback.StartRecord(200); },
+         [&] { return playback.StopRecord(200); }},
+    };
+    for (const Case& c : cases) {
+        QCOMPARE(c.capture(), 0);
+        const QString snapshot = written("SnapPic");
+        QVERIFY2(!snapshot.isEmpty(), c.name);
+        QCOMPARE(popup.CurrentMessage().iMsgKind, 1);
+        QVERIFY2(location->isVisible(), c.name);
+        location->click();
+        QCOMPARE(revealed(), snapshot);
+
+        QCOMPARE(c.startRecord(), 0);
+        const QString cover = written("SnapPic");
+        const QString video = written("StartRecord");
+        QVERIFY2(!cover.isEmpty() && !video.isEmpty(), c.name);
+        QCOMPARE(c.stopRecord(), 0);
+        QCOMPARE(popup.CurrentMessage().iMsgKind, 2);
+        QCOMPARE(popup.CurrentMessage().strPicPath, cover);  // the card shows the cover
+        location->click();
+        QCOMPARE(revealed(), video);
+    }
+    QCOMPARE(m_revealer->ShownItems().size(), 4);
+    theClientApp.m_pSosAlarmDlg = nullptr;
+    theClientApp.m_pMainFrame = nullptr;
+    theClientApp.m_pMessageNotification = nullptr;
 }
 
 void MessageNotificationTest::detailAddresses_data()
