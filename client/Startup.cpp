@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -25,6 +26,8 @@
 #include "vtl/DPrintLog.h"
 
 namespace {
+
+const char kWebEngineSandboxVariable[] = "QTWEBENGINE_DISABLE_SANDBOX";
 
 void LogException(const std::exception& e)
 {
@@ -106,6 +109,15 @@ int Run(int argc, char** argv)
 
 }  // namespace
 
+bool DisableWebEngineSandboxForRoot(unsigned effectiveUser)
+{
+    if (effectiveUser != 0 || qEnvironmentVariableIsSet(kWebEngineSandboxVariable))
+        return false;
+    qputenv(kWebEngineSandboxVariable, "1");
+    VTL_LOG("VeskProStartup", 4, "running as root: the web engine's sandbox is off (%s=1)", kWebEngineSandboxVariable);
+    return true;
+}
+
 bool HasSkipInstanceArgument(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -119,6 +131,7 @@ int VeskProStartup(int argc, char** argv)
 {
     // Folders the program makes are its user's alone (0700), files too (0600).
     ::umask(077);
+    DisableWebEngineSandboxForRoot(::geteuid());
     try {
         return Run(argc, argv);
     } catch (const std::out_of_range& e) {

@@ -11,3 +11,10 @@ int VeskProStartup(int argc, char** argv);
 
 // Whether one argument after the program name is exactly "/M".
 bool HasSkipInstanceArgument(int argc, char** argv);
+
+// The web engine refuses to start its helper processes as root (containers, CI machines) unless
+// its sandbox is off. For the root user (effectiveUser 0) without QTWEBENGINE_DISABLE_SANDBOX in
+// the environment this sets it to "1" and logs one line; every other user keeps the sandbox, and
+// a value already set stands. True when it set the variable. VeskProStartup calls it first, before
+// any web engine object exists.
+bool DisableWebEngineSandboxForRoot(unsigned effectiveUser);

@@ -31,8 +31,8 @@ ApiResult AlarmApis::AlarmMessageBitmap(const ApiCall& call) const {
     }
     const AlarmGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay, ch.alarmsPerDay);
     const auto deleted = m_deleted.Of(ch);
-    const int64_t today = TodayOf(call.nowMs);
-    return MonthBitmap(call.body, [&](int64_t day) { return gen.HasAlarms(day, today, deleted); });
+    const int64_t lastSec = LastItemSecond(call.nowMs);
+    return MonthBitmap(call.body, [&](int64_t day) { return gen.HasAlarms(day, lastSec, deleted); });
 }
 
 ApiResult AlarmApis::AlarmMessageList(const ApiCall& call) const {
@@ -51,7 +51,7 @@ ApiResult AlarmApis::AlarmMessageList(const ApiCall& call) const {
     }
     const AlarmGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay, ch.alarmsPerDay);
     const auto alarms =
-        gen.ListDecrease(w.beginSec, w.endSec, w.beforeId, TodayOf(call.nowMs), static_cast<size_t>(count),
+        gen.ListDecrease(w.beginSec, w.endSec, w.beforeId, LastItemSecond(call.nowMs), static_cast<size_t>(count),
                          call.body["alarmType"].asString(), m_deleted.Of(ch));
     vtl::Json::Value list(vtl::Json::arrayValue);
     for (const GeneratedAlarm& a : alarms) {
@@ -81,10 +81,10 @@ ApiResult AlarmApis::DeleteAlarmMessage(const ApiCall& call) {
         return failure;
     }
     const AlarmGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay, ch.alarmsPerDay);
-    const int64_t today = TodayOf(call.nowMs);
+    const int64_t lastSec = LastItemSecond(call.nowMs);
     m_deleted.AddKnown(ch, call.body["alarmIds"], [&](int64_t id) {
         GeneratedAlarm a;
-        return gen.FindAlarm(id, today, &a);
+        return gen.FindAlarm(id, lastSec, &a);
     });
     return ApiResult();
 }

@@ -58,14 +58,14 @@ bool AlarmGenerator::AlarmAt(int64_t day, int slot, GeneratedAlarm* out) const {
     return true;
 }
 
-bool AlarmGenerator::FindAlarm(int64_t id, int64_t lastDay, GeneratedAlarm* out) const {
+bool AlarmGenerator::FindAlarm(int64_t id, int64_t lastSec, GeneratedAlarm* out) const {
     const int64_t limit = std::numeric_limits<int64_t>::max() / 2;
     if (id < -limit || id > limit) {
         return false;
     }
     const int64_t timeSec = FloorDiv(id, 1000);
     const int64_t day = DayOfSeconds(timeSec);
-    if (day > lastDay) {
+    if (timeSec > lastSec) {
         return false;
     }
     const int slot = static_cast<int>((timeSec - day * kSecondsPerDay) / SlotSeconds());
@@ -77,14 +77,14 @@ bool AlarmGenerator::FindAlarm(int64_t id, int64_t lastDay, GeneratedAlarm* out)
     return true;
 }
 
-bool AlarmGenerator::HasAlarms(int64_t day, int64_t lastDay,
+bool AlarmGenerator::HasAlarms(int64_t day, int64_t lastSec,
                                const std::function<bool(int64_t id)>& skip) const {
-    if (day > lastDay || !IsAlarmDay(day)) {
+    if (day > DayOfSeconds(lastSec) || !IsAlarmDay(day)) {
         return false;
     }
     for (int slot = 0; slot < Slots(); ++slot) {
         GeneratedAlarm a;
-        if (AlarmAt(day, slot, &a) && !(skip && skip(a.id))) {
+        if (AlarmAt(day, slot, &a) && a.timeSec <= lastSec && !(skip && skip(a.id))) {
             return true;
         }
     }
@@ -92,15 +92,16 @@ bool AlarmGenerator::HasAlarms(int64_t day, int64_t lastDay,
 }
 
 std::vector<GeneratedAlarm> AlarmGenerator::ListDecrease(int64_t beginSec, int64_t endSec, int64_t beforeId,
-                                                         int64_t lastDay, size_t max, const std::string& type,
+                                                         int64_t lastSec, size_t max, const std::string& type,
                                                          const std::function<bool(int64_t id)>& skip) const {
     std::vector<GeneratedAlarm> out;
+    endSec = std::min(endSec, lastSec);
     if (max == 0 || endSec < beginSec) {
         return out;
     }
     const bool anyType = type.empty() || type == "-1";
     const int64_t firstDay = std::max<int64_t>(0, DayOfSeconds(beginSec));
-    int64_t day = std::min(DayOfSeconds(endSec), lastDay);
+    int64_t day = DayOfSeconds(endSec);
     day = std::min(day, DayOfSeconds(FloorDiv(beforeId, 1000)));
     for (; day >= firstDay && out.size() < max; --day) {
         if (!IsAlarmDay(day)) {

@@ -7,6 +7,7 @@
 // A dense alarm channel (the fixture's "alarmsPerDay") has that many alarms on every day
 // instead, one in each equal slot of whole seconds from midnight; the token names the record
 // slot the alarm falls in.
+// Alarms come no later than "now" (the latest second, given by the caller).
 // A pure value type; any thread.
 #include <cstdint>
 #include <functional>
@@ -36,16 +37,16 @@ public:
 
     // The alarm of a slot, when that slot's record has one.
     bool AlarmAt(int64_t day, int slot, GeneratedAlarm* out) const;
-    // The alarm with this id, when the channel has it on a day up to lastDay.
-    bool FindAlarm(int64_t id, int64_t lastDay, GeneratedAlarm* out) const;
-    // True when the day has at least one alarm that skip() does not name.
-    bool HasAlarms(int64_t day, int64_t lastDay, const std::function<bool(int64_t id)>& skip) const;
+    // The alarm with this id, when the channel has it and it was raised by lastSec.
+    bool FindAlarm(int64_t id, int64_t lastSec, GeneratedAlarm* out) const;
+    // True when the day has at least one alarm raised by lastSec that skip() does not name.
+    bool HasAlarms(int64_t day, int64_t lastSec, const std::function<bool(int64_t id)>& skip) const;
 
-    // Alarms whose time lies in [beginSec, endSec], on days up to lastDay, with an id below
+    // Alarms whose time lies in [beginSec, endSec] and is not after lastSec, with an id below
     // beforeId, newest first, at most max of them, leaving out those skip() names; type
     // empty or "-1" takes every type.
     std::vector<GeneratedAlarm> ListDecrease(int64_t beginSec, int64_t endSec, int64_t beforeId,
-                                             int64_t lastDay, size_t max, const std::string& type,
+                                             int64_t lastSec, size_t max, const std::string& type,
                                              const std::function<bool(int64_t id)>& skip) const;
 
     // The record token of an alarm ("tok-" and the record id) and back.

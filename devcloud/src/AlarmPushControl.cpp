@@ -52,8 +52,10 @@ AlarmPushControl::AlarmPushControl(const FixtureModel& fixture, PushControl& pus
 bool AlarmPushControl::BuildAlert(const FixtureChannel& channel, const std::string& type, int64_t nowSec,
                                   vtl::Json::Value* alert) const {
     const AlarmGenerator alarms(channel.deviceId, channel.channelId, channel.cloudRecordsPerDay);
+    // The records' times are calendar times as the local clock shows them.
+    const int64_t lastSec = LocalCalendarSeconds(nowSec * 1000);
     const std::vector<GeneratedRecord> latest = alarms.Records().ListDecrease(
-        nowSec - kRecordSearchSeconds, nowSec, std::numeric_limits<int64_t>::max(), DayOfSeconds(nowSec), 1,
+        lastSec - kRecordSearchSeconds, lastSec, std::numeric_limits<int64_t>::max(), lastSec, 1,
         [](int64_t) { return false; });
     if (latest.empty()) {
         return false;

@@ -1,9 +1,12 @@
 #include "ApiHandlers.h"
 
+#include <iostream>
+
 #include "AlarmApis.h"
 #include "DevCloudCodes.h"
 #include "DeviceApis.h"
 #include "PushApis.h"
+#include "PushClientUsers.h"
 #include "Random.h"
 #include "RecordApis.h"
 #include "UpdateOffering.h"
@@ -95,6 +98,11 @@ ApiResult ApiHandlers::LoginAccount(const ApiCall& call) {
     }
     m_lockout.SignedIn(account.account, call.clientId);
     const Session s = m_sessions.Create(account.account, account.uuid);
+    std::string pushError;
+    if (m_pushUsers && !m_pushUsers->SignedIn(s.sessionId, call.clientKind, call.clientId, &pushError)) {
+        // The sign-in stands; the client's push channel will be refused.
+        std::cerr << "devcloud: no push broker user for a signed-in client: " << pushError << std::endl;
+    }
     ApiResult r;
     r.data["token"] = s.key;
     r.data["refreshToken"] = RandomAlnum(32);
@@ -113,6 +121,10 @@ ApiResult ApiHandlers::LoginAccount(const ApiCall& call) {
 
 ApiResult ApiHandlers::Logout(const ApiCall& call) {
     m_sessions.Remove(call.caller.session.sessionId);
+    std::string pushError;
+    if (m_pushUsers && !m_pushUsers->SignedOut(call.caller.session.sessionId, &pushError)) {
+        std::cerr << "devcloud: the push broker user of a signed-out client stays: " << pushError << std::endl;
+    }
     return ApiResult();
 }
 

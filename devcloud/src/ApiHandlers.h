@@ -22,6 +22,7 @@
 
 namespace devcloud {
 
+class PushClientUsers;
 class UpdateOffering;
 
 // Who may call an API.
@@ -37,6 +38,7 @@ struct ApiCall {
     vtl::Json::Value body;  // a validated JSON object
     Caller caller;
     std::string clientId;  // the caller's X-Client-Id, decoded ("" when none)
+    std::string clientKind;  // the first text of its X-Client-Ua (PushClientUsers::ClientKindOf)
     int64_t nowMs = 0;
     bool repeatCursor = false;  // injected fault: list APIs do not follow their paging cursor
 };
@@ -77,6 +79,9 @@ public:
     const ImageCodeStore& ImageCodes() const { return m_imageCodes; }
     // The uploaded files (served below /files/).
     const UploadStore& Uploads() const { return m_userData.Uploads(); }
+    // A sign-in gives the client its push broker user before it is answered, a sign-out takes
+    // it away (not owned; null: no broker users are made). Set before serving.
+    void SetPushUsers(PushClientUsers* users) { m_pushUsers = users; }
     // LatestVersion answers from the offered update when one is set (not owned).
     void SetUpdateOffering(const UpdateOffering* updates) { m_updates = updates; }
     // A sign-in of account (the name as the caller gave it) refused for a wrong password: the
@@ -86,6 +91,7 @@ public:
 
 private:
     const UpdateOffering* m_updates = nullptr;
+    PushClientUsers* m_pushUsers = nullptr;
     using Handler = ApiHandler;
     void Add(const std::string& group, const std::string& operation, ApiAccess access, Handler handler);
 

@@ -8,6 +8,7 @@
 
 #include "DevCloudCodes.h"
 #include "JsonBody.h"
+#include "PushClientUsers.h"
 #include "vtl/JsonText.h"
 
 namespace devcloud {
@@ -298,6 +299,7 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
     apiCall.body = body;
     apiCall.caller = caller;
     apiCall.clientId = clientId;
+    apiCall.clientKind = PushClientUsers::ClientKindOf(call.clientUa);
     apiCall.nowMs = now;
     apiCall.repeatCursor = fault.repeatCursor;
     ApiResult result = m_handlers.Handle(apiCall);

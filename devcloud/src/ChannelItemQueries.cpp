@@ -20,8 +20,8 @@ bool ParseListCursor(const std::string& text, int64_t* beforeId) {
     return ParseDecimalDigits(text, 18, beforeId);
 }
 
-int64_t TodayOf(int64_t nowMs) {
-    return DayOfSeconds(nowMs / 1000);
+int64_t LastItemSecond(int64_t nowMs) {
+    return LocalCalendarSeconds(nowMs);
 }
 
 ApiResult MonthBitmap(const vtl::Json::Value& body, const std::function<bool(int64_t day)>& dayHasItems) {

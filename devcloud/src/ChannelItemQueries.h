@@ -14,8 +14,10 @@ namespace devcloud {
 std::string MediaBaseOf(const ServiceAddress& self);
 // "" or "-1" -> the largest id (from the newest); a decimal id -> that id; false otherwise.
 bool ParseListCursor(const std::string& text, int64_t* beforeId);
-// The lastDay bound of the generators: the calendar day of nowMs.
-int64_t TodayOf(int64_t nowMs);
+// The lastSec bound of the generators: nowMs as this machine's clock shows it, in the calendar
+// frame of the times clients send and read (LocalCalendarSeconds): no record begins and no
+// alarm is raised after it.
+int64_t LastItemSecond(int64_t nowMs);
 
 // The answer {"bitmap": one '0'/'1' per day of the body's "year" and "month", '1' where
 // dayHasItems(day number)}, or the bad-parameter failure for a year or month out of range.

@@ -1,6 +1,7 @@
 #include "CloudTime.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace devcloud {
 
@@ -36,6 +37,17 @@ int DaysInMonth(int year, int month) {
     }
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+int64_t LocalCalendarSeconds(int64_t epochMs) {
+    const int64_t epochSec = epochMs >= 0 ? epochMs / 1000 : -((-epochMs + 999) / 1000);
+    const std::time_t t = static_cast<std::time_t>(epochSec);
+    std::tm local{};
+    if (localtime_r(&t, &local) == nullptr) {
+        return epochSec;
+    }
+    return DaysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) * kSecondsPerDay +
+           local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
 }
 
 bool ParseCloudTime(const std::string& text, int64_t* seconds) {

@@ -23,6 +23,10 @@ bool ParseCloudTime(const std::string& text, int64_t* seconds);
 // Seconds since 1970-01-01 00:00:00 as "yyyyMMddTHHmmss".
 std::string FormatCloudTime(int64_t seconds);
 
+// An instant (milliseconds since the epoch) as this machine's local clock shows it, counted as
+// calendar seconds (the frame of "yyyyMMddTHHmmss" texts, which carry no zone).
+int64_t LocalCalendarSeconds(int64_t epochMs);
+
 // Floor division of seconds into a day number.
 inline int64_t DayOfSeconds(int64_t seconds) {
     return seconds >= 0 ? seconds / kSecondsPerDay : -((-seconds + kSecondsPerDay - 1) / kSecondsPerDay);

@@ -53,6 +53,7 @@ const TextOption kTexts[] = {
     {"--prelogin-key", &Options::preLoginKey, nullptr, false},
     {"--push-user", &Options::pushUser, nullptr, false},
     {"--push-password-file", &Options::pushPasswordFile, nullptr, false},
+    {"--push-app-file", &Options::pushAppFile, "the push app file must not be empty", false},
     {"--media-cache", &Options::mediaCache, "the media cache folder must not be empty", true},
 };
 
@@ -182,6 +183,9 @@ std::string OptionsUsage() {
            "  --push-broker HOST:PORT   MQTT broker that push messages go through\n"
            "  --push-user NAME          publisher user on that broker\n"
            "  --push-password-file FILE its password (else $DEVCLOUD_PUSH_PASSWORD)\n"
+           "  --push-app-file FILE      app id and secret (two lines): each signed-in client gets\n"
+           "                            its own broker user (needs a broker with the dynamic\n"
+           "                            security plugin, scripts/make-broker-config.py)\n"
            "  --media-server HOST:PORT  media server the \"open\" server entry names\n"
            "  --media                   run the media server inside devcloud; the \"open\" entry names it\n"
            "  --media-cache DIR         ... its clip cache (default: the build's media-cache)\n"
@@ -225,6 +229,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     }
     if (!o.pushBrokerHost.empty() && o.pushUser.empty()) {
         r.error = "--push-broker needs --push-user";
+    }
+    if (!o.pushAppFile.empty() && o.pushBrokerHost.empty()) {
+        r.error = "--push-app-file needs --push-broker";
     }
     if (o.generateDepts > 0 && o.generateChannels == 0) {
         r.error = "--generate-depts needs --generate-channels";

@@ -37,6 +37,7 @@ struct DevCloudOptions {
     int pushBrokerPort = 0;
     std::string pushUser;          // publisher user on the broker
     std::string pushPasswordFile;  // its password (first line); else $DEVCLOUD_PUSH_PASSWORD
+    std::string pushAppFile;       // app id and secret: signed-in clients get broker users; empty: none
     std::string mediaServerHost;   // non-empty: the "open" server entry names this media server
     int mediaServerPort = 0;
     bool media = false;         // run the media server inside devcloud

@@ -21,6 +21,8 @@ namespace {
 // The fault name of the picture path (control API: {"group": "media", "operation": "picture"}).
 const char kPictureFaultGroup[] = "media";
 const char kPictureFaultOperation[] = "picture";
+// How long a sign-in waits for the broker to take the client's push user.
+constexpr int kBrokerCommandWaitMs = 5000;
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -156,6 +158,7 @@ void DevCloudServer::InstallApiRoutes(http::GuardedHttpServer& server) {
         call.nonce = req.get_header_value(tamrix::kHeaderNonce);
         call.signature = req.get_header_value(tamrix::kHeaderSignature);
         call.clientId = req.get_header_value(tamrix::kHeaderClientId);
+        call.clientUa = req.get_header_value(tamrix::kHeaderClientUa);
         Send(m_router->Handle(call), res);
     };
     server.Post(R"(/api/.*)", handler);
@@ -289,6 +292,14 @@ bool DevCloudServer::Start(std::string* error) {
         std::string pushError;
         if (!m_pushPublisher->Start(5000, &pushError)) {
             std::cerr << "devcloud: " << pushError << std::endl;
+        }
+        if (!m_settings.pushApp.id.empty()) {
+            PushPublisher* publisher = m_pushPublisher.get();
+            m_pushUsers = std::make_unique<PushClientUsers>(
+                m_settings.pushApp, [publisher](const vtl::Json::Value& commands, std::string* commandError) {
+                    return publisher->RunBrokerCommands(commands, kBrokerCommandWaitMs, commandError);
+                });
+            m_handlers->SetPushUsers(m_pushUsers.get());
         }
     }
     m_pushControl = std::make_unique<PushControl>(m_handlers->PushStore(), m_pushPublisher.get());

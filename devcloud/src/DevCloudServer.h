@@ -21,6 +21,7 @@
 #include "GuardedHttpServer.h"
 #include "Journal.h"
 #include "AlarmPushControl.h"
+#include "PushClientUsers.h"
 #include "PushControl.h"
 #include "PushPublisher.h"
 #include "ReplayGuard.h"
@@ -44,6 +45,9 @@ struct ServerSettings {
     int timestampWindowSec = 300;
     bool verbose = false;     // one line per request on stderr (never bodies or keys)
     PushBrokerSettings push;  // empty host: no push broker
+    // With a broker: the app whose clients get their own broker user at sign-in
+    // (PushClientUsers); an empty id: none get one.
+    PushApp pushApp;
     // > 0: devcloud's media server listens on this port of the same host; the picture
     // addresses devcloud hands out (/media/picture/... on its HTTP port) are fetched there.
     int mediaHttpPort = 0;
@@ -103,6 +107,7 @@ private:
     std::unique_ptr<ControlApi> m_control;
     std::unique_ptr<UpdateOffering> m_updates;
     std::unique_ptr<PushPublisher> m_pushPublisher;
+    std::unique_ptr<PushClientUsers> m_pushUsers;
     std::unique_ptr<PushControl> m_pushControl;
     std::unique_ptr<AlarmPushControl> m_alarmPush;
     WebRoot m_webRoot;

@@ -76,10 +76,14 @@ bool ParseParams(const std::string& text, vtl::Json::Value* out) {
 }  // namespace
 
 vtl::Json::Value MakeLocalRecords(const std::string& beginTime, const std::string& endTime, int maxCount,
-                                  int recordsPerDay) {
+                                  int recordsPerDay, time_t now) {
     vtl::Json::Value records(vtl::Json::arrayValue);
     time_t begin = 0, end = 0;
-    if (!ParseLocalTime(beginTime, &begin) || !ParseLocalTime(endTime, &end) || end < begin) {
+    if (!ParseLocalTime(beginTime, &begin) || !ParseLocalTime(endTime, &end)) {
+        return records;
+    }
+    end = std::min(end, now);  // nothing is recorded yet after now; the running record ends there
+    if (end < begin) {
         return records;
     }
     if (recordsPerDay <= 0 || !RecordGenerator::ValidRecordsPerDay(recordsPerDay)) {
@@ -109,10 +113,13 @@ vtl::Json::Value MakeLocalRecords(const std::string& beginTime, const std::strin
     return records;
 }
 
-std::string MakeRecordBitmap(int year, int month) {
+std::string MakeRecordBitmap(int year, int month, time_t now) {
     if (year < 1970 || year > 9999 || month < 1 || month > 12) {
         return std::string();
     }
+    struct tm today = {};
+    localtime_r(&now, &today);
+    const int todayKey = (today.tm_year + 1900) * 10000 + (today.tm_mon + 1) * 100 + today.tm_mday;
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     int days = kDays[month - 1];
     if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)) {
@@ -120,7 +127,8 @@ std::string MakeRecordBitmap(int year, int month) {
     }
     std::string bitmap;
     for (int day = 1; day <= days; ++day) {
-        bitmap += day % 7 == 0 ? '0' : '1';
+        const bool future = year * 10000 + month * 100 + day > todayKey;
+        bitmap += day % 7 == 0 || future ? '0' : '1';
     }
     return bitmap;
 }
@@ -387,12 +395,14 @@ ApiResult DeviceApis::DeviceOperating(const ApiCall& call) const {
             RangeCount(params["queryRange"].isString() ? params["queryRange"].asString() : std::string(), 50);
         content["records"] =
             MakeLocalRecords(params["beginTime"].asString(), params["endTime"].asString(), count,
-                             DeviceRecordsPerDay(corpId, dev.deviceId, call.body["channelId"].asString()));
+                             DeviceRecordsPerDay(corpId, dev.deviceId, call.body["channelId"].asString()),
+                             static_cast<time_t>(call.nowMs / 1000));
     } else if (operation == "LOCAL_RECORD_BIT_MAP") {
         if (!paramsOk || !params["year"].isInt() || !params["month"].isInt()) {
             return ApiFailure(kCodeBadParameter, "LOCAL_RECORD_BIT_MAP needs year and month");
         }
-        const std::string bitmap = MakeRecordBitmap(params["year"].asInt(), params["month"].asInt());
+        const std::string bitmap =
+            MakeRecordBitmap(params["year"].asInt(), params["month"].asInt(), static_cast<time_t>(call.nowMs / 1000));
         if (bitmap.empty()) {
             return ApiFailure(kCodeBadParameter, "bad year or month");
         }

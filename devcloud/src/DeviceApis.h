@@ -76,12 +76,14 @@ void RegisterDeviceApis(const FixtureModel& fixture, SessionStore& sessions,
                         const DeviceApis::Registrar& add);
 
 // The records of a device between two local times "yyyyMMddTHHmmss": one 20-minute record
-// at the start of every hour, at most maxCount of them. Empty when a time does not parse.
-// recordsPerDay (a denser channel, up to 72 dividing a day) puts one record at the start of
-// each of that many equal slots, as long as the slot but at most 20 minutes.
+// at the start of every hour, at most maxCount of them, none after `now` (the one running then
+// ends there). Empty when a time does not parse. recordsPerDay (a denser channel, up to 72
+// dividing a day; 0 for 24) puts one record at the start of each of that many equal slots, as
+// long as the slot but at most 20 minutes.
 vtl::Json::Value MakeLocalRecords(const std::string& beginTime, const std::string& endTime, int maxCount,
-                                  int recordsPerDay = 24);
-// One '0'/'1' per day of the month (every seventh day has no records); "" for a bad month.
-std::string MakeRecordBitmap(int year, int month);
+                                  int recordsPerDay, time_t now);
+// One '0'/'1' per day of the month (every seventh day and every day after now's local date have
+// no records); "" for a bad month.
+std::string MakeRecordBitmap(int year, int month, time_t now);
 
 }  // namespace devcloud

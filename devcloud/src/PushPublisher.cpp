@@ -5,6 +5,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "PushBrokerUsers.h"
 #include "PushSubscriptions.h"
 #include "Random.h"
 #include "vtl/JsonText.h"
@@ -16,6 +17,9 @@ namespace {
 constexpr int kKeepAliveSec = 30;
 constexpr size_t kMaxAckBytes = 4096;
 const char* const kAckTopicPattern = "push/+/ack";
+const char* const kControlTopic = "$CONTROL/dynamic-security/v1";
+const char* const kControlAnswerTopic = "$CONTROL/dynamic-security/v1/response";
+constexpr size_t kMaxControlAnswerBytes = 256 * 1024;
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -98,6 +102,7 @@ void PushPublisher::OnConnect(mosquitto* mosq, void* self, int rc) {
         return;
     }
     mosquitto_subscribe(mosq, nullptr, kAckTopicPattern, 1);
+    mosquitto_subscribe(mosq, nullptr, kControlAnswerTopic, 1);
     {
         std::lock_guard<std::mutex> l(p->m_lock);
         p->m_connected = true;
@@ -119,7 +124,62 @@ void PushPublisher::OnMessage(mosquitto*, void* self, const mosquitto_message* m
                                     ? std::string(static_cast<const char*>(message->payload),
                                                   static_cast<size_t>(message->payloadlen))
                                     : std::string();
-    static_cast<PushPublisher*>(self)->HandleAck(message->topic, payload);
+    auto* p = static_cast<PushPublisher*>(self);
+    if (std::string(message->topic) == kControlAnswerTopic) {
+        p->HandleBrokerAnswer(payload);
+    } else {
+        p->HandleAck(message->topic, payload);
+    }
+}
+
+void PushPublisher::HandleBrokerAnswer(const std::string& payload) {
+    vtl::Json::Value answer;
+    if (payload.size() > kMaxControlAnswerBytes ||
+        !vtl::JsonText::Read(payload, &answer, vtl::JsonReadOptions::Strict(10))) {
+        return;
+    }
+    const std::string tag = PushBrokerUsers::TagOf(answer);
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        auto it = m_brokerAnswers.find(tag);
+        if (it == m_brokerAnswers.end()) {
+            return;  // not ours, or given up on
+        }
+        it->second = std::move(answer);
+    }
+    m_cv.notify_all();
+}
+
+bool PushPublisher::RunBrokerCommands(const vtl::Json::Value& commands, int waitMs, std::string* error) {
+    if (m_mosq == nullptr || !m_connected.load()) {
+        *error = "the push broker is not connected";
+        return false;
+    }
+    const std::string tag = m_idPrefix + "c" + std::to_string(m_nextId.fetch_add(1));
+    const vtl::Json::Value tagged = PushBrokerUsers::Tagged(commands, tag);
+    vtl::Json::Value message(vtl::Json::objectValue);
+    message["commands"] = tagged;
+    const std::string payload = Compact(message);
+    std::unique_lock<std::mutex> l(m_lock);
+    m_brokerAnswers[tag] = vtl::Json::Value();
+    const int rc = mosquitto_publish(m_mosq, nullptr, kControlTopic, static_cast<int>(payload.size()),
+                                     payload.data(), 1, false);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        m_brokerAnswers.erase(tag);
+        *error = std::string("publish failed: ") + mosquitto_strerror(rc);
+        return false;
+    }
+    const bool answered = m_cv.wait_for(l, std::chrono::milliseconds(waitMs),
+                                        [&] { return !m_brokerAnswers[tag].isNull(); });
+    const vtl::Json::Value answer = std::move(m_brokerAnswers[tag]);
+    m_brokerAnswers.erase(tag);
+    l.unlock();
+    if (!answered) {
+        *error = "the push broker did not answer its commands within " + std::to_string(waitMs) + " ms";
+        return false;
+    }
+    *error = PushBrokerUsers::Failure(tagged, answer);
+    return error->empty();
 }
 
 void PushPublisher::HandleAck(const std::string& topic, const std::string& payload) {

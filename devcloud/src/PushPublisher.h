@@ -3,13 +3,15 @@
 // in as the privileged publisher user, publishes deliveries {"id": "<delivery id>",
 // "message": "<text>"} at QoS 1 to "push/{pushId}" and keeps the clients' acknowledgements
 // {"id", "reply"} read from "push/+/ack" in a bounded list (oldest dropped first).
-// It does not manage the broker's users: whoever runs the broker gives each client its
-// credentials (see README.md, "Push").
+// Over the same connection it sends commands to the broker's dynamic security plugin
+// ("$CONTROL/dynamic-security/v1") and waits for their answer (RunBrokerCommands), with which
+// devcloud gives each signed-in client its broker user (PushClientUsers).
 // Threads: any (one internal lock); the MQTT network thread is libmosquitto's own.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -50,6 +52,11 @@ public:
     // Publishes one delivery; returns its id, or "" with *error when not connected.
     std::string Publish(const std::string& pushId, const std::string& message, std::string* error);
 
+    // Sends the plugin's commands (PushBrokerUsers) and waits up to waitMs for the broker's
+    // answer to them; false with *error when not connected, when no answer came in time or
+    // when a command was not done (PushBrokerUsers::Failure). Blocks the calling thread.
+    bool RunBrokerCommands(const vtl::Json::Value& commands, int waitMs, std::string* error);
+
     // [{"pushId", "id", "reply", "time"}], oldest first.
     vtl::Json::Value AcksJson() const;
     void ClearAcks();
@@ -59,6 +66,7 @@ private:
     static void OnDisconnect(mosquitto*, void* self, int rc);
     static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
     void HandleAck(const std::string& topic, const std::string& payload);
+    void HandleBrokerAnswer(const std::string& payload);
 
     PushBrokerSettings m_settings;
     size_t m_ackCapacity;
@@ -70,6 +78,8 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_cv;
     std::deque<PushAck> m_acks;
+    // Commands waiting for the broker's answer: tag -> the answer, null until it came.
+    std::map<std::string, vtl::Json::Value> m_brokerAnswers;
 };
 
 }  // namespace devcloud

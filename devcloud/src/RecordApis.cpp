@@ -54,13 +54,14 @@ ApiResult RecordApis::CloudRecordBitmap(const ApiCall& call) const {
     }
     const RecordGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay);
     const auto deleted = m_deleted.Of(ch);
-    const int64_t today = TodayOf(call.nowMs);
+    const int64_t lastSec = LastItemSecond(call.nowMs);
     return MonthBitmap(call.body, [&](int64_t day) {
-        if (day > today || !gen.IsRecordDay(day)) {
+        if (day > DayOfSeconds(lastSec) || !gen.IsRecordDay(day)) {
             return false;
         }
         for (int slot = 0; slot < gen.SlotsPerDay(); ++slot) {
-            if (!deleted(gen.RecordAt(day, slot).id)) {
+            const GeneratedRecord rec = gen.RecordAt(day, slot);
+            if (rec.beginSec <= lastSec && !deleted(rec.id)) {
                 return true;
             }
         }
@@ -85,7 +86,7 @@ ApiResult RecordApis::CloudRecordListDecrease(const ApiCall& call) const {
     const RecordGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay);
     // Every record that overlaps the window: also one that began before it (by at most a slot)
     // and runs into it, as a short window around an alarm asks.
-    const auto records = gen.ListDecrease(w.beginSec - gen.SlotSeconds(), w.endSec, w.beforeId, TodayOf(call.nowMs),
+    const auto records = gen.ListDecrease(w.beginSec - gen.SlotSeconds(), w.endSec, w.beforeId, LastItemSecond(call.nowMs),
                                           static_cast<size_t>(pageSize), m_deleted.Of(ch));
     vtl::Json::Value list(vtl::Json::arrayValue);
     for (const GeneratedRecord& rec : records) {
@@ -105,10 +106,10 @@ ApiResult RecordApis::DeleteCloudRecords(const ApiCall& call) {
         return failure;
     }
     const RecordGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay);
-    const int64_t today = TodayOf(call.nowMs);
+    const int64_t lastSec = LastItemSecond(call.nowMs);
     m_deleted.AddKnown(ch, call.body["recordIds"], [&](int64_t id) {
         GeneratedRecord rec;
-        return gen.FindRecord(id, today, &rec);
+        return gen.FindRecord(id, lastSec, &rec);
     });
     return ApiResult();
 }
@@ -123,7 +124,7 @@ ApiResult RecordApis::GetCloudRecordByToken(const ApiCall& call) const {
     GeneratedRecord rec;
     const RecordGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay);
     if (!AlarmGenerator::RecordIdOfToken(call.body["token"].asString(), &id) ||
-        !gen.FindRecord(id, TodayOf(call.nowMs), &rec) || m_deleted.Contains(ch, id)) {
+        !gen.FindRecord(id, LastItemSecond(call.nowMs), &rec) || m_deleted.Contains(ch, id)) {
         return ApiFailure(kCodeNoSuchRecord, "no record for this token");
     }
     ApiResult r;

@@ -62,7 +62,7 @@ GeneratedRecord RecordGenerator::RecordAt(int64_t day, int slot) const {
     return r;
 }
 
-bool RecordGenerator::FindRecord(int64_t id, int64_t lastDay, GeneratedRecord* out) const {
+bool RecordGenerator::FindRecord(int64_t id, int64_t lastSec, GeneratedRecord* out) const {
     const int64_t limit = std::numeric_limits<int64_t>::max() / 2;
     if (id < -limit || id > limit) {
         return false;
@@ -73,7 +73,7 @@ bool RecordGenerator::FindRecord(int64_t id, int64_t lastDay, GeneratedRecord* o
     }
     const int64_t day = DayOfSeconds(begin);
     const int64_t inDay = begin - day * kSecondsPerDay;
-    if (inDay % m_slotSeconds != 0 || day > lastDay || !IsRecordDay(day)) {
+    if (inDay % m_slotSeconds != 0 || begin > lastSec || !IsRecordDay(day)) {
         return false;
     }
     *out = RecordAt(day, static_cast<int>(inDay / m_slotSeconds));
@@ -81,14 +81,15 @@ bool RecordGenerator::FindRecord(int64_t id, int64_t lastDay, GeneratedRecord* o
 }
 
 std::vector<GeneratedRecord> RecordGenerator::ListDecrease(
-    int64_t beginSec, int64_t endSec, int64_t beforeId, int64_t lastDay, size_t max,
+    int64_t beginSec, int64_t endSec, int64_t beforeId, int64_t lastSec, size_t max,
     const std::function<bool(int64_t id)>& skip) const {
     std::vector<GeneratedRecord> out;
+    endSec = std::min(endSec, lastSec);
     if (max == 0 || endSec < beginSec) {
         return out;
     }
     const int64_t firstDay = std::max<int64_t>(0, DayOfSeconds(beginSec));
-    int64_t day = std::min(DayOfSeconds(endSec), lastDay);
+    int64_t day = DayOfSeconds(endSec);
     day = std::min(day, DayOfSeconds(FloorDiv(beforeId, 1000)));
     for (; day >= firstDay && out.size() < max; --day) {
         if (!IsRecordDay(day)) {

@@ -5,7 +5,8 @@
 // on such a day it has one 20-minute record every 30 minutes (48 records, the first at
 // 00:00:00). A record id is its begin time in seconds times 1000 plus a per-channel number
 // (0-999), so ids of one channel grow with time and the newest record has the largest id.
-// Days before 1970 and after "today" (given by the caller) have no records.
+// Days before 1970 have no records, nor has the time after "now" (the latest second a record
+// may begin, given by the caller): a day's list grows as the day goes on.
 // A denser channel (the fixture's "cloudRecordsPerDay") divides its day into that many equal
 // slots of at least 20 minutes, one record at the start of each, as long as the slot but at
 // most 20 minutes.
@@ -49,13 +50,13 @@ public:
     bool IsRecordDay(int64_t day) const;
     // The record of a slot of a record day.
     GeneratedRecord RecordAt(int64_t day, int slot) const;
-    // The record with this id, when the channel has it on a day up to lastDay.
-    bool FindRecord(int64_t id, int64_t lastDay, GeneratedRecord* out) const;
+    // The record with this id, when the channel has it and it began by lastSec.
+    bool FindRecord(int64_t id, int64_t lastSec, GeneratedRecord* out) const;
 
-    // Records whose begin lies in [beginSec, endSec], on days up to lastDay, with an id below
-    // beforeId, newest first, at most max of them, leaving out those skip() names.
+    // Records whose begin lies in [beginSec, endSec] and is not after lastSec, with an id
+    // below beforeId, newest first, at most max of them, leaving out those skip() names.
     std::vector<GeneratedRecord> ListDecrease(int64_t beginSec, int64_t endSec, int64_t beforeId,
-                                              int64_t lastDay, size_t max,
+                                              int64_t lastSec, size_t max,
                                               const std::function<bool(int64_t id)>& skip) const;
 
 private:

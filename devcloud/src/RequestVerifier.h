@@ -27,6 +27,7 @@ struct SignedCall {
     std::string nonce;
     std::string signature;
     std::string clientId;  // X-Client-Id (percent-encoded; not signed)
+    std::string clientUa;  // X-Client-Ua (its texts percent-encoded, joined by ","; not signed)
 };
 
 struct Caller {

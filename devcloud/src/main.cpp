@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "BoundedStep.h"
 #include "DevCloudMedia.h"
 #include "DeviceApis.h"
+#include "FixtureMediaSource.h"
 
 // GLib allocates a block in its library constructor and keeps it for the process's life;
 // LeakSanitizer (sanitizer builds) would report it at exit.
@@ -47,6 +49,46 @@ extern "C" const char* __tsan_default_suppressions() {
 #endif
 #ifndef DEVCLOUD_MEDIA_CACHE
 #define DEVCLOUD_MEDIA_CACHE "media-cache"
+#endif
+
+#ifdef DEVCLOUD_WITH_MEDIA
+namespace {
+
+// The greeting's lines on protected video: the device password (a public demo value) and the
+// devices whose channels ask for it or for a stream key made from it (at most `most` named).
+void PrintProtectedDevices(const devcloud::FixtureModel& fixture, size_t most) {
+    std::map<std::string, size_t> deviceIndex;
+    for (size_t i = 0; i < fixture.devices.size(); ++i) {
+        deviceIndex.emplace(fixture.devices[i].deviceId, i);
+    }
+    std::map<size_t, devcloud::media::ChannelAuth> asks;  // device index -> what its channels ask (password first)
+    for (const devcloud::FixtureChannel& channel : fixture.channels) {
+        const auto device = deviceIndex.find(channel.deviceId);
+        if (device == deviceIndex.end()) {
+            continue;
+        }
+        const devcloud::media::ChannelAuth auth = devcloud::MediaAuthOf(fixture.devices[device->second], channel);
+        if (auth != devcloud::media::ChannelAuth::kNone && asks[device->second] != devcloud::media::ChannelAuth::kPassword) {
+            asks[device->second] = auth;
+        }
+    }
+    std::vector<std::string> lines;
+    for (const auto& entry : asks) {
+        const devcloud::FixtureDevice& device = fixture.devices[entry.first];
+        lines.push_back(device.deviceName + " (" + device.deviceId + "): " +
+                        (entry.second == devcloud::media::ChannelAuth::kPassword ? "device password" : "stream key"));
+    }
+    std::cout << "devcloud: every demo device's password is \"" << devcloud::kDemoDevicePassword
+              << "\"; type it where a channel asks for its device password or its stream key:\n";
+    for (size_t i = 0; i < lines.size() && i < most; ++i) {
+        std::cout << "devcloud:   " << lines[i] << "\n";
+    }
+    if (lines.size() > most) {
+        std::cout << "devcloud:   and " << lines.size() - most << " more devices\n";
+    }
+}
+
+}  // namespace
 #endif
 
 
@@ -175,6 +217,10 @@ int main(int argc, char** argv) {
         } else if (const char* env = std::getenv("DEVCLOUD_PUSH_PASSWORD")) {
             s.push.password = env;
         }
+        if (!o.pushAppFile.empty() && !PushClientUsers::ReadAppFile(o.pushAppFile, &s.pushApp, &error)) {
+            std::cerr << "devcloud: " << error << "\n";
+            return 1;
+        }
     }
 
 #ifdef DEVCLOUD_WITH_MEDIA
@@ -220,6 +266,7 @@ int main(int argc, char** argv) {
             std::cout << "devcloud: live video on rtsp://" << s.host << ":" << media.RtspPort()
                       << "/live/{serial}/{channel}/{main|sub}, records on http://" << s.host << ":"
                       << media.HttpPort() << "/media/\n";
+            PrintProtectedDevices(server.Fixture(), 10);
         }
 #endif
         std::cout << "devcloud: Ctrl+C stops." << std::endl;

@@ -282,8 +282,10 @@ void PushManager::PushStatusCallback(Tarvolin::SDK::loginStatus status, void* pU
 
 void PushManager::HandlePushStatus(int iStatus) {
     VTL_LOG("PushManager::HandlePushStatus", 4, "PNS status = %d", iStatus);
+    // A refused sign-in is tried again as well: the cloud may give the client its broker user
+    // only now, or again after the broker lost it; the back-off keeps the attempts apart.
     if (iStatus == Tarvolin::SDK::CPM_STATUS_CONNECTION_LOST ||
-        iStatus == Tarvolin::SDK::CPM_STATUS_CONNECT_FAILED) {
+        iStatus == Tarvolin::SDK::CPM_STATUS_CONNECT_FAILED || iStatus == Tarvolin::SDK::CPM_STATUS_REFUSED) {
         int iDelayMs = 0;
         {
             std::lock_guard<std::mutex> lock(m_backoffMutex);
@@ -294,11 +296,6 @@ void PushManager::HandlePushStatus(int iStatus) {
             PostNotification<InternalNotifyRestartPushEvent>(InternalNotifyRestartPushEvent::kTypeId,
                                                              [](InternalNotifyRestartPushEvent&) {});
         });
-        return;
-    }
-    if (iStatus == Tarvolin::SDK::CPM_STATUS_REFUSED) {
-        // Credentials or subscription refused: retrying would be refused again.
-        VTL_LOG("PushManager::HandlePushStatus", 6, "the push server refused the client; not restarted");
         return;
     }
     if (iStatus != Tarvolin::SDK::CPM_STATUS_ONLINE)

@@ -1,7 +1,7 @@
 #pragma once
 // The push manager, module 5 of the library: owns the push client, starts it after a login
-// (internal event 1135), stops it at logout (1136) and at UnInit, restarts it after a lost or
-// failed connection with a bounded back-off (1137), registers the client push id with the
+// (internal event 1135), stops it at logout (1136) and at UnInit, restarts it after a lost,
+// failed or refused connection with a bounded back-off (1137), registers the client push id with the
 // cloud once online (1138), and turns each delivery into push messages (1139): 1110 to the
 // observers, 1131 to the device manager for channels going online or offline.
 //

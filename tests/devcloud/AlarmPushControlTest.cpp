@@ -63,14 +63,17 @@ TEST_F(AlarmPushControlTest, AlertIsBuiltLikeTheGeneratedAlarms) {
     EXPECT_EQ(alert["msgPicUrl"].asString(),
               "http://127.0.0.1:8080/media/picture/DEMO00000002/1/a" + std::to_string(id) + "-1.jpg");
 
-    // The token names the channel's latest record that began by now.
+    // The token names the channel's latest record that began by now, on the local clock (the
+    // calendar frame of the records' times).
+    const int64_t localNow = LocalCalendarSeconds(kNowSec * 1000);
+    EXPECT_EQ(localNow, kNowSec + 3600);
     int64_t recordId = 0;
     ASSERT_TRUE(AlarmGenerator::RecordIdOfToken(alert["msgToken"].asString(), &recordId));
     GeneratedRecord record;
-    ASSERT_TRUE(gen.Records().FindRecord(recordId, DayOfSeconds(kNowSec), &record));
-    EXPECT_LE(record.beginSec, kNowSec);
-    const auto later = gen.Records().ListDecrease(record.beginSec + 1, kNowSec, INT64_MAX, DayOfSeconds(kNowSec),
-                                                  1, [](int64_t) { return false; });
+    ASSERT_TRUE(gen.Records().FindRecord(recordId, localNow, &record));
+    EXPECT_LE(record.beginSec, localNow);
+    const auto later = gen.Records().ListDecrease(record.beginSec + 1, localNow, INT64_MAX, localNow, 1,
+                                                  [](int64_t) { return false; });
     EXPECT_TRUE(later.empty());
 
     vtl::Json::Value human;

@@ -2,6 +2,8 @@
 // newest first, cursor paging), and the APIs' channel checks, deletion and tokens, in-process.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -58,6 +60,8 @@ TEST(CloudTimeTest, KnownInstants) {
 }
 
 constexpr int64_t kToday = 20000;  // 2024-10-04
+// "Now": 15:00 on that day; no record begins and no alarm is raised after it.
+constexpr int64_t kNowSec = kToday * kSecondsPerDay + 15 * 3600;
 
 struct DigitsCase {
     std::string text;
@@ -85,8 +89,8 @@ TEST(RecordGeneratorTest, SameChannelSameRecordsNewestFirst) {
     const RecordGenerator other("DEMO00000002", 2);
     const int64_t begin = 19900 * kSecondsPerDay;
     const int64_t end = 19931 * kSecondsPerDay - 1;
-    const auto listA = a.ListDecrease(begin, end, INT64_MAX, kToday, 200, nullptr);
-    const auto listB = b.ListDecrease(begin, end, INT64_MAX, kToday, 200, nullptr);
+    const auto listA = a.ListDecrease(begin, end, INT64_MAX, kNowSec, 200, nullptr);
+    const auto listB = b.ListDecrease(begin, end, INT64_MAX, kNowSec, 200, nullptr);
     ASSERT_EQ(listA.size(), 200u);
     ASSERT_EQ(listB.size(), listA.size());
     for (size_t i = 0; i < listA.size(); ++i) {
@@ -98,7 +102,7 @@ TEST(RecordGeneratorTest, SameChannelSameRecordsNewestFirst) {
         EXPECT_GE(listA[i].beginSec, begin);
         EXPECT_LE(listA[i].beginSec, end);
         GeneratedRecord found;
-        ASSERT_TRUE(a.FindRecord(listA[i].id, kToday, &found));
+        ASSERT_TRUE(a.FindRecord(listA[i].id, kNowSec, &found));
         EXPECT_EQ(found.beginSec, listA[i].beginSec);
     }
     EXPECT_NE(other.Seed(), a.Seed());
@@ -108,12 +112,12 @@ TEST(RecordGeneratorTest, PagesAfterACursorJoinWithoutGapOrRepeat) {
     const RecordGenerator gen("SHOP00000001", 1);
     const int64_t begin = 19800 * kSecondsPerDay;
     const int64_t end = 19900 * kSecondsPerDay;
-    const auto all = gen.ListDecrease(begin, end, INT64_MAX, kToday, 100, nullptr);
+    const auto all = gen.ListDecrease(begin, end, INT64_MAX, kNowSec, 100, nullptr);
     ASSERT_EQ(all.size(), 100u);
     std::vector<GeneratedRecord> paged;
     int64_t cursor = INT64_MAX;
     while (paged.size() < 100) {
-        const auto page = gen.ListDecrease(begin, end, cursor, kToday, 30, nullptr);
+        const auto page = gen.ListDecrease(begin, end, cursor, kNowSec, 30, nullptr);
         ASSERT_FALSE(page.empty());
         paged.insert(paged.end(), page.begin(), page.end());
         cursor = page.back().id;
@@ -126,26 +130,79 @@ TEST(RecordGeneratorTest, PagesAfterACursorJoinWithoutGapOrRepeat) {
 TEST(RecordGeneratorTest, NothingAfterTodayOrBefore1970) {
     const RecordGenerator gen("DEMO00000001", 1);
     EXPECT_TRUE(gen.ListDecrease((kToday + 1) * kSecondsPerDay, (kToday + 30) * kSecondsPerDay, INT64_MAX,
-                                 kToday, 10, nullptr)
+                                 kNowSec, 10, nullptr)
                     .empty());
-    EXPECT_TRUE(gen.ListDecrease(-100 * kSecondsPerDay, -1, INT64_MAX, kToday, 10, nullptr).empty());
+    EXPECT_TRUE(gen.ListDecrease(-100 * kSecondsPerDay, -1, INT64_MAX, kNowSec, 10, nullptr).empty());
     EXPECT_FALSE(gen.IsRecordDay(-1));
+}
+
+// Today's lists end at "now": a record that has not begun yet and an alarm not raised yet are
+// nowhere, not in the list, the bitmap or a look-up by id.
+TEST(RecordGeneratorTest, ADayGrowsAsItGoesOn) {
+    const AlarmGenerator alarms("DEMO00000001", 1);
+    const RecordGenerator& records = alarms.Records();
+    int64_t day = kToday;
+    while (!records.IsRecordDay(day))
+        --day;
+    const int64_t midnight = day * kSecondsPerDay;
+    const int64_t endOfDay = midnight + kSecondsPerDay - 1;
+    const int64_t tenOClock = midnight + 10 * 3600 + 5;  // 10:00:05
+    const auto morning = records.ListDecrease(midnight, endOfDay, INT64_MAX, tenOClock, 100, nullptr);
+    ASSERT_EQ(morning.size(), 21u);  // 00:00, 00:30, ... 10:00
+    EXPECT_EQ(morning.front().beginSec, midnight + 10 * 3600);
+    EXPECT_EQ(records.ListDecrease(midnight, endOfDay, INT64_MAX, endOfDay, 100, nullptr).size(), 48u);
+    GeneratedRecord found;
+    const GeneratedRecord next = records.RecordAt(day, 21);  // 10:30
+    EXPECT_FALSE(records.FindRecord(next.id, tenOClock, &found));
+    EXPECT_TRUE(records.FindRecord(next.id, next.beginSec, &found));
+
+    const auto raised = alarms.ListDecrease(midnight, endOfDay, INT64_MAX, tenOClock, 100, "-1", nullptr);
+    ASSERT_FALSE(raised.empty());
+    EXPECT_LE(raised.front().timeSec, tenOClock);
+    const auto whole = alarms.ListDecrease(midnight, endOfDay, INT64_MAX, endOfDay, 100, "-1", nullptr);
+    ASSERT_GT(whole.size(), raised.size());
+    const GeneratedAlarm& later = whole[whole.size() - raised.size() - 1];  // the first after 10:00:05
+    EXPECT_GT(later.timeSec, tenOClock);
+    GeneratedAlarm alarm;
+    EXPECT_FALSE(alarms.FindAlarm(later.id, tenOClock, &alarm));
+    EXPECT_TRUE(alarms.FindAlarm(later.id, later.timeSec, &alarm));
+    // Just after midnight no alarm has been raised yet (the first comes a minute into a record).
+    EXPECT_FALSE(alarms.HasAlarms(day, midnight + 59, nullptr));
+    EXPECT_TRUE(alarms.HasAlarms(day, tenOClock, nullptr));
+}
+
+TEST(CloudTimeTest, LocalCalendarSecondsFollowTheLocalClock) {
+    const char* const before = std::getenv("TZ");
+    const std::string saved = before ? before : "";
+    const int64_t instantMs = 1768467600000;  // 2026-01-15 09:00:00 UTC
+    const std::pair<const char*, int64_t> zones[] = {
+        {"UTC", 0}, {"Europe/Berlin", 3600}, {"Asia/Shanghai", 8 * 3600}, {"America/New_York", -5 * 3600}};
+    for (const auto& zone : zones) {
+        setenv("TZ", zone.first, 1);
+        tzset();
+        EXPECT_EQ(LocalCalendarSeconds(instantMs), instantMs / 1000 + zone.second) << zone.first;
+    }
+    if (before)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST(AlarmGeneratorTest, AlarmsLieInsideTheRecordTheirTokenNames) {
     const AlarmGenerator gen("DEMO00000001", 1);
-    const auto alarms = gen.ListDecrease(19900 * kSecondsPerDay, 19910 * kSecondsPerDay, INT64_MAX, kToday,
+    const auto alarms = gen.ListDecrease(19900 * kSecondsPerDay, 19910 * kSecondsPerDay, INT64_MAX, kNowSec,
                                          100, "-1", nullptr);
     ASSERT_EQ(alarms.size(), 100u);
     for (const GeneratedAlarm& a : alarms) {
         int64_t recordId = 0;
         ASSERT_TRUE(AlarmGenerator::RecordIdOfToken(AlarmGenerator::TokenOf(a.recordId), &recordId));
         GeneratedRecord r;
-        ASSERT_TRUE(gen.Records().FindRecord(recordId, kToday, &r));
+        ASSERT_TRUE(gen.Records().FindRecord(recordId, kNowSec, &r));
         EXPECT_GE(a.timeSec, r.beginSec);
         EXPECT_LE(a.timeSec, r.endSec);
         GeneratedAlarm found;
-        ASSERT_TRUE(gen.FindAlarm(a.id, kToday, &found));
+        ASSERT_TRUE(gen.FindAlarm(a.id, kNowSec, &found));
         EXPECT_EQ(found.timeSec, a.timeSec);
         EXPECT_GE(a.pictures, 1);
         EXPECT_LE(a.pictures, 3);
@@ -172,7 +229,7 @@ protected:
         c.body["corpId"] = corp;
         c.body["deviceId"] = device;
         c.body["channelNo"] = channel;
-        c.nowMs = kToday * kSecondsPerDay * 1000;
+        c.nowMs = kNowSec * 1000;
         return c;
     }
     ApiCall ListCall(const std::string& cursor, const std::string& pageSize) const {
@@ -236,6 +293,42 @@ TEST_F(CloudDataApiTest, ListPagesFollowTheCursorAndRefuseBadInput) {
     }
 }
 
+// The APIs end today's lists at the caller's "now", on the local clock.
+TEST_F(CloudDataApiTest, TodaysListEndsNow) {
+    const char* const before = std::getenv("TZ");
+    const std::string saved = before ? before : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const RecordGenerator gen("DEMO00000001", 1);
+    int64_t day = kToday;
+    while (!gen.IsRecordDay(day))
+        --day;
+    ApiCall call = ListCall("-1", "100");
+    call.body["beginTime"] = FormatCloudTime(day * kSecondsPerDay);
+    call.body["endTime"] = FormatCloudTime(day * kSecondsPerDay + kSecondsPerDay - 1);
+    call.nowMs = (day * kSecondsPerDay + 10 * 3600 + 5) * 1000;  // 10:00:05 of that day
+    const ApiResult morning = m_records->CloudRecordListDecrease(call);
+    ASSERT_EQ(morning.code, kCodeOk);
+    ASSERT_EQ(morning.data["records"].size(), 21u);
+    EXPECT_EQ(morning.data["records"][0]["beginTime"].asString(), FormatCloudTime(day * kSecondsPerDay + 10 * 3600));
+    // A bitmap shows no later day.
+    ApiCall bitmap = Call("demo", "corp-demo", "DEMO00000001", "1");
+    bitmap.nowMs = call.nowMs;
+    int year = 0, month = 0, dayOfMonth = 0;
+    CivilFromDays(day, &year, &month, &dayOfMonth);
+    bitmap.body["year"] = year;
+    bitmap.body["month"] = month;
+    const std::string bits = m_records->CloudRecordBitmap(bitmap).data["bitmap"].asString();
+    ASSERT_EQ(bits.size(), static_cast<size_t>(DaysInMonth(year, month)));
+    EXPECT_EQ(bits[dayOfMonth - 1], '1');
+    EXPECT_EQ(bits.find('1', dayOfMonth), std::string::npos);
+    if (before)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
 TEST_F(CloudDataApiTest, DeletedRecordsAndAlarmsStayGone) {
     const ApiResult before = m_records->CloudRecordListDecrease(ListCall("-1", "3"));
     ASSERT_EQ(before.data["records"].size(), 3u);
@@ -292,8 +385,8 @@ TEST(RecordGeneratorTest, DenseChannelsFillAPageOfFiftyFromOneDay) {
         ++day;
     const int64_t begin = day * kSecondsPerDay;
     const int64_t end = begin + kSecondsPerDay - 1;
-    EXPECT_EQ(usual.ListDecrease(begin, end, INT64_MAX, kToday, 100, nullptr).size(), 48u);
-    const auto all = dense.ListDecrease(begin, end, INT64_MAX, kToday, 100, nullptr);
+    EXPECT_EQ(usual.ListDecrease(begin, end, INT64_MAX, kNowSec, 100, nullptr).size(), 48u);
+    const auto all = dense.ListDecrease(begin, end, INT64_MAX, kNowSec, 100, nullptr);
     ASSERT_EQ(all.size(), 72u);
     for (size_t i = 0; i < all.size(); ++i) {
         EXPECT_EQ(all[i].endSec - all[i].beginSec, 1200);
@@ -301,22 +394,44 @@ TEST(RecordGeneratorTest, DenseChannelsFillAPageOfFiftyFromOneDay) {
             EXPECT_EQ(all[i - 1].beginSec - all[i].beginSec, 1200);
         }
         GeneratedRecord found;
-        ASSERT_TRUE(dense.FindRecord(all[i].id, kToday, &found));
+        ASSERT_TRUE(dense.FindRecord(all[i].id, kNowSec, &found));
         EXPECT_EQ(found.beginSec, all[i].beginSec);
     }
-    EXPECT_EQ(dense.ListDecrease(begin, end, INT64_MAX, kToday, 50, nullptr).size(), 50u);
+    EXPECT_EQ(dense.ListDecrease(begin, end, INT64_MAX, kNowSec, 50, nullptr).size(), 50u);
 
     const AlarmGenerator alarms("DEMO00000001", 1, 72);
-    const auto list = alarms.ListDecrease(begin, end, INT64_MAX, kToday, 100, "-1", nullptr);
+    const auto list = alarms.ListDecrease(begin, end, INT64_MAX, kNowSec, 100, "-1", nullptr);
     ASSERT_FALSE(list.empty());
     for (const GeneratedAlarm& a : list) {
         GeneratedRecord r;
-        ASSERT_TRUE(alarms.Records().FindRecord(a.recordId, kToday, &r));
+        ASSERT_TRUE(alarms.Records().FindRecord(a.recordId, kNowSec, &r));
         EXPECT_GE(a.timeSec, r.beginSec);
         EXPECT_LE(a.timeSec, r.endSec);
         GeneratedAlarm found;
-        ASSERT_TRUE(alarms.FindAlarm(a.id, kToday, &found));
+        ASSERT_TRUE(alarms.FindAlarm(a.id, kNowSec, &found));
     }
+}
+
+// A device's "now" well after 2024-10-03 in any time zone: 2024-10-05 00:00:00 UTC.
+constexpr time_t kDeviceNow = 1728086400;
+
+TEST(DeviceRecordsTest, NothingIsRecordedAfterNow) {
+    struct tm local = {};
+    ASSERT_NE(strptime("20241003T101005", "%Y%m%dT%H%M%S", &local), nullptr);
+    local.tm_isdst = -1;
+    const time_t tenOClock = mktime(&local);
+    const vtl::Json::Value records = MakeLocalRecords("20241003T000000", "20241003T235959", 100, 24, tenOClock);
+    ASSERT_EQ(records.size(), 11u);  // 00:00 ... 10:00, the last one still running
+    EXPECT_EQ(records[10]["beginTime"].asString(), "20241003T100000");
+    EXPECT_EQ(records[10]["endTime"].asString(), "20241003T101005");
+    EXPECT_TRUE(MakeLocalRecords("20241004T000000", "20241004T235959", 100, 24, tenOClock).empty());
+    // The month's bitmap: days after today have none.
+    const std::string bits = MakeRecordBitmap(2024, 10, tenOClock);
+    ASSERT_EQ(bits.size(), 31u);
+    EXPECT_EQ(bits.substr(0, 3), "111");
+    EXPECT_EQ(bits.substr(3), std::string(28, '0'));
+    EXPECT_EQ(MakeRecordBitmap(2024, 9, tenOClock), MakeRecordBitmap(2024, 9, kDeviceNow));
+    EXPECT_EQ(MakeRecordBitmap(2024, 9, tenOClock).find('1'), 0u);
 }
 
 TEST(DeviceRecordsTest, DenseDevicesListFiftyRecordsOfADay) {
@@ -330,7 +445,7 @@ TEST(DeviceRecordsTest, DenseDevicesListFiftyRecordsOfADay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.perDay);
         const vtl::Json::Value records =
-            MakeLocalRecords("20241003T000000", "20241003T235959", c.max, c.perDay);
+            MakeLocalRecords("20241003T000000", "20241003T235959", c.max, c.perDay, kDeviceNow);
         ASSERT_EQ(records.size(), c.count);
         int64_t first = 0;
         int64_t second = 0;
@@ -392,7 +507,7 @@ TEST(AlarmGeneratorTest, DenseAlarmDayPagesByCursor) {
     int64_t before = INT64_MAX;
     for (int page = 0; page < 60; ++page) {
         const auto part = gen.ListDecrease(day * kSecondsPerDay, day * kSecondsPerDay + kSecondsPerDay - 1, before,
-                                           kToday, 200, "-1", nullptr);
+                                           kNowSec, 200, "-1", nullptr);
         if (part.empty())
             break;
         all.insert(all.end(), part.begin(), part.end());
@@ -406,12 +521,12 @@ TEST(AlarmGeneratorTest, DenseAlarmDayPagesByCursor) {
             EXPECT_LT(all[i].id, all[i - 1].id);
         }
         GeneratedAlarm found;
-        ASSERT_TRUE(gen.FindAlarm(all[i].id, kToday, &found));
+        ASSERT_TRUE(gen.FindAlarm(all[i].id, kNowSec, &found));
         EXPECT_EQ(found.timeSec, all[i].timeSec);
     }
     EXPECT_EQ(ids.size(), 10000u);
-    EXPECT_TRUE(gen.HasAlarms(day, kToday, nullptr));
-    EXPECT_FALSE(gen.HasAlarms(kToday + 1, kToday, nullptr));
+    EXPECT_TRUE(gen.HasAlarms(day, kNowSec, nullptr));
+    EXPECT_FALSE(gen.HasAlarms(kToday + 1, kNowSec, nullptr));
     EXPECT_TRUE(AlarmGenerator::ValidAlarmsPerDay(0));
     EXPECT_TRUE(AlarmGenerator::ValidAlarmsPerDay(86400));
     EXPECT_FALSE(AlarmGenerator::ValidAlarmsPerDay(-1));

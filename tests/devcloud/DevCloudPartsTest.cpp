@@ -1,13 +1,18 @@
 // devcloud's parts without a process or a socket: options, fixture, generator, replay guard,
-// journal masking, fault parsing, answer shaping, and the router end to end.
+// journal masking, fault parsing, answer shaping, push broker users, and the router end to end.
 #include <gtest/gtest.h>
 
 #include <ZRSecurity.h>
 #include <tamrix/ApiTable.h>
 #include <tamrix/Signature.h>
 
+#include <push/PushIdentity.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -19,6 +24,8 @@
 #include "FixtureModel.h"
 #include "Journal.h"
 #include "OrgGenerator.h"
+#include "PushBrokerUsers.h"
+#include "PushClientUsers.h"
 #include "ReplayGuard.h"
 #include "RouterFixture.h"
 #include "SessionStore.h"
@@ -63,6 +70,188 @@ TEST(DevCloudOptionsTest, ParsesAndRefuses) {
     for (const auto& args : bad) {
         EXPECT_NE(ParseOptions(args).error, "") << args[0];
     }
+}
+
+TEST(DevCloudOptionsTest, PushAppFileGoesWithABroker) {
+    ParsedOptions ok = ParseOptions({"--push-broker", "127.0.0.1:1883", "--push-user", "devcloud",
+                                     "--push-app-file", "/run/app"});
+    ASSERT_EQ(ok.error, "");
+    EXPECT_EQ(ok.options.pushAppFile, "/run/app");
+    EXPECT_NE(ParseOptions({"--push-app-file", "/run/app"}).error, "");
+    EXPECT_NE(ParseOptions({"--push-broker", "127.0.0.1:1883", "--push-user", "d", "--push-app-file", ""}).error, "");
+}
+
+// A broker answer {"responses": [...]} to tagged commands, each answered with the error given
+// for its index (empty: done); an index left out is not answered.
+vtl::Json::Value AnswerTo(const vtl::Json::Value& tagged, const std::map<int, std::string>& errors,
+                          const std::set<int>& leftOut = {}) {
+    vtl::Json::Value answer(vtl::Json::objectValue);
+    answer["responses"] = vtl::Json::Value(vtl::Json::arrayValue);
+    for (vtl::Json::ArrayIndex i = 0; i < tagged.size(); ++i) {
+        if (leftOut.count(static_cast<int>(i)) > 0) {
+            continue;
+        }
+        vtl::Json::Value r(vtl::Json::objectValue);
+        r["command"] = tagged[i]["command"];
+        r["correlationData"] = tagged[i]["correlationData"];
+        auto it = errors.find(static_cast<int>(i));
+        if (it != errors.end() && !it->second.empty()) {
+            r["error"] = it->second;
+        }
+        answer["responses"].append(r);
+    }
+    return answer;
+}
+
+TEST(PushBrokerUsersTest, AUserGetsARoleThatReadsAndAcknowledgesOnlyItsOwnTopic) {
+    const vtl::Json::Value add = PushBrokerUsers::AddCommands("pc-abc", "secret-pass");
+    ASSERT_EQ(add.size(), 4u);
+    // Whatever an earlier run left under the name goes first.
+    EXPECT_EQ(add[0]["command"].asString(), "deleteClient");
+    EXPECT_EQ(add[0]["username"].asString(), "pc-abc");
+    EXPECT_EQ(add[1]["command"].asString(), "deleteRole");
+    EXPECT_EQ(add[1]["rolename"].asString(), "push-client-pc-abc");
+    EXPECT_EQ(add[2]["command"].asString(), "createRole");
+    EXPECT_EQ(add[2]["rolename"].asString(), "push-client-pc-abc");
+    ASSERT_EQ(add[2]["acls"].size(), 2u);
+    EXPECT_EQ(add[2]["acls"][0]["acltype"].asString(), "subscribeLiteral");
+    EXPECT_EQ(add[2]["acls"][0]["topic"].asString(), "push/pc-abc");
+    EXPECT_EQ(add[2]["acls"][1]["acltype"].asString(), "publishClientSend");
+    EXPECT_EQ(add[2]["acls"][1]["topic"].asString(), "push/pc-abc/ack");
+    for (const auto& acl : add[2]["acls"]) {
+        EXPECT_TRUE(acl["allow"].asBool());
+    }
+    EXPECT_EQ(add[3]["command"].asString(), "createClient");
+    EXPECT_EQ(add[3]["username"].asString(), "pc-abc");
+    EXPECT_EQ(add[3]["password"].asString(), "secret-pass");
+    ASSERT_EQ(add[3]["roles"].size(), 1u);
+    EXPECT_EQ(add[3]["roles"][0]["rolename"].asString(), "push-client-pc-abc");
+
+    const vtl::Json::Value remove = PushBrokerUsers::RemoveCommands("pc-abc");
+    ASSERT_EQ(remove.size(), 2u);
+    EXPECT_EQ(remove[0], add[0]);
+    EXPECT_EQ(remove[1], add[1]);
+}
+
+TEST(PushBrokerUsersTest, TheAnswerIsFoundByItsTagAndSaysWhatWasNotDone) {
+    const vtl::Json::Value tagged = PushBrokerUsers::Tagged(PushBrokerUsers::AddCommands("pc-1", "p"), "d1-c7");
+    for (vtl::Json::ArrayIndex i = 0; i < tagged.size(); ++i) {
+        EXPECT_EQ(tagged[i]["correlationData"].asString(), "d1-c7/" + std::to_string(i));
+    }
+    EXPECT_EQ(PushBrokerUsers::TagOf(AnswerTo(tagged, {})), "d1-c7");
+    EXPECT_EQ(PushBrokerUsers::TagOf(Parse(R"({"responses":[{"command":"x"}]})")), "");
+    EXPECT_EQ(PushBrokerUsers::TagOf(Parse(R"({"responses":[]})")), "");
+    EXPECT_EQ(PushBrokerUsers::TagOf(Parse(R"([1])")), "");
+
+    struct Case {
+        const char* name;
+        std::map<int, std::string> errors;
+        std::set<int> leftOut;
+        bool done;
+    };
+    const Case cases[] = {
+        {"all done", {}, {}, true},
+        {"nothing to remove", {{0, "Client not found"}, {1, "Role not found"}}, {}, true},
+        {"role refused", {{2, "Role already exists"}}, {}, false},
+        {"user refused", {{3, "Client already exists"}}, {}, false},
+        {"an answer missing", {}, {3}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PushBrokerUsers::Failure(tagged, AnswerTo(tagged, c.errors, c.leftOut)).empty(), c.done) << c.name;
+    }
+    EXPECT_FALSE(PushBrokerUsers::Failure(tagged, Parse("{}")).empty());
+    // An answer to other commands (another tag) does not count.
+    const vtl::Json::Value other = PushBrokerUsers::Tagged(PushBrokerUsers::AddCommands("pc-1", "p"), "d1-c8");
+    EXPECT_FALSE(PushBrokerUsers::Failure(tagged, AnswerTo(other, {})).empty());
+}
+
+TEST(PushClientUsersTest, APushIdHasItsUserWhileOneOfItsSessionsLives) {
+    std::vector<vtl::Json::Value> sent;
+    bool brokerTakes = true;
+    PushClientUsers users(PushApp{"{app-id}", "app-secret"},
+                          [&](const vtl::Json::Value& commands, std::string* error) {
+                              sent.push_back(commands);
+                              if (!brokerTakes) {
+                                  *error = "refused";
+                              }
+                              return brokerTakes;
+                          });
+    using Tarvolin::SDK::PushIdentity;
+    const std::string pushId = PushIdentity::MakePushId("pc", "02:00:00:00:00:01", "{app-id}");
+    std::string error;
+    // The user is the client's push id, its password the HMAC of the push id under the secret.
+    ASSERT_TRUE(users.SignedIn("s1", "pc", "02:00:00:00:00:01", &error)) << error;
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], PushBrokerUsers::AddCommands(pushId, PushIdentity::MakePassword(pushId, "app-secret")));
+    EXPECT_EQ(users.Users(), std::set<std::string>{pushId});
+    // A second session of the same client needs no new user; the user goes with the last one.
+    ASSERT_TRUE(users.SignedIn("s2", "pc", "02:00:00:00:00:01", &error));
+    ASSERT_TRUE(users.SignedIn("s2", "pc", "02:00:00:00:00:01", &error));
+    EXPECT_EQ(sent.size(), 1u);
+    ASSERT_TRUE(users.SignedOut("s1", &error));
+    EXPECT_EQ(sent.size(), 1u);
+    ASSERT_TRUE(users.SignedOut("s2", &error));
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], PushBrokerUsers::RemoveCommands(pushId));
+    EXPECT_TRUE(users.Users().empty());
+    ASSERT_TRUE(users.SignedOut("s2", &error));  // signed out already: nothing more
+    ASSERT_TRUE(users.SignedOut("never-signed-in", &error));
+    EXPECT_EQ(sent.size(), 2u);
+
+    // Another kind of client is another push id.
+    ASSERT_TRUE(users.SignedIn("s3", "web", "02:00:00:00:00:01", &error));
+    EXPECT_EQ(users.Users(), std::set<std::string>{PushIdentity::MakePushId("web", "02:00:00:00:00:01", "{app-id}")});
+
+    // The broker refusing: the sign-in has no user, and the next one tries again.
+    brokerTakes = false;
+    EXPECT_FALSE(users.SignedIn("s4", "pc", "02:00:00:00:00:04", &error));
+    EXPECT_EQ(error, "refused");
+    brokerTakes = true;
+    ASSERT_TRUE(users.SignedIn("s5", "pc", "02:00:00:00:00:04", &error));
+    EXPECT_EQ(users.Users().size(), 2u);
+
+    // Without a usable client kind or id nothing is sent.
+    const size_t before = sent.size();
+    EXPECT_FALSE(users.SignedIn("s6", "", "02:00:00:00:00:06", &error));
+    EXPECT_FALSE(users.SignedIn("s7", "pc", "", &error));
+    EXPECT_FALSE(users.SignedIn("s8", "pc", "id\nwith a line break", &error));
+    EXPECT_EQ(sent.size(), before);
+}
+
+TEST(PushClientUsersTest, ClientKindAndAppFile) {
+    const std::pair<const char*, const char*> kinds[] = {
+        {"pc,1.0.0,Linux", "pc"}, {"pc", "pc"},         {"web2,x", "web2"}, {"", ""},
+        {"PC,1", ""},             {"p%20c,1", ""},      {"%70c,1", "pc"},   {"abcdefghijklmnop,1", ""},
+        {",pc", ""},              {"p%ZZ,1", ""},
+    };
+    for (const auto& k : kinds) {
+        EXPECT_EQ(PushClientUsers::ClientKindOf(k.first), k.second) << k.first;
+    }
+
+    const std::string path = "/tmp/vesk-push-app-" + std::to_string(getpid());
+    PushApp app;
+    std::string error;
+    struct Case {
+        const char* text;
+        bool ok;
+    };
+    const Case files[] = {
+        {"{app}\nsecret\n", true}, {"{app}\nsecret", true}, {"{app}\n", false},
+        {"\nsecret\n", false},     {"{app}\n\n", false},    {"{a\tpp}\nsecret\n", false},
+    };
+    for (const Case& c : files) {
+        {
+            std::ofstream out(path);
+            out << c.text;
+        }
+        EXPECT_EQ(PushClientUsers::ReadAppFile(path, &app, &error), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(app.id, "{app}");
+            EXPECT_EQ(app.secret, "secret");
+        }
+    }
+    std::remove(path.c_str());
+    EXPECT_FALSE(PushClientUsers::ReadAppFile(path, &app, &error));
 }
 
 TEST(DevCloudOptionsTest, MediaServerIsHostAndPort) {

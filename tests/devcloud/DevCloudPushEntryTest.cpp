@@ -1,12 +1,9 @@
 // devcloud started with a push broker names that broker in its "pns" server entry, as it names
 // its media server in the "open" entry.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <ZRSecurity.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "DevCloudFixture.h"
@@ -45,23 +42,11 @@ TEST(DevCloudPushEntryTest, PnsEntryNamesTheBrokerGiven) {
     MosquittoBroker broker;
     std::string error;
     ASSERT_TRUE(broker.Start(&error)) << error;
-    char dir[] = "/tmp/vesk-pns-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string passwordFile = std::string(dir) + "/publisher";
     {
-        std::ofstream out(passwordFile);
-        out << broker.PublisherPassword() << "\n";
-    }
-    chmod(passwordFile.c_str(), 0600);
-    {
-        devcloudtest::DevCloudFixture cloud({"--push-broker", broker.Host() + ":" + std::to_string(broker.Port()),
-                                             "--push-user", broker.PublisherUser(), "--push-password-file",
-                                             passwordFile});
+        devcloudtest::DevCloudFixture cloud(broker.DevCloudArgs("{test-app}", "test-app-secret"));
         ASSERT_TRUE(cloud.Started()) << cloud.StartError();
         EXPECT_EQ(Entry(cloud, "pns"), std::make_pair(broker.Host(), broker.Port()));
     }
-    std::remove(passwordFile.c_str());
-    rmdir(dir);
 
     // Without a broker the fixture's own entry stands.
     devcloudtest::DevCloudFixture plain;

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,7 +25,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/stat.h>
 
 #include "DevCloudConnect.h"
 #include <DevCloudFixture.h>
@@ -265,22 +263,15 @@ TEST(ClientScenarioTest, ConnectLoginOrganisationRecordsAlarmsLogout) {
     const logictest::TempDir folder("vesk-e2e");
     ASSERT_FALSE(folder.Path().empty());
     const std::string& dir = folder.Path();
-    const std::string publisherFile = dir + "/publisher";
-    {
-        std::ofstream out(publisherFile);
-        out << broker.PublisherPassword() << "\n";
-    }
-    chmod(publisherFile.c_str(), 0600);
-    devcloudtest::DevCloudFixture cloud(
-        {"--generate-channels", std::to_string(kChannels), "--generate-depts", "20", "--push-broker",
-         broker.Host() + ":" + std::to_string(broker.Port()), "--push-user", broker.PublisherUser(),
-         "--push-password-file", publisherFile},
-        devcloudtest::DevCloudFixture::Media::kOn);
-    ASSERT_TRUE(cloud.Started()) << cloud.StartError();
     using Tarvolin::SDK::PushIdentity;
     using Tarvolin::SDK::PushSettings;
+    // devcloud gives the library's push client its broker user at the sign-in.
+    std::vector<std::string> cloudArgs = broker.DevCloudArgs(PushSettings::AppId(), PushSettings::AppSecret());
+    cloudArgs.insert(cloudArgs.end(),
+                     {"--generate-channels", std::to_string(kChannels), "--generate-depts", "20"});
+    devcloudtest::DevCloudFixture cloud(cloudArgs, devcloudtest::DevCloudFixture::Media::kOn);
+    ASSERT_TRUE(cloud.Started()) << cloud.StartError();
     const std::string pushId = PushIdentity::MakePushId("pc", kMac, PushSettings::AppId());
-    ASSERT_TRUE(broker.AddUser(pushId, PushIdentity::MakePassword(pushId, PushSettings::AppSecret())));
 
     const ::ZRLogic::ZRLogic* logic = ::ZRLogic::ZRLogic::Instance();
     ASSERT_NE(logic, nullptr);

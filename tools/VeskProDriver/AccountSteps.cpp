@@ -618,7 +618,7 @@ private:
         if (!m_signOutAsked) {
             if (!Main())
                 return Outcome::kWait;
-            if (!m_restartNoted) {
+            if (!m_restartNoted && !m_driver.GetOptions().restartForReal) {
                 DesktopServices::Install(&m_restart);
                 m_restartNoted = true;
             }

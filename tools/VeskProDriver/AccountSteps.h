@@ -24,7 +24,8 @@
 //                    bar names it; opens the monitor tab again and prints its live tree's
 //                    departments once they are those of NAME
 //   sign-out         the account menu's "Logout", answered OK: the program signs out and asks
-//                    to start again (printed as "restart asked"; the test starts it again)
+//                    to start again (printed as "restart asked"; the test starts it again), or,
+//                    with --after-restart, really starts again and the new instance goes on
 //   auto-sign-in     nothing is typed: waits until the program signed in by itself and shows
 //                    the main window; prints the user name in the title bar
 //

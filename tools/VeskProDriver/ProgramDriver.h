@@ -69,6 +69,9 @@ public:
         bool autoLogin = false;
         QString shotsFolder;      // where shot:NAME writes; made when missing
         int stepTimeoutMs = 60000;
+        // The sign-out step lets the program start itself again as it does for a person (the
+        // new instance carries on with the steps given for it); else the wish is only printed.
+        bool restartForReal = false;
     };
     struct Step {
         QString name;

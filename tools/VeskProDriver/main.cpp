@@ -4,7 +4,7 @@
 // whole-program tests and the sign-in benchmark.
 //
 //   VeskProDriver --drive=STEPS [--account=A] [--password-file=FILE] [--auto-login]
-//                 [--shots=FOLDER] [--step-timeout-ms=N] [--out=FILE]
+//                 [--shots=FOLDER] [--step-timeout-ms=N] [--out=FILE] [--after-restart=STEPS2]
 //                 [--after-update=STEPS [--after-update-out=FILE] [--spoil-update-signature]]
 //                 [program arguments...]
 // STEPS as ProgramDriver.h lists them, e.g. "sign-in,main-window,shot:main-window,quit". The
@@ -12,11 +12,16 @@
 // line. Message boxes are answered "refused" and printed; other prompts show as in the program.
 // --out sends the driver's and the program's output to FILE (appended). --after-update gives
 // the steps of the start the update helper makes after an update (UpdateSteps.h).
+// With --after-restart the sign-out step lets the program start itself again, as a person sees
+// it: the new instance (which the program starts without arguments) takes the same options with
+// STEPS2 as its steps from VESK_DRIVER_RESTART (one argument a line), set here for it.
 // Exit status: 0 when every step was done, 3 when one failed, 2 for bad options.
 #include <QCoreApplication>
 #include <QDialog>
+#include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <unistd.h>
 #include <functional>
@@ -36,8 +41,11 @@
 
 namespace {
 
+const char kRestartVariable[] = "VESK_DRIVER_RESTART";
+
 struct Arguments {
     QString script;
+    QString afterRestart;
     ProgramDriver::Options options;
     QString passwordFile;
     QString outFile;
@@ -88,6 +96,8 @@ bool ReadArguments(int argc, char** argv, Arguments* out, QString* error)
             out->options.shotsFolder = value;
         else if (arg.startsWith(QLatin1String("--step-timeout-ms=")))
             out->options.stepTimeoutMs = value.toInt();
+        else if (arg.startsWith(QLatin1String("--after-restart=")))
+            out->afterRestart = value;
         else if (arg.startsWith(QLatin1String("--out=")))
             out->outFile = value;
         else if (arg.startsWith(QLatin1String("--after-update=")))
@@ -123,8 +133,50 @@ bool ReadArguments(int argc, char** argv, Arguments* out, QString* error)
 
 }  // namespace
 
+// The options of an instance the program started again after a sign-out (it gets no
+// arguments): those the instance before set for it, once.
+std::vector<QByteArray> RestartArguments(const char* program)
+{
+    std::vector<QByteArray> out{QByteArray(program)};
+    const QByteArray given = qgetenv(kRestartVariable);
+    qunsetenv(kRestartVariable);
+    for (const QByteArray& line : given.split('\n')) {
+        if (!line.isEmpty())
+            out.push_back(line);
+    }
+    return out;
+}
+
+// Sets what the instance started again after a sign-out is to do: these options with the steps
+// given for it.
+void PrepareRestart(const Arguments& args)
+{
+    QStringList lines{QStringLiteral("--drive=") + args.afterRestart,
+                      QStringLiteral("--step-timeout-ms=%1").arg(args.options.stepTimeoutMs)};
+    if (!args.options.account.isEmpty())
+        lines << QStringLiteral("--account=") + args.options.account;
+    if (!args.passwordFile.isEmpty())
+        lines << QStringLiteral("--password-file=") + args.passwordFile;
+    if (!args.options.shotsFolder.isEmpty())
+        lines << QStringLiteral("--shots=") + args.options.shotsFolder;
+    if (args.options.autoLogin)
+        lines << QStringLiteral("--auto-login");
+    qputenv(kRestartVariable, lines.join(QLatin1Char('\n')).toLocal8Bit());
+}
+
 int main(int argc, char** argv)
 {
+    // Started again by the program after a sign-out: the options come from the instance before.
+    std::vector<QByteArray> restartArgs;
+    std::vector<char*> restartArgv;
+    if (argc == 1 && qEnvironmentVariableIsSet(kRestartVariable)) {
+        restartArgs = RestartArguments(argv[0]);
+        for (QByteArray& arg : restartArgs)
+            restartArgv.push_back(arg.data());
+        restartArgv.push_back(nullptr);
+        argc = static_cast<int>(restartArgs.size());
+        argv = restartArgv.data();
+    }
     Arguments args;
     QString error;
     if (!ReadArguments(argc, argv, &args, &error)) {
@@ -140,10 +192,10 @@ int main(int argc, char** argv)
         std::printf("driver: process %lld\n", static_cast<long long>(getpid()));
     }
 
-    // The web engine's helper processes refuse to start as root (a container, a CI machine)
-    // without this; the driver runs demonstrations and tests, not a person's session.
-    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (!args.afterRestart.isEmpty()) {
+        args.options.restartForReal = true;
+        PrepareRestart(args);
+    }
     if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
 

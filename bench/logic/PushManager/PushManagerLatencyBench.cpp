@@ -1,7 +1,6 @@
 // Push latency from devcloud's injection (the control call is made) to the observer's
 // notification callback on the bus thread, over 1,000 messages sent one after another.
 // Prints one figure per line: median and 99th percentile in milliseconds.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,12 +8,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include <CloudPushUsers.h>
 #include <DevCloudFixture.h>
 #include <MosquittoBroker.h>
 #include <push/PushIdentity.h>
@@ -90,25 +89,18 @@ int main() {
     if (!mkdtemp(szDir))
         return Fail("no temporary folder");
     const std::string dir = szDir;
-    const std::string passwordFile = dir + "/publisher";
-    {
-        std::ofstream out(passwordFile);
-        out << broker.PublisherPassword() << "\n";
-    }
-    chmod(passwordFile.c_str(), 0600);
     int rc = 0;
     {
-        devcloudtest::DevCloudFixture cloud(
-            {"--push-broker", broker.Host() + ":" + std::to_string(broker.Port()), "--push-user",
-             broker.PublisherUser(), "--push-password-file", passwordFile});
+        using Tarvolin::SDK::PushSettings;
+        devcloudtest::DevCloudFixture cloud(broker.DevCloudArgs(PushSettings::AppId(), PushSettings::AppSecret()));
         if (!cloud.Started())
             return Fail(cloud.StartError());
         const std::string clientId = "push-bench-" + std::to_string(getpid());
-        const std::string pushId =
-            Tarvolin::SDK::PushIdentity::MakePushId("pc", clientId, Tarvolin::SDK::PushSettings::AppId());
-        if (!broker.AddUser(pushId, Tarvolin::SDK::PushIdentity::MakePassword(
-                                        pushId, Tarvolin::SDK::PushSettings::AppSecret())))
-            return Fail("the broker did not take the client's user");
+        const std::string pushId = Tarvolin::SDK::PushIdentity::MakePushId("pc", clientId, PushSettings::AppId());
+        // No sign-in here: the client's broker user is given as devcloud gives it at one.
+        CloudPushUsers users(broker, PushSettings::AppId(), PushSettings::AppSecret());
+        if (!users.Start(&error) || !users.SignIn(clientId, &error))
+            return Fail(error);
 
         TimingObserver observer;
         ZRLogicImpl impl([](ZRLogicImpl* pImpl, int iModuleId) {

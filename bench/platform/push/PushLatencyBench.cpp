@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CloudPushUsers.h"
 #include "MosquittoBroker.h"
 #include "MqttTestClient.h"
 #include "push/CPManager.h"
@@ -66,10 +67,15 @@ int main() {
     const std::string pushId = PushIdentity::MakePushId("pc", clientId, PushSettings::kDefaultAppId);
 
     MosquittoBroker broker;
-    broker.AddUser(pushId, PushIdentity::MakePassword(pushId, PushSettings::kDefaultAppSecret));
     std::string error;
     if (!broker.Start(&error)) {
         std::fprintf(stderr, "broker: %s\n", error.c_str());
+        return 1;
+    }
+    // The client's broker user, as devcloud gives it at a sign-in.
+    CloudPushUsers users(broker, PushSettings::kDefaultAppId, PushSettings::kDefaultAppSecret);
+    if (!users.Start(&error) || !users.SignIn(clientId, &error)) {
+        std::fprintf(stderr, "push user: %s\n", error.c_str());
         return 1;
     }
 

@@ -42,21 +42,15 @@ bool PushIdentity::FromParameter(const CPM_PARAMETER& param, PushIdentity& out, 
     const std::string appId = Bounded(param.szAppId, sizeof(param.szAppId));
     const std::string secret = Bounded(param.szAppSecret, sizeof(param.szAppSecret));
 
-    if (type.empty() || type.size() > 15) {
-        error = "client type must hold 1 to 15 characters";
+    if (!IsValidClientType(type)) {
+        error = "client type must hold 1 to 15 lower-case letters and digits";
         return false;
     }
-    for (char c : type) {
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
-            error = "client type may hold only lower-case letters and digits";
-            return false;
-        }
-    }
-    if (clientId.empty() || !IsPrintableAscii(clientId)) {
+    if (!IsValidClientId(clientId)) {
         error = "client id must be non-empty printable ASCII";
         return false;
     }
-    if (!IsPrintableAscii(appId)) {
+    if (!IsValidAppId(appId)) {
         error = "app id must be printable ASCII";
         return false;
     }
@@ -67,6 +61,26 @@ bool PushIdentity::FromParameter(const CPM_PARAMETER& param, PushIdentity& out, 
     out.m_pushId = MakePushId(type, clientId, appId);
     out.m_password = MakePassword(out.m_pushId, secret);
     return true;
+}
+
+bool PushIdentity::IsValidClientType(const std::string& clientType) {
+    if (clientType.empty() || clientType.size() > 15) {
+        return false;
+    }
+    for (char c : clientType) {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PushIdentity::IsValidClientId(const std::string& clientId) {
+    return !clientId.empty() && IsPrintableAscii(clientId);
+}
+
+bool PushIdentity::IsValidAppId(const std::string& appId) {
+    return IsPrintableAscii(appId);
 }
 
 std::string PushIdentity::MakePushId(const std::string& clientType, const std::string& clientId,

@@ -140,7 +140,7 @@ private Q_SLOTS:
         QVERIFY(m_page);
         const devcloud::AlarmGenerator lobby("DEMO00000001", 1);
         QDate day = QDate::currentDate().addDays(-1);
-        for (int back = 0; back < 8 && !lobby.HasAlarms(DayNumber(day), Today(), {}); ++back)
+        for (int back = 0; back < 8 && !lobby.HasAlarms(DayNumber(day), Now(), {}); ++back)
             day = day.addDays(-1);
         View()->DateEdit()->SetDate(day);
         ClickInTree(QStringLiteral("Lobby entrance"));
@@ -375,7 +375,8 @@ private:
         return View()->GetCurrentChannel() == channel && !View()->IsPagePending() && View()->ViewState() != 1;
     }
 
-    static int64_t Today() { return devcloud::DayOfSeconds(QDateTime::currentSecsSinceEpoch()); }
+    // Now in devcloud's frame: nothing is listed after it (the local clock's calendar time).
+    static int64_t Now() { return devcloud::LocalCalendarSeconds(QDateTime::currentMSecsSinceEpoch()); }
     static int64_t DayNumber(const QDate& day) { return devcloud::DaysFromCivil(day.year(), day.month(), day.day()); }
 
     static devcloudtest::DevCloudFault Fault(const char* group, const char* operation)
@@ -400,7 +401,9 @@ private:
         const std::string cursor = call.body["lastAlarmId"].asString();
         const int64_t before = cursor.empty() || cursor == "-1" ? std::numeric_limits<int64_t>::max()
                                                                 : std::stoll(cursor);
-        return gen.ListDecrease(begin, end, before, Today(), static_cast<size_t>(call.body["count"].asInt()),
+        // Nothing after the moment devcloud answered the call.
+        return gen.ListDecrease(begin, end, before, devcloud::LocalCalendarSeconds(call.timeMs),
+                                static_cast<size_t>(call.body["count"].asInt()),
                                 call.body["alarmType"].asString(), skip);
     }
 

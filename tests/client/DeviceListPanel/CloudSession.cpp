@@ -1,10 +1,7 @@
 #include "CloudSession.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 
 #include <push/PushIdentity.h>
 #include <push/PushSettings.h>
@@ -51,21 +48,11 @@ bool CloudSession::Start(std::string* error)
         m_broker = std::make_unique<MosquittoBroker>();
         if (!m_broker->Start(error))
             return false;
-        const std::string publisherFile = m_dir.File("publisher");
-        {
-            std::ofstream out(publisherFile);
-            out << m_broker->PublisherPassword() << "\n";
-        }
-        chmod(publisherFile.c_str(), 0600);
-        args.insert(args.end(), {"--push-broker", m_broker->Host() + ":" + std::to_string(m_broker->Port()),
-                                 "--push-user", m_broker->PublisherUser(), "--push-password-file", publisherFile});
-        using Tarvolin::SDK::PushIdentity;
+        // devcloud gives the client its broker user when it signs in.
         using Tarvolin::SDK::PushSettings;
-        m_pushId = PushIdentity::MakePushId("pc", kMac, PushSettings::AppId());
-        if (!m_broker->AddUser(m_pushId, PushIdentity::MakePassword(m_pushId, PushSettings::AppSecret()))) {
-            *error = "the broker did not take the push user";
-            return false;
-        }
+        const std::vector<std::string> push = m_broker->DevCloudArgs(PushSettings::AppId(), PushSettings::AppSecret());
+        args.insert(args.end(), push.begin(), push.end());
+        m_pushId = Tarvolin::SDK::PushIdentity::MakePushId("pc", kMac, PushSettings::AppId());
     }
     m_cloud = std::make_unique<devcloudtest::DevCloudFixture>(args);
     if (!m_cloud->Started()) {

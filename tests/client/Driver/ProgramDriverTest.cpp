@@ -6,6 +6,8 @@
 // show the windows as the program's style sheet draws them, and the close signs out at devcloud. A second start then signs in by
 // itself, without anyone touching the sign-in window. A third double-clicks the first channel
 // of the live tree: its cell shows moving video (two pictures of the cell, not grey, differ).
+// Last, under ProgramLauncher (as run.sh starts it), a sign-out starts the program again and
+// that instance signs in again; the launcher stays until it has ended.
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -163,6 +165,34 @@ private Q_SLOTS:
         QVERIFY2(ColouredShare(fullScreen) > 0.05, "no video on the full screen");
         const QImage after(m_shots + "/after-full-screen.png");
         QCOMPARE(after.size(), window.size());
+    }
+
+    // Signing out starts the program again, detached, as a person sees it; under the launcher the
+    // new instance (carrying on with the steps given for it) signs in again, and the launcher
+    // ends with it, with its status.
+    void aSignOutStartsTheProgramAgainUnderTheLauncher()
+    {
+        QVERIFY(m_cloud->ClearJournal());
+        DriverProcess launcher(QStringLiteral(VESK_PROGRAM_LAUNCHER));
+        QVERIFY(launcher.Start({QStringLiteral(VESK_DRIVER), "--drive=main-window,sign-out",
+                                "--after-restart=sign-in-window,sign-in,main-window,quit",
+                                "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                                "--password-file=" + m_passwordFile},
+                               kTimeoutMs));
+        const int exitCode = launcher.Finish(kTimeoutMs);
+        QVERIFY2(exitCode == 0, qPrintable(launcher.Out() + launcher.Err()));
+        const QString out = launcher.Out();
+        QVERIFY2(out.contains("driver: sign-out done") && !out.contains("restart asked"), qPrintable(out));
+        QVERIFY2(out.indexOf("driver: sign-in click to main window shown ms: ") > out.indexOf("driver: sign-out done"),
+                 qPrintable(out));
+        QCOMPARE(out.count("driver: ended\n"), 2);
+        QStringList operations;
+        for (const devcloudtest::DevCloudCall& call : m_cloud->Journal()) {
+            if (call.operation == "LoginAccount" || call.operation == "Logout")
+                operations << QString::fromStdString(call.operation) + (call.code == 10000 ? "" : " refused");
+        }
+        // Signed in by itself, out, in again in the new instance, out at its close.
+        QCOMPARE(operations, (QStringList{"LoginAccount", "Logout", "LoginAccount", "Logout"}));
     }
 
 private:

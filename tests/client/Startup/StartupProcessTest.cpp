@@ -2,6 +2,7 @@
 // start-up with the real logic library, its prompts answered from its command line).
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,10 +17,13 @@
 
 #include "MainFrame/QGRTClientApp.h"
 #include "SettingsSandbox.h"
+#include "Startup.h"
+#include "vtl/DPrintLog.h"
 
 namespace {
 
 const QString kHost = QStringLiteral(VESK_TEST_HOST);
+const QString kLauncher = QStringLiteral(VESK_PROGRAM_LAUNCHER);
 constexpr int kTimeoutMs = 120000;
 
 // One host process; its stdout is gathered as it comes.
@@ -117,6 +121,51 @@ QMap<QString, QByteArray> Snapshot(const QString& folder)
     return files;
 }
 
+// The environment of a host whose instance started again after a logout (which gets no
+// arguments) answers as `answers` says and writes its record to `record`.
+QProcessEnvironment RestartedHostAnswers(const SettingsSandbox& sandbox, const QString& record, const QString& answers)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VESKPRO_TEST_HOST", answers + ";record=" + record + ";program-dir=" + sandbox.ProgramDir());
+    return env;
+}
+
+// Starts ProgramLauncher on the test host with these arguments; its output merged.
+bool StartLauncher(QProcess& launcher, const SettingsSandbox& sandbox, const QStringList& args,
+                   const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    launcher.setProcessEnvironment(env);
+    launcher.setProcessChannelMode(QProcess::MergedChannels);
+    launcher.start(kLauncher, QStringList{kHost} + HostArgs(sandbox, args));
+    return launcher.waitForStarted(kTimeoutMs);
+}
+
+// The text of a record file (--host-record), "" before it exists.
+QString Recorded(const QString& record)
+{
+    QFile file(record);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The children of a process (every thread's list) that run the test host, from /proc.
+QList<qint64> HostChildrenOf(qint64 pid)
+{
+    QList<qint64> out;
+    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile children(tasks.next() + "/children");
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& child : children.readAll().split(' ')) {
+            QFile name(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(child.trimmed())));
+            if (!child.trimmed().isEmpty() && name.open(QIODevice::ReadOnly) &&
+                name.readAll().trimmed() == QFileInfo(kHost).fileName().left(15).toLatin1())
+                out << child.trimmed().toLongLong();
+        }
+    }
+    return out;
+}
+
 int Mode(const QString& path)
 {
     struct stat st {};
@@ -157,6 +206,56 @@ private Q_SLOTS:
         const QByteArray saved = sandbox.ReadPublicFile("SystemConfig.ini");
         QVERIFY2(saved.contains("AskExitChoice=1") && saved.contains("LogLevel=4"), saved.constData());
         QCOMPARE(Snapshot(sandbox.ProgramDir()), programBefore);
+    }
+
+    void webEngineSandboxIsTurnedOffForRootOnly()
+    {
+        const char* const variable = "QTWEBENGINE_DISABLE_SANDBOX";
+        const QByteArray before = qgetenv(variable);
+        const bool wasSet = qEnvironmentVariableIsSet(variable);
+        struct Case {
+            unsigned user;
+            const char* preset;  // null: unset
+            bool turnedOff;
+            const char* after;  // null: unset
+        };
+        const Case cases[] = {
+            {0, nullptr, true, "1"},       // root: off, with one log line
+            {1000, nullptr, false, nullptr},  // anyone else keeps the sandbox
+            {0, "0", false, "0"},          // a value given stands
+            {65534, "1", false, "1"},
+        };
+        QStringList lines;
+        vtl::DPrintLog::instance()->SetCaptureSink([&lines](int, const std::string& line) {
+            lines << QString::fromStdString(line);
+        });
+        for (const Case& c : cases) {
+            if (c.preset)
+                qputenv(variable, c.preset);
+            else
+                qunsetenv(variable);
+            lines.clear();
+            QCOMPARE(DisableWebEngineSandboxForRoot(c.user), c.turnedOff);
+            QCOMPARE(qEnvironmentVariableIsSet(variable), c.after != nullptr);
+            if (c.after)
+                QCOMPARE(qgetenv(variable), QByteArray(c.after));
+            QCOMPARE(lines.filter("sandbox is off").size(), c.turnedOff ? 1 : 0);
+        }
+        vtl::DPrintLog::instance()->SetCaptureSink(nullptr);
+        if (wasSet)
+            qputenv(variable, before);
+        else
+            qunsetenv(variable);
+
+        // The start-up itself, without the variable: the line only when it runs as root.
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(variable);
+        Host host(HostArgs(sandbox, {}), env);
+        QVERIFY(host.Finish());
+        QCOMPARE(host.ExitCode(), 0);
+        QCOMPARE(host.Err().contains("the web engine's sandbox is off"), ::geteuid() == 0);
     }
 
     void firstStartWithoutLocalShare()
@@ -383,16 +482,61 @@ private Q_SLOTS:
         QCOMPARE(Snapshot(sandbox.ProgramDir()), programBefore);
     }
 
+    // Under ProgramLauncher (as run.sh starts the program) the program started again after a
+    // logout is waited for too, and Ctrl-C reaches it.
+    void launcherWaitsForTheRestartedProgramAndPassesCtrlCOn()
+    {
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox);
+        const QString record = sandbox.Root() + "/record.txt";
+        // The restarted program signs in and stays in its main window.
+        const QProcessEnvironment env = RestartedHostAnswers(sandbox, record, "login=accept;after-login=stay");
+        QProcess launcher;
+        QVERIFY(StartLauncher(launcher, sandbox,
+                              {"--host-login=accept", "--host-after-login=logout", "/M", "--host-record=" + record}, env));
+        // The first program signed out, ended and started again, detached: the launcher stays.
+        QTRY_VERIFY_WITH_TIMEOUT(Recorded(record).count("started") >= 2, kTimeoutMs);
+        QCOMPARE(Recorded(record).count("ended"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(HostChildrenOf(launcher.processId()).size(), 1, kTimeoutMs);
+        QCOMPARE(launcher.state(), QProcess::Running);
+        // Ctrl-C reaches the launcher alone (the restarted program has a session of its own); it
+        // passes it on, the program ends in order, and so does the launcher, with its status.
+        QCOMPARE(::kill(static_cast<pid_t>(launcher.processId()), SIGINT), 0);
+        QVERIFY2(launcher.waitForFinished(kTimeoutMs), launcher.readAll().constData());
+        QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(launcher.exitCode(), 0);
+        QCOMPARE(Recorded(record).split('\n', Qt::SkipEmptyParts),
+                 (QStringList{"started /M", "ended", "started ", "ended"}));
+    }
+
+    void launcherHandsOnTheProgramsOwnEnd()
+    {
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox);
+        const QString record = sandbox.Root() + "/record.txt";
+        QProcess launcher;
+        QVERIFY(StartLauncher(launcher, sandbox, {"--host-login=show", "--host-record=" + record}));
+        QTRY_VERIFY_WITH_TIMEOUT(Recorded(record).contains("started"), kTimeoutMs);
+        QList<qint64> program;
+        QTRY_VERIFY_WITH_TIMEOUT((program = HostChildrenOf(launcher.processId())).size() == 1, kTimeoutMs);
+        // Killed as the OOM killer would: the launcher ends with 128 + the signal.
+        QCOMPARE(::kill(static_cast<pid_t>(program.first()), SIGKILL), 0);
+        QVERIFY(launcher.waitForFinished(kTimeoutMs));
+        QCOMPARE(launcher.exitCode(), 128 + SIGKILL);
+
+        // A program that can't be started.
+        launcher.start(kLauncher, {sandbox.Root() + "/no-such-program"});
+        QVERIFY(launcher.waitForFinished(kTimeoutMs));
+        QCOMPARE(launcher.exitCode(), 127);
+    }
+
     // A logout starts the program again, once, without arguments, after the lock was released.
     void logoutRestartsOnce()
     {
         SettingsSandbox sandbox;
         WriteDefaults(sandbox);
         const QString record = sandbox.Root() + "/record.txt";
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // What the restarted program (which gets no arguments) answers.
-        env.insert("VESKPRO_TEST_HOST",
-                   "login=reject;record=" + record + ";program-dir=" + sandbox.ProgramDir());
+        const QProcessEnvironment env = RestartedHostAnswers(sandbox, record, "login=reject");
         Host host(HostArgs(sandbox, {"--host-login=accept", "--host-after-login=logout", "/M"}), env);
         QVERIFY(host.Finish());
         QCOMPARE(host.ExitCode(), 0);

@@ -1,21 +1,17 @@
 #pragma once
 // devcloud publishing to its own MQTT broker, both on free loopback ports, for tests of the
-// whole program: the broker takes the program's push client under the identity the program
-// makes on this machine (its push id from QCommon's MAC text), and devcloud names the broker
-// as the push server. Header only; the test links vesk_broker_fixture, vesk_devcloud_fixture
-// and cpm. The test's thread.
-#include <QByteArray>
-#include <QFile>
+// whole program: devcloud names the broker as the push server and gives the program's push
+// client its broker user when the program signs in (the app's id and secret as the program
+// has them, PushSettings), as run.sh sets it up. Header only; the test links
+// vesk_broker_fixture, vesk_devcloud_fixture and cpm. The test's thread.
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <push/PushIdentity.h>
 #include <push/PushSettings.h>
 
-#include "Common/QCommon.h"
 #include "DevCloudFixture.h"
 #include "MosquittoBroker.h"
 #include "vtl/JsonText.h"
@@ -32,25 +28,9 @@ public:
             m_error = "broker: " + error;
             return;
         }
-        const QString publisherFile = m_files.filePath(QStringLiteral("publisher"));
-        QFile file(publisherFile);
-        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
-            file.write(QByteArray::fromStdString(m_broker.PublisherPassword()) + "\n") <= 0) {
-            m_error = "cannot write the publisher's password";
-            return;
-        }
-        file.close();
-        using Tarvolin::SDK::PushIdentity;
         using Tarvolin::SDK::PushSettings;
-        const std::string pushId =
-            PushIdentity::MakePushId("pc", QCommon::Instance()->GetMacAddress().toStdString(), PushSettings::AppId());
-        if (!m_broker.AddUser(pushId, PushIdentity::MakePassword(pushId, PushSettings::AppSecret()))) {
-            m_error = "the broker did not take the program's push user";
-            return;
-        }
-        extraArgs.insert(extraArgs.end(), {"--push-broker", m_broker.Host() + ":" + std::to_string(m_broker.Port()),
-                                           "--push-user", m_broker.PublisherUser(), "--push-password-file",
-                                           publisherFile.toStdString()});
+        const std::vector<std::string> push = m_broker.DevCloudArgs(PushSettings::AppId(), PushSettings::AppSecret());
+        extraArgs.insert(extraArgs.end(), push.begin(), push.end());
         m_cloud = std::make_unique<devcloudtest::DevCloudFixture>(extraArgs, media);
         if (!m_cloud->Started())
             m_error = "devcloud: " + m_cloud->StartError();

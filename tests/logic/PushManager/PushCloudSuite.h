@@ -1,20 +1,18 @@
 #pragma once
 // A test suite of the push manager against a push broker and a devcloud that publishes to it.
-// Both start before the suite's first test (devcloud gets the broker's publisher account, its
-// password in a private temporary file) and stop after its last. A test makes its library
-// with StartLibrary: a new push user on the broker, a REST client signed in as the demo
-// account in slot 1 and the demo corp current; StartPush then starts the push client on the
-// broker as the user manager does after a login. Suite: the deriving fixture, so that every
-// suite has its own broker and devcloud.
+// Both start before the suite's first test (devcloud gets the broker's publisher account and
+// the push app, MosquittoBroker::DevCloudArgs) and stop after its last. A test makes its
+// library with StartLibrary: a REST client of a new client id signed in as the demo account in
+// slot 1 (devcloud then gives that client its push user) and the demo corp current; StartPush
+// then starts the push client on the broker as the user manager does after a login. Suite: the
+// deriving fixture, so that every suite has its own broker and devcloud.
 //
 // Threads: the test thread; the library's observers are called on the bus thread.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,7 +26,6 @@
 
 #include "DevCloudTestSupport.h"
 #include "PushManagerTestSupport.h"
-#include "TempDir.h"
 
 namespace PushManagerTest {
 
@@ -42,26 +39,15 @@ protected:
             s_startError = error;
             return;
         }
-        s_dir = new logictest::TempDir("vesk-push-suite");
-        if (s_dir->Path().empty())
-            return;
-        const std::string file = s_dir->File("publisher");
-        {
-            std::ofstream out(file);
-            out << s_broker->PublisherPassword() << "\n";
-        }
-        chmod(file.c_str(), 0600);
+        using Tarvolin::SDK::PushSettings;
         s_cloud = new devcloudtest::DevCloudFixture(
-            {"--push-broker", s_broker->Host() + ":" + std::to_string(s_broker->Port()), "--push-user",
-             s_broker->PublisherUser(), "--push-password-file", file});
+            s_broker->DevCloudArgs(PushSettings::AppId(), PushSettings::AppSecret()));
     }
     static void TearDownTestSuite() {
         delete s_cloud;
         s_cloud = nullptr;
         delete s_broker;
         s_broker = nullptr;
-        delete s_dir;
-        s_dir = nullptr;
     }
 
     void SetUp() override {
@@ -84,8 +70,9 @@ protected:
         static std::atomic<int> s_counter{0};
         m_strClientId = clientPrefix + "-" + std::to_string(getpid()) + "-" + std::to_string(++s_counter);
         m_strPushId = PushIdentity::MakePushId("pc", m_strClientId, PushSettings::AppId());
-        ASSERT_TRUE(s_broker->AddUser(m_strPushId,
-                                      PushIdentity::MakePassword(m_strPushId, PushSettings::AppSecret())));
+        // The client's identity as the user manager gives it to every REST call.
+        tamrix_client_set_client("web", m_strClientId.c_str());
+        tamrix_client_set_client_ua_info("pc", "1.0.0", "Linux", "", "", "", "", "", "", "", "");
         m_hClient = tamrix_client_create(s_cloud->Host().c_str(), s_cloud->HttpPort(), false);
         ASSERT_NE(m_hClient, 0u);
         ASSERT_TRUE(DevCloudTest::SignIn(m_hClient, *s_cloud));
@@ -128,7 +115,6 @@ protected:
 
     static inline MosquittoBroker* s_broker = nullptr;
     static inline devcloudtest::DevCloudFixture* s_cloud = nullptr;
-    static inline logictest::TempDir* s_dir = nullptr;
     static inline std::string s_startError;
     std::string m_strClientId;
     std::string m_strPushId;

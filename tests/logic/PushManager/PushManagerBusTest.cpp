@@ -102,7 +102,7 @@ TEST(PushManagerBusTest, SubscriptionsBeforeTheClientIsOnlineAreAnsweredOneAndKe
     EXPECT_TRUE(lib.Push().GetClientPushId().empty());
 }
 
-TEST(PushManagerBusTest, LostConnectionsAreRestartedWithAGrowingDelayAndNeverAfterRefusal) {
+TEST(PushManagerBusTest, LostFailedAndRefusedConnectionsAreRestartedWithAGrowingDelay) {
     auto* timer = new HandTimer();
     PushLibrary lib{std::unique_ptr<IPushRestartTimer>(timer)};
     ASSERT_TRUE(lib.Ready());
@@ -110,12 +110,17 @@ TEST(PushManagerBusTest, LostConnectionsAreRestartedWithAGrowingDelayAndNeverAft
     PushManager::PushStatusCallback(Tarvolin::SDK::CPM_STATUS_CONNECT_FAILED, &lib.Push());
     PushManager::PushStatusCallback(Tarvolin::SDK::CPM_STATUS_CONNECT_FAILED, &lib.Push());
     PushManager::PushStatusCallback(Tarvolin::SDK::CPM_STATUS_CONNECTION_LOST, &lib.Push());
+    // A refusal too: the cloud may give the client its broker user later.
     PushManager::PushStatusCallback(Tarvolin::SDK::CPM_STATUS_REFUSED, &lib.Push());
-    EXPECT_EQ(timer->Delays(), (std::vector<int>{100, 200, 400}));
+    EXPECT_EQ(timer->Delays(), (std::vector<int>{100, 200, 400, 800}));
+    // The other states restart nothing.
+    PushManager::PushStatusCallback(Tarvolin::SDK::CPM_STATUS_CONNECTING, &lib.Push());
+    PushManager::PushStatusCallback(Tarvolin::SDK::CPM_STATUS_CONNECTED, &lib.Push());
+    EXPECT_EQ(timer->Delays().size(), 4u);
     // Online again: the next lost connection starts from the first delay.
     PushManager::PushStatusCallback(Tarvolin::SDK::CPM_STATUS_ONLINE, &lib.Push());
     PushManager::PushStatusCallback(Tarvolin::SDK::CPM_STATUS_CONNECTION_LOST, &lib.Push());
-    EXPECT_EQ(timer->Delays(), (std::vector<int>{100, 200, 400, 100}));
+    EXPECT_EQ(timer->Delays(), (std::vector<int>{100, 200, 400, 800, 100}));
     // The restart fires; the client was never started, so nothing restarts it (no crash, no loop).
     EXPECT_TRUE(timer->Fire());
     EXPECT_FALSE(timer->Fire());

@@ -197,6 +197,22 @@ TEST_F(PushEndToEndTest, AgainstADeadBrokerRestartsBackOffAndResumeWhenItReturns
         EXPECT_EQ(delays[i], std::min(delays[i - 1] * 2, PushRestartBackoff::kMaxDelayMs)) << i;
 }
 
+TEST_F(PushEndToEndTest, ARefusedClientTriesAgainAndComesOnlineOnceTheCloudGivesItItsUser) {
+    EXPECT_EQ(m_lib->Observer().WaitResult(m_lib->Interface()->SetAppPush(nullptr)), 1);
+    // Signed out: devcloud took the client's broker user away, so the broker refuses it.
+    ASSERT_TRUE(DevCloudTest::SignOut(m_hClient));
+    StartPush();
+    // The refusals are tried again with growing delays, not given up.
+    ASSERT_TRUE(Eventually([&] { return m_pTimer->Delays().size() >= 3; }));
+    EXPECT_EQ(CallsFor("SetPushConfig", m_strPushId), 0u);
+    const auto delays = m_pTimer->Delays();
+    EXPECT_EQ(delays[0], PushRestartBackoff::kFirstDelayMs);
+    EXPECT_EQ(delays[1], 2 * PushRestartBackoff::kFirstDelayMs);
+    // Signed in again: the user is back and the client comes online by itself.
+    ASSERT_TRUE(DevCloudTest::SignIn(m_hClient, *s_cloud));
+    ASSERT_TRUE(Eventually([&] { return SubscriptionsSetFor(m_strPushId, 1); }));
+}
+
 TEST_F(PushEndToEndTest, InjectingForAnUnknownSubscriptionIsRefused) {
     std::string answer;
     vtl::Json::Value body = Target("pushParam", "nobody-subscribed-this");

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "CloudPushUsers.h"
 #include "CpmRecorder.h"
 #include "CpmRestarter.h"
 #include "MosquittoBroker.h"
@@ -77,11 +78,12 @@ bool ParseJson(const std::string& text, vtl::Json::Value& out) {
 class CPManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_broker.AddUser(
-            PushIdOf(kClientA),
-            PushIdentity::MakePassword(PushIdOf(kClientA), PushSettings::kDefaultAppSecret)));
         std::string error;
         ASSERT_TRUE(m_broker.Start(&error)) << error;
+        m_users = std::make_unique<CloudPushUsers>(m_broker, PushSettings::kDefaultAppId,
+                                                   PushSettings::kDefaultAppSecret);
+        ASSERT_TRUE(m_users->Start(&error)) << error;
+        ASSERT_TRUE(m_users->SignIn(kClientA, &error)) << error;
     }
 
     // The cloud service's push sender, subscribed to the acknowledgements of pushId.
@@ -130,6 +132,7 @@ protected:
     static constexpr const char* kClientA = "00:11:22:33:44:0a";
     static constexpr const char* kClientB = "00:11:22:33:44:0b";
     MosquittoBroker m_broker;
+    std::unique_ptr<CloudPushUsers> m_users;  // client A is signed in
 };
 
 TEST_F(CPManagerTest, ReportsOnlineOnlyOnceSubscribed) {
@@ -276,7 +279,8 @@ TEST_F(CPManagerTest, BrokerLossIsReportedAndOwnerRestartBringsItBack) {
 TEST_F(CPManagerTest, OtherClientCanNeitherReadNorWriteAnotherClientsTopics) {
     const std::string pushA = PushIdOf(kClientA);
     const std::string pushB = PushIdOf(kClientB);
-    ASSERT_TRUE(m_broker.AddUser(pushB, PushIdentity::MakePassword(pushB, PushSettings::kDefaultAppSecret)));
+    std::string error;
+    ASSERT_TRUE(m_users->SignIn(kClientB, &error)) << error;
 
     CPManager clientA;
     CpmRecorder recorderA(clientA);
@@ -288,10 +292,9 @@ TEST_F(CPManagerTest, OtherClientCanNeitherReadNorWriteAnotherClientsTopics) {
     ASSERT_EQ(intruder.Connect(m_broker.Host(), m_broker.Port(), pushB,
                                PushIdentity::MakePassword(pushB, PushSettings::kDefaultAppSecret)),
               0);
-    // The broker may grant these subscriptions (mosquitto 2.0 checks read access per
-    // message); what matters is that nothing of A's arrives through them.
-    intruder.Subscribe(PushIdentity::DeliveryTopic(pushA), 1);
-    intruder.Subscribe("push/#", 1);
+    // The broker refuses the subscriptions; were one granted, nothing of A's may arrive through it.
+    EXPECT_EQ(intruder.Subscribe(PushIdentity::DeliveryTopic(pushA), 1), 0x80);
+    EXPECT_EQ(intruder.Subscribe("push/#", 1), 0x80);
 
     // Reading: A's delivery reaches A and only A.
     ASSERT_TRUE(Deliver(*publisher, "for-a", "[\"a\"]"));

@@ -3,9 +3,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -21,8 +18,6 @@
 #include <sstream>
 #include <thread>
 #include <vector>
-
-#include "MqttTestClient.h"
 
 extern char** environ;
 
@@ -65,31 +60,22 @@ bool PortAccepts(int port) {
     return ok;
 }
 
-std::string RandomHex(size_t bytes) {
-    std::vector<unsigned char> raw(bytes);
-    RAND_bytes(raw.data(), static_cast<int>(raw.size()));
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : raw) {
-        out.push_back(kDigits[c >> 4]);
-        out.push_back(kDigits[c & 0x0f]);
-    }
-    return out;
-}
-
-std::string Base64(const unsigned char* data, size_t size) {
-    std::string out(4 * ((size + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&out[0]), data, static_cast<int>(size));
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
-
+// Made 0600 before anything is written (it may hold a secret).
 void WritePrivateFile(const std::string& path, const std::string& text) {
-    {
-        std::ofstream out(path, std::ios::trunc);
-        out << text;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return;
     }
-    chmod(path.c_str(), 0600);
+    fchmod(fd, 0600);
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
 }
 
 }  // namespace
@@ -100,8 +86,6 @@ MosquittoBroker::MosquittoBroker() {
         m_dir = pattern;
     }
     m_port = FreeLoopbackPort();
-    m_publisherPassword = RandomHex(16);
-    m_passwords[m_publisherUser] = m_publisherPassword;
 }
 
 MosquittoBroker::~MosquittoBroker() {
@@ -112,65 +96,43 @@ MosquittoBroker::~MosquittoBroker() {
     }
 }
 
-std::string MosquittoBroker::HashLine(const std::string& name, const std::string& password) {
-    constexpr int kRounds = 101;
-    unsigned char salt[12];
-    unsigned char hash[64];
-    RAND_bytes(salt, sizeof(salt));
-    PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, sizeof(salt), kRounds,
-                      EVP_sha512(), sizeof(hash), hash);
-    return name + ":$7$" + std::to_string(kRounds) + "$" + Base64(salt, sizeof(salt)) + "$" +
-           Base64(hash, sizeof(hash));
-}
-
-void MosquittoBroker::WriteFiles() const {
-    std::ostringstream passwords;
-    for (const auto& entry : m_passwords) {
-        passwords << HashLine(entry.first, entry.second) << "\n";
-    }
-    WritePrivateFile(m_dir + "/passwd", passwords.str());
-
-    std::ostringstream acl;
-    acl << "# Every client reads only its own push topic and writes only its acknowledgements.\n"
-        << "pattern read push/%u\n"
-        << "pattern write push/%u/ack\n\n"
-        << "# The cloud service's push sender.\n"
-        << "user " << m_publisherUser << "\n"
-        << "topic write push/#\n"
-        << "topic read push/+/ack\n";
-    WritePrivateFile(m_dir + "/acl", acl.str());
-
-    std::ostringstream conf;
-    if (geteuid() == 0) {
-        conf << "user root\n";  // don't drop to an account that can't read this folder
-    }
-    conf << "per_listener_settings false\n"
-         << "allow_anonymous false\n"
-         << "password_file " << m_dir << "/passwd\n"
-         << "acl_file " << m_dir << "/acl\n"
-         << "persistence false\n"
-         << "set_tcp_nodelay true\n"
-         << "log_dest stdout\n"
-         << "log_type error\nlog_type warning\nlog_type notice\nlog_type information\n"
-         << "listener " << m_port << " " << m_host << "\n";
+bool MosquittoBroker::MakeConfiguration(std::string* error) {
+    std::vector<std::string> argv = {"/usr/bin/python3", VESK_BROKER_CONFIG_SCRIPT, m_dir, "--port",
+                                     std::to_string(m_port), "--host", m_host, "--publisher", m_publisherUser};
     if (m_tlsPort != 0) {
-        conf << "listener " << m_tlsPort << " " << m_host << "\n"
-             << "cafile " << m_dir << "/ca.crt\n"
-             << "certfile " << m_dir << "/server.crt\n"
-             << "keyfile " << m_dir << "/server.key\n";
+        argv.insert(argv.end(), {"--tls-port", std::to_string(m_tlsPort), "--cafile", m_dir + "/ca.crt",
+                                 "--certfile", m_dir + "/server.crt", "--keyfile", m_dir + "/server.key"});
     }
-    WritePrivateFile(m_dir + "/mosquitto.conf", conf.str());
+    if (!Run(argv, "config.log", error)) {
+        return false;
+    }
+    std::ifstream in(PublisherPasswordFile());
+    if (!std::getline(in, m_publisherPassword) || m_publisherPassword.empty()) {
+        if (error != nullptr) {
+            *error = "the broker configuration has no publisher password";
+        }
+        return false;
+    }
+    m_configured = true;
+    return true;
 }
 
-bool MosquittoBroker::RunOpenssl(const std::vector<std::string>& args, std::string* error) const {
+std::vector<std::string> MosquittoBroker::DevCloudArgs(const std::string& appId, const std::string& appSecret) const {
+    const std::string appFile = m_dir + "/push-app";
+    WritePrivateFile(appFile, appId + "\n" + appSecret + "\n");
+    return {"--push-broker", m_host + ":" + std::to_string(m_port), "--push-user", m_publisherUser,
+            "--push-password-file", PublisherPasswordFile(), "--push-app-file", appFile};
+}
+
+bool MosquittoBroker::Run(const std::vector<std::string>& args, const std::string& logName,
+                          std::string* error) const {
     std::vector<char*> argv;
-    const std::string program = "/usr/bin/openssl";
-    argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
-    const std::string logPath = m_dir + "/openssl.log";
+    const std::string& program = args.front();
+    const std::string logPath = m_dir + "/" + logName;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
@@ -186,7 +148,7 @@ bool MosquittoBroker::RunOpenssl(const std::vector<std::string>& args, std::stri
             std::ifstream in(logPath);
             std::ostringstream text;
             text << in.rdbuf();
-            *error = "openssl " + args.front() + " failed: " + text.str();
+            *error = program + " " + args.at(1) + " failed: " + text.str();
         }
         return false;
     }
@@ -199,16 +161,17 @@ bool MosquittoBroker::EnableTls(std::string* error) {
     }
     const std::string d = m_dir + "/";
     WritePrivateFile(d + "server.ext", "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+    const std::string openssl = "/usr/bin/openssl";
     const bool ok =
-        RunOpenssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+        Run({openssl, "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
                     "-keyout", d + "ca.key", "-out", d + "ca.crt", "-days", "2", "-subj", "/CN=vesk-test-ca"},
-                   error) &&
-        RunOpenssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+            "openssl.log", error) &&
+        Run({openssl, "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
                     d + "server.key", "-out", d + "server.csr", "-subj", "/CN=localhost"},
-                   error) &&
-        RunOpenssl({"x509", "-req", "-in", d + "server.csr", "-CA", d + "ca.crt", "-CAkey", d + "ca.key",
-                    "-CAcreateserial", "-out", d + "server.crt", "-days", "2", "-extfile", d + "server.ext"},
-                   error);
+            "openssl.log", error) &&
+        Run({openssl, "x509", "-req", "-in", d + "server.csr", "-CA", d + "ca.crt", "-CAkey", d + "ca.key",
+             "-CAcreateserial", "-out", d + "server.crt", "-days", "2", "-extfile", d + "server.ext"},
+            "openssl.log", error);
     if (!ok) {
         return false;
     }
@@ -226,7 +189,9 @@ bool MosquittoBroker::Start(std::string* error) {
         }
         return false;
     }
-    WriteFiles();
+    if (!m_configured && !MakeConfiguration(error)) {
+        return false;
+    }
     const std::string conf = m_dir + "/mosquitto.conf";
     const std::string logPath = m_dir + "/broker.log";
 
@@ -296,28 +261,6 @@ bool MosquittoBroker::Restart(std::string* error) {
     Stop();
     // The listening socket is gone once the process has exited; the same port is free again.
     return Start(error);
-}
-
-bool MosquittoBroker::AddUser(const std::string& name, const std::string& password) {
-    m_passwords[name] = password;
-    if (!Running()) {
-        return true;
-    }
-    WriteFiles();
-    kill(m_pid, SIGHUP);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (CredentialsAccepted(name, password)) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-bool MosquittoBroker::CredentialsAccepted(const std::string& name, const std::string& password) {
-    MqttTestClient probe;
-    return probe.Connect(m_host, m_port, name, password, 1000) == 0;
 }
 
 std::string MosquittoBroker::Output() const {

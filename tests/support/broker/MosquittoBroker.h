@@ -1,13 +1,16 @@
 #pragma once
-// Test fixture: a private mosquitto broker on a free 127.0.0.1 port, with password
-// authentication and an ACL in which a client may read only "push/{its user name}" and
-// write only "push/{its user name}/ack"; one privileged publisher (the cloud service's
-// push sender) may write "push/#" and read "push/+/ack".
-// Files live in a private temporary folder removed by the destructor. One thread uses
-// an object (the test's); the broker runs as a child process.
+// Test fixture: a private mosquitto broker on a free 127.0.0.1 port, configured by
+// scripts/make-broker-config.py exactly as run.sh configures it: password login only, users
+// and rights from the dynamic security plugin, one privileged publisher (the cloud service's
+// push sender) that may write "push/#", read "push/+/ack" and give each push client its own
+// user, which reads only "push/{its user name}" and writes only "push/{its user name}/ack".
+// Push clients get their users from devcloud at sign-in (DevCloudArgs), or, where a test has no
+// cloud, from devcloud's own code (devcloud::PushPublisher::RunBrokerCommands).
+// Files live in a private temporary folder removed by the destructor; the plugin's data stays
+// there across Restart. One thread uses an object (the test's); the broker runs as a child
+// process.
 #include <sys/types.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,8 +21,8 @@ public:
     MosquittoBroker(const MosquittoBroker&) = delete;
     MosquittoBroker& operator=(const MosquittoBroker&) = delete;
 
-    // Starts /usr/sbin/mosquitto and waits until the port accepts connections (5 s).
-    // False with the reason (and the broker's output) in error.
+    // Makes the configuration (first time only), starts /usr/sbin/mosquitto and waits until the
+    // port accepts connections (5 s). False with the reason (and the broker's output) in error.
     bool Start(std::string* error = nullptr);
     void Stop();                                 // SIGTERM, then SIGKILL after 5 s; nothing when not running
     bool Restart(std::string* error = nullptr);  // Stop, then Start on the same port
@@ -32,31 +35,30 @@ public:
     int TlsPort() const { return m_tlsPort; }
     std::string CaFile() const { return m_dir + "/ca.crt"; }
 
-    // Adds (or replaces) a user. While running the broker reloads its files and the call
-    // waits until the new credentials are accepted (5 s); false when they are not.
-    bool AddUser(const std::string& name, const std::string& password);
+    // devcloud's arguments for this broker: it publishes as the publisher and gives every
+    // signed-in client its own user for the app (id and secret written to a private file in
+    // the broker's folder). Call after Start.
+    std::vector<std::string> DevCloudArgs(const std::string& appId, const std::string& appSecret) const;
 
     const std::string& Host() const { return m_host; }
     int Port() const { return m_port; }
     const std::string& PublisherUser() const { return m_publisherUser; }
     const std::string& PublisherPassword() const { return m_publisherPassword; }
+    std::string PublisherPasswordFile() const { return m_dir + "/publisher-password"; }
     std::string Output() const;  // what the broker wrote so far
 
-    // A password file line as mosquitto 2.0 writes it (PBKDF2-SHA512, 101 rounds).
-    static std::string HashLine(const std::string& name, const std::string& password);
-
 private:
-    void WriteFiles() const;
+    bool MakeConfiguration(std::string* error);
     bool WaitUntilAccepting(std::string* error);
-    bool CredentialsAccepted(const std::string& name, const std::string& password);
-    bool RunOpenssl(const std::vector<std::string>& args, std::string* error) const;
+    // Runs a program with its output appended to logName in the folder; false with that output.
+    bool Run(const std::vector<std::string>& argv, const std::string& logName, std::string* error) const;
 
     std::string m_host = "127.0.0.1";
     std::string m_dir;
     int m_port = 0;
     int m_tlsPort = 0;  // 0: no TLS listener
     pid_t m_pid = -1;
-    std::string m_publisherUser = "devcloud-push";
+    bool m_configured = false;
+    std::string m_publisherUser = "devcloud";
     std::string m_publisherPassword;
-    std::map<std::string, std::string> m_passwords;  // user -> password
 };

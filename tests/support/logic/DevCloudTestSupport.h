@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the tests that run against devcloud, whatever manager they drive: the journal's
-// calls of one operation, a REST client signed in as the demo account, a poll until a
+// calls of one operation, a REST client signed in as the demo account (and out), a poll until a
 // condition holds, and JSON text for control requests.
 //
 // Threads: the test thread (each call blocks it for as long as it says).
@@ -44,6 +44,16 @@ inline bool SignIn(tamrix_client_handle hClient, const devcloudtest::DevCloudFix
         tamrix_client_set_sessionid(hClient, pRes->sessionId);
         tamrix_client_set_auth(hClient, (std::string("uuid\\") + pRes->uuid).c_str(), pRes->token);
     }
+    tamrix_object_release(pReq);
+    tamrix_object_release(pRes);
+    return iResult == 0;
+}
+
+// Signs the client's session out (smbAccount Logout). True on success.
+inline bool SignOut(tamrix_client_handle hClient) {
+    auto* pReq = tamrix_api_init_smbAccount_LogoutRequest();
+    auto* pRes = tamrix_api_init_smbAccount_LogoutResponse();
+    const int iResult = ZRLogic::SendRequest(hClient, pReq, pRes, 10, true, false);
     tamrix_object_release(pReq);
     tamrix_object_release(pRes);
     return iResult == 0;

@@ -44,7 +44,7 @@ enum loginStatus {
     CPM_STATUS_STOPPED = 0,          // not started, or stopped (never reported)
     CPM_STATUS_CONNECTING = 1,       // connecting to the broker
     CPM_STATUS_CONNECTED = 2,        // session accepted, subscription requested
-    CPM_STATUS_REFUSED = 3,          // final: credentials or subscription refused; retrying won't help
+    CPM_STATUS_REFUSED = 3,          // final: credentials or subscription refused (until the broker knows the user)
     CPM_STATUS_CONNECTION_LOST = 4,  // final: an accepted session was lost
     CPM_STATUS_CONNECT_FAILED = 5,   // final: no session (network, TLS, broker unavailable, time-out)
     CPM_STATUS_ONLINE = 6,           // subscribed to the push topic; deliveries flow

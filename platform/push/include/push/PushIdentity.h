@@ -16,6 +16,12 @@ public:
     // character; or the app secret is empty.
     static bool FromParameter(const CPM_PARAMETER& param, PushIdentity& out, std::string& error);
 
+    // The checks FromParameter makes: a client type of 1 to 15 lower-case letters and digits; a
+    // non-empty client id of printable ASCII; an app id of printable ASCII.
+    static bool IsValidClientType(const std::string& clientType);
+    static bool IsValidClientId(const std::string& clientId);
+    static bool IsValidAppId(const std::string& appId);
+
     // "<clientType>-" + the first 32 lower-case hex digits of SHA-256(appId "\n" clientId).
     static std::string MakePushId(const std::string& clientType, const std::string& clientId,
                                   const std::string& appId);

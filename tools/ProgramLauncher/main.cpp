@@ -1,0 +1,169 @@
+// ProgramLauncher: runs a program and stays until every instance of it that started from here
+// has ended, the ones it starts again by itself included. The program starts itself again after
+// a sign-out as a detached process (double fork, a session of its own); this launcher is its
+// nearest child subreaper (PR_SET_CHILD_SUBREAPER), so that process becomes its child when the
+// intermediate one ends, and it is waited for like the first. run.sh keeps the local services
+// up for as long as this runs.
+//
+//   ProgramLauncher PROGRAM [ARGUMENTS...]
+//
+// An instance is a child process with the program's name (the kernel's 15-character command
+// name). SIGINT, SIGTERM and SIGHUP are passed on to every instance alive (a detached one has
+// no terminal to get Ctrl-C from). Other adopted processes (helpers that outlive the program)
+// are reaped while the launcher runs and left alone when it ends.
+// Exit status: that of the last instance to end, 128 + the signal number when a signal ended
+// it; 127 when the program could not be started; 2 for a bad command line.
+#include <dirent.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kCommandNameLength = 15;  // TASK_COMM_LEN - 1
+constexpr int kRescanSeconds = 1;
+
+std::string CommandNameOf(const std::string& program) {
+    const size_t slash = program.rfind('/');
+    return program.substr(slash == std::string::npos ? 0 : slash + 1).substr(0, kCommandNameLength);
+}
+
+// The command name and state letter of a process ("" when it is gone).
+bool ReadStat(pid_t pid, std::string* name, char* state) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(in, text)) {
+        return false;
+    }
+    // "pid (name) S ..."; the name may hold anything, up to the last ")".
+    const size_t open = text.find('(');
+    const size_t close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 2 >= text.size()) {
+        return false;
+    }
+    *name = text.substr(open + 1, close - open - 1);
+    *state = text[close + 2];
+    return true;
+}
+
+// The children of this process, from every thread's list.
+std::vector<pid_t> Children() {
+    std::vector<pid_t> out;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) {
+        return out;
+    }
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') {
+            continue;
+        }
+        std::ifstream in(std::string("/proc/self/task/") + task->d_name + "/children");
+        long pid = 0;
+        while (in >> pid) {
+            out.push_back(static_cast<pid_t>(pid));
+        }
+    }
+    closedir(tasks);
+    return out;
+}
+
+// The instances among the children that have not ended yet.
+std::vector<pid_t> LiveInstances(const std::string& name) {
+    std::vector<pid_t> out;
+    for (pid_t pid : Children()) {
+        std::string childName;
+        char state = 0;
+        if (ReadStat(pid, &childName, &state) && childName == name && state != 'Z' && state != 'X') {
+            out.push_back(pid);
+        }
+    }
+    return out;
+}
+
+int StatusCode(int status) {
+    if (WIFEXITED(status)) {
+        return WEXITSTATUS(status);
+    }
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: ProgramLauncher PROGRAM [ARGUMENTS...]\n");
+        return 2;
+    }
+    const std::string name = CommandNameOf(argv[1]);
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+        std::fprintf(stderr, "ProgramLauncher: cannot become a subreaper: %s\n", std::strerror(errno));
+    }
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (int signo : {SIGCHLD, SIGINT, SIGTERM, SIGHUP}) {
+        // A shell starts a background command with SIGINT ignored; an ignored signal would never
+        // be waited for here, nor reach the program.
+        signal(signo, SIG_DFL);
+        sigaddset(&handled, signo);
+    }
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &handled, &previous);
+
+    const pid_t first = fork();
+    if (first < 0) {
+        std::fprintf(stderr, "ProgramLauncher: fork: %s\n", std::strerror(errno));
+        return 127;
+    }
+    if (first == 0) {
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        execvp(argv[1], argv + 1);
+        std::fprintf(stderr, "ProgramLauncher: cannot start %s: %s\n", argv[1], std::strerror(errno));
+        _exit(127);
+    }
+
+    int last = 0;
+    bool firstEnded = false;  // until then it counts as alive (it may not have the program's name yet)
+    for (;;) {
+        // Reap every child that ended; an instance's status is the one to hand on.
+        for (;;) {
+            siginfo_t info{};
+            if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0) {
+                break;
+            }
+            std::string childName;
+            char state = 0;
+            const bool instance =
+                info.si_pid == first || (ReadStat(info.si_pid, &childName, &state) && childName == name);
+            int status = 0;
+            if (waitpid(info.si_pid, &status, 0) == info.si_pid && instance) {
+                last = StatusCode(status);
+                firstEnded = firstEnded || info.si_pid == first;
+            }
+        }
+        std::vector<pid_t> live = LiveInstances(name);
+        if (!firstEnded && std::find(live.begin(), live.end(), first) == live.end()) {
+            live.push_back(first);
+        }
+        if (live.empty()) {
+            break;
+        }
+        timespec rescan{kRescanSeconds, 0};
+        const int signo = sigtimedwait(&handled, nullptr, &rescan);
+        if (signo == SIGINT || signo == SIGTERM || signo == SIGHUP) {
+            for (pid_t pid : live) {
+                kill(pid, signo);
+            }
+        }
+    }
+    return last;
+}
