@@ -9,3 +9,12 @@ elseif(VESK_SANITIZE STREQUAL "thread")
 elseif(NOT VESK_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VESK_SANITIZE must be empty, address or thread")
 endif()
+
+# vesk_no_undefined(target): a shared library must resolve every symbol at link time.
+# Clang links its sanitizer runtime into executables only, so a sanitized shared library
+# leaves the runtime's symbols to the program that loads it: no check there.
+function(vesk_no_undefined target)
+  if(NOT (VESK_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
