@@ -2,6 +2,7 @@
 
 #include <QWebEngineCertificateError>
 
+#include "Common/AppClock.h"
 #include "QWebBrowser/NewWindowCatcher.h"
 #include "QWebBrowser/WebOrigin.h"
 #include "desktop/UrlOpener.h"
@@ -59,8 +60,18 @@ bool CWebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType typ
     return false;
 }
 
+void CWebEnginePage::NoteUserGesture()
+{
+    m_windowBudget.NoteGesture(AppClock::Instance().MonotonicMs());
+}
+
 QWebEnginePage* CWebEnginePage::createWindow(WebWindowType /*type*/)
 {
+    if (!m_windowBudget.Take(AppClock::Instance().MonotonicMs())) {
+        VTL_LOG("CWebEnginePage::createWindow", 4, "[WEB ERR] new window refused: none allowed without a gesture, "
+                "page[%s]", url().toDisplayString().toUtf8().constData());
+        return nullptr;
+    }
     // One pending new window at a time: an earlier one that never navigated goes.
     delete m_pCatcher.data();
     m_pCatcher = new NewWindowCatcher(profile(), this);
@@ -69,9 +80,10 @@ QWebEnginePage* CWebEnginePage::createWindow(WebWindowType /*type*/)
     return m_pCatcher.data();
 }
 
-void CWebEnginePage::OnNewWindowTarget(const QUrl& url)
+void CWebEnginePage::OnNewWindowTarget(const QUrl& url, const QUrl& initiator)
 {
-    if (IsTrusted(url)) {
+    // A window asked for by a foreign frame never brings a trusted page into this one.
+    if (IsTrusted(url) && IsTrusted(initiator)) {
         setUrl(url);
         return;
     }

@@ -29,6 +29,7 @@
 #include "Common/Notify/NotifyPictureLoader.h"
 #include "FakeLogic.h"
 #include "FileRevealerDouble.h"
+#include "LogLines.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "ManualClock.h"
 #include "NotifyTestSupport.h"
@@ -72,34 +73,6 @@ MessageInfo_t Notice(int kind, const QString& text = QStringLiteral("Snapshot sa
     return m;
 }
 
-// Every log line while it exists.
-struct LogLines {
-    std::mutex mutex;
-    QStringList lines;
-    int previousLevel;
-    LogLines() : previousLevel(vtl::DPrintLog::instance()->GetLevel())
-    {
-        vtl::DPrintLog::instance()->SetLevel(0);
-        vtl::DPrintLog::instance()->SetCaptureSink([this](int, const std::string& line) {
-            std::lock_guard<std::mutex> lock(mutex);
-            lines << QString::fromStdString(line);
-        });
-    }
-    ~LogLines()
-    {
-        vtl::DPrintLog::instance()->SetCaptureSink({});
-        vtl::DPrintLog::instance()->SetLevel(previousLevel);
-    }
-    bool Contains(const QString& text)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const QString& line : lines) {
-            if (line.contains(text))
-                return true;
-        }
-        return false;
-    }
-};
 
 }  // namespace
 
