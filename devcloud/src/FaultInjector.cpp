@@ -78,8 +78,10 @@ bool FaultFromJson(const vtl::Json::Value& v, std::string* group, std::string* o
         *error = "\"times\" must be positive, or -1 for until cleared";
         return false;
     }
-    int kinds = (f->code != 0) + (f->httpStatus != 0) + f->hang + f->drop + f->repeatCursor + f->malformed +
-                f->oversize + f->notUtf8 + (f->listEntries != 0) + (f->longText != 0);
+    // A repeated cursor may go with long lists (a cloud that pages for ever with new ids).
+    const bool endlessLists = f->repeatCursor && f->listEntries != 0;
+    int kinds = (f->code != 0) + (f->httpStatus != 0) + f->hang + f->drop + (f->repeatCursor && !endlessLists) +
+                f->malformed + f->oversize + f->notUtf8 + (f->listEntries != 0) + (f->longText != 0);
     if (kinds > 1 || (kinds == 0 && f->delayMs == 0)) {
         *error =
             "give one of code, httpStatus, hang, drop, repeatCursor, malformed, oversize, notUtf8, listEntries "

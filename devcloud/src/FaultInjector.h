@@ -40,7 +40,7 @@ struct Fault {
     bool notUtf8 = false;       // the real answer, its message and every text of its data ending in
                                 // kNotUtf8Bytes
     int listEntries = 0;        // the real answer with every list of its data at this many entries
-                                // (HostileAnswers.h: FillLists)
+                                // (HostileAnswers.h: FillLists); may go with repeatCursor
     int longText = 0;           // the real answer with the texts named in longTextMembers this long
     std::set<std::string> longTextMembers;
     int times = -1;             // calls left; < 0: until cleared

@@ -86,8 +86,12 @@ public:
     int CurrentIndex() const { return m_iCurIndex; }
     int LifeMs() const { return m_iLifeMs; }
     const QImage& Image() const { return *m_pImage; }
-    // Refreshes of the card (repaint and picture request) so far.
+    // Refreshes of the card (repaint and picture request) so far, and whether one waits for the
+    // frame's end.
     int RefreshCount() const { return m_iRefreshes; }
+    bool RefreshPending() const { return m_bRefreshDue; }
+    // Messages taken since construction (shown or not).
+    int MessagesTaken() const { return m_iSeqCounter; }
     bool IsRetrying(const QString& strUrl) const { return m_mapRetry.contains(strUrl); }
     MessageTimer* RetryTimer(const QString& strUrl) const { return m_mapRetry.value(strUrl); }
     NotifyPictureLoader* PictureLoader() const { return m_pPictureLoader; }

@@ -84,6 +84,7 @@ private slots:
     void cleanup();
 
     void alarmsPageWithTheirCount();
+    void floodRefreshesTheCardOnceAFrame();
     void pagingBackThenTimingOutStartsAfresh();
     void sizesByKind();
     void countdownFadesAndHides();
@@ -229,6 +230,31 @@ void MessageNotificationTest::alarmsPageWithTheirCount()
     QCOMPARE(popup.CurrentMessage().iMsgId, int64_t(2));
     QVERIFY(next->isEnabled());
     QCOMPARE(popup.CurrentMessage().iSeq, 1);
+}
+
+// A thousand alarms in one go: every one is counted and listed at once (the newest 200 kept),
+// the card is refreshed (painted, its picture asked for) once at once and once when the frame
+// ends, for the newest alarm.
+void MessageNotificationTest::floodRefreshesTheCardOnceAFrame()
+{
+    MessageNotification popup;
+    for (int i = 1; i <= 1000; ++i)
+        popup.AddMessage(Alarm(i), -1);
+    QCOMPARE(popup.MessagesTaken(), 1000);
+    QCOMPARE(popup.AlarmList().size(), MessageNotification::kMaxAlarms);
+    QCOMPARE(popup.AlarmList().first().iMsgId, int64_t(801));
+    QCOMPARE(popup.CardTitle(), QStringLiteral("NEW (200/200)"));
+    QCOMPARE(popup.CurrentMessage().iMsgId, int64_t(1000));
+    QCOMPARE(popup.RefreshCount(), 1);
+    QVERIFY(popup.RefreshPending());
+    QTRY_VERIFY(!popup.RefreshPending());
+    QCOMPARE(popup.RefreshCount(), 2);
+    QCOMPARE(popup.CurrentMessage().iMsgId, int64_t(1000));
+
+    popup.AddMessage(Alarm(1001), -1);
+    QCOMPARE(popup.CurrentMessage().iMsgId, int64_t(1001));
+    QCOMPARE(popup.MessagesTaken(), 1001);
+    QTRY_COMPARE(popup.RefreshCount(), 3);
 }
 
 void MessageNotificationTest::pagingBackThenTimingOutStartsAfresh()

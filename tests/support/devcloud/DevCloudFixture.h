@@ -14,7 +14,8 @@ namespace devcloudtest {
 
 // One fault for the next calls of one operation. Fill exactly one kind: a business code, an
 // HTTP status, a hang, a dropped connection, a repeated cursor, a malformed or an oversize
-// body, an answer that is not UTF-8; a delay may go with any of them, or alone. times < 0:
+// body, an answer that is not UTF-8, long lists, long texts (long lists may go with a repeated
+// cursor); a delay may go with any of them, or alone. times < 0:
 // until cleared.
 struct DevCloudFault {
     std::string group;          // "smbAccount"
