@@ -57,6 +57,8 @@ public:
     QImage Cached(const QString& strPath, const QSize& place, Qt::AspectRatioMode mode) const;
 
     Counts GetCounts() const { return m_counts; }
+    // Decodes asked for and not yet answered.
+    int Pending() const { return m_waiting.size(); }
     // Waits until no decode is under way (tests); the answers still come through the event loop.
     void WaitIdle();
 

@@ -28,7 +28,8 @@
 //   quit             close the program as the title bar's close does (signs out first)
 // Live view steps (tree-counts, split:N, ptz:DIRECTION, snapshot, record:SECONDS, talk:SECONDS,
 // tour:CYCLES): LiveSteps.h.
-// Playback and alarm steps: PlaybackSteps.h and AlarmSteps.h.
+// Playback and alarm steps: PlaybackSteps.h and AlarmSteps.h; steps against a hostile cloud:
+// HostileSteps.h.
 // Account steps (sign-in-wrong:N, image-code, banner, about[:SHOT], update-refused[:SHOT],
 // switch-org:NAME, sign-out, auto-sign-in): AccountSteps.h.
 // More steps are added with AddStep (a step is asked again every 20 ms until it is done, fails

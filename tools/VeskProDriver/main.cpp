@@ -23,6 +23,7 @@
 #include "BenchSteps.h"
 #include "Common/ModalPrompts.h"
 #include "Common/SkinnedPrompts.h"
+#include "HostileSteps.h"
 #include "LiveSteps.h"
 #include "PlaybackSteps.h"
 #include "ProgramDriver.h"
@@ -130,6 +131,7 @@ int main(int argc, char** argv)
     AddAlarmSteps(&driver);
     new BenchSteps(&driver);  // the benchmark's steps; the driver owns them
     AddAccountSteps(driver);
+    AddHostileSteps(&driver);
     std::vector<ProgramDriver::Step> steps;
     if (!driver.Parse(args.script, &steps, &error)) {
         std::fprintf(stderr, "VeskProDriver: %s\n", error.toUtf8().constData());
