@@ -72,12 +72,11 @@ QWebEnginePage* CWebEnginePage::createWindow(WebWindowType /*type*/)
                 "page[%s]", url().toDisplayString().toUtf8().constData());
         return nullptr;
     }
-    // One pending new window at a time: an earlier one that never navigated goes.
-    delete m_pCatcher.data();
-    m_pCatcher = new NewWindowCatcher(profile(), this);
-    connect(m_pCatcher.data(), &NewWindowCatcher::SignalTarget, this, &CWebEnginePage::OnNewWindowTarget,
-            Qt::QueuedConnection);
-    return m_pCatcher.data();
+    // Each allowed window gets its catcher (the budget bounds how many there are); a catcher
+    // goes once it reported, or with this page.
+    auto* catcher = new NewWindowCatcher(profile(), this);
+    connect(catcher, &NewWindowCatcher::SignalTarget, this, &CWebEnginePage::OnNewWindowTarget, Qt::QueuedConnection);
+    return catcher;
 }
 
 void CWebEnginePage::OnNewWindowTarget(const QUrl& url, const QUrl& initiator)

@@ -14,7 +14,6 @@
 // never reach the channel.
 //
 // GUI thread only.
-#include <QPointer>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <functional>
@@ -61,7 +60,6 @@ private:
 
     TrustCheck m_trustCheck;
     desktop::UrlOpener* m_pUrlOpener = nullptr;
-    QPointer<NewWindowCatcher> m_pCatcher;  // the one pending new window, if any
     bool m_bKeptOut = false;
     NewWindowBudget m_windowBudget;
 };

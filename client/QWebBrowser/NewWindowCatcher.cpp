@@ -4,7 +4,8 @@
 
 NewWindowCatcher::NewWindowCatcher(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent)
 {
-    setUrlRequestInterceptor(new Interceptor(this));
+    m_pInterceptor = new Interceptor(this);
+    setUrlRequestInterceptor(m_pInterceptor);
 }
 
 bool NewWindowCatcher::acceptNavigationRequest(const QUrl& /*url*/, NavigationType /*type*/, bool isMainFrame)
@@ -14,6 +15,9 @@ bool NewWindowCatcher::acceptNavigationRequest(const QUrl& /*url*/, NavigationTy
     if (!isMainFrame || m_bStarted || m_bCaught)
         return false;
     m_bStarted = true;
+    // The engine gave this page the new window's contents after it was made: the interceptor
+    // is set again on what the page is now.
+    setUrlRequestInterceptor(m_pInterceptor);
     return true;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The throw-away page given to the engine when a page asks for a new window (a link with a
-// new-window target, window.open): it never loads anything. Its main frame's first request is
-// stopped by the page's own request interceptor, which also learns who asked for it (the
-// origin of the frame that opened the window, a sub-frame's included); the address and that
-// origin are reported once, and then the catcher deletes itself. A target that makes no
+// new-window target, window.open): it never loads anything. Its main frame's first navigation
+// goes on as far as its request, which the page's own request interceptor stops, learning who
+// asked for it (the origin of the frame that opened the window, a sub-frame's included); the
+// address and that origin are reported once, and then the catcher deletes itself. A target that makes no
 // network request (about:, data:) is never reported. GUI thread (Qt runs page interceptors
 // on it).
 #include <QUrl>
@@ -34,6 +34,7 @@ private:
     };
     void Report(const QUrl& url, const QUrl& initiator);
 
+    Interceptor* m_pInterceptor = nullptr;
     bool m_bStarted = false;  // the first main-frame navigation went on to its request
     bool m_bCaught = false;
 };

@@ -60,12 +60,13 @@ inline bool ServeLongTexts(devcloudtest::DevCloudFixture& cloud, int length)
     names.operation = "CorpMiniAppList";
     names.longText = length;
     names.longTextMembers = {"corpName", "appName", "appDesc"};
-    if (!cloud.InjectFault(names))
-        return false;
-    vtl::Json::Value update(vtl::Json::objectValue);
-    update["version"] = "99.0.0";
-    update["detail"] = std::string(static_cast<size_t>(length), 'd');
-    return cloud.Control("POST", "/_control/update", vtl::JsonText::WriteCompact(update)) == 200;
+    devcloudtest::DevCloudFault detail;
+    detail.group = "smbClient";
+    detail.operation = "LatestVersion";
+    detail.longText = length;
+    detail.longTextMembers = {"detail"};
+    return cloud.InjectFault(names) && cloud.InjectFault(detail) &&
+           cloud.Control("POST", "/_control/update", "{\"version\":\"99.0.0\",\"detail\":\"What is new\"}") == 200;
 }
 
 // Alarm pages of `entries` alarms, whatever count is asked.
