@@ -50,6 +50,7 @@ programs+=(program_bench)
 if [[ $soak -eq 1 ]]; then
   programs=(program_bench)
 fi
+programs+=(hostile_cloud_bench)
 
 mkdir -p "$logs"
 if [[ $build -eq 1 ]]; then
@@ -96,6 +97,10 @@ run() {
     if [[ $soak -eq 1 ]]; then
       seconds=$((soak_minutes * 60 + limit * 3))
     fi
+  fi
+  if [[ "$name" == hostile_cloud_bench ]]; then
+    seconds=$((limit * 4))  # four starts of the program, one of them with a flood of 10,000 alarms
+    launcher=(xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb)
   fi
   if [[ "$name" == video_grid_bench || "$name" == client_live_view_bench ]]; then
     # A real X server of 3840 x 2160 for 25 cells of 640 x 360; the run takes its minutes (the
@@ -159,6 +164,7 @@ run playback_seek_bench 10
 run alarm_list_bench 10000
 run client_live_view_bench --minutes "$video_minutes" --opens 20
 run program_bench --runs 5 --hold-seconds 60
+run hostile_cloud_bench --alarms 70000 --flood 10000
 
 # value NAME SED-EXPRESSION [N]: the number the expression extracts from the Nth matching
 # line (default the first) of NAME's log, or the program's state when it did not run or
@@ -326,6 +332,14 @@ row "Program: CPU of 25 cells of 640x360@25 against ffmpeg decoding and scaling 
     "$(value program_bench "s/^program cpu ratio program\/ffmpeg, 25 cells: $num.*/\1/p")" "" "<= 1.25"
 row "Program: peak memory per stream, 25 cells" \
     "$(value program_bench "s/^program peak memory per stream MB, 25 cells: $num.*/\1/p")" "MB" "<= 20 MB"
+for what in "hostile picture" "70000-alarm page" "push flood of 10000 alarms" "1 MiB text"; do
+  row "Hostile cloud, $what: longest GUI-thread gap (10 ms heartbeat, Xvfb)" \
+      "$(value hostile_cloud_bench "s/^$what longest GUI-thread gap ms: $num.*/\1/p")" "ms" "<= 100 ms"
+  row "Hostile cloud, $what: peak resident memory of the program" \
+      "$(value hostile_cloud_bench "s/^$what peak resident MB: $num.*/\1/p")" "MB" "<= 300 MB"
+done
+row "Hostile cloud, push flood: alarms pushed per second (8 connections to devcloud)" \
+    "$(value hostile_cloud_bench "s/^push flood rate alarms per second: $num.*/\1/p")" "/s" "-"
 
 fw=8 mw=8 aw=3
 for r in "${rows[@]}"; do

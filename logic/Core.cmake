@@ -6,5 +6,6 @@ list(APPEND ZRLOGIC_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/ZRLogicImpl.cpp
      ${CMAKE_CURRENT_LIST_DIR}/ZRLogicEvent.cpp
      ${CMAKE_CURRENT_LIST_DIR}/ZRLogicMsg.cpp
-     ${CMAKE_CURRENT_LIST_DIR}/IZRLogicObserver.cpp)
+     ${CMAKE_CURRENT_LIST_DIR}/IZRLogicObserver.cpp
+     ${CMAKE_CURRENT_LIST_DIR}/PageBounds.cpp)
 list(APPEND ZRLOGIC_LIBS vtl zropensdk)

@@ -32,6 +32,41 @@ int GraphicsGridLayout::Add(QGraphicsItem* item, bool front)
     return m_items.indexOf(item);
 }
 
+int GraphicsGridLayout::AddItems(const QList<QGraphicsItem*>& items, bool front)
+{
+    QGraphicsScene* scene = m_pView ? m_pView->scene() : nullptr;
+    if (!scene)
+        return 0;
+    QList<QGraphicsItem*> added;
+    for (QGraphicsItem* item : items) {
+        if (!item || m_items.contains(item) || added.contains(item))
+            continue;
+        added.append(item);
+        if (item->scene() != scene)
+            scene->addItem(item);
+    }
+    if (added.isEmpty())
+        return 0;
+    m_items = front ? added + m_items : m_items + added;
+    Relayout();
+    return added.size();
+}
+
+QList<QGraphicsItem*> GraphicsGridLayout::TakeTail(int keep)
+{
+    QList<QGraphicsItem*> taken;
+    keep = std::max(keep, 0);
+    while (m_items.size() > keep) {
+        QGraphicsItem* item = m_items.takeLast();
+        if (m_pView && m_pView->scene())
+            m_pView->scene()->removeItem(item);
+        taken.append(item);
+    }
+    if (!taken.isEmpty())
+        Relayout();
+    return taken;
+}
+
 int GraphicsGridLayout::AddItem(QGraphicsItem* item)
 {
     return Add(item, false);
@@ -107,6 +142,7 @@ void GraphicsGridLayout::Relayout()
 {
     if (!m_pView || !m_pView->scene() || m_items.isEmpty())
         return;
+    ++m_iRelayouts;
     const QRectF area = QRectF(m_pView->viewport()->rect());
     const QRectF first = m_items.first()->boundingRect();
     const int firstWidth = static_cast<int>(first.width());

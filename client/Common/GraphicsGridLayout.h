@@ -21,6 +21,13 @@ public:
     virtual int AddItem(QGraphicsItem* item);
     // As AddItem, but the card goes first; `index` is not used.
     virtual int InsertItem(int index, QGraphicsItem* item);
+    // Adds cards in their order at the end (front false) or before the first (front true), with
+    // one layout for all of them; null cards and cards already listed are left out. The number
+    // of cards added.
+    int AddItems(const QList<QGraphicsItem*>& items, bool front);
+    // Takes every card after the first `keep` out of the list and the scene (one layout) and
+    // hands them to the caller, last first.
+    QList<QGraphicsItem*> TakeTail(int keep);
     virtual QGraphicsItem* ItemAt(int index) const;
     // Takes the card out of the list and the scene and hands it to the caller; null when the
     // index is out of range.
@@ -29,6 +36,8 @@ public:
     virtual int Count() const;
     virtual QList<QGraphicsItem*> ItemList() const;
     virtual void Relayout();
+    // Layouts done so far (each costs one pass over every card).
+    int RelayoutCount() const { return m_iRelayouts; }
 
     void SetHorizontalSpacing(int spacing) { m_iHorizontalSpacing = spacing; }
     int HorizontalSpacing() const { return m_iHorizontalSpacing; }
@@ -59,4 +68,5 @@ private:
     int m_iBottom = 1;
     int m_iColumnCount = 0;
     int m_iRowHeight = 0;
+    int m_iRelayouts = 0;
 };

@@ -62,6 +62,11 @@ int GraphicsGridView::InsertItem(int index, QGraphicsItem* item)
     return m_pLayout->InsertItem(index, item);
 }
 
+int GraphicsGridView::AddItems(const QList<QGraphicsItem*>& items, bool front)
+{
+    return m_pLayout->AddItems(items, front);
+}
+
 QList<QGraphicsItem*> GraphicsGridView::ItemList() const
 {
     return m_pLayout->ItemList();

@@ -21,6 +21,8 @@ public:
     void SetVerticalSpacing(int spacing);
     int AddItem(QGraphicsItem* item);
     int InsertItem(int index, QGraphicsItem* item);
+    // Many cards with one layout (GraphicsGridLayout::AddItems).
+    int AddItems(const QList<QGraphicsItem*>& items, bool front);
     QList<QGraphicsItem*> ItemList() const;
     QGraphicsItem* FindItem(const QString& key) const;
     void GetSelectedKeys(QStringList& keys) const;

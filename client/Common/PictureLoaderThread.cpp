@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include "Common/PictureDecoder.h"
 #include "vtl/DPrintLog.h"
 
 PictureLoaderThread::PictureLoaderThread(const Options& options, QObject* parent)
@@ -126,9 +127,14 @@ void PictureLoaderThread::LoadOne(const ImageLoadInfo_t& info, bool& dropBatch)
     }
     if (decrypted.result == 0) {
         const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(decrypted.plain));
-        const QImage image = QImage::fromData(bytes);
-        if (!image.isNull())
-            Cache(info.strUrl, image);
+        // Checked against the limits before decoding, decoded at the tile's size.
+        const PictureDecoder::Result decoded =
+            PictureDecoder::DecodeBytes(bytes, m_options.placeholderSize, Qt::IgnoreAspectRatio);
+        if (!decoded.image.isNull())
+            Cache(info.strUrl, decoded.image);
+        else if (decoded.bOverLimit)
+            VTL_LOG("PictureLoaderThread::LoadOne", 6, "picture not shown, the tile keeps its default: %s",
+                    decoded.strWhy.toUtf8().constData());
     }
     emit SignalLoadImageFinished(info.strUrl, decrypted.result);
 }

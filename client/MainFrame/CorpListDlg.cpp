@@ -12,6 +12,7 @@
 
 #include "Common/ClassShadow.h"
 #include "Common/QCommon.h"
+#include "Common/ScaledPictureLoader.h"
 #include "Common/TranslucentWindow.h"
 #include "MainFrame/IMainWindow.h"
 #include "MainFrame/QGRTClientApp.h"
@@ -108,12 +109,16 @@ void CorpListDlg::SelectCorp(QString corpId)
 
 void CorpListDlg::SetCorpIcon(QString corpId, QString filePath)
 {
-    const QPixmap round = GetRoundPixmap(QPixmap(filePath), 20);
-    for (int i = 0; i < m_pListWidget->count(); ++i) {
-        QListWidgetItem* item = m_pListWidget->item(i);
-        if (item->data(Qt::UserRole).toString() == corpId)
-            item->setIcon(round.isNull() ? QIcon() : QIcon(round));
-    }
+    // Decoded off the GUI thread at the icon's size; a refused picture leaves the icon shown.
+    ScaledPictureLoader::Instance()->Load(filePath, QSize(20, 20), Qt::IgnoreAspectRatio, this,
+                                          [this, corpId](const QImage& picture) {
+                                              const QPixmap round = GetRoundPixmap(QPixmap::fromImage(picture), 20);
+                                              for (int i = 0; i < m_pListWidget->count(); ++i) {
+                                                  QListWidgetItem* item = m_pListWidget->item(i);
+                                                  if (item->data(Qt::UserRole).toString() == corpId)
+                                                      item->setIcon(QIcon(round));
+                                              }
+                                          });
 }
 
 void CorpListDlg::SetCorpName(QString corpId, QString name)

@@ -31,6 +31,8 @@
 #include "Common/DeviceListPanel/ItemNoFocusDelegate.h"
 #include "Common/DesktopServices.h"
 #include "Common/LinkOpener.h"
+#include "Common/PictureDecoder.h"
+#include "Common/TextCut.h"
 #include "desktop/SystemTray.h"
 #include "desktop/SystemTrayMaker.h"
 #include "Common/ModalPrompts.h"
@@ -667,7 +669,7 @@ void LoginDlg::OnDealLoginResult(int iResult, QString s1, QString s2, QString s3
         theClientApp.m_strAccount = m_pLeUser->text();
         theClientApp.m_strShowAccount = MaskAccount(theClientApp.m_strAccount);
         theClientApp.m_strAccountHash = LoginIdentity::AccountHash(theClientApp.m_strAccount);
-        theClientApp.m_strNickName = s6;
+        theClientApp.m_strNickName = TextCut::Cut(s6, TextCut::kName);
         theClientApp.m_strCountry = s7;
         SaveLoginInfo();
         const QByteArray uuid = s2.toUtf8();
@@ -733,9 +735,14 @@ void LoginDlg::OnDealGetImageCode(int iResult, QString strKey, QString strPictur
         return;
     }
     m_strImageCodeKey = strKey;
-    QPixmap picture;
-    picture.loadFromData(QByteArray::fromBase64(strPicture.toUtf8()));
-    m_pLabVerifyCode->setPixmap(picture);
+    // A small picture made for the label: checked against the limits before it is decoded, so
+    // a picture declaring a huge size is refused (and logged) at once.
+    const PictureDecoder::Result code =
+        PictureDecoder::DecodeBytes(QByteArray::fromBase64(strPicture.toUtf8()), m_pLabVerifyCode->size(),
+                                    Qt::KeepAspectRatio);
+    if (code.bOverLimit)
+        VTL_LOG("LoginDlg::OnDealGetImageCode", 6, "image code not shown: %s", code.strWhy.toUtf8().constData());
+    m_pLabVerifyCode->setPixmap(QPixmap::fromImage(code.image));
 }
 
 void LoginDlg::OnDealVerifyImageCode(int iResult)
@@ -773,6 +780,15 @@ void LoginDlg::OnGetCorpMiniAppList(int iResult, std::vector<ZRLogic::CorpInfo_t
         m_pStkLogin->setCurrentIndex(kPagePrompt);
         repaint();
         return;
+    }
+    // Names and descriptions from the cloud, cut to what the title bar, the organisation list
+    // and the workbench tiles can show.
+    for (ZRLogic::CorpInfo_t& corp : vecCorp) {
+        TextCut::CutInPlace(&corp.strCorpName, TextCut::kName);
+        for (ZRLogic::MiniAppInfo_t& app : corp.vecMiniApp) {
+            TextCut::CutInPlace(&app.strAppName, TextCut::kName);
+            TextCut::CutInPlace(&app.strAppDesc, TextCut::kLine);
+        }
     }
     theClientApp.m_vecCorpInfo = std::move(vecCorp);
     delete m_pSystemTray;

@@ -17,6 +17,7 @@
 #include "Common/CryptoHelper.h"
 #include "Common/DownloadManager/PictureDownloader.h"
 #include "Common/QCommon.h"
+#include "Common/ScaledPictureLoader.h"
 #include "MainFrame/CorpListDlg.h"
 #include "MainFrame/ExitDlg.h"
 #include "MainFrame/ILogicAccess.h"
@@ -36,6 +37,7 @@
 namespace {
 
 const char kDefaultLogo[] = "./Skin/theme1/main/Tarvolin.ico";
+const char kDefaultAvatar[] = "./Skin/theme1/common/avatar30.png";
 
 QString Glyph(ushort code)
 {
@@ -62,7 +64,7 @@ QString Tr(const char* text)
 TitleBarWidget::TitleBarWidget(QWidget* parent) : QFrame(parent, Qt::WindowFlags()), m_pParent(parent)
 {
     BuildForm();
-    m_pUserImage = new QImage(QStringLiteral("./Skin/theme1/common/avatar30.png"));
+    m_pUserImage = new QImage(QString::fromLatin1(kDefaultAvatar));
     if (theClientApp.m_pUserManager)
         theClientApp.m_pUserManager->AddObserver(this);
     if (theClientApp.m_pPictureDownloader) {
@@ -291,10 +293,18 @@ void TitleBarWidget::OnUserInfo()
 
 void TitleBarWidget::ShowUserImage(const QString& path)
 {
+    // The default picture until the new one, decoded off the GUI thread at the button's size,
+    // arrives; a picture that is refused or not a picture leaves the default.
     m_strUserImagePath = path;
-    *m_pUserImage = QImage(path);
+    *m_pUserImage = QImage(QString::fromLatin1(kDefaultAvatar));
     m_pBtnUser->update();
-    m_pBtnUser->repaint();
+    ScaledPictureLoader::Instance()->Load(path, m_pBtnUser->size(), Qt::IgnoreAspectRatio, this,
+                                          [this, path](const QImage& picture) {
+                                              if (path != m_strUserImagePath)
+                                                  return;
+                                              *m_pUserImage = picture;
+                                              m_pBtnUser->update();
+                                          });
     if (m_pUserInfoDlg)
         m_pUserInfoDlg->SetUserImage(path);
     m_pModifyImageDlg->SetUserImage(path);
@@ -302,10 +312,13 @@ void TitleBarWidget::ShowUserImage(const QString& path)
 
 void TitleBarWidget::ShowLogo(const QString& path)
 {
-    QPixmap logo(path);
-    if (logo.isNull())
-        logo = QPixmap(QString::fromLatin1(kDefaultLogo));
-    m_pLabLogo->setPixmap(GetRoundPixmap(logo, 30));
+    m_strLogoPath = path;
+    m_pLabLogo->setPixmap(GetRoundPixmap(QPixmap(QString::fromLatin1(kDefaultLogo)), 30));
+    ScaledPictureLoader::Instance()->Load(path, QSize(30, 30), Qt::IgnoreAspectRatio, this,
+                                          [this, path](const QImage& picture) {
+                                              if (path == m_strLogoPath)
+                                                  m_pLabLogo->setPixmap(GetRoundPixmap(QPixmap::fromImage(picture), 30));
+                                          });
 }
 
 void TitleBarWidget::OnShowModifyIconDlg()

@@ -122,6 +122,7 @@ private:
     ModifyUserPasswordDlg* m_pModifyPasswordDlg = nullptr;
     ExitDlg* m_pExitDlg = nullptr;
     QString m_strUserImagePath;
+    QString m_strLogoPath;  // the logo asked for last
     QString m_strUploadImagePath;
     QImage* m_pUserImage = nullptr;
     QList<int> m_listSeq;

@@ -2,6 +2,7 @@
 
 #include <QWebEngineCertificateError>
 
+#include "Common/AppClock.h"
 #include "QWebBrowser/NewWindowCatcher.h"
 #include "QWebBrowser/WebOrigin.h"
 #include "desktop/UrlOpener.h"
@@ -59,19 +60,29 @@ bool CWebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType typ
     return false;
 }
 
-QWebEnginePage* CWebEnginePage::createWindow(WebWindowType /*type*/)
+void CWebEnginePage::NoteUserGesture()
 {
-    // One pending new window at a time: an earlier one that never navigated goes.
-    delete m_pCatcher.data();
-    m_pCatcher = new NewWindowCatcher(profile(), this);
-    connect(m_pCatcher.data(), &NewWindowCatcher::SignalTarget, this, &CWebEnginePage::OnNewWindowTarget,
-            Qt::QueuedConnection);
-    return m_pCatcher.data();
+    m_windowBudget.NoteGesture(AppClock::Instance().MonotonicMs());
 }
 
-void CWebEnginePage::OnNewWindowTarget(const QUrl& url)
+QWebEnginePage* CWebEnginePage::createWindow(WebWindowType /*type*/)
 {
-    if (IsTrusted(url)) {
+    if (!m_windowBudget.Take(AppClock::Instance().MonotonicMs())) {
+        VTL_LOG("CWebEnginePage::createWindow", 4, "[WEB ERR] new window refused: none allowed without a gesture, "
+                "page[%s]", url().toDisplayString().toUtf8().constData());
+        return nullptr;
+    }
+    // Each allowed window gets its catcher (the budget bounds how many there are); a catcher
+    // goes once it reported, or with this page.
+    auto* catcher = new NewWindowCatcher(profile(), this);
+    connect(catcher, &NewWindowCatcher::SignalTarget, this, &CWebEnginePage::OnNewWindowTarget, Qt::QueuedConnection);
+    return catcher;
+}
+
+void CWebEnginePage::OnNewWindowTarget(const QUrl& url, const QUrl& initiator)
+{
+    // A window asked for by a foreign frame never brings a trusted page into this one.
+    if (IsTrusted(url) && IsTrusted(initiator)) {
         setUrl(url);
         return;
     }

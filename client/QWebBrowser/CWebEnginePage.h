@@ -6,16 +6,20 @@
 // handed to the URL opener (the system's browser, http and https only) and the page stays;
 // any other navigation to a foreign origin that the program did not ask for is refused and
 // logged. A request for a new window is answered with a throw-away page (NewWindowCatcher)
-// that learns the target: a trusted target loads in this page, a foreign one goes to the URL
-// opener. Sub-frames navigate freely: they never reach the channel.
+// that learns the target and the frame that asked: a trusted target asked for by a trusted
+// frame loads in this page; a foreign target, or any target a foreign frame asked for (a page
+// reached from a foreign frame is not trusted), goes to the URL opener. New windows are
+// counted (NewWindowBudget): one for each gesture of a person in the view, a few in all
+// without one; past that a request is refused and logged. Sub-frames navigate freely: they
+// never reach the channel.
 //
 // GUI thread only.
-#include <QPointer>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <functional>
 
 #include "QWebBrowser/CWebEngineCertificateError.h"
+#include "QWebBrowser/NewWindowBudget.h"
 
 namespace desktop {
 class UrlOpener;
@@ -34,6 +38,8 @@ public:
     void SetTrustCheck(TrustCheck check);
     // Not owned; without one, foreign links and windows are only refused.
     void SetUrlOpener(desktop::UrlOpener* pOpener);
+    // A person pressed a mouse button or a key in the view (the view reports it).
+    void NoteUserGesture();
     // Whether the last main-frame navigation was kept out of the page (refused or opened
     // outside); asking clears it. The engine reports such a navigation as a failed load
     // although the page shown stays as it was.
@@ -49,11 +55,11 @@ protected:
 
 private:
     bool IsTrusted(const QUrl& url) const;
-    void OnNewWindowTarget(const QUrl& url);
+    void OnNewWindowTarget(const QUrl& url, const QUrl& initiator);
     void OpenOutside(const QUrl& url);
 
     TrustCheck m_trustCheck;
     desktop::UrlOpener* m_pUrlOpener = nullptr;
-    QPointer<NewWindowCatcher> m_pCatcher;  // the one pending new window, if any
     bool m_bKeptOut = false;
+    NewWindowBudget m_windowBudget;
 };

@@ -1,10 +1,12 @@
 #include "QWebBrowser/WebView.h"
 
+#include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QTimer>
 
+#include "QWebBrowser/CWebEnginePage.h"
 #include "vtl/DPrintLog.h"
 
 WebView::WebView(QWidget* parent) : QWebEngineView(parent)
@@ -25,6 +27,29 @@ void WebView::dragEnterEvent(QDragEnterEvent* event)
 void WebView::dropEvent(QDropEvent* event)
 {
     event->ignore();
+}
+
+void WebView::childEvent(QChildEvent* event)
+{
+    QWebEngineView::childEvent(event);
+    // The engine's render widget (made again after a render process restart) takes the input.
+    if (event->type() == QEvent::ChildAdded && event->child()->isWidgetType())
+        event->child()->installEventFilter(this);
+}
+
+bool WebView::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::TouchBegin:
+        if (auto* page = qobject_cast<CWebEnginePage*>(this->page()))
+            page->NoteUserGesture();
+        break;
+    default:
+        break;
+    }
+    return QWebEngineView::eventFilter(watched, event);
 }
 
 QWebEngineView* WebView::createWindow(QWebEnginePage::WebWindowType /*type*/)

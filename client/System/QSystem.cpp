@@ -1,7 +1,9 @@
 #include "System/QSystem.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <climits>
@@ -10,6 +12,7 @@
 #include "Common/QCommon.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "System/IniConfig.h"
+#include "System/SettingsBounds.h"
 #include "ZRSecurity.h"
 #include "vtl/DPrintLog.h"
 #include "vtl/DStr.h"
@@ -43,6 +46,33 @@ void MakeFolder(const char* name, const QString& path)
         return;
     const bool made = QDir().mkdir(path);
     VTL_LOG("QSystem::SetUserDirectory", made ? 4 : 6, "mkdir: %s[%s]", name, path.toUtf8().constData());
+}
+
+// A count or size from a settings file, brought into its range (logged when it was not).
+int BoundInt(const char* key, int value, int lo, int hi, int fallback)
+{
+    const int bounded = SettingsBounds::Count(value, lo, hi, fallback);
+    if (bounded != value)
+        VTL_LOG("QSystem::Load", 4, "%s=%d is out of [%d, %d]: %d is used", key, value, lo, hi, bounded);
+    return bounded;
+}
+
+int BoundSplit(const char* key, int value, int fallback)
+{
+    const int bounded = SettingsBounds::Split(value, fallback);
+    if (bounded != value)
+        VTL_LOG("QSystem::Load", 4, "%s=%d is no split of the video windows: %d is used", key, value, bounded);
+    return bounded;
+}
+
+// A text longer than maxChars is taken as missing (logged with its length only).
+QString BoundText(const char* key, const QString& value, int maxChars)
+{
+    if (value.size() <= maxChars)
+        return value;
+    VTL_LOG("QSystem::Load", 4, "%s holds %d characters, more than %d: left empty", key, static_cast<int>(value.size()),
+            maxChars);
+    return QString();
 }
 
 }  // namespace
@@ -89,24 +119,63 @@ QSystem::~QSystem()
     delete m_pVersionIni;
 }
 
-// The public folder's file when it exists. Otherwise the program folder's values: for a file
-// the program writes (bTakeOver), taken into a file of the public folder so that the program
-// folder is never written; Version.ini is only read.
+// The public folder's file when it exists and is sound. Otherwise the program folder's values:
+// for a file the program writes (bTakeOver), taken into a file of the public folder so that the
+// program folder is never written; Version.ini is only read. A damaged public file is kept
+// aside under a name of its own (never overwritten) and the shipped file's values are used, as
+// on a first start; a damaged shipped file gives the defaults.
 IniConfig* QSystem::OpenIni(const QString& strFileName, bool bTakeOver)
 {
     const QString publicDir = QCommon::GetPublicConfigPath();
     const QString publicPath = publicDir + QLatin1Char('/') + strFileName;
     const QString programPath = m_strAppPath + QLatin1Char('/') + strFileName;
-    if (QFile::exists(publicPath))
-        return new IniConfig(publicPath);
-    VTL_LOG("QSystem::QSystem", 6, "%s not exits in %s, use the executable path!!!",
-            strFileName.toUtf8().constData(), publicDir.toUtf8().constData());
+    if (QFile::exists(publicPath)) {
+        const QString damage = bTakeOver ? DamageOf(publicPath) : QString();
+        if (damage.isEmpty())
+            return new IniConfig(publicPath);
+        const QString aside = KeepAside(publicPath);
+        VTL_LOG("QSystem::QSystem", 6, "%s is damaged (%s): kept as %s, the shipped file's values are used",
+                strFileName.toUtf8().constData(), damage.toUtf8().constData(), aside.toUtf8().constData());
+    } else {
+        VTL_LOG("QSystem::QSystem", 6, "%s not exits in %s, use the executable path!!!",
+                strFileName.toUtf8().constData(), publicDir.toUtf8().constData());
+    }
     if (!bTakeOver)
         return new IniConfig(programPath);
     IniConfig* ini = new IniConfig(publicPath);
-    if (QFile::exists(programPath))
-        ini->ImportFrom(programPath);
+    if (QFile::exists(programPath)) {
+        const QString damage = DamageOf(programPath);
+        if (damage.isEmpty())
+            ini->ImportFrom(programPath);
+        else
+            VTL_LOG("QSystem::QSystem", 6, "the shipped %s is damaged (%s): the defaults are used",
+                    strFileName.toUtf8().constData(), damage.toUtf8().constData());
+    }
     return ini;
+}
+
+QString QSystem::DamageOf(const QString& strPath)
+{
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot be read");
+    // One byte past the limit is enough to know the file is too large.
+    return SettingsBounds::Damage(file.read(SettingsBounds::kMaxFileBytes + 1));
+}
+
+QString QSystem::KeepAside(const QString& strPath)
+{
+    const QString stem = strPath + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = stem;
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = stem + QStringLiteral("-%1").arg(n);
+    if (!QFile::rename(strPath, aside)) {
+        // Cannot be moved: it goes, so the program does not read it again.
+        QFile::remove(strPath);
+        return QStringLiteral("(removed)");
+    }
+    return aside;
 }
 
 QString QSystem::DomainGroup() const
@@ -120,8 +189,9 @@ void QSystem::LoadSettings()
     Native = ini->GetBool("Native", "Native", true);
 
     const QString lang = QStringLiteral("Language");
-    LanguageCount = ini->GetInt(lang, "LanguageCount", 0);
-    CurrentLanguage = ini->GetInt(lang, "CurrentLanguage", 1);
+    LanguageCount = BoundInt("LanguageCount", ini->GetInt(lang, "LanguageCount", 0), 0, SettingsBounds::kMaxLanguages, 0);
+    CurrentLanguage =
+        BoundInt("CurrentLanguage", ini->GetInt(lang, "CurrentLanguage", 1), 1, SettingsBounds::kMaxLanguages, 1);
     LanguageCode = ini->GetString(lang, NumberedKey("LanguageCode", CurrentLanguage), QString());
     LanguageName = ini->GetString(lang, NumberedKey("LanguageName", CurrentLanguage), QString());
     AppLanFile = ini->GetString(lang, NumberedKey("AppLanFile", CurrentLanguage), QString());
@@ -136,8 +206,8 @@ void QSystem::LoadSettings()
 
     const QString fn = QStringLiteral("Function");
     UpgradeConfigPath = ini->GetString(fn, "UpgradeConfigPath", QString());
-    MaxStreamTime = ini->GetInt(fn, "MaxStreamTime", 0);
-    MaxRecordTime = ini->GetInt(fn, "MaxRecordTime", 0);
+    MaxStreamTime = BoundInt("MaxStreamTime", ini->GetInt(fn, "MaxStreamTime", 0), 0, SettingsBounds::kMaxSeconds, 0);
+    MaxRecordTime = BoundInt("MaxRecordTime", ini->GetInt(fn, "MaxRecordTime", 0), 0, SettingsBounds::kMaxSeconds, 0);
     FirstInstalled = ini->GetBool(fn, "FirstInstalled", true);
     FirstSwitchToVideo = ini->GetBool(fn, "FirstSwitchToVideo", true);
     FirstSwitchToVideo1 = ini->GetBool(fn, "FirstSwitchToVideo1", true);
@@ -146,16 +216,18 @@ void QSystem::LoadSettings()
     FirstSwitchToVideo4 = ini->GetBool(fn, "FirstSwitchToVideo4", true);
     FirstSwitchToVideo5 = ini->GetBool(fn, "FirstSwitchToVideo5", true);
     TestVersion = ini->GetBool(fn, "TestVersion", false);
-    RealPlaySplit = ini->GetInt(fn, "RealPlaySplit", 4);
-    CloudRecSplit = ini->GetInt(fn, "CloudRecSplit", 4);
-    DevRecSplit = ini->GetInt(fn, "DevRecSplit", 4);
-    TourSplitNum = ini->GetInt(fn, "TourSplitNum", 9);
-    TourIntervalTime = ini->GetInt(fn, "TourIntervalTime", 20);
-    CurCopId = ini->GetString(fn, "CurCopId", QString());
+    RealPlaySplit = BoundSplit("RealPlaySplit", ini->GetInt(fn, "RealPlaySplit", 4), 4);
+    CloudRecSplit = BoundSplit("CloudRecSplit", ini->GetInt(fn, "CloudRecSplit", 4), 4);
+    DevRecSplit = BoundSplit("DevRecSplit", ini->GetInt(fn, "DevRecSplit", 4), 4);
+    TourSplitNum = BoundSplit("TourSplitNum", ini->GetInt(fn, "TourSplitNum", 9), 9);
+    TourIntervalTime = BoundInt("TourIntervalTime", ini->GetInt(fn, "TourIntervalTime", 20), 1,
+                                SettingsBounds::kMaxSeconds, 20);
+    CurCopId = BoundText("CurCopId", ini->GetString(fn, "CurCopId", QString()), SettingsBounds::kMaxTextChars);
 
     const QString dom = DomainGroup();
-    ServerAddress = ini->GetString(dom, "ServerAddress", QString());
-    ServerPort = ini->GetInt(dom, "ServerPort", 0);
+    ServerAddress = BoundText("ServerAddress", ini->GetString(dom, "ServerAddress", QString()),
+                              SettingsBounds::kMaxTextChars);
+    ServerPort = BoundInt("ServerPort", ini->GetInt(dom, "ServerPort", 0), 0, SettingsBounds::kMaxPort, 0);
     Https = ini->GetInt(dom, "Https", 1) != 0;
     ApiPrefix = ini->GetString(dom, "ApiPrefix", QStringLiteral("https://"));
     ApiName = ini->GetString(dom, "ApiName", QString());
@@ -163,11 +235,11 @@ void QSystem::LoadSettings()
     FromServer = ini->GetBool(dom, "FromServer", true);
     if (Native) {
         P2PSvr = ini->GetString(dom, "P2PSvr", QString());
-        P2PPort = ini->GetInt(dom, "P2PPort", 0);
+        P2PPort = BoundInt("P2PPort", ini->GetInt(dom, "P2PPort", 0), 0, SettingsBounds::kMaxPort, 0);
     } else {
         realm_name = ini->GetString(dom, "realm_name", QString());
         P2PSvr = ini->GetString(dom, "P2PSvr_en", QString());
-        P2PPort = ini->GetInt(dom, "P2PPort_en", 0);
+        P2PPort = BoundInt("P2PPort_en", ini->GetInt(dom, "P2PPort_en", 0), 0, SettingsBounds::kMaxPort, 0);
     }
 }
 
@@ -179,7 +251,7 @@ void QSystem::LoadSystemConfig()
     const QString normal = QStringLiteral("NormalConfig");
     AskExitChoice = ini->GetBool(normal, "AskExitChoice", true);
     DefaultExitChoice = ini->GetInt(normal, "DefaultExitChoice", 0);
-    MessageVoice = ini->GetString(normal, "MessageVoice", QString());
+    MessageVoice = BoundText("MessageVoice", ini->GetString(normal, "MessageVoice", QString()), SettingsBounds::kMaxPathChars);
     if (MessageVoice.isEmpty())
         MessageVoice = m_strAlarmSoundsPath + QStringLiteral("/1.wav");
     DefaultVideoScale = ini->GetInt(normal, "DefaultVideoScale", 0);
@@ -188,22 +260,30 @@ void QSystem::LoadSystemConfig()
     UnlimitTipPrompt = ini->GetBool(normal, "UnlimitTipPrompt", true);
     AlarmNoRecordPrompt = ini->GetBool(normal, "AlarmNoRecordPrompt", false);
     RefreshPrompt = ini->GetBool(normal, "RefreshPrompt", true);
-    LogLevel = ini->GetInt(normal, "LogLevel", 5);
+    LogLevel = BoundInt("LogLevel", ini->GetInt(normal, "LogLevel", 5), 0, SettingsBounds::kMaxLogLevel, 5);
 
     const QString file = QStringLiteral("FileConfig");
-    CapturePath = ini->GetString(file, "CapturePath", QString());
-    RecordPath = ini->GetString(file, "RecordPath", QString());
+    CapturePath = BoundText("CapturePath", ini->GetString(file, "CapturePath", QString()), SettingsBounds::kMaxPathChars);
+    RecordPath = BoundText("RecordPath", ini->GetString(file, "RecordPath", QString()), SettingsBounds::kMaxPathChars);
 
     const QString login = QStringLiteral("LoginConfig");
     AutoLogin = ini->GetBool(login, "AutoLogin", false);
-    CurrentAccount = ini->GetString(login, "CurrentAccount", QString());
-    CurrentPassword = ini->GetString(login, "CurrentPassword", QString());
+    CurrentAccount = BoundText("CurrentAccount", ini->GetString(login, "CurrentAccount", QString()),
+                               SettingsBounds::kMaxTextChars);
+    CurrentPassword = BoundText("CurrentPassword", ini->GetString(login, "CurrentPassword", QString()),
+                                SettingsBounds::kMaxSecretChars);
     AccountList.clear();
-    const QString accounts = ini->GetString(login, "AccountList", QString());
-    if (!accounts.isEmpty())
-        AccountList = accounts.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    const QString accounts = BoundText("AccountList", ini->GetString(login, "AccountList", QString()),
+                                       SettingsBounds::kMaxAccounts * (SettingsBounds::kMaxTextChars + 1));
+    if (!accounts.isEmpty()) {
+        for (const QString& account : accounts.split(QLatin1Char(','), Qt::KeepEmptyParts)) {
+            if (AccountList.size() < SettingsBounds::kMaxAccounts && account.size() <= SettingsBounds::kMaxTextChars)
+                AccountList.append(account);
+        }
+    }
     LoginLog.clear();
-    const QString loginLog = ini->GetString(login, "LoginLog", QString());
+    const QString loginLog =
+        BoundText("LoginLog", ini->GetString(login, "LoginLog", QString()), SettingsBounds::kMaxLoginLogChars);
     if (!loginLog.isEmpty())
         ConvertLoginLog_RawDataToMap(loginLog, LoginLog);
 }

@@ -5,7 +5,9 @@
 // makes the program folder the current folder and loads every known key into the public
 // members below; windows read and change the members and call a save operation. Program-folder
 // files are only ever read: when a file is missing in the public folder, its values are taken
-// from the program folder and saves go to the public folder.
+// from the program folder and saves go to the public folder. A damaged public file (empty, cut
+// off, binary or unparsable: SettingsBounds) is kept aside and the shipped file's values are
+// used, and every count, size and text read is brought into its range first.
 //
 // It also derives the signed-in account's folders, encodes the login log and takes the
 // interface font from the style sheet.
@@ -157,5 +159,9 @@ private:
     ~QSystem() override;
 
     IniConfig* OpenIni(const QString& strFileName, bool bTakeOver);
+    // Why a settings file is damaged (SettingsBounds::Damage); empty when it is sound.
+    static QString DamageOf(const QString& strPath);
+    // Renames a damaged file to "<name>.damaged-<date>-<time>" (a free name); the new name.
+    static QString KeepAside(const QString& strPath);
     QString DomainGroup() const;
 };

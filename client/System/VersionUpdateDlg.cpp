@@ -8,6 +8,7 @@
 #include <QTextEdit>
 
 #include "Common/DesktopServices.h"
+#include "Common/TextCut.h"
 #include "Common/TranslucentWindow.h"
 #include "MainFrame/IMainWindow.h"
 #include "MainFrame/QGRTClientApp.h"
@@ -195,7 +196,7 @@ void VersionUpdateDlg::OnDealQueryUpgradeInfo(int iResult, QString strNewVersion
         Q_EMIT SignalQueryInfoCallback(true, false, false);
         return;
     }
-    ui->textEdit->setPlainText(strDetail);
+    ui->textEdit->setPlainText(TextCut::Cut(strDetail, TextCut::kDetail));
     values.offer = UpdateOffer{strNewVersion, strUrl, strSha256, strSignature};
     Q_EMIT SignalQueryInfoCallback(true, true, bForce);
 }

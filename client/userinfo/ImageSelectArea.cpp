@@ -7,6 +7,7 @@
 
 #include "Common/ModalPrompts.h"
 #include "Common/QCommon.h"
+#include "Common/ScaledPictureLoader.h"
 #include "MainFrame/CorpListDlg.h"
 #include "System/QSystem.h"
 #include "vtl/DPrintLog.h"
@@ -144,8 +145,16 @@ void ImageSelectArea::SetMinSide(int iSide)
 
 void ImageSelectArea::SetImage(QString path)
 {
-    m_pixShown = GetRoundPixmap(QPixmap(path), 200);
-    update();
+    // The picture shown stays until the new one, decoded off the GUI thread at the square's
+    // size, arrives; a picture that is refused or not a picture is not shown.
+    m_strShownPath = path;
+    ScaledPictureLoader::Instance()->Load(path, QSize(200, 200), Qt::IgnoreAspectRatio, this,
+                                          [this, path](const QImage& picture) {
+                                              if (path != m_strShownPath)
+                                                  return;
+                                              m_pixShown = GetRoundPixmap(QPixmap::fromImage(picture), 200);
+                                              update();
+                                          });
 }
 
 void ImageSelectArea::SelectPicture()

@@ -84,6 +84,7 @@ private:
     bool m_bHover = false;
     QImage m_imgMask;
     QPixmap m_pixShown;
+    QString m_strShownPath;  // the picture asked for last by SetImage
     QImage m_imgHoverHint;
     QImage m_imgChosen;
     QRect m_rcPicture;

@@ -12,6 +12,7 @@
 
 #include "Common/QCommon.h"
 #include "Common/TranslucentWindow.h"
+#include "Common/ScaledPictureLoader.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "userinfo/UserInfoDraw.h"
 
@@ -95,8 +96,17 @@ UserInfoDlg::UserInfoDlg(QWidget* parent, bool bNewVersion) : QDlgSkin(parent), 
 void UserInfoDlg::SetUserImage(QString path)
 {
     m_strImagePath = path;
-    m_imgUser = QImage(path);
+    m_imgUser = QImage();
     m_pWgtBG->update();
+    // Decoded off the GUI thread at the picture area's size; nothing is drawn for a picture
+    // that is refused or not a picture.
+    ScaledPictureLoader::Instance()->Load(path, PictureArea().size(), Qt::IgnoreAspectRatio, this,
+                                          [this, path](const QImage& picture) {
+                                              if (path != m_strImagePath)
+                                                  return;
+                                              m_imgUser = picture;
+                                              m_pWgtBG->update();
+                                          });
 }
 
 void UserInfoDlg::SetNewVersionFlag(bool bNewVersion)

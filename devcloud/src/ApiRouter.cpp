@@ -9,6 +9,7 @@
 #include "DevCloudCodes.h"
 #include "JsonBody.h"
 #include "PushClientUsers.h"
+#include "HostileAnswers.h"
 #include "vtl/JsonText.h"
 
 namespace devcloud {
@@ -215,6 +216,9 @@ ApiRouter::FaultOutcome ApiRouter::ApplyFault(const std::string& group, const st
     // A delay alone (or a repeated cursor, or texts that will not be UTF-8): go on as usual.
     outcome.repeatCursor = fault->repeatCursor;
     outcome.notUtf8 = fault->notUtf8;
+    outcome.listEntries = fault->listEntries;
+    outcome.longText = fault->longText;
+    outcome.longTextMembers = fault->longTextMembers;
     return outcome;
 }
 
@@ -308,6 +312,16 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
     }
     vtl::Json::Value data = ShapeOwnedJson(api->response, result.data);
     const int success = tamrix::SuccessCode(*api);
+    if (fault.listEntries > 0 || fault.longText > 0) {
+        {
+            std::lock_guard<std::mutex> l(m_serialLock);
+            FillLists(&data, fault.listEntries, &m_hostileSerial);
+        }
+        if (fault.longText > 0) {
+            LengthenTexts(&data, fault.longTextMembers, fault.longText);
+        }
+        return finish(Answer(200, success, "ok", &data), success, "injected hostile lists or texts");
+    }
     if (fault.notUtf8) {
         AppendToTexts(&data, kNotUtf8Bytes);
         return finish(Answer(200, success, std::string("ok") + kNotUtf8Bytes, &data), success,

@@ -8,7 +8,9 @@
 // Threads: any (called on the HTTP server's pool threads).
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <vtl/Json.h>
@@ -49,6 +51,9 @@ public:
         std::string message;
         bool repeatCursor = false;  // the call goes on; list APIs ignore their paging cursor
         bool notUtf8 = false;       // the call goes on; its answer's texts are made not UTF-8
+        int listEntries = 0;        // the call goes on; its answer's lists get this many entries
+        int longText = 0;           // the call goes on; these texts of its answer get this long
+        std::set<std::string> longTextMembers;
     };
 
     // The fault armed for group/operation, if any, for this call: waits its delay (and its
@@ -68,6 +73,8 @@ private:
     size_t m_maxBodyBytes;
     Clock m_clock;
     Logger m_logger;
+    std::mutex m_serialLock;
+    unsigned long long m_hostileSerial = 0;  // suffixes of the listEntries fault's new ids
 };
 
 // Splits "/api/{group}/{operation}"; false when the path has another form.

@@ -166,6 +166,23 @@ HttpAnswer ControlApi::Handle(const std::string& method, const std::string& path
         m_faults.Arm(group, operation, fault);
         return Ok();
     }
+    if (path == "/_control/content" || path == "/_control/content/clear") {
+        if (m_content == nullptr) {
+            return Error(404, "no crafted content here");
+        }
+        if (path == "/_control/content/clear") {
+            m_content->Clear();
+            return Ok();
+        }
+        if (!Parse(body, &v)) {
+            return Error(400, "the body must be a JSON object");
+        }
+        std::string error;
+        if (!m_content->Set(v, &error)) {
+            return Error(400, error);
+        }
+        return Ok();
+    }
     if (path == "/_control/sessions/end") {
         if (!Parse(body, &v)) {
             return Error(400, "the body must be a JSON object");

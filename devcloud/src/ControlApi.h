@@ -4,8 +4,8 @@
 //   GET  /_control/journal         {"calls": [{group, operation, body, session, time, code}]}
 //   POST /_control/journal/clear
 //   POST /_control/faults          {"group", "operation", "code" | "httpStatus" | "hang" | "drop" |
-//                                   "repeatCursor" | "malformed" | "oversize" | "notUtf8", "delayMs",
-//                                   "times"}
+//                                   "repeatCursor" | "malformed" | "oversize" | "notUtf8" |
+//                                   "listEntries" | "longText" (with "members"), "delayMs", "times"}
 //   POST /_control/faults/clear    also releases hanging calls
 //   POST /_control/sessions/end    {"sessionId", "code": 10003 | 10005}
 //   GET  /_control/traffic         {"http": {bytesRead, openConnections, refusedConnections,
@@ -16,6 +16,7 @@
 //   POST /_control/alarm/push      see AlarmPushControl.h
 //   /_control/media/...            see MediaControl.h (404 without a media server)
 //   POST /_control/update          see UpdateOffering.h
+//   POST /_control/content[/clear] see CraftedContent.h
 // Answers: {"ok": true, ...} with HTTP 200, or {"ok": false, "error": text} with 4xx.
 // Threads: any.
 #include <functional>
@@ -24,6 +25,7 @@
 
 #include "AlarmPushControl.h"
 #include "ApiRouter.h"
+#include "CraftedContent.h"
 #include "FaultInjector.h"
 #include "ImageCodeStore.h"
 #include "Journal.h"
@@ -58,6 +60,8 @@ public:
     void SetImageCodes(const ImageCodeStore* codes) { m_imageCodes = codes; }
     // The offered update (POST /_control/update, see UpdateOffering.h); null until set (404).
     void SetUpdateOffering(UpdateOffering* updates) { m_updates = updates; }
+    // The crafted web content (POST /_control/content, see CraftedContent.h); null until set (404).
+    void SetCraftedContent(CraftedContent* content) { m_content = content; }
 
 private:
     HttpAnswer HandleMedia(const std::string& method, const std::string& path, const std::string& body);
@@ -71,6 +75,7 @@ private:
     MediaControl* m_media = nullptr;
     const ImageCodeStore* m_imageCodes = nullptr;
     UpdateOffering* m_updates = nullptr;
+    CraftedContent* m_content = nullptr;
     std::function<vtl::Json::Value()> m_traffic;
 };
 

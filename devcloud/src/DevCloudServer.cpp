@@ -240,6 +240,11 @@ void DevCloudServer::InstallDownloadRoutes(http::GuardedHttpServer& server) {
 
 void DevCloudServer::InstallWebRoutes(http::GuardedHttpServer& server) {
     server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+        if (std::optional<CraftedContent::Body> crafted = m_crafted.Find(req.path)) {
+            res.set_header("Cache-Control", "no-store");
+            res.set_content(crafted->bytes, crafted->contentType.c_str());
+            return;
+        }
         const std::string file = m_webRoot.FileFor(req.path);
         std::ifstream in(file, std::ios::binary);
         if (file.empty() || !in) {
@@ -310,6 +315,7 @@ bool DevCloudServer::Start(std::string* error) {
     m_control->SetTrafficSource([this] { return Traffic(); });
     m_control->SetImageCodes(&m_handlers->ImageCodes());
     m_control->SetMediaControl(m_settings.media);
+    m_control->SetCraftedContent(&m_crafted);
 
     InstallErrorHandling(*m_http);
     InstallApiRoutes(*m_http);

@@ -111,6 +111,7 @@ private:
     std::unique_ptr<PushControl> m_pushControl;
     std::unique_ptr<AlarmPushControl> m_alarmPush;
     WebRoot m_webRoot;
+    CraftedContent m_crafted;  // served before the web root
     std::unique_ptr<http::GuardedHttpServer> m_http;
     std::unique_ptr<http::GuardedHttpServer> m_https;
     std::thread m_httpThread;

@@ -239,7 +239,8 @@ ApiResult DeviceApis::CorpDeptListInLine(const ApiCall& call) const {
 
 ApiResult DeviceApis::DeviceChannelListByDept(const ApiCall& call) const {
     const std::string deptId = call.body["deptId"].asString();
-    const std::string cursor = call.body["cursor"].asString();
+    // An injected repeatCursor fault: the cursor is not followed.
+    const std::string cursor = call.repeatCursor ? std::string() : call.body["cursor"].asString();
     int pageSize = kDefaultPageSize;
     {
         const std::string text = call.body["pageSize"].asString();

@@ -1,5 +1,7 @@
 #include "FaultInjector.h"
 
+#include "HostileAnswers.h"
+
 namespace devcloud {
 
 namespace {
@@ -49,8 +51,24 @@ bool FaultFromJson(const vtl::Json::Value& v, std::string* group, std::string* o
         !BoolMember(v, "drop", &f->drop, error) || !BoolMember(v, "repeatCursor", &f->repeatCursor, error) ||
         !BoolMember(v, "malformed", &f->malformed, error) ||
         !BoolMember(v, "oversize", &f->oversize, error) || !BoolMember(v, "notUtf8", &f->notUtf8, error) ||
-        !IntMember(v, "times", -1, 1000000, &f->times, error)) {
+        !IntMember(v, "times", -1, 1000000, &f->times, error) ||
+        !IntMember(v, "listEntries", 0, kMaxHostileEntries, &f->listEntries, error) ||
+        !IntMember(v, "longText", 0, kMaxHostileTextLength, &f->longText, error)) {
         return false;
+    }
+    if (f->longText > 0) {
+        const vtl::Json::Value& members = v["members"];
+        if (!members.isArray() || members.empty()) {
+            *error = "\"longText\" needs \"members\": the names of the texts to lengthen";
+            return false;
+        }
+        for (const auto& name : members) {
+            if (!name.isString()) {
+                *error = "\"members\" must list texts";
+                return false;
+            }
+            f->longTextMembers.insert(name.asString());
+        }
     }
     if (f->httpStatus != 0 && f->httpStatus < 100) {
         *error = "\"httpStatus\" must be a valid HTTP status";
@@ -60,11 +78,14 @@ bool FaultFromJson(const vtl::Json::Value& v, std::string* group, std::string* o
         *error = "\"times\" must be positive, or -1 for until cleared";
         return false;
     }
-    int kinds = (f->code != 0) + (f->httpStatus != 0) + f->hang + f->drop + f->repeatCursor + f->malformed +
-                f->oversize + f->notUtf8;
+    // A repeated cursor may go with long lists (a cloud that pages for ever with new ids).
+    const bool endlessLists = f->repeatCursor && f->listEntries != 0;
+    int kinds = (f->code != 0) + (f->httpStatus != 0) + f->hang + f->drop + (f->repeatCursor && !endlessLists) +
+                f->malformed + f->oversize + f->notUtf8 + (f->listEntries != 0) + (f->longText != 0);
     if (kinds > 1 || (kinds == 0 && f->delayMs == 0)) {
         *error =
-            "give one of code, httpStatus, hang, drop, repeatCursor, malformed, oversize or notUtf8 (a delay "
+            "give one of code, httpStatus, hang, drop, repeatCursor, malformed, oversize, notUtf8, listEntries "
+            "or longText (a delay "
             "may go with any, or alone)";
         return false;
     }

@@ -3,7 +3,8 @@
 // an HTTP status, a delay, a hang (no answer until devcloud stops or the faults are cleared),
 // a dropped connection, a body that is not JSON, an oversize body (HTTP 200 with more bytes
 // than any client takes), or the real answer with bytes that are not UTF-8 at the end of its
-// message and of every text of its data. Each fault applies to a number of calls or until cleared.
+// message and of every text of its data, or the real answer with lists of many entries or
+// very long texts (HostileAnswers.h). Each fault applies to a number of calls or until cleared.
 // Threads: any (one internal lock). Hanging request threads wait on a condition variable that
 // Clear and Shutdown wake.
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <vtl/Json.h>
@@ -37,6 +39,10 @@ struct Fault {
     bool oversize = false;      // HTTP 200 with a body of kOversizeBodyBytes
     bool notUtf8 = false;       // the real answer, its message and every text of its data ending in
                                 // kNotUtf8Bytes
+    int listEntries = 0;        // the real answer with every list of its data at this many entries
+                                // (HostileAnswers.h: FillLists); may go with repeatCursor
+    int longText = 0;           // the real answer with the texts named in longTextMembers this long
+    std::set<std::string> longTextMembers;
     int times = -1;             // calls left; < 0: until cleared
 };
 

@@ -11,6 +11,7 @@
 #include "AlarmManager/AlarmIdBatches.h"
 #include "AlarmManagerEvents.h"
 #include "CloudChannelTarget.h"
+#include "PageBounds.h"
 #include "DeviceManager/ChannelInfo.h"
 #include "DeviceManager/IDeviceManager.h"
 #include "TamrixObject.h"
@@ -194,7 +195,9 @@ int AlarmManager::OnQueryAlarm(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent* pEven
         return AnswerRequest(refMsg, pEvent);
 
     const auto* pEntries = static_cast<const tamrix_smbMessage_AlarmEntry*>(res->alarms.data);
-    const int iEntries = pEntries ? res->alarms.count : 0;
+    // Never more alarms than asked for, whatever the cloud sent.
+    const int iEntries =
+        pEntries ? PageBounds::Kept(res->alarms.count, pReq->iCount, "AlarmManager::OnQueryAlarm") : 0;
     for (int i = 0; i < iEntries; ++i) {
         const tamrix_smbMessage_AlarmEntry& entry = pEntries[i];
         AlarmMsgInfo_t alarm;

@@ -86,6 +86,10 @@ bool DeviceManager::IsLoaderIdle() {
     return m_pOrgLoader->IsIdle();
 }
 
+void DeviceManager::SetLoaderPageBound(int iPages) {
+    m_pOrgLoader->SetMaxPagesPerDepartment(iPages);
+}
+
 // ---- Requests ----
 
 int DeviceManager::ChangeCorp(const char* szCorpId, bool bClearCache) {

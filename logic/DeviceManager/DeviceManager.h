@@ -155,6 +155,8 @@ public:
 
     // For tests and benchmarks: true when the loader has no work left.
     bool IsLoaderIdle();
+    // For tests: the loader's bound of pages per department (PageBounds::kMaxPagesPerDepartment).
+    void SetLoaderPageBound(int iPages);
 
 private:
     // A null text reads as "".

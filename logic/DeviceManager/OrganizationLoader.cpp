@@ -16,6 +16,7 @@
 #include "DeviceManager/OrganizationManager.h"
 #include "DeviceManagerEvents.h"
 #include "InternalEvents.h"
+#include "PageBounds.h"
 #include "TamrixObject.h"
 #include "ZRLogicCommon.h"
 #include "ZRLogicImpl.h"
@@ -371,8 +372,8 @@ void OrganizationLoader::ApplyPage(PageCall& call, const std::string& strCorpId)
     m_mapRestRetryCount.erase(iGroupUID);
 
     const auto* pResponse = call.response.get();
-    const int n = pResponse->channels.count;
     const auto* pEntries = static_cast<const tamrix_smbDevice_ChannelEntry*>(pResponse->channels.data);
+    const int n = pEntries ? PageBounds::Kept(pResponse->channels.count, kPageSize, "OrganizationLoader::DoTask") : 0;
     bool bAllLoaded = false;
     std::string strCursor = "-1";
     if (n > 0 && pEntries) {
@@ -382,8 +383,11 @@ void OrganizationLoader::ApplyPage(PageCall& call, const std::string& strCorpId)
         // A server that hands back a cursor it gave before would keep this department paging
         // for ever: the department ends here, and is not written to the caches (it may be
         // incomplete, so the next organisation change asks the cloud again).
+        // A server handing out a new cursor with every page ends after a bound as well (the
+        // seen cursors count the pages).
         std::set<std::string>& seen = m_mapSeenCursor[iGroupUID];
-        if (strCursor == group.strNextCursor || !seen.insert(strCursor).second) {
+        const bool bRepeated = strCursor == group.strNextCursor || !seen.insert(strCursor).second;
+        if (bRepeated) {
             VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 6,
                     "department %s: cursor %s repeated, paging ends", group.strDeptId.c_str(),
                     strCursor.c_str());
@@ -391,6 +395,14 @@ void OrganizationLoader::ApplyPage(PageCall& call, const std::string& strCorpId)
             m_mapSeenCursor.erase(iGroupUID);
             m_pOrgManager->ModifyGroupProgress(iGroupUID, true, group.strNextCursor.c_str());
             return;
+        }
+        if (static_cast<int>(seen.size()) >= m_iMaxPagesPerDepartment) {
+            // This page is kept; the department ends with it (not cached either).
+            VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 6, "department %s: %d pages, paging ends",
+                    group.strDeptId.c_str(), static_cast<int>(seen.size()));
+            EraseRestTask(iGroupUID);
+            m_mapSeenCursor.erase(iGroupUID);
+            bAllLoaded = true;
         }
     } else {
         bAllLoaded = true;

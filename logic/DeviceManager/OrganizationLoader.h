@@ -19,6 +19,7 @@
 // without it and, back under the lock, writes only when the task generation is unchanged
 // (no organisation change, no new hand-over meanwhile). The loader lock is always taken
 // before the tree's and the device settings cache's locks.
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -28,6 +29,7 @@
 
 #include <tamrix/tamrix.h>
 
+#include "PageBounds.h"
 #include "vtl/DMsgBus.h"
 #include "vtl/DMutex.h"
 #include "vtl/DThread.h"
@@ -74,6 +76,9 @@ public:
 
     // Any thread: true when no queue or set holds work (for tests and benchmarks).
     bool IsIdle();
+    // Before the first task (tests): pages of one department after which its paging ends
+    // even when every page brings a new cursor (PageBounds::kMaxPagesPerDepartment).
+    void SetMaxPagesPerDepartment(int iPages) { m_iMaxPagesPerDepartment = iPages; }
 
 protected:
     // One step; true when there was work (the thread goes on at once), false when idle.
@@ -114,6 +119,7 @@ private:
     DBOrgInfoCache* m_pOrgInfoCache;
     DBDevInfoCache* m_pDevInfoCache;
 
+    std::atomic<int> m_iMaxPagesPerDepartment{PageBounds::kMaxPagesPerDepartment};
     vtl::DMutex m_mtxTask;         // the loader lock; guards every field below
     uint64_t m_uGeneration = 0;    // changes with every hand-over and clear
     bool m_bCallInFlight = false;  // a step is waiting for the cloud

@@ -8,6 +8,7 @@
 #include <vtl/DStr.h>
 
 #include "CloudChannelTarget.h"
+#include "PageBounds.h"
 #include "DeviceManager/ChannelInfo.h"
 #include "DeviceManager/IDeviceManager.h"
 #include "RecordManager/CloudMonthWalk.h"
@@ -262,7 +263,8 @@ int RecordManager::OnQueryCloudRecord(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent
             break;
 
         const auto* pEntries = static_cast<const tamrix_smbCloud_RecordEntry*>(res->records.data);
-        const int iGot = pEntries ? res->records.count : 0;
+        const int iGot =
+            pEntries ? PageBounds::Kept(res->records.count, iAsked, "RecordManager::OnQueryCloudRecord") : 0;
         if (iGot > 0 &&
             CloudRecordPaging::IsRepeatedPage(iGot, strCursorSent, TamrixText(pEntries[iGot - 1].recordId))) {
             VTL_LOG("ZRLogic::RecordManager::OnQueryCloudRecord", kErrorLevel,

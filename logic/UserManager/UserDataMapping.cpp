@@ -1,5 +1,7 @@
 #include "UserManager/UserDataMapping.h"
 
+#include "PageBounds.h"
+
 namespace ZRLogic {
 
 std::string TextOf(const char* szText) {
@@ -31,8 +33,9 @@ std::vector<MiniAppInfo_t> MiniAppsFromList(const free_buffer& list) {
     const auto* pEntries = static_cast<const tamrix_smbCorp_MiniAppEntry*>(list.data);
     if (!pEntries || list.count <= 0)
         return vec;
-    vec.reserve(static_cast<size_t>(list.count));
-    for (int i = 0; i < list.count; ++i)
+    const int n = PageBounds::Kept(list.count, PageBounds::kMaxMiniApps, "UserManager: applications of an organisation");
+    vec.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
         vec.push_back(MiniAppFromEntry(pEntries[i]));
     return vec;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "InternalEvents.h"
+#include "PageBounds.h"
 #include "UserManager/RestExchange.h"
 #include "UserManager/UserDataMapping.h"
 #include "UserManager/UserManager.h"
@@ -108,7 +109,8 @@ int UserManager::HandleGetBannerList(vtl::DRef<vtl::DMsg>& refMsg, UserManagerGe
     if (iResult == 0) {
         const free_buffer& list = x.Response().banners;
         const auto* pEntries = static_cast<const tamrix_smbClient_BannerEntry*>(list.data);
-        for (int i = 0; pEntries && i < list.count; ++i)
+        const int n = pEntries ? PageBounds::Kept(list.count, PageBounds::kMaxBanners, "UserManager: banners") : 0;
+        for (int i = 0; i < n; ++i)
             pEvent->vecBanner.push_back(BannerFromEntry(pEntries[i]));
     }
     return Answer(refMsg, pEvent, iResult);
@@ -142,7 +144,8 @@ int UserManager::HandleGetCoreMiniAppList(vtl::DRef<vtl::DMsg>& refMsg,
     if (iResult == 0) {
         const free_buffer& list = x.Response().corps;
         const auto* pEntries = static_cast<const tamrix_smbCorp_CorpEntry*>(list.data);
-        for (int i = 0; pEntries && i < list.count; ++i)
+        const int n = pEntries ? PageBounds::Kept(list.count, PageBounds::kMaxCorps, "UserManager: organisations") : 0;
+        for (int i = 0; i < n; ++i)
             pEvent->vecCorpInfo.push_back(CorpFromEntry(pEntries[i]));
     }
     return Answer(refMsg, pEvent, iResult);

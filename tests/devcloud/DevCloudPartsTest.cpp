@@ -22,6 +22,7 @@
 #include "DeviceApis.h"
 #include "FaultInjector.h"
 #include "FixtureModel.h"
+#include "HostileAnswers.h"
 #include "Journal.h"
 #include "OrgGenerator.h"
 #include "PushBrokerUsers.h"
@@ -427,6 +428,53 @@ TEST(FaultInjectorTest, ParsesOneKindAndCountsCalls) {
     EXPECT_FALSE(inj.Take("g", "other"));
     EXPECT_TRUE(inj.Take("g", "o"));
     EXPECT_FALSE(inj.Take("g", "o"));
+}
+
+TEST(HostileAnswersTest, ListsFilledWithNewIdsAndTextsLengthened) {
+    vtl::Json::Value data = Parse(R"({"total": 2, "alarms": [{"alarmId": "a1", "type": "motion", "id": "x"},
+                                                             {"alarmId": "a2", "type": "human", "id": "y"}],
+                                      "tags": ["t1", "t2"], "corp": {"corpName": "Shops", "apps": [{"appName": "M"}]}})");
+    unsigned long long serial = 0;
+    FillLists(&data, 5, &serial);
+    ASSERT_EQ(data["alarms"].size(), 5u);
+    std::set<std::string> ids;
+    for (const auto& alarm : data["alarms"]) {
+        ids.insert(alarm["alarmId"].asString());
+        ids.insert(alarm["id"].asString());
+    }
+    EXPECT_EQ(ids.size(), 10u);  // every copy's ids new
+    EXPECT_EQ(data["alarms"][0]["alarmId"].asString(), "a1");
+    EXPECT_EQ(data["alarms"][3]["type"].asString(), "human");
+    EXPECT_EQ(data["tags"].size(), 2u);  // a list of texts stays
+    EXPECT_EQ(data["total"].asInt(), 2);
+    FillLists(&data, 2, &serial);
+    EXPECT_EQ(data["alarms"].size(), 2u);
+
+    LengthenTexts(&data, {"corpName", "appName"}, 1000);
+    EXPECT_EQ(data["corp"]["corpName"].asString().size(), 1000u);
+    EXPECT_EQ(data["corp"]["corpName"].asString().compare(0, 5, "Shops"), 0);
+    EXPECT_EQ(data["corp"]["apps"][0]["appName"].asString().size(), 1000u);
+    EXPECT_EQ(data["alarms"][0]["type"].asString(), "motion");
+
+    std::string g, o, error;
+    Fault lists;
+    EXPECT_TRUE(
+        FaultFromJson(Parse(R"({"group":"g","operation":"o","listEntries":70000})"), &g, &o, &lists, &error));
+    EXPECT_EQ(lists.listEntries, 70000);
+    Fault endless;
+    EXPECT_TRUE(FaultFromJson(Parse(R"({"group":"g","operation":"o","listEntries":20,"repeatCursor":true})"), &g, &o,
+                              &endless, &error));
+    Fault texts;
+    EXPECT_TRUE(FaultFromJson(Parse(R"({"group":"g","operation":"o","longText":1048576,"members":["detail"]})"), &g,
+                              &o, &texts, &error));
+    EXPECT_EQ(texts.longTextMembers, std::set<std::string>{"detail"});
+    for (const char* bad : {R"({"group":"g","operation":"o","longText":10})",
+                            R"({"group":"g","operation":"o","listEntries":-1})",
+                            R"({"group":"g","operation":"o","listEntries":5,"notUtf8":true})",
+                            R"({"group":"g","operation":"o","longText":5,"members":["a"],"repeatCursor":true})"}) {
+        Fault f;
+        EXPECT_FALSE(FaultFromJson(Parse(bad), &g, &o, &f, &error)) << bad;
+    }
 }
 
 TEST(FaultInjectorTest, ClearReleasesAHangingCall) {

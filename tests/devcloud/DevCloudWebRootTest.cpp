@@ -137,6 +137,35 @@ protected:
 };
 DevCloudFixture* DevCloudWebTest::s_cloud = nullptr;
 
+// Bytes a test crafted for a web path are served there instead of the web root's file, until
+// cleared; control and API paths cannot be crafted.
+TEST_F(DevCloudWebTest, CraftedContentReplacesAFileUntilCleared) {
+    httplib::Client web(s_cloud->Host(), s_cloud->HttpPort());
+    const std::string crafted("\x89PNG\r\n\x1a\nhostile\0bytes", 22);
+    ASSERT_TRUE(s_cloud->SetContent("/static/banners/welcome.png", "image/png", crafted));
+    auto r = web.Get("/static/banners/welcome.png");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body, crafted);
+    EXPECT_EQ(r->get_header_value("Content-Type"), "image/png");
+    ASSERT_TRUE(s_cloud->SetContent("/static/never-there.jpg", "image/jpeg", "x"));
+    r = web.Get("/static/never-there.jpg");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, "x");
+    EXPECT_FALSE(s_cloud->SetContent("/_control/journal", "text/plain", "x"));
+    EXPECT_FALSE(s_cloud->SetContent("/api/smbAccount/LoginAccount", "text/plain", "x"));
+    EXPECT_FALSE(s_cloud->SetContent("relative", "text/plain", "x"));
+
+    ASSERT_TRUE(s_cloud->ClearContent());
+    r = web.Get("/static/banners/welcome.png");
+    ASSERT_TRUE(r);
+    EXPECT_NE(r->body, crafted);
+    EXPECT_EQ(r->body.compare(0, 4, "\x89PNG"), 0);
+    r = web.Get("/static/never-there.jpg");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 404);
+}
+
 TEST_F(DevCloudWebTest, ServesPagesAndPicturesWithTheirTypes) {
     httplib::Client web(s_cloud->Host(), s_cloud->HttpPort());
     struct Case {

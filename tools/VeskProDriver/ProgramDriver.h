@@ -30,7 +30,8 @@
 //   quit             close the program as the title bar's close does (signs out first)
 // Live view steps (tree-counts, split:N, ptz:DIRECTION, snapshot, record:SECONDS, talk:SECONDS,
 // tour:CYCLES): LiveSteps.h.
-// Playback and alarm steps: PlaybackSteps.h and AlarmSteps.h.
+// Playback and alarm steps: PlaybackSteps.h and AlarmSteps.h; steps against a hostile cloud:
+// HostileSteps.h.
 // Account steps (sign-in-wrong:N, image-code, banner, about[:SHOT], update-refused[:SHOT],
 // switch-org:NAME, sign-out, auto-sign-in): AccountSteps.h.
 // Gallery steps (click:NAME, open:WHAT, shot-window:NAME, close-window:NAME): GallerySteps.h.

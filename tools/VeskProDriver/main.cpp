@@ -33,6 +33,7 @@
 #include "GallerySteps.h"
 #include "Common/ModalPrompts.h"
 #include "Common/SkinnedPrompts.h"
+#include "HostileSteps.h"
 #include "LiveSteps.h"
 #include "PlaybackSteps.h"
 #include "ProgramDriver.h"
@@ -208,6 +209,7 @@ int main(int argc, char** argv)
     AddAccountSteps(driver);
     AddUpdateSteps(driver, args.restart);
     AddGallerySteps(&driver);
+    AddHostileSteps(&driver);
     std::vector<ProgramDriver::Step> steps;
     if (!driver.Parse(args.script, &steps, &error)) {
         std::fprintf(stderr, "VeskProDriver: %s\n", error.toUtf8().constData());

@@ -110,6 +110,10 @@ MessageNotification::MessageNotification(QWidget* parent)
     m_pHideTimer = new QTimer(this);
     m_pHideTimer->setInterval(kTickMs);
     connect(m_pHideTimer, &QTimer::timeout, this, &MessageNotification::OnHideTimeOut);
+    m_pFrameGate = new QTimer(this);
+    m_pFrameGate->setSingleShot(true);
+    m_pFrameGate->setInterval(kFrameMs);
+    connect(m_pFrameGate, &QTimer::timeout, this, &MessageNotification::OnFrameGate);
 
     m_pPictureLoader = new NotifyPictureLoader(this);
     connect(m_pPictureLoader, &NotifyPictureLoader::SignalLoaded, this, &MessageNotification::OnPictureLoaded,
@@ -233,6 +237,9 @@ void MessageNotification::AddMessage(const MessageInfo_t& msg, int screen)
 
     copy.iSeq = m_iSeqCounter++;
     copy.bPicLoaded = false;
+    // What the card shows changes at once; its painting and its picture wait for the frame's
+    // refresh (at most one a frame, however many messages arrive).
+    m_bCoalescing = true;
     if (copy.bRemotePic && !copy.strPicUrl.isEmpty() && theClientApp.m_pPictureDownloader)
         theClientApp.m_pPictureDownloader->Get(copy.strPicUrl);
 
@@ -260,10 +267,36 @@ void MessageNotification::AddMessage(const MessageInfo_t& msg, int screen)
         ShowMessageAt(0);
     }
 
+    m_bCoalescing = false;
     move(PopupPosition(WorkArea(screen), size()));
     ResetCountdown();
     show();
-    repaint();
+    if (m_pFrameGate->isActive()) {
+        m_bRefreshDue = true;
+        return;
+    }
+    Refresh();
+    m_pFrameGate->start();
+}
+
+void MessageNotification::OnFrameGate()
+{
+    if (!m_bRefreshDue)
+        return;
+    m_bRefreshDue = false;
+    Refresh();
+    m_pFrameGate->start();
+}
+
+void MessageNotification::Refresh()
+{
+    ++m_iRefreshes;
+    if (m_bPictureDue) {
+        m_bPictureDue = false;
+        RequestPicture();
+    }
+    update();
+    ui->wgtContentPos->update();
 }
 
 void MessageNotification::PlayTone()
@@ -584,8 +617,23 @@ void MessageNotification::OnClearNotDealFriend()
 
 void MessageNotification::SetPlaceholder()
 {
-    m_pImage->load(QString::fromLatin1(kPlaceholder));
+    QImage* placeholder = QCommon::Instance()->GetLocalPic(QString::fromLatin1(kPlaceholder));
+    ShowPicture(placeholder ? *placeholder : QImage());
     VTL_LOG("MessageNotification::LoadingPicture", 2, "[MessageNotification::m_pImage] path[%s]", kPlaceholder);
+}
+
+void MessageNotification::ShowPicture(const QImage& picture)
+{
+    *m_pImage = picture;
+    // Scaled and rounded once here: painting only draws it.
+    m_pixCard = picture.isNull()
+                    ? QPixmap()
+                    : QCommon::Instance()->GetRoundedPixmap(
+                          QPixmap::fromImage(picture.size() == QSize(kPictureWidth, kPictureHeight)
+                                                 ? picture
+                                                 : picture.scaled(kPictureWidth, kPictureHeight, Qt::IgnoreAspectRatio,
+                                                                  Qt::FastTransformation)),
+                          kPictureRadius, kPictureRadius);
 }
 
 void MessageNotification::LoadingPicture()
@@ -594,9 +642,20 @@ void MessageNotification::LoadingPicture()
         return;
     ++m_iLoadTicket;  // an answer for an earlier message is dropped
     m_bLoadPending = false;
+    m_bPictureDue = false;
     SetPlaceholder();
     if (m_curMsg.strPicPath.isEmpty())
         return;
+    m_bLoadPending = true;
+    if (m_bCoalescing) {
+        m_bPictureDue = true;  // asked by the frame's refresh, for the message shown then
+        return;
+    }
+    RequestPicture();
+}
+
+void MessageNotification::RequestPicture()
+{
 
     // The key: a remembered playback password for a device with its own key, else the serial.
     QString serial = m_curMsg.strDeviceId;
@@ -611,9 +670,8 @@ void MessageNotification::LoadingPicture()
         if (theClientApp.m_pKeyMemory->GetPassword(serial, &remembered, KeyMemory::kPlayback))
             key = remembered;
     }
-    m_bLoadPending = true;
     m_pPictureLoader->Load(m_iLoadTicket, m_curMsg.strPicPath, key.toStdString(), serial.toStdString(),
-                           theClientApp.m_pVideoPlayer);
+                           theClientApp.m_pVideoPlayer, QSize(kPictureWidth, kPictureHeight));
 }
 
 void MessageNotification::OnPictureLoaded(int iTicket, QString strPath, QImage image, bool bDecrypted)
@@ -628,7 +686,7 @@ void MessageNotification::OnPictureLoaded(int iTicket, QString strPath, QImage i
     } else {
         if (bDecrypted)
             VTL_LOG("MessageNotification::LoadingPicture", 2, "load pic failed, try decrypt and load again...");
-        *m_pImage = image;
+        ShowPicture(image);
         VTL_LOG("MessageNotification::LoadingPicture", 2, "load pic success");
         m_curMsg.bPicLoaded = true;
     }
@@ -717,11 +775,8 @@ void MessageNotification::PaintContent(QPainter* painter)
         return QFontMetrics(PixelFont(base, pixels)).elidedText(text, Qt::ElideRight, width);
     };
     const auto drawPicture = [&](const QRect& box) {
-        if (m_pImage->isNull())
-            return;
-        const QPixmap scaled = QPixmap::fromImage(*m_pImage).scaled(kPictureWidth, kPictureHeight,
-                                                                     Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        painter->drawPixmap(box, QCommon::Instance()->GetRoundedPixmap(scaled, kPictureRadius, kPictureRadius));
+        if (!m_pixCard.isNull())
+            painter->drawPixmap(box, m_pixCard);
     };
 
     switch (m_curMsg.iMsgKind) {

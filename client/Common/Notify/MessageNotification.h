@@ -9,12 +9,19 @@
 //
 // Pictures: a remote picture is asked of the picture downloader; a failed download is asked
 // once more 2 s later (MessageTimer). A picture file is loaded, and decrypted when the camera
-// stored it encrypted, on a worker (NotifyPictureLoader); the placeholder shows meanwhile.
+// stored it encrypted, on a worker (NotifyPictureLoader), straight to the card's picture size;
+// the placeholder shows meanwhile. The card's picture is scaled and rounded once when it
+// arrives; painting only draws it.
+//
+// A flood of messages: each one changes the lists, the shown message and its buttons at once
+// (counts stay exact), but the card is repainted and its picture asked for at most once a frame
+// (kFrameMs): the first message of a quiet time at once, the rest by the frame's refresh.
 //
 // GUI thread only (the downloader's and the loader's answers arrive queued).
 #include <QImage>
 #include <QList>
 #include <QMap>
+#include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -45,6 +52,7 @@ public:
     static constexpr int kTickMs = 100;           // countdown period
     static constexpr int kLifeMs = 5000;          // display time
     static constexpr int kRetrySeconds = 2;       // a failed picture download is asked again once
+    static constexpr int kFrameMs = 16;           // one refresh of the card a frame at most
     static constexpr const char* kPlaceholder = "./Skin/theme1/playback/default.png";
 
     explicit MessageNotification(QWidget* parent = nullptr);
@@ -78,6 +86,12 @@ public:
     int CurrentIndex() const { return m_iCurIndex; }
     int LifeMs() const { return m_iLifeMs; }
     const QImage& Image() const { return *m_pImage; }
+    // Refreshes of the card (repaint and picture request) so far, and whether one waits for the
+    // frame's end.
+    int RefreshCount() const { return m_iRefreshes; }
+    bool RefreshPending() const { return m_bRefreshDue; }
+    // Messages taken since construction (shown or not).
+    int MessagesTaken() const { return m_iSeqCounter; }
     bool IsRetrying(const QString& strUrl) const { return m_mapRetry.contains(strUrl); }
     MessageTimer* RetryTimer(const QString& strUrl) const { return m_mapRetry.value(strUrl); }
     NotifyPictureLoader* PictureLoader() const { return m_pPictureLoader; }
@@ -133,6 +147,12 @@ private:
     void StopCountdown();
     void PlayTone();
     void SetPlaceholder();
+    // The card's picture and its scaled, rounded form.
+    void ShowPicture(const QImage& picture);
+    // Asks the loader for the shown message's picture.
+    void RequestPicture();
+    void OnFrameGate();
+    void Refresh();
     void OnPictureLoaded(int iTicket, QString strPath, QImage image, bool bDecrypted);
     QRect WorkArea(int screen) const;
     void RemoveFriendRequest(const QString& strTitle);
@@ -147,6 +167,12 @@ private:
     int m_iLifeMs = 0;
     QTimer* m_pHideTimer = nullptr;
     QImage* m_pImage = nullptr;
+    QPixmap m_pixCard;              // m_pImage at the card's picture size, rounded
+    QTimer* m_pFrameGate = nullptr;  // runs for a frame after each refresh
+    bool m_bRefreshDue = false;      // a message came while the gate ran
+    bool m_bPictureDue = false;      // the shown message's picture waits for the refresh
+    bool m_bCoalescing = false;      // inside AddMessage
+    int m_iRefreshes = 0;
     QPoint m_ptDrag;
     bool m_bDragging = false;
     bool m_bHover = false;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "Common/AppClock.h"
+#include "Common/TextCut.h"
 #include "DeviceManager/IDeviceManager.h"
 #include "DeviceManagerEvents.h"
 #include "MainFrame/IMainWindow.h"
@@ -105,16 +106,16 @@ PushMessageCenter::Conversion PushMessageCenter::ToMessage(const ZRLogic::PushMe
     if (msg.strMsgType == "videoMotion") {
         alarmType = 0;
         kind = 3;
-        body = FromUtf8(msg.strMsgBody);
+        body = TextCut::CutUtf8(msg.strMsgBody, TextCut::kBody);
     } else if (msg.strMsgType == "human") {
         alarmType = 1;
         kind = 3;
-        body = FromUtf8(msg.strMsgBody);
+        body = TextCut::CutUtf8(msg.strMsgBody, TextCut::kBody);
     } else if (msg.strMsgType == "system") {
         kind = 6;
         if (bNative)
-            record.strTitle = FromUtf8(msg.strMsgTitle);
-        body = FromUtf8(msg.strMsgBody);
+            record.strTitle = TextCut::CutUtf8(msg.strMsgTitle, TextCut::kLine);
+        body = TextCut::CutUtf8(msg.strMsgBody, TextCut::kBody);
     } else {
         // "online", "offline" and every other type: the main window reads the alert itself.
         out.bToMainWindow = true;
@@ -150,7 +151,7 @@ PushMessageCenter::Conversion PushMessageCenter::ToMessage(const ZRLogic::PushMe
     record.strToken = FromUtf8(msg.strToken);
     record.vecRelated = msg.vecRelatedItems;
     record.vecLinkChannels = msg.vecLinkChannels;
-    record.strChannelName = FromUtf8(msg.strChannelName);
+    record.strChannelName = TextCut::CutUtf8(msg.strChannelName, TextCut::kName);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 
 #include "Common/DownloadManager/PictureDownloader.h"
+#include "Common/ScaledPictureLoader.h"
 #include "MainFrame/OperatePlatform/WorkbenchLayout.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "UserManager/IUserManager.h"
@@ -64,29 +65,45 @@ void BannerWidget::PictureDownloadFinishByPath(int iResult, QString strUrl, QStr
 {
     if (iResult != 0 || m_strBannerUrl.isEmpty() || strUrl != m_strBannerUrl)
         return;
-    const QImage picture(strPath);
-    if (picture.isNull()) {
-        // Not a picture after all: the one in use stays.
-        VTL_LOG("BannerWidget::PictureDownloadFinishByPath", 6, "not a picture: %s", qUtf8Printable(strUrl));
+    m_strBannerPath = strPath;
+    LoadBanner();
+}
+
+void BannerWidget::LoadBanner()
+{
+    if (m_strBannerPath.isEmpty() || size().isEmpty())
         return;
-    }
-    m_imgBanner = picture;
-    UpdateBackground();
+    // Decoded off the GUI thread at the banner's size; a picture that is refused or not a
+    // picture leaves the one in use (logged by the loader).
+    const QString path = m_strBannerPath;
+    const QSize place = size();
+    ScaledPictureLoader::Instance()->Load(path, place, Qt::IgnoreAspectRatio, this,
+                                          [this, path, place](const QImage& picture) {
+                                              if (path != m_strBannerPath || place != size())
+                                                  return;  // a later picture or size is on its way
+                                              m_imgBanner = picture;
+                                              UpdateBackground();
+                                          });
 }
 
 void BannerWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     UpdateBackground();
+    LoadBanner();
 }
 
 void BannerWidget::UpdateBackground()
 {
     if (m_imgBanner.isNull() || size().isEmpty())
         return;
+    // The banner comes at the widget's size; only the default picture, or a banner until its
+    // picture for a new size arrives, is scaled here.
+    const QImage shown = m_imgBanner.size() == size()
+                             ? m_imgBanner
+                             : m_imgBanner.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QPalette pal = palette();
-    pal.setBrush(QPalette::Window,
-                 QBrush(QPixmap::fromImage(m_imgBanner.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation))));
+    pal.setBrush(QPalette::Window, QBrush(QPixmap::fromImage(shown)));
     setPalette(pal);
     update();
 }

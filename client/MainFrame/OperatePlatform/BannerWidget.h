@@ -1,7 +1,8 @@
 #pragma once
 // The banner at the top of the workbench: shows the default picture until the cloud's banner
 // list arrives, then the first banner's picture, fetched through the picture downloader and
-// scaled to the widget. The list is asked for once, when the banner is made.
+// decoded off the GUI thread at the widget's size (ScaledPictureLoader). The list is asked for
+// once, when the banner is made.
 //
 // GUI thread, except OnLogicEvent and OnNotifyEvent (bus thread, under the user manager's
 // observer lock): OnLogicEvent only copies a banner list into a queued signal.
@@ -38,7 +39,10 @@ protected:
 
 private:
     void UpdateBackground();
+    // Asks the picture loader for the downloaded banner at the widget's size.
+    void LoadBanner();
 
     QString m_strBannerUrl;
+    QString m_strBannerPath;  // the downloaded banner file
     QImage m_imgBanner;
 };

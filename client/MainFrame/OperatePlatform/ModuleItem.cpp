@@ -6,6 +6,7 @@
 #include <QTextOption>
 
 #include "Common/DownloadManager/PictureDownloader.h"
+#include "Common/ScaledPictureLoader.h"
 #include "MainFrame/OperatePlatform/WorkbenchLayout.h"
 #include "MainFrame/QGRTClientApp.h"
 
@@ -37,6 +38,15 @@ ModuleItem::ModuleItem(int iWidth, int iHeight)
 {
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptHoverEvents(true);
+    m_tag.load(QString::fromLatin1(WorkbenchLayout::kWorkingTag));
+}
+
+void ModuleItem::SetBackground(const QString& strPath)
+{
+    // A shipped picture, decoded once here: paint only draws it.
+    setData(kBackgroundRole, strPath);
+    m_background.load(strPath);
+    update();
 }
 
 void ModuleItem::SetAppInfo(const ModuleItemInfo& info)
@@ -46,6 +56,22 @@ void ModuleItem::SetAppInfo(const ModuleItemInfo& info)
     update();
     if (theClientApp.m_pPictureDownloader)
         theClientApp.m_pPictureDownloader->Get(m_info.strAppIcon);
+}
+
+void ModuleItem::ShowIcon(const QString& strPath)
+{
+    setData(kIconRole, strPath);
+    // Decoded once, off the GUI thread, at the icon's size; paint only draws it. A picture that
+    // is refused or not a picture leaves the icon shown.
+    ScaledPictureLoader::Instance()->Load(strPath, QSize(kIconSide, kIconSide), Qt::IgnoreAspectRatio, this,
+                                          [this, strPath](const QImage& picture) {
+                                              // An earlier icon arriving late only fills a tile
+                                              // that shows none yet.
+                                              if (data(kIconRole).toString() != strPath && !m_icon.isNull())
+                                                  return;
+                                              m_icon = picture;
+                                              update();
+                                          });
 }
 
 void ModuleItem::SetWidth(int iWidth)
@@ -71,7 +97,7 @@ void ModuleItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
     const int w = m_iWidth;
     const int h = m_iHeight;
 
-    const QImage background(data(kBackgroundRole).toString());
+    const QImage& background = m_background;
     if (!background.isNull()) {
         DrawPart(painter, QPoint(0, 0), background, QRect(0, 0, w - kRightPart, h));
         DrawPart(painter, QPoint(w - kRightPart, 0), background,
@@ -84,9 +110,8 @@ void ModuleItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
         painter->drawRoundedRect(QRectF(0, 0, w, h), 10, 10, Qt::AbsoluteSize);
     }
 
-    const QImage icon(data(kIconRole).toString());
-    if (!icon.isNull())
-        painter->drawImage(QRectF(24, 36, 88, 88), icon);
+    if (!m_icon.isNull())
+        painter->drawImage(QRectF(24, 36, kIconSide, kIconSide), m_icon);
 
     QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);
     option.setWrapMode(QTextOption::WordWrap);
@@ -102,9 +127,8 @@ void ModuleItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
                       option);
 
     if (WorkbenchLayout::ShowsWorkingTag(m_info.strAppStatus)) {
-        const QImage tag(QString::fromLatin1(WorkbenchLayout::kWorkingTag));
-        if (!tag.isNull())
-            painter->drawImage(QPointF(w - tag.width(), 0), tag);
+        if (!m_tag.isNull())
+            painter->drawImage(QPointF(w - m_tag.width(), 0), m_tag);
     }
 }
 

@@ -3,9 +3,13 @@
 // description and working tag, lights up under the pointer and reports a press inside it with
 // the application's id. Item data: 1 the icon file (the default icon until the downloaded one is
 // set), 2 the background file, 99 the application id (the grid's key). The icon address is handed
-// to the picture downloader; the downloaded file comes back through the page. GUI thread only.
+// to the picture downloader; the downloaded file comes back through the page (ShowIcon), is
+// decoded once off the GUI thread at the icon's size, and paint draws only that picture.
+// GUI thread only.
 #include <QGraphicsItem>
+#include <QImage>
 #include <QObject>
+#include <QString>
 
 #include "MainFrame/OperatePlatform/ModuleItemInfo.h"
 
@@ -16,12 +20,19 @@ public:
     static constexpr int kIconRole = 1;
     static constexpr int kBackgroundRole = 2;
     static constexpr int kKeyRole = 99;
+    static constexpr int kIconSide = 88;  // the icon's square on the tile
 
     // No parent; takes only the left button; takes hover events.
     ModuleItem(int iWidth, int iHeight);
 
     // Copies the record, sets the key, repaints and asks the picture downloader for the icon.
     void SetAppInfo(const ModuleItemInfo& info);
+    // Sets the icon file (item data 1) and has it decoded for the tile; the icon drawn until
+    // then stays.
+    void ShowIcon(const QString& strPath);
+    const QImage& Icon() const { return m_icon; }
+    // Sets the background file (item data 2), decoded once.
+    void SetBackground(const QString& strPath);
     void SetWidth(int iWidth);
     // Emits SignalBtnAppIconClicked when the point (item coordinates) lies inside the tile.
     void ClickAt(const QPointF& pos);
@@ -46,4 +57,7 @@ private:
     int m_iHeight = 0;
     ModuleItemInfo m_info;
     bool m_bHovered = false;
+    QImage m_icon;  // the icon at kIconSide, as the loader delivered it
+    QImage m_background;
+    QImage m_tag;   // the working tag
 };

@@ -63,11 +63,8 @@ void OperatePlatform::ChangeCorp(const QString& strCorpId)
 
 void OperatePlatform::SetAppIcon(const QString& strAppId, const QString& strFilePath)
 {
-    QGraphicsItem* item = ui->gvAppList->FindItem(strAppId);
-    if (!item)
-        return;
-    item->setData(ModuleItem::kIconRole, strFilePath);
-    item->update();
+    if (auto* tile = dynamic_cast<ModuleItem*>(ui->gvAppList->FindItem(strAppId)))
+        tile->ShowIcon(strFilePath);
 }
 
 void OperatePlatform::OnBtnAppIconClicked(QString strAppId)
@@ -82,8 +79,8 @@ void OperatePlatform::BuildAppList(const std::vector<ZRLogic::MiniAppInfo_t>& ve
     for (const ZRLogic::MiniAppInfo_t& app : vecApp) {
         auto* item = new ModuleItem(width, WorkbenchLayout::kTileHeight);
         const ModuleItemInfo info = ModuleItemInfo::FromMiniApp(app);
-        item->setData(ModuleItem::kIconRole, QString::fromLatin1(WorkbenchLayout::kDefaultIcon));
-        item->setData(ModuleItem::kBackgroundRole, WorkbenchLayout::BackgroundFor(info.strAppId));
+        item->ShowIcon(QString::fromLatin1(WorkbenchLayout::kDefaultIcon));
+        item->SetBackground(WorkbenchLayout::BackgroundFor(info.strAppId));
         item->SetAppInfo(info);
         connect(item, &ModuleItem::SignalBtnAppIconClicked, this, &OperatePlatform::OnBtnAppIconClicked);
         ui->gvAppList->AddItem(item);

@@ -13,10 +13,12 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include "AlarmManager/IAlarmManager.h"
 #include "AlarmManagerEvents.h"
 #include "Common/AppClock.h"
+#include "Common/GraphicsGridLayout.h"
 #include "Common/CenterTipWidget.h"
 #include "Common/CentralData/DBUnreadMessage.h"
 #include "Common/DownloadManager/PictureDownloader.h"
@@ -25,6 +27,7 @@
 #include "Common/Notify/MessageInfo.h"
 #include "Common/QCommon.h"
 #include "Common/QGRTMsgBox.h"
+#include "Common/TextCut.h"
 #include "DeviceManager/ChannelInfo.h"
 #include "DeviceManager/IDeviceManager.h"
 #include "MainFrame/QGRTClientApp.h"
@@ -53,6 +56,10 @@ AlarmMsgView::AlarmMsgView(QWidget* parent) : QWidget(parent), ui(new Ui::AlarmM
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("AlarmMsgView"));
     ui->setupUi(this);
+    m_pTopFlush = new QTimer(this);
+    m_pTopFlush->setSingleShot(true);
+    m_pTopFlush->setInterval(kFrameMs);
+    connect(m_pTopFlush, &QTimer::timeout, this, &AlarmMsgView::OnTopFlushGate);
     ui->btnMarkRead->hide();
     ui->widget_3->hide();
     ui->dateTimeEdit->SetDate(AppClock::Instance().Now().date());
@@ -121,6 +128,7 @@ AlarmMsgView::AlarmMsgView(QWidget* parent) : QWidget(parent), ui(new Ui::AlarmM
 
 AlarmMsgView::~AlarmMsgView()
 {
+    qDeleteAll(m_pendingTop);  // tiles never given to the grid
     AlarmImgLoader* loader = AlarmImgLoader::GetInstance();
     loader->StopThread();
     loader->wait();
@@ -286,7 +294,7 @@ AlarmMsgItem* AlarmMsgView::MakeTile(const ZRLogic::AlarmMsgInfo_t& message, boo
     const QString url = QString::fromLocal8Bit(message.strThumbUrl.c_str());
     AlarmItemInfo_t text;
     text.strKey = QString::fromStdString(message.strAlarmId);
-    text.strTitle = QString::fromStdString(message.strAlarmType);
+    text.strTitle = TextCut::CutUtf8(message.strAlarmType, TextCut::kLine);
     text.strTime = AlarmRecordRules::TileTime(ParseAlarmTime(message.strTime.c_str()));
     auto* item = new AlarmMsgItem;
     item->SetInfo(text);
@@ -308,11 +316,18 @@ void AlarmMsgView::OnQueryAlarmMessageListResponse(int iResult, ZRLogic::AlarmMs
         SetViewState(6);
         return;
     }
-    for (const ZRLogic::AlarmMsgInfo_t& message : info.vecAlarmMsg) {
+    // One layout for the whole page, never more than a page, and the list stops growing at
+    // kMaxMessages (paging ends there).
+    const int room = qMax(0, kMaxMessages - m_listMessages.size());
+    const int take = qMin(room, qMin(kPageSize, static_cast<int>(info.vecAlarmMsg.size())));
+    QList<QGraphicsItem*> tiles;
+    for (int i = 0; i < take; ++i) {
+        const ZRLogic::AlarmMsgInfo_t& message = info.vecAlarmMsg[static_cast<size_t>(i)];
         m_listMessages.append(message);
-        ui->wgtMsgView->AddItem(MakeTile(message, true));
+        tiles.append(MakeTile(message, true));
     }
-    if (info.iCount < kPageSize)
+    ui->wgtMsgView->AddItems(tiles, false);
+    if (info.iCount < kPageSize || m_listMessages.size() >= kMaxMessages)
         m_bNoMore = true;
     m_strCursor = QString::fromLocal8Bit(info.strLastAlarmId.c_str());
     SetViewState(m_listMessages.isEmpty() ? 3 : 0);
@@ -355,7 +370,34 @@ void AlarmMsgView::AddAlarmMessage(const MessageInfo_t& msg)
     message.strDeviceId = msg.strDeviceId.toStdString();
     message.strThumbUrl = msg.strPicUrl.toStdString();
     m_listMessages.prepend(message);
-    ui->wgtMsgView->InsertItem(0, MakeTile(message, false));
+    // Tiles of pushed alarms join the grid at most once a frame, with one layout.
+    m_pendingTop.prepend(MakeTile(message, false));
+    if (m_pTopFlush->isActive())
+        return;
+    FlushPushedTiles();
+    m_pTopFlush->start();
+}
+
+void AlarmMsgView::OnTopFlushGate()
+{
+    if (m_pendingTop.isEmpty())
+        return;
+    FlushPushedTiles();
+    m_pTopFlush->start();
+}
+
+void AlarmMsgView::FlushPushedTiles()
+{
+    if (m_pendingTop.isEmpty())
+        return;
+    const QList<QGraphicsItem*> tiles = m_pendingTop;
+    m_pendingTop.clear();
+    ui->wgtMsgView->AddItems(tiles, true);
+    // The oldest go beyond the bound.
+    if (m_listMessages.size() > kMaxMessages) {
+        m_listMessages.erase(m_listMessages.begin() + kMaxMessages, m_listMessages.end());
+        qDeleteAll(ui->wgtMsgView->Layout()->TakeTail(kMaxMessages));
+    }
     SetViewState(0);
     LoadVisibleImages();
 }
@@ -556,6 +598,8 @@ void AlarmMsgView::Clear()
         m_iPageSeq = 0;
     }
     m_listMessages.clear();
+    qDeleteAll(m_pendingTop);
+    m_pendingTop.clear();
     // The tiles go, and with them the files they were given: the next ones ask again.
     m_setDownloadAsked.clear();
     {

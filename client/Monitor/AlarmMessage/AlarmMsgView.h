@@ -1,10 +1,11 @@
 #pragma once
 // AlarmMsgView: the alarm messages of one channel for one day and time range, as a grid of
-// tiles, 100 messages a page in the order the cloud returns them. It pages on with the cursor
-// when the grid is scrolled to the bottom (one page request at a time), puts alarms pushed for
-// the channel on show first, deletes the selected messages in the cloud, clears the channel's
-// new-alarm mark in the device manager and the unread database, and switches between the grid
-// and a tip (states: 0 list, 1 first page loading, 2 no channel, 3 no message, 6 failed).
+// tiles, 100 messages a page in the order the cloud returns them (never more than a page at
+// once, at most kMaxMessages in all). It pages on with the cursor when the grid is scrolled to
+// the bottom (one page request at a time), puts alarms pushed for the channel on show first (at
+// most one layout a frame under a flood), deletes the selected messages in the cloud, clears the
+// channel's new-alarm mark in the device manager and the unread database, and switches between
+// the grid and a tip (states: 0 list, 1 first page loading, 2 no channel, 3 no message, 6 failed).
 //
 // Pictures: only the tiles in view plus two rows above and below are downloaded and then
 // decrypted by the alarm picture loader; a tile asks when it comes into view. A tile is locked
@@ -38,6 +39,7 @@ class LoadingLayer;
 class PlaybackDateEditWidget;
 class QCheckBox;
 class QGraphicsItem;
+class QTimer;
 class QLabel;
 class QPushButton;
 class RealLeftBar;
@@ -46,6 +48,8 @@ class AlarmMsgView : public QWidget, public ZRLogic::IZRLogicObserver {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 100;
+    static constexpr int kMaxMessages = 10000;  // messages kept; paging ends, pushed ones push out the oldest
+    static constexpr int kFrameMs = 16;          // pushed alarms join the grid at most once a frame
 
     explicit AlarmMsgView(QWidget* parent = nullptr);
     ~AlarmMsgView() override;
@@ -138,6 +142,10 @@ private:
     void QueryAlarmMessageList(int64_t channelUid);
     void ShowLoading(bool on);
     void UpdateChannelName();
+    // Puts the tiles of the alarms pushed since the last frame first in the grid (one layout):
+    // the first of a quiet time at once, the rest when the frame's gate ends.
+    void FlushPushedTiles();
+    void OnTopFlushGate();
     void SetReadState(const QString& alarmId, bool read);
     AlarmMsgItem* MakeTile(const ZRLogic::AlarmMsgInfo_t& message, bool read);
     // The downloaded file or, before that, one download request of a tile in view.
@@ -161,5 +169,7 @@ private:
     int m_iDownloadsAsked = 0;
     int m_iDecryptsAsked = 0;
     int m_iViewState = 2;
+    QList<QGraphicsItem*> m_pendingTop;  // tiles of pushed alarms waiting for the frame, newest first
+    QTimer* m_pTopFlush = nullptr;
     AlarmRecordPlayer* m_pPlayer = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "Common/AppClock.h"
 #include "Common/ModalPrompts.h"
 #include "Common/Notify/MessageInfo.h"
+#include "Common/PictureDecoder.h"
 #include "Common/QCommon.h"
 #include "Common/StorageChecks.h"
 #include "Common/ToastParam.h"
@@ -155,8 +156,10 @@ void PlayBackView::SaveDownloadThumbnail(VideoItem* pTile, const ZRLogic::CloudR
     std::string plain;
     if (player->DecryptPicture(base64.c_str(), strKey.toStdString().c_str(), secret.c_str(), 0, &plain) != 0)
         return;
-    QImage image;
-    if (image.loadFromData(QByteArray::fromBase64(QByteArray::fromStdString(plain))))
+    const QImage image = PictureDecoder::DecodeBytes(QByteArray::fromBase64(QByteArray::fromStdString(plain)), QSize(),
+                                                     Qt::KeepAspectRatio)
+                             .image;
+    if (!image.isNull())
         image.save(strJpgPath, "JPG");
 }
 

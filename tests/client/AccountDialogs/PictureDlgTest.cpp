@@ -326,7 +326,7 @@ private Q_SLOTS:
         QVERIFY(!Button(&dlg, "m_pBtnConfirm")->isEnabled());
         QCOMPARE(dlg.SelectArea()->MaxSide(), 50);
         dlg.SetUserImage(WritePicture(m_dir, 60, 60));
-        QCOMPARE(dlg.SelectArea()->ShownPicture().size(), QSize(200, 200));
+        QTRY_COMPARE(dlg.SelectArea()->ShownPicture().size(), QSize(200, 200));
     }
 
 private:

@@ -217,7 +217,7 @@ private Q_SLOTS:
         UserInfoDlg dlg(m_parent.get(), false);
         dlg.show();
         dlg.SetUserImage(file);
-        QCOMPARE(dlg.UserImage().size(), QSize(68, 68));
+        QTRY_COMPARE(dlg.UserImage().size(), QSize(68, 68));
         // The middle of the picture area shows it (the mask only rounds the corners off).
         const QImage card = dlg.Background()->grab().toImage();
         const QColor middle = card.pixelColor(QPoint(46, 80) * card.devicePixelRatio());

@@ -16,6 +16,7 @@
 
 #include "AlarmWorld.h"
 #include "Common/CenterTipWidget.h"
+#include "Common/GraphicsGridLayout.h"
 #include "Common/LoadingLayer.h"
 #include "Common/Notify/MessageInfo.h"
 #include "Monitor/AlarmMessage/AlarmGraphicsView.h"
@@ -270,6 +271,58 @@ private slots:
         const int before = p.world.logic.Device().Core().CallCount("ModifyAlarmNew");
         p.page->AddAlarmMessage(Pushed(kUnknown, 903, QDateTime(QDate(2026, 1, 15), QTime(21, 2))));
         QCOMPARE(p.world.logic.Device().Core().CallCount("ModifyAlarmNew"), before);
+    }
+
+    // A page answer with more than a page (the logic caps it too) fills at most a page of
+    // tiles, laid out together (not once a tile).
+    void aPageIsOnePageWithOneLayout()
+    {
+        Page_ p;
+        p.page->OnChannelClicked(kFront);
+        const int layouts = p.view->Grid()->Layout()->RelayoutCount();
+        p.world.AnswerPage(p.LastQuery().seq, Page(1, 500), 0, 70000);
+        QCOMPARE(p.view->MessageCount(), AlarmMsgView::kPageSize);
+        QCOMPARE(p.view->Grid()->ItemList().size(), AlarmMsgView::kPageSize);
+        // One for the tiles; the grid showing and its scroll bar coming lay out once each.
+        QVERIFY2(p.view->Grid()->Layout()->RelayoutCount() - layouts <= 3,
+                 qPrintable(QString::number(p.view->Grid()->Layout()->RelayoutCount() - layouts)));
+        QVERIFY(!p.view->NoMore());
+    }
+
+    // The list stops at its bound: paging ends there.
+    void theListStopsGrowingAtItsBound()
+    {
+        Page_ p;
+        p.page->OnChannelClicked(kFront);
+        for (int page = 0; page < AlarmMsgView::kMaxMessages / AlarmMsgView::kPageSize; ++page) {
+            QVERIFY(!p.view->NoMore());
+            p.world.AnswerPage(p.LastQuery().seq, Page(1 + page * AlarmMsgView::kPageSize, AlarmMsgView::kPageSize), 0,
+                               1000000);
+            if (!p.view->NoMore())
+                p.ScrollToBottom();
+        }
+        QCOMPARE(p.view->MessageCount(), AlarmMsgView::kMaxMessages);
+        QVERIFY(p.view->NoMore());
+        const int queries = p.Queries();
+        p.ScrollToBottom();
+        QCOMPARE(p.Queries(), queries);
+    }
+
+    // A burst of pushed alarms for the channel shown: each is listed at once, their tiles join
+    // the grid with at most two layouts (the first at once, the rest when the frame ends).
+    void pushedBurstJoinsOnceAFrame()
+    {
+        Page_ p;
+        p.page->OnChannelClicked(kFront);
+        p.world.AnswerPage(p.LastQuery().seq, Page(1, 2));
+        const int layouts = p.view->Grid()->Layout()->RelayoutCount();
+        for (int i = 0; i < 300; ++i)
+            p.page->AddAlarmMessage(Pushed(kFront, 1000 + i, QDateTime(QDate(2026, 1, 15), QTime(21, 0, i % 60))));
+        QCOMPARE(p.view->MessageCount(), 302);
+        QTRY_COMPARE(p.view->Grid()->ItemList().size(), 302);
+        QCOMPARE(p.view->Grid()->Layout()->RelayoutCount() - layouts, 2);
+        QCOMPARE(p.Keys().first(), QStringLiteral("1299"));
+        QCOMPARE(p.Keys().at(300), QStringLiteral("1"));
     }
 
     void newAlarmChannelReloadsAndReadsItsRow()

@@ -33,6 +33,7 @@
 #include "AppStandInWorld.h"
 #include "FakeLogic.h"
 #include "FileRevealerDouble.h"
+#include "LogLines.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "Monitor/Playback/PlayBackFunction.h"
 #include "Monitor/RealMonitor/RealPlayFunction.h"
@@ -78,34 +79,6 @@ MessageInfo_t Notice(int kind, const QString& text = QStringLiteral("Snapshot sa
     return m;
 }
 
-// Every log line while it exists.
-struct LogLines {
-    std::mutex mutex;
-    QStringList lines;
-    int previousLevel;
-    LogLines() : previousLevel(vtl::DPrintLog::instance()->GetLevel())
-    {
-        vtl::DPrintLog::instance()->SetLevel(0);
-        vtl::DPrintLog::instance()->SetCaptureSink([this](int, const std::string& line) {
-            std::lock_guard<std::mutex> lock(mutex);
-            lines << QString::fromStdString(line);
-        });
-    }
-    ~LogLines()
-    {
-        vtl::DPrintLog::instance()->SetCaptureSink({});
-        vtl::DPrintLog::instance()->SetLevel(previousLevel);
-    }
-    bool Contains(const QString& text)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const QString& line : lines) {
-            if (line.contains(text))
-                return true;
-        }
-        return false;
-    }
-};
 
 }  // namespace
 
@@ -117,6 +90,7 @@ private slots:
     void cleanup();
 
     void alarmsPageWithTheirCount();
+    void floodRefreshesTheCardOnceAFrame();
     void pagingBackThenTimingOutStartsAfresh();
     void sizesByKind();
     void translucentOnlyWhereComposited_data();
@@ -288,6 +262,29 @@ void MessageNotificationTest::translucentOnlyWhereComposited()
     QCOMPARE(popup.property("translucent").toBool(), composited);
     popup.AddMessage(Alarm(1), -1);
     QCOMPARE(popup.grab().toImage().pixelColor(0, 0).alpha(), composited ? 0 : 255);
+// A thousand alarms in one go: every one is counted and listed at once (the newest 200 kept),
+// the card is refreshed (painted, its picture asked for) once at once and once when the frame
+// ends, for the newest alarm.
+void MessageNotificationTest::floodRefreshesTheCardOnceAFrame()
+{
+    MessageNotification popup;
+    for (int i = 1; i <= 1000; ++i)
+        popup.AddMessage(Alarm(i), -1);
+    QCOMPARE(popup.MessagesTaken(), 1000);
+    QCOMPARE(popup.AlarmList().size(), MessageNotification::kMaxAlarms);
+    QCOMPARE(popup.AlarmList().first().iMsgId, int64_t(801));
+    QCOMPARE(popup.CardTitle(), QStringLiteral("NEW (200/200)"));
+    QCOMPARE(popup.CurrentMessage().iMsgId, int64_t(1000));
+    QCOMPARE(popup.RefreshCount(), 1);
+    QVERIFY(popup.RefreshPending());
+    QTRY_VERIFY(!popup.RefreshPending());
+    QCOMPARE(popup.RefreshCount(), 2);
+    QCOMPARE(popup.CurrentMessage().iMsgId, int64_t(1000));
+
+    popup.AddMessage(Alarm(1001), -1);
+    QCOMPARE(popup.CurrentMessage().iMsgId, int64_t(1001));
+    QCOMPARE(popup.MessagesTaken(), 1001);
+    QTRY_COMPARE(popup.RefreshCount(), 3);
 }
 
 void MessageNotificationTest::pagingBackThenTimingOutStartsAfresh()

@@ -14,6 +14,7 @@
 
 #include "Common/TonePreview.h"
 #include "FakeVideoPlayer.h"
+#include "HostilePictures.h"
 
 namespace notifytest {
 
@@ -105,13 +106,7 @@ private:
 // A picture of one colour, as its JPEG or PNG bytes.
 inline QByteArray PictureBytes(const QColor& colour, const char* format = "PNG")
 {
-    QImage image(64, 36, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return hostile::Picture(QSize(64, 36), colour, format);
 }
 
 // The colour in the middle of a picture.

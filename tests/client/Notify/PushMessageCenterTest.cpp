@@ -12,6 +12,7 @@
 #include "AppStandInWorld.h"
 #include "ClientAppReset.h"
 #include "Common/Notify/PushMessageCenter.h"
+#include "Common/TextCut.h"
 #include "DeviceManagerEvents.h"
 #include "FakeLogic.h"
 #include "MainFrame/QGRTClientApp.h"
@@ -73,6 +74,8 @@ private slots:
     void messagesBecomeRecords_data();
     void messagesBecomeRecords();
     void copiedFields();
+    void longTextsCutToThePopup_data();
+    void longTextsCutToThePopup();
     void deliveredFromTheManagersThreads();
     void failedAndEmptyEventsGiveNothing();
     void stopsObservingWhenDeleted();
@@ -200,6 +203,30 @@ void PushMessageCenterTest::copiedFields()
     QCOMPARE(r.vecLinkChannels.size(), size_t(1));
     QCOMPARE(r.vecLinkChannels[0].strChannelId, std::string("3"));
     QCOMPARE(r.iSeq, -1);
+}
+
+void PushMessageCenterTest::longTextsCutToThePopup_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::newRow("alarm") << QByteArray("videoMotion");
+    QTest::newRow("system message") << QByteArray("system");
+}
+
+// A 200 KB body, title and channel name from the cloud are cut where they enter, with an
+// ellipsis, to what the pop-up, its tooltip and the detail page can show.
+void PushMessageCenterTest::longTextsCutToThePopup()
+{
+    QFETCH(QByteArray, type);
+    ZRLogic::PushMessage_t m = Message(type.constData(), 5, "", "20260114T183005");
+    m.strMsgBody = std::string(200 * 1024, 'b');
+    m.strMsgTitle = std::string(200 * 1024, 't');
+    m.strChannelName = std::string(200 * 1024, 'c');
+    const MessageInfo_t r = PushMessageCenter::ToMessage(m, true, kNow).record;
+    QCOMPARE(r.strText.size(), TextCut::kBody);
+    QVERIFY(r.strText.endsWith(TextCut::kEllipsis));
+    QCOMPARE(r.strChannelName.size(), TextCut::kName);
+    if (type == "system")
+        QCOMPARE(r.strTitle.size(), TextCut::kLine);
 }
 
 void PushMessageCenterTest::deliveredFromTheManagersThreads()

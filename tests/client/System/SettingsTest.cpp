@@ -1,9 +1,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTest>
+#include <QVariant>
 
 #include "Common/QCommon.h"
+#include "LogLines.h"
 #include "SettingsSandbox.h"
 #include "System/IniConfig.h"
 #include "System/QSystem.h"
@@ -50,6 +53,143 @@ private Q_SLOTS:
         QVERIFY(s->AccountList.isEmpty());
         QVERIFY(s->LoginLog.isEmpty());
         QVERIFY(s->m_strVersion.isEmpty());
+    }
+
+    // A damaged public file is kept aside as it was (never overwritten) and the program starts
+    // from the shipped file's values, with one log line naming the damage.
+    void damagedFileFallsBackToTheShippedOne_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("damage");
+        const QByteArray sound = "[Domain]\nServerAddress=cloud.example\nServerPort=8443\n";
+        QTest::newRow("empty") << "Settings.ini" << QByteArray() << "empty";
+        QTest::newRow("blank") << "Settings.ini" << QByteArray("\n \n") << "empty";
+        QTest::newRow("cut off") << "Settings.ini" << QByteArray("[Domain]\nServerAddr") << "cut off";
+        QTest::newRow("cut inside a value") << "Settings.ini" << QByteArray("[Domain]\nServerAddress=clo")
+                                            << "cut off";
+        QTest::newRow("binary") << "Settings.ini" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\n", 18) << "binary";
+        QTest::newRow("not UTF-8") << "SystemConfig.ini" << QByteArray("[LoginConfig]\nCurrentAccount=\xC0\xAF\n")
+                                   << "binary";
+        QTest::newRow("unparsable") << "SystemConfig.ini" << QByteArray("[NormalConfig]\nLogLevel=1\ngarbage\n")
+                                    << "line 3";
+        QTest::newRow("too large") << "SystemConfig.ini"
+                                   << QByteArray("[LoginConfig]\nCurrentAccount=") + QByteArray(5 << 20, 'a') + "\n"
+                                   << "larger than";
+        Q_UNUSED(sound);
+    }
+    void damagedFileFallsBackToTheShippedOne()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, damage);
+        SettingsSandbox sandbox;
+        sandbox.WriteProgramFile("Settings.ini", "[Domain]\nServerAddress=cloud.example\nServerPort=8443\n");
+        sandbox.WriteProgramFile("SystemConfig.ini", "[NormalConfig]\nLogLevel=3\n");
+        sandbox.WritePublicFile(file, content);
+        LogLines log;
+        SettingsSandbox::ReloadSettings();
+        QSystem* s = QSystem::Instance();
+        QCOMPARE(s->ServerAddress, QStringLiteral("cloud.example"));
+        QCOMPARE(s->ServerPort, 8443);
+        QCOMPARE(s->LogLevel, 3);
+        QVERIFY(s->CurrentAccount.isEmpty());
+        QCOMPARE(log.Count(file + " is damaged (" + damage), 1);
+        // Kept aside as it was, under a name of its own.
+        const QStringList aside = QDir(sandbox.PublicDir()).entryList({file + ".damaged-*"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(sandbox.PublicDir() + "/" + aside.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
+        // The next save writes a sound file from the shipped values; the aside file stays.
+        s->SaveSettings(true);
+        s->SaveSystemConfig(true);
+        QCOMPARE(QDir(sandbox.PublicDir()).entryList({file + ".damaged-*"}, QDir::Files), aside);
+        SettingsSandbox::ReloadSettings();
+        QCOMPARE(QSystem::Instance()->ServerAddress, QStringLiteral("cloud.example"));
+        QCOMPARE(QDir(sandbox.PublicDir()).entryList({file + ".damaged-*"}, QDir::Files), aside);
+    }
+
+    void damagedShippedFileGivesTheDefaults()
+    {
+        SettingsSandbox sandbox;
+        sandbox.WriteProgramFile("Settings.ini", QByteArray("\0\0\0\0", 4));
+        LogLines log;
+        SettingsSandbox::ReloadSettings();
+        QSystem* s = QSystem::Instance();
+        QVERIFY(s->ServerAddress.isEmpty());
+        QCOMPARE(s->RealPlaySplit, 4);
+        QCOMPARE(log.Count("the shipped Settings.ini is damaged (binary)"), 1);
+    }
+
+    // Every count, size and text read is brought into its range before use.
+    void valuesBroughtIntoTheirRange_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QByteArray>("systemConfig");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("2147483647 languages") << QByteArray("[Language]\nLanguageCount=2147483647\n") << QByteArray()
+                                              << "languages" << QVariant(0);
+        QTest::newRow("20000000 languages") << QByteArray("[Language]\nLanguageCount=20000000\n") << QByteArray()
+                                            << "languages" << QVariant(0);
+        QTest::newRow("3 languages") << QByteArray("[Language]\nLanguageCount=3\n") << QByteArray() << "languages"
+                                     << QVariant(3);
+        QTest::newRow("split 0") << QByteArray("[Function]\nRealPlaySplit=0\n") << QByteArray() << "RealPlaySplit"
+                                 << QVariant(4);
+        QTest::newRow("split 5") << QByteArray("[Function]\nRealPlaySplit=5\n") << QByteArray() << "RealPlaySplit"
+                                 << QVariant(4);
+        QTest::newRow("split 16") << QByteArray("[Function]\nRealPlaySplit=16\n") << QByteArray() << "RealPlaySplit"
+                                  << QVariant(16);
+        QTest::newRow("cloud split -3") << QByteArray("[Function]\nCloudRecSplit=-3\n") << QByteArray()
+                                        << "CloudRecSplit" << QVariant(4);
+        QTest::newRow("tour split 0") << QByteArray("[Function]\nTourSplitNum=0\n") << QByteArray() << "TourSplitNum"
+                                      << QVariant(9);
+        QTest::newRow("tour interval 0") << QByteArray("[Function]\nTourIntervalTime=0\n") << QByteArray()
+                                         << "TourIntervalTime" << QVariant(20);
+        QTest::newRow("record time -1") << QByteArray("[Function]\nMaxRecordTime=-1\n") << QByteArray()
+                                        << "MaxRecordTime" << QVariant(0);
+        QTest::newRow("port 70000") << QByteArray("[Domain]\nServerPort=70000\n") << QByteArray() << "ServerPort"
+                                    << QVariant(0);
+        QTest::newRow("log level 99") << QByteArray() << QByteArray("[NormalConfig]\nLogLevel=99\n") << "LogLevel"
+                                      << QVariant(5);
+        QTest::newRow("huge account") << QByteArray()
+                                      << QByteArray("[LoginConfig]\nCurrentAccount=") + QByteArray(300000, 'a') + "\n"
+                                      << "CurrentAccount" << QVariant(QString());
+        QTest::newRow("huge address") << QByteArray("[Domain]\nServerAddress=") + QByteArray(100000, 'h') + "\n"
+                                      << QByteArray() << "ServerAddress" << QVariant(QString());
+        QByteArray accounts = "[LoginConfig]\nAccountList=\"";
+        for (int i = 0; i < 1000; ++i)
+            accounts += "u" + QByteArray::number(i) + ",";
+        accounts += "\"\n";
+        QTest::newRow("1000 accounts") << QByteArray() << accounts << "accounts" << QVariant(64);
+    }
+    void valuesBroughtIntoTheirRange()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QByteArray, systemConfig);
+        QFETCH(QString, member);
+        QFETCH(QVariant, expected);
+        SettingsSandbox sandbox;
+        if (!settings.isEmpty())
+            sandbox.WritePublicFile("Settings.ini", settings);
+        if (!systemConfig.isEmpty())
+            sandbox.WritePublicFile("SystemConfig.ini", systemConfig);
+        SettingsSandbox::ReloadSettings();
+        QSystem* s = QSystem::Instance();
+        const QMap<QString, QVariant> got{{"languages", s->m_languageNames.size()},
+                                          {"RealPlaySplit", s->RealPlaySplit},
+                                          {"CloudRecSplit", s->CloudRecSplit},
+                                          {"TourSplitNum", s->TourSplitNum},
+                                          {"TourIntervalTime", s->TourIntervalTime},
+                                          {"MaxRecordTime", s->MaxRecordTime},
+                                          {"ServerPort", s->ServerPort},
+                                          {"LogLevel", s->LogLevel},
+                                          {"CurrentAccount", s->CurrentAccount},
+                                          {"ServerAddress", s->ServerAddress},
+                                          {"accounts", s->AccountList.size()}};
+        QVERIFY(got.contains(member));
+        QCOMPARE(got.value(member), expected);
     }
 
     void currentLanguageAndListAreReadByNumber()

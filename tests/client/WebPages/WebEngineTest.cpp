@@ -78,6 +78,8 @@ private Q_SLOTS:
     void deviceListPageEndToEnd();
     void trustedPageIsServedSubFramesAndForeignPagesAreNot();
     void foreignNavigationAndWindowsStayOutside();
+    void aWindowAForeignFrameOpensIsNotTrusted();
+    void windowsWithoutAGestureAreBudgeted();
     void killedRenderProcessReloadsBoundedly();
 
 private:
@@ -257,6 +259,52 @@ void WebEngineTest::foreignNavigationAndWindowsStayOutside()
     QVERIFY(loaded.wait(30000));
     QTRY_COMPARE_WITH_TIMEOUT(browser->url().path(), QStringLiteral("/webtest/landing.html"), 30000);
     QCOMPARE(opener.Opened().size(), 2);
+}
+
+// A frame of another origin opens this page's own origin in a new window: that page does not
+// load in place (it would have the channel), it goes to the URL opener as a foreign one does.
+void WebEngineTest::aWindowAForeignFrameOpensIsNotTrusted()
+{
+    CommonJSLoadDlg dlg(nullptr, false, false);
+    dlg.resize(900, 700);
+    dlg.show();
+    QWebBrowser* browser = dlg.Browser();
+    desktop::UrlOpenerDouble opener;
+    browser->SetUrlOpener(&opener);
+    QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
+    const QString page = m_base + QStringLiteral("/webtest/opener.html");
+    dlg.LoadUrl(page);
+    QVERIFY(loaded.wait(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(opener.Opened().size(), 1, 30000);
+    QCOMPARE(opener.Opened().first().path(), QStringLiteral("/webtest/landing.html"));
+    QCOMPARE(opener.Opened().first().query(), QStringLiteral("from-frame"));
+    QCOMPARE(opener.Opened().first().host(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(browser->url().toString(), page);
+    QVERIFY(WaitFor(browser, QStringLiteral("!!document.getElementById('opener')")));
+}
+
+// Twenty windows a page asks for on its own: two open, the rest are refused; after a press of
+// the mouse in the view one more opens.
+void WebEngineTest::windowsWithoutAGestureAreBudgeted()
+{
+    CommonJSLoadDlg dlg(nullptr, false, false);
+    dlg.resize(900, 700);
+    dlg.show();
+    QWebBrowser* browser = dlg.Browser();
+    desktop::UrlOpenerDouble opener;
+    browser->SetUrlOpener(&opener);
+    QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
+    const QString page = m_base + QStringLiteral("/webtest/landing.html");
+    dlg.LoadUrl(page);
+    QVERIFY(loaded.wait(30000));
+    const QString foreign = QStringLiteral("http://localhost:%1/webtest/landing.html").arg(m_cloud->HttpPort());
+    Eval(browser, QStringLiteral("for (var i = 0; i < 20; ++i) window.open('%1?n' + i); true").arg(foreign));
+    QTRY_COMPARE_WITH_TIMEOUT(opener.Opened().size(), 2, 30000);
+    QTest::mouseClick(browser->focusProxy(), Qt::LeftButton, {}, QPoint(20, 20));
+    Eval(browser, QStringLiteral("window.open('%1?after-gesture'); true").arg(foreign));
+    QTRY_COMPARE_WITH_TIMEOUT(opener.Opened().size(), 3, 30000);
+    QCOMPARE(opener.Opened().last().query(), QStringLiteral("after-gesture"));
+    QCOMPARE(browser->url().toString(), page);
 }
 
 void WebEngineTest::killedRenderProcessReloadsBoundedly()

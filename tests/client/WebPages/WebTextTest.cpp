@@ -12,6 +12,7 @@
 #include "ManualClock.h"
 #include "Monitor/DeviceConfig/DeviceConfig.h"
 #include "QWebBrowser/JavaScriptText.h"
+#include "QWebBrowser/NewWindowBudget.h"
 #include "QWebBrowser/RenderRestartBudget.h"
 #include "QWebBrowser/WebOrigin.h"
 
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void origins();
     void mainFrameNavigation();
     void renderRestartsAreBounded();
+    void newWindowsAreBudgeted();
     void silenceMessageIsOneLineOtherwiseUnchanged();
     void corpInfoOfTheCurrentOrganisation();
 };
@@ -219,6 +221,26 @@ void WebTextTest::corpInfoOfTheCurrentOrganisation()
     QCOMPARE(o.value("corpIcon").toString(), QStringLiteral("/tmp/cache/123"));
     QCOMPARE(DeviceConfig::CorpInfoJson(corps, QStringLiteral("corp-x")), QString());
     QCOMPARE(DeviceConfig::CorpInfoJson({}, QString()), QString());
+}
+
+// One window a gesture (within its time), two in all without one, however many are asked.
+void WebTextTest::newWindowsAreBudgeted()
+{
+    NewWindowBudget budget;
+    int opened = 0;
+    for (int i = 0; i < 20; ++i)
+        opened += budget.Take(1000 + i) ? 1 : 0;
+    QCOMPARE(opened, NewWindowBudget::kWithoutGesture);
+    QCOMPARE(budget.WithoutGestureLeft(), 0);
+    budget.NoteGesture(5000);
+    QVERIFY(budget.Take(5000 + NewWindowBudget::kGestureMs));
+    QVERIFY(!budget.Take(5000 + NewWindowBudget::kGestureMs));  // one window a gesture
+    budget.NoteGesture(20000);
+    QVERIFY(!budget.Take(20000 + NewWindowBudget::kGestureMs + 1));  // too late
+    budget.NoteGesture(30000);
+    budget.NoteGesture(30001);
+    QVERIFY(budget.Take(30002));
+    QVERIFY(!budget.Take(30003));  // two gestures before it: still one window
 }
 
 QTEST_MAIN(WebTextTest)

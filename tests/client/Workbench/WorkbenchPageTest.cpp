@@ -143,6 +143,8 @@ private Q_SLOTS:
         ModuleItem* tile = Tiles(page).at(0);
         QCOMPARE(tile->Width(), 501);  // the design width 1062
         QCOMPARE(tile->Height(), 160);
+        // The icon is decoded off the GUI thread, then drawn.
+        QTRY_VERIFY(!tile->Icon().isNull());
         const QImage shot = Render(tile);
         const int w = tile->Width();
         QCOMPARE(Pixel(shot, 10, 10), background);
@@ -299,8 +301,9 @@ private Q_SLOTS:
         page.SetAppIcon(QStringLiteral("2"), icon);
         const QList<ModuleItem*> tiles = Tiles(page);
         QCOMPARE(tiles[1]->data(ModuleItem::kIconRole).toString(), icon);
-        QCOMPARE(Pixel(Render(tiles[1]), 68, 80), kWorkingTag);
-        QCOMPARE(Pixel(Render(tiles[0]), 68, 80), kDefaultIcon);
+        // Decoded off the GUI thread, then drawn.
+        QTRY_COMPARE(Pixel(Render(tiles[1]), 68, 80), kWorkingTag);
+        QTRY_COMPARE(Pixel(Render(tiles[0]), 68, 80), kDefaultIcon);
 
         page.SetAppIcon(QStringLiteral("8"), icon);
         for (ModuleItem* tile : {tiles[0], tiles[2]})

@@ -2,11 +2,13 @@
 // 30, unknown channels and refused inputs, with the calls devcloud saw.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "CloudManagerTestSupport.h"
+#include "vtl/DPrintLog.h"
 
 namespace {
 
@@ -89,6 +91,33 @@ TEST_F(AlarmManagerDevCloudTest, PagesFollowTheLastAlarmId) {
     EXPECT_EQ(calls[0].body["beginTime"].asString(), m_month.strBegin);
     EXPECT_EQ(calls[0].body["endTime"].asString(), m_month.strEnd);
     EXPECT_EQ(calls[1].body["lastAlarmId"].asString(), first->strLastAlarmId);
+}
+
+// An answer of 5,000 alarms to a page of 100: the page keeps the 100 asked for, the rest is
+// dropped with a log line (the whole-program test and the benchmark send 70,000).
+TEST_F(AlarmManagerDevCloudTest, APageNeverHoldsMoreThanTheCountAsked) {
+    devcloudtest::DevCloudFault fault;
+    fault.group = "smbMessage";
+    fault.operation = "AlarmMessageList";
+    fault.listEntries = 5000;
+    fault.times = 1;
+    ASSERT_TRUE(s_cloud->InjectFault(fault));
+    std::vector<std::string> lines;
+    std::mutex mutex;
+    vtl::DPrintLog::instance()->SetCaptureSink([&](int, const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+    });
+    auto page = Page(m_iChannel, "-1", 100);
+    vtl::DPrintLog::instance()->SetCaptureSink({});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->iResult, 0);
+    ASSERT_EQ(page->vecAlarmMsg.size(), 100u);
+    EXPECT_EQ(page->strLastAlarmId, page->vecAlarmMsg.back().strAlarmId);
+    int dropped = 0;
+    for (const std::string& line : lines)
+        dropped += line.find("the cloud answered 5000 entries, 100 asked; the rest dropped") != std::string::npos;
+    EXPECT_EQ(dropped, 1);
 }
 
 TEST_F(AlarmManagerDevCloudTest, AnEmptyPageKeepsTheIdItWasAskedWith) {

@@ -262,6 +262,38 @@ TEST_F(DeviceManagerLoadTest, FailedPagesRetryPerDepartmentWithGrowingTimeoutsTh
     EXPECT_TRUE(logic.Dm()->IsLoaderIdle());
 }
 
+// A cloud that answers more than a page, and a new cursor with every page: each page keeps the
+// 20 channels asked for, and the department's paging ends at the bound.
+TEST_F(DeviceManagerLoadTest, EndlessFreshCursorsStopAtThePageBound) {
+    Logic& logic = *m_logic;
+    logic.Dm()->SetLoaderPageBound(6);
+    devcloudtest::DevCloudFault fault = PageFault();
+    fault.listEntries = 50;     // 50 channels a page, every id new
+    fault.repeatCursor = true;  // and never an end
+    ASSERT_TRUE(s_cloud->InjectFault(fault));
+
+    LogLines log;
+    ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
+    ASSERT_TRUE(logic.WaitIdle());
+    std::map<std::string, int> pages;
+    for (const auto& c : CallsOf(*s_cloud, "DeviceChannelListByDept")) {
+        ++pages[c.body["deptId"].asString()];
+    }
+    EXPECT_EQ(pages["F1"], 6);
+    EXPECT_EQ(pages["F2"], 6);
+    // 20 of every page of 50 kept: 6 pages of each department.
+    EXPECT_EQ(OfType(logic.Events().Events(), DeviceManagerNotifyChannelAddEvent::kTypeId).size(), 2u * 6u * 20u);
+    int dropped = 0;
+    int ended = 0;
+    for (const std::string& line : log.Lines()) {
+        dropped += line.find("the cloud answered 50 entries, 20 asked") != std::string::npos ? 1 : 0;
+        ended += line.find("6 pages, paging ends") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(dropped, 12);
+    EXPECT_EQ(ended, 2);
+    EXPECT_TRUE(logic.Dm()->IsLoaderIdle());
+}
+
 TEST_F(DeviceManagerLoadTest, SetPriorityMovesADepartmentAhead) {
     // One step asks for the pages of four departments at once.
     static_assert(ZRLogic::OrganizationLoader::kPagesInFlight == 4, "the steps below take four departments");

@@ -22,6 +22,7 @@
 #include "DeviceApis.h"
 #include "Journal.h"
 #include "PreLoginDefaults.h"
+#include "ZRSecurity.h"
 #include "Random.h"
 
 extern char** environ;
@@ -360,8 +361,31 @@ bool DevCloudFixture::InjectFault(const DevCloudFault& f) {
     if (f.notUtf8) {
         v["notUtf8"] = true;
     }
+    if (f.listEntries != 0) {
+        v["listEntries"] = f.listEntries;
+    }
+    if (f.longText != 0) {
+        v["longText"] = f.longText;
+        vtl::Json::Value members(vtl::Json::arrayValue);
+        for (const std::string& name : f.longTextMembers) {
+            members.append(name);
+        }
+        v["members"] = members;
+    }
     v["times"] = f.times;
     return Control("POST", "/_control/faults", Compact(v)) == 200;
+}
+
+bool DevCloudFixture::SetContent(const std::string& path, const std::string& contentType, const std::string& bytes) {
+    vtl::Json::Value v(vtl::Json::objectValue);
+    v["path"] = path;
+    v["contentType"] = contentType;
+    v["base64"] = ZRSecurity::Base64Encode(bytes.data(), static_cast<int>(bytes.size()));
+    return Control("POST", "/_control/content", Compact(v)) == 200;
+}
+
+bool DevCloudFixture::ClearContent() {
+    return Control("POST", "/_control/content/clear", "{}") == 200;
 }
 
 bool DevCloudFixture::EndSession(const std::string& sessionId, int code) {

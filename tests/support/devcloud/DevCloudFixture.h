@@ -14,7 +14,8 @@ namespace devcloudtest {
 
 // One fault for the next calls of one operation. Fill exactly one kind: a business code, an
 // HTTP status, a hang, a dropped connection, a repeated cursor, a malformed or an oversize
-// body, an answer that is not UTF-8; a delay may go with any of them, or alone. times < 0:
+// body, an answer that is not UTF-8, long lists, long texts (long lists may go with a repeated
+// cursor); a delay may go with any of them, or alone. times < 0:
 // until cleared.
 struct DevCloudFault {
     std::string group;          // "smbAccount"
@@ -28,6 +29,9 @@ struct DevCloudFault {
     bool malformed = false;     // answer HTTP 200 with a body that is not JSON
     bool oversize = false;      // answer HTTP 200 with a body larger than the REST client takes
     bool notUtf8 = false;       // the real answer, with bytes that are not UTF-8 in every text of its data
+    int listEntries = 0;        // the real answer with every list of its data at this many entries (new ids)
+    int longText = 0;           // the real answer with the texts named in longTextMembers this long
+    std::vector<std::string> longTextMembers;
     int times = -1;             // how many calls it applies to
 };
 
@@ -98,6 +102,9 @@ public:
     bool ClearJournal();
     bool InjectFault(const DevCloudFault& fault);
     bool ClearFaults();
+    // GET on a web path answers these bytes (a hostile picture, say) until ClearContent.
+    bool SetContent(const std::string& path, const std::string& contentType, const std::string& bytes);
+    bool ClearContent();
     // Ends a session: later calls on it get code (10003 or 10005).
     bool EndSession(const std::string& sessionId, int code);
     // The image code issued last (what its picture shows), for tests that type it in.

@@ -1,0 +1,151 @@
+// The whole program against a hostile cloud, measured: VeskProDriver runs the real program in its
+// own process under a virtual X server (the caller's, xvfb-run) against devcloud with its broker
+// on loopback, and its hostile steps print the longest GUI-thread gap (a 10 ms heartbeat's
+// longest lateness) and the peak resident memory of each run:
+//  - hostile pictures: banner, avatar, logos and icons declaring 65,000 x 65,000 and the like;
+//  - an alarm page answer of 70,000 alarms (100 asked);
+//  - a push flood of 10,000 alarms, pushed from 8 connections (the rate reached is printed);
+//  - 1 MiB texts: organisation and application names, the update detail, a pushed body of
+//    1,000,000 characters (devcloud's largest push).
+// Every figure is printed beside its aim:
+//   hostile picture longest GUI-thread gap ms: 40 (aim <= 100 ms)
+//
+//   hostile_cloud_bench [--alarms N] [--flood N]
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTest>
+#include <cstdio>
+#include <memory>
+
+#include "CloudWithBroker.h"
+#include "DriverProcess.h"
+#include "DriverSettings.h"
+#include "HostileCloud.h"
+#include "SettingsSandbox.h"
+
+namespace {
+
+constexpr int kTimeoutMs = 900000;
+
+class Bench {
+public:
+    bool Start()
+    {
+        m_pushed = std::make_unique<CloudWithBroker>(std::vector<std::string>{});
+        if (!m_pushed->Started()) {
+            std::fprintf(stderr, "hostile_cloud_bench: %s\n", m_pushed->Error());
+            return false;
+        }
+        m_cloud = &m_pushed->Cloud();
+        QString why;
+        if (!WriteDriverSettings(m_sandbox, QStringLiteral(VESK_DRIVER), m_cloud->HttpPort(), &why) ||
+            !WriteDriverPassword(m_passwordFile = m_pushed->FilePath(QStringLiteral("password")),
+                                 m_cloud->DemoPassword(), &why)) {
+            std::fprintf(stderr, "hostile_cloud_bench: %s\n", qPrintable(why));
+            return false;
+        }
+        m_sandbox.WritePublicFile("SystemConfig.ini", "[NormalConfig]\nMessagePrompt=1\n");
+        return true;
+    }
+
+    // Runs the script; with `during`, calls it once the driver printed `when`. The output.
+    QString Drive(const QString& script, const QString& when = QString(), const std::function<void()>& during = {})
+    {
+        DriverProcess program(QStringLiteral(VESK_DRIVER));
+        if (!program.Start({"--drive=" + script, "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                            "--password-file=" + m_passwordFile, "--step-timeout-ms=600000"},
+                           kTimeoutMs))
+            return QString();
+        if (during && program.WaitFor(when, kTimeoutMs))
+            during();
+        const int exitCode = program.Finish(kTimeoutMs);
+        if (exitCode != 0)
+            std::fprintf(stderr, "hostile_cloud_bench: the driver ended with %d:\n%s\n", exitCode,
+                         qPrintable(program.Out() + program.Err()));
+        return program.Out();
+    }
+
+    bool Subscribed()
+    {
+        std::string answer;
+        return m_cloud->Control("GET", "/_control/push/subscriptions", "", &answer) == 200 &&
+               answer.find(m_cloud->DemoAccount()) != std::string::npos;
+    }
+
+    devcloudtest::DevCloudFixture& Cloud() { return *m_cloud; }
+
+private:
+    SettingsSandbox m_sandbox;
+    std::unique_ptr<CloudWithBroker> m_pushed;
+    devcloudtest::DevCloudFixture* m_cloud = nullptr;
+    QString m_passwordFile;
+};
+
+// Prints the gap and the peak of the report LABEL as "NAME ...: value (aim ...)".
+void Figures(const QString& out, const QString& label, const char* name)
+{
+    const QRegularExpression gap(QStringLiteral("driver: %1 longest GUI-thread gap ms: (\\d+)").arg(label));
+    const QRegularExpression peak(QStringLiteral("driver: %1 peak resident MB: ([0-9.]+)").arg(label));
+    const QRegularExpressionMatch g = gap.match(out);
+    const QRegularExpressionMatch p = peak.match(out);
+    std::printf("%s longest GUI-thread gap ms: %s (aim <= 100 ms)\n", name,
+                g.hasMatch() ? qPrintable(g.captured(1)) : "failed");
+    std::printf("%s peak resident MB: %s (aim <= 300 MB)\n", name, p.hasMatch() ? qPrintable(p.captured(1)) : "failed");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int alarms = 70000;
+    int flood = 10000;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--alarms"))
+            alarms = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--flood"))
+            flood = args[i + 1].toInt();
+    }
+    Bench bench;
+    if (!bench.Start())
+        return 1;
+    devcloudtest::DevCloudFixture& cloud = bench.Cloud();
+
+    hostile::ServeHugePictures(cloud);
+    QString out = bench.Drive("gap-watch,sign-in-window,sign-in,main-window,tiles,pictures:4,gap-report:pictures,quit");
+    cloud.ClearContent();
+    Figures(out, QStringLiteral("pictures"), "hostile picture");
+
+    hostile::ServeHugeAlarmPages(cloud, alarms);
+    out = bench.Drive("sign-in-window,sign-in,main-window,monitor,gap-watch,alarm-list,gap-report:alarm-page,quit");
+    cloud.ClearFaults();
+    Figures(out, QStringLiteral("alarm-page"), qPrintable(QStringLiteral("%1-alarm page").arg(alarms)));
+
+    double rate = 0;
+    out = bench.Drive(QStringLiteral("sign-in-window,sign-in,main-window,monitor,gap-watch,flood:%1,gap-report:flood,quit")
+                          .arg(flood),
+                      QStringLiteral("driver: flood: ready"), [&] {
+                          QTest::qWaitFor([&] { return bench.Subscribed(); }, kTimeoutMs);
+                          QElapsedTimer clock;
+                          clock.start();
+                          const int pushed = hostile::PushAlarms(cloud, cloud.DemoAccount(), "c-0002", flood, 8);
+                          rate = pushed * 1000.0 / qMax<qint64>(1, clock.elapsed());
+                      });
+    Figures(out, QStringLiteral("flood"), qPrintable(QStringLiteral("push flood of %1 alarms").arg(flood)));
+    std::printf("push flood rate alarms per second: %.0f\n", rate);
+
+    hostile::ServeLongTexts(cloud, 1 << 20);
+    out = bench.Drive("sign-in-window,sign-in,main-window,tiles,gap-watch,texts,update-detail,popup-text:1,"
+                      "gap-report:texts,quit",
+                      QStringLiteral("driver: update-detail done"), [&] {
+                          QTest::qWaitFor([&] { return bench.Subscribed(); }, kTimeoutMs);
+                          hostile::PushLongSystemMessage(cloud, cloud.DemoAccount(), 1000 * 1000);
+                      });
+    cloud.ClearFaults();
+    Figures(out, QStringLiteral("texts"), "1 MiB text");
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// PageBounds: how much of a list answer from the cloud the logic keeps. A page answer holds at
+// most the count asked for: the rest is dropped with one log line, whatever the cloud sent.
+// Lists asked without a count (organisations, their applications, banners) keep at most the
+// bounds below; paging through one department stops after kMaxPagesPerDepartment pages even
+// when every page brings a new cursor (a department of kMaxPagesPerDepartment x 20 channels).
+//
+// Pure functions (the log line aside): any thread; the bus thread and the organisation loader
+// call them.
+namespace ZRLogic {
+
+class PageBounds {
+public:
+    static constexpr int kMaxCorps = 1000;               // organisations of one account
+    static constexpr int kMaxMiniApps = 1000;            // applications of one organisation
+    static constexpr int kMaxBanners = 100;              // banners of the workbench
+    static constexpr int kMaxPagesPerDepartment = 10000;  // channel pages of one department
+
+    // How many of the iGot entries to keep when iAsked were asked for (iAsked <= 0: none asked,
+    // all kept). Logs "pszWhere: the cloud answered iGot entries, iAsked asked; the rest dropped"
+    // at the failure level when entries are dropped.
+    static int Kept(int iGot, int iAsked, const char* pszWhere);
+};
+
+}  // namespace ZRLogic

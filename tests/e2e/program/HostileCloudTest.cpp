@@ -1,0 +1,245 @@
+// The whole program against a hostile cloud, under a virtual X server: devcloud (with its
+// broker) serves pictures that declare huge sizes, alarm pages of thousands, names and update
+// details of a mebibyte, and floods of pushed alarms, and the program starts from damaged or
+// absurd settings files. VeskProDriver runs the real program as a child and prints what it shows
+// and what its mechanisms counted (HostileSteps.h); each slot checks the guarantee, never the
+// time things took:
+//  - every hostile picture is refused before decoding, one log line each, and the banner and
+//    the tiles keep their default pictures;
+//  - names, the update detail and a pushed body are cut to their places;
+//  - an alarm page answer of thousands leaves one page of 100 tiles, the rest dropped and logged;
+//  - a flood of pushed alarms is taken whole (every alarm counted) while the pop-up refreshes
+//    its card at most once a frame;
+//  - a damaged Settings.ini is kept aside and the program starts from the shipped one, a
+//    language count of 2,147,483,647 and a split of 0 still give a main window, and a sign-in
+//    that reaches no server ends with the failure text.
+// The slots run in order and share the servers and the program's data folder.
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTest>
+#include <memory>
+
+#include "CloudWithBroker.h"
+#include "DriverProcess.h"
+#include "DriverSettings.h"
+#include "HostileCloud.h"
+#include "SettingsSandbox.h"
+
+namespace {
+
+constexpr int kTimeoutMs = 600000;
+constexpr int kFloodAlarms = 1000;
+constexpr int kAlarmPage = 5000;  // alarms in every page answer (the benchmark sends 70,000)
+constexpr int kLongText = 1 << 20;
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The number the line "driver: <prefix>N..." holds; -1 when there is no such line.
+int NumberAfter(const QString& out, const QString& prefix)
+{
+    const QRegularExpression re(QRegularExpression::escape("driver: " + prefix) + QStringLiteral("(\\d+)"));
+    const QRegularExpressionMatch m = re.match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+}  // namespace
+
+class HostileCloudTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_pushed = std::make_unique<CloudWithBroker>(std::vector<std::string>{});
+        QVERIFY2(m_pushed->Started(), m_pushed->Error());
+        m_cloud = &m_pushed->Cloud();
+        m_sandbox = std::make_unique<SettingsSandbox>();
+        WriteSettings();
+        QString why;
+        m_passwordFile = m_pushed->FilePath(QStringLiteral("password"));
+        QVERIFY2(WriteDriverPassword(m_passwordFile, m_cloud->DemoPassword(), &why), qPrintable(why));
+    }
+
+    void cleanupTestCase()
+    {
+        m_sandbox.reset();
+        m_cloud = nullptr;
+        m_pushed.reset();
+    }
+
+    void hugePicturesLeaveTheDefaults()
+    {
+        QVERIFY(hostile::ServeHugePictures(*m_cloud));
+        const int logged = LogCount("picture not shown, the place keeps its default");
+        const Run run = Drive("gap-watch,sign-in-window,sign-in,main-window,tiles,pictures:4,gap-report:pictures,quit");
+        QVERIFY(m_cloud->ClearContent());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        const QRegularExpressionMatch counts =
+            QRegularExpression(QStringLiteral("pictures: decoded \\d+, refused (\\d+)")).match(run.out);
+        QVERIFY2(counts.hasMatch(), qPrintable(run.out));
+        const int refused = counts.captured(1).toInt();
+        // Banner, avatar, logo and icons: every one refused from its header.
+        QVERIFY2(refused >= 4, qPrintable(run.out));
+        QVERIFY2(run.out.contains("driver: banner shows its default picture: yes"), qPrintable(run.out));
+        QVERIFY2(run.out.contains("driver: tiles with their default icon: 3 of 3"), qPrintable(run.out));
+        // One log line for each refused picture.
+        QCOMPARE(LogCount("picture not shown, the place keeps its default") - logged, refused);
+        QVERIFY(LogCount("declares 65000 x 65000") > 0);
+    }
+
+    void longTextsAreCutWhereTheyEnter()
+    {
+        QVERIFY(hostile::ServeLongTexts(*m_cloud, kLongText));
+        DriverProcess program(QStringLiteral(VESK_DRIVER));
+        QVERIFY(program.Start(Args("gap-watch,sign-in-window,sign-in,main-window,tiles,texts,update-detail,"
+                                   "gap-report:texts,popup-text:1,gap-report:push-text,quit"),
+                              kTimeoutMs));
+        QVERIFY2(program.WaitFor(QStringLiteral("driver: gap-report:texts done"), kTimeoutMs),
+                 qPrintable(program.Out() + program.Err()));
+        QVERIFY(QTest::qWaitFor([&] { return Subscribed(); }, kTimeoutMs));
+        QVERIFY(hostile::PushLongSystemMessage(*m_cloud, m_cloud->DemoAccount(), 200 * 1024));
+        const int exitCode = program.Finish(kTimeoutMs);
+        QVERIFY(m_cloud->ClearFaults());
+        QCOMPARE(m_cloud->Control("POST", "/_control/update", "{\"version\":\"1.0.0\",\"detail\":\"\"}"), 200);
+        const QString out = program.Out();
+        QVERIFY2(exitCode == 0, qPrintable(out + program.Err()));
+        QCOMPARE(NumberAfter(out, "organisation name characters: "), 128);
+        QCOMPARE(NumberAfter(out, "first tile name characters: "), 128);
+        QCOMPARE(NumberAfter(out, "first tile name characters: 128, description characters: "), 512);
+        QCOMPARE(NumberAfter(out, "update detail characters: "), 16384);
+        QCOMPARE(NumberAfter(out, "pop-up text characters: "), 4096);
+    }
+
+    void alarmPageHoldsOnlyThePageAsked()
+    {
+        QVERIFY(hostile::ServeHugeAlarmPages(*m_cloud, kAlarmPage));
+        const Run run = Drive("sign-in-window,sign-in,main-window,monitor,gap-watch,alarm-list,gap-report:alarm-page,quit");
+        QVERIFY(m_cloud->ClearFaults());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY2(run.out.contains("driver: alarm list: state 0, tiles 100, messages 100, paging goes on: "),
+                 qPrintable(run.out));
+        QVERIFY(LogCount(QStringLiteral("the cloud answered %1 entries, 100 asked; the rest dropped").arg(kAlarmPage)) >= 1);
+    }
+
+    void floodIsTakenWholeWithARefreshAFrame()
+    {
+        DriverProcess program(QStringLiteral(VESK_DRIVER));
+        QVERIFY(program.Start(Args(QStringLiteral("sign-in-window,sign-in,main-window,monitor,gap-watch,flood:%1,"
+                                                  "gap-report:flood,quit")
+                                       .arg(kFloodAlarms)),
+                              kTimeoutMs));
+        QVERIFY2(program.WaitFor(QStringLiteral("driver: flood: ready"), kTimeoutMs),
+                 qPrintable(program.Out() + program.Err()));
+        QVERIFY(QTest::qWaitFor([&] { return Subscribed(); }, kTimeoutMs));
+        QCOMPARE(hostile::PushAlarms(*m_cloud, m_cloud->DemoAccount(), "c-0002", kFloodAlarms, 4), kFloodAlarms);
+        const int exitCode = program.Finish(kTimeoutMs);
+        const QString out = program.Out();
+        QVERIFY2(exitCode == 0, qPrintable(out + program.Err()));
+        QCOMPARE(NumberAfter(out, "flood: taken "), kFloodAlarms);
+        QVERIFY2(out.contains(QStringLiteral("alarms listed 200, card NEW (200/200)")), qPrintable(out));
+        // At most one refresh of the card a frame (16 ms), and a last one when the flood ends.
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("refreshes (\\d+) in (\\d+) ms")).match(out);
+        QVERIFY2(m.hasMatch(), qPrintable(out));
+        const int refreshes = m.captured(1).toInt();
+        const int ms = m.captured(2).toInt();
+        QVERIFY2(refreshes <= ms / 16 + 2 && refreshes < kFloodAlarms, qPrintable(m.captured(0)));
+    }
+
+    void damagedSettingsStartFromTheShippedFile()
+    {
+        const QByteArray garbage("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\n", 18);
+        m_sandbox->WritePublicFile("Settings.ini", garbage);
+        const Run run = Drive("sign-in-window,sign-in-wrong:1");
+        WriteSettings();
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        // Whatever the shipped file's server says, the sign-in ends on the form with its text.
+        QVERIFY2(run.out.contains("driver: wrong password 1: tip \"Network is abnormal,please check network!\"") ||
+                     run.out.contains("driver: wrong password 1: tip \"Username or password is error!\""),
+                 qPrintable(run.out));
+        const QStringList aside = QDir(m_sandbox->PublicDir()).entryList({"Settings.ini.damaged-*"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(m_sandbox->PublicDir() + "/" + aside.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), garbage);
+        QCOMPARE(LogCount("Settings.ini is damaged (binary)"), 1);
+    }
+
+    void noServerEndsWithTheFailureText()
+    {
+        m_sandbox->WritePublicFile("Settings.ini", "[Native]\nNative=1\n[Language]\nCurrentLanguage=2\n");
+        const Run run = Drive("sign-in-window,sign-in-wrong:1");
+        WriteSettings();
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY2(run.out.contains("driver: wrong password 1: tip \"Network is abnormal,please check network!\""),
+                 qPrintable(run.out));
+    }
+
+    void absurdCountsStillGiveAMainWindow()
+    {
+        QSettings ini(m_sandbox->PublicDir() + "/Settings.ini", QSettings::IniFormat);
+        ini.setValue("Language/LanguageCount", 2147483647);
+        ini.setValue("Function/RealPlaySplit", 0);
+        ini.sync();
+        const Run run = Drive("sign-in-window,sign-in,main-window,quit");
+        WriteSettings();
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY(LogCount("LanguageCount=2147483647 is out of [0, 64]") >= 1);
+        QVERIFY(LogCount("RealPlaySplit=0 is no split of the video windows: 4 is used") >= 1);
+    }
+
+private:
+    void WriteSettings()
+    {
+        QString why;
+        QVERIFY2(WriteDriverSettings(*m_sandbox, QStringLiteral(VESK_DRIVER), m_cloud->HttpPort(), &why),
+                 qPrintable(why));
+        m_sandbox->WritePublicFile("SystemConfig.ini", "[NormalConfig]\nMessagePrompt=1\n");
+    }
+
+    QStringList Args(const QString& script) const
+    {
+        return {"--drive=" + script, "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                "--password-file=" + m_passwordFile, "--step-timeout-ms=240000"};
+    }
+
+    Run Drive(const QString& script)
+    {
+        DriverProcess program(QStringLiteral(VESK_DRIVER));
+        Run run;
+        if (program.Start(Args(script), kTimeoutMs))
+            run.exitCode = program.Finish(kTimeoutMs);
+        run.out = program.Out();
+        run.err = program.Err();
+        return run;
+    }
+
+    bool Subscribed()
+    {
+        std::string answer;
+        return m_cloud->Control("GET", "/_control/push/subscriptions", "", &answer) == 200 &&
+               answer.find(m_cloud->DemoAccount()) != std::string::npos;
+    }
+
+    // Lines of the program's log (every start appends) holding `text`.
+    int LogCount(const QString& text) const
+    {
+        QFile log(m_sandbox->PublicDir() + "/log/veskPro.log");
+        if (!log.open(QIODevice::ReadOnly))
+            return 0;
+        return QString::fromUtf8(log.readAll()).count(text);
+    }
+
+    std::unique_ptr<CloudWithBroker> m_pushed;
+    devcloudtest::DevCloudFixture* m_cloud = nullptr;
+    std::unique_ptr<SettingsSandbox> m_sandbox;
+    QString m_passwordFile;
+};
+
+QTEST_MAIN(HostileCloudTest)
+#include "HostileCloudTest.moc"

@@ -1,0 +1,236 @@
+#include "HostileSteps.h"
+
+#include <QAbstractItemView>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QGraphicsItem>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "BenchSteps.h"
+#include "Common/Notify/MessageNotification.h"
+#include "Common/PictureDecoder.h"
+#include "Common/ScaledPictureLoader.h"
+#include "MainFrame/MainFrame.h"
+#include "MainFrame/OperatePlatform/BannerWidget.h"
+#include "MainFrame/OperatePlatform/ModuleItem.h"
+#include "MainFrame/OperatePlatform/OperatePlatform.h"
+#include "MainFrame/OperatePlatform/WorkbenchLayout.h"
+#include "MainFrame/QGRTClientApp.h"
+#include "Monitor/AlarmMessage/AlarmGraphicsView.h"
+#include "Monitor/AlarmMessage/AlarmMessage.h"
+#include "Monitor/AlarmMessage/AlarmMsgView.h"
+#include "Monitor/Monitor.h"
+#include "ProgramDriver.h"
+#include "StepSupport.h"
+#include "System/VersionUpdateDlg.h"
+
+namespace {
+
+using Outcome = ProgramDriver::Outcome;
+
+class HostileSteps : public QObject {
+public:
+    explicit HostileSteps(ProgramDriver* driver) : QObject(driver), m_driver(driver)
+    {
+        driver->AddStep("gap-watch", [this](const QString&, QString*) { return Watch(); });
+        driver->AddStep("gap-report", [this](const QString& label, QString*) { return Report(label); });
+        driver->AddStep("pictures", [this](const QString& n, QString* why) { return Pictures(n.toInt(), why); });
+        driver->AddStep("texts", [this](const QString&, QString*) { return Texts(); });
+        driver->AddStep("update-detail", [this](const QString&, QString*) { return UpdateDetail(); });
+        driver->AddStep("alarm-list", [this](const QString&, QString* why) { return AlarmList(why); });
+        driver->AddStep("flood", [this](const QString& n, QString* why) { return Flood(n.toInt(), why); });
+        driver->AddStep("popup-text", [this](const QString& n, QString* why) { return PopupText(n.toInt(), why); });
+    }
+
+private:
+    static MainFrame* Window() { return qobject_cast<MainFrame*>(ProgramDriver::ShownWindow(QStringLiteral("MainFrame"))); }
+    static MessageNotification* Popup() { return dynamic_cast<MessageNotification*>(theClientApp.m_pMessageNotification); }
+
+    Outcome Watch()
+    {
+        if (!m_heartbeat) {
+            m_heartbeat = new QTimer(this);
+            m_heartbeat->setInterval(10);
+            connect(m_heartbeat, &QTimer::timeout, this, [this] {
+                const qint64 now = m_clock.elapsed();
+                if (m_lastBeat >= 0)
+                    m_longestGap = qMax(m_longestGap, now - m_lastBeat);
+                m_lastBeat = now;
+            });
+        }
+        m_clock.start();
+        m_lastBeat = -1;
+        m_longestGap = 0;
+        BenchSteps::ResetPeak();
+        m_heartbeat->start();
+        return Outcome::kDone;
+    }
+
+    Outcome Report(const QString& label)
+    {
+        m_driver->Report(QStringLiteral("%1 longest GUI-thread gap ms: %2").arg(label).arg(m_longestGap));
+        m_driver->Report(QStringLiteral("%1 peak resident MB: %2").arg(label).arg(BenchSteps::PeakResidentMb(), 0, 'f', 1));
+        return Watch();
+    }
+
+    Outcome Pictures(int refused, QString* why)
+    {
+        MainFrame* window = Window();
+        if (!window || !window->Workbench())
+            return Outcome::kWait;
+        const ScaledPictureLoader::Counts counts = ScaledPictureLoader::Instance()->GetCounts();
+        if (counts.iRefused < refused)
+            return Outcome::kWait;
+        if (ScaledPictureLoader::Instance()->Pending() > 0)
+            return Outcome::kWait;
+        m_driver->Report(QStringLiteral("pictures: decoded %1, refused %2, from the cache %3")
+                             .arg(counts.iDecodes)
+                             .arg(counts.iRefused)
+                             .arg(counts.iCacheHits));
+        const BannerWidget* banner = window->Workbench()->Banner();
+        const QImage shipped(QString::fromLatin1(WorkbenchLayout::kDefaultBanner));
+        m_driver->Report(QStringLiteral("banner shows its default picture: %1")
+                             .arg(banner && banner->BannerImage() == shipped ? "yes" : "no"));
+        const QList<ModuleItem*> tiles = ProgramDriver::WorkbenchTiles(window);
+        if (tiles.isEmpty()) {
+            *why = QStringLiteral("the workbench shows no tile");
+            return Outcome::kFail;
+        }
+        const QImage defaultIcon =
+            PictureDecoder::DecodeFile(QString::fromLatin1(WorkbenchLayout::kDefaultIcon),
+                                       QSize(ModuleItem::kIconSide, ModuleItem::kIconSide), Qt::IgnoreAspectRatio)
+                .image;
+        int defaults = 0;
+        for (const ModuleItem* tile : tiles)
+            defaults += tile->Icon() == defaultIcon ? 1 : 0;
+        m_driver->Report(QStringLiteral("tiles with their default icon: %1 of %2").arg(defaults).arg(tiles.size()));
+        return Outcome::kDone;
+    }
+
+    Outcome Texts()
+    {
+        MainFrame* window = Window();
+        const QList<ModuleItem*> tiles = window ? ProgramDriver::WorkbenchTiles(window) : QList<ModuleItem*>();
+        if (tiles.isEmpty())
+            return Outcome::kWait;
+        const auto* corp = window->findChild<QLabel*>(QStringLiteral("labCorpName"));
+        m_driver->Report(QStringLiteral("organisation name characters: %1")
+                             .arg(corp ? corp->toolTip().size() : -1));
+        m_driver->Report(QStringLiteral("first tile name characters: %1, description characters: %2")
+                             .arg(tiles.first()->AppInfo().strAppName.size())
+                             .arg(tiles.first()->AppInfo().strAppDesc.size()));
+        return Outcome::kDone;
+    }
+
+    Outcome UpdateDetail()
+    {
+        MainFrame* window = Window();
+        VersionUpdateDlg* dialog = window ? window->GetVersionUpdateDlg() : nullptr;
+        const auto* text = dialog ? dialog->findChild<QTextEdit*>(QStringLiteral("textEdit")) : nullptr;
+        if (!text || text->toPlainText().isEmpty())
+            return Outcome::kWait;
+        m_driver->Report(QStringLiteral("update detail characters: %1").arg(text->toPlainText().size()));
+        return Outcome::kDone;
+    }
+
+    Outcome AlarmList(QString* why)
+    {
+        MainFrame* window = Window();
+        Monitor* monitor = window ? window->MonitorPage() : nullptr;
+        if (!monitor || !monitor->isVisible())
+            return Outcome::kWait;
+        auto* page = dynamic_cast<AlarmMessage*>(monitor->GetAlarmMessage());
+        if (!page) {
+            *why = QStringLiteral("the monitor page has no alarm page");
+            return Outcome::kFail;
+        }
+        if (!page->isVisible()) {
+            if (QRadioButton* tab = monitor->Button(Monitor::kAlarm)) {
+                if (!tab->isChecked())
+                    tab->click();
+            }
+            return Outcome::kWait;
+        }
+        AlarmMsgView* view = page->View();
+        if (view->GetCurrentChannel() < 0) {
+            if (!m_channelClicked) {
+                QAbstractItemView* tree = driversteps::TreeOf(page->LeftBar());
+                if (!tree)
+                    return Outcome::kWait;
+                const QModelIndex row = driversteps::FindChannel(tree->model(), [](const QModelIndex&) { return true; });
+                if (!row.isValid())
+                    return Outcome::kWait;
+                m_channelClicked = driversteps::ClickRow(tree, row, false);
+            }
+            return Outcome::kWait;
+        }
+        if (view->IsPagePending() || view->ViewState() == 1)
+            return Outcome::kWait;
+        m_driver->Report(QStringLiteral("alarm list: state %1, tiles %2, messages %3, paging goes on: %4")
+                             .arg(view->ViewState())
+                             .arg(view->Grid()->ItemList().size())
+                             .arg(view->MessageCount())
+                             .arg(view->NoMore() ? "no" : "yes"));
+        return Outcome::kDone;
+    }
+
+    Outcome Flood(int messages, QString* why)
+    {
+        MessageNotification* popup = Popup();
+        if (!popup) {
+            *why = QStringLiteral("the program has no alarm pop-up");
+            return Outcome::kFail;
+        }
+        if (!m_floodSaid) {
+            m_floodSaid = true;
+            m_takenBefore = popup->MessagesTaken();
+            m_refreshesBefore = popup->RefreshCount();
+            m_floodClock.start();
+            m_driver->Report(QStringLiteral("flood: ready"));
+        }
+        if (popup->MessagesTaken() - m_takenBefore < messages || popup->RefreshPending())
+            return Outcome::kWait;
+        const qint64 ms = m_floodClock.elapsed();
+        m_driver->Report(QStringLiteral("flood: taken %1, alarms listed %2, card %3, refreshes %4 in %5 ms")
+                             .arg(popup->MessagesTaken() - m_takenBefore)
+                             .arg(popup->AlarmList().size())
+                             .arg(popup->CardTitle())
+                             .arg(popup->RefreshCount() - m_refreshesBefore)
+                             .arg(ms));
+        return Outcome::kDone;
+    }
+
+    Outcome PopupText(int messages, QString* why)
+    {
+        MessageNotification* popup = Popup();
+        if (!popup) {
+            *why = QStringLiteral("the program has no alarm pop-up");
+            return Outcome::kFail;
+        }
+        if (popup->MessagesTaken() < messages)
+            return Outcome::kWait;
+        m_driver->Report(QStringLiteral("pop-up text characters: %1").arg(popup->CurrentMessage().strText.size()));
+        return Outcome::kDone;
+    }
+
+    ProgramDriver* m_driver;
+    QTimer* m_heartbeat = nullptr;
+    QElapsedTimer m_clock;
+    qint64 m_lastBeat = -1;
+    qint64 m_longestGap = 0;
+    bool m_channelClicked = false;
+    bool m_floodSaid = false;
+    int m_takenBefore = 0;
+    int m_refreshesBefore = 0;
+    QElapsedTimer m_floodClock;
+};
+
+}  // namespace
+
+void AddHostileSteps(ProgramDriver* driver)
+{
+    new HostileSteps(driver);
+}
