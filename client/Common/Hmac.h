@@ -1,5 +1,5 @@
 #pragma once
-// HMAC (RFC 2104, block size 64) over SHA-1 and SHA-256. Any thread.
+// HMAC (RFC 2104, block size 64) over SHA-1 and SHA-256, on OpenSSL. Any thread.
 // Empty keys and empty messages give the standard values; keys longer than 64 bytes are
 // replaced by their digest, a key of exactly 64 bytes is used as it is.
 #include <string>

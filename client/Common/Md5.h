@@ -1,19 +1,18 @@
 #pragma once
-// MD5 (RFC 1321): the streaming interface and the digest of a zero-terminated text.
+// MD5 (RFC 1321) on OpenSSL: the streaming interface and the digest of a zero-terminated text.
 // Any thread; every context belongs to one computation on one thread.
 #include <cstddef>
-#include <cstdint>
+
+#include "Common/DigestStream.h"
 
 struct Md5Context {
-    uint32_t state[4];         // chaining words A, B, C, D
-    uint32_t bitCount[2];      // message length in bits: low, high
-    unsigned char buffer[64];  // input waiting for a whole block
+    DigestStream digest;  // the running computation; finished and freed by Md5Final
 };
 
 void Md5Init(Md5Context* ctx);
 // Adds length bytes at data (data may be null only when length is 0).
 void Md5Update(Md5Context* ctx, const void* data, size_t length);
-// Writes the 16 digest bytes (the chaining words little-endian) and zeroes the context.
+// Writes the 16 digest bytes (the chaining words little-endian) and clears the context.
 void Md5Final(unsigned char digest[16], Md5Context* ctx);
 
 // MD5 over the bytes of text up to its terminator. Each returns false and writes nothing

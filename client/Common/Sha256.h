@@ -1,16 +1,15 @@
 #pragma once
-// SHA-256 (FIPS 180-4): a stateless class whose operations work on a caller's context.
-// Callers make a local instance for one computation. Any thread.
+// SHA-256 (FIPS 180-4) on OpenSSL: a stateless class whose operations work on a caller's
+// context. Callers make a local instance for one computation. Any thread.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "Common/DigestStream.h"
+
 struct Sha256Context {
-    uint32_t state[8];         // chaining words H0..H7
-    uint32_t bitCount[2];      // message length in bits: low, high
-    unsigned char buffer[64];  // input waiting for a whole block
-    uint32_t waiting;          // bytes waiting in the buffer
-    uint32_t digestLength;     // 32
+    DigestStream digest;        // the running computation; finished and freed by Final
+    uint32_t digestLength = 0;  // 32 while a computation runs
 };
 
 class Sha256 {
@@ -19,11 +18,11 @@ public:
 
     // Init, Update and Final return 1. Update takes data in pieces of any size (data may be
     // null only when length is 0); Final writes the 32 digest bytes (chaining words
-    // big-endian) and zeroes the context.
+    // big-endian) and clears the context.
     int Init(Sha256Context* ctx) const;
     int Update(Sha256Context* ctx, const void* data, size_t length) const;
     int Final(unsigned char out[32], Sha256Context* ctx) const;
-    // Runs the compression function over count whole 64-byte blocks.
+    // Adds count whole 64-byte blocks at blocks to the computation.
     void Transform(Sha256Context* ctx, const unsigned char* blocks, size_t count) const;
 
     // The digest of length bytes at data into out; returns out, or null (nothing written)

@@ -1,9 +1,15 @@
 #pragma once
-// What the application core and the dialog kit ask of the main window (MainFrame implements
-// it). The application object owns the main window through this interface and deletes it at
-// shutdown. GUI thread only.
+// What the application core, the dialog kit, the notification pop-up and the push centre ask of
+// the main window (MainFrame implements it), so that the shared widgets of client/Common depend on
+// this seam, not on the main window's class. The application object owns the main window through
+// this interface and deletes it at shutdown. GUI thread only.
+#include <QString>
+#include <cstdint>
+
 class ILiveView;
+class MessageNotification;
 class QWidget;
+struct MessageInfo_t;
 
 class IMainWindow {
 public:
@@ -35,4 +41,19 @@ public:
     virtual void OnShowMyFriend() {}
     virtual void OnShowDeviceAdd(bool /*bOpenFromLeftBar*/) {}
     virtual void OnShowVeskStore() {}
+
+    // What the notification pop-up and the push centre hand on (nothing by default): an alarm
+    // for the alarm page, a new system (true) or friend message, a silent push's alert text, a
+    // channel's online state, a device's upgrade state, a storage card's state text.
+    virtual void AddAlarmMessage(const MessageInfo_t& msg) { (void)msg; }
+    virtual void NotifyNewMessage(bool bSystem) { (void)bSystem; }
+    virtual void PushSilenceMessage(QString strJson) { (void)strJson; }
+    virtual void SetChannelOnline(int64_t iChannelId, bool bOnline) { (void)iChannelId, (void)bOnline; }
+    virtual void SetUpgradeStatus(int64_t iId, bool bStatus) { (void)iId, (void)bStatus; }
+    virtual void SetSdState(QString strText) { (void)strText; }
+    // The pop-up's requests (update, friend requests, message details, alarm records, live
+    // video and talk) are its signals: the main window connects them to itself here, and its
+    // own signal for clearing unanswered friend requests to the pop-up. Called once by the
+    // pop-up as it is made. Connects nothing by default.
+    virtual void ConnectNotification(MessageNotification* popup) { (void)popup; }
 };

@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include "Common/Notify/MessageInfo.h"
+#include "Common/Notify/MessageNotification.h"
 #include "Common/QCommon.h"
 #include "Common/KeyMemory/KeyMemory.h"
 #include "MainFrame/ILogicAccess.h"
@@ -258,6 +259,22 @@ void MainFrame::AddAlarmMessage(const MessageInfo_t& msg)
 {
     if (m_pMonitor)
         m_pMonitor->AddAlarmMessage(msg);
+}
+
+void MainFrame::ConnectNotification(MessageNotification* popup)
+{
+    connect(popup, &MessageNotification::SignalUpdateVersion, this, &MainFrame::OnShowUpdateDlg);
+    connect(popup, &MessageNotification::SignalAcceptFriendRequest, this, &MainFrame::OnAcceptFriendRequest);
+    connect(popup, &MessageNotification::SignalRejectFriendRequest, this, &MainFrame::OnRejectFriendRequest);
+    connect(popup, &MessageNotification::SignalGetDetail, this, &MainFrame::OnGetUserMessage);
+    connect(popup, &MessageNotification::SignalShowDetail, this, &MainFrame::OnShowMessageDetail);
+    connect(popup, &MessageNotification::SignalQueryAlarmRecord, this, &MainFrame::OnQueryAlarmRecord,
+            Qt::QueuedConnection);
+    connect(popup, &MessageNotification::SignalRealVideoByAlarm, this, &MainFrame::OnRealVideoByAlarm,
+            Qt::QueuedConnection);
+    connect(popup, &MessageNotification::SignalVideoTalkByAlarm, this, &MainFrame::OnVideoTalkByAlarm,
+            Qt::QueuedConnection);
+    connect(this, &MainFrame::SignalClearNotDealFriend, popup, &MessageNotification::OnClearNotDealFriend);
 }
 
 void MainFrame::Restore()

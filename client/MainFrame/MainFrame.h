@@ -86,12 +86,13 @@ public:
     AlarmPageBase* GetAlarmMessage();
     QWidget* GetLeftBar() { return nullptr; }
     VersionUpdateDlg* GetVersionUpdateDlg() const { return m_pVersionUpdateDlg; }
-    void PushSilenceMessage(QString strJson);
-    void AddAlarmMessage(const MessageInfo_t& msg);
-    void SetChannelOnline(int64_t, bool) {}
-    void SetUpgradeStatus(int64_t, bool) {}
-    void SetSdState(QString) {}
-    void NotifyNewMessage(bool) {}
+    void PushSilenceMessage(QString strJson) override;
+    void AddAlarmMessage(const MessageInfo_t& msg) override;
+    void SetChannelOnline(int64_t, bool) override {}
+    void SetUpgradeStatus(int64_t, bool) override {}
+    void SetSdState(QString) override {}
+    void NotifyNewMessage(bool) override {}
+    void ConnectNotification(MessageNotification* popup) override;
     int GetPlayMode() const { return 0; }
     void PlayChannels(const QList<int64_t>&, int, int, int) {}
 

@@ -7,7 +7,6 @@ list(APPEND ZRLOGIC_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/OrganizationManager.cpp
      ${CMAKE_CURRENT_LIST_DIR}/DevicePasswordCipher.cpp
      ${CMAKE_CURRENT_LIST_DIR}/CorpTableName.cpp
-     ${CMAKE_CURRENT_LIST_DIR}/SqliteStatement.cpp
      ${CMAKE_CURRENT_LIST_DIR}/SqliteCacheFile.cpp
      ${CMAKE_CURRENT_LIST_DIR}/DBDevInfoCache.cpp
      ${CMAKE_CURRENT_LIST_DIR}/DBOrgDevCache.cpp

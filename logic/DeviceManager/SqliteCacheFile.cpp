@@ -88,8 +88,7 @@ int SqliteCacheFile::PrepareSQL(const std::string& strSql, SqliteStatement& stmt
         stmt.Finalize();
         return -1;
     }
-    const int iRet =
-        sqlite3_prepare_v2(pDb, strSql.c_str(), static_cast<int>(strSql.size()), stmt.Slot(), nullptr);
+    const int iRet = stmt.Prepare(pDb, strSql);
     VTL_LOG(Func("PrepareSQL").c_str(), 2, "ret[%d] SQL[%s]", iRet, strSql.c_str());
     if (iRet != SQLITE_OK) {
         stmt.Finalize();

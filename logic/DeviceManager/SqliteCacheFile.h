@@ -9,11 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "DeviceManager/SqliteStatement.h"
+#include "vtl/SqliteStatement.h"
 
 struct sqlite3;
 
 namespace ZRLogic {
+
+using SqliteStatement = vtl::SqliteStatement;
 
 class ZRLogicImpl;
 

@@ -28,6 +28,7 @@
 
 #include <sys/stat.h>
 
+#include "DevCloudConnect.h"
 #include <DevCloudFixture.h>
 #include <MosquittoBroker.h>
 #include <push/PushIdentity.h>
@@ -236,7 +237,7 @@ struct PlayerLog : public ZROpenSDK_VideoSink {
 
 template <class I>
 I* Manager(int moduleId) {
-    return static_cast<I*>(const_cast<IZRLogic*>(ZRLogic::ZRLogic::Instance()->GetLogicMdl(moduleId)));
+    return static_cast<I*>(const_cast<IZRLogic*>(::ZRLogic::ZRLogic::Instance()->GetLogicMdl(moduleId)));
 }
 
 // (year, month) n months before the current month (UTC).
@@ -281,7 +282,7 @@ TEST(ClientScenarioTest, ConnectLoginOrganisationRecordsAlarmsLogout) {
     const std::string pushId = PushIdentity::MakePushId("pc", kMac, PushSettings::AppId());
     ASSERT_TRUE(broker.AddUser(pushId, PushIdentity::MakePassword(pushId, PushSettings::AppSecret())));
 
-    const ZRLogic::ZRLogic* logic = ZRLogic::ZRLogic::Instance();
+    const ::ZRLogic::ZRLogic* logic = ::ZRLogic::ZRLogic::Instance();
     ASSERT_NE(logic, nullptr);
     LogicParam_t param;
     param.strPublicDir = dir;
@@ -308,16 +309,9 @@ TEST(ClientScenarioTest, ConnectLoginOrganisationRecordsAlarmsLogout) {
     };
 
     // Connect and log in: the login fetches the server configuration.
-    ConnectParam_t connect;
-    connect.strHost = cloud.Host();
-    connect.iPort = cloud.HttpPort();
-    connect.bTls = false;
-    connect.strMac = kMac;
+    ConnectParam_t connect = devcloudtest::ConnectParam(cloud, kMac);
     connect.strPnsHost = broker.Host();
     connect.iPnsPort = broker.Port();
-    connect.strClientVersion = "1.0.0";
-    connect.strClientOS = "Linux";
-    connect.strOSVersion = "Debian 12";
     const int connectSeq = asked(user->Connect(&connect), UserManagerConnectEvent::kTypeId);
     auto connected = log.Response<UserManagerConnectEvent>(connectSeq);
     ASSERT_TRUE(connected);
@@ -610,7 +604,7 @@ TEST(ClientScenarioTest, ConnectLoginOrganisationRecordsAlarmsLogout) {
     for (IZRLogic* m : std::vector<IZRLogic*>{user, device, records, alarms, push})
         m->RemoveObserver(&log);
     EXPECT_EQ(logic->UnInit(), 0);
-    EXPECT_EQ(ZRLogic::ZRLogic::UnInstance(), 0);
+    EXPECT_EQ(::ZRLogic::ZRLogic::UnInstance(), 0);
 }
 
 }  // namespace

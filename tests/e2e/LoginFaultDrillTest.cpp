@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "DevCloudConnect.h"
 #include <DevCloudFixture.h>
 
 #include "DevCloudSuite.h"
@@ -62,13 +63,7 @@ class LoginFaultDrillTest : public DevCloudSuite<LoginFaultDrillTest> {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(DevCloudSuite::SetUp());
-        ConnectParam_t p;
-        p.strHost = s_cloud->Host();
-        p.iPort = s_cloud->HttpPort();
-        p.strMac = "02:00:00:00:00:d1";
-        p.strClientVersion = "1.0.0";
-        p.strClientOS = "Linux";
-        p.strOSVersion = "Debian 12";
+        ConnectParam_t p = devcloudtest::ConnectParam(*s_cloud, "02:00:00:00:00:d1");
         auto connect = m_h.Call<UserManagerConnectEvent>([&p](UserManager& u) { return u.Connect(&p); });
         ASSERT_NE(connect, nullptr);
         ASSERT_EQ(connect->iResult, 0);

@@ -5,9 +5,11 @@
 #include <sqlite3.h>
 
 #include "Common/AppClock.h"
-#include "Common/SqliteStatement.h"
 #include "vtl/DMutex.h"
 #include "vtl/DPrintLog.h"
+#include "vtl/SqliteStatement.h"
+
+using vtl::SqliteStatement;
 
 const char DBUnreadMessage::kDefaultAlarmId[] = "DefaultAlarmID";
 
@@ -120,7 +122,7 @@ bool DBUnreadMessage::IsMessageRead(int iType)
     SqliteStatement query(m_pMessageDb, "SELECT State FROM ReadMessage WHERE Type = ?" NEWEST,
                           "DBUnreadMessage::IsMessageRead");
     query.Bind(1, iType);
-    return query.NextRow() ? query.Int64(0) == 1 : true;
+    return query.NextRow() ? query.ColumnInt64(0) == 1 : true;
 }
 
 bool DBUnreadMessage::UpdateReadMessage(int iType, int64_t iId, bool bState)
@@ -159,7 +161,7 @@ int64_t DBUnreadMessage::GetReadMessageID(int iType)
     SqliteStatement query(m_pMessageDb, "SELECT ID FROM ReadMessage WHERE Type = ?" NEWEST,
                           "DBUnreadMessage::GetReadMessageID");
     query.Bind(1, iType);
-    return query.NextRow() ? query.Int64(0) : -1;
+    return query.NextRow() ? query.ColumnInt64(0) : -1;
 }
 
 bool DBUnreadMessage::QueryReadStates(int iType, const std::vector<int64_t>& vecIds,
@@ -200,9 +202,9 @@ bool DBUnreadMessage::GetChannelReadState(const std::string& strDeviceSn, int iC
     query.Bind(1, strDeviceSn).Bind(2, iChannelNo).Bind(3, std::string(kDefaultAlarmId));
     const bool bRow = query.NextRow();
     if (pTime != nullptr) {
-        *pTime = bRow ? query.Int64(1) : 0;
+        *pTime = bRow ? query.ColumnInt64(1) : 0;
     }
-    return bRow ? query.Int64(0) == 1 : true;
+    return bRow ? query.ColumnInt64(0) == 1 : true;
 }
 
 bool DBUnreadMessage::GetChannelReadStates(std::map<std::pair<std::string, int>, std::pair<bool, int64_t>>* pStates)
@@ -217,8 +219,8 @@ bool DBUnreadMessage::GetChannelReadStates(std::map<std::pair<std::string, int>,
     query.Bind(1, std::string(kDefaultAlarmId));
     while (query.NextRow()) {
         // The first row of a channel is its newest; emplace keeps it.
-        pStates->emplace(std::make_pair(query.Text(0).toStdString(), static_cast<int>(query.Int64(1))),
-                         std::make_pair(query.Int64(2) == 1, query.Int64(3)));
+        pStates->emplace(std::make_pair(query.ColumnText(0), static_cast<int>(query.ColumnInt64(1))),
+                         std::make_pair(query.ColumnInt64(2) == 1, query.ColumnInt64(3)));
     }
     if (query.Failed()) {
         pStates->clear();
@@ -272,5 +274,5 @@ bool DBUnreadMessage::IsDeviceMessageRead(const std::string& strDeviceSn, int iC
     SqliteStatement query(m_pDeviceDb, "SELECT AlarmState FROM DeviceReadMessage" DEVICE_ROW NEWEST_ALARM,
                           "DBUnreadMessage::IsDeviceMessageRead");
     query.Bind(1, strDeviceSn).Bind(2, iChannelNo).Bind(3, strAlarmId);
-    return query.NextRow() ? query.Int64(0) == 1 : bDefault;
+    return query.NextRow() ? query.ColumnInt64(0) == 1 : bDefault;
 }

@@ -4,9 +4,11 @@
 #include <sqlite3.h>
 
 #include "Common/AppClock.h"
-#include "Common/SqliteStatement.h"
 #include "vtl/DMutex.h"
 #include "vtl/DPrintLog.h"
+#include "vtl/SqliteStatement.h"
+
+using vtl::SqliteStatement;
 
 DBPictureCache::DBPictureCache()
 {
@@ -38,8 +40,8 @@ bool DBPictureCache::Insert(const QString& strUrl, const QString& strFilePath)
 {
     vtl::DMutexGuard guard(m_pLock);
     return SqliteStatement(m_pDb, "INSERT INTO PictureCache VALUES(?, ?, ?)", "DBPictureCache::Insert")
-        .Bind(1, strUrl)
-        .Bind(2, strFilePath)
+        .Bind(1, strUrl.toStdString())
+        .Bind(2, strFilePath.toStdString())
         .Bind(3, AppClock::Instance().NowMs() / 1000)
         .Run();
 }
@@ -50,11 +52,11 @@ bool DBPictureCache::Query(const QString& strUrl, QString* pFilePath)
         return false;
     }
     SqliteStatement query(m_pDb, "SELECT FILENAME FROM PictureCache WHERE URL = ?", "DBPictureCache::Query");
-    query.Bind(1, strUrl);
+    query.Bind(1, strUrl.toStdString());
     if (!query.NextRow()) {
         return false;
     }
-    const QString strPath = query.Text(0);
+    const QString strPath = QString::fromStdString(query.ColumnText(0));
     if (pFilePath != nullptr) {
         *pFilePath = strPath;
     }

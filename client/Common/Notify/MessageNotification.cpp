@@ -28,7 +28,7 @@
 #include "DeviceManager/IDeviceManager.h"
 #include "KTGui/KTNormalImpPushButton.h"
 #include "KTGui/KTNormalPushButton.h"
-#include "MainFrame/MainFrame.h"
+#include "MainFrame/IMainWindow.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "System/VersionUpdateDlg.h"
 #include "System/QSystem.h"
@@ -46,9 +46,9 @@ constexpr int kPictureWidth = 177;
 constexpr int kPictureHeight = 100;
 constexpr int kPictureRadius = 7;
 
-MainFrame* MainWindow()
+IMainWindow* MainWindow()
 {
-    return dynamic_cast<MainFrame*>(theClientApp.m_pMainFrame);
+    return theClientApp.m_pMainFrame;
 }
 
 QPushButton* MakeButton(QPushButton* button, QWidget* parent, const char* name, const QRect& geometry,
@@ -180,21 +180,8 @@ void MessageNotification::CreateButtons()
 
 void MessageNotification::ConnectMainWindow()
 {
-    MainFrame* main = MainWindow();
-    if (!main)
-        return;
-    connect(this, &MessageNotification::SignalUpdateVersion, main, &MainFrame::OnShowUpdateDlg);
-    connect(this, &MessageNotification::SignalAcceptFriendRequest, main, &MainFrame::OnAcceptFriendRequest);
-    connect(this, &MessageNotification::SignalRejectFriendRequest, main, &MainFrame::OnRejectFriendRequest);
-    connect(this, &MessageNotification::SignalGetDetail, main, &MainFrame::OnGetUserMessage);
-    connect(this, &MessageNotification::SignalShowDetail, main, &MainFrame::OnShowMessageDetail);
-    connect(this, &MessageNotification::SignalQueryAlarmRecord, main, &MainFrame::OnQueryAlarmRecord,
-            Qt::QueuedConnection);
-    connect(this, &MessageNotification::SignalRealVideoByAlarm, main, &MainFrame::OnRealVideoByAlarm,
-            Qt::QueuedConnection);
-    connect(this, &MessageNotification::SignalVideoTalkByAlarm, main, &MainFrame::OnVideoTalkByAlarm,
-            Qt::QueuedConnection);
-    connect(main, &MainFrame::SignalClearNotDealFriend, this, &MessageNotification::OnClearNotDealFriend);
+    if (IMainWindow* main = MainWindow())
+        main->ConnectNotification(this);
 }
 
 // ---- Taking a message ----
@@ -206,7 +193,7 @@ void MessageNotification::AddMessage(const MessageInfo_t& msg, int screen)
         copy.strPicPath = copy.strPicUrl;  // the picture is a local file
 
     QSystem* system = QSystem::Instance();
-    MainFrame* main = MainWindow();
+    IMainWindow* main = MainWindow();
     switch (copy.iMsgKind) {
     case 3:
         if (!QCommon::HasRight(copy.iChannelUID, QCommon::kRightAlarm))

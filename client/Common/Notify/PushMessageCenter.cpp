@@ -5,7 +5,7 @@
 #include "Common/AppClock.h"
 #include "DeviceManager/IDeviceManager.h"
 #include "DeviceManagerEvents.h"
-#include "MainFrame/MainFrame.h"
+#include "MainFrame/IMainWindow.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "PushManager/IPushManager.h"
 #include "PushManagerEvents.h"
@@ -19,9 +19,9 @@ QString FromUtf8(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
-MainFrame* MainWindow()
+IMainWindow* MainWindow()
 {
-    return dynamic_cast<MainFrame*>(theClientApp.m_pMainFrame);
+    return theClientApp.m_pMainFrame;
 }
 
 }  // namespace
@@ -159,7 +159,7 @@ void PushMessageCenter::OnNotification(ZRLogic::PushMessage_t msg)
     Conversion conversion =
         ToMessage(msg, QSystem::Instance()->Native, AppClock::Instance().NowMs() / 1000);
     if (conversion.bToMainWindow) {
-        if (MainFrame* main = MainWindow())
+        if (IMainWindow* main = MainWindow())
             main->PushSilenceMessage(FromUtf8(msg.strAlertJson));
     }
     MessageInfo_t& record = conversion.record;
@@ -170,18 +170,18 @@ void PushMessageCenter::OnNotification(ZRLogic::PushMessage_t msg)
 
 void PushMessageCenter::OnChannelOnline(int64_t iChannelId, bool bOnline)
 {
-    if (MainFrame* main = MainWindow())
+    if (IMainWindow* main = MainWindow())
         main->SetChannelOnline(iChannelId, bOnline);
 }
 
 void PushMessageCenter::OnUpgradeStatus(int64_t iId, bool bStatus)
 {
-    if (MainFrame* main = MainWindow())
+    if (IMainWindow* main = MainWindow())
         main->SetUpgradeStatus(iId, bStatus);
 }
 
 void PushMessageCenter::OnNotifySdState(QString strText)
 {
-    if (MainFrame* main = MainWindow())
+    if (IMainWindow* main = MainWindow())
         main->SetSdState(strText);
 }

@@ -54,12 +54,7 @@ private Q_SLOTS:
     {
         m_cloud = std::make_unique<devcloudtest::DevCloudFixture>();
         QVERIFY2(m_cloud->Started(), m_cloud->StartError().c_str());
-        m_base = QStringLiteral("http://127.0.0.1:%1").arg(m_cloud->HttpPort());
-        QSystem* system = QSystem::Instance();
-        system->ApiPrefix = QStringLiteral("http://");
-        system->ApiName = QStringLiteral("127.0.0.1:%1").arg(m_cloud->HttpPort());
-        system->strBrowserCache = m_sandbox.Root() + QStringLiteral("/BrowserCache");
-        QDir().mkpath(system->strBrowserCache);
+        m_base = page_script::PointAtCloud(m_cloud->HttpPort(), m_sandbox.Root() + QStringLiteral("/BrowserCache"));
     }
     void init()
     {
@@ -227,14 +222,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    // The engine's own processes refuse to start as root without this.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-background-networking --disable-component-update");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    FriendSharePagesTest test;
-    return QTest::qExec(&test, argc, argv);
+    return page_script::RunInWebEngine<FriendSharePagesTest>(argc, argv);
 }
 
 #include "FriendSharePagesTest.moc"

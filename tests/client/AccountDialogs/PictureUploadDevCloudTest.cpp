@@ -16,6 +16,7 @@
 #include <string>
 
 #include "ClientAppReset.h"
+#include "DevCloudConnect.h"
 #include "DevCloudFixture.h"
 #include "LogicResponses.h"
 #include "MainFrame/QGRTClientApp.h"
@@ -57,22 +58,11 @@ private Q_SLOTS:
         m_cloud = std::make_unique<devcloudtest::DevCloudFixture>();
         QVERIFY2(m_cloud->Started(), m_cloud->StartError().c_str());
         QVERIFY(m_folder.isValid());
-        const ZRLogic::ZRLogic* logic = ZRLogic::ZRLogic::Instance();
-        ZRLogic::LogicParam_t param;
-        param.strPublicDir = m_folder.path().toStdString();
-        param.iLogLevel = 4;
-        QCOMPARE(logic->Init(param), 0);
+        QCOMPARE(LogicResponses::Load(m_folder.path().toStdString()), 0);
         m_user = LogicResponses::Module<ZRLogic::IUserManager>(ZRLogic::MODULE_USER);
         QVERIFY(m_user);
         m_user->AddObserver(&m_recorder);
-        ZRLogic::ConnectParam_t connect;
-        connect.strHost = m_cloud->Host();
-        connect.iPort = m_cloud->HttpPort();
-        connect.bTls = false;
-        connect.strMac = "02:00:00:00:00:28";
-        connect.strClientVersion = "1.0.0";
-        connect.strClientOS = "Linux";
-        connect.strOSVersion = "Debian 12";
+        ZRLogic::ConnectParam_t connect = devcloudtest::ConnectParam(*m_cloud, "02:00:00:00:00:28");
         QCOMPARE(m_recorder.ResultOf(m_user->Connect(&connect)), 0);
         QCOMPARE(m_recorder.ResultOf(m_user->LoginAccount("", m_cloud->DemoAccount().c_str(),
                                                           m_cloud->DemoPassword().c_str())), 0);
@@ -82,12 +72,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         ResetClientApp();
-        if (m_user)
-            m_user->RemoveObserver(&m_recorder);
-        if (ZRLogic::ZRLogic::Instance()) {
-            ZRLogic::ZRLogic::Instance()->UnInit();
-            ZRLogic::ZRLogic::UnInstance();
-        }
+        m_recorder.Unload(m_user);
         m_cloud.reset();
     }
 

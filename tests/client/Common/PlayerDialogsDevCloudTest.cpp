@@ -17,6 +17,7 @@
 #include <DevCloudFixture.h>
 
 #include "../VideoWindow/VideoTestSupport.h"
+#include "DevCloudConnect.h"
 #include "Common/MultiPlayerDlg.h"
 #include "Common/PlaybackWndInfo.h"
 #include "Common/ProgressBar.h"
@@ -317,7 +318,7 @@ private Q_SLOTS:
         QVERIFY2(m_cloud->Started(), m_cloud->StartError().c_str());
         QVERIFY(m_dir.isValid());
 
-        m_logic = ZRLogic::ZRLogic::Instance();
+        m_logic = ::ZRLogic::ZRLogic::Instance();
         QVERIFY(m_logic);
         LogicParam_t param;
         param.strPublicDir = m_dir.path().toStdString();
@@ -332,14 +333,7 @@ private Q_SLOTS:
         for (IZRLogic* m : std::vector<IZRLogic*>{m_user, m_device, m_records})
             m->AddObserver(&m_answers);
 
-        ConnectParam_t connect;
-        connect.strHost = m_cloud->Host();
-        connect.iPort = m_cloud->HttpPort();
-        connect.bTls = false;
-        connect.strMac = "02:00:00:00:00:23";
-        connect.strClientVersion = "1.0.0";
-        connect.strClientOS = "Linux";
-        connect.strOSVersion = "test";
+        ConnectParam_t connect = devcloudtest::ConnectParam(*m_cloud, "02:00:00:00:00:23");
         QCOMPARE(m_answers.Result(m_user->Connect(&connect)), 0);
         m_logic->SetCurCorpId(kCorp, "", "");
         const std::string account = m_cloud->DemoAccount();
@@ -472,7 +466,7 @@ private:
     std::unique_ptr<SettingsSandbox> m_sandbox;
     std::unique_ptr<devcloudtest::DevCloudFixture> m_cloud;
     QTemporaryDir m_dir;
-    const ZRLogic::ZRLogic* m_logic = nullptr;
+    const ::ZRLogic::ZRLogic* m_logic = nullptr;
     IUserManager* m_user = nullptr;
     IDeviceManager* m_device = nullptr;
     IRecordManager* m_records = nullptr;

@@ -11,6 +11,7 @@
 #include <vtl/Json.h>
 #include <vtl/JsonText.h>
 
+#include "DevCloudConnect.h"
 #include "DeviceManager/IDeviceManager.h"
 #include "MainFrame/ILogicAccess.h"
 #include "UserManager/IUserManager.h"
@@ -92,13 +93,7 @@ bool CloudSession::Start(std::string* error)
     m_pUser->AddObserver(this);
     m_pDevice->AddObserver(this);
 
-    ZRLogic::ConnectParam_t connect;
-    connect.strHost = m_cloud->Host();
-    connect.iPort = m_cloud->HttpPort();
-    connect.strMac = kMac;
-    connect.strClientVersion = "1.0.0";
-    connect.strClientOS = "Linux";
-    connect.strOSVersion = "test";
+    ZRLogic::ConnectParam_t connect = devcloudtest::ConnectParam(*m_cloud, kMac);
     if (m_broker) {
         connect.strPnsHost = m_broker->Host();
         connect.iPnsPort = m_broker->Port();

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "DevCloudConnect.h"
 #include <DevCloudFixture.h>
 
 #include "ClientAppReset.h"
@@ -105,14 +106,7 @@ private Q_SLOTS:
         user->AddObserver(&recorder);
         devices->AddObserver(&recorder);
 
-        ZRLogic::ConnectParam_t connect;
-        connect.strHost = cloud.Host();
-        connect.iPort = cloud.HttpPort();
-        connect.bTls = false;
-        connect.strMac = "02:00:00:00:00:19";
-        connect.strClientVersion = "1.0.0";
-        connect.strClientOS = "Linux";
-        connect.strOSVersion = "Debian 12";
+        ZRLogic::ConnectParam_t connect = devcloudtest::ConnectParam(cloud, "02:00:00:00:00:19");
         QCOMPARE(recorder.ResultOf(user->Connect(&connect)), 0);
         QCOMPARE(recorder.ResultOf(user->LoginAccount("", cloud.DemoAccount().c_str(), cloud.DemoPassword().c_str())), 0);
         QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("user"))));

@@ -2,47 +2,15 @@
 // record it hands over reaches the cloud (a sign-in on it succeeds), and shutdown stops the
 // library. One start-up per process: the library object cannot come back after UnInstance.
 #include <QTest>
-#include <condition_variable>
-#include <mutex>
 
 #include "ClientAppReset.h"
 #include "Common/QCommon.h"
 #include "DevCloudFixture.h"
-#include "IZRLogicObserver.h"
+#include "LogicResponses.h"
 #include "MainFrame/ILogicAccess.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "SettingsSandbox.h"
 #include "ZRLogicInterface.h"
-
-namespace {
-
-// Waits for the response of one sequence number.
-class ResponseWaiter : public ZRLogic::IZRLogicObserver {
-public:
-    virtual ~ResponseWaiter() = default;
-    int OnLogicEvent(ZRLogic::ZRLogicEvent* e) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_results[e->iSeq] = e->iResult;
-        m_changed.notify_all();
-        return 0;
-    }
-    int OnNotifyEvent(ZRLogic::ZRLogicEvent*) override { return 0; }
-    // The response's result, or -100 when none came within 30 s.
-    int ResultOf(int seq)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_results.count(seq) > 0; });
-        return m_results.count(seq) ? m_results[seq] : -100;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::map<int, int> m_results;
-};
-
-}  // namespace
 
 class RealLogicTest : public QObject {
     Q_OBJECT
@@ -64,7 +32,7 @@ private Q_SLOTS:
         QCOMPARE(std::string(theClientApp.m_pDeviceManager->GetString("Device List")), std::string("Device List"));
         QCommon::Instance()->RegisterObservers();
 
-        ResponseWaiter waiter;
+        LogicResponses waiter;
         theClientApp.m_pUserManager->AddObserver(&waiter);
         const std::string account = cloud.DemoAccount();
         const std::string password = cloud.DemoPassword();

@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include "Common/Notify/MessageNotification.h"
 #include "DiskSpaceDouble.h"
 #include "MainFrame/OperatePlatform/OperatePlatform.h"
 #include "MainFrame/TitleBarWidget.h"
@@ -579,6 +580,17 @@ private Q_SLOTS:
         QVERIFY(!w->isMinimized());
         if (kept)
             QVERIFY(w->GetVersionUpdateDlg()->isVisible());
+    }
+    // A pop-up made while the window is up asks the window to connect its requests: the
+    // pop-up's new-version button brings the minimised window back.
+    void popupRequestsReachTheWindow()
+    {
+        Fixture f;
+        MainFrame* w = f.Make();
+        MessageNotification popup;
+        w->showMinimized();
+        emit popup.SignalUpdateVersion();
+        QVERIFY(!w->isMinimized());
     }
 };
 

@@ -37,7 +37,7 @@
 #include "Monitor/Monitor.h"
 #include "Monitor/RealMonitor/RealLeftBar.h"
 #include "Monitor/RealMonitor/RealMonitor.h"
-#include "ProgramSession.h"
+#include "ProgramOnPushedCloud.h"
 
 using namespace login_test;
 
@@ -111,17 +111,15 @@ private Q_SLOTS:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-        // The session's machine id makes the push identity the broker takes.
-        m_program = std::make_unique<ProgramSession>(&m_pages);
         // The program's push client connects to devcloud's broker, so its registrations reach
         // devcloud's journal.
-        m_pushed = std::make_unique<CloudWithBroker>(devcloudtest::DevCloudFixture::SignInArgs());
+        m_world = std::make_unique<ProgramOnPushedCloud>(&m_pages, QByteArray(),
+                                                         devcloudtest::DevCloudFixture::SignInArgs());
+        m_program = m_world->program.get();
+        m_pushed = m_world->pushed.get();
         QVERIFY2(m_pushed->Started(), m_pushed->Error());
         m_cloud = &m_pushed->Cloud();
-        m_sandbox = std::make_unique<SettingsSandbox>();
-        QDir().mkpath(m_sandbox->PublicDir());
-        ProgramSession::WriteCloudSettings(*m_sandbox, m_cloud->HttpPort());
-        SettingsSandbox::ReloadSettings();
+        m_sandbox = &m_world->sandbox;
         // The title bar's avatar mask, as the program's pictures have it: opaque corners around a
         // clear round middle.
         QImage mask(30, 30, QImage::Format_ARGB32);
@@ -141,14 +139,9 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        if (m_program) {
-            m_program->Close();
-            QCOMPARE(m_program->Prompts().Unexpected(), QStringList());
-        }
-        m_program.reset();
-        m_sandbox.reset();
-        m_cloud = nullptr;
-        m_pushed.reset();
+        if (m_world)
+            QCOMPARE(m_world->Finish(), QStringList());
+        m_world.reset();
     }
 
     // The demo account signs in through the sign-in dialog; the main window shows the demo
@@ -323,12 +316,13 @@ private Q_SLOTS:
 private:
     static inline const QColor kAvatarColour{200, 30, 60};
 
-    std::unique_ptr<CloudWithBroker> m_pushed;
+    CloudWithBroker* m_pushed = nullptr;
     devcloudtest::DevCloudFixture* m_cloud = nullptr;
-    std::unique_ptr<SettingsSandbox> m_sandbox;
+    SettingsSandbox* m_sandbox = nullptr;
     QTemporaryDir m_files;
     main_window_test::ProgramPages m_pages;
-    std::unique_ptr<ProgramSession> m_program;
+    std::unique_ptr<ProgramOnPushedCloud> m_world;  // after the pages: it goes first
+    ProgramSession* m_program = nullptr;
     MainFrame* m_window = nullptr;
 };
 

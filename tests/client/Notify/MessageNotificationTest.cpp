@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 
+#include "AppStandInWorld.h"
 #include "ClientAppReset.h"
 #include "Common/DesktopServices.h"
 #include "Common/DownloadManager/PictureDownloader.h"
@@ -118,6 +119,7 @@ private slots:
     void placedInsideTheWorkArea();
     void kindsEightAndNineAndUnknownNeverShow();
     void alarmsNeedTheAlarmRight();
+    void theMainWindowIsReachedThroughItsSeam();
     void notPromptIsUncheckedSilently();
     void toneOnlyWithThePromptOn();
     void openLocationRevealsTheSavedFile_data();
@@ -385,6 +387,25 @@ void MessageNotificationTest::alarmsNeedTheAlarmRight()
     QVERIFY(!popup.isVisible());
     QCOMPARE(m_tones->plays, 0);
     QCOMPARE(popup.AlarmList().size(), 0);
+}
+
+// The pop-up asks the main window, through its interface, to connect the pop-up's requests as it
+// is made, and hands it alarms (with the alarm right) and new-message marks.
+void MessageNotificationTest::theMainWindowIsReachedThroughItsSeam()
+{
+    MainWindowRecorder main;
+    theClientApp.m_pMainFrame = &main;
+    {
+        MessageNotification popup;
+        QCOMPARE(main.connected, &popup);
+        popup.AddMessage(Alarm(7), -1);
+        popup.AddMessage(Alarm(8, kNoAlarmRight), -1);
+        popup.AddMessage(Notice(6), -1);
+        popup.AddMessage(Notice(4), -1);
+    }
+    theClientApp.m_pMainFrame = nullptr;
+    QCOMPARE(main.calls,
+             (std::vector<std::string>{"connect", "alarm 7", "new message system", "new message friend"}));
 }
 
 void MessageNotificationTest::notPromptIsUncheckedSilently()

@@ -15,7 +15,7 @@
 #include "Common/Notify/MessageNotification.h"
 #include "DevCloudFixture.h"
 #include "NotifyTestSupport.h"
-#include "ProgramSession.h"
+#include "ProgramOnPushedCloud.h"
 #include "ZRSecurity.h"
 #include "vtl/JsonText.h"
 
@@ -32,18 +32,15 @@ private Q_SLOTS:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-        // The session's machine id makes the push identity the broker takes.
-        m_program = std::make_unique<ProgramSession>(&m_pages);
-        m_pushed = std::make_unique<CloudWithBroker>(devcloudtest::DevCloudFixture::SignInArgs(),
-                                                     devcloudtest::DevCloudFixture::Media::kOn);
+        // Alarms pop up only with the prompt on.
+        m_world = std::make_unique<ProgramOnPushedCloud>(&m_pages, "[NormalConfig]\nMessagePrompt=1\n",
+                                                         devcloudtest::DevCloudFixture::SignInArgs(),
+                                                         devcloudtest::DevCloudFixture::Media::kOn);
+        m_program = m_world->program.get();
+        m_pushed = m_world->pushed.get();
         QVERIFY2(m_pushed->Started(), m_pushed->Error());
         m_cloud = &m_pushed->Cloud();
-        m_sandbox = std::make_unique<SettingsSandbox>();
-        QDir().mkpath(m_sandbox->PublicDir());
-        ProgramSession::WriteCloudSettings(*m_sandbox, m_cloud->HttpPort());
-        // Alarms pop up only with the prompt on.
-        m_sandbox->WritePublicFile("SystemConfig.ini", "[NormalConfig]\nMessagePrompt=1\n");
-        SettingsSandbox::ReloadSettings();
+        m_sandbox = &m_world->sandbox;
         QImage placeholder(64, 36, QImage::Format_RGB32);
         placeholder.fill(kPlaceholderColour);
         QVERIFY(QDir().mkpath(QStringLiteral("Skin/theme1/playback")));
@@ -53,14 +50,9 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        if (m_program) {
-            m_program->Close();
-            QCOMPARE(m_program->Prompts().Unexpected(), QStringList());
-        }
-        m_program.reset();
-        m_sandbox.reset();
-        m_cloud = nullptr;
-        m_pushed.reset();
+        if (m_world)
+            QCOMPARE(m_world->Finish(), QStringList());
+        m_world.reset();
     }
 
     void signIn()
@@ -149,11 +141,12 @@ private:
         return false;
     }
 
-    std::unique_ptr<CloudWithBroker> m_pushed;
+    CloudWithBroker* m_pushed = nullptr;
     devcloudtest::DevCloudFixture* m_cloud = nullptr;
-    std::unique_ptr<SettingsSandbox> m_sandbox;
+    SettingsSandbox* m_sandbox = nullptr;
     main_window_test::PageFactory m_pages;
-    std::unique_ptr<ProgramSession> m_program;
+    std::unique_ptr<ProgramOnPushedCloud> m_world;  // after the pages: it goes first
+    ProgramSession* m_program = nullptr;
     MainFrame* m_window = nullptr;
     MessageNotification* m_popup = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <QTimeZone>
 #include <memory>
 
+#include "AppStandInWorld.h"
 #include "ClientAppReset.h"
 #include "Common/Notify/PushMessageCenter.h"
 #include "DeviceManagerEvents.h"
@@ -75,6 +76,7 @@ private slots:
     void deliveredFromTheManagersThreads();
     void failedAndEmptyEventsGiveNothing();
     void stopsObservingWhenDeleted();
+    void theMainWindowIsReachedThroughItsSeam();
 
 private:
     SettingsSandbox* m_sandbox = nullptr;
@@ -291,11 +293,29 @@ void PushMessageCenterTest::stopsObservingWhenDeleted()
     QCoreApplication::processEvents();
 }
 
+// What the centre hands the main window goes through the main window's interface, so any main
+// window (here one that writes it down) receives it.
+void PushMessageCenterTest::theMainWindowIsReachedThroughItsSeam()
+{
+    MainWindowRecorder main;
+    theClientApp.m_pMainFrame = &main;
+    {
+        PushMessageCenter center;
+        emit center.SignalChannelOnline(31, false);
+        emit center.SignalUpgradeStatus(32, true);
+        emit center.SignalNotifySdState(QStringLiteral("{\"sd\":1}"));
+        emit center.SignalNotification(Message("friendly", kNow, "user", ""));  // its alert goes to the window
+        emit center.SignalNotification(Message("videoMotion", kNow, "", ""));   // an alarm does not
+    }
+    theClientApp.m_pMainFrame = nullptr;
+    QCOMPARE(main.calls, (std::vector<std::string>{"online 31 off", "upgrade 32 done", "sd {\"sd\":1}",
+                                                   "silence {\"msgType\" : \"friendly\"}\n"}));
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     PushMessageCenterTest test;
     return QTest::qExec(&test, argc, argv);
 }
-
 #include "PushMessageCenterTest.moc"

@@ -17,10 +17,6 @@
 #include <QTest>
 #include <memory>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
 #include "Common/SinglePlayerDlg.h"
 #include "FileListCloudSession.h"
 #include "Common/SingleVideoWidget.h"
@@ -32,27 +28,11 @@ extern "C" {
 #include "Monitor/Playback/VideoItem.h"
 #include "Monitor/RealMonitor/UnlockVideoDlg.h"
 #include "PictureChecks.h"
+#include "VideoFileCheck.h"
 
 namespace {
 
 using file_list_cloud::kWaitMs;
-
-// FFmpeg's view of a file: whether it opens with a video stream, and its duration in seconds.
-bool OpensAsVideo(const QString& path, double* seconds)
-{
-    AVFormatContext* format = nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    if (avformat_open_input(&format, name.constData(), nullptr, nullptr) != 0)
-        return false;
-    bool video = false;
-    if (avformat_find_stream_info(format, nullptr) >= 0) {
-        for (unsigned i = 0; i < format->nb_streams; ++i)
-            video = video || format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
-        *seconds = format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0.0;
-    }
-    avformat_close_input(&format);
-    return video;
-}
 
 }  // namespace
 

@@ -20,38 +20,18 @@
 #include <QTest>
 #include <memory>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
 #include "CloudWithBroker.h"
 #include "DriverProcess.h"
 #include "DriverSettings.h"
 #include "PictureChecks.h"
 #include "SettingsSandbox.h"
+#include "VideoFileCheck.h"
 #include "vtl/JsonText.h"
 
 namespace {
 
 constexpr int kTimeoutMs = 600000;
 constexpr int kSeekSeconds = 600;
-
-// FFmpeg's view of a file: whether it opens with a video stream, and its duration in seconds.
-bool OpensAsVideo(const QString& path, double* seconds)
-{
-    AVFormatContext* format = nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    if (avformat_open_input(&format, name.constData(), nullptr, nullptr) != 0)
-        return false;
-    bool video = false;
-    if (avformat_find_stream_info(format, nullptr) >= 0) {
-        for (unsigned i = 0; i < format->nb_streams; ++i)
-            video = video || format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
-        *seconds = format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0.0;
-    }
-    avformat_close_input(&format);
-    return video;
-}
 
 // The demo fixture with "Lobby entrance" (c-0001) recording 72 cloud records a day, to `path`.
 bool WriteAllDayFixture(const QString& path)

@@ -15,21 +15,20 @@
 #include <QWebEngineScriptCollection>
 #include <csignal>
 #include <unistd.h>
-#include <chrono>
-#include <condition_variable>
-#include <functional>
 #include <memory>
-#include <mutex>
 
 #include "ClientAppReset.h"
 #include "Common/CenterTipWidget.h"
 #include "Common/JSLoadUI/CommonJSLoadDlg.h"
+#include "DevCloudConnect.h"
 #include "DevCloudFixture.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "Monitor/DeviceConfig/DeviceConfig.h"
 #include "UserManagerEvents.h"
 #include "ZRLogicInterface.h"
+#include "LogicResponses.h"
 #include "ManualClock.h"
+#include "PageScript.h"
 #include "QWebBrowser/CWebEnginePage.h"
 #include "QWebBrowser/ChannelScript.h"
 #include "QWebBrowser/QWebBrowser.h"
@@ -37,68 +36,8 @@
 #include "System/QSystem.h"
 #include "UrlOpenerDouble.h"
 
-namespace {
-
-// Runs a script in the page's main world and waits for its result.
-QVariant Eval(QWebBrowser* browser, const QString& script)
-{
-    QVariant result;
-    bool done = false;
-    browser->page()->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 20000))
-        return QStringLiteral("<no answer>");
-    return result;
-}
-
-bool WaitFor(QWebBrowser* browser, const QString& condition, int ms = 30000)
-{
-    return QTest::qWaitFor([&] { return Eval(browser, condition).toBool(); }, ms);
-}
-
-// The results and session the user manager reports, on its bus thread; the test waits on it.
-class Recorder : public ZRLogic::IZRLogicObserver {
-public:
-    virtual ~Recorder() = default;
-    int OnLogicEvent(ZRLogic::ZRLogicEvent* e) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_results[e->iSeq] = e->iResult;
-        if (e->iType == ZRLogic::UserManagerLoginAccountEvent::kTypeId)
-            m_session = static_cast<ZRLogic::UserManagerLoginAccountEvent*>(e)->strSessionId;
-        m_changed.notify_all();
-        return 0;
-    }
-    int OnNotifyEvent(ZRLogic::ZRLogicEvent*) override { return 0; }
-    int ResultOf(int seq)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_changed.wait_for(lock, std::chrono::seconds(60), [&] { return m_results.count(seq) > 0; }))
-            return -100;
-        return m_results[seq];
-    }
-    std::string Session()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_session;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::map<int, int> m_results;
-    std::string m_session;
-};
-
-template <class Manager>
-Manager* Module(int id)
-{
-    return static_cast<Manager*>(const_cast<ZRLogic::IZRLogic*>(ZRLogic::ZRLogic::Instance()->GetLogicMdl(id)));
-}
-
-}  // namespace
+using page_script::Eval;
+using page_script::WaitFor;
 
 class WebEngineTest : public QObject {
     Q_OBJECT
@@ -107,32 +46,16 @@ private Q_SLOTS:
     {
         m_cloud = std::make_unique<devcloudtest::DevCloudFixture>();
         QVERIFY2(m_cloud->Started(), m_cloud->StartError().c_str());
-        m_base = QStringLiteral("http://127.0.0.1:%1").arg(m_cloud->HttpPort());
-        QSystem* system = QSystem::Instance();
-        system->ApiPrefix = QStringLiteral("http://");
-        system->ApiName = QStringLiteral("127.0.0.1:%1").arg(m_cloud->HttpPort());
-        system->strBrowserCache = m_sandbox.Root() + QStringLiteral("/BrowserCache");
-        QDir().mkpath(system->strBrowserCache);
-        system->ApiVersion = QStringLiteral("1.0.0");
+        m_base = page_script::PointAtCloud(m_cloud->HttpPort(), m_sandbox.Root() + QStringLiteral("/BrowserCache"));
+        QSystem::Instance()->ApiVersion = QStringLiteral("1.0.0");
 
         // The real library, signed in to devcloud as the demo account.
-        const ZRLogic::ZRLogic* logic = ZRLogic::ZRLogic::Instance();
-        ZRLogic::LogicParam_t param;
-        param.strPublicDir = m_folder.path().toStdString();
-        param.iLogLevel = 4;
-        QCOMPARE(logic->Init(param), 0);
-        m_user = Module<ZRLogic::IUserManager>(ZRLogic::MODULE_USER);
-        auto* devices = Module<ZRLogic::IDeviceManager>(ZRLogic::MODULE_DEVICE);
+        QCOMPARE(LogicResponses::Load(m_folder.path().toStdString()), 0);
+        m_user = LogicResponses::Module<ZRLogic::IUserManager>(ZRLogic::MODULE_USER);
+        auto* devices = LogicResponses::Module<ZRLogic::IDeviceManager>(ZRLogic::MODULE_DEVICE);
         QVERIFY(m_user && devices);
         m_user->AddObserver(&m_recorder);
-        ZRLogic::ConnectParam_t connect;
-        connect.strHost = m_cloud->Host();
-        connect.iPort = m_cloud->HttpPort();
-        connect.bTls = false;
-        connect.strMac = "02:00:00:00:00:20";
-        connect.strClientVersion = "1.0.0";
-        connect.strClientOS = "Linux";
-        connect.strOSVersion = "Debian 12";
+        ZRLogic::ConnectParam_t connect = devcloudtest::ConnectParam(*m_cloud, "02:00:00:00:00:20");
         QCOMPARE(m_recorder.ResultOf(m_user->Connect(&connect)), 0);
         QCOMPARE(m_recorder.ResultOf(m_user->LoginAccount("", m_cloud->DemoAccount().c_str(),
                                                           m_cloud->DemoPassword().c_str())), 0);
@@ -149,12 +72,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         ResetClientApp();
-        if (m_user)
-            m_user->RemoveObserver(&m_recorder);
-        if (ZRLogic::ZRLogic::Instance()) {
-            ZRLogic::ZRLogic::Instance()->UnInit();
-            ZRLogic::ZRLogic::UnInstance();
-        }
+        m_recorder.Unload(m_user);
         m_cloud.reset();
     }
     void deviceListPageEndToEnd();
@@ -165,7 +83,7 @@ private Q_SLOTS:
 private:
     SettingsSandbox m_sandbox;
     QTemporaryDir m_folder;
-    Recorder m_recorder;
+    LogicResponses m_recorder;
     ZRLogic::IUserManager* m_user = nullptr;
     std::unique_ptr<devcloudtest::DevCloudFixture> m_cloud;
     QString m_base;
@@ -375,14 +293,7 @@ void WebEngineTest::killedRenderProcessReloadsBoundedly()
 
 int main(int argc, char** argv)
 {
-    // The engine's own processes refuse to start as root without this.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-background-networking --disable-component-update");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    WebEngineTest test;
-    return QTest::qExec(&test, argc, argv);
+    return page_script::RunInWebEngine<WebEngineTest>(argc, argv);
 }
 
 #include "WebEngineTest.moc"

@@ -33,6 +33,35 @@ public:
     void SetTitleBarEnabled(bool) override {}
 };
 
+// A main window that writes down what the notification pop-up and the push centre hand it, one
+// line a call ("alarm 7", "new message system", "connect", ...).
+class MainWindowRecorder : public MainWindowStandIn {
+public:
+    void AddAlarmMessage(const MessageInfo_t& msg) override { calls.push_back("alarm " + std::to_string(msg.iMsgId)); }
+    void NotifyNewMessage(bool bSystem) override
+    {
+        calls.push_back(bSystem ? "new message system" : "new message friend");
+    }
+    void PushSilenceMessage(QString strJson) override { calls.push_back("silence " + strJson.toStdString()); }
+    void SetChannelOnline(int64_t iChannelId, bool bOnline) override
+    {
+        calls.push_back("online " + std::to_string(iChannelId) + (bOnline ? " on" : " off"));
+    }
+    void SetUpgradeStatus(int64_t iId, bool bStatus) override
+    {
+        calls.push_back("upgrade " + std::to_string(iId) + (bStatus ? " done" : " failed"));
+    }
+    void SetSdState(QString strText) override { calls.push_back("sd " + strText.toStdString()); }
+    void ConnectNotification(MessageNotification* popup) override
+    {
+        calls.push_back("connect");
+        connected = popup;
+    }
+
+    std::vector<std::string> calls;
+    MessageNotification* connected = nullptr;
+};
+
 class AppStandInWorld {
 public:
     AppStandInWorld()

@@ -1,13 +1,16 @@
 #pragma once
 // For tests over the real logic library: an observer that keeps the result of every response by
-// its sequence number (called on the library's bus thread, read by the test's thread), and the
-// typed manager of a module. Header only.
+// its sequence number and the session id of the last sign-in (called on the library's bus
+// thread, read by the test's thread), loading and releasing the library, and the typed manager
+// of a module. Header only.
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "IZRLogicObserver.h"
+#include "UserManagerEvents.h"
 #include "ZRLogicEvent.h"
 #include "ZRLogicInterface.h"
 
@@ -18,6 +21,8 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_results[e->iSeq] = e->iResult;
+        if (e->iType == ZRLogic::UserManagerLoginAccountEvent::kTypeId)
+            m_session = static_cast<ZRLogic::UserManagerLoginAccountEvent*>(e)->strSessionId;
         m_changed.notify_all();
         return 0;
     }
@@ -29,6 +34,32 @@ public:
         if (!m_changed.wait_for(lock, std::chrono::seconds(60), [&] { return m_results.count(seq) > 0; }))
             return -100;
         return m_results[seq];
+    }
+    // The session id the last sign-in answered with; empty before one.
+    std::string Session()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_session;
+    }
+
+    // Loads the library with its public folder at publicDir, logging state changes (level 4);
+    // what Init returned (0 when loaded).
+    static int Load(const std::string& publicDir)
+    {
+        ZRLogic::LogicParam_t param;
+        param.strPublicDir = publicDir;
+        param.iLogLevel = 4;
+        return ZRLogic::ZRLogic::Instance()->Init(param);
+    }
+    // Stops observing `observed` (when given), then releases the library (when there is one).
+    void Unload(ZRLogic::IZRLogic* observed)
+    {
+        if (observed)
+            observed->RemoveObserver(this);
+        if (ZRLogic::ZRLogic::Instance()) {
+            ZRLogic::ZRLogic::Instance()->UnInit();
+            ZRLogic::ZRLogic::UnInstance();
+        }
     }
 
     // The manager of module `id` of the loaded library, as its interface type.
@@ -42,4 +73,5 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::map<int, int> m_results;
+    std::string m_session;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DevCloudConnect.h"
 #include <DevCloudFixture.h>
 #include <ZRSecurity.h>
 #include <vtl/DPrintLog.h>
@@ -77,15 +78,7 @@ protected:
     }
 
     static ConnectParam_t Param() {
-        ConnectParam_t p;
-        p.strHost = s_cloud->Host();
-        p.iPort = s_cloud->HttpPort();
-        p.bTls = false;
-        p.strMac = "02:00:00:00:00:01";
-        p.strClientVersion = "1.0.0";
-        p.strClientOS = "Linux";
-        p.strOSVersion = "Debian 12";
-        return p;
+        return devcloudtest::ConnectParam(*s_cloud, "02:00:00:00:00:01");
     }
     static int Connect(UserManagerHarness& h, const ConnectParam_t& p) {
         auto a = h.Call<UserManagerConnectEvent>([&p](UserManager& u) { return u.Connect(&p); });

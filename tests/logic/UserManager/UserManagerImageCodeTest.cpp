@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DevCloudConnect.h"
 #include <DevCloudFixture.h>
 #include <httplib.h>
 
@@ -31,15 +32,7 @@ protected:
 
     // Each test is its own client (client id = the MAC text), so counts do not carry over.
     static ConnectParam_t Param(const std::string& mac) {
-        ConnectParam_t p;
-        p.strHost = s_cloud->Host();
-        p.iPort = s_cloud->HttpPort();
-        p.bTls = false;
-        p.strMac = mac;
-        p.strClientVersion = "1.0.0";
-        p.strClientOS = "Linux";
-        p.strOSVersion = "Debian 12";
-        return p;
+        return devcloudtest::ConnectParam(*s_cloud, mac);
     }
     static int Connect(UserManagerHarness& h, const std::string& mac) {
         const ConnectParam_t p = Param(mac);
