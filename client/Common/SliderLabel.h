@@ -27,8 +27,8 @@ public:
     void SetValue(float level);
     float Level() const;
     int Position() const { return m_iPos; }
-    void SetShown(bool shown) { m_bShown = shown; }
-    bool IsShown() const { return m_bShown; }
+    void SetShowFlag(bool shown) { m_bShown = shown; }
+    bool GetShowFlag() const { return m_bShown; }
     int HoveredPart() const { return m_iHovered; }
 
     // Geometry for a widget of height h.

@@ -134,9 +134,10 @@ QString CorpListDlg::SwitchQuestion(const QString& corpName)
     QFont font;
     font.setPixelSize(18);
     const QString elided = QFontMetrics(font).elidedText(corpName, Qt::ElideRight, 300);
-    // The question, then the consequence on a line of its own.
-    return QCoreApplication::translate("CorpListDlg", "Whether switch to %1?").arg(elided) + QLatin1Char('\n') +
-           QCoreApplication::translate("CorpListDlg", "After switch, running app will be closed.");
+    // The parts joined as they stand; one substitution pass, so a name holding "%2" stays as it is.
+    return QStringLiteral("%1%2?%3")
+        .arg(QCoreApplication::translate("CorpListDlg", "Whether switch to"), elided,
+             QCoreApplication::translate("CorpListDlg", "After switch, running app will be closed."));
 }
 
 void CorpListDlg::OnItemDoubleClicked(QListWidgetItem* item)

@@ -22,6 +22,8 @@ public:
     virtual void OnLogout() = 0;
     // Leaves the event loop (when the program's application object is set).
     virtual void OnQuit() = 0;
+    // Ends the program as the title bar's exit does (signs out first where it can).
+    virtual void OnClose() { OnQuit(); }
     // The live-view page of the monitor module; null when there is none (yet).
     virtual ILiveView* GetRealMonitor() = 0;
     // The title bar: whether it is enabled, and enabling it again (the SOS and call dialogs).

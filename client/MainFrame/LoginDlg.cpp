@@ -28,6 +28,7 @@
 #include <algorithm>
 
 #include "Common/AppClock.h"
+#include "Common/DeviceListPanel/ItemNoFocusDelegate.h"
 #include "Common/DesktopServices.h"
 #include "Common/LinkOpener.h"
 #include "desktop/SystemTray.h"
@@ -359,6 +360,8 @@ void LoginDlg::InitUI()
     m_pCompleter = new QCompleter(m_pAccountModel, m_pLeUser);
     m_pCompleter->popup()->setObjectName(QStringLiteral("loginView"));
     m_pCompleter->setMaxVisibleItems(3);
+    // Account rows never draw a focus frame.
+    m_pCompleter->popup()->setItemDelegate(new ItemNoFocusDelegate(m_pCompleter->popup()));
     m_pCompleter->popup()->setStyleSheet(QStringLiteral(
         "QListView#loginView { background: #ffffff; border: 1px solid #dddddd; font-size: 14px; }"
         "QListView#loginView::item { height: 30px; }"

@@ -149,7 +149,7 @@ MainFrame::MainFrame(QWidget* parent)
     connect(m_pSystemTray, &desktop::SystemTray::MenuEntryTriggered, this, &MainFrame::RunTrayCommand);
     m_pSystemTray->Show();
 
-    setWindowTitle(tr("VeskPro"));
+    setWindowTitle(tr("Tarvolin"));
 
     m_pSystemSetting = new SystemSetting(this);
     m_pSystemSetting->hide();

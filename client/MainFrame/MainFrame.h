@@ -150,7 +150,7 @@ public Q_SLOTS:
     void OnCorpInit(QString strCorpId);
     void OnRefreshMiniAppList();
     void OnRefreshAppListResponse(QString strCorpId);
-    void OnClose();
+    void OnClose() override;
     void OnQuit() override;
     void OnLogout() override;
     void OnMinToSystemTray();

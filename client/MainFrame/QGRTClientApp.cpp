@@ -29,6 +29,8 @@
 #include "MainFrame/IMainWindow.h"
 #include "MainFrame/InstanceLock.h"
 #include "MainFrame/WindowShownNotice.h"
+#include "System/UpdateInstaller.h"
+#include "System/UpdateReportNotice.h"
 #include "System/QSystem.h"
 #include "ZRLogicInterface.h"
 #include "desktop/KeepAwake.h"
@@ -167,6 +169,8 @@ void QGRTClientApp::ReleaseSharedMemory()
 bool QGRTClientApp::Init()
 {
     CDebugLog::Instance()->Init(QCommon::GetPublicConfigPath());
+    // How an update ended, once the log is open to take it.
+    UpdateReportNotice::TakeOver(UpdateInstallSettings::ReportFile());
     InitLogic();
     QCommon::Instance()->RegisterObservers();
 

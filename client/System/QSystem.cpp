@@ -34,13 +34,14 @@ QString NumberedKey(const char* word, int n)
     return QString::fromLatin1(buf);
 }
 
-// Creates the folder (and missing parents) when it does not exist, logging the outcome with
-// the member's name.
+// Creates the folder's last level when it does not exist, logging the outcome with the
+// member's name. Missing parents are not made: a folder on a drive that is not mounted fails
+// here instead of filling the system disk below the mount point.
 void MakeFolder(const char* name, const QString& path)
 {
     if (QDir(path).exists())
         return;
-    const bool made = QDir().mkpath(path);
+    const bool made = QDir().mkdir(path);
     VTL_LOG("QSystem::SetUserDirectory", made ? 4 : 6, "mkdir: %s[%s]", name, path.toUtf8().constData());
 }
 
@@ -312,6 +313,9 @@ void QSystem::SetUserDirectory()
 {
     const QString publicDir = QCommon::GetPublicConfigPath();
     const QString hash = theClientApp.m_strAccountHash;
+    // The program's own data folder, as the start makes it; below it only last levels are made.
+    if (!QDir(publicDir).exists())
+        QDir().mkpath(publicDir);
 
     strUserRootPath = publicDir + QStringLiteral("/User");
     MakeFolder("strUserRootPath", strUserRootPath);

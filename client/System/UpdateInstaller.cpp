@@ -38,7 +38,14 @@ UpdateInstallSettings UpdateInstallSettings::FromProgram()
     s.publicKeyFile = QDir(s.programFolder).filePath(QStringLiteral("resources/update-signing.pub"));
     s.maxBytes = kDefaultMaxPackageBytes;
     s.pid = QCoreApplication::applicationPid();
+    s.reportFile = ReportFile();
+    s.program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     return s;
+}
+
+QString UpdateInstallSettings::ReportFile()
+{
+    return QDir(QCommon::GetPublicConfigPath()).filePath(QStringLiteral("Updates/update-report.txt"));
 }
 
 UpdateInstaller::UpdateInstaller(UpdateInstallSettings settings, desktop::InstallerLauncher& launcher,
@@ -201,7 +208,22 @@ void UpdateInstaller::OnReplyFinished()
 
 void UpdateInstaller::Launch()
 {
-    if (!m_launcher.Launch(m_strPackagePath, m_settings.programFolder, m_settings.pid)) {
+    // Told first: the helper waits only so long for the program to end.
+    ModalPrompts::ShowMsgBox(m_pToastParent.data(),
+                             QCoreApplication::translate("VersionUpdateDlg",
+                                                         "The program will restart to install the update."),
+                             ModalPrompts::kOk, -1);
+    desktop::UpdateHandOver handOver;
+    handOver.package = m_strPackagePath;
+    handOver.programFolder = m_settings.programFolder;
+    handOver.pid = m_settings.pid;
+    handOver.version = m_offer.version;
+    handOver.sha256 = m_offer.sha256;
+    handOver.signature = m_offer.signature;
+    handOver.reportFile = m_settings.reportFile;
+    handOver.program = m_settings.program;
+    handOver.arguments = m_settings.arguments;
+    if (!m_launcher.Launch(handOver)) {
         Refuse(QStringLiteral("the update helper could not be started"));
         return;
     }

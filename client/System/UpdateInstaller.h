@@ -3,13 +3,16 @@
 // server; the package is downloaded (TLS verified against the configured CA, size bounded) into
 // the Updates folder of the public data folder (folder 0700, file 0600); its SHA-256 must equal
 // the offered one and the offer's Ed25519 signature must verify with the public key beside the
-// program. Only then the desktop's installer launcher starts the update helper. A refusal is
-// logged and toasted, nothing runs and the file is removed.
+// program. Only then the user is told that the program restarts to install the update, and the
+// desktop's installer launcher starts the update helper (which checks the package again itself,
+// installs it, reports to the report file and starts the program again); the owner then ends
+// the program. A refusal is logged and toasted, nothing runs and the file is removed.
 //
 // GUI thread (the download runs on the GUI thread's event loop).
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "System/UpdateOffer.h"
@@ -31,10 +34,15 @@ struct UpdateInstallSettings {
     QString publicKeyFile;   // <program folder>/resources/update-signing.pub
     qint64 maxBytes = 0;     // largest package accepted
     qint64 pid = 0;          // the process the helper waits for
+    QString reportFile;      // where the helper reports how the install ended
+    QString program;         // the program's file name, started again by the helper
+    QStringList arguments;   // and its arguments (none, as a restart has)
 
     // The running program's: Settings.ini's server, $VESK_REST_CA_FILE, the public data folder,
-    // the program folder and its own process id; at most 512 MiB.
+    // the program folder, its own process id and file name; at most 512 MiB.
     static UpdateInstallSettings FromProgram();
+    // <public data folder>/Updates/update-report.txt
+    static QString ReportFile();
 };
 
 class UpdateInstaller : public QObject {

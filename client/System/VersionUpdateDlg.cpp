@@ -9,6 +9,7 @@
 
 #include "Common/DesktopServices.h"
 #include "Common/TranslucentWindow.h"
+#include "MainFrame/IMainWindow.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "System/QSystem.h"
 #include "System/UpdateInstaller.h"
@@ -217,9 +218,18 @@ void VersionUpdateDlg::OnVersionUpdate()
     m_pInstaller->Start(values.offer);
 }
 
-void VersionUpdateDlg::OnInstallFinished(bool)
+void VersionUpdateDlg::OnInstallFinished(bool bLaunched)
 {
     ui->btnVersionUpdate->setEnabled(true);
+    if (!bLaunched)
+        return;
+    // The update helper waits for this process to end: the program ends as its exit does
+    // (signed out, settings saved), or, before sign-in, as the sign-in window's refusal does.
+    hide();
+    if (theClientApp.m_pMainFrame)
+        theClientApp.m_pMainFrame->OnClose();
+    else if (theClientApp.m_pLoginDlg)
+        theClientApp.m_pLoginDlg->reject();
 }
 
 void VersionUpdateDlg::mousePressEvent(QMouseEvent* event)

@@ -110,7 +110,8 @@ void QWndManager::SetSelectRangeEnable(int iIndex)
         const int old = m_iSelected;
         m_iSelected = iIndex;
         VTL_LOG("QWndManager::SetSelectRangeEnable", 2, "[%d] to [%d]", old, iIndex);
-        UpdateTitleScroll(old);
+        // The previous cell's title keeps scrolling: a title scrolls from the first time its cell
+        // is selected or hovered.
         m_pBars[iIndex]->SetTitleScroll(true);
     }
     emit SignalSelWndChanged();
@@ -418,7 +419,7 @@ void QWndManager::ShowZoomSlider(int iIndex, bool bShow)
             slider->raise();
         }
     }
-    slider->SetShown(bShow);
+    slider->SetShowFlag(bShow);
 }
 
 void QWndManager::SetZoomSliderValue(int iIndex, float fValue)
@@ -639,7 +640,7 @@ void QWndManager::LayoutOverlays(int iIndex, const QRect& cell, const QRect& win
         ApplyStatusRule(iIndex);
 
     SliderLabel* slider = m_pSliders[iIndex];
-    if ((bSingle || iIndex == m_iSelected) && m_bOverlayEnable && slider->IsShown()) {
+    if ((bSingle || iIndex == m_iSelected) && m_bOverlayEnable && slider->GetShowFlag()) {
         QRect r;
         CalcZoomSliderRect(r, window);
         slider->setGeometry(r);
@@ -749,14 +750,6 @@ void QWndManager::Paint(QPainter& painter)
 
 // ---- Reports and slots ----
 
-void QWndManager::UpdateTitleScroll(int iIndex)
-{
-    if (!Valid(iIndex))
-        return;
-    if (iIndex != m_iSelected && iIndex != m_iHovered)
-        m_pBars[iIndex]->SetTitleScroll(false);
-}
-
 void QWndManager::on_child_active(QSinglePlayMnger* pCell, _ActiveType eType, QVariant payload)
 {
     if (!pCell)
@@ -795,7 +788,6 @@ void QWndManager::on_child_active(QSinglePlayMnger* pCell, _ActiveType eType, QV
             const int old = m_iHovered;
             m_iHovered = i;
             VTL_LOG("QWndManager::on_child_active", 2, "[%d] to [%d]", old, i);
-            UpdateTitleScroll(old);
             m_pBars[i]->SetTitleScroll(true);
         }
         emit sgnEnterEvent(i);
@@ -805,7 +797,6 @@ void QWndManager::on_child_active(QSinglePlayMnger* pCell, _ActiveType eType, QV
             const int old = m_iHovered;
             m_iHovered = -1;
             VTL_LOG("QWndManager::on_child_active", 2, "[%d] to [%d]", old, -1);
-            UpdateTitleScroll(old);
         }
         emit sgnLeaveEvent(i);
         break;

@@ -215,8 +215,6 @@ private:
     void PlaceBitrateLabel(int iIndex, int iFromRight);
     void HideBarOverlays(int iIndex, bool bHideBadge);
     bool IsBarBusy(int iIndex) const;
-    // Only the selected and the hovered cell's titles scroll: stops a bar that is neither.
-    void UpdateTitleScroll(int iIndex);
     void RaiseOverlays(int iIndex);
     template <class T>
     int IndexOf(T* const (&items)[kMaxWnd], QObject* pSender) const;

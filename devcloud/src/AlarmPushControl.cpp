@@ -7,8 +7,8 @@
 #include "AlarmApis.h"
 #include "AlarmGenerator.h"
 #include "CloudTime.h"
+#include "JsonBody.h"
 #include "vtl/JsonText.h"
-#include "vtl/Utf8.h"
 
 namespace devcloud {
 
@@ -82,8 +82,7 @@ HttpAnswer AlarmPushControl::Handle(const std::string& method, const std::string
         return Error(404, "unknown control call");
     }
     vtl::Json::Value v;
-    if (!vtl::IsValidUtf8(body) || !vtl::JsonText::Read(body, &v, vtl::JsonReadOptions::Strict(100)) ||
-        !v.isObject()) {
+    if (ReadJsonBody(body, 100, &v) != JsonBodyFault::kNone) {
         return Error(400, "the body must be a JSON object");
     }
     if (!v["channel"].isString()) {

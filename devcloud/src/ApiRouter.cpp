@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "DevCloudCodes.h"
+#include "JsonBody.h"
 #include "vtl/JsonText.h"
-#include "vtl/Utf8.h"
 
 namespace devcloud {
 
@@ -62,15 +62,20 @@ std::string SignInAccountOf(const std::string& rawIdentity) {
 }
 
 bool ParseObject(const std::string& text, vtl::Json::Value* out, std::string* error) {
-    if (!vtl::JsonText::Read(text, out, vtl::JsonReadOptions::Strict(200))) {
-        *error = "the body is not valid JSON";
-        return false;
+    switch (ReadJsonBody(text, 200, out)) {
+        case JsonBodyFault::kNone:
+            return true;
+        case JsonBodyFault::kNotUtf8:
+            *error = "the body is not UTF-8";
+            return false;
+        case JsonBodyFault::kNotJson:
+            *error = "the body is not valid JSON";
+            return false;
+        case JsonBodyFault::kNotObject:
+            break;
     }
-    if (!out->isObject()) {
-        *error = "the body must be a JSON object";
-        return false;
-    }
-    return true;
+    *error = "the body must be a JSON object";
+    return false;
 }
 
 }  // namespace
@@ -248,8 +253,8 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
                       "body too large");
     }
     vtl::Json::Value body;
-    std::string parseError = "the body is not UTF-8";
-    const bool parsed = vtl::IsValidUtf8(call.body) && ParseObject(call.body, &body, &parseError);
+    std::string parseError;
+    const bool parsed = ParseObject(call.body, &body, &parseError);
     if (parsed) {
         entry.body = MaskSecrets(body);
     }

@@ -3,8 +3,8 @@
 #include <tamrix/Signature.h>
 
 #include "DevCloudCodes.h"
+#include "JsonBody.h"
 #include "vtl/JsonText.h"
-#include "vtl/Utf8.h"
 
 namespace devcloud {
 
@@ -35,10 +35,7 @@ HttpAnswer Error(int status, const std::string& text) {
 }
 
 bool Parse(const std::string& text, vtl::Json::Value* out) {
-    if (!vtl::IsValidUtf8(text)) {
-        return false;
-    }
-    return vtl::JsonText::Read(text, out, vtl::JsonReadOptions::Strict(100)) && out->isObject();
+    return ReadJsonBody(text, 100, out) == JsonBodyFault::kNone;
 }
 
 }  // namespace

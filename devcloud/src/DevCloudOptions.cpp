@@ -48,6 +48,7 @@ const TextOption kTexts[] = {
     {"--fixture", &Options::fixtureFile, nullptr, false},
     {"--cert-dir", &Options::certDir, nullptr, false},
     {"--web-root", &Options::webRoot, "the web root folder must not be empty", false},
+    {"--update-package", &Options::updatePackage, "the update package file must not be empty", false},
     {"--prelogin-identity", &Options::preLoginIdentity, nullptr, false},
     {"--prelogin-key", &Options::preLoginKey, nullptr, false},
     {"--push-user", &Options::pushUser, nullptr, false},
@@ -159,6 +160,8 @@ std::string OptionsUsage() {
            "  --fixture FILE            demo data (default: the installed demo fixture)\n"
            "  --cert-dir DIR            folder with server.pem and server.key\n"
            "  --web-root DIR            static web pages served on GET (default: the build's)\n"
+           "  --update-package FILE     the update package offered (default: the build's test package;\n"
+           "                            signed with the test signing key beside the certificates)\n"
            "  --prelogin-identity TEXT  identity of calls made before a login\n"
            "  --prelogin-key TEXT       its signing key\n"
            "  --generate-channels N     add a generated organisation with N channels\n"

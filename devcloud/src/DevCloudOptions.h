@@ -15,6 +15,7 @@ struct DevCloudOptions {
     std::string fixtureFile;         // empty: the demo fixture installed with the program
     std::string certDir;             // holds server.pem and server.key; empty: the build's
     std::string webRoot;             // static web pages served on GET; empty: the build's
+    std::string updatePackage;       // the update package offered; empty: the build's test package
     std::string preLoginIdentity;    // empty: the built-in default
     std::string preLoginKey;         // empty: the built-in default
     int generateChannels = 0;        // > 0: add a generated organisation of this many channels

@@ -68,7 +68,9 @@ int RangeCount(const std::string& range, int fallback) {
 }
 
 bool ParseParams(const std::string& text, vtl::Json::Value* out) {
-    return vtl::JsonText::Read(text, out, vtl::JsonReadOptions::Lenient(50)) && out->isObject();
+    // The text came out of a checked body, but its own escapes are decoded only here.
+    return vtl::JsonText::Read(text, out, vtl::JsonReadOptions::Lenient(50)) && out->isObject() &&
+           vtl::JsonText::DecodedAsUtf8(text, *out);
 }
 
 }  // namespace

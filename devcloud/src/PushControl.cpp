@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "JsonBody.h"
 #include "vtl/JsonText.h"
-#include "vtl/Utf8.h"
 
 namespace devcloud {
 
@@ -39,10 +39,7 @@ HttpAnswer Ok(const char* name = nullptr, const vtl::Json::Value& value = vtl::J
 }
 
 bool ParseObject(const std::string& text, vtl::Json::Value* out) {
-    if (!vtl::IsValidUtf8(text)) {
-        return false;
-    }
-    return vtl::JsonText::Read(text, out, vtl::JsonReadOptions::Strict(100)) && out->isObject();
+    return ReadJsonBody(text, 100, out) == JsonBodyFault::kNone;
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <vector>
 
+#include "JsonBody.h"
 #include "vtl/JsonText.h"
-#include "vtl/Utf8.h"
 
 namespace devcloud {
 
@@ -93,7 +93,7 @@ std::optional<std::string> UpdateOffering::Download(const std::string& name) con
 
 HttpAnswer UpdateOffering::Control(const std::string& body) {
     vtl::Json::Value v;
-    if (!vtl::IsValidUtf8(body) || !vtl::JsonText::Read(body, &v, vtl::JsonReadOptions::Strict(100)) || !v.isObject()) {
+    if (ReadJsonBody(body, 100, &v) != JsonBodyFault::kNone) {
         return Error(400, "the body must be a JSON object");
     }
     for (const char* text : {"version", "url", "detail"}) {

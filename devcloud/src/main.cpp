@@ -4,7 +4,9 @@
 // control-token=TEXT"), then serves until SIGINT or SIGTERM.
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -19,6 +21,7 @@
 #include "Random.h"
 
 #ifdef DEVCLOUD_WITH_MEDIA
+#include "BoundedStep.h"
 #include "DevCloudMedia.h"
 #include "DeviceApis.h"
 
@@ -139,7 +142,7 @@ int main(int argc, char** argv) {
     const std::string certDir = o.certDir.empty() ? DEVCLOUD_CERT_DIR : o.certDir;
     s.certFile = certDir + "/server.pem";
     s.keyFile = certDir + "/server.key";
-    s.updatePackageFile = certDir + "/VeskPro-update.tar.gz";
+    s.updatePackageFile = o.updatePackage.empty() ? certDir + "/VeskPro-update.tar.gz" : o.updatePackage;
     s.updateKeyFile = certDir + "/update-signing.key";
     s.webRoot = o.webRoot.empty() ? DEVCLOUD_WEB_ROOT : o.webRoot;
     bool randomToken = false;
@@ -225,14 +228,24 @@ int main(int argc, char** argv) {
     int sig = 0;
     sigwait(&stopSignals, &sig);
 #ifdef DEVCLOUD_WITH_MEDIA
-    // The media server reads the server's fixture: it stops first.
-    media.Stop();
-#endif
-    server.Stop();
-#ifdef DEVCLOUD_WITH_MEDIA
-    if (o.media) {
-        DevCloudMedia::ShutdownLibrary();
+    // Bounded: a media task that never stops must not keep devcloud from ending.
+    const bool stopped = devcloud::media::FinishesWithin(
+        [&] {
+            // The media server reads the server's fixture: it stops first.
+            media.Stop();
+            server.Stop();
+            if (o.media) {
+                DevCloudMedia::ShutdownLibrary();
+            }
+        },
+        std::chrono::milliseconds(devcloud::media::kShutdownLimitMs));
+    if (!stopped) {
+        std::cerr << "devcloud: the servers did not stop within " << devcloud::media::kShutdownLimitMs
+                  << " ms; leaving" << std::endl;
+        _exit(3);
     }
+#else
+    server.Stop();
 #endif
     return 0;
 }

@@ -58,5 +58,13 @@
         <source>The update could not be installed</source>
         <translation>无法安装此更新</translation>
     </message>
+    <message>
+        <source>The program will restart to install the update.</source>
+        <translation>程序将重新启动以安装此更新。</translation>
+    </message>
+    <message>
+        <source>The update could not be installed: %1</source>
+        <translation>无法安装此更新：%1</translation>
+    </message>
 </context>
 </TS>

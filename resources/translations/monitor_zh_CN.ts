@@ -29,27 +29,6 @@
     </message>
 </context>
 <context>
-    <name>LivePlaceholder</name>
-    <message>
-        <source>Live view is not available in this version yet.</source>
-        <translation>此版本暂不提供实时预览。</translation>
-    </message>
-</context>
-<context>
-    <name>PlaybackPlaceholder</name>
-    <message>
-        <source>Record playback is not available in this version yet.</source>
-        <translation>此版本暂不提供录像回放。</translation>
-    </message>
-</context>
-<context>
-    <name>AlarmPlaceholder</name>
-    <message>
-        <source>Alarm messages are not available in this version yet.</source>
-        <translation>此版本暂不提供告警消息。</translation>
-    </message>
-</context>
-<context>
     <name>MonitorConfig</name>
     <message>
         <source>Video Surveillance</source>

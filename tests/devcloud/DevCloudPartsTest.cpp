@@ -43,6 +43,8 @@ TEST(DevCloudOptionsTest, ParsesAndRefuses) {
     EXPECT_EQ(guard.options.maxConnections, 8);
     EXPECT_EQ(guard.options.headTimeoutMs, 500);
     EXPECT_EQ(guard.options.bodyTimeoutMs, 700);
+    EXPECT_EQ(ParseOptions({"--update-package", "/tmp/u.tar.gz"}).options.updatePackage, "/tmp/u.tar.gz");
+    EXPECT_EQ(ParseOptions({}).options.updatePackage, "");
 
     const std::vector<std::vector<std::string>> bad = {
         {"--http-port"},
@@ -51,6 +53,7 @@ TEST(DevCloudOptionsTest, ParsesAndRefuses) {
         {"--https-port", "-2"},
         {"--whatever"},
         {"--control-token", ""},
+        {"--update-package", ""},
         {"--generate-depts", "3"},
         {"--max-body", "0"},
         {"--max-connections", "0"},
@@ -378,6 +381,30 @@ TEST_F(RouterTest, LoginAndSessionCallsFromManyThreads) {
     EXPECT_EQ(ok.load(), 120);
     EXPECT_EQ(m_sessions.Count(), 6u);
     EXPECT_EQ(m_journal.Size(), 126u);
+}
+
+// A lone surrogate written as a "\u" escape, in a text or in a member name, decodes to bytes
+// that are not UTF-8: refused with the same answer as those bytes sent raw. A surrogate pair
+// is one character like any other.
+TEST_F(RouterTest, EscapedLoneSurrogatesAreRefusedLikeRawBytes) {
+    auto answer = [&](const std::string& body) {
+        return Parse(
+            m_router.Handle(Call("/api/smbClient/LatestVersion", body, "default\\pre", "prekey")).body);
+    };
+    const vtl::Json::Value raw = answer("{\"clientType\":\"PC\",\"x\":\"\xed\xb0\x80\"}");
+    EXPECT_EQ(raw["code"].asInt(), kCodeBadParameter);
+    EXPECT_EQ(raw["message"].asString(), "the body is not UTF-8");
+    for (const char* body :
+         {R"({"clientType":"PC","x":"\udc00"})", R"({"clientType":"PC","x":"a\uDFFFb"})",
+          R"({"clientType":"PC","\udc00":"x"})", R"({"clientType":"PC","x":["\\\udc00"]})"}) {
+        SCOPED_TRACE(body);
+        const vtl::Json::Value a = answer(body);
+        EXPECT_EQ(a["code"], raw["code"]);
+        EXPECT_EQ(a["message"], raw["message"]);
+    }
+    const vtl::Json::Value pair = answer(R"({"clientType":"PC","x":"\ud83d\ude00 \\udc00"})");
+    EXPECT_NE(pair["message"], raw["message"]);
+    EXPECT_EQ(pair["code"], answer(R"({"clientType":"PC","x":"e"})")["code"]);
 }
 
 TEST_F(RouterTest, AnswersEveryBadCallWithItsCode) {

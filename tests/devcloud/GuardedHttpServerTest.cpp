@@ -7,15 +7,21 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include <RawHttpConnection.h>
 
 #include "ByteRanges.h"
+#include "FileAnswer.h"
 #include "GuardedHttpServer.h"
 #include "WorkerPool.h"
 
@@ -82,6 +88,85 @@ TEST(ByteRangesTest, MultipartBodyHoldsEachRangeOnce) {
     EXPECT_NE(NewBoundary(), NewBoundary());
 }
 
+// Drives a response's content provider as the server would: the pieces it writes, in order.
+std::vector<std::string> ProvidedPieces(const httplib::Response& res) {
+    std::vector<std::string> pieces;
+    httplib::DataSink sink;
+    sink.write = [&](const char* data, size_t length) {
+        pieces.emplace_back(data, length);
+        return true;
+    };
+    sink.is_writable = [] { return true; };
+    size_t offset = 0;
+    while (res.content_provider_ && offset < res.content_length_) {
+        const size_t before = pieces.size();
+        if (!res.content_provider_(offset, res.content_length_ - offset, sink) || pieces.size() == before)
+            break;
+        for (size_t i = before; i < pieces.size(); ++i)
+            offset += pieces[i].size();
+    }
+    return pieces;
+}
+
+// A file answer reads the file as the answer goes out: no answer holds the file, or its ranges,
+// in memory; each piece is at most one chunk, also for several ranges that together cover all
+// but one byte of the file. The pieces make the body a whole answer would have.
+TEST(FileAnswerTest, RangesAreReadFromTheFileAsTheyAreSent) {
+    const std::string path = ::testing::TempDir() + "/file-answer-" + std::to_string(::getpid()) + ".bin";
+    std::string data(1024 * 1024 + 17, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    }
+    struct Case {
+        const char* range;
+        int status;
+        std::vector<ByteRange> ranges;  // for 206
+    };
+    const size_t size = data.size();
+    const Case cases[] = {
+        {"", 200, {}},
+        {"bytes=1000-300000", 206, {{1000, 299001}}},
+        {"bytes=0-0,2-", 206, {{0, 1}, {2, size - 2}}},
+        {"bytes=0-99,5000-5099,-100", 206, {{0, 100}, {5000, 100}, {size - 100, 100}}},
+        {"bytes=99999999-", 416, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        httplib::Request req;
+        if (*c.range)
+            req.set_header("Range", c.range);
+        httplib::Response res;
+        ASSERT_TRUE(AnswerWithFile(req, res, path, "video/mp4"));
+        EXPECT_EQ(res.status, c.status);
+        EXPECT_TRUE(res.body.empty());
+        const std::vector<std::string> pieces = ProvidedPieces(res);
+        std::string body;
+        for (const std::string& piece : pieces) {
+            EXPECT_LE(piece.size(), kFileChunkBytes);
+            body += piece;
+        }
+        if (c.status == 200) {
+            EXPECT_EQ(body, data);
+        } else if (c.ranges.size() == 1) {
+            EXPECT_EQ(body, data.substr(c.ranges[0].offset, c.ranges[0].length));
+        } else if (c.status == 206) {
+            const std::string type = res.get_header_value("Content-Type");
+            const std::string prefix = "multipart/byteranges; boundary=";
+            ASSERT_EQ(type.rfind(prefix, 0), 0u);
+            EXPECT_EQ(body, MultipartRanges(data, c.ranges, "video/mp4", type.substr(prefix.size())));
+            EXPECT_EQ(body.size(), res.content_length_);
+        } else {
+            EXPECT_EQ(res.content_length_, 0u);
+        }
+    }
+    httplib::Response missing;
+    EXPECT_FALSE(AnswerWithFile(httplib::Request(), missing, path + ".none", "video/mp4"));
+    std::remove(path.c_str());
+}
+
 // Every task queued runs, at most as many at once as the pool has threads; Shutdown may come
 // twice.
 TEST(WorkerPoolTest, RunsEveryTaskOnItsThreads) {
@@ -119,6 +204,7 @@ TEST(WorkerPoolTest, RunsEveryTaskOnItsThreads) {
 //   POST /echo            echoes a body of at most kEchoLimit bytes (read whole by the library)
 //   POST /stream          counts a streamed body of at most kStreamLimit bytes
 //   POST /secret          needs "X-Key: k" before its body is read, then like /echo
+//   GET  /held            answers "held" once Release is called
 class GuardedServer {
 public:
     static constexpr size_t kEchoLimit = 1000;
@@ -139,6 +225,14 @@ public:
             return true;
         });
         s.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hi", "text/plain"); });
+        s.Get("/held", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock<std::mutex> lock(m_heldLock);
+            ++m_holding;
+            m_heldChanged.notify_all();
+            m_heldChanged.wait_for(lock, std::chrono::seconds(60), [this] { return m_released; });
+            --m_holding;
+            res.set_content("held", "text/plain");
+        });
         auto echo = [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.body, "text/plain");
         };
@@ -163,11 +257,23 @@ public:
             std::this_thread::yield();
     }
     ~GuardedServer() {
+        Release();
         m_server->Stop();
         m_thread.join();
     }
 
     int Port() const { return m_port; }
+
+    // Waits until n requests wait in /held; false after 30 s.
+    bool WaitUntilHolding(int n) {
+        std::unique_lock<std::mutex> lock(m_heldLock);
+        return m_heldChanged.wait_for(lock, std::chrono::seconds(30), [&] { return m_holding == n; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(m_heldLock);
+        m_released = true;
+        m_heldChanged.notify_all();
+    }
     GuardedHttpServer& Server() { return *m_server; }
 
     // Waits until the server holds no connection (those closed by their clients may take a
@@ -191,13 +297,20 @@ private:
     std::unique_ptr<GuardedHttpServer> m_server;
     int m_port = 0;
     std::thread m_thread;
+    std::mutex m_heldLock;
+    std::condition_variable m_heldChanged;
+    int m_holding = 0;
+    bool m_released = false;
 };
 
+// Bodies are held to their pace only after bodyMs (the tests with these settings look at the
+// progress rule and the limit, not at the pace: see PacedBodies).
 GuardSettings Settings(size_t maxConnections, int headMs, int bodyMs) {
     GuardSettings s;
     s.maxConnections = maxConnections;
     s.timeouts.headMs = headMs;
     s.timeouts.bodyMs = bodyMs;
+    s.timeouts.bodyGraceMs = bodyMs;
     return s;
 }
 
@@ -345,6 +458,143 @@ TEST(GuardedHttpServerTest, SlowClientsNeverKeepAPromptOneOut) {
     // A body that completes frees its place.
     ASSERT_TRUE(busy[0]->Send(std::string(1000 - 7, 'b')));
     EXPECT_EQ(busy[0]->ReadStatus(), 200);
+}
+
+// Settings in which only the body's total deadline can end a slow body (the progress rule
+// asks for one byte a minute).
+GuardSettings PacedBodies(size_t maxConnections, int graceMs, size_t minBytesPerSecond) {
+    GuardSettings s = Settings(maxConnections, 10000, 60000);
+    s.timeouts.bodyBytes = 1;
+    s.timeouts.bodyGraceMs = graceMs;
+    s.timeouts.bodyMinBytesPerSecond = minBytesPerSecond;
+    return s;
+}
+
+// A body that keeps the progress rule but comes too slowly for its size is cut at its total
+// deadline (here 0.2 s + 1000 bytes at 1000 bytes/s): the client, sending 10 bytes every
+// 50 ms, never gets its 1000 bytes through, nor an answer.
+TEST(GuardedHttpServerTest, SlowBodyIsCutAtItsTotalDeadline) {
+    GuardedServer server(PacedBodies(16, 200, 1000));
+    RawHttpConnection trickle(server.Port());
+    ASSERT_TRUE(trickle.Send(PostHead("/echo", "1000")));
+    size_t sent = 0;
+    while (sent < 1000 && trickle.Send(std::string(10, 'b'))) {
+        sent += 10;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_LT(sent, 1000u) << "the whole body went out: the server never cut it";
+    EXPECT_TRUE(trickle.ClosedByServer());
+    EXPECT_EQ(trickle.Received().find("HTTP/1.1 200"), std::string::npos);
+    // A body that comes at once is read as before.
+    httplib::Client client("127.0.0.1", server.Port());
+    httplib::Result echo = client.Post("/echo", std::string(1000, 'e'), "text/plain");
+    ASSERT_TRUE(echo);
+    EXPECT_EQ(echo->status, 200);
+}
+
+// With every place taken, a newcomer takes the place of a body behind its pace (7 bytes after
+// 0.1 s + 0.07 s at 100 bytes/s), not of a handler at work nor of a body at pace (500 bytes:
+// behind only after 5.1 s, and even then faster than the other); when every place runs a
+// handler, a newcomer gets 503.
+TEST(GuardedHttpServerTest, SlowestBodyGivesWayWhenEveryPlaceIsTaken) {
+    GuardedServer server(PacedBodies(3, 100, 100));
+    RawHttpConnection working(server.Port());
+    ASSERT_TRUE(working.Send("GET /held HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(server.WaitUntilHolding(1));
+    RawHttpConnection half(server.Port());
+    ASSERT_TRUE(half.Send(PostHead("/echo", "1000") + std::string(500, 'h')));
+    for (int wait = 0; wait < 3000 && server.Server().BusyConnections() < 2; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    RawHttpConnection barely(server.Port());
+    ASSERT_TRUE(barely.Send(PostHead("/echo", "1000") + "partial"));
+    for (int wait = 0; wait < 3000 && server.Server().BusyConnections() < 3; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(server.Server().BusyConnections(), 3u);
+
+    // Within its first 170 ms the slow body is not behind yet: a newcomer may be refused until
+    // then, not for long after.
+    bool answered = false;
+    for (int attempt = 0; attempt < 300 && !answered; ++attempt) {
+        answered = server.Hello();
+        if (!answered)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(barely.ClosedByServer());
+    EXPECT_EQ(barely.Received().find("HTTP/1.1 200"), std::string::npos);
+    ASSERT_TRUE(half.Send(std::string(500, 'h')));
+    EXPECT_EQ(half.ReadStatus(), 200);
+    server.Release();
+    EXPECT_EQ(working.ReadStatus(), 200);
+}
+
+TEST(GuardedHttpServerTest, EveryPlaceAtWorkRefusesANewcomer) {
+    GuardedServer server(PacedBodies(3, 100, 100));
+    std::vector<std::unique_ptr<RawHttpConnection>> working;
+    for (int i = 0; i < 3; ++i) {
+        working.push_back(std::make_unique<RawHttpConnection>(server.Port()));
+        ASSERT_TRUE(working.back()->Send("GET /held HTTP/1.1\r\nHost: x\r\n\r\n"));
+        ASSERT_TRUE(server.WaitUntilHolding(i + 1));
+    }
+    RawHttpConnection newcomer(server.Port());
+    ASSERT_TRUE(newcomer.Send("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_EQ(newcomer.ReadStatus(), 503);
+    server.Release();
+    for (auto& w : working)
+        EXPECT_EQ(w->ReadStatus(), 200);
+}
+
+// Framing two readers could take differently is refused with 400 and the connection closed;
+// a body on a method that takes none is refused (413) rather than read as the next request;
+// a request with both a length and chunked coding is read as chunked and the connection
+// closed after its answer. Each connection gets exactly one answer.
+TEST(GuardedHttpServerTest, AmbiguousFramingIsRefused) {
+    GuardedServer server(Settings(16, 10000, 10000));
+    struct Case {
+        const char* name;
+        std::string request;
+        int status;
+        bool closes;
+    };
+    const std::string post = "POST /echo HTTP/1.1\r\nHost: x\r\n";
+    const std::string chunkedBody = "5\r\nhello\r\n0\r\n\r\n";
+    const Case cases[] = {
+        {"two lengths", post + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nhello!", 400, true},
+        {"a list of two lengths", post + "Content-Length: 5, 6\r\n\r\nhello!", 400, true},
+        {"space before the colon of a length", post + "Content-Length : 5\r\n\r\nhello", 400, true},
+        {"space before the colon of a coding", post + "Transfer-Encoding : chunked\r\n\r\n" + chunkedBody,
+         400, true},
+        {"coding identity", post + "Transfer-Encoding: identity\r\nContent-Length: 5\r\n\r\nhello", 400,
+         true},
+        {"coding xchunked", post + "Transfer-Encoding: xchunked\r\n\r\n" + chunkedBody, 400, true},
+        {"two codings in a list", post + "Transfer-Encoding: chunked, identity\r\n\r\n" + chunkedBody, 400,
+         true},
+        {"two coding headers",
+         post + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n" + chunkedBody, 400, true},
+        {"a body on GET",
+         "GET /hello HTTP/1.1\r\nHost: x\r\nContent-Length: 32\r\n\r\nGET /hello HTTP/1.1\r\nHost: x\r\n\r\n",
+         413, true},
+        {"a chunked body on GET",
+         "GET /hello HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" + chunkedBody, 413, true},
+        {"length and coding",
+         "POST /stream HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n" +
+             chunkedBody,
+         200, true},
+        {"the same length twice", post + "Content-Length: 5\r\nContent-Length: 5\r\n\r\nhello", 200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawHttpConnection connection(server.Port());
+        ASSERT_TRUE(connection.Send(c.request));
+        EXPECT_EQ(connection.ReadStatus(), c.status);
+        EXPECT_EQ(connection.Received().find("Connection: close") != std::string::npos, c.closes);
+        EXPECT_TRUE(connection.ClosedByServer());  // at once, or after the idle time-out
+        const std::string& all = connection.Received();
+        size_t answers = 0;
+        for (size_t at = all.find("HTTP/1.1 "); at != std::string::npos; at = all.find("HTTP/1.1 ", at + 1))
+            ++answers;
+        EXPECT_EQ(answers, 1u);
+    }
 }
 
 // TLS: served like plain HTTP; a client that never completes the handshake is closed.

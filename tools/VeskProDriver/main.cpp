@@ -4,10 +4,14 @@
 // whole-program tests and the sign-in benchmark.
 //
 //   VeskProDriver --drive=STEPS [--account=A] [--password-file=FILE] [--auto-login]
-//                 [--shots=FOLDER] [--step-timeout-ms=N] [program arguments...]
+//                 [--shots=FOLDER] [--step-timeout-ms=N] [--out=FILE]
+//                 [--after-update=STEPS [--after-update-out=FILE] [--spoil-update-signature]]
+//                 [program arguments...]
 // STEPS as ProgramDriver.h lists them, e.g. "sign-in,main-window,shot:main-window,quit". The
 // password comes from the file's first line (or VESK_DRIVER_PASSWORD), never from the command
 // line. Message boxes are answered "refused" and printed; other prompts show as in the program.
+// --out sends the driver's and the program's output to FILE (appended). --after-update gives
+// the steps of the start the update helper makes after an update (UpdateSteps.h).
 // Exit status: 0 when every step was done, 3 when one failed, 2 for bad options.
 #include <QCoreApplication>
 #include <QDialog>
@@ -26,6 +30,7 @@
 #include "LiveSteps.h"
 #include "PlaybackSteps.h"
 #include "ProgramDriver.h"
+#include "UpdateSteps.h"
 #include "Startup.h"
 
 namespace {
@@ -34,6 +39,8 @@ struct Arguments {
     QString script;
     ProgramDriver::Options options;
     QString passwordFile;
+    QString outFile;
+    UpdateRestart restart;
     std::vector<char*> rest;  // handed on to the start-up
 };
 
@@ -80,6 +87,14 @@ bool ReadArguments(int argc, char** argv, Arguments* out, QString* error)
             out->options.shotsFolder = value;
         else if (arg.startsWith(QLatin1String("--step-timeout-ms=")))
             out->options.stepTimeoutMs = value.toInt();
+        else if (arg.startsWith(QLatin1String("--out=")))
+            out->outFile = value;
+        else if (arg.startsWith(QLatin1String("--after-update=")))
+            out->restart.steps = value;
+        else if (arg.startsWith(QLatin1String("--after-update-out=")))
+            out->restart.outFile = value;
+        else if (arg == QLatin1String("--spoil-update-signature"))
+            out->restart.spoilSignature = true;
         else
             out->rest.push_back(argv[i]);
     }
@@ -115,6 +130,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "VeskProDriver: %s\n", error.toUtf8().constData());
         return 2;
     }
+    if (!args.outFile.isEmpty()) {
+        const QByteArray path = QFile::encodeName(args.outFile);
+        if (!std::freopen(path.constData(), "a", stdout) || !std::freopen(path.constData(), "a", stderr))
+            return 2;
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        // Whoever reads the file (the start was not theirs) learns which process writes it.
+        std::printf("driver: process %lld\n", static_cast<long long>(getpid()));
+    }
 
     // The web engine's helper processes refuse to start as root (a container, a CI machine)
     // without this; the driver runs demonstrations and tests, not a person's session.
@@ -130,6 +153,7 @@ int main(int argc, char** argv)
     AddAlarmSteps(&driver);
     new BenchSteps(&driver);  // the benchmark's steps; the driver owns them
     AddAccountSteps(driver);
+    AddUpdateSteps(driver, args.restart);
     std::vector<ProgramDriver::Step> steps;
     if (!driver.Parse(args.script, &steps, &error)) {
         std::fprintf(stderr, "VeskProDriver: %s\n", error.toUtf8().constData());

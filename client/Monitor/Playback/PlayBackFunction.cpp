@@ -399,7 +399,7 @@ int PlayBackFunction::Capture(int iPlayId) {
         MessageInfo_t msg;
         msg.iMsgKind = 1;
         msg.strText = tr("Capture success.");
-        msg.strPicPath = strPath;
+        msg.strPicUrl = strPath;  // a local file: the pop-up shows and reveals it
         msg.strChannelName = m_strChannelName;
         msg.iMsgTime = NowMs() / 1000;
         theClientApp.AddNotifyMessage(msg, -1);
@@ -442,8 +442,8 @@ int PlayBackFunction::StopRecord(int iPlayId) {
     MessageInfo_t msg;
     msg.iMsgKind = 2;
     msg.strText = tr("Record Finished");
-    msg.strPicPath = QSystem::Instance()->strCurRecPath + QStringLiteral("/") +
-                     QString(strVideo).replace(QStringLiteral(".mp4"), QStringLiteral(".jpg"));
+    msg.strPicUrl = QSystem::Instance()->strCurRecPath + QStringLiteral("/") +
+                    QString(strVideo).replace(QStringLiteral(".mp4"), QStringLiteral(".jpg"));
     msg.strChannelName = m_strChannelName;
     msg.iMsgTime = NowMs() / 1000;
     theClientApp.AddNotifyMessage(msg, -1);

@@ -156,8 +156,7 @@ void PlaybackTimeAxis::PlayDeviceRecord(int iWindow, int64_t llChannelId, int iO
         pVideo->SetVideoState(iWindow, 2);
         pVideo->SetWndUpdatesEnabled(iWindow, true);
     } else {
-        // A start that failed says so, like a cloud start.
-        pVideo->SetVideoState(iWindow, 8);
+        // The window stays as step 6 left it (closed, its title shown): a double-click opens it again.
         VTL_LOG("PlaybackTimeAxis::PlayDeviceRecord", 4, "device record of window %d did not start (%d)", iWindow, r);
     }
 }

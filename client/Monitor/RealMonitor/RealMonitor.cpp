@@ -17,6 +17,7 @@
 #include "MainFrame/QGRTClientApp.h"
 #include "MonitorManager/IMonitorManager.h"
 #include "MonitorManagerEvents.h"
+#include "Monitor/Playback/PlayBackFunction.h"
 #include "Monitor/RealMonitor/LiveViewRules.h"
 #include "Monitor/RealMonitor/PTZBtns.h"
 #include "Monitor/RealMonitor/RealBottomBar.h"
@@ -122,6 +123,7 @@ RealMonitor::RealMonitor(QWidget* parent) : LivePageBase(parent), ui(new Ui::Rea
     connect(m_pRealPlayFunction, &RealPlayFunction::SignalTalkResult, this, &RealMonitor::OnTalkResult);
     connect(m_pRealPlayFunction, &RealPlayFunction::SignalRecordStateChanged, ui->videoWindow,
             &QVideoWindow::SetRecordStatus);
+    m_pPlayBackFunction = new PlayBackFunction(this);
 
     m_pPTZBtns = new PTZBtns(this, false);
     connect(m_pPTZBtns, &PTZBtns::SignalDirection, this, &RealMonitor::OnPTZMove);
@@ -190,6 +192,8 @@ RealMonitor::~RealMonitor()
     m_pRealPlayFunction->Shutdown();
     delete m_pRealPlayFunction;
     m_pRealPlayFunction = nullptr;
+    delete m_pPlayBackFunction;
+    m_pPlayBackFunction = nullptr;
     delete m_pUnlockVideoDlg;
     delete m_pRtspPasswordVerifyDlg;
     delete m_pTourSetting;

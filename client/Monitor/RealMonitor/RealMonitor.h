@@ -51,6 +51,7 @@ class RealMonitor;
 class ConfirmDlg;
 class MessageTip;
 class PTZBtns;
+class PlayBackFunction;
 class QDlgSkin;
 class QMenu;
 class QTimer;
@@ -278,6 +279,8 @@ private:
     Ui::RealMonitor* ui = nullptr;
     int m_iPageMode = VIDEO_MODE;
     RealPlayFunction* m_pRealPlayFunction = nullptr;
+    // A record-play engine of the page's own; the live view never plays records through it.
+    PlayBackFunction* m_pPlayBackFunction = nullptr;
     UnlockVideoDlg* m_pUnlockVideoDlg = nullptr;
     RtspPasswordVerifyDlg* m_pRtspPasswordVerifyDlg = nullptr;
     PTZBtns* m_pPTZBtns = nullptr;

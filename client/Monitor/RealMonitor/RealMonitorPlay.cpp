@@ -68,8 +68,12 @@ void RealMonitor::OnPlayerResult(int iWindowIndex, int iError, quint32 uGenerati
         info.bRecording = false;
         info.bTalking = false;
     }
+    // PTZ never survives a result: the pad of the selected window goes with it.
+    const bool bPtzWasOpen = info.bPTZOpen;
     info.bPTZOpen = false;
     SetInfo(iWindowIndex, info);
+    if (bPtzWasOpen && iWindowIndex == video->GetSelectedWnd())
+        ShowPtzPad(false);
     if (state == 12)
         ArmRetry(iWindowIndex);
     UpdateBottomBar();

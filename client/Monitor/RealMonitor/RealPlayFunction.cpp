@@ -598,7 +598,7 @@ void RealPlayFunction::PostNotice(int iKind, const QString& strText, const QStri
     MessageInfo_t message;
     message.iMsgKind = iKind;
     message.strText = strText;
-    message.strPicPath = strPicture;
+    message.strPicUrl = strPicture;  // a local file: the pop-up shows and reveals it
     message.strChannelName = strChannelName;
     message.iMsgTime = NowSeconds();
     theClientApp.AddNotifyMessage(message, -1);

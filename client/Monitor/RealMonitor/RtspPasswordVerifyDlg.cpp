@@ -158,11 +158,7 @@ void RtspPasswordVerifyDlg::OnBtnOK()
 {
     const QString text = ui->lePassword->text();
     if (m_bAcceptAtOnce) {
-        // An empty password would only open the stream to fail again.
-        if (text.isEmpty()) {
-            ui->lePassword->setFocus();
-            return;
-        }
+        // Whatever was typed, an empty field too: the host's open finds out.
         accept();
         return;
     }

@@ -139,16 +139,61 @@ std::string NewBoundary() {
     return boundary;
 }
 
+MultipartLayout::MultipartLayout(const std::vector<ByteRange>& ranges, size_t fileSize,
+                                 const std::string& type, const std::string& boundary) {
+    auto addText = [this](std::string text) {
+        Segment segment;
+        segment.start = m_size;
+        segment.length = text.size();
+        segment.text = std::move(text);
+        m_size += segment.length;
+        m_segments.push_back(std::move(segment));
+    };
+    std::string between;
+    for (const ByteRange& r : ranges) {
+        addText(between + "--" + boundary + "\r\nContent-Type: " + type +
+                "\r\nContent-Range: " + ContentRange(r, fileSize) + "\r\n\r\n");
+        Segment part;
+        part.start = m_size;
+        part.length = r.length;
+        part.fromFile = true;
+        part.fileOffset = r.offset;
+        m_size += r.length;
+        m_segments.push_back(part);
+        between = "\r\n";
+    }
+    addText(between + "--" + boundary + "--\r\n");
+}
+
+MultipartLayout::Piece MultipartLayout::At(size_t offset, size_t maxBytes) const {
+    Piece piece;
+    auto it = std::upper_bound(m_segments.begin(), m_segments.end(), offset,
+                               [](size_t at, const Segment& s) { return at < s.start; });
+    if (it == m_segments.begin() || offset >= m_size)
+        return piece;
+    const Segment& s = *--it;
+    const size_t within = offset - s.start;
+    const size_t length = std::min(maxBytes, s.length - within);
+    if (s.fromFile) {
+        piece.fromFile = true;
+        piece.file = {s.fileOffset + within, length};
+    } else {
+        piece.text = s.text.substr(within, length);
+    }
+    return piece;
+}
+
 std::string MultipartRanges(const std::string& data, const std::vector<ByteRange>& ranges,
                             const std::string& type, const std::string& boundary) {
+    const MultipartLayout layout(ranges, data.size(), type, boundary);
     std::string body;
-    for (const ByteRange& r : ranges) {
-        body += "--" + boundary + "\r\nContent-Type: " + type + "\r\nContent-Range: " + ContentRange(r, data.size()) +
-                "\r\n\r\n";
-        body.append(data, r.offset, r.length);
-        body += "\r\n";
+    while (body.size() < layout.Size()) {
+        const MultipartLayout::Piece piece = layout.At(body.size(), layout.Size());
+        if (piece.fromFile)
+            body.append(data, piece.file.offset, piece.file.length);
+        else
+            body += piece.text;
     }
-    body += "--" + boundary + "--\r\n";
     return body;
 }
 

@@ -32,7 +32,39 @@ std::string ContentRange(const ByteRange& range, size_t size);
 // A random multipart boundary ("devcloud-" and 24 hexadecimal digits).
 std::string NewBoundary();
 
-// The multipart/byteranges body of a 206 answer with several ranges of data.
+// The multipart/byteranges body of a 206 answer with several ranges of a file, laid out so
+// that it can be sent piece by piece: the texts around the ranges are kept (a few hundred
+// bytes), the ranges themselves are named, to be read from the file when their turn comes.
+class MultipartLayout {
+public:
+    MultipartLayout(const std::vector<ByteRange>& ranges, size_t fileSize, const std::string& type,
+                    const std::string& boundary);
+
+    // The body's length in bytes.
+    size_t Size() const { return m_size; }
+
+    // What the body holds from offset on, at most maxBytes of it and never across a piece:
+    // text of the layout, or a stretch of the file.
+    struct Piece {
+        std::string text;
+        bool fromFile = false;
+        ByteRange file;  // when fromFile
+    };
+    Piece At(size_t offset, size_t maxBytes) const;
+
+private:
+    struct Segment {
+        size_t start = 0;  // offset in the body
+        size_t length = 0;
+        std::string text;  // when not from the file
+        bool fromFile = false;
+        size_t fileOffset = 0;
+    };
+    std::vector<Segment> m_segments;
+    size_t m_size = 0;
+};
+
+// The same body built whole from data (the file's bytes), for data that is small.
 std::string MultipartRanges(const std::string& data, const std::vector<ByteRange>& ranges,
                             const std::string& type, const std::string& boundary);
 

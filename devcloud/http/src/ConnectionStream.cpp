@@ -44,8 +44,8 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 }  // namespace
 
 ConnectionStream::ConnectionStream(int fd, SSL_CTX* tls, const StreamTimeouts& timeouts,
-                                   std::atomic<long long>* bytesRead)
-    : m_fd(fd), m_timeouts(timeouts), m_bytesRead(bytesRead) {
+                                   std::atomic<long long>* bytesRead, BodyProgress* progress)
+    : m_fd(fd), m_timeouts(timeouts), m_bytesRead(bytesRead), m_progress(progress) {
     const int flags = fcntl(m_fd, F_GETFL, 0);
     if (flags >= 0)
         fcntl(m_fd, F_SETFL, flags | O_NONBLOCK);
@@ -72,14 +72,30 @@ void ConnectionStream::BeginHead() {
 
 void ConnectionStream::BeginBody() {
     m_phase = Phase::kBody;
-    m_progressSince = Clock::now();
+    m_bodyStart = m_progressSince = Clock::now();
     m_progressBytes = 0;
+    m_bodyDeadline = Clock::time_point::max();
+    m_bodyExpected = 0;
+    m_bodyBytes = 0;
+    if (m_progress) {
+        m_progress->bytes = 0;
+        m_progress->done = false;
+    }
+}
+
+void ConnectionStream::ExpectBody(size_t size, bool declared) {
+    const double seconds = static_cast<double>(size) /
+                           static_cast<double>(std::max<size_t>(m_timeouts.bodyMinBytesPerSecond, 1));
+    const auto allowed = std::chrono::milliseconds(m_timeouts.bodyGraceMs) +
+                         std::chrono::milliseconds(static_cast<long long>(std::min(seconds, 1e9) * 1000));
+    m_bodyDeadline = m_bodyStart + allowed;
+    m_bodyExpected = declared ? size : 0;
 }
 
 ConnectionStream::Clock::time_point ConnectionStream::ReadDeadline() const {
     if (m_phase == Phase::kHead)
         return m_headDeadline;
-    return m_progressSince + std::chrono::milliseconds(m_timeouts.bodyMs);
+    return std::min(m_progressSince + std::chrono::milliseconds(m_timeouts.bodyMs), m_bodyDeadline);
 }
 
 bool ConnectionStream::Handshake() {
@@ -175,8 +191,10 @@ ssize_t ConnectionStream::Fill() {
         }
         if (wait == Wait::kClosed)
             return 0;
-        if (!WaitFor(wait, deadline))
+        if (!WaitFor(wait, deadline)) {
+            m_readFailed = true;
             return -1;
+        }
     }
 }
 
@@ -188,10 +206,19 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
     }
     size_t n = std::min(size, m_end - m_begin);
     if (m_phase == Phase::kHead) {
-        if (m_headBytes >= m_timeouts.maxHeadBytes)
+        if (m_headBytes >= m_timeouts.maxHeadBytes) {
+            m_readFailed = true;
             return -1;
+        }
         n = std::min(n, m_timeouts.maxHeadBytes - m_headBytes);
         m_headBytes += n;
+    } else {
+        m_bodyBytes += n;
+        if (m_progress) {
+            m_progress->bytes = m_bodyBytes;
+            if (m_bodyExpected > 0 && m_bodyBytes >= m_bodyExpected)
+                m_progress->done = true;
+        }
     }
     std::memcpy(ptr, m_buffer + m_begin, n);
     m_begin += n;
@@ -199,6 +226,12 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
 }
 
 ssize_t ConnectionStream::write(const char* ptr, size_t size) {
+    // Answering: the body is over, or what is left of it is not waited for. ("100 Continue"
+    // asks for the body instead.)
+    static const char kContinue[] = "HTTP/1.1 100";
+    if (m_progress && m_phase == Phase::kBody &&
+        !(size >= sizeof kContinue - 1 && std::memcmp(ptr, kContinue, sizeof kContinue - 1) == 0))
+        m_progress->done = true;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_timeouts.writeMs);
     for (;;) {
         Wait wait = Wait::kNone;

@@ -4,14 +4,18 @@
 //   - the request head (and, on TLS, the handshake before the first one) must arrive whole
 //     within the head time-out, and may not exceed maxHeadBytes;
 //   - a body must bring bodyBytes (or its rest) within each body time-out;
+//   - a body the server takes (ExpectBody) must arrive whole within bodyGraceMs plus its size
+//     at bodyMinBytesPerSecond, however it trickles in;
 //   - every write must make progress within the write time-out.
 // The socket is made non-blocking and stays owned by the caller.
-// Threads: the connection's own thread only (the byte counter is shared and atomic).
+// Threads: the connection's own thread only (the byte counter and the BodyProgress are shared
+// and atomic).
 #include <openssl/ssl.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include <httplib.h>
@@ -25,13 +29,26 @@ struct StreamTimeouts {
     size_t bodyBytes = 1024;
     int writeMs = 10000;
     size_t maxHeadBytes = 64 * 1024;
+    // The least pace of a body after its first bodyGraceMs: a body of n bytes has
+    // bodyGraceMs + n / bodyMinBytesPerSecond seconds in all.
+    int bodyGraceMs = 1000;
+    size_t bodyMinBytesPerSecond = 64 * 1024;
+};
+
+// How far the body of the connection's current request has come, for other threads (the
+// connection limit) to see.
+struct BodyProgress {
+    std::atomic<uint64_t> bytes{0};  // body bytes handed to the request parser so far
+    std::atomic<bool> done{false};   // whole, or the answer has begun
 };
 
 class ConnectionStream : public httplib::Stream {
 public:
     // tls: the server's context, or null for plain TCP. bytesRead: counts every byte taken from
     // the socket.
-    ConnectionStream(int fd, SSL_CTX* tls, const StreamTimeouts& timeouts, std::atomic<long long>* bytesRead);
+    // progress: where the body of each request is told (reset at BeginBody); may be null.
+    ConnectionStream(int fd, SSL_CTX* tls, const StreamTimeouts& timeouts, std::atomic<long long>* bytesRead,
+                     BodyProgress* progress = nullptr);
     ~ConnectionStream() override;
     ConnectionStream(const ConnectionStream&) = delete;
     ConnectionStream& operator=(const ConnectionStream&) = delete;
@@ -40,8 +57,15 @@ public:
     void BeginHead();
     // The head is complete; a body (if any) follows.
     void BeginBody();
+    // The request's body will be read: `size` bytes (its declared length, or at most that for
+    // a body without one). Starts its total deadline and marks it done once `size` bytes are
+    // through when declared is set.
+    void ExpectBody(size_t size, bool declared);
     // The TLS handshake, under the head's time-out; true at once without TLS.
     bool Handshake();
+    // A read has failed (time-out, head too long, error): whatever was read of the request,
+    // the rest of the connection cannot be told apart from it, so it must close.
+    bool ReadFailed() const { return m_readFailed; }
     // Waits up to ms for the next request's first bytes; false on time-out, close or error.
     bool WaitForRequest(int ms);
     // After an answer that leaves a body unread: ends the sending side, then reads and drops
@@ -85,6 +109,12 @@ private:
     Clock::time_point m_progressSince;  // body: when the current span began
     size_t m_progressBytes = 0;         // body: bytes in the current span
     size_t m_headBytes = 0;             // head: bytes handed out so far
+    Clock::time_point m_bodyStart;      // body: when its head was complete
+    Clock::time_point m_bodyDeadline;   // body: when it must be whole
+    size_t m_bodyExpected = 0;          // body: its declared length (0: none declared)
+    uint64_t m_bodyBytes = 0;           // body: bytes handed out so far
+    BodyProgress* m_progress;
+    bool m_readFailed = false;
     char m_buffer[16 * 1024];
     size_t m_begin = 0;
     size_t m_end = 0;

@@ -5,26 +5,58 @@
 namespace devcloud {
 namespace http {
 
-uint64_t ConnectionTable::Admit(int fd) {
+bool ConnectionTable::BehindPace(const Entry& e, Clock::time_point now, double* rate) const {
+    if (e.phase != Phase::kBody || !e.progress || e.progress->done)
+        return false;
+    const double seconds = std::chrono::duration<double>(now - e.since).count();
+    const double beyondGrace = seconds - m_graceMs / 1000.0;
+    if (beyondGrace <= 0)
+        return false;
+    const double bytes = static_cast<double>(e.progress->bytes.load());
+    *rate = bytes / seconds;
+    return bytes < beyondGrace * static_cast<double>(m_minBytesPerSecond);
+}
+
+ConnectionTable::Entry* ConnectionTable::GiveWay() {
+    Entry* oldest = nullptr;
+    for (auto& item : m_entries) {
+        Entry& e = item.second;
+        if (!e.pushedOut && (e.phase == Phase::kIdle || e.phase == Phase::kHead) &&
+            (!oldest || e.since < oldest->since))
+            oldest = &e;
+    }
+    if (oldest)
+        return oldest;
+    const Clock::time_point now = Clock::now();
+    Entry* slowest = nullptr;
+    double slowestRate = 0;
+    for (auto& item : m_entries) {
+        Entry& e = item.second;
+        double rate = 0;
+        if (!e.pushedOut && BehindPace(e, now, &rate) && (!slowest || rate < slowestRate)) {
+            slowest = &e;
+            slowestRate = rate;
+        }
+    }
+    return slowest;
+}
+
+uint64_t ConnectionTable::Admit(int fd, const BodyProgress* progress) {
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_closed)
         return 0;
     if (m_holding >= m_limit) {
-        Entry* oldest = nullptr;
-        for (auto& item : m_entries) {
-            Entry& e = item.second;
-            if (!e.pushedOut && e.phase != Phase::kBusy && (!oldest || e.since < oldest->since))
-                oldest = &e;
-        }
-        if (!oldest)
+        Entry* out = GiveWay();
+        if (!out)
             return 0;
-        oldest->pushedOut = true;
-        shutdown(oldest->fd, SHUT_RDWR);
+        out->pushedOut = true;
+        shutdown(out->fd, SHUT_RDWR);
         --m_holding;
         ++m_pushedOut;
     }
     Entry entry;
     entry.fd = fd;
+    entry.progress = progress;
     entry.since = Clock::now();
     m_entries[++m_lastId] = entry;
     ++m_holding;
@@ -66,7 +98,8 @@ size_t ConnectionTable::Busy() const {
     std::lock_guard<std::mutex> lock(m_lock);
     size_t busy = 0;
     for (const auto& item : m_entries)
-        busy += !item.second.pushedOut && item.second.phase == Phase::kBusy;
+        busy += !item.second.pushedOut &&
+                (item.second.phase == Phase::kBusy || item.second.phase == Phase::kBody);
     return busy;
 }
 

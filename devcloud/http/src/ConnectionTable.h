@@ -2,14 +2,19 @@
 // ConnectionTable: the open connections of one server and what each is doing, for the
 // connection limit and for stopping. At the limit a new connection takes the place of the one
 // that has waited longest without a complete request head (idle between requests, or still
-// sending its head): a slow client never keeps a prompt one out. Connections reading a body
-// or answering are never pushed out; when every place is held by one, the newcomer is refused.
+// sending its head): a slow client never keeps a prompt one out. Failing that, it takes the
+// place of the slowest body that has fallen behind its pace (more than graceMs since it began,
+// and less than minBytesPerSecond for the time beyond). Connections answering, running a
+// handler or reading a body at pace are never pushed out; when every place is held by one,
+// the newcomer is refused.
 // Threads: any (one internal lock).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
+
+#include "ConnectionStream.h"
 
 namespace devcloud {
 namespace http {
@@ -19,15 +24,19 @@ public:
     enum class Phase {
         kIdle,  // between requests
         kHead,  // reading a request head (or the TLS handshake before the first)
-        kBusy,  // reading a body, running the handler, writing the answer
+        kBusy,  // running the handler, writing the answer (or a request without a body)
+        kBody,  // reading a body (its BodyProgress tells how far it is)
     };
 
-    explicit ConnectionTable(size_t limit) : m_limit(limit) {}
+    ConnectionTable(size_t limit, int graceMs, size_t minBytesPerSecond)
+        : m_limit(limit), m_graceMs(graceMs), m_minBytesPerSecond(minBytesPerSecond) {}
 
     // Takes in the connection on socket fd (in kHead) and returns its id; 0 when it is refused
-    // (every place held by a busy connection, or the table is closed). Makes room by shutting
-    // down the socket of the connection that has waited longest in kIdle or kHead.
-    uint64_t Admit(int fd);
+    // (every place held by a busy connection or a body at pace, or the table is closed). Makes
+    // room by shutting down the socket of the connection that has waited longest in kIdle or
+    // kHead, else of the slowest body behind its pace. progress: where the connection tells
+    // how far its body is (kept until Remove); may be null.
+    uint64_t Admit(int fd, const BodyProgress* progress = nullptr);
     void SetPhase(uint64_t id, Phase phase);
     // Forgets the connection; call before its socket is closed.
     void Remove(uint64_t id);
@@ -35,7 +44,7 @@ public:
     void Close();
 
     size_t Count() const;
-    // Connections in kBusy.
+    // Connections in kBusy or kBody.
     size_t Busy() const;
     // Connections pushed out to make room so far.
     uint64_t PushedOut() const;
@@ -47,9 +56,17 @@ private:
         Phase phase = Phase::kHead;
         Clock::time_point since;
         bool pushedOut = false;  // shut down to make room; gone once its thread notices
+        const BodyProgress* progress = nullptr;
     };
 
+    // In kBody and behind its pace at now: *rate receives its bytes per second so far.
+    bool BehindPace(const Entry& e, Clock::time_point now, double* rate) const;
+    // The entry to push out for a newcomer, or null.
+    Entry* GiveWay();
+
     const size_t m_limit;
+    const int m_graceMs;
+    const size_t m_minBytesPerSecond;
     mutable std::mutex m_lock;
     std::map<uint64_t, Entry> m_entries;
     size_t m_holding = 0;  // entries not pushed out

@@ -3,16 +3,22 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace devcloud {
 namespace http {
 
 namespace {
 
-// The connection the current pool thread serves, for CloseAfterAnswer.
+// The connection the current pool thread serves, for CloseAfterAnswer and the body gate.
 struct Connection {
     bool closeAfterAnswer = false;
+    uint64_t id = 0;
+    ConnectionStream* stream = nullptr;
 };
 thread_local Connection* t_connection = nullptr;
 
@@ -21,16 +27,69 @@ struct CurrentConnection {
     ~CurrentConnection() { t_connection = nullptr; }
 };
 
-// A Content-Length of decimal digits; false for anything else.
-bool DeclaredLength(const httplib::Request& req, size_t* length) {
-    *length = 0;
-    if (!req.has_header("Content-Length"))
-        return true;
-    const std::string text = req.get_header_value("Content-Length");
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    *length = static_cast<size_t>(std::strtoull(text.c_str(), nullptr, 10));
-    return true;
+bool IsTokenChar(char c) {
+    return c > 0x20 && c < 0x7f && std::strchr("\"(),/:;<=>?@[\\]{}", c) == nullptr;
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// How the request's body is framed, from every header that bears on it.
+struct Framing {
+    bool clear = true;     // false: 400 and close
+    bool length = false;   // a Content-Length was given
+    size_t declared = 0;   // its value
+    bool chunked = false;  // Transfer-Encoding: chunked
+};
+
+Framing ReadFraming(const httplib::Request& req) {
+    Framing f;
+    std::string lengthText;
+    size_t codings = 0;
+    for (const auto& header : req.headers) {
+        const std::string& name = header.first;
+        if (name.empty() || !std::all_of(name.begin(), name.end(), IsTokenChar)) {
+            f.clear = false;  // white space before the colon, or another byte no name holds
+        } else if (strcasecmp(name.c_str(), "Content-Length") == 0) {
+            // Repeated (as headers or as a list) only with one value.
+            const std::string& value = header.second;
+            size_t start = 0;
+            for (;;) {
+                const size_t comma = value.find(',', start);
+                const std::string item =
+                    Trimmed(value.substr(start, comma == std::string::npos ? comma : comma - start));
+                if (item.empty() || item.size() > 18 ||
+                    item.find_first_not_of("0123456789") != std::string::npos ||
+                    (f.length && item != lengthText))
+                    f.clear = false;
+                f.length = true;
+                lengthText = item;
+                if (comma == std::string::npos)
+                    break;
+                start = comma + 1;
+            }
+        } else if (strcasecmp(name.c_str(), "Transfer-Encoding") == 0) {
+            ++codings;
+            f.chunked = strcasecmp(Trimmed(header.second).c_str(), "chunked") == 0;
+            if (!f.chunked)
+                f.clear = false;
+        }
+    }
+    if (codings > 1)
+        f.clear = false;
+    if (f.clear && f.length)
+        f.declared = static_cast<size_t>(std::strtoull(lengthText.c_str(), nullptr, 10));
+    return f;
+}
+
+// The methods whose body the HTTP library reads; any other would leave it to be taken for the
+// next request.
+bool TakesBody(const std::string& method) {
+    return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
 }
 
 // Plain-text 503 for a connection there is no place for (nothing for TLS, which would not read it).
@@ -46,7 +105,10 @@ void RefuseConnection(int fd, bool tls) {
 }  // namespace
 
 GuardedHttpServer::GuardedHttpServer(const GuardSettings& settings, SSL_CTX* tls)
-    : m_settings(settings), m_tls(tls), m_table(settings.maxConnections) {
+    : m_settings(settings),
+      m_tls(tls),
+      m_table(settings.maxConnections, settings.timeouts.bodyGraceMs,
+              settings.timeouts.bodyMinBytesPerSecond) {
     m_pool = std::make_shared<WorkerPool>(settings.maxConnections + settings.spareThreads);
     new_task_queue = [pool = m_pool] { return WorkerPool::QueueFor(pool); };
     set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
@@ -104,25 +166,31 @@ void GuardedHttpServer::CloseAfterAnswer(httplib::Response& res) {
 }
 
 bool GuardedHttpServer::AdmitBody(const httplib::Request& req, httplib::Response& res) {
-    size_t length = 0;
-    if (!DeclaredLength(req, &length)) {
+    const Framing framing = ReadFraming(req);
+    if (!framing.clear) {
         res.status = 400;
         CloseAfterAnswer(res);
         return false;
     }
-    const bool unsized = req.has_header("Transfer-Encoding");
-    if (!unsized && length == 0)
+    if (framing.chunked && framing.length)
+        CloseAfterAnswer(res);  // read as chunked; what a reader of the length made of it ends here
+    if (!framing.chunked && framing.declared == 0)
         return true;
     BodyLimit limit;
-    if (m_gate && !m_gate(req, res, &limit)) {
-        CloseAfterAnswer(res);
-        return false;
-    }
-    if (unsized && !limit.streamed) {
+    if (!TakesBody(req.method)) {
+        res.status = 413;
+    } else if (m_gate && !m_gate(req, res, &limit)) {
+        // the gate's own answer
+    } else if (framing.chunked && !limit.streamed) {
         res.status = 411;
-    } else if (length > limit.maxBytes) {
+    } else if (framing.declared > limit.maxBytes) {
         res.status = 413;
     } else {
+        if (t_connection) {
+            m_table.SetPhase(t_connection->id, ConnectionTable::Phase::kBody);
+            t_connection->stream->ExpectBody(framing.chunked ? limit.maxBytes : framing.declared,
+                                             !framing.chunked);
+        }
         return true;
     }
     CloseAfterAnswer(res);
@@ -130,22 +198,25 @@ bool GuardedHttpServer::AdmitBody(const httplib::Request& req, httplib::Response
 }
 
 bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
-    const uint64_t id = m_table.Admit(sock);
+    BodyProgress progress;
+    const uint64_t id = m_table.Admit(sock, &progress);
     bool served = false;
     if (id == 0) {
         ++m_refused;
         RefuseConnection(sock, m_tls != nullptr);
     } else {
-        served = Serve(sock, id);
+        served = Serve(sock, id, &progress);
         m_table.Remove(id);
     }
     close(sock);
     return served;
 }
 
-bool GuardedHttpServer::Serve(socket_t sock, uint64_t id) {
-    ConnectionStream stream(sock, m_tls, m_settings.timeouts, &m_bytesRead);
+bool GuardedHttpServer::Serve(socket_t sock, uint64_t id, BodyProgress* progress) {
+    ConnectionStream stream(sock, m_tls, m_settings.timeouts, &m_bytesRead, progress);
     Connection connection;
+    connection.id = id;
+    connection.stream = &stream;
     CurrentConnection current(&connection);
     if (!stream.Handshake())
         return false;
@@ -168,7 +239,7 @@ bool GuardedHttpServer::Serve(socket_t sock, uint64_t id) {
             stream.Drain(m_settings.drainBytes, m_settings.drainMs);
             break;
         }
-        if (!served || closed)
+        if (!served || closed || stream.ReadFailed())
             break;
     }
     return served;

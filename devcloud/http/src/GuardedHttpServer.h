@@ -5,7 +5,15 @@
 //     that has waited longest without a complete request head; refused with 503 only when
 //     every place is busy), on maxConnections + spareThreads threads made with the server
 //     (WorkerPool);
-//   - read time-outs for the request head and for body progress, a write time-out;
+//   - read time-outs for the request head and for body progress, a total deadline for a body
+//     by its size (StreamTimeouts), a write time-out; at the limit a body behind its pace gives
+//     way to a newcomer (ConnectionTable);
+//   - framing that two readers could take differently is refused with 400 and the connection
+//     closed: Content-Length values that differ or are not numbers, a header name with white
+//     space (before its colon), a Transfer-Encoding other than one "chunked"; a request with
+//     both a length and chunked coding is read as chunked and the connection closed after it;
+//   - a body on a method that takes none (anything but POST, PUT, PATCH, DELETE) is refused
+//     with 413 and the connection closed, so that it is never read as the next request;
 //   - before a body is read, the body gate of the server decides (access, and how much body
 //     the route takes): a refusal, a declared length over the route's limit (413) or a body
 //     without a length on a route that does not stream it (411) is answered without reading
@@ -86,7 +94,7 @@ public:
 
 private:
     bool process_and_close_socket(socket_t sock) override;
-    bool Serve(socket_t sock, uint64_t id);
+    bool Serve(socket_t sock, uint64_t id, BodyProgress* progress);
     // True when the request may go on to its body; else res holds the refusal.
     bool AdmitBody(const httplib::Request& req, httplib::Response& res);
 

@@ -11,6 +11,7 @@
 
 #include <vtl/DPrintLog.h>
 
+#include "CacheCheck.h"
 #include "ZRSecurity.h"
 
 extern char** environ;
@@ -28,11 +29,6 @@ constexpr int kLongRecordSeconds = 1200;
 
 std::string TempName(const std::string& path) {
     return path + ".tmp." + std::to_string(getpid());
-}
-
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec) && fs::file_size(path, ec) > 0;
 }
 
 std::vector<std::string> Encode(const std::string& source, int seconds, const std::string& output,
@@ -118,20 +114,24 @@ std::string ClipCache::Ensure(ClipSet* clips) {
     struct Job {
         std::string path;
         std::vector<std::string> args;
+        ClipExpectation expect;
     };
+    const ClipExpectation h264{ClipKind::kH264, 0};
+    const ClipExpectation mp4{ClipKind::kMp4, 0};
     const std::string testsrcMain = "testsrc=size=1280x720:rate=25";
     const std::string testsrcSub = "testsrc=size=640x360:rate=25";
     std::vector<Job> jobs;
-    jobs.push_back({set.strMainH264, Encode(testsrcMain, 10, TempName(set.strMainH264), "h264")});
-    jobs.push_back({set.strSubH264, Encode(testsrcSub, 10, TempName(set.strSubH264), "h264")});
+    jobs.push_back({set.strMainH264, Encode(testsrcMain, 10, TempName(set.strMainH264), "h264"), h264});
+    jobs.push_back({set.strSubH264, Encode(testsrcSub, 10, TempName(set.strSubH264), "h264"), h264});
     jobs.push_back({set.strAudioUlaw,
                     {kFfmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
                      "sine=frequency=440:sample_rate=8000", "-t", "10", "-ac", "1", "-c:a", "pcm_mulaw", "-f",
-                     "mulaw", TempName(set.strAudioUlaw)}});
+                     "mulaw", TempName(set.strAudioUlaw)},
+                    {ClipKind::kUlaw, 8000LL * kLoopSeconds}});
     {
         std::vector<std::string> args = Encode(testsrcSub, 20, TempName(set.strRecordMp4), "mp4");
         args.insert(args.end() - 3, {"-movflags", "+faststart"});
-        jobs.push_back({set.strRecordMp4, args});
+        jobs.push_back({set.strRecordMp4, args, mp4});
     }
     {
         // A small clip that the long record repeats: it starts on a key frame, has no B-frames
@@ -141,25 +141,36 @@ std::string ClipCache::Ensure(ClipSet* clips) {
             if (a == "600k")
                 a = "150k";
         }
-        jobs.push_back({loopClip, args});
+        jobs.push_back({loopClip, args, mp4});
         jobs.push_back({set.strLongRecordMp4,
                         {kFfmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-stream_loop",
                          std::to_string(kLongRecordSeconds / kLoopSeconds - 1), "-i", loopClip, "-c", "copy",
                          "-t", std::to_string(kLongRecordSeconds), "-movflags", "+faststart", "-f", "mp4",
-                         TempName(set.strLongRecordMp4)}});
+                         TempName(set.strLongRecordMp4)},
+                        mp4});
     }
     jobs.push_back(
         {set.strThumbJpeg,
          {kFfmpeg, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i", testsrcSub,
-          "-frames:v", "1", "-f", "image2", "-c:v", "mjpeg", TempName(set.strThumbJpeg)}});
+          "-frames:v", "1", "-f", "image2", "-c:v", "mjpeg", TempName(set.strThumbJpeg)},
+         {ClipKind::kJpeg, 0}});
     for (const auto& job : jobs) {
-        if (Exists(job.path))
+        if (ClipIntact(job.path, job.expect))
             continue;
+        if (fs::exists(job.path, ec))
+            VTL_LOG("ClipCache::Ensure", 5, "%s is damaged: making it again", job.path.c_str());
         VTL_LOG("ClipCache::Ensure", 4, "making %s", job.path.c_str());
         std::string error;
+        const std::string temp = TempName(job.path);
         if (!RunProgram(job.args, &error))
             return error + " while making " + job.path;
-        fs::rename(TempName(job.path), job.path, ec);
+        if (!AcceptMadeClip(temp, job.expect)) {
+            fs::remove(temp, ec);
+            return "made a damaged " + job.path;
+        }
+        fs::rename(temp + ".size", job.path + ".size", ec);
+        if (!ec)
+            fs::rename(temp, job.path, ec);
         if (ec)
             return "cannot move " + job.path + " into place";
     }
@@ -177,8 +188,19 @@ std::string ClipCache::EnsureHls(const std::string& key16, std::string* error) {
     // v3: the 20-minute record, every segment under its own IV (v1 copies share IV 0, v2
     // copies hold the 20 s clip; neither is used any more).
     std::string folder = m_strFolder + "/v3-hls-" + name;
-    if (Exists(folder + "/index.m3u8"))
+    const bool encrypted = !key16.empty();
+    // Checked once per object (a few hundred files), then trusted.
+    if (m_setCheckedHls.count(folder))
         return folder;
+    std::error_code ec;
+    if (HlsIntact(folder, encrypted)) {
+        m_setCheckedHls.insert(folder);
+        return folder;
+    }
+    if (fs::exists(folder, ec)) {
+        VTL_LOG("ClipCache::EnsureHls", 5, "%s is damaged: making it again", folder.c_str());
+        fs::remove_all(folder, ec);
+    }
     ClipSet clips;
     std::string err = Ensure(&clips);
     if (!err.empty()) {
@@ -187,7 +209,6 @@ std::string ClipCache::EnsureHls(const std::string& key16, std::string* error) {
         return "";
     }
     std::string work = TempName(folder);
-    std::error_code ec;
     fs::remove_all(work, ec);
     fs::create_directories(work, ec);
     std::vector<std::string> args = {kFfmpeg,
@@ -231,13 +252,20 @@ std::string ClipCache::EnsureHls(const std::string& key16, std::string* error) {
     if (!RunProgram(args, error))
         return "";
     fs::remove(work + "/keyinfo", ec);
+    if (!HlsIntact(work, encrypted) || !RecordHlsSizes(work)) {
+        fs::remove_all(work, ec);
+        if (error)
+            *error = "made a damaged HLS copy";
+        return "";
+    }
     fs::rename(work, folder, ec);
-    if (ec && !Exists(folder + "/index.m3u8")) {
+    if (ec && !HlsIntact(folder, encrypted)) {
         if (error)
             *error = "cannot move the HLS folder into place";
         return "";
     }
     fs::remove_all(work, ec);
+    m_setCheckedHls.insert(folder);
     return folder;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // ClipCache: the pre-encoded clips the media server serves, made once with the ffmpeg
 // program (test source, H.264 baseline, one key frame per second, G.711 mu-law audio) and
-// kept in a cache folder. Later starts find them there and encode nothing.
+// kept in a cache folder. Later starts find them there and encode nothing. What is found is
+// checked first (CacheCheck): a clip or HLS copy cut short or damaged is made again.
 // Threads: one caller at a time per object; several processes may share one folder (files
 // are written under temporary names and renamed into place).
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,7 @@ public:
 
 private:
     std::string m_strFolder;
+    std::set<std::string> m_setCheckedHls;  // HLS folders found intact by this object
 };
 
 }  // namespace media

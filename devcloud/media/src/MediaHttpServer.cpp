@@ -13,7 +13,7 @@
 
 #include <vtl/DPrintLog.h>
 
-#include "ByteRanges.h"
+#include "FileAnswer.h"
 #include "MediaAccess.h"
 #include "ZRSecurity.h"
 
@@ -68,61 +68,11 @@ const char* AccessText(AccessResult result) {
     return "refused";
 }
 
-// A file answered from the disk as it is sent, whole or the ranges asked for: nothing of it is
-// kept in memory beyond one chunk (several ranges: only those ranges).
+// A file answered from the disk as it is sent, whole or the ranges asked for.
 void SendDiskFile(const httplib::Request& req, httplib::Response& res, const std::string& path,
                   const char* type) {
-    std::error_code ec;
-    const uintmax_t fileSize = std::filesystem::file_size(path, ec);
-    auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
-    if (ec || !*file)
-        return Refuse(res, 500, "record missing");
-    const size_t size = static_cast<size_t>(fileSize);
-    res.set_header("Accept-Ranges", "bytes");
-    const http::RangePlan plan = http::PlanRanges(req.get_header_value("Range"), size);
-    if (plan.status == 416) {
-        res.status = 416;
-        res.set_header("Content-Range", "bytes */" + std::to_string(size));
-        return;
-    }
-    auto provide = [file](size_t base, size_t length) {
-        return [file, base, length](size_t offset, size_t wanted, httplib::DataSink& sink) {
-            char chunk[64 * 1024];
-            const size_t n = std::min({wanted, sizeof(chunk), length - offset});
-            file->clear();
-            file->seekg(static_cast<std::streamoff>(base + offset));
-            if (!file->read(chunk, static_cast<std::streamsize>(n)))
-                return false;
-            return sink.write(chunk, n);
-        };
-    };
-    if (plan.status == 200) {
-        res.set_content_provider(size, type, provide(0, size));
-        return;
-    }
-    res.status = 206;
-    if (plan.ranges.size() == 1) {
-        const http::ByteRange& r = plan.ranges.front();
-        res.set_header("Content-Range", http::ContentRange(r, size));
-        res.set_content_provider(r.length, type, provide(r.offset, r.length));
-        return;
-    }
-    const std::string boundary = http::NewBoundary();
-    std::string body;
-    for (const http::ByteRange& r : plan.ranges) {
-        body += "--" + boundary + "\r\nContent-Type: " + type +
-                "\r\nContent-Range: " + http::ContentRange(r, size) + "\r\n\r\n";
-        std::string part(r.length, '\0');
-        file->clear();
-        file->seekg(static_cast<std::streamoff>(r.offset));
-        if (!file->read(&part[0], static_cast<std::streamsize>(r.length))) {
-            res.status = 500;
-            return;
-        }
-        body += part + "\r\n";
-    }
-    body += "--" + boundary + "--\r\n";
-    res.set_content(body, "multipart/byteranges; boundary=" + boundary);
+    if (!http::AnswerWithFile(req, res, path, type))
+        Refuse(res, 500, "record missing");
 }
 
 // The device a talk upload goes to may be talked to with the presented key: the secret of

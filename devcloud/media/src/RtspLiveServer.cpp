@@ -1,5 +1,6 @@
 #include "RtspLiveServer.h"
 
+#include <gst/base/gstbasesrc.h>
 #include <gst/gst.h>
 #include <gst/rtsp-server/rtsp-server.h>
 
@@ -170,10 +171,43 @@ GstPadProbeReturn StampPts(GstPad*, GstPadProbeInfo* info, gpointer) {
     return GST_PAD_PROBE_OK;
 }
 
+// The clip readers run as live sources. A live pipeline produces nothing while paused, so no
+// streaming thread ever waits in a sink for the pipeline to preroll while holding its pad's
+// stream lock: a client that vanishes while its media is being made ready or set playing has
+// that media torn down (on a client thread) without waiting on a streaming thread that waits
+// in turn on the teardown, the lock-order deadlock such drops once caused.
+void MakeSourcesLive(GstElement* element) {
+    if (!GST_IS_BIN(element))
+        return;
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(element));
+    GValue item = G_VALUE_INIT;
+    bool done = false;
+    while (!done) {
+        switch (gst_iterator_next(it, &item)) {
+            case GST_ITERATOR_OK: {
+                GstElement* child = GST_ELEMENT(g_value_get_object(&item));
+                if (GST_IS_BASE_SRC(child))
+                    gst_base_src_set_live(GST_BASE_SRC(child), TRUE);
+                g_value_reset(&item);
+                break;
+            }
+            case GST_ITERATOR_RESYNC:
+                gst_iterator_resync(it);
+                break;
+            default:
+                done = true;
+                break;
+        }
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+}
+
 void OnMediaConfigure(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer) {
     GstElement* element = gst_rtsp_media_get_element(media);
     if (!element)
         return;
+    MakeSourcesLive(element);
     GstElement* parser = gst_bin_get_by_name_recurse_up(GST_BIN(element), "vparse");
     if (parser) {
         GstPad* pad = gst_element_get_static_pad(parser, "src");

@@ -15,6 +15,7 @@
 #include <vtl/DPrintLog.h>
 #include <vtl/JsonText.h>
 
+#include "BoundedStep.h"
 #include "MediaServer.h"
 #include "RtspLiveServer.h"
 
@@ -128,7 +129,18 @@ int main(int argc, char** argv) {
             usleep(200000);
         }
     }
-    server.Stop();
-    devcloud::media::RtspLiveServer::ShutdownLibrary();
+    // Bounded: a media task that never stops must not keep the program from ending.
+    const bool stopped = devcloud::media::FinishesWithin(
+        [&server] {
+            server.Stop();
+            devcloud::media::RtspLiveServer::ShutdownLibrary();
+        },
+        std::chrono::milliseconds(devcloud::media::kShutdownLimitMs));
+    if (!stopped) {
+        std::fprintf(stderr, "devcloud-media: the servers did not stop within %d ms; leaving\n",
+                     devcloud::media::kShutdownLimitMs);
+        std::fflush(stderr);
+        _exit(3);
+    }
     return 0;
 }

@@ -5,10 +5,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <signal.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace updater {
@@ -56,6 +59,28 @@ bool IsPackageRoot(const std::string& path) {
     return !path.empty() && path[0] != '/' && Pieces(path, &pieces) && pieces.empty();
 }
 
+std::string Join(const std::vector<std::string>& pieces, size_t count) {
+    std::string path;
+    for (size_t i = 0; i < count && i < pieces.size(); ++i) {
+        if (i > 0) {
+            path += '/';
+        }
+        path += pieces[i];
+    }
+    return path;
+}
+
+// Whether one of the first `count` leading parts of `pieces` (a, a/b, ...) is a link the
+// package made.
+bool PassesThroughLink(const std::vector<std::string>& pieces, size_t count, const std::set<std::string>& links) {
+    for (size_t i = 1; i <= count && i <= pieces.size(); ++i) {
+        if (links.count(Join(pieces, i)) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool IsInsidePath(const std::string& path) {
@@ -70,30 +95,22 @@ bool IsInsideLink(const std::string& member, const std::string& target) {
     if (!IsInsidePath(member) || target.empty() || target[0] == '/') {
         return false;
     }
-    std::vector<std::string> where;
-    Pieces(member, &where);
-    where.pop_back();  // the link's own folder
-    size_t start = 0;
-    while (start <= target.size()) {
-        const size_t end = target.find('/', start);
-        const std::string piece = target.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (piece == "..") {
-            if (where.empty()) {
-                return false;
-            }
-            where.pop_back();
-        } else if (!piece.empty() && piece != ".") {
-            where.push_back(piece);
-        }
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return true;
+    std::vector<std::string> pieces;
+    return Pieces(target, &pieces);
 }
 
-bool Unpack(const std::string& package, const std::string& destination, std::string* error) {
+bool Unpack(const std::string& package, const std::string& destination, std::string* error,
+            const UnpackLimits& limits) {
+    const int fd = open(package.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return Fail(error, "cannot read " + package);
+    }
+    const bool ok = Unpack(fd, destination, error, limits);
+    close(fd);
+    return ok;
+}
+
+bool Unpack(int packageFd, const std::string& destination, std::string* error, const UnpackLimits& limits) {
     std::unique_ptr<archive, ReadFree> in(archive_read_new());
     std::unique_ptr<archive, WriteFree> out(archive_write_disk_new());
     if (!in || !out) {
@@ -109,11 +126,16 @@ bool Unpack(const std::string& package, const std::string& destination, std::str
     archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
                                                   ARCHIVE_EXTRACT_SECURE_SYMLINKS |
                                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT);
-    if (archive_read_open_filename(in.get(), package.c_str(), 64 * 1024) != ARCHIVE_OK) {
-        return Fail(error, "cannot read " + package + ": " + archive_error_string(in.get()));
+    if (packageFd < 0 || lseek(packageFd, 0, SEEK_SET) != 0 ||
+        archive_read_open_fd(in.get(), packageFd, 64 * 1024) != ARCHIVE_OK) {
+        const char* why = archive_error_string(in.get());
+        return Fail(error, std::string("cannot read the package: ") + (why != nullptr ? why : "not a file"));
     }
     archive_entry* entry = nullptr;
     int members = 0;
+    std::uint64_t headers = 0;
+    std::uint64_t bytes = 0;
+    std::set<std::string> links;  // the symbolic links made so far, as normalised member names
     for (;;) {
         const int r = archive_read_next_header(in.get(), &entry);
         if (r == ARCHIVE_EOF) {
@@ -121,6 +143,9 @@ bool Unpack(const std::string& package, const std::string& destination, std::str
         }
         if (r != ARCHIVE_OK) {
             return Fail(error, std::string("damaged package: ") + archive_error_string(in.get()));
+        }
+        if (++headers > limits.maxMembers) {
+            return Fail(error, "the package holds more than " + std::to_string(limits.maxMembers) + " members");
         }
         const char* rawName = archive_entry_pathname(entry);
         const std::string name = rawName != nullptr ? rawName : "";
@@ -131,10 +156,20 @@ bool Unpack(const std::string& package, const std::string& destination, std::str
         if (!IsInsidePath(name)) {
             return Fail(error, "refused member \"" + name + "\": outside the package");
         }
+        std::vector<std::string> namePieces;
+        Pieces(name, &namePieces);
+        const std::string normalised = Join(namePieces, namePieces.size());
+        if (PassesThroughLink(namePieces, namePieces.size() - 1, links) || links.count(normalised) != 0) {
+            return Fail(error, "refused member \"" + name + "\": it would pass through or replace a link");
+        }
         const char* hardlink = archive_entry_hardlink(entry);
         if (hardlink != nullptr) {
-            if (!IsInsidePath(hardlink)) {
+            std::vector<std::string> targetPieces;
+            if (!IsInsidePath(hardlink) || !Pieces(hardlink, &targetPieces)) {
                 return Fail(error, "refused member \"" + name + "\": link out of the package");
+            }
+            if (PassesThroughLink(targetPieces, targetPieces.size(), links)) {
+                return Fail(error, "refused member \"" + name + "\": its link passes through another link");
             }
             archive_entry_set_hardlink(entry, (destination + "/" + hardlink).c_str());
         } else if (type == AE_IFLNK) {
@@ -142,8 +177,23 @@ bool Unpack(const std::string& package, const std::string& destination, std::str
             if (target == nullptr || !IsInsideLink(name, target)) {
                 return Fail(error, "refused member \"" + name + "\": link out of the package");
             }
+            // The target as a member name: the link's folder, then the target's pieces.
+            std::vector<std::string> resolved(namePieces.begin(), namePieces.end() - 1);
+            const size_t folderPieces = resolved.size();
+            Pieces(target, &resolved);
+            if (resolved.size() > folderPieces &&
+                PassesThroughLink(resolved, resolved.size() - 1, links)) {
+                return Fail(error, "refused member \"" + name + "\": its target passes through another link");
+            }
+            links.insert(normalised);
         } else if (type != AE_IFREG && type != AE_IFDIR) {
             return Fail(error, "refused member \"" + name + "\": not a file, folder or link");
+        }
+        if (type == AE_IFREG && hardlink == nullptr) {
+            const la_int64_t declared = archive_entry_size(entry);
+            if (declared < 0 || static_cast<std::uint64_t>(declared) > limits.maxBytes - bytes) {
+                return Fail(error, "the package unpacks to more than " + std::to_string(limits.maxBytes) + " bytes");
+            }
         }
         // No set-id bits from a package.
         archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
@@ -163,6 +213,11 @@ bool Unpack(const std::string& package, const std::string& destination, std::str
                 if (d != ARCHIVE_OK) {
                     return Fail(error, std::string("damaged package: ") + archive_error_string(in.get()));
                 }
+                if (size > limits.maxBytes - bytes) {
+                    return Fail(error,
+                                "the package unpacks to more than " + std::to_string(limits.maxBytes) + " bytes");
+                }
+                bytes += size;
                 if (archive_write_data_block(out.get(), block, size, offset) != ARCHIVE_OK) {
                     return Fail(error, "cannot write \"" + name + "\": " + archive_error_string(out.get()));
                 }
@@ -182,7 +237,18 @@ bool Unpack(const std::string& package, const std::string& destination, std::str
     return true;
 }
 
-bool Install(const std::string& package, const std::string& programFolder, std::string* error) {
+bool Install(const std::string& package, const std::string& programFolder, std::string* error,
+             const UnpackLimits& limits) {
+    const int fd = open(package.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return Fail(error, "cannot read " + package);
+    }
+    const bool ok = Install(fd, programFolder, error, limits);
+    close(fd);
+    return ok;
+}
+
+bool Install(int packageFd, const std::string& programFolder, std::string* error, const UnpackLimits& limits) {
     std::error_code ec;
     fs::path folder = fs::path(programFolder).lexically_normal();
     if (!folder.has_filename()) {
@@ -199,7 +265,7 @@ bool Install(const std::string& package, const std::string& programFolder, std::
     }
     const fs::path fresh(buffer.data());
     std::string why;
-    if (!Unpack(package, fresh.string(), &why)) {
+    if (!Unpack(packageFd, fresh.string(), &why, limits)) {
         fs::remove_all(fresh, ec);
         return Fail(error, why);
     }
@@ -221,10 +287,32 @@ bool Install(const std::string& package, const std::string& programFolder, std::
     return true;
 }
 
+namespace {
+
+// An ended process whose parent has not collected it yet: its state in /proc is "Z".
+bool IsZombie(long pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    char buffer[512];
+    const ssize_t n = read(fd, buffer, sizeof(buffer) - 1);
+    close(fd);
+    if (n <= 0) {
+        return false;
+    }
+    const std::string stat(buffer, static_cast<size_t>(n));
+    const size_t nameEnd = stat.rfind(')');  // the name may hold anything but ends at the last ')'
+    return nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'Z';
+}
+
+}  // namespace
+
 bool WaitForExit(long pid, int timeoutMs) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+        if ((kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) || IsZombie(pid)) {
             return true;
         }
         if (std::chrono::steady_clock::now() >= until) {

@@ -1,9 +1,12 @@
 #pragma once
 // The update helper's work, apart from its command line: unpacking a package (a tar archive,
 // compressed or not, read with libarchive) into a new folder, and swapping that folder in for
-// the program folder. Members with an absolute path, a ".." piece, or a link that points out of
-// the package refuse the whole package; only files, folders and such links are taken. Plain
-// C++, no Qt; one thread.
+// the program folder. Refused, and with them the whole package: a member with an absolute path
+// or a ".." piece; a symbolic link whose target is absolute or holds a ".." piece; a member,
+// link target or hard-link target that passes through a symbolic link the package made earlier;
+// anything but files, folders and links; more members or more unpacked bytes than the limits.
+// Plain C++, no Qt; one thread.
+#include <cstdint>
 #include <string>
 
 namespace updater {
@@ -11,19 +14,37 @@ namespace updater {
 // Whether `path` (a member name or a hard link's target) stays inside the package: not empty,
 // not absolute, no ".." piece.
 bool IsInsidePath(const std::string& path);
-// Whether a symbolic link named `member` with `target` resolves inside the package.
+// Whether a symbolic link named `member` may point at `target`: the member is inside, the
+// target is relative and has no ".." piece (so it stays at or below the link's own folder).
 bool IsInsideLink(const std::string& member, const std::string& target);
 
-// Unpacks `package` into the existing empty folder `destination`. False with *error on any
-// refused member or read failure (the folder may then hold part of the package).
-bool Unpack(const std::string& package, const std::string& destination, std::string* error);
+// What a package may hold at most. The program folder holds some hundred files and a few
+// hundred MiB; the defaults leave ample room and stop a small package that unpacks into a
+// full disk.
+struct UnpackLimits {
+    static constexpr std::uint64_t kDefaultMaxBytes = 2ULL * 1024 * 1024 * 1024;  // 2 GiB unpacked
+    static constexpr std::uint64_t kDefaultMaxMembers = 20000;
+    std::uint64_t maxBytes = kDefaultMaxBytes;      // file bytes, declared and written
+    std::uint64_t maxMembers = kDefaultMaxMembers;  // entries of every kind
+};
+
+// Unpacks the package read from `packageFd` (from its start) into the existing empty folder
+// `destination`. False with *error on any refused member or read failure (the folder may then
+// hold part of the package).
+bool Unpack(int packageFd, const std::string& destination, std::string* error, const UnpackLimits& limits = {});
+// The same for the package file at `package`.
+bool Unpack(const std::string& package, const std::string& destination, std::string* error,
+            const UnpackLimits& limits = {});
 
 // Unpacks into a new folder beside `programFolder`, then moves `programFolder` to
 // "<programFolder>.previous" (replacing an older one) and the new folder to `programFolder`.
 // On failure the program folder is left as it was and the new folder removed.
-bool Install(const std::string& package, const std::string& programFolder, std::string* error);
+bool Install(int packageFd, const std::string& programFolder, std::string* error, const UnpackLimits& limits = {});
+bool Install(const std::string& package, const std::string& programFolder, std::string* error,
+             const UnpackLimits& limits = {});
 
-// Waits until process `pid` no longer exists; false when it still runs after `timeoutMs`.
+// Waits until process `pid` has ended (gone, or ended and not yet collected by its parent);
+// false when it still runs after `timeoutMs`.
 bool WaitForExit(long pid, int timeoutMs);
 
 }  // namespace updater

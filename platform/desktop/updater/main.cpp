@@ -1,53 +1,218 @@
-// veskpro-update PACKAGE PROGRAM_FOLDER PID
-// Started by the program after it downloaded and checked an update: waits for the program
-// (process PID) to end, unpacks PACKAGE into a new folder beside PROGRAM_FOLDER and swaps it in,
-// keeping the old one as "<PROGRAM_FOLDER>.previous". The package is removed afterwards.
+// veskpro-update --package=FILE --folder=DIR --pid=N --version=V --sha256=HEX --signature=B64
+//                --report=FILE -- PROGRAM [ARGUMENT...]
+// Started by the program after it downloaded and checked an update, just before it ends: waits
+// for the program (process N) to end, checks the package again itself (its SHA-256 and the
+// Ed25519 signature over "<version>\n<sha256>", with the key of the installed program,
+// DIR/resources/update-signing.pub), unpacks it into a new folder beside DIR and swaps it in,
+// keeping the old one as "DIR.previous". The package is removed afterwards. How it ended goes
+// to the report file (read by the program at its next start) and to standard error; then
+// PROGRAM (a file name in DIR: the new version, or the old one when nothing was installed) is
+// started with the arguments, detached. When the program does not end in time nothing is
+// changed and nothing started (it still runs).
+// Exit status: 0 installed, 1 not installed, 2 bad command line.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
+#include "UpdateReport.h"
+#include "UpdateSignature.h"
 #include "UpdateUnpacker.h"
 
 namespace {
 
 constexpr int kWaitMs = 120000;
 
-bool ParsePid(const char* text, long* pid) {
+struct Options {
+    std::string package;
+    std::string folder;
+    long pid = 0;
+    updater::UpdateClaim claim;
+    std::string report;
+    std::string program;
+    std::vector<std::string> arguments;
+};
+
+bool ParsePid(const std::string& text, long* pid) {
     char* end = nullptr;
     errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || value <= 0) {
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || value <= 0) {
         return false;
     }
     *pid = value;
     return true;
 }
 
+// A file name in the program folder: no folder part, not "." or "..".
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+bool Parse(int argc, char** argv, Options* o) {
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        const size_t eq = arg.find('=');
+        if (arg.rfind("--", 0) != 0 || eq == std::string::npos) {
+            return false;
+        }
+        const std::string name = arg.substr(0, eq);
+        const std::string value = arg.substr(eq + 1);
+        if (name == "--package") {
+            o->package = value;
+        } else if (name == "--folder") {
+            o->folder = value;
+        } else if (name == "--pid") {
+            if (!ParsePid(value, &o->pid)) {
+                return false;
+            }
+        } else if (name == "--version") {
+            o->claim.version = value;
+        } else if (name == "--sha256") {
+            o->claim.sha256Hex = value;
+        } else if (name == "--signature") {
+            o->claim.signatureBase64 = value;
+        } else if (name == "--report") {
+            o->report = value;
+        } else {
+            return false;
+        }
+    }
+    if (i >= argc) {
+        return false;
+    }
+    o->program = argv[i];
+    for (++i; i < argc; ++i) {
+        o->arguments.push_back(argv[i]);
+    }
+    return !o->package.empty() && !o->folder.empty() && o->pid > 0 && !o->claim.version.empty() &&
+           !o->claim.sha256Hex.empty() && !o->claim.signatureBase64.empty() && !o->report.empty() &&
+           IsPlainName(o->program);
+}
+
+// Starts FOLDER/PROGRAM with the arguments in its own session, from the program folder, with
+// standard input from /dev/null. False (with *error) when it could not be started.
+bool StartProgram(const Options& o, std::string* error) {
+    const std::string path = o.folder + "/" + o.program;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const std::string& a : o.arguments) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        *error = std::string("cannot start the program: ") + std::strerror(errno);
+        return false;
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        close(report[0]);
+        close(report[1]);
+        *error = std::string("cannot start the program: ") + std::strerror(errno);
+        return false;
+    }
+    if (child == 0) {
+        setsid();
+        std::signal(SIGPIPE, SIG_DFL);
+        const int null = open("/dev/null", O_RDONLY);
+        if (null >= 0) {
+            dup2(null, STDIN_FILENO);
+            close(null);
+        }
+        int failure = 0;
+        if (chdir(o.folder.c_str()) != 0) {
+            failure = errno;
+        } else {
+            execv(path.c_str(), argv.data());
+            failure = errno;
+        }
+        ssize_t written = write(report[1], &failure, sizeof(failure));
+        (void)written;
+        _exit(127);
+    }
+    close(report[1]);
+    int failure = 0;
+    ssize_t n = 0;
+    do {
+        n = read(report[0], &failure, sizeof(failure));
+    } while (n < 0 && errno == EINTR);
+    close(report[0]);
+    if (n > 0) {
+        *error = "cannot start " + path + ": " + std::strerror(failure);
+        return false;
+    }
+    return true;
+}
+
+// Checks and installs; empty when installed, else why not.
+std::string CheckAndInstall(const Options& o) {
+    const int fd = open(o.package.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return "the package cannot be read";
+    }
+    struct stat st {};
+    std::string problem;
+    std::string key;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = "the package is not a file";
+    } else if (updater::ReadPublicKey(o.folder + "/resources/update-signing.pub", &key, &problem)) {
+        problem = updater::CheckPackage(fd, o.claim, key);
+        if (problem.empty() && !updater::Install(fd, o.folder, &problem)) {
+            problem = problem.empty() ? std::string("the package could not be installed") : problem;
+        }
+    }
+    close(fd);
+    return problem;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    long pid = 0;
-    if (argc != 4 || !ParsePid(argv[3], &pid)) {
-        std::cerr << "usage: veskpro-update PACKAGE PROGRAM_FOLDER PID" << std::endl;
+    // Our output may go to a pipe nobody reads any more (the program that started us ended).
+    std::signal(SIGPIPE, SIG_IGN);
+    Options o;
+    if (!Parse(argc, argv, &o)) {
+        std::cerr << "usage: veskpro-update --package=FILE --folder=DIR --pid=N --version=V --sha256=HEX "
+                     "--signature=B64 --report=FILE -- PROGRAM [ARGUMENT...]"
+                  << std::endl;
         return 2;
     }
-    const std::string package = argv[1];
-    const std::string folder = argv[2];
-    if (!updater::WaitForExit(pid, kWaitMs)) {
-        std::cerr << "veskpro-update: process " << pid << " is still running; nothing changed" << std::endl;
+    if (!updater::WaitForExit(o.pid, kWaitMs)) {
+        std::cerr << "veskpro-update: process " << o.pid << " is still running; nothing changed" << std::endl;
         return 1;
     }
-    std::string error;
-    const bool installed = updater::Install(package, folder, &error);
+    const std::string problem = CheckAndInstall(o);
     std::error_code ec;
-    std::filesystem::remove(package, ec);
-    if (!installed) {
-        std::cerr << "veskpro-update: " << error << "; nothing changed" << std::endl;
-        return 1;
+    std::filesystem::remove(o.package, ec);
+    updater::UpdateReport report;
+    report.installed = problem.empty();
+    report.version = o.claim.version;
+    report.reason = problem;
+    std::string error;
+    if (!updater::WriteReport(o.report, report, &error)) {
+        std::cerr << "veskpro-update: " << error << std::endl;
     }
-    std::cout << "veskpro-update: installed into " << folder << std::endl;
-    return 0;
+    if (problem.empty()) {
+        std::cerr << "veskpro-update: version " << o.claim.version << " installed into " << o.folder << std::endl;
+    } else {
+        std::cerr << "veskpro-update: " << problem << "; nothing changed" << std::endl;
+    }
+    if (!StartProgram(o, &error)) {
+        std::cerr << "veskpro-update: " << error << std::endl;
+    }
+    return problem.empty() ? 0 : 1;
 }

@@ -33,7 +33,16 @@ int LocalRecorder::Start(const std::string& path, const AVCodecParameters* video
         avformat_free_context(output);
         return -1;
     }
-    if (avformat_write_header(output, nullptr) < 0) {
+    // Fragmented: the header (an empty moov) goes out first, then a fragment (moof + mdat) at
+    // each key frame and at least every second, each handed to the file as it is complete. A
+    // file cut at any moment (a crash, a full disk) plays up to its last whole fragment.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+    av_dict_set(&options, "frag_duration", "1000000", 0);
+    av_dict_set(&options, "flush_packets", "1", 0);
+    const int written = avformat_write_header(output, &options);
+    av_dict_free(&options);
+    if (written < 0) {
         avio_closep(&output->pb);
         avformat_free_context(output);
         return -1;

@@ -1,6 +1,8 @@
 #pragma once
-// LocalRecorder: writes a play's video packets into an MP4 file without re-encoding. The
-// file starts at the first key frame after Start; timestamps start at 0.
+// LocalRecorder: writes a play's video packets into a fragmented MP4 file without
+// re-encoding, so that a recording cut short by a crash still plays up to its last fragment
+// (at most about a second is lost). The file starts at the first key frame after Start;
+// timestamps start at 0.
 // Threads: Start/Stop on the caller's thread, Write on the demux thread; one lock inside.
 #include <cstdint>
 #include <mutex>

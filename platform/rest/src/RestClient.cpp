@@ -324,16 +324,17 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
 
     // Bytes that are not UTF-8 make no answer: none of them reaches a field, the content or
     // a log.
-    const size_t badByte = vtl::FindInvalidUtf8(answer.body.data(), answer.body.size());
-    if (badByte != answer.body.size()) {
-        const std::string reason = "malformed answer: not UTF-8 at byte " + std::to_string(badByte);
+    auto malformed = [&](const std::string& reason) {
         answerHeader->http_status = static_cast<int>(status);
         answerHeader->code = -1;
         SetText(&answerHeader->error, reason);
         Log(global.logger, 3,
             std::string("POST ") + url + " -> HTTP " + std::to_string(status) + ", " + reason);
         return TAMRIX_ERR_MALFORMED;
-    }
+    };
+    const size_t badByte = vtl::FindInvalidUtf8(answer.body.data(), answer.body.size());
+    if (badByte != answer.body.size())
+        return malformed("malformed answer: not UTF-8 at byte " + std::to_string(badByte));
 
     // The header is built in locals and set at the end: a data part that cannot be read
     // frees the fields read so far, header included.
@@ -343,6 +344,10 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
     bool haveMessage = false;
     Json::Value root;
     const bool parsed = ParseJson(answer.body, &root) && root.isObject();
+    // A "\u" escape may decode to what is not UTF-8 (a lone surrogate): as malformed as the
+    // raw bytes above.
+    if (parsed && !vtl::JsonText::DecodedAsUtf8(answer.body, root))
+        return malformed("malformed answer: not UTF-8 in an escaped text");
     if (parsed) {
         const Json::Value& codeValue = root["code"];
         if (codeValue.isInt()) {

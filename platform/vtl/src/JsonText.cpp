@@ -1,11 +1,14 @@
 #include "vtl/JsonText.h"
 
+#include <cstring>
 #include <exception>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <utility>
 #include <vector>
+
+#include "vtl/Utf8.h"
 
 namespace vtl {
 
@@ -108,6 +111,29 @@ std::string OneLine(const std::string& messages) {
     return out.empty() ? std::string("not valid JSON") : out;
 }
 
+// True when the text holds a "\u" escape of D800-DFFF (either case). An escaped backslash is
+// stepped over; in text outside strings a match only costs a walk that finds nothing.
+bool HoldsSurrogateEscape(const char* text, size_t size) {
+    const char* p = text;
+    const char* const end = text + size;
+    while (end - p >= 4) {
+        p = static_cast<const char*>(std::memchr(p, '\\', static_cast<size_t>(end - p - 3)));
+        if (p == nullptr)
+            return false;
+        const char c = p[3];
+        if (p[1] == 'u' && (p[2] == 'd' || p[2] == 'D') &&
+            ((c >= '8' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return true;
+        p += p[1] == '\\' ? 2 : 1;
+    }
+    return false;
+}
+
+bool IsUtf8(const char* begin, const char* end) {
+    const size_t size = static_cast<size_t>(end - begin);
+    return FindInvalidUtf8(begin, size) == size;
+}
+
 }  // namespace
 
 JsonReadOptions JsonReadOptions::Standard(int depthLimit) {
@@ -182,6 +208,35 @@ bool JsonText::Read(std::istream& in, Json::Value* out, const JsonReadOptions& o
         return false;
     }
     return Read(text, out, options, error);
+}
+
+bool JsonText::DecodedAsUtf8(const char* text, size_t size, const Json::Value& value) {
+    if (text == nullptr || !HoldsSurrogateEscape(text, size))
+        return true;
+    // Without recursion: the value may be nested as deep as its reader allowed.
+    std::vector<const Json::Value*> pending{&value};
+    while (!pending.empty()) {
+        const Json::Value* v = pending.back();
+        pending.pop_back();
+        if (v->isString()) {
+            const char* begin = nullptr;
+            const char* end = nullptr;
+            if (v->getString(&begin, &end) && !IsUtf8(begin, end))
+                return false;
+        } else if (v->isObject()) {
+            for (auto it = v->begin(); it != v->end(); ++it) {
+                const char* end = nullptr;
+                const char* name = it.memberName(&end);
+                if (name != nullptr && !IsUtf8(name, end))
+                    return false;
+                pending.push_back(&*it);
+            }
+        } else if (v->isArray()) {
+            for (const Json::Value& element : *v)
+                pending.push_back(&element);
+        }
+    }
+    return true;
 }
 
 std::string JsonText::WriteCompact(const Json::Value& value, bool escapeNonAscii) {

@@ -69,8 +69,8 @@ private Q_SLOTS:
         QVERIFY(slider.SetRange(0, 200));
         slider.SetValue(0.25f);
         QCOMPARE(slider.Position(), 150);
-        slider.SetShown(true);
-        QVERIFY(slider.IsShown());
+        slider.SetShowFlag(true);
+        QVERIFY(slider.GetShowFlag());
     }
 
     void sliderButtonsStepByATenth()

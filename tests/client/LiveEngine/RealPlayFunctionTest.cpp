@@ -352,7 +352,7 @@ private slots:
         QCOMPARE(world.toneFiles, QStringList{QStringLiteral("./AlarmSounds/capture.wav")});
         QCOMPARE(world.popup.notices.back().iMsgKind, 1);
         QCOMPARE(world.popup.notices.back().strText, QStringLiteral("Capture success."));
-        QCOMPARE(world.popup.notices.back().strPicPath, cap + stamp + QStringLiteral("_4.jpg"));
+        QCOMPARE(world.popup.notices.back().strPicUrl, cap + stamp + QStringLiteral("_4.jpg"));
         QCOMPARE(world.popup.notices.back().strChannelName, QStringLiteral("Lobby entrance"));
 
         // A failed snapshot: no notice, no sound.
@@ -374,7 +374,7 @@ private slots:
         QCOMPARE(engine.StopRecord(1), 0);
         QCOMPARE(world.popup.notices.back().iMsgKind, 2);
         QCOMPARE(world.popup.notices.back().strText, QStringLiteral("Record Finished"));
-        QCOMPARE(world.popup.notices.back().strPicPath, rec + stamp + QStringLiteral("_2.jpg"));
+        QCOMPARE(world.popup.notices.back().strPicUrl, rec + stamp + QStringLiteral("_2.jpg"));
 
         // The cache capture counts up.
         const QString temp = QSystem::Instance()->strCurUserTempPath;
@@ -424,7 +424,7 @@ private slots:
         const QString secondStamp = QStringLiteral("L") + world.clock.Now().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
         QVERIFY(firstStamp != secondStamp);
         QCOMPARE(engine.StopRecord(0), 0);
-        QCOMPARE(world.popup.notices.back().strPicPath, rec + secondStamp + QStringLiteral(".jpg"));
+        QCOMPARE(world.popup.notices.back().strPicUrl, rec + secondStamp + QStringLiteral(".jpg"));
         QCOMPARE(indicator.size(), 3);
         QCOMPARE(indicator.back(), (QList<QVariant>{0, false}));
 
@@ -433,7 +433,7 @@ private slots:
         info.bRecording = true;
         engine.SetWndInfo(0, &info);
         QCOMPARE(engine.StopRecord(0), 0);
-        QCOMPARE(world.popup.notices.back().strPicPath, rec);
+        QCOMPARE(world.popup.notices.back().strPicUrl, rec);
     }
 
     void diskFullStopsEveryRecording()

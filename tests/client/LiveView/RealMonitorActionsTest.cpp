@@ -342,6 +342,29 @@ private Q_SLOTS:
         QVERIFY(!pad->isVisible());
     }
 
+    // A player result turns PTZ off for its window; the pad goes when that window is the
+    // selected one, and stays for another window's result.
+    void aResultEndsPtzAndHidesThePadOfTheSelectedWindow()
+    {
+        World w;
+        Playing(w, kLobby, 0);
+        Playing(w, kBackDoor, 1);
+        PTZBtns* pad = w.page->PtzPad();
+        w.Video()->SetSelectedWnd(1);
+        Call(w, "OnPTZ", Q_ARG(bool, true));
+        w.Video()->SetSelectedWnd(0);
+        Call(w, "OnPTZ", Q_ARG(bool, true));
+        QVERIFY(pad->isVisible() && w.Record(0).bPTZOpen && w.Record(1).bPTZOpen);
+
+        w.Result(1, 2);
+        QVERIFY(!w.Record(1).bPTZOpen);
+        QVERIFY(pad->isVisible());
+
+        w.Result(0, 2);
+        QVERIFY(!w.Record(0).bPTZOpen);
+        QVERIFY(!pad->isVisible());
+    }
+
     void directionsBecomeMoveCodes()
     {
         World w;

@@ -3,6 +3,7 @@
 // automatic re-open on a hand-moved clock, the open road (windows, split growth, keys per
 // edition and channel, prompts), the window actions, the observer side and the reset.
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include "LiveViewWorld.h"
 #include "DeviceManagerEvents.h"
 #include "MonitorManagerEvents.h"
+#include "Monitor/Playback/PlayBackFunction.h"
 #include "Monitor/RealMonitor/RealBottomBar.h"
 #include "Monitor/RealMonitor/RealLeftBar.h"
 #include "Monitor/RealMonitor/LiveViewRules.h"
@@ -76,6 +78,17 @@ private Q_SLOTS:
         QFETCH(int, window);
         QFETCH(int, split);
         QCOMPARE(LiveViewRules::SplitForWindow(window), split);
+    }
+
+    // The page keeps a record-play engine of its own, made with it and gone with it.
+    void thePageKeepsARecordPlayEngine()
+    {
+        World w;
+        const QList<PlayBackFunction*> engines = w.page->findChildren<PlayBackFunction*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(engines.size(), 1);
+        QPointer<PlayBackFunction> engine = engines.first();
+        w.page.reset();
+        QVERIFY(engine.isNull());
     }
 
     void splitForSeveralChannels()

@@ -1,7 +1,7 @@
 // The live view's two password prompts. The unlock prompt: OK needs text, the close button and
 // OK both end the run with 0 (only IsConfirmed tells them apart), the key of a text per edition,
 // the field's limits and Reset. The device password prompt in both modes: accept at once (an
-// empty field keeps it open), and verify first against the fake device manager: the length
+// empty field too), and verify first against the fake device manager: the length
 // rule, the request's form, answers right and wrong, answers of other requests, a request that
 // cannot be posted, an answer that never comes (by the manual clock), Reset forgetting an
 // earlier request, and no log line holding the password or its digest.
@@ -181,26 +181,31 @@ private Q_SLOTS:
 
     // ---- Device password prompt: accept at once ----
 
-    void acceptAtOnceNeedsText()
+    // OK accepts whatever was typed, an empty field too, and asks the device manager nothing.
+    void acceptAtOnceTakesWhatWasTyped_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("typed") << "pw";
+        QTest::newRow("empty") << "";
+    }
+    void acceptAtOnceTakesWhatWasTyped()
+    {
+        QFETCH(QString, typed);
         PromptAnswerer prompts;
         RtspPasswordVerifyDlg dlg;
         dlg.SetDevice("SN1", 2, true);
         dlg.SetDeviceName("Gate camera");
         dlg.Reset();
-        prompts.ExpectExec("RtspPasswordVerifyDlg", 1, [](QDialog* d) {
+        prompts.ExpectExec("RtspPasswordVerifyDlg", 1, [typed](QDialog* d) {
             auto* pwd = static_cast<RtspPasswordVerifyDlg*>(d);
             d->show();
-            pwd->OkButton()->click();  // empty: stays open, nothing accepted
-            QVERIFY(d->isVisible());
-            QCOMPARE(d->result(), 0);
-            QTest::keyClicks(pwd->PasswordEdit(), "pw");
+            QTest::keyClicks(pwd->PasswordEdit(), typed);
             pwd->OkButton()->click();
             QCOMPARE(d->result(), 1);
             QVERIFY(!d->isVisible());
         });
         QCOMPARE(dlg.ExecOnScreen(-1), 1);
-        QCOMPARE(dlg.GetPassword(), QString("pw"));
+        QCOMPARE(dlg.GetPassword(), typed);
         QCOMPARE(m_logic->Device().Core().CallCount("DeviceOperating"), 0);
     }
 

@@ -2,12 +2,15 @@
 // answer of the cloud, what reaches the application object and SystemConfig.ini, and what the
 // dialog asks of the user manager.
 #include <QBuffer>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSettings>
 #include <sys/stat.h>
 
+#include "Common/DeviceListPanel/ItemNoFocusDelegate.h"
 #include "Common/LinkOpener.h"
 #include "LoginFixture.h"
 #include "MainFrame/AppWindowFactory.h"
@@ -102,6 +105,20 @@ private Q_SLOTS:
         QCOMPARE(Child<QLineEdit>(&dialog, "lePwd")->echoMode(), QLineEdit::Password);
         if (qEnvironmentVariableIsSet("VESK_SHOTS_DIR"))
             dialog.grab().save(qEnvironmentVariable("VESK_SHOTS_DIR") + "/login-form.png");
+    }
+
+    // The account list under "leUser" draws its rows without a focus frame.
+    void accountCompleterRowsDrawNoFocusFrame()
+    {
+        Fixture f;
+        LoginDlg dialog(nullptr);
+        QCompleter* completer = Child<QLineEdit>(&dialog, "leUser")->completer();
+        QVERIFY(completer);
+        QAbstractItemView* popup = completer->popup();
+        QCOMPARE(popup->objectName(), QStringLiteral("loginView"));
+        auto* delegate = qobject_cast<ItemNoFocusDelegate*>(popup->itemDelegate());
+        QVERIFY(delegate);
+        QCOMPARE(delegate->parent(), popup);
     }
 
     void emptyFieldsSendNothingEvenOnReturn()

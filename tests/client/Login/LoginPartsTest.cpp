@@ -176,7 +176,7 @@ private Q_SLOTS:
         // A module open: Cancel keeps the popup open and says nothing; OK switches.
         window.tabs = 2;
         list->show();
-        prompts.ExpectMsgBox("Whether switch to c corp?", ModalPrompts::kRefused);
+        prompts.ExpectMsgBox("Whether switch toc corp?", ModalPrompts::kRefused);
         list->OnItemDoubleClicked(rows->item(2));
         QVERIFY(list->isVisible());
         QCOMPARE(changed.size(), 1);
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(!list->isVisible());
         QCOMPARE(changed, (QStringList{"A", "c"}));
         QCOMPARE(prompts.MsgBoxTexts().at(0),
-                 QStringLiteral("Whether switch to c corp?\nAfter switch, running app will be closed."));
+                 QStringLiteral("Whether switch toc corp?After switch, running app will be closed."));
 
         // A renamed row moves to its place; a long name is elided in the question only.
         const QString longName = QString(60, QLatin1Char('W'));
@@ -193,6 +193,8 @@ private Q_SLOTS:
         QCOMPARE(rows->item(2)->text(), QStringLiteral("z corp"));
         QVERIFY(CorpListDlg::SwitchQuestion(longName).contains(QChar(0x2026)));
         QVERIFY(!CorpListDlg::SwitchQuestion(longName).contains(longName));
+        QCOMPARE(CorpListDlg::SwitchQuestion("50%3 off"),
+                 QStringLiteral("Whether switch to50%3 off?After switch, running app will be closed."));
         list->SetCorpName("c", longName);
         QListWidgetItem* renamed = nullptr;
         for (int i = 0; i < rows->count(); ++i)

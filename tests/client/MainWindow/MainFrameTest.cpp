@@ -40,6 +40,7 @@ private Q_SLOTS:
         Fixture f;
         MainFrame* w = f.Make();
         QCOMPARE(w->objectName(), QStringLiteral("MainFrame"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Tarvolin"));  // as the sign-in window's
         QCOMPARE(w->GetTabCount(), 1);
         QCOMPARE(w->TabBar()->tabText(0), QStringLiteral("Operate Platform"));
         auto* refresh = qobject_cast<QPushButton*>(w->TabBar()->tabButton(0, QTabBar::RightSide));

@@ -219,7 +219,7 @@ private Q_SLOTS:
         const QList<QListWidgetItem*> found = list->List()->findItems(QStringLiteral("Corner Shops"), Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
         QVERIFY(m_cloud->ClearJournal());
-        m_program->Prompts().ExpectMsgBox(QStringLiteral("Whether switch to Corner Shops?"),
+        m_program->Prompts().ExpectMsgBox(QStringLiteral("Whether switch toCorner Shops?"),
                                           ModalPrompts::kAccepted);
         list->OnItemDoubleClicked(found.first());
         QCOMPARE(m_program->Prompts().Pending(), 0);

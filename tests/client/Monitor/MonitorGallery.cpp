@@ -1,5 +1,5 @@
-// monitor_gallery RESOURCES OUT: draws the monitor page with each of its sub-pages (placeholders
-// over a small organisation, the device-configuration page stood in for) as a person sees it,
+// monitor_gallery RESOURCES OUT: draws the monitor page with each of its sub-pages (stand-ins
+// beside a small organisation's tree) as a person sees it,
 // with the program's built pictures, icon font and style sheet, into OUT/monitor_<n>.png.
 // RESOURCES is a program folder made by the build (bin/). Not a test: a way to look.
 //
@@ -17,7 +17,6 @@
 #include "Common/DeviceListPanel/NoneDeviceDlg.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "Monitor/Monitor.h"
-#include "Monitor/Placeholders/PendingPageView.h"
 #include "PageStandIns.h"
 #include "PromptAnswerer.h"
 #include "SettingsSandbox.h"
@@ -48,7 +47,7 @@ int main(int argc, char** argv)
 
     TreeWidgets org;
     PageLog log;
-    StandInFactory factory(&log, true);
+    StandInFactory factory(&log);
     PromptAnswerer prompts;
     Monitor monitor;
     monitor.resize(1280, 760);

@@ -14,9 +14,6 @@
 #include "Monitor/MonitorConfig/MonitorConfig.h"
 #include "Monitor/MonitorPageFactory.h"
 #include "Monitor/PlaybackPageBase.h"
-#include "Monitor/Placeholders/AlarmPlaceholder.h"
-#include "Monitor/Placeholders/LivePlaceholder.h"
-#include "Monitor/Placeholders/PlaybackPlaceholder.h"
 
 struct PageLog {
     QStringList calls;
@@ -97,36 +94,18 @@ private:
     PageLog* m_log;
 };
 
-// Stand-ins for all pages but the settings page (or, with `placeholders`, only for the
-// device-configuration page: the program's own placeholders serve the other three).
+// Stand-ins for all pages but the settings page.
 class StandInFactory : public MonitorPageFactory {
 public:
-    explicit StandInFactory(PageLog* log, bool placeholders = false) : m_log(log), m_placeholders(placeholders)
-    {
-        m_previous = MonitorPageFactory::Install(this);
-    }
+    explicit StandInFactory(PageLog* log) : m_log(log) { m_previous = MonitorPageFactory::Install(this); }
     ~StandInFactory() override { MonitorPageFactory::Install(m_previous); }
 
-    LivePageBase* CreateLivePage() override
-    {
-        if (m_placeholders)
-            return new LivePlaceholder(nullptr);
-        return new LiveStandIn(m_log);
-    }
-    PlaybackPageBase* CreatePlaybackPage() override
-    {
-        if (m_placeholders)
-            return new PlaybackPlaceholder(nullptr);
-        return new PlaybackStandIn(m_log);
-    }
-    AlarmPageBase* CreateAlarmPage() override
-    {
-        return m_placeholders ? static_cast<AlarmPageBase*>(new AlarmPlaceholder(nullptr)) : new AlarmStandIn(m_log);
-    }
+    LivePageBase* CreateLivePage() override { return new LiveStandIn(m_log); }
+    PlaybackPageBase* CreatePlaybackPage() override { return new PlaybackStandIn(m_log); }
+    AlarmPageBase* CreateAlarmPage() override { return new AlarmStandIn(m_log); }
     IDeviceConfigPage* CreateDeviceConfigPage() override { return new DeviceConfigStandIn(m_log); }
 
 private:
     PageLog* m_log;
-    bool m_placeholders;
     MonitorPageFactory* m_previous = nullptr;
 };

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -28,9 +29,12 @@
 #include "Common/Notify/MessageNotification.h"
 #include "Common/Notify/MessageTimer.h"
 #include "Common/Notify/NotifyPictureLoader.h"
+#include "AppStandInWorld.h"
 #include "FakeLogic.h"
 #include "FileRevealerDouble.h"
 #include "MainFrame/QGRTClientApp.h"
+#include "Monitor/Playback/PlayBackFunction.h"
+#include "Monitor/RealMonitor/RealPlayFunction.h"
 #include "ManualClock.h"
 #include "NotifyTestSupport.h"
 #include "SettingsSandbox.h"
@@ -124,6 +128,7 @@ private slots:
     void toneOnlyWithThePromptOn();
     void openLocationRevealsTheSavedFile_data();
     void openLocationRevealsTheSavedFile();
+    void engineNoticesOpenTheirSavedFiles();
     void detailAddresses_data();
     void detailAddresses();
     void theNewest200AlarmsAreKept();
@@ -484,6 +489,75 @@ void MessageNotificationTest::openLocationRevealsTheSavedFile()
     m_revealer->SetFileManagerAnswers(false);  // no file manager: its folder
     location->click();
     QCOMPARE(m_revealer->OpenedFolders(), QStringList{QFileInfo(m_files->filePath(shown)).absolutePath()});
+}
+
+// The notices the live and the record-play engines raise for a snapshot and a recording reach
+// the pop-up through the application object, and "Open Location" shows the very files the
+// player was told to write (the recording beside its cover).
+void MessageNotificationTest::engineNoticesOpenTheirSavedFiles()
+{
+    QSystem::Instance()->strCurCapPath = m_files->filePath(QStringLiteral("Capture"));
+    QSystem::Instance()->strCurRecPath = m_files->filePath(QStringLiteral("Record"));
+    QVERIFY(QDir().mkpath(QSystem::Instance()->strCurCapPath) && QDir().mkpath(QSystem::Instance()->strCurRecPath));
+    MessageNotification popup;
+    MainWindowStandIn mainWindow;
+    int sosStandIn = 0;
+    theClientApp.m_pMessageNotification = &popup;
+    theClientApp.m_pMainFrame = &mainWindow;
+    theClientApp.m_pSosAlarmDlg = reinterpret_cast<SosAlarmDlg*>(&sosStandIn);
+    auto* location = popup.findChild<QPushButton*>(QStringLiteral("btnFileLocation"));
+    // The file the player was last told to write by `op`, made as the player would.
+    const auto written = [this](const char* op) {
+        const std::vector<FakeCall> calls = m_logic->Video().Core().Calls(op);
+        if (calls.empty())
+            return QString();
+        const QString path = QFile::decodeName(QByteArray::fromStdString(calls.back().args.substr(calls.back().args.find('|') + 1)));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(PictureBytes(Qt::blue, "JPG")) <= 0)
+            return QString();
+        return path;
+    };
+    const auto revealed = [this] {
+        const QStringList shown = m_revealer->ShownItems();
+        return shown.isEmpty() ? QString() : QUrl(shown.last()).toLocalFile();
+    };
+
+    RealPlayFunction live;
+    PlayBackFunction playback;
+    struct Case {
+        const char* name;
+        std::function<int()> capture;
+        std::function<int()> startRecord;
+        std::function<int()> stopRecord;
+    };
+    const std::vector<Case> cases = {
+        {"live", [&] { return live.Capture(0); }, [&] { return live.StartRecord(0); }, [&] { return live.StopRecord(0); }},
+        {"playback", [&] { return playback.Capture(200); }, [&] { return playback.StartRecord(200); },
+         [&] { return playback.StopRecord(200); }},
+    };
+    for (const Case& c : cases) {
+        QCOMPARE(c.capture(), 0);
+        const QString snapshot = written("SnapPic");
+        QVERIFY2(!snapshot.isEmpty(), c.name);
+        QCOMPARE(popup.CurrentMessage().iMsgKind, 1);
+        QVERIFY2(location->isVisible(), c.name);
+        location->click();
+        QCOMPARE(revealed(), snapshot);
+
+        QCOMPARE(c.startRecord(), 0);
+        const QString cover = written("SnapPic");
+        const QString video = written("StartRecord");
+        QVERIFY2(!cover.isEmpty() && !video.isEmpty(), c.name);
+        QCOMPARE(c.stopRecord(), 0);
+        QCOMPARE(popup.CurrentMessage().iMsgKind, 2);
+        QCOMPARE(popup.CurrentMessage().strPicPath, cover);  // the card shows the cover
+        location->click();
+        QCOMPARE(revealed(), video);
+    }
+    QCOMPARE(m_revealer->ShownItems().size(), 4);
+    theClientApp.m_pSosAlarmDlg = nullptr;
+    theClientApp.m_pMainFrame = nullptr;
+    theClientApp.m_pMessageNotification = nullptr;
 }
 
 void MessageNotificationTest::detailAddresses_data()

@@ -342,7 +342,8 @@ private Q_SLOTS:
         w.Drop(kCam);
         w.AnswerDeviceOp(w.DeviceOps("LOCAL_RECORD_LIST").back(), DeviceList(Today(), {{"10:00:00", "10:05:00"}}));
         QCOMPARE(StartCount(w, 1), 1);
-        QCOMPARE(w.State(0, 1), 8);
+        QCOMPARE(w.State(0, 1), 3);  // a device start that failed leaves the window closed
+        QCOMPARE(w.Video(1)->Manager()->Bar(0)->Title(), QStringLiteral("Lobby entrance"));
 
         // An offline channel shows its last time online, and nothing is asked of it.
         const int ops = int(w.logic.Device().Core().Calls("DeviceOperating").size());

@@ -2,9 +2,10 @@
 // client older than devcloud's offered version the main window's check shows the update dialog
 // and marks the account pop-up, and the about dialog shows its update button; "Update version"
 // downloads the package over HTTPS (the test CA), checks its SHA-256 and signature and hands it
-// to the installer launcher (a double) with its three arguments. A package that is not offered,
-// comes over http or from another host, was changed on the way, is signed by another key, has
-// no key to check against or is too large is refused: nothing is launched and no file stays.
+// to the installer launcher (a double) with what the helper checks it against; the program then
+// ends. A package that is not offered, comes over http or from another host, was changed on the
+// way, is signed by another key, has no key to check against or is too large is refused: nothing
+// is launched and no file stays.
 //
 // The steps run in order on one session: the library object cannot come back after
 // UnInstance, so the slots share the cloud, the settings and the window.
@@ -126,28 +127,6 @@ private Q_SLOTS:
         about->hide();
     }
 
-    // "Update version": the package arrives over HTTPS, checks out and reaches the launcher.
-    void offeredPackageReachesTheLauncher()
-    {
-        QVERIFY(m_window && m_window->GetVersionUpdateDlg());
-        Child<QPushButton>(m_window->GetVersionUpdateDlg(), "btnVersionUpdate")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_launcher.Starts().size(), 1, kWaitMs);
-        const desktop::InstallerLauncherDouble::Start start = m_launcher.Starts().first();
-        const QString package = m_sandbox->PublicDir() + "/Updates/VeskPro-update.tar.gz";
-        const QString program = QFileInfo(m_sandbox->ProgramDir()).absoluteFilePath();
-        QCOMPARE(start.program, program + "/veskpro-update");
-        QCOMPARE(start.arguments,
-                 (QStringList{package, program, QString::number(QCoreApplication::applicationPid())}));
-        QCOMPARE(Mode(package), 0600);
-        QCOMPARE(Mode(m_sandbox->PublicDir() + "/Updates"), 0700);
-        QFile file(package);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex(),
-                 VersionUpdateDlg::OfferedUpdate().sha256.toLatin1());
-        QVERIFY(m_program->Prompts().Toasts().isEmpty());
-        QVERIFY(QFile::remove(package));
-    }
-
     void refusedPackages_data()
     {
         QTest::addColumn<QString>("offer");    // control body; {http} and {https} are devcloud's ports
@@ -209,6 +188,42 @@ private Q_SLOTS:
         }
         QCOMPARE(m_launcher.Starts().size(), startsBefore);
         QCOMPARE(UpdateFiles(m_sandbox->PublicDir()), QStringList());
+    }
+
+    // "Update version": the package arrives over HTTPS and checks out; the user is told that the
+    // program restarts, the update helper gets the package with what it checks it against
+    // itself, and the program ends as its exit does (signed out, the event loop left).
+    void offeredPackageIsHandedOverAndTheProgramEnds()
+    {
+        QVERIFY(m_window && m_window->GetVersionUpdateDlg());
+        QVERIFY(Offer(R"({"version": "1.5.0", "url": "/downloads/VeskPro-update.tar.gz", "tampered": false})"));
+        QFile::remove(m_keyFile);
+        QVERIFY(QFile::copy(QStringLiteral(UPDATE_SIGNING_PUB), m_keyFile));
+        m_program->Prompts().ExpectMsgBox(QStringLiteral("The program will restart to install the update."), 1);
+        const int toastsBefore = m_program->Prompts().Toasts().size();
+        Child<QPushButton>(m_window->GetVersionUpdateDlg(), "btnVersionUpdate")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_launcher.Starts().size(), 1, kWaitMs);
+        const desktop::InstallerLauncherDouble::Start start = m_launcher.Starts().first();
+        const QString package = m_sandbox->PublicDir() + "/Updates/VeskPro-update.tar.gz";
+        const QString program = QFileInfo(m_sandbox->ProgramDir()).absoluteFilePath();
+        const UpdateOffer offer = VersionUpdateDlg::OfferedUpdate();
+        QCOMPARE(start.program, program + "/veskpro-update");
+        QCOMPARE(start.arguments,
+                 (QStringList{"--package=" + package, "--folder=" + program,
+                              "--pid=" + QString::number(QCoreApplication::applicationPid()), "--version=1.5.0",
+                              "--sha256=" + offer.sha256, "--signature=" + offer.signature,
+                              "--report=" + m_sandbox->PublicDir() + "/Updates/update-report.txt", "--",
+                              QFileInfo(QCoreApplication::applicationFilePath()).fileName()}));
+        QCOMPARE(Mode(package), 0600);
+        QCOMPARE(Mode(m_sandbox->PublicDir() + "/Updates"), 0700);
+        QFile file(package);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex(), offer.sha256.toLatin1());
+        QCOMPARE(m_program->Prompts().Toasts().size(), toastsBefore);
+        // The program ends: signed out at the cloud, then the event loop is left.
+        QTRY_COMPARE_WITH_TIMEOUT(m_program->Exits(), QList<int>{0}, kWaitMs);
+        QVERIFY(!m_window->GetVersionUpdateDlg()->isVisible());
+        QVERIFY(QFile::remove(package));
     }
 
 private:

@@ -2,12 +2,17 @@
 // answers it takes from the user manager (delivered from the fake's own thread) and what they
 // leave in the run's process-wide values, one dialog per request, a request that cannot be
 // posted, the drag limits, and "Update version" without an offered update.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
 
 #include "SettingsDialogFixture.h"
+#include "System/UpdateInstaller.h"
+#include "System/UpdateReportNotice.h"
 
 using namespace settings_test;
 
@@ -225,6 +230,36 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents();
         QVERIFY(f.launcher.Starts().isEmpty());
         QVERIFY(!QDir(f.sandbox.PublicDir() + "/Updates").exists());
+    }
+
+    // The update helper's report, taken over at the next start: a failure is shown with its
+    // reason and logged; an installed update only logged; a malformed report shows nothing;
+    // each is removed so that it is told once.
+    void theHelpersReportIsToldOnce_data()
+    {
+        QTest::addColumn<QByteArray>("report");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("failed") << QByteArray("result=failed\nversion=2.0.0\nreason=the package's signature does not verify\n")
+                                << "The update could not be installed: the package's signature does not verify";
+        QTest::newRow("installed") << QByteArray("result=installed\nversion=2.0.0\nreason=\n") << "";
+        QTest::newRow("malformed") << QByteArray("result=perhaps\n") << "";
+    }
+    void theHelpersReportIsToldOnce()
+    {
+        QFETCH(QByteArray, report);
+        QFETCH(QString, shown);
+        Fixture f;
+        const QString file = UpdateInstallSettings::ReportFile();
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(report) == report.size());
+        out.close();
+        if (!shown.isEmpty())
+            f.prompts.ExpectMsgBox(shown, 1);
+        QCOMPARE(UpdateReportNotice::TakeOver(file), shown);
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(f.prompts.Unexpected(), QStringList());
+        QCOMPARE(UpdateReportNotice::TakeOver(file), QString());  // told once
     }
 
     void textsAndBareView()

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "ClientAppReset.h"
@@ -11,6 +12,7 @@
 #include "MainFrame/QGRTClientApp.h"
 #include "SettingsSandbox.h"
 #include "System/QSystem.h"
+#include "vtl/DPrintLog.h"
 
 namespace {
 
@@ -60,20 +62,26 @@ private Q_SLOTS:
             QVERIFY2(QFileInfo(dir).isDir(), qPrintable(dir));
     }
 
+    // A root of the user's choice is never made (a drive that is not mounted would otherwise be
+    // filled in on the system disk): only the account's folder below an existing root is.
     void captureAndRecordRoots_data()
     {
         QTest::addColumn<QString>("capturePath");
         QTest::addColumn<QString>("expected");  // "P" stands for the public folder, "R" for the root
-        QTest::newRow("empty") << "" << "P/Capture/h1";
-        QTest::newRow("the word") << "Capture" << "P/Capture/h1";
-        QTest::newRow("own folder") << "R/shots" << "R/shots/h1";
-        QTest::newRow("trailing slash") << "R/shots/" << "R/shots/h1";
-        QTest::newRow("missing parents are made") << "R/not/yet/there" << "R/not/yet/there/h1";
+        QTest::addColumn<bool>("rootExists");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("empty") << "" << "P/Capture/h1" << false << true;
+        QTest::newRow("the word") << "Capture" << "P/Capture/h1" << false << true;
+        QTest::newRow("own folder") << "R/shots" << "R/shots/h1" << true << true;
+        QTest::newRow("trailing slash") << "R/shots/" << "R/shots/h1" << true << true;
+        QTest::newRow("a missing root is not made") << "R/not/yet/there" << "R/not/yet/there/h1" << false << false;
     }
     void captureAndRecordRoots()
     {
         QFETCH(QString, capturePath);
         QFETCH(QString, expected);
+        QFETCH(bool, rootExists);
+        QFETCH(bool, made);
         SettingsSandbox sandbox;
         theClientApp.m_strAccountHash = "h1";
         QSystem* s = QSystem::Instance();
@@ -81,15 +89,26 @@ private Q_SLOTS:
         s->RecordPath = s->CapturePath;
         if (capturePath == "Capture")
             s->RecordPath = "Record";
+        if (rootExists)
+            QVERIFY(QDir().mkpath(s->CapturePath));
+        QStringList lines;
+        vtl::DPrintLog::instance()->SetCaptureSink(
+            [&lines](int level, const std::string& line) { lines << QString::number(level) + " " + QString::fromStdString(line); });
         s->SetUserDirectory();
+        vtl::DPrintLog::instance()->SetCaptureSink(nullptr);
         // Only the leading marker stands for a folder: the temporary folder's own name may hold
         // "R/" or "P/" too.
         const QString want = expected.startsWith("P/") ? sandbox.PublicDir() + expected.mid(1)
                                                         : sandbox.Root() + expected.mid(1);
         QCOMPARE(s->strCurCapPath, want);
-        QVERIFY(QFileInfo(s->strCurCapPath).isDir());
-        QVERIFY(QFileInfo(s->strCurRecPath).isDir());
+        QCOMPARE(QFileInfo(s->strCurCapPath).isDir(), made);
+        QCOMPARE(QFileInfo(s->strCurRecPath).isDir(), made);
         QCOMPARE(s->CapturePath, QString(capturePath).replace("R/", sandbox.Root() + "/"));
+        if (!made) {
+            QVERIFY(!QFileInfo::exists(sandbox.Root() + "/not"));
+            QVERIFY2(lines.filter(QRegularExpression("^6 .*mkdir: strCurCapPath\\[" + QRegularExpression::escape(want) + "\\]")).size() == 1,
+                     qPrintable(lines.join('\n')));
+        }
     }
 
     // A file where a folder belongs: the folder cannot be made, the member still holds the path.

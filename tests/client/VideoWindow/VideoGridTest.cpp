@@ -387,24 +387,26 @@ private Q_SLOTS:
         QCOMPARE(enter.count(), 1);
     }
 
-    void titlesScrollOnlyWhileSelectedOrHovered()
+    // A title scrolls from the first time its cell is selected or hovered; selecting or hovering
+    // another cell, or leaving it, does not stop it.
+    void titlesScrollOnceSelectedOrHovered()
     {
         auto grid = MakeGrid(4);
         QWndManager* m = grid->Manager();
+        QVERIFY(!m->Bar(1)->IsTitleScrolling());
         grid->SetSelectedWnd(1);
         QVERIFY(m->Bar(1)->IsTitleScrolling());
         m->on_child_active(m->Cell(2), ActiveEnter, 0);
         QVERIFY(m->Bar(2)->IsTitleScrolling());
         m->on_child_active(m->Cell(3), ActiveEnter, 0);
-        QVERIFY(!m->Bar(2)->IsTitleScrolling());  // neither selected nor hovered
+        QVERIFY(m->Bar(2)->IsTitleScrolling());
         QVERIFY(m->Bar(3)->IsTitleScrolling());
         grid->SetSelectedWnd(3);
-        QVERIFY(!m->Bar(1)->IsTitleScrolling());
+        QVERIFY(m->Bar(1)->IsTitleScrolling());
         m->on_child_active(m->Cell(3), ActiveLeave, 0);
-        QVERIFY(m->Bar(3)->IsTitleScrolling());  // still selected
         grid->SetSelectedWnd(0);
-        QVERIFY(!m->Bar(3)->IsTitleScrolling());
-        QCOMPARE(m->Bar(3)->ScrollOffset(), 0);
+        QVERIFY(m->Bar(3)->IsTitleScrolling());
+        QVERIFY(m->Bar(0)->IsTitleScrolling());
     }
 
     // ---- Title bars ----

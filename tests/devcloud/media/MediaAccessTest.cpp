@@ -1,6 +1,10 @@
 // The media server's access rule, path parsing and catalog loading.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
+#include "BoundedStep.h"
 #include "MediaAccess.h"
 #include "MediaCatalog.h"
 #include "RtspLiveServer.h"
@@ -133,6 +137,18 @@ TEST(MediaCatalogTest, LoadsDevicesAndRefusesBadOnesWhole) {
         EXPECT_NE(fresh.LoadJson(value), "");
         EXPECT_TRUE(fresh.Devices().empty());
     }
+}
+
+// A shutdown step that never returns does not hold its caller beyond the limit; one that
+// returns is reported finished.
+TEST(BoundedStepTest, AStepThatNeverReturnsIsLeftBehind) {
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    EXPECT_FALSE(FinishesWithin([released] { released.wait(); }, std::chrono::milliseconds(50)));
+    release->set_value();  // lets the stuck step end before the test program does
+    bool ran = false;
+    EXPECT_TRUE(FinishesWithin([&ran] { ran = true; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(ran);
 }
 
 }  // namespace

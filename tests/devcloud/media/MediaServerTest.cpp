@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <openssl/evp.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -170,6 +171,70 @@ TEST_F(MediaServerTest, RtspSessionAnswersOnlyItsConnection) {
         EXPECT_EQ(owner.Request("TEARDOWN", url, session, channel.secret).status, 200);
         EXPECT_EQ(owner.Request("GET_PARAMETER", url, session, channel.secret).status, 454);
     }
+}
+
+// Clients that vanish at any step of a session (with requests unanswered, media being made
+// ready or playing) are cleaned up without a lock-order deadlock between the teardown and the
+// streaming threads: a few hundred such drops, several at once, leave no live session behind
+// and the server answering a DESCRIBE within its time-out, then playing.
+TEST_F(MediaServerTest, RtspServerAnswersAfterHundredsOfDroppedClients) {
+    const std::string url = Rtsp("", "/live/OPEN1/1/sub");
+    constexpr int kClients = 6;
+    constexpr int kRounds = 40;
+    constexpr int kStages = 6;
+    std::vector<std::thread> clients;
+    std::atomic<int> dropped{0};
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            for (int round = 0; round < kRounds; ++round) {
+                RtspTestConnection client(s_server->RtspPort());
+                client.ResetOnClose();
+                switch ((round + c) % kStages) {
+                    case 0:  // connected, nothing sent
+                        break;
+                    case 1:  // gone before the description is ready
+                        client.Send("DESCRIBE", url, "", nullptr, "Accept: application/sdp\r\n");
+                        break;
+                    case 2:  // gone after the description
+                        client.Request("DESCRIBE", url, "", nullptr, "Accept: application/sdp\r\n");
+                        break;
+                    case 3: {  // gone while the media is made ready for a set-up
+                        client.Request("DESCRIBE", url, "", nullptr, "Accept: application/sdp\r\n");
+                        client.Send("SETUP", url + "/stream=0", "", nullptr,
+                                    "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n");
+                        break;
+                    }
+                    case 4:  // gone right after PLAY
+                        client.Play(url, nullptr);
+                        break;
+                    default:  // gone while playing
+                        if (!client.Play(url, nullptr).empty())
+                            client.ReceiveMedia(2000);
+                        break;
+                }
+                ++dropped;
+            }
+        });
+    }
+    for (auto& t : clients)
+        t.join();
+    EXPECT_EQ(dropped.load(), kClients * kRounds);
+
+    // Every dropped session has ended.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!s_server->LiveSessions().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(s_server->LiveSessions().empty());
+    // A new client is answered (RtspTestConnection gives up after 10 s of silence) and plays.
+    RtspTestConnection fresh(s_server->RtspPort());
+    const RtspAnswer description = fresh.Request("DESCRIBE", url, "", nullptr, "Accept: application/sdp\r\n");
+    EXPECT_EQ(description.status, 200);
+    // Its sources run live (nothing waits for a preroll that a vanished client's teardown
+    // would have to break): the description says the stream starts "now".
+    EXPECT_NE(description.body.find("a=range:npt=now-"), std::string::npos) << description.body;
+    RtspTestConnection player(s_server->RtspPort());
+    ASSERT_FALSE(player.Play(url, nullptr).empty());
+    EXPECT_TRUE(player.ReceiveMedia(20000));
 }
 
 // The segments of an HLS playlist with the IV each one is encrypted under: the IV of the

@@ -3,6 +3,8 @@
 // send exactly the requests they choose (session ids, credentials, connections). Answers are
 // read with the interleaved media frames in between skipped and counted.
 // Threads: one connection per thread.
+#include <sys/socket.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -41,15 +43,27 @@ public:
     // and a Session header when session is not empty) and reads its answer.
     RtspAnswer Request(const std::string& method, const std::string& url, const std::string& session = "",
                        const std::string* secret = nullptr, const std::string& extra = "") {
+        if (!Send(method, url, session, secret, extra))
+            return RtspAnswer();
+        return ReadAnswer();
+    }
+
+    // Sends one request like Request and reads nothing; false when it could not be sent.
+    bool Send(const std::string& method, const std::string& url, const std::string& session = "",
+              const std::string* secret = nullptr, const std::string& extra = "") {
         std::string text = method + " " + url + " RTSP/1.0\r\nCSeq: " + std::to_string(++m_cseq) + "\r\n";
         if (!session.empty())
             text += "Session: " + session + "\r\n";
         if (secret)
             text += "Authorization: Basic " + Basic(*secret) + "\r\n";
         text += extra + "\r\n";
-        if (!m_socket.SendAll(text))
-            return RtspAnswer();
-        return ReadAnswer();
+        return m_socket.SendAll(text);
+    }
+
+    // The connection ends with a reset when it closes, as that of a client that vanishes.
+    void ResetOnClose() {
+        const linger abrupt{1, 0};
+        setsockopt(m_socket.Fd(), SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
     }
 
     // DESCRIBE, SETUP of every stream over TCP (the server sends nothing while one is left

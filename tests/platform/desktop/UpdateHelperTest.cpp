@@ -1,7 +1,12 @@
-// The update helper's unpacking and swapping: a package unpacks into a new folder that takes
-// the program folder's place (the old one kept as "<folder>.previous"); members that would land
-// outside (absolute paths, "..", links pointing out) refuse the whole package and leave the
-// program folder as it was. Packages are written here with libarchive.
+// The update helper: a package unpacks into a new folder that takes the program folder's place
+// (the old one kept as "<folder>.previous"); members that would land outside (absolute paths,
+// "..", links with ".." or through a link the package made) and packages past the member or
+// byte limits refuse the whole package and leave the program folder as it was. The helper
+// program checks the package's SHA-256 and signature itself with the installed program's key,
+// reports how it ended and starts the program (the new one, or the old one when nothing was
+// installed). The launcher's checks and the helper's command line. Packages are written here
+// with libarchive and signed with a key made here.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,8 +15,13 @@
 #include <QTest>
 #include <archive.h>
 #include <archive_entry.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <unistd.h>
 
+#include "InstallerLauncherDouble.h"
+#include "UpdateReport.h"
+#include "UpdateSignature.h"
 #include "UpdateUnpacker.h"
 
 namespace {
@@ -22,6 +32,7 @@ struct Member {
     QByteArray link;                    // a symbolic link's target (then no body)
     QByteArray hardlink;                // a hard link's target
     bool folder = false;
+    bool executable = false;            // a file with its execute bits
 };
 
 // Writes a gzip-compressed tar package with the members as given (names unchecked).
@@ -50,7 +61,7 @@ bool WritePackage(const QString& path, const QList<Member>& members)
             archive_entry_set_perm(e, 0755);
         } else {
             archive_entry_set_filetype(e, AE_IFREG);
-            archive_entry_set_perm(e, 0644);
+            archive_entry_set_perm(e, m.executable ? 0755 : 0644);
             archive_entry_set_size(e, m.body.size());
         }
         archive_write_header(a, e);
@@ -67,6 +78,64 @@ QByteArray Read(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+// An Ed25519 key pair made for the test: signs like the project's signing key.
+class SigningKey {
+public:
+    SigningKey() : m_key(EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519")) {}
+    ~SigningKey() { EVP_PKEY_free(m_key); }
+    SigningKey(const SigningKey&) = delete;
+    SigningKey& operator=(const SigningKey&) = delete;
+
+    QByteArray PublicPem() const
+    {
+        BIO* bio = BIO_new(BIO_s_mem());
+        PEM_write_bio_PUBKEY(bio, m_key);
+        char* data = nullptr;
+        const long size = BIO_get_mem_data(bio, &data);
+        QByteArray pem(data, static_cast<int>(size));
+        BIO_free(bio);
+        return pem;
+    }
+    // Base64 of the signature over `message`.
+    QByteArray Sign(const QByteArray& message) const
+    {
+        unsigned char signature[64];
+        size_t length = sizeof(signature);
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, m_key);
+        EVP_DigestSign(ctx, signature, &length, reinterpret_cast<const unsigned char*>(message.constData()),
+                       static_cast<size_t>(message.size()));
+        EVP_MD_CTX_free(ctx);
+        return QByteArray(reinterpret_cast<const char*>(signature), static_cast<int>(length)).toBase64();
+    }
+
+private:
+    EVP_PKEY* m_key;
+};
+
+QByteArray Sha256Hex(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+void WriteText(const QString& path, const QByteArray& text, QFile::Permissions extra = {})
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
+    f.close();
+    if (extra)
+        QVERIFY(f.setPermissions(f.permissions() | extra));
+}
+
+// A stand-in program: writes "<name> <arguments>" into started.txt beside its folder.
+QByteArray StandInProgram(const QByteArray& name)
+{
+    return "#!/bin/sh\necho " + name + " \"$@\" > ../started.txt\n";
 }
 
 QStringList Entries(const QString& folder)
@@ -95,7 +164,9 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << "" << false;
         QTest::newRow("only a dot") << "." << "" << false;
         QTest::newRow("link beside") << "lib/libx.so" << "libx.so.1" << true;
-        QTest::newRow("link up, still inside") << "lib/deep/a" << "../b" << true;
+        QTest::newRow("link up, still inside") << "lib/deep/a" << "../b" << false;
+        QTest::newRow("link to its own folder") << "lib/a" << "." << true;
+        QTest::newRow("link down") << "a" << "lib/x/y" << true;
         QTest::newRow("link up and out") << "lib/a" << "../../b" << false;
         QTest::newRow("link absolute") << "lib/a" << "/usr/lib/b" << false;
         QTest::newRow("link out and back") << "a" << "../pkg/a" << false;
@@ -190,31 +261,259 @@ private Q_SLOTS:
                                  root.filePath("into").toStdString(), &error));
     }
 
-    void helperProgramWaitsAndInstalls()
+    // Links are taken only when neither they nor anything else passes through a link the package
+    // made; a link may name another link (a library's version chain).
+    void linksThroughLinks_data()
     {
+        QTest::addColumn<QList<Member>>("members");
+        QTest::addColumn<bool>("installs");
+        const Member sub{"sub", {}, {}, {}, true};
+        const Member file{"sub/x", "x", {}, {}, false};
+        QTest::newRow("a -> . then b -> a/..") << QList<Member>{{"a", {}, ".", {}, false}, {"b", {}, "a/..", {}, false}}
+                                               << false;
+        QTest::newRow("target through a link") << QList<Member>{sub, file, {"a", {}, "sub", {}, false},
+                                                                {"b", {}, "a/x", {}, false}}
+                                               << false;
+        QTest::newRow("member through a link") << QList<Member>{sub, {"a", {}, "sub", {}, false},
+                                                                {"a/y", "y", {}, {}, false}}
+                                               << false;
+        QTest::newRow("file replaces a link") << QList<Member>{file, {"a", {}, "sub/x", {}, false},
+                                                               {"a", "z", {}, {}, false}}
+                                              << false;
+        QTest::newRow("hard link through a link") << QList<Member>{sub, file, {"a", {}, "sub", {}, false},
+                                                                   {"h", {}, {}, "a/x", false}}
+                                                  << false;
+        QTest::newRow("link to a link") << QList<Member>{sub, file, {"sub/x.1", {}, "x", {}, false},
+                                                         {"sub/x.0", {}, "x.1", {}, false}}
+                                        << true;
+    }
+    void linksThroughLinks()
+    {
+        QFETCH(QList<Member>, members);
+        QFETCH(bool, installs);
         QTemporaryDir root;
         const QString program = root.filePath("VeskPro");
         QVERIFY(QDir().mkpath(program));
         const QString package = root.filePath("update.tar.gz");
-        QVERIFY(WritePackage(package, {{"README", "new", {}, {}, false}}));
+        QVERIFY(WritePackage(package, members));
+        std::string error;
+        QCOMPARE(updater::Install(package.toStdString(), program.toStdString(), &error), installs);
+        QCOMPARE(error.empty(), installs);
+        if (installs)
+            QCOMPARE(Read(program + "/sub/x.0"), QByteArray("x"));
+        else
+            QCOMPARE(Entries(root.path()), (QStringList{"VeskPro", "update.tar.gz"}));
+    }
+
+    // The limits count every member and every file byte, declared or written.
+    void limitsRefuseTheWholePackage_data()
+    {
+        QTest::addColumn<QList<Member>>("members");
+        QTest::addColumn<quint64>("maxBytes");
+        QTest::addColumn<quint64>("maxMembers");
+        QTest::addColumn<bool>("installs");
+        const QByteArray kilo(1000, 'k');
+        const QList<Member> three = {{"a", kilo, {}, {}, false}, {"b", "b", {}, {}, false}, {"c", {}, {}, {}, true}};
+        QTest::newRow("at both limits") << three << quint64(1001) << quint64(3) << true;
+        QTest::newRow("one member too many") << three << quint64(1001) << quint64(2) << false;
+        QTest::newRow("one byte too many") << three << quint64(1000) << quint64(3) << false;
+        QTest::newRow("one big file") << QList<Member>{{"big", QByteArray(5000, 'x'), {}, {}, false}} << quint64(4999)
+                                      << quint64(10) << false;
+        QTest::newRow("the defaults") << three << quint64(updater::UnpackLimits::kDefaultMaxBytes)
+                                      << quint64(updater::UnpackLimits::kDefaultMaxMembers) << true;
+    }
+    void limitsRefuseTheWholePackage()
+    {
+        QFETCH(QList<Member>, members);
+        QFETCH(quint64, maxBytes);
+        QFETCH(quint64, maxMembers);
+        QFETCH(bool, installs);
+        QTemporaryDir root;
+        const QString program = root.filePath("VeskPro");
+        QVERIFY(QDir().mkpath(program));
+        const QString package = root.filePath("update.tar.gz");
+        QVERIFY(WritePackage(package, members));
+        updater::UnpackLimits limits;
+        limits.maxBytes = maxBytes;
+        limits.maxMembers = maxMembers;
+        std::string error;
+        QCOMPARE(updater::Install(package.toStdString(), program.toStdString(), &error, limits), installs);
+        if (!installs) {
+            QVERIFY2(error.find("more than") != std::string::npos, error.c_str());
+            QCOMPARE(Entries(root.path()), (QStringList{"VeskPro", "update.tar.gz"}));
+        }
+    }
+
+    void reportsAreOneLineEach()
+    {
+        updater::UpdateReport report;
+        report.installed = false;
+        report.version = "2.0.0";
+        report.reason = "bad\nresult=installed";
+        const std::string text = updater::FormatReport(report);
+        QCOMPARE(QByteArray::fromStdString(text), QByteArray("result=failed\nversion=2.0.0\nreason=bad result=installed\n"));
+        updater::UpdateReport back;
+        QVERIFY(updater::ParseReport(text, &back));
+        QVERIFY(!back.installed);
+        QCOMPARE(back.reason, std::string("bad result=installed"));
+        QVERIFY(!updater::ParseReport("version=1\n", &back));
+        QVERIFY(!updater::ParseReport("result=maybe\n", &back));
+        QVERIFY(updater::ParseReport("result=installed\nversion=" + std::string(2000, '9') + "\n", &back));
+        QCOMPARE(back.version.size(), updater::kMaxReportText);
+    }
+
+    void signatureChecks()
+    {
+        SigningKey key;
+        const std::string pem = key.PublicPem().toStdString();
+        const std::string message = updater::SignedMessage("1.2.3", std::string(64, 'a'));
+        const QByteArray good = key.Sign(QByteArray::fromStdString(message));
+        QVERIFY(updater::VerifySignature(pem, message, good.toStdString()));
+        QVERIFY(!updater::VerifySignature(pem, message + "x", good.toStdString()));
+        QVERIFY(!updater::VerifySignature(SigningKey().PublicPem().toStdString(), message, good.toStdString()));
+        QVERIFY(!updater::VerifySignature(pem, message, good.left(good.size() - 4).toStdString()));
+        QVERIFY(!updater::VerifySignature(pem, message, "not base64!"));
+        QVERIFY(!updater::VerifySignature("not a key", message, good.toStdString()));
+    }
+
+    // The launcher refuses an incomplete hand-over and hands the helper its options, "--", the
+    // program and its arguments.
+    void launcherChecksTheHandOver_data()
+    {
+        QTest::addColumn<QString>("spoil");
+        QTest::addColumn<bool>("starts");
+        for (const char* row : {"", "package", "folder", "pid", "version", "sha256", "signature", "report", "program",
+                                "program with a folder", "missing package"})
+            QTest::newRow(*row ? row : "complete") << QString::fromLatin1(row) << (*row == 0);
+    }
+    void launcherChecksTheHandOver()
+    {
+        QFETCH(QString, spoil);
+        QFETCH(bool, starts);
+        QTemporaryDir root;
+        const QString package = root.filePath("p.tar.gz");
+        WriteText(package, "p");
+        desktop::UpdateHandOver h{package, root.path(), 42, "2.0", "ab", "c2ln", root.filePath("r.txt"),
+                                  "VeskPro", {"--x"}};
+        if (spoil == "package")
+            h.package.clear();
+        else if (spoil == "folder")
+            h.programFolder.clear();
+        else if (spoil == "pid")
+            h.pid = 0;
+        else if (spoil == "version")
+            h.version.clear();
+        else if (spoil == "sha256")
+            h.sha256.clear();
+        else if (spoil == "signature")
+            h.signature.clear();
+        else if (spoil == "report")
+            h.reportFile.clear();
+        else if (spoil == "program")
+            h.program.clear();
+        else if (spoil == "program with a folder")
+            h.program = "../VeskPro";
+        else if (spoil == "missing package")
+            h.package = root.filePath("gone.tar.gz");
+        desktop::InstallerLauncherDouble launcher;
+        QCOMPARE(launcher.Launch(h), starts);
+        QCOMPARE(launcher.Starts().size(), starts ? 1 : 0);
+        if (starts) {
+            QCOMPARE(launcher.Starts().first().program, root.path() + "/veskpro-update");
+            QCOMPARE(launcher.Starts().first().arguments,
+                     (QStringList{"--package=" + package, "--folder=" + root.path(), "--pid=42", "--version=2.0",
+                                  "--sha256=ab", "--signature=c2ln", "--report=" + root.filePath("r.txt"), "--",
+                                  "VeskPro", "--x"}));
+        }
+    }
+
+    // The helper program, as the program starts it: waits, checks the package itself with the
+    // installed program's key, installs or leaves everything as it was, reports, and starts the
+    // program (the new one, or the old one).
+    void helperChecksInstallsReportsAndStarts_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("signed and whole") << "" << "";
+        QTest::newRow("spoilt signature") << "signature" << "signature does not verify";
+        QTest::newRow("another package") << "sha256" << "SHA-256 differs";
+        QTest::newRow("signed by another key") << "key" << "signature does not verify";
+        QTest::newRow("no key installed") << "no key" << "no update signing key";
+        QTest::newRow("link through a link") << "links" << "passes through another link";
+    }
+    void helperChecksInstallsReportsAndStarts()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        QTemporaryDir root;
+        const QString program = root.filePath("VeskPro");
+        QVERIFY(QDir().mkpath(program + "/resources"));
+        WriteText(program + "/VeskPro", StandInProgram("old"), QFile::ExeOwner);
+        SigningKey key;
+        SigningKey other;
+        if (fault != "no key")
+            WriteText(program + "/resources/update-signing.pub", key.PublicPem());
+        QList<Member> members = {{"README", "new", {}, {}, false}, {"VeskPro", StandInProgram("new"), {}, {}, false, true}};
+        if (fault == "links")
+            members << Member{"a", {}, ".", {}, false} << Member{"b", {}, "a/README", {}, false};
+        const QString package = root.filePath("update.tar.gz");
+        QVERIFY(WritePackage(package, members));
+        QFile::setPermissions(package, QFile::ReadOwner | QFile::WriteOwner);
+        QByteArray sha = Sha256Hex(package);
+        QByteArray signature = (fault == "key" ? other : key).Sign("2.0.0\n" + sha);
+        if (fault == "signature")
+            signature = key.Sign("2.0.1\n" + sha);
+        if (fault == "sha256")
+            sha = QCryptographicHash::hash("another package", QCryptographicHash::Sha256).toHex();
+        const QString report = root.filePath("report.txt");
         // A process that ends by itself stands in for the program.
         QProcess waiter;
         waiter.start(QStringLiteral("sleep"), {QStringLiteral("0.3")});
         QVERIFY(waiter.waitForStarted());
         QProcess helper;
-        helper.start(QStringLiteral(UPDATE_HELPER), {package, program, QString::number(waiter.processId())});
+        helper.start(QStringLiteral(UPDATE_HELPER),
+                     {"--package=" + package, "--folder=" + program, "--pid=" + QString::number(waiter.processId()),
+                      "--version=2.0.0", "--sha256=" + sha, "--signature=" + signature, "--report=" + report, "--",
+                      "VeskPro", "first", "second"});
         QVERIFY(waiter.waitForFinished(10000));
         QVERIFY(helper.waitForFinished(30000));
-        QCOMPARE(helper.exitCode(), 0);
-        QCOMPARE(Read(program + "/README"), QByteArray("new"));
-        QVERIFY(QFileInfo(program + ".previous").isDir());
+        const QByteArray err = helper.readAllStandardError();
+        QCOMPARE(helper.exitCode(), reason.isEmpty() ? 0 : 1);
         QVERIFY(!QFileInfo::exists(package));
+        updater::UpdateReport written;
+        QVERIFY(updater::ReadReport(report.toStdString(), &written));
+        QCOMPARE(written.installed, reason.isEmpty());
+        QCOMPARE(written.version, std::string("2.0.0"));
+        QVERIFY2(QString::fromStdString(written.reason).contains(reason), written.reason.c_str());
+        QVERIFY2(reason.isEmpty() || err.contains(reason.toUtf8()), err.constData());
+        // The program started from its folder with its arguments: the new one, or the old one.
+        QTRY_COMPARE_WITH_TIMEOUT(Read(root.filePath("started.txt")),
+                                  QByteArray(reason.isEmpty() ? "new" : "old") + " first second\n", 30000);
+        if (reason.isEmpty()) {
+            QCOMPARE(Read(program + "/README"), QByteArray("new"));
+            QCOMPARE(Entries(root.path()), (QStringList{"VeskPro", "VeskPro.previous", "report.txt", "started.txt"}));
+        } else {
+            QCOMPARE(Entries(root.path()), (QStringList{"VeskPro", "report.txt", "started.txt"}));
+            QCOMPARE(Entries(program), (QStringList{"VeskPro", "resources"}));
+            QCOMPARE(Read(program + "/VeskPro"), StandInProgram("old"));
+        }
+    }
 
-        // Without a valid process id it refuses to run.
-        QProcess bad;
-        bad.start(QStringLiteral(UPDATE_HELPER), {package, program, QStringLiteral("0")});
-        QVERIFY(bad.waitForFinished(10000));
-        QCOMPARE(bad.exitCode(), 2);
+    void helperRefusesABadCommandLine()
+    {
+        for (const QStringList& args :
+             {QStringList{}, QStringList{"--package=p", "--folder=f", "--pid=0", "--version=1", "--sha256=a",
+                                         "--signature=b", "--report=r", "--", "VeskPro"},
+              QStringList{"--package=p", "--folder=f", "--pid=5", "--version=1", "--sha256=a", "--signature=b",
+                          "--report=r", "--", "bin/VeskPro"},
+              QStringList{"--package=p", "--folder=f", "--pid=5", "--version=1", "--sha256=a", "--signature=b",
+                          "--report=r"},
+              QStringList{"p", "f", "5"}}) {
+            QProcess bad;
+            bad.start(QStringLiteral(UPDATE_HELPER), args);
+            QVERIFY(bad.waitForFinished(10000));
+            QCOMPARE(bad.exitCode(), 2);
+        }
     }
 };
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <vtl/DPrintLog.h>
@@ -36,6 +39,48 @@ bool Probe(const std::string& path, int* width, int* height, double* seconds) {
     }
     avformat_close_input(&input);
     return video >= 0;
+}
+
+// The complete top-level fragments (moof boxes) of an MP4 file.
+int WholeFragments(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const long long size = in.tellg();
+    long long at = 0;
+    int fragments = 0;
+    while (size - at >= 8) {
+        unsigned char head[8] = {0};
+        in.seekg(at);
+        if (!in.read(reinterpret_cast<char*>(head), 8))
+            break;
+        const long long box =
+            (static_cast<long long>(head[0]) << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
+        if (box < 8 || at + box > size)
+            break;
+        fragments += std::memcmp(head + 4, "moof", 4) == 0;
+        at += box;
+    }
+    return fragments;
+}
+
+// The video packets libavformat reads from a file, up to where it is cut (-1: it cannot be
+// opened at all).
+int VideoPacketsRead(const std::string& path) {
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0)
+        return -1;
+    int packets = 0;
+    int video = -1;
+    if (avformat_find_stream_info(input, nullptr) >= 0)
+        video = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    AVPacket* packet = av_packet_alloc();
+    while (video >= 0 && av_read_frame(input, packet) >= 0) {
+        packets += packet->stream_index == video && packet->size > 0;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&input);
+    return video >= 0 ? packets : -1;
 }
 
 struct StreamCase {
@@ -149,6 +194,42 @@ TEST_F(LivePlayTest, LocalRecordingIsAnMp4AsLongAsTheRecordedTime) {
     // so only a lower bound well below the recorded time is sure.
     EXPECT_GT(seconds, 0.5);
     EXPECT_LE(seconds, recorded + 0.2);
+}
+
+// A recording cut short (the process killed, the disk full) plays up to its last whole
+// fragment: the file as it stands while recording (what a kill would leave), and the finished
+// file cut at several places, each open with libavformat and give at least the key frame of
+// every whole fragment before the cut.
+TEST_F(LivePlayTest, LocalRecordingCutShortStillPlays) {
+    RecordingListener listener;
+    ZROpenSDK_VideoPlay player;
+    ASSERT_EQ(player.initVideoPlay(5, nullptr), 0);
+    player.setPlayerListener(&listener);
+    ASSERT_EQ(player.playRtspReal("", "DEVOPEN", "", 1, 1, true), 0);
+    ASSERT_TRUE(listener.Wait([&] { return listener.began; }));
+    const std::string path = s_server->TempFolder() + "/cut.mp4";
+    ASSERT_EQ(player.startRecord(path.c_str()), 0);
+    ASSERT_TRUE(listener.Wait([&] { return WholeFragments(path) >= 3; }, 60000));
+    const std::string crashed = s_server->TempFolder() + "/crashed.mp4";
+    std::filesystem::copy_file(path, crashed, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(player.stopRecord(), 0);
+
+    const int crashedFragments = WholeFragments(crashed);
+    EXPECT_GE(VideoPacketsRead(crashed), crashedFragments);
+    const int whole = VideoPacketsRead(path);
+    ASSERT_GT(whole, 0);
+    const uintmax_t size = std::filesystem::file_size(path);
+    for (const uintmax_t cut : {size / 3, size / 2, size * 3 / 4, size - 1}) {
+        SCOPED_TRACE(cut);
+        const std::string part = s_server->TempFolder() + "/part.mp4";
+        std::filesystem::copy_file(path, part, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::resize_file(part, cut);
+        const int fragments = WholeFragments(part);
+        EXPECT_GE(fragments, 1);
+        const int read = VideoPacketsRead(part);
+        EXPECT_GE(read, fragments);
+        EXPECT_LE(read, whole);
+    }
 }
 
 TEST_F(LivePlayTest, NoCallbackArrivesAfterUninit) {

@@ -268,10 +268,28 @@ TEST_F(ClientTest, AnswersThatAreNotUtf8AreRefusedWithNothingKept) {
     EXPECT_STREQ(response->header.error, "malformed answer: not UTF-8 at byte 0");
     EXPECT_EQ(response->header.content, nullptr);
 
+    // A lone surrogate written as an escape decodes to bytes that are not UTF-8: as malformed,
+    // in a text or in a member name, and nothing of the answer is kept.
+    for (const std::string& escaped :
+         {std::string(R"("imageId":"id-\udc00")"), std::string(R"("\uDFFF":"x")"),
+          std::string(R"("imageId":"\\\udfff")")}) {
+        SCOPED_TRACE(escaped);
+        m_server.Reply(200, R"({"code":10000,"message":"ok","data":{)" + escaped + R"(,"imageData":"x"}})");
+        ASSERT_EQ(Send(m_client, request.get(), response.get()), TAMRIX_ERR_MALFORMED);
+        EXPECT_EQ(response->header.code, -1);
+        EXPECT_STREQ(response->header.error, "malformed answer: not UTF-8 in an escaped text");
+        EXPECT_EQ(response->header.content, nullptr);
+        EXPECT_EQ(response->header.message, nullptr);
+        EXPECT_EQ(response->imageId, nullptr);
+    }
+
     // Well-formed text beyond ASCII is an answer like any other.
     m_server.Reply(200, R"({"code":10000,"message":"ok","data":{"imageId":"été €😀"}})");
     ASSERT_EQ(Send(m_client, request.get(), response.get()), TAMRIX_OK);
     EXPECT_STREQ(response->imageId, "été €😀");
+    m_server.Reply(200, R"({"code":10000,"message":"ok","data":{"imageId":"\ud83d\ude00 \\udc00"}})");
+    ASSERT_EQ(Send(m_client, request.get(), response.get()), TAMRIX_OK);
+    EXPECT_STREQ(response->imageId, "😀 \\udc00");
 }
 
 // An answer header larger than the client takes is reported as a too-large answer, whether

@@ -119,6 +119,32 @@ TEST(JsonTextTest, ValuesAsRead) {
     EXPECT_FALSE(value.isMember("b"));
 }
 
+// What a "\u" escape decodes to is checked as UTF-8: a lone low surrogate (which the reader
+// lets through as the bytes ED B0 80) is not, wherever it is; a pair, an escaped backslash
+// before "udc00" and a text without such escapes are.
+TEST(JsonTextTest, DecodedAsUtf8FindsLoneSurrogates) {
+    const struct {
+        const char* text;
+        bool utf8;
+    } cases[] = {
+        {R"({"a":"\udc00"})", false},
+        {R"({"a":"x\uDFFFy"})", false},
+        {R"({"\udc00":1})", false},
+        {R"({"a":{"b":[1,{"c":"\udc80"}]}})", false},
+        {R"(["\\\udc00"])", false},
+        {R"({"a":"\ud83d\ude00"})", true},
+        {R"({"a":"\\udc00"})", true},
+        {R"({"a":"\u00e9\ud7ff\ue000"})", true},
+        {R"({"a":"plain", "b":[1,2]})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        vtl::Json::Value value;
+        ASSERT_TRUE(JsonText::Read(c.text, &value, JsonReadOptions::Standard()));
+        EXPECT_EQ(JsonText::DecodedAsUtf8(c.text, value), c.utf8);
+    }
+}
+
 // Nesting up to the limit reads; one level more is refused with a reason, never thrown.
 TEST(JsonTextTest, DepthLimit) {
     for (int limit : {1, 2, 10, 64, 200}) {

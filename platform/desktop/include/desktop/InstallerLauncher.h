@@ -1,9 +1,10 @@
 #pragma once
 // Starts the program's own update helper ("veskpro-update" in the program folder) on a package
-// that was already downloaded and checked: the helper waits for the given process to end,
-// unpacks the package beside the program folder and swaps it in. The helper is started
-// detached with an argument list (package, program folder, process id); no shell is involved.
-// GUI thread.
+// that was already downloaded and checked, just before the program ends: the helper waits for
+// the given process to end, checks the package again itself against the offer (SHA-256 and
+// signature), unpacks it beside the program folder, swaps it in, writes how it ended to the
+// report file and starts the program again. The helper is started detached with an argument
+// list; no shell is involved. GUI thread.
 //
 // The checks are the object's own; only the hand-over (StartDetached) is virtual, so a test
 // double records what would have been started while the checks stay the real ones.
@@ -12,17 +13,31 @@
 
 namespace desktop {
 
+// What the helper is given.
+struct UpdateHandOver {
+    QString package;        // the downloaded package (an existing file)
+    QString programFolder;  // the folder the helper replaces (an existing folder holding the helper)
+    qint64 pid = 0;         // the process the helper waits for (> 0)
+    QString version;        // the offered version, as signed
+    QString sha256;         // the offered SHA-256 of the package (hexadecimal)
+    QString signature;      // the offered signature (Base64)
+    QString reportFile;     // where the helper writes how the install ended
+    QString program;        // the file name in the program folder started afterwards
+    QStringList arguments;  // its arguments
+};
+
 class InstallerLauncher {
 public:
     virtual ~InstallerLauncher() = default;
 
     // The helper's file name inside the program folder.
     static QString HelperName();
+    // The helper's arguments for `handOver` (options, then "--", the program and its arguments).
+    static QStringList HelperArguments(const UpdateHandOver& handOver);
 
-    // Starts the helper on `package` (an existing regular file) for the program in
-    // `programFolder` (an existing folder holding the helper), once process `pid` (> 0) has
-    // ended. False when refused or when the helper could not be started.
-    bool Launch(const QString& package, const QString& programFolder, qint64 pid);
+    // Starts the helper for `handOver`. False when refused (a field missing, no such package or
+    // folder, a program name with a folder part) or when the helper could not be started.
+    bool Launch(const UpdateHandOver& handOver);
 
 protected:
     // Starts `program` with `arguments`, detached (QProcess::startDetached); true when it ran.

@@ -38,7 +38,8 @@ public:
     // Reads one JSON text into *out. False for anything that does not read under the options,
     // nesting beyond the depth limit included (no exception escapes); then *out is left as it
     // was and, when error is given, it receives a readable reason. Bytes inside strings are
-    // taken as they are (no UTF-8 check); a "\u" escape with a lone surrogate is refused.
+    // taken as they are (no UTF-8 check); a "\u" escape with a lone high surrogate is refused,
+    // one with a lone low surrogate is not (see DecodedAsUtf8).
     // Any thread.
     static bool Read(const char* data, size_t size, Json::Value* out, const JsonReadOptions& options,
                      std::string* error = nullptr);
@@ -47,6 +48,16 @@ public:
     // Reads the rest of the stream as one text; a stream that fails while reading is an error.
     static bool Read(std::istream& in, Json::Value* out, const JsonReadOptions& options,
                      std::string* error = nullptr);
+
+    // After Read of a text whose bytes are well-formed UTF-8 (check them first, e.g. with
+    // IsValidUtf8): true when every string and member name decoded from it is well-formed
+    // UTF-8 too. Only a "\u" escape can break that (the library decodes a lone low surrogate
+    // into bytes that are not UTF-8), so the value is walked only when the text holds an
+    // escape in the surrogate range. Any thread.
+    static bool DecodedAsUtf8(const char* text, size_t size, const Json::Value& value);
+    static bool DecodedAsUtf8(const std::string& text, const Json::Value& value) {
+        return DecodedAsUtf8(text.data(), text.size(), value);
+    }
 
     // One-line text without any white space. Characters beyond ASCII are written as UTF-8,
     // or as "\u" escapes when escapeNonAscii is set. Any thread.
