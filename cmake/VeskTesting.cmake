@@ -5,10 +5,21 @@
 find_package(GTest QUIET)
 find_package(Threads REQUIRED)
 
+# The headers nearly every GoogleTest program includes, compiled once for all of them: each
+# test program reuses this precompiled header (a test's own defines and include folders do not
+# change these headers).
+add_library(vesk_gtest_pch OBJECT EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/PchAnchor.cpp)
+target_link_libraries(vesk_gtest_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+target_precompile_headers(vesk_gtest_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <algorithm> <atomic> <chrono> <condition_variable>
+    <cstdio> <cstdlib> <cstring> <fstream> <functional> <map> <memory> <mutex> <set>
+    <sstream> <string> <thread> <utility> <vector>)
+
 function(vesk_gtest)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_precompile_headers(${T_NAME} REUSE_FROM vesk_gtest_pch)
   vesk_warnings(${T_NAME})
   if(VESK_SANITIZE STREQUAL "thread" AND NOT "tsan" IN_LIST T_LABELS)
     set_target_properties(${T_NAME} PROPERTIES EXCLUDE_FROM_ALL ON)
