@@ -10,6 +10,9 @@ find_package(Threads REQUIRED)
 # change these headers).
 add_library(vesk_gtest_pch OBJECT EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/PchAnchor.cpp)
 target_link_libraries(vesk_gtest_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+# Compiled as the test programs are (position-independent executables), or clang refuses it.
+set_target_properties(vesk_gtest_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+target_compile_options(vesk_gtest_pch PRIVATE -fPIE)
 target_precompile_headers(vesk_gtest_pch PRIVATE
     <gtest/gtest.h> <gmock/gmock.h> <algorithm> <atomic> <chrono> <condition_variable>
     <cstdio> <cstdlib> <cstring> <fstream> <functional> <map> <memory> <mutex> <set>
