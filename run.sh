@@ -83,9 +83,10 @@ for ini in Settings.ini SystemConfig.ini; do
     chmod 600 "$DATA_DIR/$ini"
   fi
 done
-python3 - "$DATA_DIR/Settings.ini" "$HTTPS_PORT" "$HTTP_PORT" <<'PY'
+# The demo speaks English unless VESK_LANGUAGE names another of Settings.ini's languages (zh_CN).
+python3 - "$DATA_DIR/Settings.ini" "$HTTPS_PORT" "$HTTP_PORT" "${VESK_LANGUAGE:-en}" <<'PY'
 import configparser, sys
-path, https_port, http_port = sys.argv[1], sys.argv[2], sys.argv[3]
+path, https_port, http_port, language = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
 ini = configparser.RawConfigParser(interpolation=None)
 ini.optionxform = str  # keys keep their case
 ini.read(path, encoding="utf-8")
@@ -94,6 +95,10 @@ if not ini.has_section("Domain"):
 for key, value in (("ServerAddress", "127.0.0.1"), ("ServerPort", https_port), ("Https", "1"),
                    ("ApiPrefix", "http://"), ("ApiName", "127.0.0.1:" + http_port)):
     ini.set("Domain", key, value)
+codes = [k for k, v in ini.items("Language") if k.startswith("LanguageCode") and v == language]
+if not codes:
+    sys.exit("run: VESK_LANGUAGE=%s is none of Settings.ini's languages" % language)
+ini.set("Language", "CurrentLanguage", codes[0][len("LanguageCode"):])
 with open(path, "w", encoding="utf-8") as f:
     ini.write(f, space_around_delimiters=False)
 PY

@@ -7,12 +7,13 @@
 #
 #   bench/report.sh            build and run everything (a few minutes)
 #   bench/report.sh --no-build run what build/bench already holds
+#   bench/report.sh --soak     (with or without --no-build) only the program's soak: 25 live
+#                              cells for SOAK_MINUTES (default 30) minutes, devcloud's media
+#                              server killed and started again half-way; prints the soak lines
 #
 # Environment: JOBS (build jobs, default 8), BENCH_TIMEOUT (seconds per program, default
 # 300), BENCH_LOAD_TIMEOUT (seconds for the 100,000-channel load, default 480),
-# BENCH_VIDEO_MINUTES (length of the video-grid run under Xvfb, default 10).
-# The program's soak (25 live cells for 30 minutes, memory, CPU and GUI stalls every minute) is
-# not part of this run: build/bench/bin/program_bench --soak [--minutes M].
+# BENCH_VIDEO_MINUTES (length of the video-grid run under Xvfb, default 10), SOAK_MINUTES.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -23,12 +24,15 @@ jobs="${JOBS:-8}"
 limit="${BENCH_TIMEOUT:-300}"
 load_limit="${BENCH_LOAD_TIMEOUT:-480}"
 video_minutes="${BENCH_VIDEO_MINUTES:-10}"
+soak_minutes="${SOAK_MINUTES:-30}"
 
 build=1
+soak=0
 for arg in "$@"; do
   case "$arg" in
     --no-build) build=0 ;;
-    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+    --soak) soak=1 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
     *) echo "unknown argument: $arg" >&2; exit 2 ;;
   esac
 done
@@ -43,6 +47,9 @@ programs+=(file_list_page_bench)
 programs+=(playback_seek_bench)
 programs+=(client_live_view_bench)
 programs+=(program_bench)
+if [[ $soak -eq 1 ]]; then
+  programs=(program_bench)
+fi
 
 mkdir -p "$logs"
 if [[ $build -eq 1 ]]; then
@@ -86,6 +93,9 @@ run() {
   fi
   if [[ "$name" == program_bench ]]; then
     seconds=$((limit * 3))  # a warm-up and five starts of the program, then a 25-cell run
+    if [[ $soak -eq 1 ]]; then
+      seconds=$((soak_minutes * 60 + limit * 3))
+    fi
   fi
   if [[ "$name" == video_grid_bench || "$name" == client_live_view_bench ]]; then
     # A real X server of 3840 x 2160 for 25 cells of 640 x 360; the run takes its minutes (the
@@ -108,6 +118,21 @@ run() {
   echo "   failed after $((SECONDS - started)) s, see $logs/$name.log" >&2
   return 1
 }
+
+# The soak alone: its lines, then the end.
+if [[ $soak -eq 1 ]]; then
+  run program_bench --soak --minutes "$soak_minutes"
+  echo
+  for figure in "memory growth per stream per hour MB" "longest GUI-thread stall ms" \
+                "cells painting two minutes after the media server's restart"; do
+    line=$(grep -F "program soak, $figure: " "$logs/program_bench.log" 2>/dev/null | head -n 1)
+    echo "25 live cells for $soak_minutes minutes (soak), ${line:-"program soak, $figure: no figure (program_bench ${state[program_bench]:-not built})"}"
+  done
+  sed -n 's/^  driver: \(soak minute [0-9]*:.*\)/  \1/p' "$logs/program_bench.log" 2>/dev/null
+  echo
+  echo "Logs: $logs"
+  exit 0
+fi
 
 # Short runs where the program takes a length; the others are fixed-size.
 run vtl_msgbus_bench 1000000 3 1
@@ -186,9 +211,9 @@ for t in 1 4 8; do
       "$(value tamrix_bench "s/^requests_per_second_${t}_threads $num.*/\1/p")" "/s" ">= 5,000/s"
 done
 row "Signed REST requests per second, 8 threads, devcloud" \
-    "$(value tamrix_devcloud_bench "s/^devcloud_requests_per_second_8_threads $num.*/\1/p")" "/s" ">= 5,000/s"
+    "$(value tamrix_devcloud_bench "s/^devcloud_requests_per_second_8_threads $num.*/\1/p")" "/s" ">= 20,000/s"
 row "Cold load of 100,000 channels (cloud -> memory and caches)" \
-    "$(value devicemanager_load_bench "s/^cold load[^:]*: $num s.*/\1/p")" "s" "<= 10 s"
+    "$(value devicemanager_load_bench "s/^cold load[^:]*: $num s.*/\1/p")" "s" "<= 5 s"
 row "Cold load of 100,000 channels, all channels in memory" \
     "$(value devicemanager_load_bench "s/^ *all channels in memory after: $num s.*/\1/p" 1)" "s" "-"
 row "Warm load of 100,000 channels (caches -> memory)" \
@@ -228,11 +253,11 @@ row "Pictures fetched and stored from devcloud (picture downloader)" \
 row "Picture cache hits answered (picture downloader)" \
     "$(value picture_downloader_bench "s/^cache hits per second: $num.*/\1/p")" "/s" ">= 10,000/s"
 row "Start-up to the sign-in window, median of 10 warm starts (Xvfb)" \
-    "$(value client_startup_bench "s/^startup to sign-in window median ms: $num.*/\1/p")" "ms" "<= 400 ms"
+    "$(value client_startup_bench "s/^startup to sign-in window median ms: $num.*/\1/p")" "ms" "<= 250 ms"
 row "Start-up to the sign-in window, CPU time, median of 10 warm starts" \
     "$(value client_startup_bench "s/^startup to sign-in window cpu median ms: $num.*/\1/p")" "ms" "-"
 row "Sign-in click to the main window shown, median of 10 (Xvfb, devcloud on loopback)" \
-    "$(value client_sign_in_bench "s/^sign-in click to main window median ms: $num.*/\1/p")" "ms" "<= 1,000 ms"
+    "$(value client_sign_in_bench "s/^sign-in click to main window median ms: $num.*/\1/p")" "ms" "<= 500 ms"
 for kind in "HLS" "device MP4"; do
   for how in "double click" "indicator"; do
     row "Time axis, $how to the first picture ($kind, devcloud on loopback), median of 10" \
@@ -248,17 +273,19 @@ row "Drawing the fitted main skin at 1920x1080 (when painted)" \
 row "Laying out 5,000 equal cards after a resize" \
     "$(value kit_bench "s/^5000 cards laid out ms: $num.*/\1/p")" "ms" "<= 16 ms"
 for load in cold warm; do
+  gap_aim="<= 100 ms"
+  [[ $load == warm ]] && gap_aim="<= 50 ms"
   row "Device tree, $load fill of 100,000 channels after the last notification" \
       "$(value device_tree_fill_bench "s/^$load fill after the last channel notification ms: $num.*/\1/p")" "ms" "<= 1,000 ms"
   row "Device tree, $load fill: longest GUI heartbeat gap (10 ms timer)" \
-      "$(value device_tree_fill_bench "s/^$load longest GUI heartbeat gap ms: $num.*/\1/p")" "ms" "<= 100 ms"
+      "$(value device_tree_fill_bench "s/^$load longest GUI heartbeat gap ms: $num.*/\1/p")" "ms" "$gap_aim"
 done
 row "Device tree search, keystroke to laid-out tree, worst (100,000 channels)" \
-    "$(value device_tree_keystroke_bench "s/^keystroke worst ms: $num.*/\1/p")" "ms" "<= 50 ms"
+    "$(value device_tree_keystroke_bench "s/^keystroke worst ms: $num.*/\1/p")" "ms" "<= 20 ms"
 row "Device tree search, keystroke to laid-out tree, median" \
     "$(value device_tree_keystroke_bench "s/^keystroke median ms: $num.*/\1/p")" "ms" "-"
 row "Device tree search, click into the search field (prepares the search tree)" \
-    "$(value device_tree_keystroke_bench "s/^search field click ms: $num.*/\1/p")" "ms" "-"
+    "$(value device_tree_keystroke_bench "s/^search field click ms: $num.*/\1/p")" "ms" "<= 50 ms"
 row "Device tree heap, 100,000 channels, three panels, one expanded search tree" \
     "$(value device_tree_memory_bench "s/^heap for the loaded tree with one expanded search tree MB: $num.*/\1/p")" "MB" "<= 60 MB"
 row "Device tree heap, 100,000 channels, three panels, no search" \
@@ -282,7 +309,7 @@ row "Video grid, resident memory growth from minute 1 to the end" \
 row "File list, channel chosen to its page of 50 tiles with decrypted thumbnails, median of 10" \
     "$(value file_list_page_bench "s/^channel to 50 drawn tiles, median ms: $num.*/\1/p")" "ms" "<= 1,000 ms"
 row "Live view, double-click to first picture painted, median of 20 sub-stream opens (Xvfb, loopback)" \
-    "$(value client_live_view_bench "s/^double-click to first picture painted median ms: $num.*/\1/p")" "ms" "<= 150 ms"
+    "$(value client_live_view_bench "s/^double-click to first picture painted median ms: $num.*/\1/p")" "ms" "<= 100 ms"
 row "Live view, CPU of 25 channels in a 25-split against ffmpeg decoding and scaling them" \
     "$(value client_live_view_bench "s/^cpu ratio program\/ffmpeg: $num.*/\1/p")" "" "<= 1.25"
 row "Live view, peak memory per stream, 25 channels" \
@@ -290,11 +317,11 @@ row "Live view, peak memory per stream, 25 channels" \
 row "Live view, resident memory growth per stream from minute 1 to the end" \
     "$(value client_live_view_bench "s/^memory growth per stream after minute [0-9.]* MB: \(-\{0,1\}[0-9][0-9.]*\).*/\1/p")" "MB" "<= 0.5 MB"
 row "Program: start-up to the sign-in window, median of 5 (own process, Xvfb)" \
-    "$(value program_bench "s/^program start-up to sign-in window median ms: $num.*/\1/p")" "ms" "<= 400 ms"
+    "$(value program_bench "s/^program start-up to sign-in window median ms: $num.*/\1/p")" "ms" "<= 250 ms"
 row "Program: sign-in click to the main window, median of 5 (own process, devcloud on loopback)" \
-    "$(value program_bench "s/^program sign-in click to main window median ms: $num.*/\1/p")" "ms" "<= 1,000 ms"
+    "$(value program_bench "s/^program sign-in click to main window median ms: $num.*/\1/p")" "ms" "<= 500 ms"
 row "Program: double-click to the first picture on the screen, median of 5" \
-    "$(value program_bench "s/^program double-click to first picture painted median ms: $num.*/\1/p")" "ms" "<= 150 ms"
+    "$(value program_bench "s/^program double-click to first picture painted median ms: $num.*/\1/p")" "ms" "<= 100 ms"
 row "Program: CPU of 25 cells of 640x360@25 against ffmpeg decoding and scaling them" \
     "$(value program_bench "s/^program cpu ratio program\/ffmpeg, 25 cells: $num.*/\1/p")" "" "<= 1.25"
 row "Program: peak memory per stream, 25 cells" \

@@ -1,7 +1,8 @@
 #include "Monitor/MonitorPageFactory.h"
 
+#include "Common/WebLibrary.h"
 #include "Monitor/AlarmMessage/AlarmMessage.h"
-#include "Monitor/DeviceConfig/DeviceConfig.h"
+#include "Monitor/DeferredDeviceConfigPage.h"
 #include "Monitor/MonitorConfig/MonitorConfig.h"
 #include "Monitor/Playback/Playback.h"
 #include "Monitor/RealMonitor/RealMonitor.h"
@@ -27,7 +28,8 @@ AlarmPageBase* MonitorPageFactory::CreateAlarmPage()
 
 IDeviceConfigPage* MonitorPageFactory::CreateDeviceConfigPage()
 {
-    return new DeviceConfig(nullptr);
+    // The web page (and with it the web engine) waits until a person opens it.
+    return new DeferredDeviceConfigPage(&WebLibrary::MakeDeviceConfigPage);
 }
 
 MonitorConfig* MonitorPageFactory::CreateMonitorConfig()

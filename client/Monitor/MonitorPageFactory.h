@@ -1,7 +1,8 @@
 #pragma once
 // MonitorPageFactory: makes the five sub-pages of the monitor page, each without a parent (the
 // monitor page's stack takes them over): the live view RealMonitor, record playback Playback,
-// the alarm page AlarmMessage, the device configuration and the monitor settings. Tests install
+// the alarm page AlarmMessage, the device configuration (a place that makes its web page when it
+// is first shown, DeferredDeviceConfigPage) and the monitor settings. Tests install
 // a factory of their own.
 //
 // GUI thread only. The caller owns what it gets.

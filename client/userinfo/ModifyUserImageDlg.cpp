@@ -5,48 +5,53 @@
 #include <QPushButton>
 
 #include "Common/QCommon.h"
+#include "Common/TranslucentWindow.h"
 #include "userinfo/ImageSelectArea.h"
 
 ModifyUserImageDlg::ModifyUserImageDlg(QWidget* parent) : QDlgSkin(parent)
 {
     setObjectName(QStringLiteral("ModifyUserImageDlg"));
     setFixedSize(420, 420);
-    setAttribute(Qt::WA_TranslucentBackground);
+    TranslucentWindow::Apply(this);
     SetDrawBorder(false);
 
+    // The card covers the whole dialog and draws its white face 10 px inside (the style sheet's
+    // margin), so that its shadow falls in that band; what the card holds lies in it, at the
+    // dialog's coordinates. A shadowed widget with siblings over it would paint over them
+    // whenever one of them repaints alone (a button's hover, say).
     m_pWgtGB = new QWidget(this);
     m_pWgtGB->setObjectName(QStringLiteral("m_pWgtGB"));
-    m_pWgtGB->setGeometry(10, 10, 400, 400);
+    m_pWgtGB->setGeometry(0, 0, 420, 420);
     auto* shadow = new QGraphicsDropShadowEffect(m_pWgtGB);
     shadow->setOffset(0, 0);
     shadow->setColor(Qt::black);
     shadow->setBlurRadius(8);
     m_pWgtGB->setGraphicsEffect(shadow);
 
-    m_pLabelTitle = new QLabel(tr("Modify Image"), this);
+    m_pLabelTitle = new QLabel(tr("Modify Image"), m_pWgtGB);
     m_pLabelTitle->setObjectName(QStringLiteral("m_pLabelTitle"));
     m_pLabelTitle->setGeometry(40, 38, 200, 33);
 
-    m_pSelectArea = new ImageSelectArea(this);
+    m_pSelectArea = new ImageSelectArea(m_pWgtGB);
     m_pSelectArea->setObjectName(QStringLiteral("ImageSelectArea"));
     m_pSelectArea->setGeometry(40, 110, 340, 200);
     m_pSelectArea->setCursor(Qt::PointingHandCursor);
     m_pSelectArea->SetAspectRatio(1, 1);
     m_pSelectArea->SetMinSide(50);
 
-    m_pBtnConfirm = new QPushButton(tr("Confirm to Upload"), this);
+    m_pBtnConfirm = new QPushButton(tr("Confirm to Upload"), m_pWgtGB);
     m_pBtnConfirm->setObjectName(QStringLiteral("m_pBtnConfirm"));
     m_pBtnConfirm->setGeometry(225, 338, 120, 40);
     m_pBtnConfirm->setEnabled(false);
     m_pBtnConfirm->setCursor(Qt::PointingHandCursor);
 
-    m_pBtnReset = new QPushButton(tr("Reselection"), this);
+    m_pBtnReset = new QPushButton(tr("Reselection"), m_pWgtGB);
     m_pBtnReset->setObjectName(QStringLiteral("m_pBtnReset"));
     m_pBtnReset->setGeometry(75, 338, 120, 40);
     m_pBtnReset->setEnabled(false);
     m_pBtnReset->setCursor(Qt::PointingHandCursor);
 
-    m_pBtnClose = new QPushButton(QString(QChar(0xE696)), this);
+    m_pBtnClose = new QPushButton(QString(QChar(0xE696)), m_pWgtGB);
     m_pBtnClose->setObjectName(QStringLiteral("m_pBtnClose"));
     m_pBtnClose->setGeometry(363, 45, 20, 20);
     m_pBtnClose->setFixedSize(20, 20);

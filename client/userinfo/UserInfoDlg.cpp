@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Common/QCommon.h"
+#include "Common/TranslucentWindow.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "userinfo/UserInfoDraw.h"
 
@@ -51,7 +52,7 @@ UserInfoDlg::UserInfoDlg(QWidget* parent, bool bNewVersion) : QDlgSkin(parent), 
     m_pLayout->addWidget(m_pWgtBG);
 
     SetDrawBorder(false);
-    setAttribute(Qt::WA_TranslucentBackground);
+    TranslucentWindow::Apply(this);
     auto* shadow = new QGraphicsDropShadowEffect(m_pWgtBG);
     shadow->setOffset(0, 0);
     shadow->setColor(Qt::black);

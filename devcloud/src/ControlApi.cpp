@@ -67,6 +67,24 @@ HttpAnswer ControlApi::HandleMedia(const std::string& method, const std::string&
         out["dropped"] = m_media->Drop(v["serial"].asString(), v["channel"].asInt(), count);
         return Reply(200, out);
     }
+    if (method == "POST" && path == "/_control/media/restart") {
+        vtl::Json::Value v;
+        if (!Parse(body, &v)) {
+            return Error(400, "the body must be a JSON object");
+        }
+        const vtl::Json::Value& down = v["downMs"];
+        if (!down.isInt() || down.asInt() < 0 || down.asInt() > 60000) {
+            return Error(400, "\"downMs\" (integer 0..60000) is required");
+        }
+        const int port = m_media->RestartLive(down.asInt());
+        if (port <= 0) {
+            return Error(503, "the live server did not come back");
+        }
+        vtl::Json::Value out(vtl::Json::objectValue);
+        out["ok"] = true;
+        out["port"] = port;
+        return Reply(200, out);
+    }
     return Error(404, "unknown control call");
 }
 

@@ -49,6 +49,10 @@ int DevCloudMedia::Drop(const std::string& serial, int channel, int refuse) {
     return m_server.DropLive(serial, channel, refuse);
 }
 
+int DevCloudMedia::RestartLive(int downMs) {
+    return m_server.RestartLive(downMs);
+}
+
 void DevCloudMedia::ShutdownLibrary() {
     media::RtspLiveServer::ShutdownLibrary();
 }

@@ -4,7 +4,7 @@
 // Start it before the fixture goes to the server (its HTTP port goes into the "open" server
 // configuration entry), then Serve the fixture the server keeps; Stop before the server
 // and its fixture go away.
-// Threads: every call on one thread (devcloud's main thread).
+// Threads: every call on one thread (devcloud's main thread), the MediaControl calls on any.
 #include <memory>
 #include <string>
 
@@ -46,6 +46,7 @@ public:
     // MediaControl (any thread).
     vtl::Json::Value SessionsJson() const override;
     int Drop(const std::string& serial, int channel, int refuse) override;
+    int RestartLive(int downMs) override;
 
     // Releases the media library's process-wide state; only at the very end of the program.
     static void ShutdownLibrary();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -250,74 +251,126 @@ std::list<int64_t>* OrganizationLoader::FirstRestQueue() {
     return nullptr;
 }
 
-void OrganizationLoader::DoTask() {
-    // Under the lock: what the call needs.
-    uint64_t uGeneration = 0;
+// One department's page call of a step: what it needs, and its answer.
+struct OrganizationLoader::PageCall {
     int64_t iGroupUID = -1;
     int iRetry = 0;
-    std::string strCorpId;
     GroupInfo_t group;
+    TamrixPtr<tamrix_smbDevice_DeviceChannelListByDeptRequest> request{nullptr, tamrix_object_release};
+    TamrixPtr<tamrix_smbDevice_DeviceChannelListByDeptResponse> response{nullptr, tamrix_object_release};
+    int iResult = 1;
+};
+
+void OrganizationLoader::DoTask() {
+    // Under the lock: the departments of this step and what their calls need.
+    uint64_t uGeneration = 0;
+    std::string strCorpId;
+    std::vector<PageCall> calls;
     {
         vtl::DMutexGuard guard(m_mtxTask);
-        std::list<int64_t>* pQueue = FirstRestQueue();
-        if (!pQueue) {
-            return;  // emptied between the choice in heartbeat and now
-        }
-        std::list<int64_t>& lstTask = *pQueue;
         uGeneration = m_uGeneration;
-        iGroupUID = lstTask.front();
         strCorpId = m_strCorpId;
-        m_pOrgManager->GetGroupInfo(iGroupUID, &group);
-        VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 2, "%s", group.strDeptId.c_str());
-        if (group.iUniqueID == -1) {
-            lstTask.pop_front();
-            VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 6, "%s", "");
-            return;
+        for (int64_t iGroupUID : StepDepartments()) {
+            PageCall call;
+            call.iGroupUID = iGroupUID;
+            m_pOrgManager->GetGroupInfo(iGroupUID, &call.group);
+            VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 2, "%s", call.group.strDeptId.c_str());
+            if (call.group.iUniqueID == -1) {
+                EraseRestTask(iGroupUID);
+                VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 6, "%s", "");
+                continue;
+            }
+            auto itRetry = m_mapRestRetryCount.find(iGroupUID);
+            call.iRetry = itRetry == m_mapRestRetryCount.end() ? 0 : itRetry->second;
+            calls.push_back(std::move(call));
         }
-        auto itRetry = m_mapRestRetryCount.find(iGroupUID);
-        iRetry = itRetry == m_mapRestRetryCount.end() ? 0 : itRetry->second;
+        if (calls.empty()) {
+            return;  // emptied between the choice in heartbeat and now, or only departments gone
+        }
         m_bCallInFlight = true;
     }
 
-    // Without the lock: the cloud call (up to 40 s).
-    auto request = OwnTamrix(tamrix_api_init_smbDevice_DeviceChannelListByDeptRequest());
-    auto response = OwnTamrix(tamrix_api_init_smbDevice_DeviceChannelListByDeptResponse());
-    auto* pRequest = request.get();
-    auto* pResponse = response.get();
-    int iResult = 1;
-    if (pRequest && pResponse) {
+    // Without the lock: the cloud calls (up to 40 s), the first on this thread and the others
+    // at the same time on threads of their own.
+    auto send = [this](PageCall* pCall) {
+        pCall->request = OwnTamrix(tamrix_api_init_smbDevice_DeviceChannelListByDeptRequest());
+        pCall->response = OwnTamrix(tamrix_api_init_smbDevice_DeviceChannelListByDeptResponse());
+        auto* pRequest = pCall->request.get();
+        if (!pRequest || !pCall->response) {
+            return;
+        }
         pRequest->listType = const_string_new("1");
-        pRequest->deptId = const_string_new(group.strDeptId.c_str());
-        pRequest->cursor = const_string_new(group.strNextCursor.c_str());
+        pRequest->deptId = const_string_new(pCall->group.strDeptId.c_str());
+        pRequest->cursor = const_string_new(pCall->group.strNextCursor.c_str());
         pRequest->pageSize = const_string_new("20");
-        const int iTimeout = 10 + 10 * iRetry;
+        const int iTimeout = 10 + 10 * pCall->iRetry;
         VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 2, "dept[%s] cursor[%s] timeout[%d]",
-                group.strDeptId.c_str(), group.strNextCursor.c_str(), iTimeout);
-        iResult = SendRequest(m_pImpl->GetRestClient(1), pRequest, pResponse, iTimeout, true, false);
+                pCall->group.strDeptId.c_str(), pCall->group.strNextCursor.c_str(), iTimeout);
+        pCall->iResult = SendRequest(m_pImpl->GetRestClient(1), pRequest, pCall->response.get(), iTimeout, true, false);
+    };
+    std::vector<std::thread> others;
+    for (size_t i = 1; i < calls.size(); ++i) {
+        others.emplace_back(send, &calls[i]);
+    }
+    send(&calls[0]);
+    for (std::thread& other : others) {
+        other.join();
     }
 
-    // Under the lock again: nothing is written for an organisation that has gone.
+    // Under the lock again, in the order the departments were taken: nothing is written for an
+    // organisation that has gone.
     vtl::DMutexGuard guard(m_mtxTask);
     m_bCallInFlight = false;
-    if (uGeneration != m_uGeneration) {
-        VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 4,
-                "organisation changed during the call, page of %s dropped", group.strDeptId.c_str());
-        return;
+    for (PageCall& call : calls) {
+        if (uGeneration != m_uGeneration) {
+            VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 4,
+                    "organisation changed during the call, page of %s dropped", call.group.strDeptId.c_str());
+            continue;
+        }
+        ApplyPage(call, strCorpId);
     }
-    if (iResult != 0) {
+}
+
+std::vector<int64_t> OrganizationLoader::StepDepartments() {
+    // The priority queue first, then the normal one; the retry queue only when both are empty
+    // (a failed department waits for every other one).
+    std::vector<int64_t> ids;
+    const bool bRetry = m_lstPriorityTask.empty() && m_lstNormalTask.empty();
+    for (const std::list<int64_t>* pQueue : {&m_lstPriorityTask, &m_lstNormalTask, &m_lstRetryTask}) {
+        if ((pQueue == &m_lstRetryTask) != bRetry) {
+            continue;
+        }
+        for (int64_t iGroupUID : *pQueue) {
+            if (ids.size() >= kPagesInFlight) {
+                return ids;
+            }
+            // A department pages with its cursor: one page of it per step.
+            if (std::find(ids.begin(), ids.end(), iGroupUID) == ids.end()) {
+                ids.push_back(iGroupUID);
+            }
+        }
+    }
+    return ids;
+}
+
+void OrganizationLoader::ApplyPage(PageCall& call, const std::string& strCorpId) {
+    const int64_t iGroupUID = call.iGroupUID;
+    const GroupInfo_t& group = call.group;
+    if (call.iResult != 0) {
         EraseRestTask(iGroupUID);
-        if (iRetry < kMaxRetries) {
-            m_mapRestRetryCount[iGroupUID] = iRetry + 1;
+        if (call.iRetry < kMaxRetries) {
+            m_mapRestRetryCount[iGroupUID] = call.iRetry + 1;
             m_lstRetryTask.push_back(iGroupUID);
         } else {
             m_mapRestRetryCount.erase(iGroupUID);
             VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 6, "department %s dropped after %d failed calls",
-                    group.strDeptId.c_str(), iRetry + 1);
+                    group.strDeptId.c_str(), call.iRetry + 1);
         }
         return;
     }
     m_mapRestRetryCount.erase(iGroupUID);
 
+    const auto* pResponse = call.response.get();
     const int n = pResponse->channels.count;
     const auto* pEntries = static_cast<const tamrix_smbDevice_ChannelEntry*>(pResponse->channels.data);
     bool bAllLoaded = false;

@@ -2,8 +2,9 @@
 // The device manager's loader thread "OrgLoader": fills the organisation tree with the
 // channels of every department, one bounded step per heartbeat:
 //  1. a department whose cached copy is current is rebuilt from the caches;
-//  2-4. one page (20 channels) of a department is fetched from the cloud, from the
-//     priority, normal and retry queues in that order;
+//  2-4. one page (20 channels) of each of up to four departments is fetched from the cloud
+//     at once (the calls overlap, the pages are taken in queue order), from the priority and
+//     normal queues, or from the retry queue when both are empty;
 //  5. the online state of up to 100 channels rebuilt from the caches is refreshed;
 //  6. up to 500 channel JSONs are written to the device settings cache, in one transaction;
 //  7. up to 20 departments fetched from the cloud are written to the organisation caches,
@@ -23,6 +24,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <tamrix/tamrix.h>
 
@@ -48,6 +50,7 @@ struct ChnlStatusTask_t {
 class OrganizationLoader : public vtl::DThread {
 public:
     static constexpr int kPageSize = 20;
+    static constexpr size_t kPagesInFlight = 4;  // departments whose pages one step fetches at once
     static constexpr size_t kStatusBatch = 100;
     static constexpr int kMaxRetries = 3;
     static constexpr size_t kChnlCacheBatch = 500;  // channel JSONs written per step
@@ -78,9 +81,14 @@ protected:
 
 private:
     void DoTaskFromDb(std::list<int64_t>& lstTask);  // under the loader lock
-    // One page of the first department of the first non-empty cloud queue (priority, normal,
-    // retry). Takes the loader lock, releases it for the cloud call and takes it again.
+    struct PageCall;
+    // One page of each of the step's departments (StepDepartments), fetched at once. Takes the
+    // loader lock, releases it for the cloud calls and takes it again.
     void DoTask();
+    // Under the loader lock: the departments of one cloud step, in queue order, each once.
+    std::vector<int64_t> StepDepartments();
+    // Under the loader lock: one page's answer into the tree, the queues and the cache tasks.
+    void ApplyPage(PageCall& call, const std::string& strCorpId);
     std::list<int64_t>* FirstRestQueue();  // under the loader lock; null when all are empty
     void ClearTasksLocked();               // ClearTasks under the loader lock
     void DoStatusTask();                   // takes and releases the loader lock

@@ -28,15 +28,15 @@
     </message>
     <message>
         <source>Hours</source>
-        <translation>Hours</translation>
+        <translation>h </translation>
     </message>
     <message>
         <source>Minutes</source>
-        <translation>Minutes</translation>
+        <translation>min </translation>
     </message>
     <message>
         <source>Seconds</source>
-        <translation>Seconds</translation>
+        <translation>s</translation>
     </message>
 </context>
 <context>
@@ -90,15 +90,15 @@
     </message>
     <message>
         <source>Hours</source>
-        <translation>Hours</translation>
+        <translation>h </translation>
     </message>
     <message>
         <source>Minutes</source>
-        <translation>Minutes</translation>
+        <translation>min </translation>
     </message>
     <message>
         <source>Seconds</source>
-        <translation>Seconds</translation>
+        <translation>s</translation>
     </message>
 </context>
 <context>

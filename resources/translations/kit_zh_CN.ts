@@ -377,4 +377,11 @@
         <translation>25</translation>
     </message>
 </context>
+<context>
+    <name>CommonJSLoadDlg</name>
+    <message>
+        <source>CommonJSLoadDlg</source>
+        <translation>网页</translation>
+    </message>
+</context>
 </TS>

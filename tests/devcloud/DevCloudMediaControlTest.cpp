@@ -1,5 +1,5 @@
 // devcloud with its media server as a process: the control API lists the live RTSP sessions
-// and drops a channel's sessions, refusing its next opens; the generator's device options
+// and drops a channel's sessions, refusing its next opens, and restarts the live server; the generator's device options
 // reach the media server's protection.
 #include <gtest/gtest.h>
 
@@ -107,6 +107,29 @@ TEST_F(DevCloudMediaControlTest, DropEndsTheChannelsSessionsAndRefusesItsNextOpe
     }
     // Dropping a channel that nobody plays ends nothing.
     EXPECT_EQ(s_cloud->DropLive("DEMO00000003", 1, 0), 0);
+}
+
+TEST_F(DevCloudMediaControlTest, RestartEndsEverySessionAndServesAgainOnTheSamePort) {
+    const int port = s_cloud->RtspPort();
+    RtspTestConnection before(port);
+    ASSERT_FALSE(before.Play(Url("/live/GEN000000002/1/sub"), nullptr).empty());
+    ASSERT_TRUE(before.ReceiveMedia(1000));
+    ASSERT_TRUE(WaitSessions("GEN000000002", 1));
+
+    EXPECT_EQ(s_cloud->RestartLive(200), port);
+    // The old connection was cut with the server; a new one on the same port plays.
+    EXPECT_TRUE(SessionsOf("GEN000000002").empty());
+    EXPECT_FALSE(before.ReceiveMedia(10 * 1000 * 1000));
+    RtspTestConnection after(port);
+    ASSERT_FALSE(after.Play(Url("/live/GEN000000002/1/sub"), nullptr).empty());
+    EXPECT_TRUE(after.ReceiveMedia(1000));
+    EXPECT_TRUE(WaitSessions("GEN000000002", 1));
+
+    std::string answer;
+    for (const char* body : {"", "{}", R"({"downMs":-1})", R"({"downMs":60001})", R"({"downMs":"5"})"}) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(s_cloud->Control("POST", "/_control/media/restart", body, &answer), 400);
+    }
 }
 
 TEST_F(DevCloudMediaControlTest, GeneratedDevicesFollowTheOptions) {

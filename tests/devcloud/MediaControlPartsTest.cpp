@@ -34,7 +34,12 @@ public:
         drops.emplace_back(serial, channel, refuse);
         return 2;
     }
+    int RestartLive(int downMs) override {
+        restarts.push_back(downMs);
+        return downMs == 7 ? -1 : 5554;
+    }
     std::vector<std::tuple<std::string, int, int>> drops;
+    std::vector<int> restarts;
 };
 
 struct ControlWorld {
@@ -104,6 +109,22 @@ TEST(MediaControlApi, BadDropRequestsAreRefused) {
     EXPECT_TRUE(media.drops.empty());
     // The control token still guards the media calls.
     EXPECT_EQ(w.control.Handle("GET", "/_control/media/sessions", "wrong", "127.0.0.1", "").status, 403);
+}
+
+TEST(MediaControlApi, RestartTakesItsDownTimeAndSaysWhetherTheServerCameBack) {
+    ControlWorld w;
+    EXPECT_EQ(w.Call("POST", "/_control/media/restart", R"({"downMs":10})").status, 404);
+    MediaStandIn media;
+    w.control.SetMediaControl(&media);
+    const HttpAnswer done = w.Call("POST", "/_control/media/restart", R"({"downMs":1500})");
+    ASSERT_EQ(done.status, 200);
+    EXPECT_EQ(Body(done)["port"].asInt(), 5554);
+    EXPECT_EQ(w.Call("POST", "/_control/media/restart", R"({"downMs":7})").status, 503);
+    for (const char* body : {"", "[1]", "{}", R"({"downMs":-1})", R"({"downMs":60001})", R"({"downMs":1.5})"}) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(w.Call("POST", "/_control/media/restart", body).status, 400);
+    }
+    EXPECT_EQ(media.restarts, (std::vector<int>{1500, 7}));
 }
 
 TEST(GeneratorDeviceOptions, EveryNthDeviceAndTheTalkWord) {

@@ -205,6 +205,30 @@ int BenchSteps::Painted() const
     return painted;
 }
 
+void BenchSteps::NotePainting()
+{
+    RealMonitor* page = ProgramDriver::ShownLivePage();
+    const qint64 now = NowMs();
+    m_cellPainted.resize(static_cast<size_t>(m_cells), -1);
+    m_cellPaintedMs.resize(static_cast<size_t>(m_cells), -1);
+    for (int i = 0; page && i < m_cells; ++i) {
+        QSinglePlayMnger* cell = page->VideoWindow()->Manager()->Cell(i);
+        const int painted = cell ? cell->GetDrawWnd()->PaintedFrames() : 0;
+        const auto at = static_cast<size_t>(i);
+        if (painted != m_cellPainted[at]) {
+            m_cellPainted[at] = painted;
+            m_cellPaintedMs[at] = now;
+        }
+    }
+}
+
+int BenchSteps::PaintingCells() const
+{
+    const qint64 now = NowMs();
+    return static_cast<int>(std::count_if(m_cellPaintedMs.begin(), m_cellPaintedMs.end(),
+                                          [now](qint64 at) { return at >= 0 && now - at <= 5000; }));
+}
+
 ProgramDriver::Outcome BenchSteps::Grid(const QString& argument, QString* why)
 {
     RealMonitor* page = ProgramDriver::ShownLivePage();
@@ -408,9 +432,13 @@ ProgramDriver::Outcome BenchSteps::Soak(const QString& argument, QString* why)
             connect(m_heartbeat, &QTimer::timeout, this, &BenchSteps::OnHeartbeat);
         }
         m_heartbeat->start();
+        m_cellPainted.clear();
+        m_cellPaintedMs.clear();
+        NotePainting();
         Say(QStringLiteral("soak minute 0: resident MB %1").arg(ResidentMb(), 0, 'f', 1));
         return Outcome::kWait;
     }
+    NotePainting();
     const qint64 elapsedMs = NowMs() - m_startedMs;
     if (elapsedMs < (m_minutesDone + 1) * 60000LL)
         return Outcome::kWait;
@@ -420,13 +448,15 @@ ProgramDriver::Outcome BenchSteps::Soak(const QString& argument, QString* why)
     const double minuteS = (elapsedMs - (m_minutesDone - 1) * 60000LL) / 1000.0;
     if (m_minutesDone == 1)
         m_rssAtMinuteOne = rss;
-    Say(QStringLiteral("soak minute %1: resident MB %2, cpu %3 %, longest GUI stall so far ms %4, %5 of %6 cells playing")
+    Say(QStringLiteral("soak minute %1: resident MB %2, cpu %3 %, longest GUI stall so far ms %4, %5 of %6 cells playing, "
+                       "%7 painting")
             .arg(m_minutesDone)
             .arg(rss, 0, 'f', 1)
             .arg((cpu - m_cpuAtMinute) / minuteS * 100, 0, 'f', 1)
             .arg(m_longestStallMs)
             .arg(Playing())
-            .arg(m_cells));
+            .arg(m_cells)
+            .arg(PaintingCells()));
     m_cpuAtMinute = cpu;
     if (m_minutesDone < minutes)
         return Outcome::kWait;

@@ -17,8 +17,9 @@
 //                    CPU seconds and the ratio of the program's (from bench-hold) to it
 //   bench-soak:MINUTES  the cells play on for MINUTES; every minute prints the resident memory,
 //                    the CPU share of that minute and the longest GUI-thread stall so far (a
-//                    10 ms heartbeat timer's longest lateness); at the end the memory growth per
-//                    stream per hour from minute 1 to the end and the longest stall
+//                    10 ms heartbeat timer's longest lateness) and how many cells painted a
+//                    picture in the last 5 seconds; at the end the memory growth per stream per
+//                    hour from minute 1 to the end and the longest stall
 // The RTSP URLs of the cells are those of devcloud's media server: VESK_BENCH_RTSP_BASE
 // ("rtsp://127.0.0.1:PORT"). GUI thread only.
 #include <QObject>
@@ -65,6 +66,10 @@ private:
     void Say(const QString& line) const;
     int Playing() const;
     int Painted() const;
+    // Cells that painted a new picture in the last 5 seconds (as of the last NotePainting).
+    int PaintingCells() const;
+    // Notes which cells painted since the last call.
+    void NotePainting();
     void OnHeartbeat();
 
     // bench-startup
@@ -87,6 +92,8 @@ private:
     int m_minutesDone = 0;
     double m_cpuAtMinute = 0;
     double m_rssAtMinuteOne = 0;
+    std::vector<int> m_cellPainted;        // each cell's pictures painted at the last note
+    std::vector<qint64> m_cellPaintedMs;   // when each cell's count last grew
     // bench-ffmpeg
     int m_ffmpegPid = -1;
     // the GUI heartbeat

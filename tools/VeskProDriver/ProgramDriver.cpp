@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
@@ -31,6 +32,7 @@
 #include "MainFrame/OperatePlatform/AppListView.h"
 #include "MainFrame/OperatePlatform/ModuleItem.h"
 #include "MainFrame/OperatePlatform/OperatePlatform.h"
+#include "Monitor/DeferredDeviceConfigPage.h"
 #include "Monitor/Monitor.h"
 #include "Monitor/RealMonitor/RealMonitor.h"
 #include "VideoWindow/QPlayWndVideoDraw.h"
@@ -132,6 +134,7 @@ ProgramDriver::ProgramDriver(Options options, QObject* parent) : QObject(parent)
     AddStep("main-window", [this](const QString&, QString* why) { return MainWindow(why); });
     AddStep("tiles", [this](const QString&, QString* why) { return Tiles(why); });
     AddStep("monitor", [this](const QString&, QString* why) { return Monitor(why); });
+    AddStep("device-config", [this](const QString&, QString* why) { return DeviceConfigPage(why); });
     AddStep("play-first-channel", [this](const QString&, QString* why) { return PlayFirstChannel(why); });
     AddStep("cell-shot", [this](const QString& name, QString* why) { return CellShot(name, why); });
     AddStep("full-screen", [this](const QString&, QString* why) { return FullScreen(true, why); });
@@ -325,6 +328,29 @@ ProgramDriver::Outcome ProgramDriver::Tiles(QString* /*why*/)
     for (ModuleItem* tile : tiles)
         names << tile->AppInfo().strAppName;
     Say(QStringLiteral("tiles: ") + names.join(QStringLiteral(", ")));
+    return Outcome::kDone;
+}
+
+ProgramDriver::Outcome ProgramDriver::DeviceConfigPage(QString* why)
+{
+    auto* window = qobject_cast<MainFrame*>(ShownWindow(QStringLiteral("MainFrame")));
+    ::Monitor* monitor = window ? window->MonitorPage() : nullptr;
+    if (!monitor || !monitor->isVisible()) {
+        *why = QStringLiteral("the monitor page is not open (monitor first)");
+        return Outcome::kFail;
+    }
+    if (!m_deviceConfigClicked) {
+        monitor->Button(::Monitor::kDeviceConfig)->click();
+        m_deviceConfigClicked = true;
+    }
+    auto* place = monitor->findChild<DeferredDeviceConfigPage*>();
+    if (!place) {
+        *why = QStringLiteral("no device-configuration place");
+        return Outcome::kFail;
+    }
+    if (!place->isVisible() || !place->Page() || !place->Page()->PageWidget()->isVisible())
+        return Outcome::kWait;
+    Say(QStringLiteral("device-configuration page made"));
     return Outcome::kDone;
 }
 

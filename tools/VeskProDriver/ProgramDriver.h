@@ -12,6 +12,8 @@
 //   tiles            wait until the workbench lists its applications
 //   monitor          open the monitor tab from its tile and wait until its trees are loaded;
 //                    prints the departments of the live tree
+//   device-config    open the monitor's device-configuration page (made, with the web engine
+//                    under it, when first shown) and wait until its web page is there
 //   play-first-channel
 //                    double-click the first channel of the live tree that plays without a
 //                    prompt: online with the live right, no key or device password asked
@@ -31,6 +33,7 @@
 // Playback and alarm steps: PlaybackSteps.h and AlarmSteps.h.
 // Account steps (sign-in-wrong:N, image-code, banner, about[:SHOT], update-refused[:SHOT],
 // switch-org:NAME, sign-out, auto-sign-in): AccountSteps.h.
+// Gallery steps (click:NAME, open:WHAT, shot-window:NAME, close-window:NAME): GallerySteps.h.
 // More steps are added with AddStep (a step is asked again every 20 ms until it is done, fails
 // or its time runs out).
 //
@@ -133,6 +136,7 @@ private:
     Outcome FullScreen(bool on, QString* why);
     Outcome ScreenShot(const QString& name, QString* why);
     Outcome Monitor(QString* why);
+    Outcome DeviceConfigPage(QString* why);
     Outcome PlayFirstChannel(QString* why);
     Outcome CellShot(const QString& name, QString* why);
     Outcome Shot(const QString& name, QString* why);
@@ -150,6 +154,7 @@ private:
     bool m_failed = false;
     bool m_started = false;
     bool m_monitorClicked = false;
+    bool m_deviceConfigClicked = false;
     int m_playingWindow = -1;   // the cell play-first-channel opened
     qint64 m_doubleClickedAt = -1;
     QString m_playingChannel;

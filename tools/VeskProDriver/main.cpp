@@ -25,6 +25,7 @@
 #include "AccountSteps.h"
 #include "AlarmSteps.h"
 #include "BenchSteps.h"
+#include "GallerySteps.h"
 #include "Common/ModalPrompts.h"
 #include "Common/SkinnedPrompts.h"
 #include "LiveSteps.h"
@@ -154,6 +155,7 @@ int main(int argc, char** argv)
     new BenchSteps(&driver);  // the benchmark's steps; the driver owns them
     AddAccountSteps(driver);
     AddUpdateSteps(driver, args.restart);
+    AddGallerySteps(&driver);
     std::vector<ProgramDriver::Step> steps;
     if (!driver.Parse(args.script, &steps, &error)) {
         std::fprintf(stderr, "VeskProDriver: %s\n", error.toUtf8().constData());

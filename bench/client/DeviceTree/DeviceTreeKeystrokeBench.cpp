@@ -7,10 +7,13 @@
 // The search field is clicked first, as a user does before typing: the panel then prepares the
 // hidden search tree's rows; the click is timed and printed apart ("search field click ms").
 // Usage: device_tree_keystroke_bench [channels, default 100000] [departments, default 2000]
-// Prints one line per keystroke, then "keystroke median ms: <m>" and "keystroke worst ms: <w>".
+// Prints one line per keystroke, then "keystroke median ms: <m>" and "keystroke worst ms: <w>";
+// beside each time the GUI thread's CPU time in it (less sensitive to a busy machine).
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -44,6 +47,14 @@ std::vector<Keystroke> Script()
     return keys;
 }
 
+// CPU time of the calling thread, in milliseconds.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -68,25 +79,31 @@ int main(int argc, char** argv)
     }
     QElapsedTimer clickTimer;
     clickTimer.start();
+    const double clickCpu = ThreadCpuMs();
     QTest::mouseClick(edit, Qt::LeftButton);
     treebench::DrainEvents();
     std::printf("search field click ms: %.2f\n", clickTimer.nsecsElapsed() / 1e6);
+    std::printf("search field click cpu ms: %.2f\n", ThreadCpuMs() - clickCpu);
     edit->setFocus();
 
     std::vector<double> times;
+    std::vector<double> cpus;
     for (const Keystroke& key : Script()) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = ThreadCpuMs();
         if (key.key)
             QTest::keyClick(edit, static_cast<Qt::Key>(key.key));
         else
             QTest::keyClick(edit, key.character.toLatin1());
         treebench::DrainEvents();
         const double ms = timer.nsecsElapsed() / 1e6;
+        const double cpu = ThreadCpuMs() - cpuStart;
         times.push_back(ms);
+        cpus.push_back(cpu);
         const GroupTreeCtrl* search = live->SearchTree();
         const int shown = search->isVisible() ? treebench::ExpandedChannelRows(*search) : -1;
-        std::printf("  %-7s \"%s\": %7.2f ms, %s\n", qPrintable(key.shown), qPrintable(edit->text()), ms,
+        std::printf("  %-7s \"%s\": %7.2f ms (cpu %.2f), %s\n", qPrintable(key.shown), qPrintable(edit->text()), ms, cpu,
                     shown < 0 ? "main tree" : qPrintable(QStringLiteral("%1 channels listed").arg(shown)));
     }
     // The last text lists the channels of devices 10000-19999 (serials GEN000010000 on).
@@ -98,5 +115,7 @@ int main(int argc, char** argv)
     }
     std::printf("keystroke median ms: %.2f\n", treebench::Median(times));
     std::printf("keystroke worst ms: %.2f\n", treebench::Max(times));
+    std::printf("keystroke cpu median ms: %.2f\n", treebench::Median(cpus));
+    std::printf("keystroke cpu worst ms: %.2f\n", treebench::Max(cpus));
     return 0;
 }

@@ -10,10 +10,12 @@
 //    the cells' size for as long (in the same run, after the cells closed), and the peak memory
 //    per stream;
 //  - with --soak: instead of the above, 25 live cells for M minutes (default 30), the program
-//    printing its resident memory, CPU and longest GUI-thread stall every minute, then the
-//    memory growth per stream per hour and the longest stall.
+//    printing its resident memory, CPU, longest GUI-thread stall and cells painting every minute,
+//    then the memory growth per stream per hour and the longest stall; half-way devcloud's live
+//    media server is taken down for 3 seconds (every stream cut, as if its process were killed)
+//    and started again, and the cells that paint again two minutes later are counted.
 // Every figure is printed beside its aim:
-//   program start-up to sign-in window median ms: 240 (aim <= 400 ms)
+//   program start-up to sign-in window median ms: 240 (aim <= 250 ms)
 //
 //   program_bench [--runs N] [--hold-seconds S]
 //   program_bench --soak [--minutes M]
@@ -29,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "DesktopSession.h"
@@ -60,9 +63,11 @@ double Max(const std::vector<double>& values)
 }
 
 // What one driven program run printed, line by line as it came; empty when it failed.
+// onLine, when given, sees every line as it comes.
 class Run {
 public:
-    Run(const QProcessEnvironment& env, const QStringList& args, int timeoutMs)
+    Run(const QProcessEnvironment& env, const QStringList& args, int timeoutMs,
+        const std::function<void(const QString&)>& onLine = {})
     {
         QProcessEnvironment stamped = env;
         QProcess program;
@@ -78,6 +83,8 @@ public:
                 std::printf("  %s\n", line.toUtf8().constData());
                 std::fflush(stdout);
                 m_out << line;
+                if (onLine)
+                    onLine(line);
             }
         }
         if (program.state() != QProcess::NotRunning) {
@@ -188,8 +195,8 @@ int main(int argc, char** argv)
         return QStringList{"--drive=" + steps, QStringLiteral("--step-timeout-ms=%1").arg(timeoutMs)} + common;
     };
 
-    std::printf("warm-up run (the data folder made, the caches filled)\n");
-    const Run warmUp(env, script(QStringLiteral("sign-in,main-window,monitor,quit"), 60000), 180000);
+    std::printf("warm-up run (the data folder made, the caches filled, the web engine's pages opened once)\n");
+    const Run warmUp(env, script(QStringLiteral("sign-in,main-window,monitor,device-config,quit"), 60000), 180000);
     if (!warmUp.Ok())
         return Fail("the warm-up run failed");
 
@@ -197,8 +204,22 @@ int main(int argc, char** argv)
     if (soak) {
         std::printf("soak: %d live cells for %d minutes\n", kStreams, minutes);
         const int stepMs = (minutes * 60 + 120) * 1000;
+        const int restartMinute = minutes / 2;
+        const QString restartLine = QStringLiteral("soak minute %1:").arg(restartMinute);
+        bool restarted = false;
         const Run run(env, script(grid + QStringLiteral(",bench-soak:%1,bench-close-cells,leave-full-screen,quit").arg(minutes), stepMs),
-                      stepMs + 300000);
+                      stepMs + 300000, [&](const QString& line) {
+                          if (restarted || !line.contains(restartLine))
+                              return;
+                          restarted = true;
+                          const int port = cloud.RestartLive(3000);
+                          std::printf("the media server was down for 3 s and %s\n",
+                                      port == cloud.RtspPort() ? "listens again" : "did NOT come back");
+                          std::fflush(stdout);
+                      });
+        const QString after = QStringLiteral("soak minute %1: .*, ").arg(restartMinute + 2);
+        Print("program soak, cells painting two minutes after the media server's restart",
+              run.Figure(after + kNumber + QStringLiteral(" painting")), "cells", QStringLiteral(">= %1").arg(kStreams).toUtf8().constData());
         Print("program soak, memory growth per stream per hour MB",
               run.Figure("memory growth per stream per hour after minute 1 MB: " + kNumber), "MB", "<= 1");
         Print("program soak, longest GUI-thread stall ms", run.Figure("longest GUI-thread stall ms: " + kNumber), "ms",
@@ -234,11 +255,11 @@ int main(int argc, char** argv)
                    2 * stepMs + 300000);
 
     std::printf("\n");
-    Print("program start-up to sign-in window median ms", Median(startups), "ms", "<= 400");
+    Print("program start-up to sign-in window median ms", Median(startups), "ms", "<= 250");
     Print("program start-up to sign-in window worst ms", Max(startups), "ms", "-");
-    Print("program sign-in click to main window median ms", Median(signIns), "ms", "<= 1000");
+    Print("program sign-in click to main window median ms", Median(signIns), "ms", "<= 500");
     Print("program sign-in click to main window worst ms", Max(signIns), "ms", "-");
-    Print("program double-click to first picture painted median ms", Median(opens), "ms", "<= 150");
+    Print("program double-click to first picture painted median ms", Median(opens), "ms", "<= 100");
     Print("program double-click to first picture painted worst ms", Max(opens), "ms", "-");
     Print("program cpu ratio program/ffmpeg, 25 cells", load.Figure("cpu ratio program/ffmpeg: " + kNumber), "",
           "<= 1.25");

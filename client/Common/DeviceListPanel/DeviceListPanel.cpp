@@ -1,6 +1,5 @@
 #include "Common/DeviceListPanel/DeviceListPanel.h"
 
-#include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -80,8 +79,6 @@ void DeviceListPanel::Init(int iMode)
     // A hidden search tree lists nothing until search text shows it.
     ui->wgtSearchTreeCtrl->SetActive(false);
     ui->wgtSearchTreeCtrl->hide();
-    if (QLineEdit* field = ui->wgtSearch->findChild<QLineEdit*>())
-        field->installEventFilter(this);
 
     connect(ui->wgtSearch, &KTGUI::KTSearchBar::SignalTextChanged, this, &DeviceListPanel::OnSearchTextChanged);
     connect(ui->wgtSearch, &KTGUI::KTSearchBar::SignalSearch, this, &DeviceListPanel::OnSearch);
@@ -191,19 +188,12 @@ void DeviceListPanel::OnViewCommon(QString strViewCmd, QString strParam)
 void DeviceListPanel::OnSearchTextChanged(QString strText)
 {
     // The text first: a search tree that becomes active then lists what matches in one pass,
-    // instead of listing every channel and filtering them again.
+    // instead of listing every channel and filtering them again. Shown while it still lists
+    // nothing, it lays its rows out once, after they are listed.
     ui->wgtSearchTreeCtrl->SetFilterText(strText);
     ui->wgtGroupTreeCtrl->hide();
-    ui->wgtSearchTreeCtrl->SetActive(true);
     ui->wgtSearchTreeCtrl->show();
-}
-
-bool DeviceListPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    const bool toSearch = event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress;
-    if (toSearch && watched->parent() == ui->wgtSearch)
-        ui->wgtSearchTreeCtrl->PrepareRows();
-    return QWidget::eventFilter(watched, event);
+    ui->wgtSearchTreeCtrl->SetActive(true);
 }
 
 void DeviceListPanel::OnSearch(QString /*strText*/) {}

@@ -99,10 +99,6 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    // The search field taking focus or a click prepares the hidden search tree's rows (a search
-    // is likely to follow), so the first keystroke does not pay for the first layout of every
-    // channel.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void InitTree(GroupTreeCtrl* pTree, int iKind);

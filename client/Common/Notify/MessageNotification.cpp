@@ -25,6 +25,7 @@
 #include "Common/Notify/NotifyPictureLoader.h"
 #include "Common/QCommon.h"
 #include "Common/TonePreview.h"
+#include "Common/TranslucentWindow.h"
 #include "DeviceManager/IDeviceManager.h"
 #include "KTGui/KTNormalImpPushButton.h"
 #include "KTGui/KTNormalPushButton.h"
@@ -95,7 +96,7 @@ MessageNotification::MessageNotification(QWidget* parent)
         setObjectName(QStringLiteral("MessageNotification"));
     ui->setupUi(this);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    TranslucentWindow::Apply(this);
 
     auto* shadow = new QGraphicsDropShadowEffect(ui->wgtContentPos);
     shadow->setOffset(0, 0);

@@ -430,7 +430,10 @@ int RealPlayFunction::StopTalk(int iWindowIndex)
     RealPlayWndInfo_t* pInfo = Record(iWindowIndex);
     if (!pInfo || !m_pVideoPlayer)
         return -1;
+    // The device's name, then the outcome; a space keeps the two apart in every language.
     QString text = DeviceName(pInfo->iChannelId);
+    if (!text.isEmpty())
+        text += QLatin1Char(' ');
     const int r = m_pVideoPlayer->StopTalk();
     if (r == 0) {
         pInfo->bTalking = false;

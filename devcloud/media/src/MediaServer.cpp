@@ -1,5 +1,8 @@
 #include "MediaServer.h"
 
+#include <chrono>
+#include <thread>
+
 #include "MediaHttpServer.h"
 #include "RtspLiveServer.h"
 
@@ -22,6 +25,7 @@ std::string MediaServer::Start(const MediaServerOptions& options) {
     std::string error = m_pCache->Ensure(&clips);
     if (!error.empty())
         return error;
+    m_strAddress = options.strAddress;
     m_pRtsp = std::make_unique<RtspLiveServer>(&m_catalog, clips);
     m_iRtspPort = m_pRtsp->Start(options.strAddress, options.iRtspPort);
     if (m_iRtspPort <= 0) {
@@ -40,6 +44,7 @@ std::string MediaServer::Start(const MediaServerOptions& options) {
 void MediaServer::Stop() {
     if (m_pHttp)
         m_pHttp->Stop();
+    std::lock_guard<std::mutex> lock(m_liveMutex);
     if (m_pRtsp)
         m_pRtsp->Stop();
     m_pHttp.reset();
@@ -49,11 +54,30 @@ void MediaServer::Stop() {
 }
 
 std::vector<LiveSession> MediaServer::LiveSessions() const {
+    std::lock_guard<std::mutex> lock(m_liveMutex);
     return m_pRtsp ? m_pRtsp->Sessions() : std::vector<LiveSession>();
 }
 
 int MediaServer::DropLive(const std::string& serial, int channel, int refuse) {
+    std::lock_guard<std::mutex> lock(m_liveMutex);
     return m_pRtsp ? m_pRtsp->Drop(serial, channel, refuse) : 0;
+}
+
+int MediaServer::RestartLive(int downMs) {
+    std::lock_guard<std::mutex> lock(m_liveMutex);
+    if (!m_pRtsp || m_iRtspPort <= 0)
+        return -1;
+    m_pRtsp->Stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(downMs));
+    // The port was just closed; a moment may pass before it can be bound again.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        if (m_pRtsp->Start(m_strAddress, m_iRtspPort) == m_iRtspPort)
+            return m_iRtspPort;
+        if (std::chrono::steady_clock::now() > giveUp)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 long long MediaServer::TalkBytes() const {

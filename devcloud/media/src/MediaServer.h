@@ -1,9 +1,10 @@
 #pragma once
 // MediaServer: devcloud's media server: the clip cache, the live RTSP server and the HTTP
 // server (records, downloads, pictures, talk) over one catalog.
-// Threads: Start/Stop on one thread; Catalog() any.
+// Threads: Start/Stop on one thread; Catalog(), the live calls and RestartLive any.
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ public:
     // Ends the live sessions of a channel and answers its next `refuse` opens with 503; the
     // number of sessions ended. Any thread.
     int DropLive(const std::string& serial, int channel, int refuse);
+    // The live RTSP server goes down as if its process had been killed (every session and the
+    // listening socket closed), stays down for downMs and comes back on the same port. The
+    // port, or -1 when the server is not started or could not listen again. Any thread; blocks
+    // for the whole restart.
+    int RestartLive(int downMs);
     // Bytes the HTTP server has read from its clients so far.
     long long HttpBytesRead() const;
     // Connections the HTTP server holds open now (a refused upload still draining counts).
@@ -55,6 +61,8 @@ private:
     MediaCatalog m_catalog;
     std::unique_ptr<ClipCache> m_pCache;
     std::unique_ptr<RtspLiveServer> m_pRtsp;
+    mutable std::mutex m_liveMutex;  // guards m_pRtsp's sessions against a restart
+    std::string m_strAddress;
     std::unique_ptr<MediaHttpServer> m_pHttp;
     int m_iRtspPort = 0;
     int m_iHttpPort = 0;

@@ -29,6 +29,10 @@ public:
     void GiveBack(CURL* handle);
 
     static constexpr size_t kMaxIdle = 16;
+    // Open connections the shared cache keeps for reuse. libcurl's default (5) is below the
+    // number of threads that send at once, and each request beyond it would close another
+    // thread's connection, which then connects anew.
+    static constexpr long kMaxConnections = 64;
 
 private:
     CurlShare();

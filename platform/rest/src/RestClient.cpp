@@ -277,6 +277,7 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
     char curlError[CURL_ERROR_SIZE] = {0};
     CURL* h = curl.get();
     curl_easy_setopt(h, CURLOPT_SHARE, share.Handle());
+    curl_easy_setopt(h, CURLOPT_MAXCONNECTS, CurlShare::kMaxConnections);
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);

@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QMouseEvent>
+#include <QPair>
 #include <QPushButton>
+#include <QRect>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -209,6 +212,28 @@ private Q_SLOTS:
         QCOMPARE(ImageSelectArea::KeepRatio(QRect(10, 10, 50, 60), 1.0f), QRect(10, 10, 50, 50));
         QCOMPARE(ImageSelectArea::KeepRatio(QRect(0, 0, 101, 50), 0.5f), QRect(0, 0, 100, 50));
         QCOMPARE(ImageSelectArea::KeepRatio(QRect(0, 0, 100, 60), 0.5f), QRect(0, 0, 100, 50));
+    }
+
+    void theCardHoldsWhatLiesOnIt()
+    {
+        // A shadowed card with siblings over it paints over them when one repaints alone (a
+        // button's hover): everything the card shows is its child, at the dialog's coordinates.
+        ModifyUserImageDlg dlg(nullptr);
+        auto* card = dlg.findChild<QWidget*>(QStringLiteral("m_pWgtGB"));
+        QVERIFY(card);
+        QCOMPARE(card->geometry(), QRect(0, 0, 420, 420));
+        QVERIFY(card->graphicsEffect());
+        const QList<QPair<const char*, QRect>> parts = {{"m_pLabelTitle", QRect(40, 38, 200, 33)},
+                                                        {"ImageSelectArea", QRect(40, 110, 340, 200)},
+                                                        {"m_pBtnConfirm", QRect(225, 338, 120, 40)},
+                                                        {"m_pBtnReset", QRect(75, 338, 120, 40)},
+                                                        {"m_pBtnClose", QRect(363, 45, 20, 20)}};
+        for (const auto& part : parts) {
+            auto* widget = dlg.findChild<QWidget*>(QLatin1String(part.first));
+            QVERIFY2(widget, part.first);
+            QCOMPARE(widget->parentWidget(), card);
+            QCOMPARE(QRect(widget->mapTo(&dlg, QPoint(0, 0)), widget->size()), part.second);
+        }
     }
 
     void pressInTheChoiceSquareOpensTheChooser()

@@ -1,6 +1,7 @@
 // The account pop-up: the nickname as shown, presses on and beside the picture, the hover hint,
 // the logout question, "System Config" relayed before the pop-up hides, the new-version dot on
-// the card and the setters that change nothing shown.
+// the card, the setters that change nothing shown, and the shadow margin of the pop-up and the
+// picture dialog with and without a compositor.
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -9,9 +10,11 @@
 #include <QTest>
 
 #include "ClientAppReset.h"
+#include "CompositingDouble.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "PromptAnswerer.h"
 #include "SettingsSandbox.h"
+#include "userinfo/ModifyUserImageDlg.h"
 #include "userinfo/UserInfoDlg.h"
 #include "userinfo/UserInfoDraw.h"
 
@@ -232,6 +235,30 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         QTest::keyClick(&dlg, Qt::Key_Escape);
         QVERIFY(dlg.isHidden());
+    }
+
+    void translucentOnlyWhereComposited_data()
+    {
+        QTest::addColumn<bool>("composited");
+        QTest::newRow("composited desktop") << true;
+        QTest::newRow("plain X11") << false;
+    }
+    void translucentOnlyWhereComposited()
+    {
+        // The pop-up and the picture dialog keep a shadow margin round their card: see-through
+        // where the desktop composites, else painted (never left black).
+        QFETCH(bool, composited);
+        desktop::CompositingDouble compositing(composited);
+        desktop::Compositing::Install(&compositing);
+        UserInfoDlg popup(m_parent.get(), false);
+        ModifyUserImageDlg picture(nullptr);
+        desktop::Compositing::Install(nullptr);
+        QVERIFY(compositing.Calls() >= 2);
+        for (QWidget* dialog : {static_cast<QWidget*>(&popup), static_cast<QWidget*>(&picture)}) {
+            QCOMPARE(dialog->testAttribute(Qt::WA_TranslucentBackground), composited);
+            QCOMPARE(dialog->property("translucent").toBool(), composited);
+            QCOMPARE(dialog->grab().toImage().pixelColor(1, 1).alpha(), composited ? 0 : 255);
+        }
     }
 
 private:

@@ -212,55 +212,46 @@ private Q_SLOTS:
     // A click into the search field lays the hidden search tree out once over every channel its
     // mode lists and empties it again, so the first keystroke finds the view's rows in place;
     // nothing a person sees changes, and it is done again only when the organisation grew.
-    void clickingTheSearchFieldPreparesTheHiddenSearchTree()
+    // A click into the search field lists nothing; the first keystroke lists what matches with
+    // one reset of the search tree, every department open, and nothing inserted row by row.
+    void searchTreeListsItsFirstResultsInOneReset()
     {
         TreeWidgets org;
         DeviceListPanel panel;
         panel.Init(0);
-        // Spied from the start: the field may take focus as the window shows, which prepares too.
         GroupTreeProxyModel& search = *panel.SearchTree()->Proxy();
         QSignalSpy inserted(&search, &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(&search, &QAbstractItemModel::modelReset);
         panel.resize(242, 600);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        panel.MainTree()->View()->expand(TreeWidgets::Row(*panel.MainTree()->Proxy(), 2));
         QLineEdit* field = panel.SearchBar()->findChild<QLineEdit*>();
 
         QTest::mouseClick(field, Qt::LeftButton);
-        // Listed while preparing: the departments and placeholders, then the live channels.
-        QVERIFY(!inserted.isEmpty());
-        QCOMPARE(reset.size(), 1);
+        QVERIFY(inserted.isEmpty());
+        QVERIFY(reset.isEmpty());
         QCOMPARE(search.rowCount(), 0);
         QVERIFY(!search.IsActive());
-        QCOMPARE(search.FilterText(), QString());
         QVERIFY(!panel.SearchTree()->isVisible());
-        QVERIFY(panel.MainTree()->isVisible());
-        QVERIFY(panel.MainTree()->View()->isExpanded(TreeWidgets::Row(*panel.MainTree()->Proxy(), 2)));
-        QVERIFY(!panel.SearchTree()->PrepareRows());
 
-        // Again, with nothing new: nothing is listed.
-        inserted.clear();
-        QTest::mouseClick(field, Qt::LeftButton);
-        QVERIFY(inserted.isEmpty());
-        QCOMPARE(reset.size(), 1);
-
-        // Typing lists what matches, as without the preparation.
         QTest::keyClicks(field, "aisle");
         QCOMPARE(Shown(*panel.SearchTree()), QStringList({"Warehouse/Aisle 1", "Warehouse/Aisle 2"}));
-        // An active search tree is not prepared again.
-        QVERIFY(!panel.SearchTree()->PrepareRows());
-        panel.SearchBar()->SetText(QString());
+        QVERIFY(inserted.isEmpty());
+        QCOMPARE(reset.size(), 1);
+        const QAbstractItemModel& tree = search;
+        for (int row = 0; row < tree.rowCount(); ++row) {
+            const QModelIndex department = tree.index(row, 0);
+            if (tree.rowCount(department) > 0)
+                QVERIFY(panel.SearchTree()->View()->isExpanded(department));
+        }
 
-        // A new live channel makes the next click prepare again.
-        org.harness.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(13, "DEMO1", 3, "Side gate"), 1, "Real");
-        org.harness.dm.NotifyChannelAdd(1, 13);
-        org.harness.Settle();
-        inserted.clear();
-        QTest::mouseClick(field, Qt::LeftButton);
-        QVERIFY(!inserted.isEmpty());
+        // Cleared, the search tree lists nothing again; the next search lists anew.
+        panel.SearchBar()->SetText(QString());
         QCOMPARE(search.rowCount(), 0);
-        QVERIFY(!panel.SearchTree()->isVisible());
+        inserted.clear();
+        QTest::keyClicks(field, "aisle 2");
+        QCOMPARE(Shown(*panel.SearchTree()), QStringList({"Warehouse/Aisle 2"}));
+        QVERIFY(inserted.isEmpty());
     }
 
     void organisationAnswersAndNotifications_data()

@@ -307,17 +307,18 @@ private Q_SLOTS:
         }
     }
 
-    // Each tick works until the clock says 30 ms have passed, then leaves the rest to the next.
-    void aTickWorksThirtyMilliseconds_data()
+    // Each tick works until the clock says 12 ms have passed, then leaves the rest to the next.
+    void aTickWorksTwelveMilliseconds_data()
     {
         QTest::addColumn<int>("msPerChannel");
         QTest::addColumn<QList<int>>("perTick");  // channel rows after each tick
         QTest::newRow("free") << 0 << QList<int>{12};
-        QTest::newRow("10 ms") << 10 << QList<int>{3, 6, 9, 12};
-        QTest::newRow("7 ms") << 7 << QList<int>{5, 10, 12};
+        QTest::newRow("10 ms") << 10 << QList<int>{2, 4, 6, 8, 10, 12};
+        QTest::newRow("5 ms") << 5 << QList<int>{3, 6, 9, 12};
+        QTest::newRow("7 ms") << 7 << QList<int>{2, 4, 6, 8, 10, 12};
         QTest::newRow("40 ms") << 40 << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     }
-    void aTickWorksThirtyMilliseconds()
+    void aTickWorksTwelveMilliseconds()
     {
         QFETCH(int, msPerChannel);
         QFETCH(QList<int>, perTick);

@@ -201,6 +201,34 @@ private Q_SLOTS:
         QCOMPARE(GroupTreeRules::FilterChild(NodeChannel, true, "x", "y", "abc"), ChildFilter::kReject);
     }
 
+    void searchTextMatching_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<bool>("contains");
+        QTest::newRow("empty part") << "abc" << "" << true;
+        QTest::newRow("empty text") << "" << "a" << false;
+        QTest::newRow("whole") << "recorder" << "recorder" << true;
+        QTest::newRow("at the start") << "recorder 12" << "rec" << true;
+        QTest::newRow("at the end") << "recorder 12" << "r 12" << true;
+        QTest::newRow("longer than the text") << "rec" << "reco" << false;
+        QTest::newRow("first character again and again") << "aaab" << "aab" << true;
+        QTest::newRow("almost at the end") << "recorder 12" << "r 13" << false;
+        QTest::newRow("beyond Latin-1") << QStringLiteral("\u524d\u95e8\u5165\u53e3") << QStringLiteral("\u95e8\u5165")
+                                        << true;
+        QTest::newRow("case as it stands") << "gen00001" << "GEN" << false;
+    }
+    void searchTextMatching()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, part);
+        QFETCH(bool, contains);
+        QCOMPARE(GroupTreeRules::Contains(text, part), contains);
+        QCOMPARE(GroupTreeRules::Contains(text, part), text.contains(part, Qt::CaseSensitive));
+        QCOMPARE(GroupTreeRules::MatchesText(text, QString(), part), contains);
+        QCOMPARE(GroupTreeRules::MatchesText(QString(), text, part), contains);
+    }
+
     // The listing follows inserts, right changes and alarm times at once, in the opened
     // departments; unopened ones cost nothing until they are opened.
     void theListingFollowsTheModel()
@@ -252,7 +280,7 @@ private Q_SLOTS:
     }
 
     // A hidden search tree holds no rows and follows nothing; shown again it lists every
-    // department, then gives each department its channels with one insertion.
+    // department with its channels in one reset (the view lays every row out once).
     void anInactiveProxyHoldsNoRows()
     {
         TreeHarness h;
@@ -270,11 +298,11 @@ private Q_SLOTS:
         h.Settle();
         QCOMPARE(anything.count(), 0);
         QVERIFY(!search.mapFromSource(h.Group(2)).isValid());
+        QSignalSpy reset(&search, &QAbstractItemModel::modelReset);
         search.SetFilterText("S");
         search.SetActive(true);
-        QCOMPARE(anything.count(), 2);  // the departments, then apple's channels
-        QCOMPARE(anything.at(0).at(0).value<QModelIndex>(), QModelIndex());
-        QCOMPARE(anything.at(1).at(0).value<QModelIndex>(), search.index(0, 0));
+        QCOMPARE(anything.count(), 0);
+        QCOMPARE(reset.count(), 1);
         QCOMPARE(Listing(search, search.index(0, 0)), QStringList({"Same(204)", "Same(205)", "xAbCx(201)"}));
     }
 

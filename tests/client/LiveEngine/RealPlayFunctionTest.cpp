@@ -209,7 +209,7 @@ private slots:
         QVERIFY(engine.StreamGeneration(3) != before);
         const auto texts = Texts(world);
         QCOMPARE(texts.size(), size_t(2));
-        QCOMPARE(texts[0], QStringLiteral("Front desk NVRStop talk success."));
+        QCOMPARE(texts[0], QStringLiteral("Front desk NVR Stop talk success."));
         QCOMPARE(texts[1], QStringLiteral("Record Finished"));
         QCOMPARE(world.logic.Video().Core().CallCount("CloseAudio"), 1);
         QCOMPARE(world.logic.Video().Core().CallCount("StopTalkAudio"), 1);
@@ -488,7 +488,7 @@ private slots:
         // A failed stop keeps the talk; a successful one ends it.
         world.logic.Video().Core().SetAnswer("StopTalk", -1);
         QCOMPARE(engine.StopTalk(1), -1);
-        QCOMPARE(Texts(world).back(), QStringLiteral("NVR-1Failed to stop talk!"));
+        QCOMPARE(Texts(world).back(), QStringLiteral("NVR-1 Failed to stop talk!"));
         QVERIFY(theClientApp.m_bRealTalking);
         world.logic.Video().Core().SetAnswer("StopTalk", 0);
         QCOMPARE(engine.StopTalk(1), 0);

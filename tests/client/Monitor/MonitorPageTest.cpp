@@ -14,6 +14,7 @@
 #include "DeviceManagerEvents.h"
 #include "LogCapture.h"
 #include "MainFrame/QGRTClientApp.h"
+#include "Monitor/DeferredDeviceConfigPage.h"
 #include "Monitor/Monitor.h"
 #include "Monitor/MonitorTabBG.h"
 #include "PageStandIns.h"
@@ -447,6 +448,57 @@ private Q_SLOTS:
         // Nothing of the kind beside the buttons that are not highlighted.
         const QRect other = f.monitor.Button(0)->geometry();
         QCOMPARE(bar.pixelColor(other.right(), other.bottom() + 1), barColour);
+    }
+
+    // The device-configuration place makes its page only when first shown; a load asked for
+    // before reaches the page then, device messages before have no page to reach.
+    void deviceConfigPageIsMadeWhenFirstShown()
+    {
+        PageLog log;
+        int made = 0;
+        QWidget stack;
+        auto* place = new DeferredDeviceConfigPage(
+            [&]() -> IDeviceConfigPage* {
+                ++made;
+                return new DeviceConfigStandIn(&log);
+            },
+            &stack);
+        QCOMPARE(place->PageWidget(), static_cast<QWidget*>(place));
+        place->LoadPage();
+        place->LoadPage();
+        place->PushSilenceMessage(QStringLiteral("{\"before\":1}"));
+        QCOMPARE(made, 0);
+        QVERIFY(!place->Page());
+
+        stack.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        QCOMPARE(made, 1);
+        QVERIFY(place->Page());
+        QWidget* page = place->Page()->PageWidget();
+        QCOMPARE(page->parentWidget(), static_cast<QWidget*>(place));
+        QVERIFY(page->isVisible());
+        QCOMPARE(log.calls, QStringList{QStringLiteral("config:LoadPage")});
+
+        place->PushSilenceMessage(QStringLiteral("{\"after\":2}"));
+        place->LoadPage();
+        place->hide();
+        place->show();
+        QCOMPARE(made, 1);
+        QCOMPARE(log.calls, (QStringList{QStringLiteral("config:LoadPage"),
+                                         QStringLiteral("config:PushSilenceMessage {\"after\":2}"),
+                                         QStringLiteral("config:LoadPage")}));
+    }
+
+    // Shown without a load asked for, the page is made and loads nothing.
+    void deviceConfigPageShownBeforeAnyLoadLoadsNothing()
+    {
+        PageLog log;
+        QWidget stack;
+        auto* place = new DeferredDeviceConfigPage([&] { return new DeviceConfigStandIn(&log); }, &stack);
+        stack.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        QVERIFY(place->Page());
+        QVERIFY(log.calls.isEmpty());
     }
 
 private:

@@ -23,6 +23,7 @@
 
 #include "AppStandInWorld.h"
 #include "ClientAppReset.h"
+#include "CompositingDouble.h"
 #include "Common/DesktopServices.h"
 #include "Common/DownloadManager/PictureDownloader.h"
 #include "Common/KeyMemory/KeyMemory.h"
@@ -118,6 +119,8 @@ private slots:
     void alarmsPageWithTheirCount();
     void pagingBackThenTimingOutStartsAfresh();
     void sizesByKind();
+    void translucentOnlyWhereComposited_data();
+    void translucentOnlyWhereComposited();
     void countdownFadesAndHides();
     void hoverHoldsTheWindow();
     void placedInsideTheWorkArea();
@@ -263,6 +266,28 @@ void MessageNotificationTest::alarmsPageWithTheirCount()
     QCOMPARE(popup.CurrentMessage().iMsgId, int64_t(2));
     QVERIFY(next->isEnabled());
     QCOMPARE(popup.CurrentMessage().iSeq, 1);
+}
+
+void MessageNotificationTest::translucentOnlyWhereComposited_data()
+{
+    QTest::addColumn<bool>("composited");
+    QTest::newRow("composited desktop") << true;
+    QTest::newRow("plain X11") << false;
+}
+
+void MessageNotificationTest::translucentOnlyWhereComposited()
+{
+    // Without a compositor a translucent pop-up would show black where its shadow margin is.
+    QFETCH(bool, composited);
+    desktop::CompositingDouble compositing(composited);
+    desktop::Compositing::Install(&compositing);
+    MessageNotification popup;
+    desktop::Compositing::Install(nullptr);
+    QVERIFY(compositing.Calls() >= 1);
+    QCOMPARE(popup.testAttribute(Qt::WA_TranslucentBackground), composited);
+    QCOMPARE(popup.property("translucent").toBool(), composited);
+    popup.AddMessage(Alarm(1), -1);
+    QCOMPARE(popup.grab().toImage().pixelColor(0, 0).alpha(), composited ? 0 : 255);
 }
 
 void MessageNotificationTest::pagingBackThenTimingOutStartsAfresh()

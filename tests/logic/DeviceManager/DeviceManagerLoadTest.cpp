@@ -15,6 +15,7 @@
 
 #include "DevCloudTestSupport.h"
 #include "DeviceManager/DBOrgInfoCache.h"
+#include "DeviceManager/OrganizationLoader.h"
 #include "DeviceManagerTestSupport.h"
 #include "InternalEvents.h"
 #include "ZRLogicMsg.h"
@@ -27,7 +28,8 @@ using ZRLogic::ZRLogicEvent;
 
 constexpr const char* kCorp = "corp-t";   // departments of 20, 45, 0 and 185 channels
 constexpr const char* kCorpF = "corp-f";  // two small departments, for failures and changes
-constexpr const char* kCorpP = "corp-p";  // five departments of one channel, for priority
+constexpr const char* kCorpP = "corp-p";  // five departments of one channel
+constexpr const char* kCorpQ = "corp-q";  // nine departments of one channel, for priority
 constexpr const char* kCorpE = "corp-e";  // no departments
 
 std::vector<Seen> OfType(const std::vector<Seen>& events, int type) {
@@ -56,6 +58,10 @@ protected:
         f.AddCorp(kCorpP);
         for (int i = 0; i < 5; ++i) {
             f.AddDept(kCorpP, "P" + std::to_string(i), 1);
+        }
+        f.AddCorp(kCorpQ);
+        for (int i = 0; i < 9; ++i) {
+            f.AddDept(kCorpQ, "Q" + std::to_string(i), 1);
         }
         f.AddCorp(kCorpE);
         const std::string file = f.Write(s_dir->File("fixture.json"));
@@ -248,25 +254,28 @@ TEST_F(DeviceManagerLoadTest, FailedPagesRetryPerDepartmentWithGrowingTimeoutsTh
     EXPECT_EQ(timeouts["F2"], (std::vector<int>{10, 20, 30, 40}));
     const auto calls = CallsOf(*s_cloud, "DeviceChannelListByDept");
     ASSERT_EQ(calls.size(), 8u);
-    // Retries wait behind the first calls of every other department.
-    EXPECT_EQ(calls[0].body["deptId"].asString(), "F1");
-    EXPECT_EQ(calls[1].body["deptId"].asString(), "F2");
+    // Retries wait behind the first calls of every other department (F1's and F2's first pages
+    // go out together, in either order).
+    EXPECT_EQ((std::set<std::string>{calls[0].body["deptId"].asString(), calls[1].body["deptId"].asString()}),
+              (std::set<std::string>{"F1", "F2"}));
     EXPECT_EQ(OfType(logic.Events().Events(), DeviceManagerNotifyChannelAddEvent::kTypeId).size(), 0u);
     EXPECT_TRUE(logic.Dm()->IsLoaderIdle());
 }
 
 TEST_F(DeviceManagerLoadTest, SetPriorityMovesADepartmentAhead) {
+    // One step asks for the pages of four departments at once.
+    static_assert(ZRLogic::OrganizationLoader::kPagesInFlight == 4, "the steps below take four departments");
     Logic& logic = *m_logic;
     devcloudtest::DevCloudFault slow = PageFault();
     slow.delayMs = 400;
     ASSERT_TRUE(s_cloud->InjectFault(slow));
 
     LogLines log;
-    ASSERT_EQ(logic.ChangeCorp(kCorpP, false).result, 0);
-    // Wait until the first department's page is on its way.
+    ASSERT_EQ(logic.ChangeCorp(kCorpQ, false).result, 0);
+    // Wait until the first step's pages are on their way.
     auto inFlight = [&] {
         for (const std::string& line : log.Lines()) {
-            if (line.find("dept[P0]") != std::string::npos) {
+            if (line.find("dept[Q3]") != std::string::npos) {
                 return true;
             }
         }
@@ -280,15 +289,21 @@ TEST_F(DeviceManagerLoadTest, SetPriorityMovesADepartmentAhead) {
     for (const Seen& s : OfType(logic.Events().Events(), DeviceManagerNotifyGroupAddEvent::kTypeId)) {
         groups.push_back(s.group);
     }
-    ASSERT_EQ(groups.size(), 5u);
-    // While the first department's page is on its way, P4 and then P3 are moved ahead.
+    ASSERT_EQ(groups.size(), 9u);
+    // While Q0-Q3 are on their way, Q8 and then Q7 are moved ahead of Q4-Q6.
     Seen prio;
-    ASSERT_TRUE(logic.Events().WaitResponse(logic.Dm()->SetPriority(groups[4]), &prio));
+    ASSERT_TRUE(logic.Events().WaitResponse(logic.Dm()->SetPriority(groups[8]), &prio));
     EXPECT_EQ(prio.result, 0);
-    ASSERT_TRUE(logic.Events().WaitResponse(logic.Dm()->SetPriority(groups[3])));
+    ASSERT_TRUE(logic.Events().WaitResponse(logic.Dm()->SetPriority(groups[7])));
     ASSERT_TRUE(logic.WaitIdle());
 
-    EXPECT_EQ(PagedDepts(), (std::vector<std::string>{"P0", "P4", "P3", "P1", "P2"}));
+    // The pages of one step reach devcloud in any order; the steps follow each other.
+    const std::vector<std::string> paged = PagedDepts();
+    ASSERT_EQ(paged.size(), 9u);
+    using Depts = std::set<std::string>;
+    EXPECT_EQ(Depts(paged.begin(), paged.begin() + 4), (Depts{"Q0", "Q1", "Q2", "Q3"}));
+    EXPECT_EQ(Depts(paged.begin() + 4, paged.begin() + 8), (Depts{"Q8", "Q7", "Q4", "Q5"}));
+    EXPECT_EQ(paged[8], "Q6");
 }
 
 TEST_F(DeviceManagerLoadTest, ChangeDuringALoadWritesNothingOfTheOldOrganisation) {
@@ -299,10 +314,11 @@ TEST_F(DeviceManagerLoadTest, ChangeDuringALoadWritesNothingOfTheOldOrganisation
     ASSERT_TRUE(s_cloud->InjectFault(slow));
 
     ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
-    // The first page of F1 is held by devcloud; the next change does not wait for it.
+    // The first page to reach devcloud (F1's or F2's, asked for together) is held there; the next
+    // change does not wait for it (the other one may have come back).
     const Seen second = logic.ChangeCorp(kCorpP, false);
     ASSERT_EQ(second.result, 0);
-    EXPECT_TRUE(CallsOf(*s_cloud, "DeviceChannelListByDept").empty());
+    EXPECT_LT(CallsOf(*s_cloud, "DeviceChannelListByDept").size(), 2u);
     ASSERT_TRUE(logic.WaitIdle());
 
     // The late page of corp-f was dropped: no channel, no notification, no cache row of it.

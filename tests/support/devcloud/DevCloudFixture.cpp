@@ -416,4 +416,14 @@ int DevCloudFixture::DropLive(const std::string& serial, int channel, int refuse
     return ParseJson(text)["dropped"].asInt();
 }
 
+int DevCloudFixture::RestartLive(int downMs) {
+    vtl::Json::Value v(vtl::Json::objectValue);
+    v["downMs"] = downMs;
+    std::string text;
+    if (Control("POST", "/_control/media/restart", Compact(v), &text) != 200) {
+        return -1;
+    }
+    return ParseJson(text)["port"].asInt();
+}
+
 }  // namespace devcloudtest

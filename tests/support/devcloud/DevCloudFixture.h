@@ -108,6 +108,9 @@ public:
     // Ends the live sessions of a device's channel and answers its next `refuse` opens 503.
     // The number of sessions ended, -1 when the call failed.
     int DropLive(const std::string& serial, int channel, int refuse);
+    // Takes the live RTSP server down (every session and its socket closed) for downMs and
+    // back on its port. The port, -1 when the call failed.
+    int RestartLive(int downMs);
 
     // Sends one raw control request; returns the HTTP status (0 on transport failure).
     int Control(const std::string& method, const std::string& path, const std::string& body,

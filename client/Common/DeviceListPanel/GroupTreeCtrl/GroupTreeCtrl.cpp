@@ -76,23 +76,6 @@ void GroupTreeCtrl::SetActive(bool bActive)
         m_pProxy->SetActive(bActive);
 }
 
-bool GroupTreeCtrl::PrepareRows()
-{
-    if (!m_pProxy || m_pProxy->IsActive())
-        return false;
-    const int rows = m_pProxy->ListableRows();
-    if (rows <= m_iPreparedRows)
-        return false;
-    const QString text = m_pProxy->FilterText();
-    m_pProxy->SetFilterText(QString());
-    m_pProxy->SetActive(true);
-    ui->tvTree->doItemsLayout();
-    m_pProxy->SetActive(false);
-    m_pProxy->SetFilterText(text);
-    m_iPreparedRows = rows;
-    return true;
-}
-
 QModelIndex GroupTreeCtrl::FindChannelIndex(const QModelIndex& parent, int64_t iChnlUID) const
 {
     if (!m_pProxy)

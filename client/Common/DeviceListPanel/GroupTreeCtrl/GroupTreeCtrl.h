@@ -43,11 +43,6 @@ public:
     QModelIndex FindChannelIndex(const QModelIndex& parent, int64_t iChnlUID) const;
     // A hidden search tree lists nothing; shown again it lists what its filter lets through.
     void SetActive(bool bActive);
-    // Lays an inactive tree (a hidden search tree) out once over every channel it could list,
-    // then lists nothing again, so that the first search finds the view's row storage in place
-    // instead of growing it row by row. Does nothing when the source holds no more listable rows
-    // than at the last preparation, or while the tree is active. Returns whether it laid out.
-    bool PrepareRows();
 
     int TreeMode() const { return m_iTreeMode; }
     GroupTreeView* View() const;
@@ -73,5 +68,4 @@ private:
     GroupTreeItemDelegate* m_pDelegate = nullptr;
     QPointer<QAbstractItemModel> m_pSource;
     QMetaObject::Connection m_delayConnection;
-    int m_iPreparedRows = 0;
 };

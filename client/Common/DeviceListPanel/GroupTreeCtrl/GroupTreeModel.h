@@ -70,7 +70,8 @@ public:
     using ReadStateSource = std::function<ReadStateMap()>;
 
     static constexpr int kTickMs = 100;
-    static constexpr qint64 kTickBudgetMs = 30;
+    // Short enough that painting and input get a turn while a large organisation is placed.
+    static constexpr qint64 kTickBudgetMs = 12;
     // Statistics run when the whole seconds of the wall clock exceed those of the last pass by
     // more than this.
     static constexpr qint64 kStatisticsGapSeconds = 1;

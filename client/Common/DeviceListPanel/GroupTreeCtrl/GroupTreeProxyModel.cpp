@@ -144,56 +144,22 @@ void GroupTreeProxyModel::SetFilterText(const QString& strText)
     }
 }
 
-int GroupTreeProxyModel::ListableRows() const
-{
-    if (!m_pTreeModel)
-        return 0;
-    const int roots = m_pTreeModel->rowCount();
-    int rows = roots;
-    for (int row = 0; row < roots; ++row)
-        rows += m_pTreeModel->ChannelsWithRight(row, m_iTreeMode);
-    return rows;
-}
-
 void GroupTreeProxyModel::SetActive(bool bActive)
 {
     if (m_bActive == bActive)
         return;
-    if (!bActive) {
-        beginResetModel();
-        m_bActive = false;
-        m_bySource.clear();
-        m_rows.clear();
-        endResetModel();
-        return;
-    }
-    m_bActive = true;
-    if (!m_pTreeModel)
-        return;
-    const int count = m_pTreeModel->rowCount();
-    // The channels each department lists, by source row, worked out once.
-    std::vector<std::vector<int>> listed(static_cast<size_t>(std::max(count, 0)));
-    if (count > 0) {
-        beginInsertRows(QModelIndex(), 0, count - 1);
+    // Either way one reset: the views lay every listed row out once, instead of growing their
+    // rows department by department.
+    beginResetModel();
+    m_bActive = bActive;
+    m_bySource.clear();
+    m_rows.clear();
+    if (m_bActive && m_pTreeModel) {
         BuildNodes();
-        // Departments enter without channels: each gets its own insertion below.
-        for (const std::unique_ptr<Node>& node : m_bySource) {
+        for (const std::unique_ptr<Node>& node : m_bySource)
             EnsureMapped(node.get());
-            listed[static_cast<size_t>(node->sourceRow)].swap(node->rows);
-            node->rows.clear();
-            RenumberChildren(node.get(), static_cast<int>(node->proxyOf.size()));
-        }
-        endInsertRows();
     }
-    for (Node* node : m_rows) {
-        std::vector<int>& rows = listed[static_cast<size_t>(node->sourceRow)];
-        if (rows.empty())
-            continue;
-        beginInsertRows(ProxyIndexOf(node), 0, static_cast<int>(rows.size()) - 1);
-        node->rows = std::move(rows);
-        RenumberChildren(node, static_cast<int>(node->proxyOf.size()));
-        endInsertRows();
-    }
+    endResetModel();
 }
 
 // ---- Rules on source indexes ----

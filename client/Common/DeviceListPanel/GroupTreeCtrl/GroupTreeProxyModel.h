@@ -32,13 +32,10 @@ public:
     void SetFilterText(const QString& strText);
     QString FilterText() const { return m_strFilterText; }
     int TreeMode() const { return m_iTreeMode; }
-    // An inactive proxy lists nothing; becoming active lists every department and then, with one
-    // insertion each, the channels of every department that has some.
+    // An inactive proxy lists nothing; becoming active lists every department with its channels,
+    // as one reset of the model.
     void SetActive(bool bActive);
     bool IsActive() const { return m_bActive; }
-    // The rows an active proxy without search text would list: root rows plus every channel
-    // that holds the right of the tree's mode.
-    int ListableRows() const;
 
     // The rules on source rows, read through the item data roles.
     bool filterAcceptsRow(int iSourceRow, const QModelIndex& sourceParent) const;

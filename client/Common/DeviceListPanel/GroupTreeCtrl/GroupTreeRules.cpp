@@ -2,13 +2,35 @@
 
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 
+#include <cstring>
+
 namespace GroupTreeRules {
+
+bool Contains(const QString& text, const QString& part)
+{
+    const int partSize = part.size();
+    const int last = text.size() - partSize;  // the last place the part can start
+    if (partSize == 0)
+        return true;
+    if (last < 0)
+        return false;
+    // A search runs over every channel name at each keystroke: the first character is looked
+    // for, and the rest compared only where it is.
+    const ushort* from = text.utf16();
+    const ushort* const stop = from + last + 1;
+    const ushort* const wanted = part.utf16();
+    const ushort first = wanted[0];
+    const size_t restBytes = static_cast<size_t>(partSize - 1) * sizeof(ushort);
+    for (; from < stop; ++from) {
+        if (*from == first && std::memcmp(from + 1, wanted + 1, restBytes) == 0)
+            return true;
+    }
+    return false;
+}
 
 bool MatchesText(const QString& lowerName, const QString& lowerSerial, const QString& lowerText)
 {
-    if (lowerText.isEmpty())
-        return true;
-    return lowerName.contains(lowerText, Qt::CaseSensitive) || lowerSerial.contains(lowerText, Qt::CaseSensitive);
+    return Contains(lowerName, lowerText) || Contains(lowerSerial, lowerText);
 }
 
 ChildFilter FilterChild(int nodeType, bool hasModeRight, const QString& lowerName, const QString& lowerSerial,

@@ -23,6 +23,10 @@ enum class ChildFilter {
     kRejectUnknown,   // not listed, and worth a log line: neither a department nor a channel
 };
 
+// Whether `text` holds `part` as it stands (UTF-16 units compared, no case folding); true for an
+// empty part.
+bool Contains(const QString& text, const QString& part);
+
 // Whether the lower-cased name or serial contains the lower-cased search text; true for an
 // empty text.
 bool MatchesText(const QString& lowerName, const QString& lowerSerial, const QString& lowerText);

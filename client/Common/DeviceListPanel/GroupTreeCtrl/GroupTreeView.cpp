@@ -273,6 +273,23 @@ void GroupTreeView::rowsInserted(const QModelIndex& parent, int start, int end)
     }
 }
 
+void GroupTreeView::reset()
+{
+    KTGUI::KTTreeView::reset();
+    if (m_iTreeKind != GroupTree::kKindSearch)
+        return;
+    // With the layout pending (it follows every reset), opening only marks the departments; one
+    // layout then places every row.
+    scheduleDelayedItemsLayout();
+    const QAbstractItemModel* tree = model();
+    const int rows = tree ? tree->rowCount() : 0;
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex department = tree->index(row, 0);
+        if (NodeType(department) == NodeGroup)
+            setExpanded(department, true);
+    }
+}
+
 // ---- Drag side ----
 
 int GroupTreeView::CollectDragChannels(std::vector<int64_t>& ids) const

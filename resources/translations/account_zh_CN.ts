@@ -2,60 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
-    <name>FeedbackDlg</name>
-    <message>
-        <source>Feedback</source>
-        <translation>意见反馈</translation>
-    </message>
-    <message>
-        <source>Our progress is inseparable from your help!</source>
-        <translation>我们的进步离不开您的帮助！</translation>
-    </message>
-    <message>
-        <source>Email Address(Optional)</source>
-        <translation>邮箱地址（选填）</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-    <message>
-        <source>Submit</source>
-        <translation>提交</translation>
-    </message>
-    <message>
-        <source>You can input %1 characters</source>
-        <translation>还可以输入%1个字符</translation>
-    </message>
-    <message>
-        <source>Please input feedback!</source>
-        <translation>请输入反馈内容！</translation>
-    </message>
-    <message>
-        <source>Please input right email!</source>
-        <translation>请输入正确的邮箱！</translation>
-    </message>
-</context>
-<context>
-    <name>CloudDecodeConfirmDlg</name>
-    <message>
-        <source>Are you sure to close cloud decode?</source>
-        <translation>确定关闭云端解码吗？</translation>
-    </message>
-    <message>
-        <source>If you close it,some pictures will be effected</source>
-        <translation>关闭后，部分图片将受影响</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>确定</translation>
-    </message>
-</context>
-<context>
     <name>UserInfoDlg</name>
     <message>
         <source>System Config</source>
@@ -135,6 +81,10 @@
     <message>
         <source>The weak password check is unavailable, the password cannot be changed now.</source>
         <translation>弱密码检查不可用，暂时无法修改密码。</translation>
+    </message>
+    <message>
+        <source>ModifyUserPasswordDlg</source>
+        <translation>修改密码</translation>
     </message>
 </context>
 <context>

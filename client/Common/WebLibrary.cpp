@@ -1,0 +1,78 @@
+#include "Common/WebLibrary.h"
+
+#include <dlfcn.h>
+
+#include <QCoreApplication>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+#include <string>
+
+#include "Monitor/IDeviceConfigPage.h"
+#include "vtl/DPrintLog.h"
+
+// Qt's own setter of the context that every context shares with (QtGui exports it; the web
+// engine asks for it when it starts).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
+namespace WebLibrary {
+
+const char* const kFileName = "libVeskProWeb.so";
+
+namespace {
+
+// Makes the shared context, as the application object would have made it at start-up had the
+// engine been linked into the program. Nothing when one exists.
+void MakeSharedContext()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create()) {
+        VTL_LOG("WebLibrary::MakeSharedContext", 4, "%s", "no OpenGL context: the web engine draws without one");
+        delete context;
+        return;
+    }
+    qt_gl_set_global_share_context(context);
+}
+
+// The folder of the library that holds this code, with a trailing "/"; empty when unknown.
+std::string OwnFolder()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&MakeSharedContext), &info) == 0 || !info.dli_fname)
+        return std::string();
+    const std::string path = info.dli_fname;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void* Symbol(const char* name)
+{
+    static void* library = nullptr;
+    if (!library) {
+        MakeSharedContext();
+        const std::string path = OwnFolder() + kFileName;
+        library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* error = dlerror();
+            VTL_LOG("WebLibrary::Symbol", 6, "cannot load %s: %s", path.c_str(), error ? error : "?");
+            return nullptr;
+        }
+    }
+    void* symbol = dlsym(library, name);
+    if (!symbol)
+        VTL_LOG("WebLibrary::Symbol", 6, "%s not in %s", name, kFileName);
+    return symbol;
+}
+
+}  // namespace
+
+IDeviceConfigPage* MakeDeviceConfigPage()
+{
+    using Maker = IDeviceConfigPage* (*)();
+    auto make = reinterpret_cast<Maker>(Symbol("VeskProWebMakeDeviceConfigPage"));
+    return make ? make() : nullptr;
+}
+
+}  // namespace WebLibrary
