@@ -2,10 +2,11 @@
 # Sets up the machine, builds everything and runs every test:
 #  1. the whole suite under ASan + UBSan (build/asan),
 #  2. the threaded platform and logic tests under TSan (build/tsan).
+# Both trees are configured by CMakePresets.json (clang, -O1 with line tables, lld).
+# Each phase prints its wall time; a failing test phase does not stop the next one, the exit
+# status says whether everything passed.
 set -euo pipefail
 cd "$(dirname "$0")"
-
-./scripts/setup.sh
 
 JOBS=${JOBS:-$(nproc)}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
@@ -13,13 +14,38 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
-echo "== ASan + UBSan build"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_SANITIZE=address -DVESK_BUILD_BENCH=OFF >/dev/null
-cmake --build build/asan -j "$JOBS"
-(cd build/asan && ctest --output-on-failure -j "$JOBS" -L 'unit|integration|e2e|gui')
+TIMES=()
+FAILED=()
+phase() {  # phase "name" command...: runs the command, notes its wall time and outcome
+  local name=$1 start=$SECONDS status=0
+  shift
+  echo "== $name"
+  "$@" || status=$?
+  TIMES+=("$(printf '%-18s %5d s%s' "$name" $((SECONDS - start)) "$([ $status -eq 0 ] || echo '  FAILED')")")
+  echo "== $name: $((SECONDS - start)) s"
+  [ $status -eq 0 ] || FAILED+=("$name")
+  return $status
+}
+summary() {
+  echo "== wall time by phase (jobs: $JOBS)"
+  printf '   %s\n' "${TIMES[@]}"
+  printf '   %-18s %5d s\n' "total" "$SECONDS"
+}
+trap summary EXIT
 
-echo "== TSan build (threaded platform and logic tests)"
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_SANITIZE=thread -DVESK_BUILD_BENCH=OFF \
-      "-DVESK_COMPONENTS=platform/vtl;platform/security;platform/rest;platform/push;platform/media;logic;devcloud/media;devcloud" >/dev/null
-cmake --build build/tsan -j "$JOBS"
-(cd build/tsan && ctest --output-on-failure -j "$JOBS" -L tsan)
+phase "set-up" ./scripts/setup.sh
+
+run_tests() {  # run_tests tree label-regex
+  (cd "build/$1" && ctest --output-on-failure -j "$JOBS" -L "$2")
+}
+
+phase "ASan build" bash -c "cmake --preset asan >/dev/null && cmake --build build/asan -j $JOBS"
+phase "ASan tests" run_tests asan 'unit|integration|e2e|gui' || true
+
+phase "TSan build" bash -c "cmake --preset tsan >/dev/null && cmake --build build/tsan -j $JOBS"
+phase "TSan tests" run_tests tsan tsan || true
+
+if [ ${#FAILED[@]} -ne 0 ]; then
+  echo "== failed: ${FAILED[*]}"
+  exit 1
+fi

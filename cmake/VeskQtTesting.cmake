@@ -5,13 +5,29 @@
 # (QtWebEngine, screenshots, whole-program tests) with the xcb platform.
 find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
 
+# The Qt, QtTest and standard headers nearly every QtTest program includes, compiled once for
+# all of them and reused by each (a test's own defines and include folders do not change them).
+if(NOT TARGET vesk_qtest_pch)
+  add_library(vesk_qtest_leak_suppressions OBJECT EXCLUDE_FROM_ALL
+              ${CMAKE_CURRENT_LIST_DIR}/QtTestLeakSuppressions.cpp)
+  add_library(vesk_qtest_pch OBJECT EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/PchAnchor.cpp)
+  target_link_libraries(vesk_qtest_pch PRIVATE VeskProCore Qt5::Test)
+  target_precompile_headers(vesk_qtest_pch PRIVATE
+      <QTest> <QSignalSpy> <QApplication> <QCoreApplication> <QObject> <QString> <QStringList>
+      <QByteArray> <QVariant> <QDir> <QFile> <QFileInfo> <QTemporaryDir> <QWidget> <QDialog>
+      <QLabel> <QPushButton> <QLineEdit> <QCheckBox> <QImage> <QPainter> <QPixmap> <QTimer>
+      <QMouseEvent> <QAbstractItemView> <QDateTime> <QPointer>
+      <functional> <map> <memory> <mutex> <string> <thread> <vector>)
+endif()
+
 function(vesk_qtest)
   cmake_parse_arguments(T "XVFB" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/QtTestLeakSuppressions.cpp)
+  add_executable(${T_NAME} ${T_SOURCES} $<TARGET_OBJECTS:vesk_qtest_leak_suppressions>)
   set_target_properties(${T_NAME} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
   # The program's library first: what it already holds is taken from it, never linked twice.
   target_link_libraries(${T_NAME} PRIVATE VeskProCore ${T_LIBS} Qt5::Test)
   target_link_options(${T_NAME} PRIVATE -Wl,--as-needed)
+  target_precompile_headers(${T_NAME} REUSE_FROM vesk_qtest_pch)
   vesk_warnings(${T_NAME})
   if(T_XVFB)
     add_test(NAME ${T_NAME}

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git clang clang-format libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config git clang lld clang-format libclang-rt-14-dev
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qtwebengine5-dev
   libqt5webchannel5-dev qtmultimedia5-dev libqt5svg5-dev qt5-image-formats-plugins
   libqt5multimedia5-plugins libqt5x11extras5-dev

@@ -439,6 +439,11 @@ TEST(GuardedHttpServerTest, SlowClientsNeverKeepAPromptOneOut) {
     EXPECT_GE(server.Server().PushedOutConnections(), 8u);
     EXPECT_LE(server.Server().OpenConnections(), 4u);
     slow.clear();
+    // The next round starts once the server has noticed every close (on a loaded machine that
+    // can take a while); until then a closed slow head may still hold a place.
+    for (int wait = 0; wait < 3000 && server.Server().OpenConnections() > 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(server.Server().OpenConnections(), 0u);
 
     // One body at a time: a connection whose head is not read yet is still a slow head, and a
     // newcomer arriving meanwhile may rightly push it out.

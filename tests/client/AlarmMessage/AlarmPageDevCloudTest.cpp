@@ -57,8 +57,10 @@ namespace {
 // Alarms a day of the dense channel (devcloud's "alarmsPerDay" option): ten pages and a part.
 constexpr int kDenseAlarmsPerDay = 1050;
 const char* const kDenseChannel = "c-0003";  // "Aisle 2"
+const char* const kLobbyChannel = "c-0001";  // "Lobby entrance"
 
-// The demo fixture with the dense alarm channel, written to `path`.
+// The demo fixture with the dense alarm channel and the lobby's whole-day device records,
+// written to `path`.
 bool WriteFixture(const QString& path)
 {
     QFile demo(QString::fromStdString(devcloudtest::DevCloudFixture::DemoFixtureFile()));
@@ -70,6 +72,10 @@ bool WriteFixture(const QString& path)
         QJsonObject channel = channels.at(i).toObject();
         if (channel.value(QStringLiteral("id")).toString() == QLatin1String(kDenseChannel))
             channel.insert(QStringLiteral("alarmsPerDay"), kDenseAlarmsPerDay);
+        // The lobby's device records follow one another all day long (72 of 20 minutes), so
+        // that whichever alarm the device list is asked about, a record holds it.
+        if (channel.value(QStringLiteral("id")).toString() == QLatin1String(kLobbyChannel))
+            channel.insert(QStringLiteral("deviceRecordsPerDay"), 72);
         channels.replace(i, channel);
     }
     root.insert(QStringLiteral("channels"), channels);

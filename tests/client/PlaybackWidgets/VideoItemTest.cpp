@@ -2,6 +2,7 @@
 // at and past 100 and the megabytes shown without a size (64-bit counts), presses on the play
 // button and elsewhere through the grid, hovering, and the layers as painted.
 #include <QDir>
+#include <QFontDatabase>
 #include <QGraphicsSceneHoverEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include "Monitor/Playback/CloudRecordImageLoader.h"
 #include "Monitor/Playback/PlayBackRecordView.h"
 #include "Monitor/Playback/VideoItem.h"
+#include "MainFrame/QGRTClientApp.h"
 
 namespace {
 
@@ -46,7 +48,15 @@ class VideoItemTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QDir::setCurrent(QCoreApplication::applicationDirPath()); }
+    void initTestCase()
+    {
+        QDir::setCurrent(QCoreApplication::applicationDirPath());
+        // The tile's texts in one known font (scripts/setup.sh installs it), whatever else the
+        // machine has.
+        const int font = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+        QVERIFY(font >= 0);
+        theClientApp.m_strFontFamily = QFontDatabase::applicationFontFamilies(font).value(0);
+    }
 
     void geometry()
     {
@@ -79,12 +89,14 @@ private slots:
         QFETCH(int, seconds);
         QFETCH(int, width);
         QCOMPARE(VideoItem::StripWidth(seconds), width);
-        // As painted: darker than the thumbnail up to the strip's end, the thumbnail right after it.
+        // As painted: darker than the thumbnail up to the strip's end, the thumbnail right after
+        // it, along a row inside the strip above its text (the duration's text may run past a
+        // narrow strip's end).
         VideoItem item(192, 108);
         item.SetInfo(Info(QStringLiteral("1"), seconds));
         const QImage image = Render(item);
         const QImage thumb = CloudRecordImageLoader::GetInstance()->GetImage(QString()).scaled(192, 108);
-        const int y = 108 - 23 + 10;
+        const int y = 108 - 23 + 2;
         const int end = 3 + width;
         QVERIFY(Brightness(image.pixelColor(end - 4, y)) < Brightness(thumb.pixelColor(end - 4, y)));
         QCOMPARE(image.pixelColor(end + 3, y), thumb.pixelColor(end + 3, y));
