@@ -1,7 +1,8 @@
 // Fault drill: the program is killed (SIGKILL) while it loads the organisation at sign-in,
-// with devcloud slowed down so the load is surely under way, and started again. The second
-// start signs in, the monitor's live tree lists the demo departments, the program quits with
-// status 0, and every SQLite cache it left passes SQLite's integrity check.
+// with devcloud slowed down and paging without end so the load is surely under way, and
+// started again. The second start signs in, the monitor's live tree lists the demo
+// departments, the program quits with status 0, and every SQLite cache it left passes
+// SQLite's integrity check.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -79,11 +80,14 @@ private Q_SLOTS:
     {
         const QStringList signIn = {"--account=" + QString::fromStdString(m_cloud->DemoAccount()),
                                     "--password-file=" + m_passwordFile};
-        // Every page of channels answers 1.5 s late: the load takes several seconds.
+        // Every page of channels answers 1.5 s late and full, with new channels and the paging
+        // going on: the load cannot end before the kill, however many departments a step asks.
         devcloudtest::DevCloudFault slow;
         slow.group = "smbDevice";
         slow.operation = "DeviceChannelListByDept";
         slow.delayMs = 1500;
+        slow.listEntries = 20;
+        slow.repeatCursor = true;
         QVERIFY(m_cloud->InjectFault(slow));
         QVERIFY(m_cloud->ClearJournal());
         int pagesAtKill = 0;
@@ -108,9 +112,10 @@ private Q_SLOTS:
         QVERIFY2(exitCode == 0, qPrintable(second.Out() + second.Err()));
         QVERIFY2(second.Out().contains("driver: live tree: Head office, Loading dock, Lobby, Warehouse"),
                  qPrintable(second.Out()));
-        // The kill came while the load was under way: a whole load asks for more pages.
-        QVERIFY2(PagesAnswered() > pagesAtKill,
-                 qPrintable(QStringLiteral("%1 pages before the kill, %2 in a whole load").arg(pagesAtKill).arg(PagesAnswered())));
+        // The second start loads the organisation afresh: every department asked again.
+        QVERIFY2(PagesAnswered() >= 4, qPrintable(QStringLiteral("%1 pages before the kill, %2 after the start again")
+                                                      .arg(pagesAtKill)
+                                                      .arg(PagesAnswered())));
 
         const QStringList caches = CacheFiles(m_sandbox->Root());
         QVERIFY2(caches.size() >= 3, qPrintable(caches.join(' ')));

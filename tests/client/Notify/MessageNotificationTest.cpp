@@ -262,6 +262,8 @@ void MessageNotificationTest::translucentOnlyWhereComposited()
     QCOMPARE(popup.property("translucent").toBool(), composited);
     popup.AddMessage(Alarm(1), -1);
     QCOMPARE(popup.grab().toImage().pixelColor(0, 0).alpha(), composited ? 0 : 255);
+}
+
 // A thousand alarms in one go: every one is counted and listed at once (the newest 200 kept),
 // the card is refreshed (painted, its picture asked for) once at once and once when the frame
 // ends, for the newest alarm.
