@@ -170,6 +170,9 @@ TEST_F(DevCloudMediaTest, FfprobeReadsTheLiveStreamOfAProtectedFixtureChannel) {
 
 TEST_F(DevCloudMediaTest, RecordsOfFixtureChannelsNeedTheirKey) {
     httplib::Client media(s_cloud->Host(), s_cloud->MediaHttpPort());
+    // The record's HLS copy is made during the first request: on a loaded machine that takes
+    // longer than the library's default 5 s.
+    media.set_read_timeout(120, 0);
     const std::string key = Md5(DevCloudFixture::DemoDevicePassword());
     auto refused = media.Get("/media/cloud/DEMO00000002/1/r1/index.m3u8");
     ASSERT_TRUE(refused);

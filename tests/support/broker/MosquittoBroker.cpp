@@ -24,7 +24,8 @@ extern char** environ;
 namespace {
 
 const char kBrokerProgram[] = "/usr/sbin/mosquitto";
-constexpr int kStartTimeoutMs = 5000;
+constexpr int kStartTimeoutMs = 30000;  // generous: a loaded machine may start it slowly
+constexpr int kPortTries = 5;
 constexpr int kStopTimeoutMs = 5000;
 
 int FreeLoopbackPort() {
@@ -183,6 +184,31 @@ bool MosquittoBroker::Start(std::string* error) {
     if (Running()) {
         return true;
     }
+    // A free port is only known free until someone else binds it: when another process took it
+    // between the choice and the broker's bind, the first start moves to new ports.
+    for (int attempt = 1;; ++attempt) {
+        std::string why;
+        if (StartOnce(&why)) {
+            m_started = true;
+            return true;
+        }
+        const bool portTaken = why.find("Address already in use") != std::string::npos;
+        if (m_started || !portTaken || attempt == kPortTries) {
+            if (error != nullptr) {
+                *error = why;
+            }
+            return false;
+        }
+        m_port = FreeLoopbackPort();
+        if (m_tlsPort != 0) {
+            m_tlsPort = FreeLoopbackPort();
+        }
+        m_configured = false;
+        std::ofstream(m_dir + "/broker.log", std::ios::trunc);
+    }
+}
+
+bool MosquittoBroker::StartOnce(std::string* error) {
     if (m_dir.empty() || m_port == 0) {
         if (error != nullptr) {
             *error = "no temporary folder or free port";
@@ -233,7 +259,7 @@ bool MosquittoBroker::WaitUntilAccepting(std::string* error) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (error != nullptr) {
-        *error = "broker did not accept connections within 5 s:\n" + Output();
+        *error = "broker did not accept connections within 30 s:\n" + Output();
     }
     Stop();
     return false;

@@ -22,7 +22,9 @@ public:
     MosquittoBroker& operator=(const MosquittoBroker&) = delete;
 
     // Makes the configuration (first time only), starts /usr/sbin/mosquitto and waits until the
-    // port accepts connections (5 s). False with the reason (and the broker's output) in error.
+    // port accepts connections (30 s). When another process took a chosen port before the first
+    // start bound it, that start moves to new ports: read Port() and TlsPort() after Start.
+    // False with the reason (and the broker's output) in error.
     bool Start(std::string* error = nullptr);
     void Stop();                                 // SIGTERM, then SIGKILL after 5 s; nothing when not running
     bool Restart(std::string* error = nullptr);  // Stop, then Start on the same port
@@ -50,6 +52,7 @@ public:
 private:
     bool MakeConfiguration(std::string* error);
     bool WaitUntilAccepting(std::string* error);
+    bool StartOnce(std::string* error);
     // Runs a program with its output appended to logName in the folder; false with that output.
     bool Run(const std::vector<std::string>& argv, const std::string& logName, std::string* error) const;
 
@@ -59,6 +62,7 @@ private:
     int m_tlsPort = 0;  // 0: no TLS listener
     pid_t m_pid = -1;
     bool m_configured = false;
+    bool m_started = false;  // started once: later starts keep the ports handed out
     std::string m_publisherUser = "devcloud";
     std::string m_publisherPassword;
 };
