@@ -313,7 +313,7 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
     vtl::Json::Value data = ShapeOwnedJson(api->response, result.data);
     const int success = tamrix::SuccessCode(*api);
     if (fault.listEntries > 0 || fault.longText > 0) {
-        {
+        if (fault.listEntries > 0) {
             std::lock_guard<std::mutex> l(m_serialLock);
             FillLists(&data, fault.listEntries, &m_hostileSerial);
         }

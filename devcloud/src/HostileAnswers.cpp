@@ -13,7 +13,7 @@ bool IsIdName(const std::string& name) {
 }  // namespace
 
 void FillLists(vtl::Json::Value* data, int entries, unsigned long long* serial) {
-    if (data == nullptr || !data->isObject() || entries < 0) {
+    if (data == nullptr || !data->isObject() || entries <= 0) {
         return;
     }
     for (const std::string& name : data->getMemberNames()) {

@@ -449,6 +449,8 @@ TEST(HostileAnswersTest, ListsFilledWithNewIdsAndTextsLengthened) {
     EXPECT_EQ(data["total"].asInt(), 2);
     FillLists(&data, 2, &serial);
     EXPECT_EQ(data["alarms"].size(), 2u);
+    FillLists(&data, 0, &serial);  // no count asked (a longText fault alone): the lists stay
+    EXPECT_EQ(data["alarms"].size(), 2u);
 
     LengthenTexts(&data, {"corpName", "appName"}, 1000);
     EXPECT_EQ(data["corp"]["corpName"].asString().size(), 1000u);

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
@@ -597,9 +598,16 @@ void ProgramDriver::SendLeftMouse(QWidget* target, QEvent::Type type, const QPoi
 
 ProgramDriver::Outcome ProgramDriver::Quit(QString* /*why*/)
 {
-    auto* window = qobject_cast<MainFrame*>(ShownWindow(QStringLiteral("MainFrame")));
-    if (!window)
+    if (auto* window = qobject_cast<MainFrame*>(ShownWindow(QStringLiteral("MainFrame")))) {
+        QTimer::singleShot(0, window, &MainFrame::OnClose);
+        return Outcome::kDone;
+    }
+    // On the sign-in window with no sign-in under way (the form shown): refused as its close
+    // does, so the start-up ends the program. The step is done before the window goes.
+    auto* login = qobject_cast<QDialog*>(ShownWindow(QStringLiteral("LoginDlg")));
+    const auto* pages = login ? login->findChild<QStackedWidget*>(QStringLiteral("stkLogin")) : nullptr;
+    if (!pages || pages->currentIndex() != 0)
         return Outcome::kWait;
-    QTimer::singleShot(0, window, &MainFrame::OnClose);
+    QTimer::singleShot(0, login, &QDialog::reject);
     return Outcome::kDone;
 }

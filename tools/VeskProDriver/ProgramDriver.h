@@ -27,7 +27,8 @@
 //   leave-full-screen  leaves full screen as Escape does
 //   screen-shot:NAME save the whole screen as NAME.png in the shots folder
 //   shot:NAME        save the frontmost program window as NAME.png in the shots folder
-//   quit             close the program as the title bar's close does (signs out first)
+//   quit             close the program as the title bar's close does (signs out first); on the
+//                    sign-in window with its form shown, the window refused (the program ends)
 // Live view steps (tree-counts, split:N, ptz:DIRECTION, snapshot, record:SECONDS, talk:SECONDS,
 // tour:CYCLES): LiveSteps.h.
 // Playback and alarm steps: PlaybackSteps.h and AlarmSteps.h; steps against a hostile cloud:

@@ -17,6 +17,11 @@ inline bool WriteDriverSettings(const SettingsSandbox& sandbox, const QString& d
 {
     QDir().mkpath(sandbox.PublicDir());
     const QString settings = sandbox.PublicDir() + "/Settings.ini";
+    // A file left by an earlier start (or a test that spoilt it) is replaced: copy never overwrites.
+    if (QFileInfo::exists(settings) && !QFile::remove(settings)) {
+        *why = QStringLiteral("cannot remove the earlier ") + settings;
+        return false;
+    }
     if (!QFile::copy(QFileInfo(driver).absolutePath() + "/Settings.ini", settings)) {
         *why = QStringLiteral("cannot copy the driver's Settings.ini to ") + settings;
         return false;

@@ -13,12 +13,15 @@
 //  - a damaged Settings.ini is kept aside and the program starts from the shipped one, a
 //    language count of 2,147,483,647 and a split of 0 still give a main window, and a sign-in
 //    that reaches no server ends with the failure text.
-// The slots run in order and share the servers and the program's data folder.
+// The slots run in order and share the servers and the program's data folder; after each one
+// the cloud's hostile answers are cleared and the settings written again, whatever the slot
+// found, so no slot starts from what the one before left.
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 #include "CloudWithBroker.h"
@@ -30,6 +33,10 @@
 namespace {
 
 constexpr int kTimeoutMs = 600000;
+// A step's time: long where the program takes hostile answers in, short where a step must end
+// at once (a sign-in with no server to reach, closing the sign-in window).
+constexpr int kStepMs = 150000;
+constexpr int kQuickStepMs = 30000;
 constexpr int kFloodAlarms = 1000;
 constexpr int kAlarmPage = 5000;  // alarms in every page answer (the benchmark sends 70,000)
 constexpr int kLongText = 1 << 20;
@@ -65,6 +72,16 @@ private Q_SLOTS:
         QVERIFY2(WriteDriverPassword(m_passwordFile, m_cloud->DemoPassword(), &why), qPrintable(why));
     }
 
+    // Whatever a slot did or where it stopped: no hostile answer, no update offered, the
+    // settings the program starts from as the test wrote them.
+    void cleanup()
+    {
+        QVERIFY(m_cloud->ClearFaults());
+        QVERIFY(m_cloud->ClearContent());
+        QCOMPARE(m_cloud->Control("POST", "/_control/update", "{\"version\":\"1.0.0\",\"detail\":\"\"}"), 200);
+        WriteSettings();
+    }
+
     void cleanupTestCase()
     {
         m_sandbox.reset();
@@ -77,7 +94,6 @@ private Q_SLOTS:
         QVERIFY(hostile::ServeHugePictures(*m_cloud));
         const int logged = LogCount("picture not shown, the place keeps its default");
         const Run run = Drive("gap-watch,sign-in-window,sign-in,main-window,tiles,pictures:4,gap-report:pictures,quit");
-        QVERIFY(m_cloud->ClearContent());
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         const QRegularExpressionMatch counts =
             QRegularExpression(QStringLiteral("pictures: decoded \\d+, refused (\\d+)")).match(run.out);
@@ -104,8 +120,6 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return Subscribed(); }, kTimeoutMs));
         QVERIFY(hostile::PushLongSystemMessage(*m_cloud, m_cloud->DemoAccount(), 200 * 1024));
         const int exitCode = program.Finish(kTimeoutMs);
-        QVERIFY(m_cloud->ClearFaults());
-        QCOMPARE(m_cloud->Control("POST", "/_control/update", "{\"version\":\"1.0.0\",\"detail\":\"\"}"), 200);
         const QString out = program.Out();
         QVERIFY2(exitCode == 0, qPrintable(out + program.Err()));
         QCOMPARE(NumberAfter(out, "organisation name characters: "), 128);
@@ -119,7 +133,6 @@ private Q_SLOTS:
     {
         QVERIFY(hostile::ServeHugeAlarmPages(*m_cloud, kAlarmPage));
         const Run run = Drive("sign-in-window,sign-in,main-window,monitor,gap-watch,alarm-list,gap-report:alarm-page,quit");
-        QVERIFY(m_cloud->ClearFaults());
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         QVERIFY2(run.out.contains("driver: alarm list: state 0, tiles 100, messages 100, paging goes on: "),
                  qPrintable(run.out));
@@ -155,26 +168,31 @@ private Q_SLOTS:
     {
         const QByteArray garbage("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\n", 18);
         m_sandbox->WritePublicFile("Settings.ini", garbage);
-        const Run run = Drive("sign-in-window,sign-in-wrong:1");
-        WriteSettings();
+        const Run run = Drive("sign-in-window,sign-in-wrong:1,quit", kQuickStepMs);
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-        // Whatever the shipped file's server says, the sign-in ends on the form with its text.
-        QVERIFY2(run.out.contains("driver: wrong password 1: tip \"Network is abnormal,please check network!\"") ||
-                     run.out.contains("driver: wrong password 1: tip \"Username or password is error!\""),
+        // Whatever the shipped file's server says, the sign-in ends on the form with its text (in
+        // the shipped file's language, or the one the program kept from an earlier sign-in).
+        const QStringList tips{QStringLiteral("Network is abnormal,please check network!"),
+                               QStringLiteral("Username or password is error!"), QStringLiteral("网络异常，请检查网络！"),
+                               QStringLiteral("用户名或密码错误！")};
+        QVERIFY2(std::any_of(tips.begin(), tips.end(),
+                             [&](const QString& tip) {
+                                 return run.out.contains(QStringLiteral("driver: wrong password 1: tip \"%1\"").arg(tip));
+                             }),
                  qPrintable(run.out));
         const QStringList aside = QDir(m_sandbox->PublicDir()).entryList({"Settings.ini.damaged-*"}, QDir::Files);
         QCOMPARE(aside.size(), 1);
         QFile kept(m_sandbox->PublicDir() + "/" + aside.first());
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), garbage);
-        QCOMPARE(LogCount("Settings.ini is damaged (binary)"), 1);
+        // Logged while the settings are read, before the log file is open: on the program's output.
+        QCOMPARE(run.err.count("Settings.ini is damaged (binary)"), 1);
     }
 
     void noServerEndsWithTheFailureText()
     {
         m_sandbox->WritePublicFile("Settings.ini", "[Native]\nNative=1\n[Language]\nCurrentLanguage=2\n");
-        const Run run = Drive("sign-in-window,sign-in-wrong:1");
-        WriteSettings();
+        const Run run = Drive("sign-in-window,sign-in-wrong:1,quit", kQuickStepMs);
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         QVERIFY2(run.out.contains("driver: wrong password 1: tip \"Network is abnormal,please check network!\""),
                  qPrintable(run.out));
@@ -187,10 +205,10 @@ private Q_SLOTS:
         ini.setValue("Function/RealPlaySplit", 0);
         ini.sync();
         const Run run = Drive("sign-in-window,sign-in,main-window,quit");
-        WriteSettings();
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-        QVERIFY(LogCount("LanguageCount=2147483647 is out of [0, 64]") >= 1);
-        QVERIFY(LogCount("RealPlaySplit=0 is no split of the video windows: 4 is used") >= 1);
+        // Logged while the settings are read, before the log file is open: on the program's output.
+        QVERIFY2(run.err.contains("LanguageCount=2147483647 is out of [0, 64]"), qPrintable(run.err));
+        QVERIFY2(run.err.contains("RealPlaySplit=0 is no split of the video windows: 4 is used"), qPrintable(run.err));
     }
 
 private:
@@ -202,17 +220,17 @@ private:
         m_sandbox->WritePublicFile("SystemConfig.ini", "[NormalConfig]\nMessagePrompt=1\n");
     }
 
-    QStringList Args(const QString& script) const
+    QStringList Args(const QString& script, int stepMs = kStepMs) const
     {
         return {"--drive=" + script, "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
-                "--password-file=" + m_passwordFile, "--step-timeout-ms=240000"};
+                "--password-file=" + m_passwordFile, QStringLiteral("--step-timeout-ms=%1").arg(stepMs)};
     }
 
-    Run Drive(const QString& script)
+    Run Drive(const QString& script, int stepMs = kStepMs)
     {
         DriverProcess program(QStringLiteral(VESK_DRIVER));
         Run run;
-        if (program.Start(Args(script), kTimeoutMs))
+        if (program.Start(Args(script, stepMs), kTimeoutMs))
             run.exitCode = program.Finish(kTimeoutMs);
         run.out = program.Out();
         run.err = program.Err();
