@@ -47,10 +47,10 @@ programs+=(file_list_page_bench)
 programs+=(playback_seek_bench)
 programs+=(client_live_view_bench)
 programs+=(program_bench)
+programs+=(hostile_cloud_bench)
 if [[ $soak -eq 1 ]]; then
   programs=(program_bench)
 fi
-programs+=(hostile_cloud_bench)
 
 mkdir -p "$logs"
 if [[ $build -eq 1 ]]; then
