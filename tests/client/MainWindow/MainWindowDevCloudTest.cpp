@@ -303,13 +303,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!bar->UserImagePath().isEmpty(), kWaitMs);
         QCOMPARE(QImage(bar->UserImagePath()).pixelColor(32, 32), kAvatarColour);
         auto* button = Child<QPushButton>(bar, "btnUser");
-        const QImage shown = button->grab().toImage();
-        QVERIFY(!shown.isNull());
-        // The middle shows the picture; the mask covers the corner outside the round.
-        const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
-        QVERIFY2(qAbs(middle.red() - kAvatarColour.red()) < 16 && qAbs(middle.green() - kAvatarColour.green()) < 16 &&
-                     qAbs(middle.blue() - kAvatarColour.blue()) < 16,
-                 qPrintable(middle.name()));
+        QVERIFY(button);
+        // The picture is decoded off the GUI thread: the button shows it once that is done. The
+        // middle shows the picture; the mask covers the corner outside the round.
+        QImage shown;
+        QColor middle;
+        const auto showsTheAvatar = [&] {
+            shown = button->grab().toImage();
+            if (shown.isNull())
+                return false;
+            middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+            return qAbs(middle.red() - kAvatarColour.red()) < 16 && qAbs(middle.green() - kAvatarColour.green()) < 16 &&
+                   qAbs(middle.blue() - kAvatarColour.blue()) < 16;
+        };
+        QVERIFY2(QTest::qWaitFor(showsTheAvatar, kWaitMs), qPrintable(middle.name()));
         QCOMPARE(shown.pixelColor(0, 0), QColor(Qt::white));
     }
 
