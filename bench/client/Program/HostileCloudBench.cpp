@@ -143,7 +143,10 @@ int main(int argc, char** argv)
                       "gap-report:texts,quit",
                       QStringLiteral("driver: update-detail done"), [&] {
                           QTest::qWaitFor([&] { return bench.Subscribed(); }, kTimeoutMs);
-                          hostile::PushLongSystemMessage(cloud, cloud.DemoAccount(), 1000 * 1000);
+                          // Just below devcloud's limit for a pushed message (1,000,000 bytes
+                          // with its wrapping), so the client's 1 MiB envelope holds it.
+                          if (!hostile::PushLongSystemMessage(cloud, cloud.DemoAccount(), 900 * 1000))
+                              std::fprintf(stderr, "hostile_cloud_bench: devcloud refused the long message\n");
                       });
     cloud.ClearFaults();
     Figures(out, QStringLiteral("texts"), "1 MiB text");
