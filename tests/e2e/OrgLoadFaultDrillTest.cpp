@@ -178,7 +178,8 @@ TEST_F(OrgLoadFaultDrillTest, FailedPagesRetryTheirDepartmentAndAFourthFailureIn
     for (const FaultKind& k : kinds) {
         SCOPED_TRACE(k.name);
         {
-            // One failure: F1 waits behind F2, is asked again and loads whole.
+            // One failure: the department whose page failed (F1 and F2 are asked together, so
+            // either may meet the fault) is asked again and loads whole.
             SCOPED_TRACE("one failure");
             logic.Events().Clear();
             ASSERT_TRUE(s_cloud->ClearJournal());
@@ -187,11 +188,11 @@ TEST_F(OrgLoadFaultDrillTest, FailedPagesRetryTheirDepartmentAndAFourthFailureIn
             ASSERT_TRUE(ChangeWithin(logic, kCorpF, true, std::chrono::seconds(kDeptListTimeoutS), &answer));
             ASSERT_EQ(answer.result, 0);
             ASSERT_TRUE(logic.WaitIdle());
-            const std::vector<DevCloudCall> pages = Calls("DeviceChannelListByDept");
-            ASSERT_EQ(pages.size(), 3u);
-            EXPECT_EQ(pages[0].body["deptId"].asString(), "F1");
-            EXPECT_EQ(pages[1].body["deptId"].asString(), "F2");
-            EXPECT_EQ(pages[2].body["deptId"].asString(), "F1");
+            const std::map<std::string, int> pages = PagesPerDept(*s_cloud);
+            EXPECT_TRUE((pages == std::map<std::string, int>{{"F1", 2}, {"F2", 1}}) ||
+                        (pages == std::map<std::string, int>{{"F1", 1}, {"F2", 2}}))
+                << "F1: " << (pages.count("F1") ? pages.at("F1") : 0)
+                << " pages, F2: " << (pages.count("F2") ? pages.at("F2") : 0);
             const Tree tree = Snapshot(logic);
             EXPECT_EQ(tree.at("F1").size(), 5u);
             EXPECT_EQ(tree.at("F2").size(), 3u);
