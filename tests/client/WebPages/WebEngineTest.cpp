@@ -39,6 +39,33 @@
 using page_script::Eval;
 using page_script::WaitFor;
 
+namespace {
+
+// A web dialog shown with a page of devcloud's, its outside links caught by a URL opener double.
+struct PageWithOpener {
+    CommonJSLoadDlg dlg{nullptr, false, false};
+    desktop::UrlOpenerDouble opener;
+    QWebBrowser* browser = nullptr;
+    std::unique_ptr<QSignalSpy> loaded;
+
+    PageWithOpener()
+    {
+        dlg.resize(900, 700);
+        dlg.show();
+        browser = dlg.Browser();
+        browser->SetUrlOpener(&opener);
+        loaded = std::make_unique<QSignalSpy>(browser, &QWebBrowser::SgnLoadEnd);
+    }
+    // Loads the page and waits for its end (30 s).
+    bool Load(const QString& url)
+    {
+        dlg.LoadUrl(url);
+        return loaded->wait(30000);
+    }
+};
+
+}  // namespace
+
 class WebEngineTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -216,16 +243,13 @@ void WebEngineTest::trustedPageIsServedSubFramesAndForeignPagesAreNot()
 
 void WebEngineTest::foreignNavigationAndWindowsStayOutside()
 {
-    CommonJSLoadDlg dlg(nullptr, false, false);
-    dlg.resize(900, 700);
-    dlg.show();
-    QWebBrowser* browser = dlg.Browser();
-    desktop::UrlOpenerDouble opener;
-    browser->SetUrlOpener(&opener);
-    QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
+    PageWithOpener shown;
+    CommonJSLoadDlg& dlg = shown.dlg;
+    QWebBrowser* browser = shown.browser;
+    desktop::UrlOpenerDouble& opener = shown.opener;
+    QSignalSpy& loaded = *shown.loaded;
     const QString page = m_base + QStringLiteral("/webtest/channel.html");
-    dlg.LoadUrl(page);
-    QVERIFY(loaded.wait(30000));
+    QVERIFY(shown.Load(page));
     QVERIFY(WaitFor(browser, QStringLiteral("window.probe && window.probe.done")));
 
     // Script navigation to another origin is refused; a foreign new-window link right after it
@@ -265,16 +289,11 @@ void WebEngineTest::foreignNavigationAndWindowsStayOutside()
 // load in place (it would have the channel), it goes to the URL opener as a foreign one does.
 void WebEngineTest::aWindowAForeignFrameOpensIsNotTrusted()
 {
-    CommonJSLoadDlg dlg(nullptr, false, false);
-    dlg.resize(900, 700);
-    dlg.show();
-    QWebBrowser* browser = dlg.Browser();
-    desktop::UrlOpenerDouble opener;
-    browser->SetUrlOpener(&opener);
-    QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
+    PageWithOpener shown;
+    QWebBrowser* browser = shown.browser;
+    desktop::UrlOpenerDouble& opener = shown.opener;
     const QString page = m_base + QStringLiteral("/webtest/opener.html");
-    dlg.LoadUrl(page);
-    QVERIFY(loaded.wait(30000));
+    QVERIFY(shown.Load(page));
     QTRY_COMPARE_WITH_TIMEOUT(opener.Opened().size(), 1, 30000);
     QCOMPARE(opener.Opened().first().path(), QStringLiteral("/webtest/landing.html"));
     QCOMPARE(opener.Opened().first().query(), QStringLiteral("from-frame"));
@@ -287,16 +306,11 @@ void WebEngineTest::aWindowAForeignFrameOpensIsNotTrusted()
 // the mouse in the view one more opens.
 void WebEngineTest::windowsWithoutAGestureAreBudgeted()
 {
-    CommonJSLoadDlg dlg(nullptr, false, false);
-    dlg.resize(900, 700);
-    dlg.show();
-    QWebBrowser* browser = dlg.Browser();
-    desktop::UrlOpenerDouble opener;
-    browser->SetUrlOpener(&opener);
-    QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
+    PageWithOpener shown;
+    QWebBrowser* browser = shown.browser;
+    desktop::UrlOpenerDouble& opener = shown.opener;
     const QString page = m_base + QStringLiteral("/webtest/landing.html");
-    dlg.LoadUrl(page);
-    QVERIFY(loaded.wait(30000));
+    QVERIFY(shown.Load(page));
     const QString foreign = QStringLiteral("http://localhost:%1/webtest/landing.html").arg(m_cloud->HttpPort());
     Eval(browser, QStringLiteral("for (var i = 0; i < 20; ++i) window.open('%1?n' + i); true").arg(foreign));
     QTRY_COMPARE_WITH_TIMEOUT(opener.Opened().size(), 2, 30000);
