@@ -178,7 +178,7 @@ TEST(WorkerPoolTest, RunsEveryTaskOnItsThreads) {
     bool release = false;
     WorkerPool pool(3);
     for (int i = 0; i < 10; ++i) {
-        pool.Enqueue([&] {
+        pool.Post([&] {
             std::unique_lock<std::mutex> lock(mutex);
             most = std::max(most, ++running);
             changed.notify_all();
