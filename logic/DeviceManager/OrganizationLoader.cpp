@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "DeviceManager/DBOrgDevCache.h"
 #include "DeviceManager/DBOrgInfoCache.h"
 #include "DeviceManager/GroupInfo.h"
+#include "DeviceManager/OrganizationCacheWriter.h"
 #include "DeviceManager/OrganizationManager.h"
 #include "DeviceManagerEvents.h"
 #include "InternalEvents.h"
@@ -64,23 +64,25 @@ OrganizationLoader::OrganizationLoader(ZRLogicImpl* pImpl, OrganizationManager* 
       m_pOrgManager(pOrgManager),
       m_pOrgDevCache(pOrgDevCache),
       m_pOrgInfoCache(pOrgInfoCache),
-      m_pDevInfoCache(pDevInfoCache) {
+      m_pDevInfoCache(pDevInfoCache),
+      m_pCacheWriter(new OrganizationCacheWriter(pOrgDevCache, pDevInfoCache)) {
     SetThreadName("OrgLoader");
     Start();
 }
 
 OrganizationLoader::~OrganizationLoader() {
     Stop();
+    m_pagePool.Shutdown();
+    m_pCacheWriter.reset();  // what it has not written yet is not written
     vtl::DMutexGuard guard(m_mtxTask);
     m_lstDbTask.clear();
     m_lstPriorityTask.clear();
     m_lstNormalTask.clear();
     m_lstRetryTask.clear();
     m_lstStatusTask.clear();
-    m_setChnlCacheTask.clear();
-    m_setDeptCacheTask.clear();
     m_mapRestRetryCount.clear();
     m_mapSeenCursor.clear();
+    m_mapDeptRows.clear();
 }
 
 void OrganizationLoader::SetDbTask(const std::string& strCorpId, const std::list<int64_t>& lstGroupUID) {
@@ -139,17 +141,17 @@ void OrganizationLoader::ClearTasksLocked() {
     m_lstRetryTask.clear();
     m_mapRestRetryCount.clear();
     m_mapSeenCursor.clear();
+    m_mapDeptRows.clear();
     m_lstStatusTask.clear();
     m_iStatusRetryCount = 0;
-    m_setChnlCacheTask.clear();
-    m_setDeptCacheTask.clear();
+    // Nothing handed to the writer before is written once this returns.
+    m_pCacheWriter->Cancel();
 }
 
 bool OrganizationLoader::IsIdle() {
     vtl::DMutexGuard guard(m_mtxTask);
     return !m_bCallInFlight && m_lstDbTask.empty() && m_lstPriorityTask.empty() && m_lstNormalTask.empty() &&
-           m_lstRetryTask.empty() && m_lstStatusTask.empty() && m_setChnlCacheTask.empty() &&
-           m_setDeptCacheTask.empty();
+           m_lstRetryTask.empty() && m_lstStatusTask.empty() && m_pCacheWriter->IsIdle();
 }
 
 bool OrganizationLoader::heartbeat() {
@@ -168,16 +170,6 @@ bool OrganizationLoader::heartbeat() {
     if (!m_lstStatusTask.empty()) {
         m_mtxTask.Unlock();
         DoStatusTask();
-        return true;
-    }
-    if (!m_setChnlCacheTask.empty()) {
-        DoChnlCacheTask();
-        m_mtxTask.Unlock();
-        return true;
-    }
-    if (!m_setDeptCacheTask.empty()) {
-        DoDeptCacheTask();
-        m_mtxTask.Unlock();
         return true;
     }
     m_mtxTask.Unlock();
@@ -278,6 +270,7 @@ void OrganizationLoader::DoTask() {
             VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 2, "%s", call.group.strDeptId.c_str());
             if (call.group.iUniqueID == -1) {
                 EraseRestTask(iGroupUID);
+                m_mapDeptRows.erase(iGroupUID);
                 VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 6, "%s", "");
                 continue;
             }
@@ -292,7 +285,7 @@ void OrganizationLoader::DoTask() {
     }
 
     // Without the lock: the cloud calls (up to 40 s), the first on this thread and the others
-    // at the same time on threads of their own.
+    // at the same time on the page workers.
     auto send = [this](PageCall* pCall) {
         pCall->request = OwnTamrix(tamrix_api_init_smbDevice_DeviceChannelListByDeptRequest());
         pCall->response = OwnTamrix(tamrix_api_init_smbDevice_DeviceChannelListByDeptResponse());
@@ -309,14 +302,7 @@ void OrganizationLoader::DoTask() {
                 pCall->group.strDeptId.c_str(), pCall->group.strNextCursor.c_str(), iTimeout);
         pCall->iResult = SendRequest(m_pImpl->GetRestClient(1), pRequest, pCall->response.get(), iTimeout, true, false);
     };
-    std::vector<std::thread> others;
-    for (size_t i = 1; i < calls.size(); ++i) {
-        others.emplace_back(send, &calls[i]);
-    }
-    send(&calls[0]);
-    for (std::thread& other : others) {
-        other.join();
-    }
+    m_pagePool.RunTogether(calls.size(), [&calls, &send](size_t i) { send(&calls[i]); });
 
     // Under the lock again, in the order the departments were taken: nothing is written for an
     // organisation that has gone.
@@ -364,6 +350,7 @@ void OrganizationLoader::ApplyPage(PageCall& call, const std::string& strCorpId)
             m_lstRetryTask.push_back(iGroupUID);
         } else {
             m_mapRestRetryCount.erase(iGroupUID);
+            m_mapDeptRows.erase(iGroupUID);
             VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 6, "department %s dropped after %d failed calls",
                     group.strDeptId.c_str(), call.iRetry + 1);
         }
@@ -375,6 +362,7 @@ void OrganizationLoader::ApplyPage(PageCall& call, const std::string& strCorpId)
     const auto* pEntries = static_cast<const tamrix_smbDevice_ChannelEntry*>(pResponse->channels.data);
     const int n = pEntries ? PageBounds::Kept(pResponse->channels.count, kPageSize, "OrganizationLoader::DoTask") : 0;
     bool bAllLoaded = false;
+    bool bCache = false;  // the department is whole: it goes to the caches
     std::string strCursor = "-1";
     if (n > 0 && pEntries) {
         strCursor = Text(pEntries[n - 1].id);
@@ -392,7 +380,7 @@ void OrganizationLoader::ApplyPage(PageCall& call, const std::string& strCorpId)
                     "department %s: cursor %s repeated, paging ends", group.strDeptId.c_str(),
                     strCursor.c_str());
             EraseRestTask(iGroupUID);
-            m_mapSeenCursor.erase(iGroupUID);
+            EndDepartment(iGroupUID);
             m_pOrgManager->ModifyGroupProgress(iGroupUID, true, group.strNextCursor.c_str());
             return;
         }
@@ -401,22 +389,53 @@ void OrganizationLoader::ApplyPage(PageCall& call, const std::string& strCorpId)
             VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 6, "department %s: %d pages, paging ends",
                     group.strDeptId.c_str(), static_cast<int>(seen.size()));
             EraseRestTask(iGroupUID);
-            m_mapSeenCursor.erase(iGroupUID);
+            EndDepartment(iGroupUID);
             bAllLoaded = true;
         }
     } else {
         bAllLoaded = true;
+        bCache = true;
         EraseRestTask(iGroupUID);
-        m_mapSeenCursor.erase(iGroupUID);
-        m_setDeptCacheTask.insert(iGroupUID);
     }
     m_pOrgManager->ModifyGroupProgress(iGroupUID, bAllLoaded, strCursor.c_str());
-    for (int i = 0; pEntries && i < n; ++i) {
-        ChannelInfo_t info = ChannelFromEntry(pEntries[i], strCorpId);
-        const int64_t iChnlUID = m_pOrgManager->AddChannel(iGroupUID, Text(pEntries[i].rights), info);
-        PostChannelAdd(iGroupUID, iChnlUID);
-        m_setChnlCacheTask.insert(iChnlUID);
+    // Rows are kept only while the department may still be written (not after its end).
+    std::vector<DeptChannelAuth_t>* pRows = (bCache || !bAllLoaded) ? &m_mapDeptRows[iGroupUID] : nullptr;
+    if (pRows) {
+        pRows->reserve(pRows->size() + static_cast<size_t>(n));
     }
+    std::vector<ChannelCacheWrite_t> vecChannels;
+    vecChannels.reserve(static_cast<size_t>(n));
+    for (int i = 0; pEntries && i < n; ++i) {
+        ChannelCacheWrite_t channel;
+        channel.iGroupUID = iGroupUID;
+        channel.info = ChannelFromEntry(pEntries[i], strCorpId);
+        std::string strAuth = Text(pEntries[i].rights);
+        if (pRows) {
+            DeptChannelAuth_t row;
+            row.strDeviceId = channel.info.strDeviceId;
+            row.iChannelId = channel.info.iChannelId;
+            row.strAuth = strAuth;
+            pRows->push_back(std::move(row));
+        }
+        const int64_t iChnlUID = m_pOrgManager->AddChannel(iGroupUID, std::move(strAuth), channel.info);
+        PostChannelAdd(iGroupUID, iChnlUID);
+        vecChannels.push_back(std::move(channel));
+    }
+    // The department after its channels: the writer writes it once their JSONs are in place.
+    m_pCacheWriter->PutChannels(std::move(vecChannels));
+    if (bCache) {
+        DeptCacheWrite_t dept;
+        dept.strDeptId = group.strDeptId;
+        dept.strCacheTime = group.strAlterTime;
+        dept.vecRows = std::move(m_mapDeptRows[iGroupUID]);
+        m_pCacheWriter->PutDepartment(strCorpId, iGroupUID, std::move(dept));
+        EndDepartment(iGroupUID);
+    }
+}
+
+void OrganizationLoader::EndDepartment(int64_t iGroupUID) {
+    m_mapSeenCursor.erase(iGroupUID);
+    m_mapDeptRows.erase(iGroupUID);
 }
 
 void OrganizationLoader::DoStatusTask() {
@@ -493,71 +512,6 @@ void OrganizationLoader::DoStatusTask() {
             PostChannelStatus(itDevice->first.c_str(), iChannelId, bOnline);
         }
     }
-}
-
-void OrganizationLoader::DoChnlCacheTask() {
-    // Up to kChnlCacheBatch channels, smallest id first, in one transaction of the cache.
-    std::vector<DBDevInfoCache::ChnlCacheItem> vecItems;
-    while (!m_setChnlCacheTask.empty() && vecItems.size() < kChnlCacheBatch) {
-        const int64_t iChnlUID = *m_setChnlCacheTask.begin();
-        m_setChnlCacheTask.erase(m_setChnlCacheTask.begin());
-        ChannelInfo_t info;
-        m_pOrgManager->GetChannelInfo(iChnlUID, &info);
-        if (info.iUniqueID == -1) {
-            VTL_LOG("ZRLogic::OrganizationLoader::DoChnlCacheTask", 6, "%s", "");
-            continue;
-        }
-        DBDevInfoCache::ChnlCacheItem item;
-        item.strDeviceId = info.strDeviceId;
-        item.iChannelId = info.iChannelId;
-        item.strJson = info.ToJson();
-        vecItems.push_back(std::move(item));
-    }
-    m_pDevInfoCache->SetChnlCaches(vecItems);
-}
-
-void OrganizationLoader::DoDeptCacheTask() {
-    // Up to kDeptCacheBatch departments, smallest id first, in one transaction of the caches.
-    std::vector<DeptCacheWrite_t> vecDepts;
-    while (!m_setDeptCacheTask.empty() && vecDepts.size() < kDeptCacheBatch) {
-        const int64_t iGroupUID = *m_setDeptCacheTask.begin();
-        m_setDeptCacheTask.erase(m_setDeptCacheTask.begin());
-        DeptCacheWrite_t dept;
-        if (GatherDeptRows(iGroupUID, &dept)) {
-            vecDepts.push_back(std::move(dept));
-        }
-    }
-    m_pOrgDevCache->SetDeptsDevices(m_strCorpId, vecDepts);
-}
-
-bool OrganizationLoader::GatherDeptRows(int64_t iGroupUID, DeptCacheWrite_t* pDept) {
-    GroupInfo_t group;
-    m_pOrgManager->GetGroupInfo(iGroupUID, &group);
-    if (group.iUniqueID == -1) {
-        VTL_LOG("ZRLogic::OrganizationLoader::DoDeptCacheTask", 6, "%s", "");
-        return false;
-    }
-    // All rows are gathered first: a department one of whose channels has left the tree is
-    // not written at all, so its old rows and cache time stay as they were.
-    std::map<int64_t, std::string> mapAuth;
-    m_pOrgManager->GetChnlAuth(iGroupUID, mapAuth);
-    pDept->strDeptId = group.strDeptId;
-    pDept->strCacheTime = group.strAlterTime;
-    pDept->vecRows.reserve(mapAuth.size());
-    for (const auto& auth : mapAuth) {
-        ChannelInfo_t info;
-        m_pOrgManager->GetChannelInfo(auth.first, &info);
-        if (info.iUniqueID == -1) {
-            VTL_LOG("ZRLogic::OrganizationLoader::DoDeptCacheTask", 6, "%s", "");
-            return false;
-        }
-        DeptChannelAuth_t row;
-        row.strDeviceId = info.strDeviceId;
-        row.iChannelId = info.iChannelId;
-        row.strAuth = auth.second;
-        pDept->vecRows.push_back(std::move(row));
-    }
-    return true;
 }
 
 bool OrganizationLoader::AddDeviceIdToStatusListRequest(tamrix_smbDevice_DeviceChannelStatusListRequest* pRequest,
