@@ -134,20 +134,31 @@ void SetText(char** field, const std::string& text) {
     *field = detail::NewString(text);
 }
 
-// Adds "Name: value" (or "Name;" for an empty value, which libcurl sends as an empty
-// header instead of dropping it).
-curl_slist* AddHeader(curl_slist* list, const char* name, const std::string& value) {
-    const std::string line = value.empty() ? std::string(name) + ";" : std::string(name) + ": " + value;
-    curl_slist* grown = curl_slist_append(list, line.c_str());
-    return grown ? grown : list;
-}
+// The header list of one request, linked over texts that outlive the request (libcurl only
+// reads the list): nothing is copied or allocated per header.
+class HeaderList {
+public:
+    void Add(const std::string& line) {
+        if (m_count < kMaxLines) {
+            m_nodes[m_count].data = const_cast<char*>(line.c_str());
+            m_nodes[m_count].next = nullptr;
+            if (m_count > 0) {
+                m_nodes[m_count - 1].next = &m_nodes[m_count];
+            }
+            ++m_count;
+        }
+    }
+    curl_slist* Head() { return m_count > 0 ? &m_nodes[0] : nullptr; }
+
+private:
+    static constexpr size_t kMaxLines = 16;
+    curl_slist m_nodes[kMaxLines] = {};
+    size_t m_count = 0;
+};
 
 // Hands an easy handle back to the shared pool when the request is over.
 struct CurlDeleter {
     void operator()(CURL* handle) const { CurlShare::Instance().GiveBack(handle); }
-};
-struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
 void Log(tamrix_log_function logger, int level, const std::string& text) {
@@ -159,8 +170,8 @@ void Log(tamrix_log_function logger, int level, const std::string& text) {
 }  // namespace
 
 RestClient::RestClient(std::string host, int port, bool https, std::string caFile)
-    : m_host(std::move(host)), m_port(port), m_https(https) {
-    m_settings.caFile = std::move(caFile);
+    : m_host(std::move(host)), m_port(port), m_https(https), m_baseUrl(BaseUrl(m_host, m_port, m_https)) {
+    Update([&](Settings& s) { s.caFile = std::move(caFile); });
 }
 
 bool RestClient::ValidAddress(const std::string& host, int port) {
@@ -177,31 +188,42 @@ bool RestClient::ValidAddress(const std::string& host, int port) {
     return true;
 }
 
+template <typename Change>
+void RestClient::Update(Change change) {
+    auto settings = m_settings ? std::make_shared<Settings>(*m_settings) : std::make_shared<Settings>();
+    change(*settings);
+    settings->sessionLine = HeaderLine(kHeaderSessionId, PercentEncode(settings->sessionId));
+    settings->identityLine = HeaderLine(kHeaderIdentity, PercentEncode(settings->identity));
+    m_settings = std::move(settings);
+}
+
 void RestClient::SetAuth(const std::string& identity, const std::string& key) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_settings.identity = identity;
-    m_settings.key = key;
+    Update([&](Settings& s) {
+        s.identity = identity;
+        s.key = key;
+    });
 }
 
 void RestClient::SetSessionId(const std::string& sessionId) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_settings.sessionId = sessionId;
+    Update([&](Settings& s) { s.sessionId = sessionId; });
 }
 
 void RestClient::SetCaFile(const std::string& caFile) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_settings.caFile = caFile;
+    Update([&](Settings& s) { s.caFile = caFile; });
 }
 
-RestClient::Settings RestClient::Copy() const {
+std::shared_ptr<const RestClient::Settings> RestClient::Current() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_settings;
 }
 
-std::string RestClient::BaseUrl() const {
-    const bool ipv6 = m_host.find(':') != std::string::npos;
-    return std::string(m_https ? "https://" : "http://") + (ipv6 ? "[" + m_host + "]" : m_host) + ":" +
-           std::to_string(m_port);
+std::string RestClient::BaseUrl(const std::string& host, int port, bool https) {
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return std::string(https ? "https://" : "http://") + (ipv6 ? "[" + host + "]" : host) + ":" +
+           std::to_string(port);
 }
 
 int RestClient::Request(void* request, void* response, int timeoutSeconds, int* costMs, int* connectMs) {
@@ -220,23 +242,24 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
     detail::ClearRequestHeader(requestHeader);
 
     const ApiSpec& api = AllApis()[static_cast<size_t>(requestInfo->apiIndex)];
-    const GlobalSettings::Snapshot global = GlobalSettings::Instance().Get();
-    const Settings settings = Copy();
+    const std::shared_ptr<const GlobalSettings::Snapshot> global = GlobalSettings::Instance().Get();
+    const std::shared_ptr<const Settings> settings = Current();
+    const tamrix_log_function logger = global->logger;
     const std::string path = ApiPath(api);
-    const std::string url = BaseUrl() + path;
+    const std::string url = m_baseUrl + path;
     SetText(&requestHeader->uri, url);
 
     Json::Value bodyJson;
     std::string encodeError;
     if (!requestInfo->toJson(request, bodyJson, &encodeError)) {
         SetText(&answerHeader->error, "request not sent: " + encodeError);
-        Log(global.logger, 3, std::string("POST ") + url + " not sent: " + encodeError);
+        Log(logger, 3, std::string("POST ") + url + " not sent: " + encodeError);
         return TAMRIX_ERR_ARGUMENT;
     }
     const std::string body = CompactJson(bodyJson);
     const std::string timestamp = std::to_string(static_cast<long long>(std::time(nullptr)));
     const std::string nonce = Nonce();
-    const std::string signature = SignRequest(settings.key, ApiMethod(), path, timestamp, nonce, body);
+    const std::string signature = SignRequest(settings->key, ApiMethod(), path, timestamp, nonce, body);
     SetText(&requestHeader->body, body);
     SetText(&requestHeader->signature, signature);
     if (nonce.empty() || signature.empty()) {
@@ -250,27 +273,23 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
         SetText(&answerHeader->error, "libcurl not available");
         return TAMRIX_ERR_TRANSPORT;
     }
-    std::string ua;
-    for (size_t i = 0; i < global.ua.size(); ++i) {
-        ua += (i ? "," : "") + PercentEncode(global.ua[i]);
-    }
-    curl_slist* headers = nullptr;
-    headers = AddHeader(headers, "Content-Type", "application/json; charset=utf-8");
+    static const std::string kContentType = "Content-Type: application/json; charset=utf-8";
     // "Expect:" without a value drops libcurl's 100-continue round trip for large bodies.
-    curl_slist* noExpect = curl_slist_append(headers, "Expect:");
-    headers = noExpect ? noExpect : headers;
-    headers = AddHeader(headers, kHeaderClientType, PercentEncode(global.type));
-    headers = AddHeader(headers, kHeaderClientId, PercentEncode(global.clientId));
-    headers = AddHeader(headers, kHeaderClientVersion, PercentEncode(global.version));
-    headers = AddHeader(headers, kHeaderProject, PercentEncode(global.project));
-    headers = AddHeader(headers, kHeaderClientUa, ua);
-    headers = AddHeader(headers, kHeaderPushId, PercentEncode(global.pushId));
-    headers = AddHeader(headers, kHeaderSessionId, PercentEncode(settings.sessionId));
-    headers = AddHeader(headers, kHeaderIdentity, PercentEncode(settings.identity));
-    headers = AddHeader(headers, kHeaderTimestamp, timestamp);
-    headers = AddHeader(headers, kHeaderNonce, nonce);
-    headers = AddHeader(headers, kHeaderSignature, signature);
-    std::unique_ptr<curl_slist, SlistDeleter> headerList(headers);
+    static const std::string kNoExpect = "Expect:";
+    const std::string timestampLine = HeaderLine(kHeaderTimestamp, timestamp);
+    const std::string nonceLine = HeaderLine(kHeaderNonce, nonce);
+    const std::string signatureLine = HeaderLine(kHeaderSignature, signature);
+    HeaderList headerList;
+    headerList.Add(kContentType);
+    headerList.Add(kNoExpect);
+    for (const std::string& line : global->headerLines) {
+        headerList.Add(line);
+    }
+    headerList.Add(settings->sessionLine);
+    headerList.Add(settings->identityLine);
+    headerList.Add(timestampLine);
+    headerList.Add(nonceLine);
+    headerList.Add(signatureLine);
 
     const long timeoutMs = 1000L * (timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds);
     Answer answer;
@@ -285,7 +304,7 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
     curl_easy_setopt(h, CURLOPT_POST, 1L);
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.Head());
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
@@ -296,8 +315,8 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, curlError);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!settings.caFile.empty()) {
-        curl_easy_setopt(h, CURLOPT_CAINFO, settings.caFile.c_str());
+    if (!settings->caFile.empty()) {
+        curl_easy_setopt(h, CURLOPT_CAINFO, settings->caFile.c_str());
     }
 
     const CURLcode result = curl_easy_perform(h);
@@ -316,7 +335,7 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
         std::string reason;
         const int failure = TransportFailure(answer, result, curlError, &reason);
         SetText(&answerHeader->error, reason);
-        Log(global.logger, 3, std::string("POST ") + url + " failed: " + reason);
+        Log(logger, 3, std::string("POST ") + url + " failed: " + reason);
         return failure;
     }
 
@@ -329,8 +348,7 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
         answerHeader->http_status = static_cast<int>(status);
         answerHeader->code = -1;
         SetText(&answerHeader->error, reason);
-        Log(global.logger, 3,
-            std::string("POST ") + url + " -> HTTP " + std::to_string(status) + ", " + reason);
+        Log(logger, 3, std::string("POST ") + url + " -> HTTP " + std::to_string(status) + ", " + reason);
         return TAMRIX_ERR_MALFORMED;
     };
     const size_t badByte = vtl::FindInvalidUtf8(answer.body.data(), answer.body.size());
@@ -389,10 +407,12 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
     if (!error.empty()) {
         SetText(&answerHeader->error, error);
     }
-    Log(global.logger, (status == 200 && error.empty()) ? 1 : 3,
-        std::string("POST ") + url + " -> HTTP " + std::to_string(status) + ", code " + std::to_string(code) +
-            ", " + std::to_string(static_cast<long long>(totalUs / 1000)) + " ms" +
-            (error.empty() ? "" : ", " + error));
+    if (logger) {
+        Log(logger, (status == 200 && error.empty()) ? 1 : 3,
+            std::string("POST ") + url + " -> HTTP " + std::to_string(status) + ", code " +
+                std::to_string(code) + ", " + std::to_string(static_cast<long long>(totalUs / 1000)) + " ms" +
+                (error.empty() ? "" : ", " + error));
+    }
     return TAMRIX_OK;
 }
 

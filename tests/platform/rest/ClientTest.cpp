@@ -370,6 +370,55 @@ TEST_F(ClientTest, KeptFuzzAnswersAreReadSafely) {
     }
 }
 
+// What changes between two requests reaches the second one: the library-wide texts, the
+// session and the identity with its key.
+TEST_F(ClientTest, ChangedSettingsReachTheNextRequest) {
+    m_server.Reply(200, AnswerText(10000, "ok", vtl::Json::Value(vtl::Json::objectValue)));
+    struct Round {
+        const char* clientId;
+        const char* ua1;
+        const char* pushId;
+        const char* session;
+        const char* identity;
+        const char* key;
+    };
+    const Round rounds[] = {
+        {"id-a", "pc a", "push-a", "session-a", "uuid\\a", "key-a"},
+        {"id-b", "pc b", "", "session-b", "uuid\\b", "key-b"},
+        {"id-b", "pc b", "push-c", "", "account\\c", "key-c"},
+    };
+    for (const Round& round : rounds) {
+        tamrix_client_set_client("web", round.clientId);
+        tamrix_client_set_client_ua_info(round.ua1, "2", "3", "4", "5", "6", "7", "8", "9", "10", "11");
+        tamrix_client_set_client_pushid(round.pushId);
+        ASSERT_EQ(tamrix_client_set_sessionid(m_client, round.session), 0);
+        ASSERT_EQ(tamrix_client_set_auth(m_client, round.identity, round.key), 0);
+        ImageRequest request = NewImageRequest();
+        ImageResponse response = NewImageResponse();
+        ASSERT_EQ(Send(m_client, request.get(), response.get()), TAMRIX_OK);
+    }
+    const std::vector<tamrixtest::RecordedRequest> seen = m_server.Requests();
+    ASSERT_EQ(seen.size(), 3u);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        const tamrixtest::RecordedRequest& r = seen[i];
+        const Round& round = rounds[i];
+        std::string text;
+        ASSERT_TRUE(tamrix::PercentDecode(r.Header(tamrix::kHeaderClientId), &text));
+        EXPECT_EQ(text, round.clientId);
+        const std::string ua = r.Header(tamrix::kHeaderClientUa);
+        ASSERT_TRUE(tamrix::PercentDecode(ua.substr(0, ua.find(',')), &text));
+        EXPECT_EQ(text, round.ua1);
+        EXPECT_EQ(r.Header(tamrix::kHeaderPushId), round.pushId);
+        EXPECT_EQ(r.Header(tamrix::kHeaderSessionId), round.session);
+        ASSERT_TRUE(tamrix::PercentDecode(r.Header(tamrix::kHeaderIdentity), &text));
+        EXPECT_EQ(text, round.identity);
+        EXPECT_EQ(r.Header(tamrix::kHeaderSignature),
+                  tamrix::SignRequest(round.key, "POST", r.path, r.Header(tamrix::kHeaderTimestamp),
+                                      r.Header(tamrix::kHeaderNonce), r.body));
+    }
+}
+
 TEST_F(ClientTest, ReusedObjectsAndConnection) {
     vtl::Json::Value data(vtl::Json::objectValue);
     data["imageId"] = "again";
