@@ -502,6 +502,7 @@ TEST_F(DeviceManagerLoadTest, ChannelsThatCouldNotBeWrittenKeepTheirDepartmentsO
     ASSERT_EQ(sqlite3_open(m_data.File("DevInfoCache.db").c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     LogLines log;
+    logic.Events().Clear();
     ASSERT_EQ(logic.ChangeCorp(kCorpF, true).result, 0);
     ASSERT_TRUE(logic.WaitIdle());
     EXPECT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
