@@ -362,6 +362,115 @@ private Q_SLOTS:
         QCOMPARE(selection->selectedIndexes().size(), 0);  // "cam ..." has no "o"
     }
 
+    // Typing in a search tree, step by step: each text lists what the rules say in every
+    // department, whether it lengthens the last text (at either end), shortens it or replaces
+    // it, also after channels arrived during the search; a text that lists the same rows tells
+    // the views nothing (they keep their laid-out rows), any other tells them. The work: a
+    // longer text matches only the listed channels, a text erased back to an earlier one of the
+    // search matches none, one that holds an earlier text only what that one listed; channels
+    // arriving make every text match afresh.
+    void aSearchFollowsEveryKeystroke()
+    {
+        TreeHarness h;
+        h.dm.AddGroup(1, "One");
+        h.dm.AddGroup(2, "Two");
+        h.dm.AddGroup(3, "Three");
+        const ChannelSpec channels[] = {
+            {11, 1, "Gate north", "AB100", "Real", 0}, {12, 1, "Gate south", "AB200", "Real", 0},
+            {13, 1, "Yard", "CD100", "Real", 0},       {21, 2, "gate east", "EF100", "Real", 0},
+            {22, 2, "Dock", "AB300", "Real", 0},       {23, 2, "Gate hidden", "EF200", "Alarm", 0},
+            {31, 3, "Office", "GH100", "Real", 0},
+        };
+        for (const ChannelSpec& c : channels)
+            h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(c.id, c.serial, 1, c.name), c.group, c.rights);
+        h.Load();
+        GroupTreeProxyModel search(nullptr, GroupTree::kModeLive);
+        search.SetActive(false);
+        search.SetTreeModel(&h.model);
+        search.SetActive(true);
+        QSignalSpy layouts(&search, &QAbstractItemModel::layoutChanged);
+        QSignalSpy inserted(&search, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&search, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy resets(&search, &QAbstractItemModel::modelReset);
+        const auto told = [&] {
+            const int count = layouts.count() + inserted.count() + removed.count() + resets.count();
+            layouts.clear();
+            inserted.clear();
+            removed.clear();
+            resets.clear();
+            return count > 0;
+        };
+        const auto listed = [&] {
+            QStringList all;
+            for (qint64 id : {1, 2, 3}) {
+                const QModelIndex group = TreeHarness::Find(search, id);
+                const QStringList shown = Listing(search, group);
+                if (shown != ByRules(search, h.model, h.Group(id)))
+                    return QStringList{QStringLiteral("department %1 differs from the rules").arg(id)};
+                all << shown;
+            }
+            return all;
+        };
+        struct Step {
+            const char* text;
+            QStringList listed;
+            bool told;
+            int matched;  // channels matched against the text
+        };
+        qint64 matchedBefore = search.MatchedChannels();
+        const auto matched = [&] {
+            const qint64 count = search.MatchedChannels() - matchedBefore;
+            matchedBefore = search.MatchedChannels();
+            return static_cast<int>(count);
+        };
+        const QStringList gates = {"Gate north(11)", "Gate south(12)", "gate east(21)"};
+        const Step typing[] = {
+            {"a", {"Gate north(11)", "Gate south(12)", "Yard(13)", "Dock(22)", "gate east(21)"}, true, 6},
+            {"at", gates, true, 5},
+            {"ate", gates, false, 3},   // the same rows: nothing to lay out again
+            {"gate", gates, false, 3},  // lengthened at the front
+            {"gate ", gates, false, 3},
+            {"gate s", {"Gate south(12)"}, true, 3},
+            {"gate", gates, true, 0},  // erased back to an earlier text
+            {"ab", {"Gate north(11)", "Gate south(12)", "Dock(22)"}, true, 5},  // replaced: what "a" listed
+            {"", {"Gate north(11)", "Gate south(12)", "Yard(13)", "Dock(22)", "gate east(21)", "Office(31)"}, true, 0},
+            {"gate", gates, true, 6},
+        };
+        for (const Step& step : typing) {
+            search.SetFilterText(QString::fromLatin1(step.text));
+            QCOMPARE(listed(), step.listed);
+            QCOMPARE(told(), step.told);
+            QCOMPARE(matched(), step.matched);
+        }
+
+        // Channels arrive while "gate" is searched: the ones that match join their departments
+        // (Three, which listed nothing, with an insertion), and the next keystrokes match them too.
+        h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(14, "ZZ1", 1, "Gate west"), 1, "Real");
+        h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(32, "ZZ2", 1, "Gatehouse"), 3, "Real");
+        h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(24, "ZZ3", 1, "Car park"), 2, "Real");
+        h.dm.NotifyChannelAdd(1, 14);
+        h.dm.NotifyChannelAdd(3, 32);
+        h.dm.NotifyChannelAdd(2, 24);
+        h.Settle();
+        QCOMPARE(listed(), QStringList({"Gate north(11)", "Gate south(12)", "Gate west(14)", "gate east(21)",
+                                        "Gatehouse(32)"}));
+        QVERIFY(told());
+        matched();
+        const Step afterTheLoad[] = {
+            {"gate w", {"Gate west(14)"}, true, 5},
+            {"gate we", {"Gate west(14)"}, false, 1},
+            {"gateh", {"Gatehouse(32)"}, true, 5},  // holds "gate"
+            {"ga", {"Gate north(11)", "Gate south(12)", "Gate west(14)", "gate east(21)", "Gatehouse(32)"}, true, 9},
+            {"zz", {"Gate west(14)", "Car park(24)", "Gatehouse(32)"}, true, 9},
+        };
+        for (const Step& step : afterTheLoad) {
+            search.SetFilterText(QString::fromLatin1(step.text));
+            QCOMPARE(listed(), step.listed);
+            QCOMPARE(told(), step.told);
+            QCOMPARE(matched(), step.matched);
+        }
+    }
+
     // The proxy follows only a device-tree model; another model shows nothing.
     void anotherSourceShowsNothing()
     {
