@@ -1,8 +1,9 @@
 // What one device tree lists of the shared model: the filter (the mode's right, the search text
 // on name and serial) and the order (placeholders last, alarm mode by newest alarm, then locale
 // name, then id) in the main and the search kind, checked against the rules read through the
-// roles; how the listing follows the model; and the one-pass search update, which keeps the
-// department rows, their expansion and the selection of the channels still listed.
+// roles; how the listing follows the model; the one-pass search update, which keeps the
+// department rows, their expansion and the selection of the channels still listed; and the
+// search's work keystroke by keystroke.
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QStringListModel>
@@ -134,11 +135,14 @@ private Q_SLOTS:
             // The listing is what the rules say, read through the roles.
             QCOMPARE(Listing(proxy, appleRow), ByRules(proxy, h.model, h.Group(2)));
             QCOMPARE(Listing(proxy, proxy.index(1, 0)), ByRules(proxy, h.model, h.Group(1)));
-            // Every listed row maps back to the same source row.
+            // Every listed row maps back to the same source row and has its flags.
             for (int row = 0; row < proxy.rowCount(appleRow); ++row) {
                 const QModelIndex at = proxy.index(row, 0, appleRow);
                 QCOMPARE(proxy.mapFromSource(proxy.mapToSource(at)), at);
+                QCOMPARE(proxy.flags(at), h.model.flags(proxy.mapToSource(at)));
             }
+            for (int row = 0; row < proxy.rowCount(); ++row)
+                QCOMPARE(proxy.flags(proxy.index(row, 0)), h.model.flags(proxy.mapToSource(proxy.index(row, 0))));
             proxy.SetFilterText(QString());
             QCOMPARE(Listing(proxy, appleRow), ByRules(proxy, h.model, h.Group(2)));
         }

@@ -544,6 +544,17 @@ QModelIndex GroupTreeProxyModel::index(int row, int column, const QModelIndex& p
     return static_cast<size_t>(row) < node->rows.size() ? createIndex(row, 0, node) : QModelIndex();
 }
 
+Qt::ItemFlags GroupTreeProxyModel::flags(const QModelIndex& index) const
+{
+    // A view asks this twice for every row it lays out: a channel row answers without being
+    // mapped to the source.
+    if (index.isValid() && index.model() == this && index.internalPointer() && m_pTreeModel) {
+        const auto* node = static_cast<const Node*>(index.internalPointer());
+        return static_cast<size_t>(index.row()) < node->rows.size() ? GroupTreeModel::LeafFlags() : Qt::NoItemFlags;
+    }
+    return QAbstractProxyModel::flags(index);
+}
+
 QModelIndex GroupTreeProxyModel::parent(const QModelIndex& child) const
 {
     if (!child.isValid() || !child.internalPointer())
