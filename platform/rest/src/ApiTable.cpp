@@ -133,11 +133,11 @@ bool ValidateValue(const FieldSpec& field, const Json::Value& value, const std::
 
 static std::vector<ApiSpec> DescribeApis() {
     std::vector<ApiSpec> apis{TAMRIX_APIS(TAMRIX_DESCRIBE_API)};
-#define TAMRIX_DESCRIBE_PAGE(name, count, list)      \
+#define TAMRIX_DESCRIBE_PAGE(api_, count_, list_)    \
     for (ApiSpec& api : apis) {                      \
-        if (std::strcmp(api.name, #name) == 0) {     \
-            api.pageCount = #count;                  \
-            api.pageList = #list;                    \
+        if (std::strcmp(api.name, #api_) == 0) {     \
+            api.pageCount = #count_;                 \
+            api.pageList = #list_;                   \
         }                                            \
     }
     TAMRIX_PAGE_LISTS(TAMRIX_DESCRIBE_PAGE)
