@@ -124,9 +124,7 @@ private:
             return false;
         }
         if (At('}')) {
-            ++m_p;
-            --m_depth;
-            return true;
+            return Leave();
         }
         for (;;) {
             const char* from = nullptr;
@@ -147,25 +145,40 @@ private:
             } else {
                 ok = Value();
             }
-            if (!ok || !Space()) {
+            bool more = false;
+            if (!ok || !Next('}', &more)) {
                 return false;
             }
-            if (At(',')) {
-                ++m_p;
-                if (!Space()) {
-                    return false;
-                }
-                if (!At('}')) {
-                    continue;  // else a trailing comma, as the reader takes it
-                }
+            if (!more) {
+                return Leave();
             }
-            if (!At('}')) {
-                return false;
-            }
-            ++m_p;
-            --m_depth;
-            return true;
         }
+    }
+
+    // After a member or an element: a comma then the next one (more), or the closing `close`
+    // (a comma right before it is a trailing comma, as the reader takes it). m_comma: the
+    // last comma passed.
+    bool Next(char close, bool* more) {
+        if (!Space()) {
+            return false;
+        }
+        if (At(',')) {
+            m_comma = m_p++;
+            if (!Space()) {
+                return false;
+            }
+        } else if (!At(close)) {
+            return false;
+        }
+        *more = !At(close);
+        return true;
+    }
+
+    // Past the closing character of an object or array.
+    bool Leave() {
+        ++m_p;
+        --m_depth;
+        return true;
     }
 
     // An array; the page list keeps its first m_keep elements, the text from the comma before
@@ -180,30 +193,14 @@ private:
         }
         int count = 0;
         const char* cutFrom = nullptr;
-        const char* lastComma = nullptr;
-        if (!At(']')) {
-            for (;;) {
-                if (page && count == m_keep) {
-                    cutFrom = m_keep == 0 ? m_p : lastComma;
-                }
-                if (!Value() || !Space()) {
-                    return false;
-                }
-                ++count;
-                if (At(',')) {
-                    lastComma = m_p++;
-                    if (!Space()) {
-                        return false;
-                    }
-                    if (!At(']')) {
-                        continue;  // else a trailing comma, as the reader takes it
-                    }
-                }
-                if (!At(']')) {
-                    return false;
-                }
-                break;
+        for (bool more = !At(']'); more;) {
+            if (page && count == m_keep) {
+                cutFrom = m_keep == 0 ? m_p : m_comma;
             }
+            if (!Value() || !Next(']', &more)) {
+                return false;
+            }
+            ++count;
         }
         if (page) {
             m_offered = count;
@@ -211,9 +208,7 @@ private:
                 m_cuts.emplace_back(static_cast<size_t>(cutFrom - m_begin), static_cast<size_t>(m_p - m_begin));
             }
         }
-        ++m_p;  // ']'
-        --m_depth;
-        return true;
+        return Leave();
     }
 
     const char* const m_begin;
@@ -225,6 +220,7 @@ private:
     const int m_depthLimit;
     int m_depth = 0;
     int m_offered = 0;
+    const char* m_comma = nullptr;  // the last comma passed
     std::vector<std::pair<size_t, size_t>> m_cuts;  // [from, to) offsets left out, in order
 };
 
