@@ -360,7 +360,9 @@ void OrganizationLoader::ApplyPage(PageCall& call, const std::string& strCorpId)
 
     const auto* pResponse = call.response.get();
     const auto* pEntries = static_cast<const tamrix_smbDevice_ChannelEntry*>(pResponse->channels.data);
-    const int n = pEntries ? PageBounds::Kept(pResponse->channels.count, kPageSize, "OrganizationLoader::DoTask") : 0;
+    const int n = pEntries ? PageBounds::KeptOfPage(pResponse->channels.count, pResponse->header.page_offered,
+                                                    kPageSize, "OrganizationLoader::DoTask")
+                           : 0;
     bool bAllLoaded = false;
     bool bCache = false;  // the department is whole: it goes to the caches
     std::string strCursor = "-1";

@@ -3,13 +3,17 @@
 #include <curl/curl.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
 #include "ApiObjects.h"
 #include "CurlShare.h"
 #include "GlobalSettings.h"
+#include "PageCut.h"
 #include "tamrix/Client.h"
 #include "tamrix/Signature.h"
 #include "vtl/JsonText.h"
@@ -24,22 +28,79 @@ constexpr size_t kMaxAnswerBytes = 32u * 1024 * 1024;
 // over it is ours to name.
 constexpr size_t kMaxHeaderBytes = 64u * 1024;
 
+// The answer as it arrives. The body is one malloc'd block, made at once at the size the
+// answer declares (within the limit) and grown only when it declared none; it becomes the
+// response's content as it is, without a copy.
 struct Answer {
-    std::string body;
+    explicit Answer(CURL* curl) : handle(curl) {}
+    ~Answer() { std::free(body); }
+    Answer(const Answer&) = delete;
+    Answer& operator=(const Answer&) = delete;
+
+    // Room for `more` bytes and a terminating NUL (exactly that room when `exact`, else the
+    // room doubles); false when memory ran out.
+    bool Reserve(size_t more, bool exact = false) {
+        if (size + more < capacity) {
+            return true;
+        }
+        size_t grown = exact ? size + more + 1 : (capacity ? capacity : 16 * 1024);
+        while (grown <= size + more) {
+            grown *= 2;
+        }
+        grown = std::min(grown, kMaxAnswerBytes + 1);
+        char* larger = static_cast<char*>(std::realloc(body, grown));
+        if (!larger) {
+            return false;
+        }
+        body = larger;
+        capacity = grown;
+        return true;
+    }
+    // The body, NUL-terminated, handed over (the caller frees it).
+    char* Release() {
+        if (!Reserve(0)) {
+            return nullptr;
+        }
+        body[size] = '\0';
+        char* out = body;
+        body = nullptr;
+        size = capacity = 0;
+        return out;
+    }
+
+    CURL* handle;
+    char* body = nullptr;
+    size_t size = 0;
+    size_t capacity = 0;
+    bool sized = false;  // the declared length was looked at
     size_t headerBytes = 0;
     bool headerEnded = false;
     bool headerTooLarge = false;
     bool bodyTooLarge = false;
+    bool outOfMemory = false;
 };
 
 size_t WriteAnswer(char* data, size_t size, size_t count, void* user) {
     Answer* answer = static_cast<Answer*>(user);
     const size_t bytes = size * count;
-    if (answer->body.size() + bytes > kMaxAnswerBytes) {
+    if (answer->size + bytes > kMaxAnswerBytes) {
         answer->bodyTooLarge = true;
         return 0;  // makes libcurl stop with CURLE_WRITE_ERROR
     }
-    answer->body.append(data, bytes);
+    if (!answer->sized) {
+        answer->sized = true;
+        curl_off_t declared = -1;
+        if (curl_easy_getinfo(answer->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK &&
+            declared > 0 && static_cast<uint64_t>(declared) <= kMaxAnswerBytes) {
+            answer->Reserve(static_cast<size_t>(declared), true);
+        }
+    }
+    if (!answer->Reserve(bytes)) {
+        answer->outOfMemory = true;
+        return 0;
+    }
+    std::memcpy(answer->body + answer->size, data, bytes);
+    answer->size += bytes;
     return bytes;
 }
 
@@ -82,9 +143,32 @@ vtl::JsonReadOptions AnswerSyntax() {
     return options;
 }
 
-bool ParseJson(const std::string& text, Json::Value* out) {
+const vtl::JsonReadOptions& AnswerOptions() {
     static const vtl::JsonReadOptions kAnswerSyntax = AnswerSyntax();
-    return vtl::JsonText::Read(text, out, kAnswerSyntax);
+    return kAnswerSyntax;
+}
+
+bool ParseJson(const char* text, size_t size, Json::Value* out) {
+    return vtl::JsonText::Read(text, size, out, AnswerOptions());
+}
+
+// The count a page request asks for (a number or a text of digits), 0 when it names none.
+int PageAsked(const ApiSpec& api, const Json::Value& body) {
+    if (!api.pageCount) {
+        return 0;
+    }
+    const Json::Value& value = body[api.pageCount];
+    if (value.isInt()) {
+        return std::max(0, value.asInt());
+    }
+    if (!value.isString()) {
+        return 0;
+    }
+    const std::string text = value.asString();
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return 0;
+    }
+    return std::atoi(text.c_str());
 }
 
 int MapCurlError(CURLcode code) {
@@ -120,6 +204,10 @@ int TransportFailure(const Answer& answer, CURLcode result, const char* curlErro
     }
     if (answer.bodyTooLarge) {
         *reason = "answer too large: body over " + std::to_string(kMaxAnswerBytes) + " bytes";
+        return TAMRIX_ERR_TRANSPORT;
+    }
+    if (answer.outOfMemory) {
+        *reason = "answer not kept: out of memory";
         return TAMRIX_ERR_TRANSPORT;
     }
     *reason = curl_easy_strerror(result);
@@ -292,9 +380,9 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
     headerList.Add(signatureLine);
 
     const long timeoutMs = 1000L * (timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds);
-    Answer answer;
-    char curlError[CURL_ERROR_SIZE] = {0};
     CURL* h = curl.get();
+    Answer answer(h);
+    char curlError[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(h, CURLOPT_SHARE, share.Handle());
     curl_easy_setopt(h, CURLOPT_MAXCONNECTS, CurlShare::kMaxConnections);
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -351,9 +439,31 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
         Log(logger, 3, std::string("POST ") + url + " -> HTTP " + std::to_string(status) + ", " + reason);
         return TAMRIX_ERR_MALFORMED;
     };
-    const size_t badByte = vtl::FindInvalidUtf8(answer.body.data(), answer.body.size());
-    if (badByte != answer.body.size())
+    const char* text = answer.body ? answer.body : "";
+    size_t textSize = answer.size;
+    const size_t badByte = vtl::FindInvalidUtf8(text, textSize);
+    if (badByte != textSize)
         return malformed("malformed answer: not UTF-8 at byte " + std::to_string(badByte));
+
+    // A page answer is read no further than the count asked: the entries past it are walked
+    // over, never decoded into the tree.
+    std::string page;
+    bool readable = true;
+    int offered = 0;
+    const int asked = PageAsked(api, bodyJson);
+    if (asked > 0) {
+        switch (PageCut::Cut(text, textSize, api.pageList, asked, AnswerOptions().depthLimit, &page, &offered)) {
+            case PageCut::Outcome::kCut:
+                text = page.data();
+                textSize = page.size();
+                break;
+            case PageCut::Outcome::kMalformed:
+                readable = false;
+                break;
+            case PageCut::Outcome::kWhole:
+                break;
+        }
+    }
 
     // The header is built in locals and set at the end: a data part that cannot be read
     // frees the fields read so far, header included.
@@ -362,10 +472,10 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
     std::string error;
     bool haveMessage = false;
     Json::Value root;
-    const bool parsed = ParseJson(answer.body, &root) && root.isObject();
+    const bool parsed = readable && ParseJson(text, textSize, &root) && root.isObject();
     // A "\u" escape may decode to what is not UTF-8 (a lone surrogate): as malformed as the
     // raw bytes above.
-    if (parsed && !vtl::JsonText::DecodedAsUtf8(answer.body, root))
+    if (parsed && !vtl::JsonText::DecodedAsUtf8(text, textSize, root))
         return malformed("malformed answer: not UTF-8 in an escaped text");
     if (parsed) {
         const Json::Value& codeValue = root["code"];
@@ -400,7 +510,9 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
     }
     answerHeader->http_status = static_cast<int>(status);
     answerHeader->code = code;
-    SetText(&answerHeader->content, answer.body);
+    answerHeader->page_offered = offered;
+    std::free(answerHeader->content);
+    answerHeader->content = answer.Release();
     if (haveMessage) {
         SetText(&answerHeader->message, message);
     }

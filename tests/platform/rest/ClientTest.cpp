@@ -347,6 +347,76 @@ TEST_F(ClientTest, AnswerNestedTooDeeplyIsUnreadable) {
     }
 }
 
+// A page answer is read no further than the count asked, whatever the cloud sent: the list
+// holds the first entries asked, the header tells how many the answer held, the content is the
+// whole answer; an answer within the count is read whole, and one whose entries past the count
+// are not JSON is unreadable.
+TEST_F(ClientTest, PageAnswersAreReadOnlyAsFarAsTheCountAsked) {
+    using AlarmRequest = Owned<tamrix_smbMessage_AlarmMessageListRequest>;
+    using AlarmResponse = Owned<tamrix_smbMessage_AlarmMessageListResponse>;
+    const auto answer = [](int entries) {
+        vtl::Json::Value alarms(vtl::Json::arrayValue);
+        for (int i = 0; i < entries; ++i) {
+            vtl::Json::Value alarm(vtl::Json::objectValue);
+            alarm["alarmId"] = std::to_string(i + 1);
+            alarm["time"] = "2026-01-15 09:00:00";
+            alarm["picUrls"].append("http://pictures/" + std::to_string(i + 1) + ".jpg");
+            alarms.append(alarm);
+        }
+        vtl::Json::Value data(vtl::Json::objectValue);
+        data["total"] = entries;
+        data["alarms"] = alarms;
+        return AnswerText(10000, "ok", data);
+    };
+    struct Case {
+        int asked;
+        int entries;
+        int listed;
+    };
+    for (const Case& c : {Case{100, 5000, 100}, Case{100, 100, 100}, Case{100, 7, 7}, Case{0, 300, 300}}) {
+        AlarmRequest request(tamrix_api_init_smbMessage_AlarmMessageListRequest());
+        AlarmResponse response(tamrix_api_init_smbMessage_AlarmMessageListResponse());
+        request->count = c.asked;
+        const std::string body = answer(c.entries);
+        m_server.Reply(200, body);
+        ASSERT_EQ(Send(m_client, request.get(), response.get()), TAMRIX_OK) << c.entries;
+        EXPECT_EQ(response->header.code, 10000) << c.entries;
+        EXPECT_EQ(response->header.error, nullptr) << c.entries;
+        EXPECT_EQ(response->header.page_offered, c.asked > 0 ? c.entries : 0) << c.entries;
+        EXPECT_EQ(response->total, c.entries);
+        ASSERT_EQ(response->alarms.count, c.listed) << c.entries;
+        const auto* listed = static_cast<const tamrix_smbMessage_AlarmEntry*>(response->alarms.data);
+        EXPECT_STREQ(listed[0].alarmId, "1");
+        EXPECT_STREQ(listed[c.listed - 1].alarmId, std::to_string(c.listed).c_str());
+        const auto* pictures = static_cast<char* const*>(listed[c.listed - 1].picUrls.data);
+        ASSERT_EQ(listed[c.listed - 1].picUrls.count, 1);
+        EXPECT_STREQ(pictures[0], ("http://pictures/" + std::to_string(c.listed) + ".jpg").c_str());
+        EXPECT_STREQ(response->header.content, body.c_str());
+    }
+
+    // The count asked as a text of digits (cloud records).
+    Owned<tamrix_smbCloud_CloudRecordListDecreaseRequest> records(
+        tamrix_api_init_smbCloud_CloudRecordListDecreaseRequest());
+    Owned<tamrix_smbCloud_CloudRecordListDecreaseResponse> recordPage(
+        tamrix_api_init_smbCloud_CloudRecordListDecreaseResponse());
+    records->pageSize = const_string_new("2");
+    m_server.Reply(200, R"({"code":10000,"data":{"records":[{"recordId":"a"},{"recordId":"b"},{"recordId":"c"}]}})");
+    ASSERT_EQ(Send(m_client, records.get(), recordPage.get()), TAMRIX_OK);
+    EXPECT_EQ(recordPage->header.page_offered, 3);
+    ASSERT_EQ(recordPage->records.count, 2);
+    EXPECT_STREQ(static_cast<const tamrix_smbCloud_RecordEntry*>(recordPage->records.data)[1].recordId, "b");
+
+    // Entries past the count that are not JSON: no page is read from such an answer.
+    AlarmRequest request(tamrix_api_init_smbMessage_AlarmMessageListRequest());
+    AlarmResponse response(tamrix_api_init_smbMessage_AlarmMessageListResponse());
+    request->count = 1;
+    m_server.Reply(200, R"({"code":10000,"data":{"alarms":[{"alarmId":"1"},{"alarmId" "2"}]}})");
+    ASSERT_EQ(Send(m_client, request.get(), response.get()), TAMRIX_OK);
+    EXPECT_EQ(response->header.code, -1);
+    EXPECT_STREQ(response->header.error, "unreadable answer: not a JSON object");
+    EXPECT_EQ(response->alarms.count, 0);
+}
+
 // The answer bodies kept from fuzzing (bench/fuzz/regressions; the first byte of each file
 // chose the API there and is dropped here) are read into a result, never a fault.
 TEST_F(ClientTest, KeptFuzzAnswersAreReadSafely) {
