@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "Median.h"
+
 class DeviceListPanel;
 class GroupTreeCtrl;
 class GroupTreeModel;
@@ -86,7 +88,7 @@ int ExpandedChannelRows(const GroupTreeCtrl& tree);
 // Heap in use (bytes handed out by malloc, small and mapped) after giving free memory back.
 size_t HeapInUse();
 
-double Median(std::vector<double> values);
+using ::Median;  // bench/client/support
 double Max(const std::vector<double>& values);
 
 }  // namespace treebench

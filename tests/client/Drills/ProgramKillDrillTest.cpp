@@ -5,13 +5,13 @@
 // SQLite's integrity check.
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QTest>
 #include <memory>
 #include <sqlite3.h>
 
 #include "CloudWithBroker.h"
 #include "DriverProcess.h"
+#include "DriverSettings.h"
 #include "SettingsSandbox.h"
 
 namespace {
@@ -60,13 +60,10 @@ private Q_SLOTS:
         QVERIFY2(m_pushed->Started(), m_pushed->Error());
         m_cloud = &m_pushed->Cloud();
         m_sandbox = std::make_unique<SettingsSandbox>();
-        m_sandbox->WritePublicFile("Settings.ini", QByteArray("[Domain]\nServerAddress=127.0.0.1\nServerPort=") +
-                                                       QByteArray::number(m_cloud->HttpPort()) + "\nHttps=0\n");
+        QString why;
+        QVERIFY2(WriteDriverSettings(*m_sandbox, QStringLiteral(VESK_DRIVER), m_cloud->HttpPort(), &why), qPrintable(why));
         m_passwordFile = m_pushed->FilePath(QStringLiteral("password"));
-        QFile file(m_passwordFile);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
-        file.write(QByteArray::fromStdString(m_cloud->DemoPassword()) + "\n");
+        QVERIFY2(WriteDriverPassword(m_passwordFile, m_cloud->DemoPassword(), &why), qPrintable(why));
     }
 
     void cleanupTestCase()

@@ -64,6 +64,7 @@
 #include "VideoWindow/QSinglePlayMnger.h"
 #include "VideoWindow/QVideoWindow.h"
 #include "VideoWindow/QWndManager.h"
+#include "Median.h"
 
 extern char** environ;
 
@@ -125,13 +126,6 @@ double StatusMb(const char* field)
 void ResetPeak()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void Channels(const QAbstractItemModel* model, const QModelIndex& parent, QModelIndexList* out)
