@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -32,6 +33,7 @@
 #include "VideoWindow/QSinglePlayMnger.h"
 #include "VideoWindow/QVideoWindow.h"
 #include "VideoWindow/QWndManager.h"
+#include "GuiEventClock.h"
 
 extern char** environ;
 
@@ -69,7 +71,8 @@ double MsSinceStart()
     return (boot.tv_sec + boot.tv_nsec / 1e9 - startedS) * 1000;
 }
 
-double StatusMb(const char* field)
+// A number field of /proc/self/status (kB for sizes); 0 when unknown.
+double StatusField(const char* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -77,9 +80,35 @@ double StatusMb(const char* field)
     const QByteArray key = QByteArray(field) + ':';
     for (const QByteArray& line : status.readAll().split('\n')) {
         if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble();
     }
     return 0;
+}
+
+double StatusMb(const char* field)
+{
+    return StatusField(field) / 1024.0;
+}
+
+// CPU time of the calling thread, in ms.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// What the allocator holds: bytes in use and free in its arenas, bytes in mapped blocks, and
+// the process's threads.
+QString AllocatorFigures()
+{
+    const struct mallinfo2 info = mallinfo2();
+    const double mb = 1024.0 * 1024.0;
+    return QStringLiteral("heap in use MB %1, heap free MB %2, mapped blocks MB %3, threads %4")
+        .arg(info.uordblks / mb, 0, 'f', 1)
+        .arg(info.fordblks / mb, 0, 'f', 1)
+        .arg(info.hblkhd / mb, 0, 'f', 1)
+        .arg(StatusField("Threads"), 0, 'f', 0);
 }
 
 void Channels(const QAbstractItemModel* model, const QModelIndex& parent, QModelIndexList* out)
@@ -409,9 +438,14 @@ ProgramDriver::Outcome BenchSteps::Ffmpeg(const QString& argument, QString* why)
 void BenchSteps::OnHeartbeat()
 {
     const qint64 now = NowMs();
-    if (m_lastBeatMs >= 0)
-        m_longestStallMs = std::max(m_longestStallMs, now - m_lastBeatMs - kHeartbeatMs);
+    const double cpu = ThreadCpuMs();
+    if (m_lastBeatMs >= 0 && now - m_lastBeatMs - kHeartbeatMs > m_longestStallMs) {
+        m_longestStallMs = now - m_lastBeatMs - kHeartbeatMs;
+        m_longestStallAtS = (now - m_startedMs) / 1000.0;
+        m_longestStallCpuMs = cpu - m_lastBeatCpuMs;
+    }
     m_lastBeatMs = now;
+    m_lastBeatCpuMs = cpu;
 }
 
 ProgramDriver::Outcome BenchSteps::Soak(const QString& argument, QString* why)
@@ -432,6 +466,9 @@ ProgramDriver::Outcome BenchSteps::Soak(const QString& argument, QString* why)
             connect(m_heartbeat, &QTimer::timeout, this, &BenchSteps::OnHeartbeat);
         }
         m_heartbeat->start();
+        if (!m_eventClock)
+            m_eventClock = new GuiEventClock(this);
+        m_eventClock->Start();
         m_cellPainted.clear();
         m_cellPaintedMs.clear();
         NotePainting();
@@ -449,19 +486,21 @@ ProgramDriver::Outcome BenchSteps::Soak(const QString& argument, QString* why)
     if (m_minutesDone == 1)
         m_rssAtMinuteOne = rss;
     Say(QStringLiteral("soak minute %1: resident MB %2, cpu %3 %, longest GUI stall so far ms %4, %5 of %6 cells playing, "
-                       "%7 painting")
+                       "%7 painting, %8")
             .arg(m_minutesDone)
             .arg(rss, 0, 'f', 1)
             .arg((cpu - m_cpuAtMinute) / minuteS * 100, 0, 'f', 1)
             .arg(m_longestStallMs)
             .arg(Playing())
             .arg(m_cells)
-            .arg(PaintingCells()));
+            .arg(PaintingCells())
+            .arg(AllocatorFigures()));
     m_cpuAtMinute = cpu;
     if (m_minutesDone < minutes)
         return Outcome::kWait;
     m_running = false;
     m_heartbeat->stop();
+    m_eventClock->Stop();
     const double hours = (m_minutesDone - 1) / 60.0;
     if (hours > 0)
         Say(QStringLiteral("memory growth per stream per hour after minute 1 MB: %1 (%2 MB at minute 1, %3 MB at minute %4)")
@@ -469,6 +508,12 @@ ProgramDriver::Outcome BenchSteps::Soak(const QString& argument, QString* why)
                 .arg(m_rssAtMinuteOne, 0, 'f', 1)
                 .arg(rss, 0, 'f', 1)
                 .arg(m_minutesDone));
-    Say(QStringLiteral("longest GUI-thread stall ms: %1").arg(m_longestStallMs));
+    Say(QStringLiteral("longest GUI-thread stall ms: %1 (at second %2, GUI-thread CPU in it ms %3)")
+            .arg(m_longestStallMs)
+            .arg(m_longestStallAtS, 0, 'f', 1)
+            .arg(m_longestStallCpuMs, 0, 'f', 1));
+    Say(QStringLiteral("GUI events followed by 50 ms or more without another: %1").arg(m_eventClock->LongEvents()));
+    for (const QString& line : m_eventClock->Longest())
+        Say(QStringLiteral("  long GUI event: %1").arg(line));
     return Outcome::kDone;
 }

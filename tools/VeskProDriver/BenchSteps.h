@@ -18,8 +18,11 @@
 //   bench-soak:MINUTES  the cells play on for MINUTES; every minute prints the resident memory,
 //                    the CPU share of that minute and the longest GUI-thread stall so far (a
 //                    10 ms heartbeat timer's longest lateness) and how many cells painted a
-//                    picture in the last 5 seconds; at the end the memory growth per stream per
-//                    hour from minute 1 to the end and the longest stall
+//                    picture in the last 5 seconds, with what the allocator holds (in use, free,
+//                    mapped) and the threads; at the end the memory growth per stream per hour
+//                    from minute 1 to the end, the longest stall (when, and the GUI thread's CPU
+//                    in it) and the GUI events after which the thread delivered nothing for
+//                    50 ms or more (GuiEventClock)
 // The RTSP URLs of the cells are those of devcloud's media server: VESK_BENCH_RTSP_BASE
 // ("rtsp://127.0.0.1:PORT"). GUI thread only.
 #include <QObject>
@@ -30,6 +33,7 @@
 
 #include "ProgramDriver.h"
 
+class GuiEventClock;
 class QTimer;
 class RealMonitor;
 
@@ -100,4 +104,8 @@ private:
     QTimer* m_heartbeat = nullptr;
     qint64 m_lastBeatMs = -1;
     qint64 m_longestStallMs = 0;
+    double m_lastBeatCpuMs = 0;
+    double m_longestStallAtS = 0;
+    double m_longestStallCpuMs = 0;
+    GuiEventClock* m_eventClock = nullptr;
 };
