@@ -381,10 +381,14 @@ TEST_F(DeviceManagerLoadTest, ChangeDuringALoadWritesNothingOfTheOldOrganisation
 
     ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
     // The first page to reach devcloud (F1's or F2's, asked for together) is held there; the next
-    // change does not wait for it (the other one may have come back).
+    // change does not wait for it (the other one may have come back, and corp-p's pages may
+    // already be answered).
     const Seen second = logic.ChangeCorp(kCorpP, false);
     ASSERT_EQ(second.result, 0);
-    EXPECT_LT(CallsOf(*s_cloud, "DeviceChannelListByDept").size(), 2u);
+    const std::vector<std::string> answered = PagedDepts();
+    EXPECT_LT(std::count_if(answered.begin(), answered.end(),
+                            [](const std::string& dept) { return dept == "F1" || dept == "F2"; }),
+              2);
     ASSERT_TRUE(logic.WaitIdle());
 
     // The late page of corp-f was dropped: no channel, no notification, no cache row of it.
