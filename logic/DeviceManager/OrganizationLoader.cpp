@@ -177,41 +177,81 @@ bool OrganizationLoader::heartbeat() {
 }
 
 void OrganizationLoader::DoTaskFromDb(std::list<int64_t>& lstTask) {
-    const int64_t iGroupUID = lstTask.front();
-    GroupInfo_t group;
-    m_pOrgManager->GetGroupInfo(iGroupUID, &group);
-    VTL_LOG("ZRLogic::OrganizationLoader::DoTaskFromDb", 2, "%s", group.strDeptId.c_str());
-    lstTask.pop_front();
-    if (group.iUniqueID == -1) {
-        VTL_LOG("ZRLogic::OrganizationLoader::DoTaskFromDb", 6, "%s", "");
-        return;
+    // The step's departments in queue order, each with its rows and channel JSONs (read in one
+    // go, in row order).
+    struct CachedDepartment {
+        int64_t iGroupUID = -1;
+        std::vector<std::pair<const std::string*, int>> vecRows;  // (serial, number) into mapDevices
+        std::vector<const std::string*> vecAuth;
+        std::map<std::string, std::map<int, std::string>> mapDevices;  // serial -> number -> rights
+        std::vector<DBDevInfoCache::ChnlCacheItem> vecJson;
+        std::vector<ChannelInfo_t> vecInfo;
+    };
+    std::vector<CachedDepartment> departments;
+    departments.reserve(kCachedDepartmentsPerStep);  // never moved: the rows point into their maps
+    size_t iChannels = 0;
+    while (!lstTask.empty() && departments.size() < kCachedDepartmentsPerStep) {
+        const int64_t iGroupUID = lstTask.front();
+        lstTask.pop_front();
+        GroupInfo_t group;
+        m_pOrgManager->GetGroupInfo(iGroupUID, &group);
+        VTL_LOG("ZRLogic::OrganizationLoader::DoTaskFromDb", 2, "%s", group.strDeptId.c_str());
+        if (group.iUniqueID == -1) {
+            VTL_LOG("ZRLogic::OrganizationLoader::DoTaskFromDb", 6, "%s", "");
+            continue;
+        }
+        departments.emplace_back();
+        CachedDepartment& department = departments.back();
+        department.iGroupUID = iGroupUID;
+        m_pOrgDevCache->GetDeptDevices(m_strCorpId, group.strDeptId, &department.mapDevices);
+        for (const auto& device : department.mapDevices) {
+            for (const auto& channel : device.second) {
+                department.vecRows.emplace_back(&device.first, channel.first);
+                department.vecAuth.push_back(&channel.second);
+                DBDevInfoCache::ChnlCacheItem item;
+                item.strDeviceId = device.first;
+                item.iChannelId = channel.first;
+                department.vecJson.push_back(std::move(item));
+            }
+        }
+        m_pDevInfoCache->GetChnlCaches(department.vecJson);
+        department.vecInfo.resize(department.vecRows.size());
+        iChannels += department.vecRows.size();
     }
-    std::map<std::string, std::map<int, std::string>> mapDevices;
-    m_pOrgDevCache->GetDeptDevices(m_strCorpId, group.strDeptId, &mapDevices);
-    // The department's channel JSONs are read in one go, in row order.
-    std::vector<DBDevInfoCache::ChnlCacheItem> vecJson;
-    for (const auto& device : mapDevices) {
-        for (const auto& channel : device.second) {
-            DBDevInfoCache::ChnlCacheItem item;
-            item.strDeviceId = device.first;
-            item.iChannelId = channel.first;
-            vecJson.push_back(std::move(item));
+
+    // The JSONs are read at once on this thread and the page workers (idle while the caches
+    // are read), each a run of the step's channels in order; nothing else is touched.
+    std::vector<std::pair<size_t, size_t>> vecChannels;  // (department, row) in step order
+    vecChannels.reserve(iChannels);
+    for (size_t d = 0; d < departments.size(); ++d) {
+        for (size_t i = 0; i < departments[d].vecRows.size(); ++i) {
+            vecChannels.emplace_back(d, i);
         }
     }
-    m_pDevInfoCache->GetChnlCaches(vecJson);
-    size_t iItem = 0;
-    for (const auto& device : mapDevices) {
-        for (const auto& channel : device.second) {
-            ChannelInfo_t info;
-            info.FromJson(vecJson[iItem++].strJson);
+    const size_t iParts = std::min(kPagesInFlight, vecChannels.size());
+    m_pagePool.RunTogether(iParts, [&](size_t iPart) {
+        const size_t iFirst = vecChannels.size() * iPart / iParts;
+        const size_t iLast = vecChannels.size() * (iPart + 1) / iParts;
+        for (size_t k = iFirst; k < iLast; ++k) {
+            CachedDepartment& department = departments[vecChannels[k].first];
+            const size_t i = vecChannels[k].second;
+            department.vecInfo[i].FromJson(department.vecJson[i].strJson);
+        }
+    });
+
+    // Back in queue and row order: the channels join the tree and are announced.
+    for (CachedDepartment& department : departments) {
+        for (size_t i = 0; i < department.vecRows.size(); ++i) {
+            ChannelInfo_t& info = department.vecInfo[i];
             // The row names the channel: a JSON that is missing (its file was deleted) or
             // unreadable still leaves a channel with its own serial and number.
-            info.strDeviceId = device.first;
-            info.iChannelId = channel.first;
+            info.strDeviceId = *department.vecRows[i].first;
+            info.iChannelId = department.vecRows[i].second;
             info.bFromCache = true;
             info.strCorpId = m_strCorpId;
-            const int64_t iChnlUID = m_pOrgManager->AddChannel(iGroupUID, channel.second, info);
-            PostChannelAdd(iGroupUID, iChnlUID);
+            const int64_t iChnlUID =
+                m_pOrgManager->AddChannel(department.iGroupUID, *department.vecAuth[i], info);
+            PostChannelAdd(department.iGroupUID, iChnlUID);
             ChnlStatusTask_t task;
             task.strDeviceId = info.strDeviceId;
             task.iChannelId = info.iChannelId;
