@@ -3,6 +3,9 @@
 #include <tamrix/tamrix.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -189,7 +192,6 @@ void OrganizationLoader::DoTaskFromDb(std::list<int64_t>& lstTask) {
     };
     std::vector<CachedDepartment> departments;
     departments.reserve(kCachedDepartmentsPerStep);  // never moved: the rows point into their maps
-    size_t iChannels = 0;
     while (!lstTask.empty() && departments.size() < kCachedDepartmentsPerStep) {
         const int64_t iGroupUID = lstTask.front();
         lstTask.pop_front();
@@ -216,31 +218,61 @@ void OrganizationLoader::DoTaskFromDb(std::list<int64_t>& lstTask) {
         }
         m_pDevInfoCache->GetChnlCaches(department.vecJson);
         department.vecInfo.resize(department.vecRows.size());
-        iChannels += department.vecRows.size();
     }
 
-    // The JSONs are read at once on this thread and the page workers (idle while the caches
-    // are read), each a run of the step's channels in order; nothing else is touched.
-    std::vector<std::pair<size_t, size_t>> vecChannels;  // (department, row) in step order
-    vecChannels.reserve(iChannels);
-    for (size_t d = 0; d < departments.size(); ++d) {
-        for (size_t i = 0; i < departments[d].vecRows.size(); ++i) {
-            vecChannels.emplace_back(d, i);
+    // The JSONs are parsed beside this thread: the page workers (idle while the caches are
+    // read) take the step's departments after the first, while this thread parses the first
+    // and adds its channels. A department no worker has begun when this thread comes to it is
+    // parsed here, so a worker the machine serves late never holds the step up. A worker's
+    // task that starts after the step finds every department taken and touches nothing.
+    struct ParseParts {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::vector<int> state;  // per department: 0 waiting, 1 being parsed, 2 parsed
+    };
+    const auto parts = std::make_shared<ParseParts>();
+    parts->state.assign(departments.size(), 0);
+    const auto parse = [](CachedDepartment* pDepartment) {
+        for (size_t i = 0; i < pDepartment->vecJson.size(); ++i) {
+            pDepartment->vecInfo[i].FromJson(pDepartment->vecJson[i].strJson);
         }
+    };
+    // Takes the department for parsing; false when someone else has.
+    const auto take = [](ParseParts& shared, size_t d) {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        if (shared.state[d] != 0) {
+            return false;
+        }
+        shared.state[d] = 1;
+        return true;
+    };
+    const auto finish = [](ParseParts& shared, size_t d) {
+        {
+            std::lock_guard<std::mutex> lock(shared.mutex);
+            shared.state[d] = 2;
+        }
+        shared.done.notify_all();
+    };
+    for (size_t d = 1; d < departments.size(); ++d) {
+        CachedDepartment* pDepartment = &departments[d];
+        m_pagePool.Post([parts, pDepartment, d, parse, take, finish] {
+            if (take(*parts, d)) {
+                parse(pDepartment);
+                finish(*parts, d);
+            }
+        });
     }
-    const size_t iParts = std::min(kPagesInFlight, vecChannels.size());
-    m_pagePool.RunTogether(iParts, [&](size_t iPart) {
-        const size_t iFirst = vecChannels.size() * iPart / iParts;
-        const size_t iLast = vecChannels.size() * (iPart + 1) / iParts;
-        for (size_t k = iFirst; k < iLast; ++k) {
-            CachedDepartment& department = departments[vecChannels[k].first];
-            const size_t i = vecChannels[k].second;
-            department.vecInfo[i].FromJson(department.vecJson[i].strJson);
-        }
-    });
 
     // Back in queue and row order: the channels join the tree and are announced.
-    for (CachedDepartment& department : departments) {
+    for (size_t d = 0; d < departments.size(); ++d) {
+        CachedDepartment& department = departments[d];
+        if (take(*parts, d)) {
+            parse(&department);
+            finish(*parts, d);
+        } else {
+            std::unique_lock<std::mutex> lock(parts->mutex);
+            parts->done.wait(lock, [&] { return parts->state[d] == 2; });
+        }
         for (size_t i = 0; i < department.vecRows.size(); ++i) {
             ChannelInfo_t& info = department.vecInfo[i];
             // The row names the channel: a JSON that is missing (its file was deleted) or

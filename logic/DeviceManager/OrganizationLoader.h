@@ -2,8 +2,8 @@
 // The device manager's loader thread "OrgLoader": fills the organisation tree with the
 // channels of every department, one bounded step per heartbeat:
 //  1. up to four departments whose cached copies are current are rebuilt from the caches
-//     (their rows and JSONs read on the loader thread, the JSONs parsed at once there and on
-//     the page workers, the channels added in queue and row order);
+//     (their rows and JSONs read on the loader thread, the JSONs parsed by the page workers
+//     beside it, the channels added in queue and row order);
 //  2-4. one page (20 channels) of each of up to four departments is fetched from the cloud
 //     at once (the calls overlap on the loader thread and the page workers, a small pool of
 //     long-lived threads; the pages are taken in queue order), from the priority and normal
