@@ -3,6 +3,8 @@
 #include <gst/base/gstbasesrc.h>
 #include <gst/gst.h>
 #include <gst/rtsp-server/rtsp-server.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 
 #include <cstdlib>
 #include <mutex>
@@ -137,7 +139,24 @@ void AddChallenge(GstRTSPClient*, GstRTSPContext*, GstRTSPMessage* message, gpoi
     }
 }
 
+// The connection sends each write at once. Without this, the first media packets after the
+// answer to PLAY wait in the kernel until the client acknowledges that answer (Nagle's
+// algorithm), and a client that has nothing to send acknowledges late (delayed ACK, 40 ms on
+// Linux): the key frame a session starts on, and the pictures due meanwhile, would reach it
+// together some 40 ms after PLAY instead of at once.
+void SendWithoutDelay(GstRTSPClient* client) {
+    GstRTSPConnection* connection = gst_rtsp_client_get_connection(client);
+    GSocket* socket = connection ? gst_rtsp_connection_get_write_socket(connection) : nullptr;
+    GError* error = nullptr;
+    if (socket && !g_socket_set_option(socket, IPPROTO_TCP, TCP_NODELAY, 1, &error)) {
+        VTL_LOG("RtspLiveServer::SendWithoutDelay", 5, "cannot set TCP_NODELAY: %s", error ? error->message : "?");
+        if (error)
+            g_error_free(error);
+    }
+}
+
 void OnClientConnected(GstRTSPServer*, GstRTSPClient* client, gpointer data) {
+    SendWithoutDelay(client);
     // Each connection keeps its sessions in a pool of its own. A session id sent on another
     // connection is not found there (454) before anything else happens: nobody else can end,
     // pause or steer the session, and the other connection, never having held the session,
