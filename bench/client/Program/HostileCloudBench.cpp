@@ -118,17 +118,18 @@ int main(int argc, char** argv)
     devcloudtest::DevCloudFixture& cloud = bench.Cloud();
 
     hostile::ServeHugePictures(cloud);
-    QString out = bench.Drive(
-        "gap-watch,sign-in-window,sign-in,main-window,gap-since:main-window,tiles,pictures:4,gap-report:pictures,quit");
+    QString out = bench.Drive("gap-watch,sign-in-window,sign-in,main-window,gap-since:main-window,tiles,"
+                              "pictures:4,gap-report:pictures,quit");
     cloud.ClearContent();
     Figures(out, QStringLiteral("pictures"), "hostile picture");
     // The same run's gaps once the main window shows: the pictures arriving, refused and
     // replaced by the defaults, without the building of the main window that the figure above
     // also holds.
-    const QRegularExpressionMatch shown =
-        QRegularExpression(QStringLiteral("driver: pictures since main-window longest GUI-thread gap ms: (\\d+)"))
-            .match(out);
-    std::printf("hostile picture, from the main window shown on, longest GUI-thread gap ms: %s (aim <= 100 ms)\n",
+    const QRegularExpression since(
+        QStringLiteral("driver: pictures since main-window longest GUI-thread gap ms: (\\d+)"));
+    const QRegularExpressionMatch shown = since.match(out);
+    std::printf("hostile picture, from the main window shown on, longest GUI-thread gap ms: %s "
+                "(aim <= 100 ms)\n",
                 shown.hasMatch() ? qPrintable(shown.captured(1)) : "failed");
     std::fflush(stdout);
 

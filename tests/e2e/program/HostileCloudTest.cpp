@@ -93,8 +93,8 @@ private Q_SLOTS:
     {
         QVERIFY(hostile::ServeHugePictures(*m_cloud));
         const int logged = LogCount("picture not shown, the place keeps its default");
-        const Run run = Drive(
-            "gap-watch,sign-in-window,sign-in,main-window,gap-since:main-window,tiles,pictures:4,gap-report:pictures,quit");
+        const Run run = Drive("gap-watch,sign-in-window,sign-in,main-window,gap-since:main-window,tiles,"
+                              "pictures:4,gap-report:pictures,quit");
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         // The watch from before the sign-in and its tally from the main window shown on, both told.
         for (const char* figure : {"pictures longest", "pictures since main-window longest"}) {
