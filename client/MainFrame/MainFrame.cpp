@@ -123,14 +123,9 @@ MainFrame::MainFrame(QWidget* parent)
     connect(QCommon::Instance(), &QCommon::SignalBuyUnlimitStreamService, this, &MainFrame::OnShowUnlimitedPlayService,
             Qt::QueuedConnection);
 
-    m_pMonitor = new Monitor(m_pWgtBG);
-    m_pMonitor->hide();
-    if (LivePageBase* live = m_pMonitor->GetRealMonitor())
-        connect(this, &MainFrame::SignalRecDiskFull, live, &LivePageBase::OnRecDiskFull);
-    if (PlaybackPageBase* playback = m_pMonitor->GetPlayback())
-        connect(this, &MainFrame::SignalRecDiskFull, playback, &PlaybackPageBase::OnRecDiskFull);
-    if (AlarmPageBase* alarm = m_pMonitor->GetAlarmMessage())
-        connect(this, &MainFrame::SignalRecDiskFull, alarm, &AlarmPageBase::OnRecDiskFull);
+    // The monitor module's page is made once the window has painted its first picture, or
+    // earlier when something asks for it (MonitorPage): signing in shows the window without
+    // waiting for the monitor's pages.
 
     ResizeMainFrame();
 
@@ -212,19 +207,45 @@ QRect MainFrame::WorkArea(const QWidget* window) const
 
 // ---- Pages other windows reach ----
 
+Monitor* MainFrame::MonitorPage()
+{
+    if (m_pMonitor)
+        return m_pMonitor;
+    m_pMonitor = new Monitor(m_pWgtBG);
+    m_pMonitor->hide();
+    if (LivePageBase* live = m_pMonitor->GetRealMonitor())
+        connect(this, &MainFrame::SignalRecDiskFull, live, &LivePageBase::OnRecDiskFull);
+    if (PlaybackPageBase* playback = m_pMonitor->GetPlayback())
+        connect(this, &MainFrame::SignalRecDiskFull, playback, &PlaybackPageBase::OnRecDiskFull);
+    if (AlarmPageBase* alarm = m_pMonitor->GetAlarmMessage())
+        connect(this, &MainFrame::SignalRecDiskFull, alarm, &AlarmPageBase::OnRecDiskFull);
+    // The organisation the window was given before the page existed.
+    if (m_bMonitorCorpSet)
+        m_pMonitor->ChangeCorp(m_strMonitorCorpId);
+    return m_pMonitor;
+}
+
+void MainFrame::ChangeMonitorCorp(const QString& strCorpId)
+{
+    m_bMonitorCorpSet = true;
+    m_strMonitorCorpId = strCorpId;
+    if (m_pMonitor)
+        m_pMonitor->ChangeCorp(strCorpId);
+}
+
 LivePageBase* MainFrame::GetRealMonitor()
 {
-    return m_pMonitor ? m_pMonitor->GetRealMonitor() : nullptr;
+    return MonitorPage()->GetRealMonitor();
 }
 
 PlaybackPageBase* MainFrame::GetPlayback()
 {
-    return m_pMonitor ? m_pMonitor->GetPlayback() : nullptr;
+    return MonitorPage()->GetPlayback();
 }
 
 AlarmPageBase* MainFrame::GetAlarmMessage()
 {
-    return m_pMonitor ? m_pMonitor->GetAlarmMessage() : nullptr;
+    return MonitorPage()->GetAlarmMessage();
 }
 
 bool MainFrame::IsTitleBarEnabled() const
@@ -251,20 +272,17 @@ bool MainFrame::CheckDownloadTasks()
 
 void MainFrame::PushSilenceMessage(QString strJson)
 {
-    if (m_pMonitor)
-        m_pMonitor->PushSilenceMessage(strJson);
+    MonitorPage()->PushSilenceMessage(strJson);
 }
 
 void MainFrame::AddAlarmMessage(const MessageInfo_t& msg)
 {
-    if (m_pMonitor)
-        m_pMonitor->AddAlarmMessage(msg);
+    MonitorPage()->AddAlarmMessage(msg);
 }
 
 void MainFrame::AddAlarmMessages(const QList<MessageInfo_t>& msgs)
 {
-    if (m_pMonitor)
-        m_pMonitor->AddAlarmMessages(msgs);
+    MonitorPage()->AddAlarmMessages(msgs);
 }
 
 void MainFrame::ConnectNotification(MessageNotification* popup)
@@ -322,18 +340,18 @@ void MainFrame::OnGetUserMessage(int64_t iMsgId)
 void MainFrame::OnQueryAlarmRecord(MessageInfo_t stuAlarmMsg)
 {
     Restore();
-    AddModuleTab(m_pMonitor, QIcon(QString::fromLatin1(kMonitorIcon)), tr("Monitor"));
-    if (m_pMonitor)
-        m_pMonitor->QueryAlarmRecord(stuAlarmMsg);
+    Monitor* monitor = MonitorPage();
+    AddModuleTab(monitor, QIcon(QString::fromLatin1(kMonitorIcon)), tr("Monitor"));
+    monitor->QueryAlarmRecord(stuAlarmMsg);
 }
 
 void MainFrame::OnRealVideoByAlarm(MessageInfo_t stuAlarmMsg)
 {
     Restore();
-    AddModuleTab(m_pMonitor, QIcon(QString::fromLatin1(kMonitorIcon)), tr("Monitor"));
+    Monitor* monitor = MonitorPage();
+    AddModuleTab(monitor, QIcon(QString::fromLatin1(kMonitorIcon)), tr("Monitor"));
     // The whole 64-bit channel id: a shortened one would name another channel.
-    if (m_pMonitor)
-        m_pMonitor->OnShowView(Monitor::kLive, stuAlarmMsg.iChannelUID);
+    monitor->OnShowView(Monitor::kLive, stuAlarmMsg.iChannelUID);
 }
 
 // ---- Module tabs ----
@@ -342,7 +360,7 @@ void MainFrame::OnOpenModule(QString strAppId)
 {
     if (strAppId.toInt() != 1)
         return;
-    const int index = AddModuleTab(m_pMonitor, QIcon(QString::fromLatin1(kMonitorIcon)), tr("Monitor"));
+    const int index = AddModuleTab(MonitorPage(), QIcon(QString::fromLatin1(kMonitorIcon)), tr("Monitor"));
     m_mapTabAppId[index] = strAppId;
     ILogicAccess::Current().SetCurAppId(strAppId.toUtf8().toStdString());
     if (theClientApp.m_pPushManager)
@@ -453,8 +471,7 @@ void MainFrame::OnCorpChanged(QString strCorpId)
     system->CurCopId = strCorpId;
 
     ILogicAccess::Current().SetCurCorpId(strCorpId.toUtf8().toStdString(), sdk, push);
-    if (m_pMonitor)
-        m_pMonitor->ChangeCorp(strCorpId);
+    ChangeMonitorCorp(strCorpId);
     if (pushManager)
         pushManager->SetAppPush(nullptr);
     if (m_pOperatePlatform)
@@ -463,8 +480,7 @@ void MainFrame::OnCorpChanged(QString strCorpId)
 
 void MainFrame::OnCorpInit(QString strCorpId)
 {
-    if (m_pMonitor)
-        m_pMonitor->ChangeCorp(strCorpId);
+    ChangeMonitorCorp(strCorpId);
 }
 
 void MainFrame::OnRefreshMiniAppList()
@@ -779,6 +795,11 @@ void MainFrame::SetRoundMask(QWidget* widget, int xRadius, int yRadius)
 void MainFrame::paintEvent(QPaintEvent* event)
 {
     QDlgSkin::paintEvent(event);
+    // The window's first picture is out: the monitor page is made next, in an event of its own.
+    if (!m_pMonitor && !m_bMonitorQueued) {
+        m_bMonitorQueued = true;
+        QTimer::singleShot(0, this, [this] { MonitorPage(); });
+    }
     QPainter painter(this);
     if (QImage* title = QCommon::Instance()->GetLocalPic(QString::fromLatin1(kTitlePicture))) {
         if (!title->isNull())
