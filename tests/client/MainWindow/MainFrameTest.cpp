@@ -146,8 +146,9 @@ private Q_SLOTS:
     void monitorPageIsMadeAfterTheFirstPaint()
     {
         Fixture f;
-        const QString corp = theClientApp.m_strCurCorpId;
         MainFrame* w = f.Make();
+        const QString corp = theClientApp.m_strCurCorpId;
+        QVERIFY(!corp.isEmpty());
         QVERIFY(!w->HasMonitorPage());
         QVERIFY(f.pages.live == nullptr);
         QCOMPARE(f.Args(f.logic.Device().Core(), "ChangeCorp").size(), 0);
@@ -179,8 +180,9 @@ private Q_SLOTS:
     {
         QFETCH(int, ask);
         Fixture f;
-        const QString corp = theClientApp.m_strCurCorpId;
         MainFrame* w = f.Make();
+        const QString corp = theClientApp.m_strCurCorpId;
+        QVERIFY(!corp.isEmpty());
         QVERIFY(!w->HasMonitorPage());
         switch (ask) {
         case 0:
@@ -202,6 +204,7 @@ private Q_SLOTS:
             break;
         default:
             w->OnOpenModule("1");
+            QCoreApplication::sendPostedEvents();
             QCOMPARE(w->GetTabCount(), 2);
             QCOMPARE(w->CurrentPage(), static_cast<QWidget*>(w->MonitorPage()));
             break;
