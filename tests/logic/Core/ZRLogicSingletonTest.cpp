@@ -6,6 +6,7 @@
 
 #include "IZRLogic.h"
 #include "UserManager/IUserManager.h"
+#include "VideoPlayer/MediaModule.h"
 #include "ZRLogic.h"
 #include "ZROpenSdk_Utils.h"
 
@@ -20,7 +21,8 @@ TEST(ZRLogicSingletonTest, Lifecycle) {
     param.strPublicDir = "/tmp/vesk-singleton";
     param.iLogLevel = 3;
     EXPECT_EQ(pLogic->Init(param), 0);
-    EXPECT_EQ(ZROpenSdk_Utils::GetLogInfo().eLevel, OPENSDK_LOG_LEVEL_ERROR);
+    // The SDK's log settings wait for the media module, which the program loads at the sign-in.
+    EXPECT_EQ(ZROpenSdk_Utils::GetLogInfo().iCalls, 0);
 
     // The order the client program uses.
     std::set<const ZRLogic::IZRLogic*> managers;
@@ -33,6 +35,11 @@ TEST(ZRLogicSingletonTest, Lifecycle) {
     EXPECT_EQ(managers.size(), 7u);
     for (int id : {0, 8, -1})
         EXPECT_EQ(pLogic->GetLogicMdl(id), nullptr) << id;
+    // Making the managers (the video player with its listeners among them) loads no media.
+    EXPECT_FALSE(ZRLogic::MediaModule::Process().Loaded());
+    ASSERT_NE(ZRLogic::MediaModule::Process().Api(), nullptr);
+    EXPECT_EQ(ZROpenSdk_Utils::GetLogInfo().iCalls, 1);
+    EXPECT_EQ(ZROpenSdk_Utils::GetLogInfo().eLevel, OPENSDK_LOG_LEVEL_ERROR);
 
     // The client converts the result to the manager's interface and calls it.
     auto* pUser =
