@@ -125,8 +125,6 @@ int UserManager::HandleLogout(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent* pEvent
 }
 
 int UserManager::HandleLoginAccount(vtl::DRef<vtl::DMsg>& refMsg, UserManagerLoginAccountEvent* pEvent) {
-    // Media follows a sign-in: the media module loads beside the sign-in's requests.
-    MediaModule::Process().LoadInBackground();
     const RestClientHandle hMain = MainClient();
     {
         std::string strKey =

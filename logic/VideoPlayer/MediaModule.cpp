@@ -128,16 +128,13 @@ void MediaModule::SetLogInfo(int iLevel, const std::string& strPath, int64_t lMa
 
 void MediaModule::InitOpenApi(const std::string& strHost, int iPort, const std::string& strAppKey)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_bOpen = true;
-        m_strHost = strHost;
-        m_iPort = iPort;
-        m_strAppKey = strAppKey;
-        if (m_pApi)
-            m_pApi->InitOpenApi(strHost.c_str(), iPort, strAppKey.c_str());
-    }
-    LoadInBackground();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bOpen = true;
+    m_strHost = strHost;
+    m_iPort = iPort;
+    m_strAppKey = strAppKey;
+    if (m_pApi)
+        m_pApi->InitOpenApi(strHost.c_str(), iPort, strAppKey.c_str());
 }
 
 void MediaModule::UninitOpenApi()

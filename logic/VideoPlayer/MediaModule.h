@@ -34,7 +34,8 @@ public:
     // The process's module (libZRMedia.so beside the logic).
     static MediaModule& Process();
 
-    // Starts loading in a thread of its own unless a load began already; returns at once.
+    // Starts loading in a thread of its own unless a load began already; returns at once (for a
+    // moment when nothing else loads libraries).
     void LoadInBackground();
     // The module's table: loads it now on the caller's thread, or waits for a load in progress.
     // Null when it could not be loaded (not tried again).
@@ -44,8 +45,8 @@ public:
 
     // The SDK's log settings (ZROpenSdk_Utils::SetLogInfo); the last ones reach the SDK.
     void SetLogInfo(int iLevel, const std::string& strPath, int64_t lMaxSize, int iMode);
-    // Where the media service is (ZROpenSDK_Api::initOpenApi); also starts loading the module in
-    // the background, since media follows.
+    // Where the media service is (ZROpenSDK_Api::initOpenApi). Loads nothing: a load during the
+    // sign-in holds the dynamic loader's lock while the GUI thread builds the main window.
     void InitOpenApi(const std::string& strHost, int iPort, const std::string& strAppKey);
     // Forgets the media service (ZROpenSDK_Api::uninitOpenApi); never loads the module.
     void UninitOpenApi();

@@ -105,11 +105,13 @@ TEST_F(MediaModuleTest, SettingsWaitForTheModuleThenGoStraightToIt) {
     EXPECT_EQ(m_module.loads.load(), 1);
 }
 
-TEST_F(MediaModuleTest, TheMediaAddressStartsTheLoadAndReachesTheModule) {
+TEST_F(MediaModuleTest, TheMediaAddressLoadsNothingAndReachesTheModuleWhenItComes) {
     MediaModule module(Loader());
     module.SetLogInfo(3, "/p/Log", 10, 1);
     module.InitOpenApi("media.host", 8443, "key");
-    ASSERT_EQ(module.Api(), &kApi);  // the load begun in the background, waited for
+    EXPECT_FALSE(module.Loaded());
+    EXPECT_EQ(m_module.loads.load(), 0);
+    ASSERT_EQ(module.Api(), &kApi);
     EXPECT_EQ(m_module.loads.load(), 1);
     EXPECT_EQ(m_module.Taken(), Calls({"SetLogInfo(3,/p/Log,10,1)", "InitOpenApi(media.host,8443,key)"}));
 }
