@@ -6,41 +6,29 @@
 #include <utility>
 
 #include "vtl/DPrintLog.h"
+#include "vtl/LibraryBeside.h"
 
 namespace ZRLogic {
 
 namespace {
 
-// The folder of the file that holds this code (the logic library, or a program that has the
-// logic linked in), with a trailing "/"; empty when unknown.
-std::string OwnFolder()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&OwnFolder), &info) == 0 || !info.dli_fname)
-        return std::string();
-    const std::string path = info.dli_fname;
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 const MediaModuleApi* LoadLibraryBesideLogic()
 {
     const auto started = std::chrono::steady_clock::now();
-    const std::string path = OwnFolder() + kMediaModuleFile;
-    // Never closed: SDK threads and objects live until the process ends.
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library)  // a program started by a relative name: its library search path
-        library = dlopen(kMediaModuleFile, RTLD_NOW | RTLD_LOCAL);
+    // Beside the logic (the library, or a program that has the logic linked in). Never closed: SDK
+    // threads and objects live until the process ends.
+    std::string error;
+    void* library = vtl::OpenLibraryBeside(reinterpret_cast<const void*>(&LoadLibraryBesideLogic), kMediaModuleFile,
+                                           &error);
     if (!library) {
-        const char* error = dlerror();
-        VTL_LOG("MediaModule::Load", 6, "cannot load %s: %s", path.c_str(), error ? error : "?");
+        VTL_LOG("MediaModule::Load", 6, "cannot load %s: %s", kMediaModuleFile, error.c_str());
         return nullptr;
     }
     using Entry = const MediaModuleApi* (*)();
     auto entry = reinterpret_cast<Entry>(dlsym(library, kMediaModuleEntry));
     const MediaModuleApi* api = entry ? entry() : nullptr;
     if (!api || !api->NewSdk || !api->InitOpenApi || !api->UninitOpenApi || !api->SetLogInfo) {
-        VTL_LOG("MediaModule::Load", 6, "%s has no complete %s", path.c_str(), kMediaModuleEntry);
+        VTL_LOG("MediaModule::Load", 6, "%s has no complete %s", kMediaModuleFile, kMediaModuleEntry);
         return nullptr;
     }
     const auto ms =
