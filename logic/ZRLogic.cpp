@@ -1,6 +1,7 @@
 #include "ZRLogic.h"
 
 #include "IZRLogic.h"
+#include "VideoPlayer/MediaModule.h"
 #include "ZRLogicImpl.h"
 #include "vtl/DBaseLib.h"
 
@@ -57,6 +58,10 @@ void ZRLogic::SetCurCorpId(const std::string& strCorpId, const std::string& strS
 
 void ZRLogic::SetCurAppId(const std::string& strAppId) const {
     m_pImpl->SetCurAppId(strAppId);
+}
+
+void ZRLogic::PrepareMedia() const {
+    MediaModule::Process().LoadInBackground();
 }
 
 }  // namespace ZRLogic

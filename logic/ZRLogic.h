@@ -31,6 +31,11 @@ public:
     void SetCurCorpId(const std::string& strCorpId, const std::string& strSdkParam,
                       const std::string& strPushParam) const;
     void SetCurAppId(const std::string& strAppId) const;
+    // Starts loading the media module (the media SDK with FFmpeg, PulseAudio and their codecs)
+    // in a thread of its own, unless it is loaded or loading, and returns at once. The program
+    // calls it when its main window is on the screen, so that the first play finds the module
+    // loaded; a media call before the load ends waits for that same load.
+    void PrepareMedia() const;
 
     // Member-wise copy: copies the implementation pointer.
     ZRLogic& operator=(const ZRLogic& other);

@@ -34,8 +34,9 @@ public:
     // The process's module (libZRMedia.so beside the logic).
     static MediaModule& Process();
 
-    // Starts loading in a thread of its own unless a load began already; returns at once (for a
-    // moment when nothing else loads libraries).
+    // Starts loading in a thread of its own unless a load began already; returns at once. For a
+    // moment when nothing else loads libraries: the program asks for it (ZRLogic::PrepareMedia)
+    // once its main window is on the screen.
     void LoadInBackground();
     // The module's table: loads it now on the caller's thread, or waits for a load in progress.
     // Null when it could not be loaded (not tried again).

@@ -333,6 +333,24 @@ private Q_SLOTS:
         QCOMPARE(first.Process().state(), QProcess::Running);
     }
 
+    // The sign-in window comes without the media libraries (the media module with FFmpeg and
+    // PulseAudio) and without the sound library with Qt's multimedia module: each loads when it is
+    // first needed.
+    void signInWindowComesWithoutTheMediaAndSoundLibraries()
+    {
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox);
+        Host host(HostArgs(sandbox, {"--host-login=show"}));
+        QVERIFY2(host.WaitFor("host: login show"), qPrintable(host.Describe()));
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(host.Pid()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QString mapped = QString::fromLatin1(maps.readAll());
+        QVERIFY2(mapped.contains("/libZRLogic.so") && mapped.contains("/libVeskProCore.so"), qPrintable(mapped));
+        for (const char* library : {"/libZRMedia.so", "/libzropensdk.so", "/libavcodec.so", "/libavformat.so",
+                                    "/libpulse", "/libVeskProSound.so", "/libQt5Multimedia.so"})
+            QVERIFY2(!mapped.contains(QLatin1String(library)), library);
+    }
+
     void lockLeftByAKilledInstanceIsCleared_data()
     {
         QTest::addColumn<bool>("removeKeyFile");
