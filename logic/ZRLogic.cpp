@@ -40,6 +40,8 @@ int ZRLogic::Init(LogicParam_t param) const {
 }
 
 int ZRLogic::UnInit() const {
+    // A media module loading in its thread ends first: the program ends soon after.
+    MediaModule::Process().WaitForLoad();
     return m_pImpl->UnInit();
 }
 

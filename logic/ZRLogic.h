@@ -21,7 +21,8 @@ public:
 
     // Copies the parameters, starts the bus and sets the media SDK and library logs; 0.
     int Init(LogicParam_t param) const;
-    // Stops the bus; removes, un-initialises and releases the managers; 0.
+    // Waits for a media module load in progress; stops the bus; removes, un-initialises and
+    // releases the managers; 0.
     int UnInit() const;
     // The manager of module 1 user, 2 device, 3 record, 4 alarm, 5 push, 6 video player or
     // 7 monitor, created on first use; null for any other id. Convert it to the manager's

@@ -83,6 +83,12 @@ bool MediaModule::Loaded() const
     return m_state == State::kDone;
 }
 
+void MediaModule::WaitForLoad()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_loaded.wait(lock, [this] { return m_state != State::kLoading; });
+}
+
 void MediaModule::Finish(const MediaModuleApi* pApi)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

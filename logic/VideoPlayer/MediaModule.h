@@ -43,6 +43,9 @@ public:
     const MediaModuleApi* Api();
     // Whether a load has ended (with or without the module).
     bool Loaded() const;
+    // Returns once no load is in progress; starts none. The logic's UnInit calls it, so that the
+    // program never ends while a load in a thread runs the libraries' initialisers.
+    void WaitForLoad();
 
     // The SDK's log settings (ZROpenSdk_Utils::SetLogInfo); the last ones reach the SDK.
     void SetLogInfo(int iLevel, const std::string& strPath, int64_t lMaxSize, int iMode);

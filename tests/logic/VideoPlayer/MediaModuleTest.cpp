@@ -2,6 +2,7 @@
 // given straight to it after, one load for every caller, the SDK taken from it at the first call
 // that needs one (with the listeners set before), and a module that cannot be loaded.
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -130,6 +131,44 @@ TEST_F(MediaModuleTest, OneLoadForEveryCaller) {
     for (std::thread& t : callers)
         t.join();
     EXPECT_EQ(answered.load(), 4);
+    EXPECT_EQ(m_module.loads.load(), 1);
+}
+
+// Waiting for the load starts none when nothing loads, and returns only once a load in its
+// thread has ended.
+TEST_F(MediaModuleTest, WaitingForTheLoadStartsNoneAndOutlastsOneInProgress) {
+    std::mutex gateMutex;
+    std::condition_variable gateOpened;
+    bool open = false;
+    MediaModule module([&] {
+        ++m_module.loads;
+        std::unique_lock<std::mutex> lock(gateMutex);
+        gateOpened.wait(lock, [&] { return open; });
+        return &kApi;
+    });
+    module.WaitForLoad();
+    EXPECT_EQ(m_module.loads.load(), 0);
+    EXPECT_FALSE(module.Loaded());
+
+    module.LoadInBackground();
+    std::atomic<bool> waited{false};
+    std::thread waiter([&] {
+        module.WaitForLoad();
+        waited = true;
+    });
+    // The load cannot end before the gate opens, so neither can the wait.
+    while (m_module.loads.load() == 0)
+        std::this_thread::yield();
+    EXPECT_FALSE(waited.load());
+    EXPECT_FALSE(module.Loaded());
+    {
+        std::lock_guard<std::mutex> lock(gateMutex);
+        open = true;
+    }
+    gateOpened.notify_all();
+    waiter.join();
+    EXPECT_TRUE(waited.load());
+    EXPECT_TRUE(module.Loaded());
     EXPECT_EQ(m_module.loads.load(), 1);
 }
 
