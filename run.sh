@@ -28,47 +28,20 @@ DATA_DIR="$ROOT/build/run-data"
 RUN_DIR=$(mktemp -d "${TMPDIR:-/tmp}/veskpro-run.XXXXXX")
 chmod 700 "$RUN_DIR"
 PIDS=()
+VESK_WHO=run
+source "$ROOT/scripts/local-services.sh"
 cleanup() {
-  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  vesk_stop_services
   rm -rf "$RUN_DIR"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# Broker: the configuration the tests use too (password login only; the cloud service gives
-# each signed-in client a user that reads only its own topic).
-python3 scripts/make-broker-config.py "$RUN_DIR/broker" --port "$BROKER_PORT" --publisher devcloud
-mosquitto -c "$RUN_DIR/broker/mosquitto.conf" >"$RUN_DIR/broker.log" 2>&1 &
-PIDS+=($!)
+# The push broker, devcloud with the demo data and its media server (its "pns" entry names
+# the broker), and the push app of this run (scripts/local-services.sh).
+vesk_start_broker "$BROKER_PORT"
 echo "push broker: 127.0.0.1:$BROKER_PORT"
-
-# The push app of this run: its id and secret go to devcloud in a private file and to the
-# program through its settings (VESK_PUSH_APP_ID / VESK_PUSH_APP_SECRET).
-python3 - "$RUN_DIR/push-app" <<'PY'
-import os, secrets, sys, uuid
-fd = os.open(sys.argv[1], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-with os.fdopen(fd, "w", encoding="ascii") as f:
-    f.write("{%s}\n%s\n" % (str(uuid.uuid4()).upper(), secrets.token_hex(16)))
-PY
-VESK_PUSH_APP_ID=$(sed -n 1p "$RUN_DIR/push-app")
-VESK_PUSH_APP_SECRET=$(sed -n 2p "$RUN_DIR/push-app")
-export VESK_PUSH_APP_ID VESK_PUSH_APP_SECRET
-
-# devcloud with the demo data and its media server; its "pns" entry names the broker above.
-# Three wrong passwords in a row make a sign-in ask for an image code.
-"$BIN/devcloud" --demo --media --http-port "$HTTP_PORT" --https-port "$HTTPS_PORT" --image-code-after 3 \
-    --push-broker "127.0.0.1:$BROKER_PORT" --push-user devcloud \
-    --push-password-file "$RUN_DIR/broker/publisher-password" --push-app-file "$RUN_DIR/push-app" \
-    >"$RUN_DIR/devcloud.out" 2>"$RUN_DIR/devcloud.err" &
-PIDS+=($!)
-for _ in $(seq 1 300); do
-  grep -q "devcloud ready" "$RUN_DIR/devcloud.out" 2>/dev/null && break
-  kill -0 "${PIDS[-1]}" 2>/dev/null || { cat "$RUN_DIR/devcloud.err" >&2; echo "run: devcloud did not start" >&2; exit 1; }
-  sleep 0.1
-done
-grep -q "devcloud ready" "$RUN_DIR/devcloud.out" || { echo "run: devcloud is not ready" >&2; exit 1; }
-CONTROL_TOKEN=$(sed -n '1s/.*control-token=\([0-9a-f]*\).*/\1/p' "$RUN_DIR/devcloud.out")
+vesk_start_devcloud "$HTTP_PORT" "$HTTPS_PORT" "$BROKER_PORT"
 sed -n '2,$p' "$RUN_DIR/devcloud.out"
 
 # The program's data folder: its settings name the local cloud ([Domain]); the test CA of
@@ -83,80 +56,20 @@ for ini in Settings.ini SystemConfig.ini; do
     chmod 600 "$DATA_DIR/$ini"
   fi
 done
-# Sets KEY in SECTION of an INI file of the program's own form to VALUE; with "unset-only" only
-# where the key is missing or empty (a person's own choice stands).
-set_ini() {
-  python3 - "$@" <<'PY'
-import os, sys
-path, section, key, value, how = sys.argv[1:6]
-lines = open(path, encoding="utf-8").read().splitlines() if os.path.exists(path) else []
-current, found, changed = "", False, False
-for i, line in enumerate(lines):
-    text = line.strip()
-    if text.startswith("["):
-        current = text
-    elif current == "[" + section + "]" and text.split("=", 1)[0].strip() == key:
-        found = True
-        old = text.split("=", 1)[1].strip() if "=" in text else ""
-        if old != value and (how == "always" or not old):
-            lines[i], changed = key + "=" + value, True
-if not found:
-    if "[" + section + "]" not in (l.strip() for l in lines):
-        lines.append("[" + section + "]")
-    at = [l.strip() for l in lines].index("[" + section + "]")
-    lines.insert(at + 1, key + "=" + value)
-    changed = True
-if changed:
-    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-    with os.fdopen(fd, "w", encoding="utf-8") as f:
-        f.write("\n".join(lines) + "\n")
-PY
-}
 # A new data folder: pushed alarms pop up (the program's setting "new message prompt").
 if [ "$FIRST_RUN" -eq 1 ]; then
-  set_ini "$DATA_DIR/SystemConfig.ini" NormalConfig MessagePrompt 1 always
+  vesk_set_ini "$DATA_DIR/SystemConfig.ini" NormalConfig MessagePrompt 1 always
 fi
 # The demo speaks English unless VESK_LANGUAGE names another of Settings.ini's languages (zh_CN).
-python3 - "$DATA_DIR/Settings.ini" "$HTTPS_PORT" "$HTTP_PORT" "${VESK_LANGUAGE:-en}" <<'PY'
-import configparser, sys
-path, https_port, http_port, language = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
-ini = configparser.RawConfigParser(interpolation=None)
-ini.optionxform = str  # keys keep their case
-ini.read(path, encoding="utf-8")
-if not ini.has_section("Domain"):
-    ini.add_section("Domain")
-for key, value in (("ServerAddress", "127.0.0.1"), ("ServerPort", https_port), ("Https", "1"),
-                   ("ApiPrefix", "http://"), ("ApiName", "127.0.0.1:" + http_port)):
-    ini.set("Domain", key, value)
-codes = [k for k, v in ini.items("Language") if k.startswith("LanguageCode") and v == language]
-if not codes:
-    sys.exit("run: VESK_LANGUAGE=%s is none of Settings.ini's languages" % language)
-ini.set("Language", "CurrentLanguage", codes[0][len("LanguageCode"):])
-with open(path, "w", encoding="utf-8") as f:
-    ini.write(f, space_around_delimiters=False)
-PY
-chmod 600 "$DATA_DIR/Settings.ini"
+vesk_point_settings "$DATA_DIR/Settings.ini" "$HTTPS_PORT" "$HTTP_PORT" "${VESK_LANGUAGE:-en}"
 export VESKPRO_DATA_DIR="$DATA_DIR"
 export VESK_REST_CA_FILE="$ROOT/build/release/devcloud/certs/ca.pem"
 export VESK_PUSH_CA_FILE="$VESK_REST_CA_FILE"
 echo "VeskPro data: $DATA_DIR"
 
 # The demo account of devcloud's fixture (a public demo value); its password goes to the
-# driver in a private file. Also the channel a pushed alarm names: the demo account's first
-# online channel with the alarm right.
-DEMO=$(python3 - "$ROOT/devcloud/fixtures/demo.json" "$RUN_DIR/demo-password" <<'PY'
-import json, os, sys
-fixture = json.load(open(sys.argv[1], encoding="utf-8"))
-account = next(a for a in fixture["accounts"] if a["account"] == fixture["demoAccount"])
-devices = {d["deviceId"]: d for d in fixture["devices"] if d["corpId"] in account["corpIds"]}
-channel = next(c for c in fixture["channels"] if c["deviceId"] in devices and c.get("status") == "online"
-               and devices[c["deviceId"]].get("status") == "online" and "Alarm" in c.get("rights", "").split(","))
-fd = os.open(sys.argv[2], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-with os.fdopen(fd, "w", encoding="utf-8") as f:
-    f.write(account["password"] + "\n")
-print(account["account"], channel["id"])
-PY
-)
+# driver in a private file. Also the channel a pushed alarm names.
+DEMO=$(vesk_demo_account "$RUN_DIR/demo-password")
 DEMO_ACCOUNT=${DEMO% *}
 ALARM_CHANNEL=${DEMO#* }
 echo "run: the demo account is \"$DEMO_ACCOUNT\", its password \"$(cat "$RUN_DIR/demo-password")\""
@@ -167,7 +80,7 @@ echo "run: the demo account is \"$DEMO_ACCOUNT\", its password \"$(cat "$RUN_DIR
 # it runs, pushes an alarm of ALARM_CHANNEL each time the driver waits for one (its output in
 # $RUN_DIR/driver.out), as soon as devcloud knows the program's push subscription.
 run_program() {
-  local what=$1 out=$2 status=0 pushed=0 waiting
+  local what=$1 out=$2 status=0
   shift 2
   if [ -n "$out" ]; then
     "$BIN/ProgramLauncher" "$@" >"$out" 2>"$out.err" &
@@ -177,17 +90,7 @@ run_program() {
   local launcher=$!
   trap 'kill -INT "$launcher" 2>/dev/null || true' INT
   trap 'kill -TERM "$launcher" 2>/dev/null || true' TERM
-  while kill -0 "$launcher" 2>/dev/null; do
-    waiting=$(grep -c "^driver: alarm-wait-popup waiting" "$RUN_DIR/driver.out" 2>/dev/null || true)
-    if [ "${waiting:-0}" -gt "$pushed" ] &&
-       curl -fsS -X POST -H "X-Control-Token: $CONTROL_TOKEN" -H "Content-Type: application/json" \
-            -d "{\"channel\":\"$ALARM_CHANNEL\",\"account\":\"$DEMO_ACCOUNT\"}" \
-            "http://127.0.0.1:$HTTP_PORT/_control/alarm/push" >/dev/null 2>&1; then
-      pushed=$((pushed + 1))
-      echo "run: an alarm of channel $ALARM_CHANNEL pushed through devcloud's control API"
-    fi
-    sleep 0.2
-  done
+  vesk_push_alarms_while "$launcher" "$RUN_DIR/driver.out" "$DEMO_ACCOUNT" "$ALARM_CHANNEL"
   wait "$launcher" || status=$?
   trap 'exit 130' INT TERM
   if [ "$status" -ne 0 ]; then
@@ -198,7 +101,7 @@ run_program() {
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   # The sign-in window opens on the demo account unless another was used here before.
-  set_ini "$DATA_DIR/SystemConfig.ini" LoginConfig CurrentAccount "$DEMO_ACCOUNT" unset-only
+  vesk_set_ini "$DATA_DIR/SystemConfig.ini" LoginConfig CurrentAccount "$DEMO_ACCOUNT" unset-only
   echo "run: sign in as \"$DEMO_ACCOUNT\" with the password \"$(cat "$RUN_DIR/demo-password")\""
   echo "run: push an alarm: curl -X POST -H 'X-Control-Token: $CONTROL_TOKEN'" \
        "-d '{\"channel\":\"$ALARM_CHANNEL\",\"account\":\"$DEMO_ACCOUNT\"}'" \
@@ -213,16 +116,7 @@ fi
 # monitor, the first channel playing, an alarm pushed through devcloud popping up, sign out;
 # the program starts itself again and that instance signs in again, sees the next pushed alarm
 # and quits. Screenshots of each window land in a folder it prints.
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$RUN_DIR/xvfb.display" >"$RUN_DIR/xvfb.log" 2>&1 &
-PIDS+=($!)
-for _ in $(seq 1 100); do
-  [ -s "$RUN_DIR/xvfb.display" ] && break
-  sleep 0.1
-done
-DISPLAY_NUMBER=$(head -n1 "$RUN_DIR/xvfb.display" 2>/dev/null || true)
-[ -n "$DISPLAY_NUMBER" ] || { cat "$RUN_DIR/xvfb.log" >&2; echo "run: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$DISPLAY_NUMBER"
-export QT_QPA_PLATFORM=xcb
+vesk_start_xvfb 1920x1080
 
 SHOTS="$ROOT/build/run-shots/$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$SHOTS"

@@ -7,13 +7,15 @@
 #
 #   bench/report.sh            build and run everything (a few minutes)
 #   bench/report.sh --no-build run what build/bench already holds
+#   BENCH_ONLY="a_bench b_bench" bench/report.sh   only those benchmarks (the others: "not built")
 #   bench/report.sh --soak     (with or without --no-build) only the program's soak: 25 live
 #                              cells for SOAK_MINUTES (default 30) minutes, devcloud's media
 #                              server killed and started again half-way; prints the soak lines
 #
 # Environment: JOBS (build jobs, default 8), BENCH_TIMEOUT (seconds per program, default
 # 300), BENCH_LOAD_TIMEOUT (seconds for the 100,000-channel load, default 480),
-# BENCH_VIDEO_MINUTES (length of the video-grid run under Xvfb, default 10), SOAK_MINUTES.
+# BENCH_VIDEO_MINUTES (length of the video-grid run under Xvfb, default 10), SOAK_MINUTES,
+# BENCH_ONLY (names of the benchmarks to build and run, separated by spaces; default all).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -50,6 +52,14 @@ programs+=(program_bench)
 programs+=(hostile_cloud_bench)
 if [[ $soak -eq 1 ]]; then
   programs=(program_bench)
+elif [[ -n "${BENCH_ONLY:-}" ]]; then
+  chosen=()
+  for p in "${programs[@]}"; do
+    if [[ " $BENCH_ONLY " == *" $p "* ]]; then
+      chosen+=("$p")
+    fi
+  done
+  programs=("${chosen[@]}")
 fi
 
 mkdir -p "$logs"
@@ -108,7 +118,7 @@ run() {
     seconds=$(awk -v m="$video_minutes" 'BEGIN { printf "%d", m * 60 + 300 }')
     launcher=(xvfb-run -a -s "-screen 0 3840x2160x24" env QT_QPA_PLATFORM=xcb)
   fi
-  if [[ ! -x "$bin/$name" ]]; then
+  if [[ ! -x "$bin/$name" || " ${programs[*]} " != *" $name "* ]]; then
     state[$name]="not built"
     return 1
   fi

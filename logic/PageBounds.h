@@ -20,6 +20,10 @@ public:
     // all kept). Logs "pszWhere: the cloud answered iGot entries, iAsked asked; the rest dropped"
     // at the failure level when entries are dropped.
     static int Kept(int iGot, int iAsked, const char* pszWhere);
+    // The same for a page that the REST client read only as far as the count asked: iListed
+    // entries read, iOffered the entries of the answer (the response header's page_offered).
+    // Never more than iListed.
+    static int KeptOfPage(int iListed, int iOffered, int iAsked, const char* pszWhere);
 };
 
 }  // namespace ZRLogic

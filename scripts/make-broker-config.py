@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Makes the configuration of the MQTT push broker (mosquitto 2) in a private folder: the one
-configuration run.sh starts the broker with and the tests' broker fixture starts it with.
+configuration run.sh and tools/gallery.sh start the broker with (scripts/local-services.sh) and the
+tests' broker fixture starts it with.
 
     make-broker-config.py FOLDER --port N [--host 127.0.0.1] [--publisher devcloud]
                           [--tls-port N --cafile F --certfile F --keyfile F]

@@ -3,13 +3,15 @@
 // the main window (MainFrame implements it), so that the shared widgets of client/Common depend on
 // this seam, not on the main window's class. The application object owns the main window through
 // this interface and deletes it at shutdown. GUI thread only.
+#include <QList>
 #include <QString>
 #include <cstdint>
+
+#include "Common/Notify/MessageInfo.h"
 
 class ILiveView;
 class MessageNotification;
 class QWidget;
-struct MessageInfo_t;
 
 class IMainWindow {
 public:
@@ -48,6 +50,12 @@ public:
     // for the alarm page, a new system (true) or friend message, a silent push's alert text, a
     // channel's online state, a device's upgrade state, a storage card's state text.
     virtual void AddAlarmMessage(const MessageInfo_t& msg) { (void)msg; }
+    // Alarms that arrived together, in their order (by default one by one).
+    virtual void AddAlarmMessages(const QList<MessageInfo_t>& msgs)
+    {
+        for (const MessageInfo_t& msg : msgs)
+            AddAlarmMessage(msg);
+    }
     virtual void NotifyNewMessage(bool bSystem) { (void)bSystem; }
     virtual void PushSilenceMessage(QString strJson) { (void)strJson; }
     virtual void SetChannelOnline(int64_t iChannelId, bool bOnline) { (void)iChannelId, (void)bOnline; }

@@ -261,6 +261,12 @@ void MainFrame::AddAlarmMessage(const MessageInfo_t& msg)
         m_pMonitor->AddAlarmMessage(msg);
 }
 
+void MainFrame::AddAlarmMessages(const QList<MessageInfo_t>& msgs)
+{
+    if (m_pMonitor)
+        m_pMonitor->AddAlarmMessages(msgs);
+}
+
 void MainFrame::ConnectNotification(MessageNotification* popup)
 {
     connect(popup, &MessageNotification::SignalUpdateVersion, this, &MainFrame::OnShowUpdateDlg);

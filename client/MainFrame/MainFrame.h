@@ -88,6 +88,7 @@ public:
     VersionUpdateDlg* GetVersionUpdateDlg() const { return m_pVersionUpdateDlg; }
     void PushSilenceMessage(QString strJson) override;
     void AddAlarmMessage(const MessageInfo_t& msg) override;
+    void AddAlarmMessages(const QList<MessageInfo_t>& msgs) override;
     void SetChannelOnline(int64_t, bool) override {}
     void SetUpgradeStatus(int64_t, bool) override {}
     void SetSdState(QString) override {}

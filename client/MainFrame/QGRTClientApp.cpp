@@ -297,13 +297,27 @@ int QGRTClientApp::UnInit()
 
 void QGRTClientApp::AddNotifyMessage(const MessageInfo_t& msg, int iScreen)
 {
-    if (!m_pMessageNotification || !m_pSosAlarmDlg || !m_pMainFrame)
-        return;
-    if (msg.strMsgType == QLatin1String("remoteLogin")) {
-        QCommon::Instance()->OnForceQuit(8);
-        return;
+    AddNotifyMessages(QList<MessageInfo_t>{msg}, iScreen);
+}
+
+void QGRTClientApp::AddNotifyMessages(const QList<MessageInfo_t>& msgs, int iScreen)
+{
+    QList<MessageInfo_t> run;
+    const auto handOver = [&] {
+        if (!run.isEmpty() && m_pMessageNotification && m_pSosAlarmDlg && m_pMainFrame)
+            m_pMessageNotification->AddMessages(run, iScreen);
+        run.clear();
+    };
+    for (const MessageInfo_t& msg : msgs) {
+        if (msg.strMsgType != QLatin1String("remoteLogin")) {
+            run.append(msg);
+            continue;
+        }
+        handOver();
+        if (m_pMessageNotification && m_pSosAlarmDlg && m_pMainFrame)
+            QCommon::Instance()->OnForceQuit(8);
     }
-    m_pMessageNotification->AddMessage(msg, iScreen);
+    handOver();
 }
 
 bool QGRTClientApp::IsLogin()

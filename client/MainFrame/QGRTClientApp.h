@@ -6,6 +6,7 @@
 // members directly.
 //
 // GUI thread only: other threads never touch it.
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <map>
@@ -69,6 +70,9 @@ public:
     // Shows a notification, or forces the logout for a "remoteLogin" message; drops it until the
     // main window and the pop-ups exist.
     void AddNotifyMessage(const MessageInfo_t& msg, int iScreen);
+    // The same for messages that arrived together, in their order: the pop-up takes each run
+    // between "remoteLogin" messages at once (INotificationPopup::AddMessages).
+    void AddNotifyMessages(const QList<MessageInfo_t>& msgs, int iScreen);
     bool IsLogin();
 
     // The records handed to the library, from the settings and the machine.

@@ -5,10 +5,11 @@
 //
 // GUI thread only.
 #include <QFrame>
+#include <QList>
 #include <QString>
 #include <cstdint>
 
-struct MessageInfo_t;
+#include "Common/Notify/MessageInfo.h"
 
 class AlarmPageBase : public QFrame {
     Q_OBJECT
@@ -18,6 +19,12 @@ public:
 
     // A newly pushed alarm; the view adds it when it concerns the channel being shown.
     virtual void AddAlarmMessage(const MessageInfo_t& msg) = 0;
+    // Alarms that arrived together, in their order (by default one by one).
+    virtual void AddAlarmMessages(const QList<MessageInfo_t>& msgs)
+    {
+        for (const MessageInfo_t& msg : msgs)
+            AddAlarmMessage(msg);
+    }
     // Passes a tree state to the page's device-tree panel; 0 shows the loading placeholder.
     virtual void InitTreeState(int iState) = 0;
     // Opens the alarm message list at that alarm; a channel not in the tree only gets a toast.

@@ -292,6 +292,11 @@ void Monitor::AddAlarmMessage(const MessageInfo_t& msg)
     m_pAlarmMessage->AddAlarmMessage(msg);
 }
 
+void Monitor::AddAlarmMessages(const QList<MessageInfo_t>& msgs)
+{
+    m_pAlarmMessage->AddAlarmMessages(msgs);
+}
+
 void Monitor::PushSilenceMessage(QString strJson)
 {
     m_pDeviceConfig->PushSilenceMessage(strJson);

@@ -11,6 +11,7 @@
 // Threads: OnLogicEvent runs on the logic library's bus thread and only emits
 // SignalChangeCorpResult, which reaches OnChangeCorpResult queued on the GUI thread; everything
 // else runs on the GUI thread.
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -53,6 +54,8 @@ public:
     void QueryAlarmRecord(const MessageInfo_t& msg);
     // A new alarm arrived.
     void AddAlarmMessage(const MessageInfo_t& msg);
+    // Alarms that arrived together, in their order.
+    void AddAlarmMessages(const QList<MessageInfo_t>& msgs);
     // A device push message for the device-configuration page.
     void PushSilenceMessage(QString strJson);
 

@@ -68,6 +68,7 @@ void CWebEnginePage::NoteUserGesture()
 QWebEnginePage* CWebEnginePage::createWindow(WebWindowType /*type*/)
 {
     if (!m_windowBudget.Take(AppClock::Instance().MonotonicMs())) {
+        ++m_iRefusedWindows;
         VTL_LOG("CWebEnginePage::createWindow", 4, "[WEB ERR] new window refused: none allowed without a gesture, "
                 "page[%s]", url().toDisplayString().toUtf8().constData());
         return nullptr;

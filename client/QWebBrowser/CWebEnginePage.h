@@ -44,6 +44,8 @@ public:
     // outside); asking clears it. The engine reports such a navigation as a failed load
     // although the page shown stays as it was.
     bool TakeKeptOut();
+    // How many new windows this page was refused (each is logged too).
+    int RefusedWindows() const { return m_iRefusedWindows; }
 
 Q_SIGNALS:
     void SignalCertificateError(CWebEngineCertificateError certificateError);
@@ -62,4 +64,5 @@ private:
     desktop::UrlOpener* m_pUrlOpener = nullptr;
     bool m_bKeptOut = false;
     NewWindowBudget m_windowBudget;
+    int m_iRefusedWindows = 0;
 };

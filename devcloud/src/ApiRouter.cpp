@@ -300,7 +300,7 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
     ApiCall apiCall;
     apiCall.group = entry.group;
     apiCall.operation = entry.operation;
-    apiCall.body = body;
+    apiCall.body = std::move(body);  // not read below
     apiCall.caller = caller;
     apiCall.clientId = clientId;
     apiCall.clientKind = PushClientUsers::ClientKindOf(call.clientUa);

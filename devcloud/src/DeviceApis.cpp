@@ -292,11 +292,11 @@ ApiResult DeviceApis::DeviceChannelListByDept(const ApiCall& call) const {
             v["status"] = ch.status.empty() ? dev.status : ch.status;
             v["channelNo"] = std::to_string(ch.channelId);
             v["lastOfflineTime"] = ch.lastOffLineTime;
-            channels.append(v);
+            channels.append(std::move(v));
         }
     }
     r.data["total"] = total;
-    r.data["channels"] = channels;
+    r.data["channels"] = std::move(channels);
     return r;
 }
 

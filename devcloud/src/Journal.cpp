@@ -29,9 +29,11 @@ vtl::Json::Value MaskSecrets(const vtl::Json::Value& value) {
 }
 
 void Journal::Add(JournalEntry entry) {
+    std::deque<JournalEntry> dropped;  // freed after the lock, which every request takes
     std::lock_guard<std::mutex> l(m_lock);
     m_entries.push_back(std::move(entry));
     while (m_entries.size() > m_capacity) {
+        dropped.push_back(std::move(m_entries.front()));
         m_entries.pop_front();
     }
 }

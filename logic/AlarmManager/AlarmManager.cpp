@@ -197,7 +197,9 @@ int AlarmManager::OnQueryAlarm(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent* pEven
     const auto* pEntries = static_cast<const tamrix_smbMessage_AlarmEntry*>(res->alarms.data);
     // Never more alarms than asked for, whatever the cloud sent.
     const int iEntries =
-        pEntries ? PageBounds::Kept(res->alarms.count, pReq->iCount, "AlarmManager::OnQueryAlarm") : 0;
+        pEntries ? PageBounds::KeptOfPage(res->alarms.count, res->header.page_offered, pReq->iCount,
+                                          "AlarmManager::OnQueryAlarm")
+                 : 0;
     for (int i = 0; i < iEntries; ++i) {
         const tamrix_smbMessage_AlarmEntry& entry = pEntries[i];
         AlarmMsgInfo_t alarm;

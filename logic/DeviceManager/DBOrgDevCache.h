@@ -5,7 +5,9 @@
 // organisation, named by CorpTableName.
 //
 // Threads: takes no lock. Used by the bus thread during an organisation change (while the
-// loader is idle) and otherwise by the loader thread only; never by two threads at once.
+// loader and its cache writer are idle), by the loader thread when it rebuilds departments
+// from the caches (a hand-over cancels the writer first, and nothing is written before every
+// rebuild of it is done) and by the cache writer; never by two threads at once.
 // Every value reaches SQL as a bound parameter.
 #include <map>
 #include <set>

@@ -5,7 +5,8 @@
 // CorpTableName.
 //
 // Threads: takes no lock. Used by the bus thread during an organisation change (while the
-// loader is idle) and otherwise by the loader thread only; never by two threads at once.
+// loader and its cache writer are idle); the cache writer writes cache times through the
+// org-device cache's own connection.
 // Every value reaches SQL as a bound parameter.
 #include <map>
 #include <string>

@@ -3,8 +3,10 @@
 #include <tamrix/tamrix.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <cstdlib>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "DeviceManager/DBOrgDevCache.h"
 #include "DeviceManager/DBOrgInfoCache.h"
 #include "DeviceManager/GroupInfo.h"
+#include "DeviceManager/OrganizationCacheWriter.h"
 #include "DeviceManager/OrganizationManager.h"
 #include "DeviceManagerEvents.h"
 #include "InternalEvents.h"
@@ -64,23 +67,25 @@ OrganizationLoader::OrganizationLoader(ZRLogicImpl* pImpl, OrganizationManager* 
       m_pOrgManager(pOrgManager),
       m_pOrgDevCache(pOrgDevCache),
       m_pOrgInfoCache(pOrgInfoCache),
-      m_pDevInfoCache(pDevInfoCache) {
+      m_pDevInfoCache(pDevInfoCache),
+      m_pCacheWriter(new OrganizationCacheWriter(pOrgDevCache, pDevInfoCache)) {
     SetThreadName("OrgLoader");
     Start();
 }
 
 OrganizationLoader::~OrganizationLoader() {
     Stop();
+    m_pagePool.Shutdown();
+    m_pCacheWriter.reset();  // what it has not written yet is not written
     vtl::DMutexGuard guard(m_mtxTask);
     m_lstDbTask.clear();
     m_lstPriorityTask.clear();
     m_lstNormalTask.clear();
     m_lstRetryTask.clear();
     m_lstStatusTask.clear();
-    m_setChnlCacheTask.clear();
-    m_setDeptCacheTask.clear();
     m_mapRestRetryCount.clear();
     m_mapSeenCursor.clear();
+    m_mapDeptRows.clear();
 }
 
 void OrganizationLoader::SetDbTask(const std::string& strCorpId, const std::list<int64_t>& lstGroupUID) {
@@ -139,17 +144,17 @@ void OrganizationLoader::ClearTasksLocked() {
     m_lstRetryTask.clear();
     m_mapRestRetryCount.clear();
     m_mapSeenCursor.clear();
+    m_mapDeptRows.clear();
     m_lstStatusTask.clear();
     m_iStatusRetryCount = 0;
-    m_setChnlCacheTask.clear();
-    m_setDeptCacheTask.clear();
+    // Nothing handed to the writer before is written once this returns.
+    m_pCacheWriter->Cancel();
 }
 
 bool OrganizationLoader::IsIdle() {
     vtl::DMutexGuard guard(m_mtxTask);
     return !m_bCallInFlight && m_lstDbTask.empty() && m_lstPriorityTask.empty() && m_lstNormalTask.empty() &&
-           m_lstRetryTask.empty() && m_lstStatusTask.empty() && m_setChnlCacheTask.empty() &&
-           m_setDeptCacheTask.empty();
+           m_lstRetryTask.empty() && m_lstStatusTask.empty() && m_pCacheWriter->IsIdle();
 }
 
 bool OrganizationLoader::heartbeat() {
@@ -170,56 +175,115 @@ bool OrganizationLoader::heartbeat() {
         DoStatusTask();
         return true;
     }
-    if (!m_setChnlCacheTask.empty()) {
-        DoChnlCacheTask();
-        m_mtxTask.Unlock();
-        return true;
-    }
-    if (!m_setDeptCacheTask.empty()) {
-        DoDeptCacheTask();
-        m_mtxTask.Unlock();
-        return true;
-    }
     m_mtxTask.Unlock();
     return false;
 }
 
 void OrganizationLoader::DoTaskFromDb(std::list<int64_t>& lstTask) {
-    const int64_t iGroupUID = lstTask.front();
-    GroupInfo_t group;
-    m_pOrgManager->GetGroupInfo(iGroupUID, &group);
-    VTL_LOG("ZRLogic::OrganizationLoader::DoTaskFromDb", 2, "%s", group.strDeptId.c_str());
-    lstTask.pop_front();
-    if (group.iUniqueID == -1) {
-        VTL_LOG("ZRLogic::OrganizationLoader::DoTaskFromDb", 6, "%s", "");
-        return;
-    }
-    std::map<std::string, std::map<int, std::string>> mapDevices;
-    m_pOrgDevCache->GetDeptDevices(m_strCorpId, group.strDeptId, &mapDevices);
-    // The department's channel JSONs are read in one go, in row order.
-    std::vector<DBDevInfoCache::ChnlCacheItem> vecJson;
-    for (const auto& device : mapDevices) {
-        for (const auto& channel : device.second) {
-            DBDevInfoCache::ChnlCacheItem item;
-            item.strDeviceId = device.first;
-            item.iChannelId = channel.first;
-            vecJson.push_back(std::move(item));
+    // The step's departments in queue order, each with its rows and channel JSONs (read in one
+    // go, in row order).
+    struct CachedDepartment {
+        int64_t iGroupUID = -1;
+        std::vector<std::pair<const std::string*, int>> vecRows;  // (serial, number) into mapDevices
+        std::vector<const std::string*> vecAuth;
+        std::map<std::string, std::map<int, std::string>> mapDevices;  // serial -> number -> rights
+        std::vector<DBDevInfoCache::ChnlCacheItem> vecJson;
+        std::vector<ChannelInfo_t> vecInfo;
+    };
+    std::vector<CachedDepartment> departments;
+    departments.reserve(kCachedDepartmentsPerStep);  // never moved: the rows point into their maps
+    while (!lstTask.empty() && departments.size() < kCachedDepartmentsPerStep) {
+        const int64_t iGroupUID = lstTask.front();
+        lstTask.pop_front();
+        GroupInfo_t group;
+        m_pOrgManager->GetGroupInfo(iGroupUID, &group);
+        VTL_LOG("ZRLogic::OrganizationLoader::DoTaskFromDb", 2, "%s", group.strDeptId.c_str());
+        if (group.iUniqueID == -1) {
+            VTL_LOG("ZRLogic::OrganizationLoader::DoTaskFromDb", 6, "%s", "");
+            continue;
         }
+        departments.emplace_back();
+        CachedDepartment& department = departments.back();
+        department.iGroupUID = iGroupUID;
+        m_pOrgDevCache->GetDeptDevices(m_strCorpId, group.strDeptId, &department.mapDevices);
+        for (const auto& device : department.mapDevices) {
+            for (const auto& channel : device.second) {
+                department.vecRows.emplace_back(&device.first, channel.first);
+                department.vecAuth.push_back(&channel.second);
+                DBDevInfoCache::ChnlCacheItem item;
+                item.strDeviceId = device.first;
+                item.iChannelId = channel.first;
+                department.vecJson.push_back(std::move(item));
+            }
+        }
+        m_pDevInfoCache->GetChnlCaches(department.vecJson);
+        department.vecInfo.resize(department.vecRows.size());
     }
-    m_pDevInfoCache->GetChnlCaches(vecJson);
-    size_t iItem = 0;
-    for (const auto& device : mapDevices) {
-        for (const auto& channel : device.second) {
-            ChannelInfo_t info;
-            info.FromJson(vecJson[iItem++].strJson);
+
+    // The JSONs are parsed beside this thread: the page workers (idle while the caches are
+    // read) take the step's departments after the first, while this thread parses the first
+    // and adds its channels. A department no worker has begun when this thread comes to it is
+    // parsed here, so a worker the machine serves late never holds the step up. A worker's
+    // task that starts after the step finds every department taken and touches nothing.
+    struct ParseParts {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::vector<int> state;  // per department: 0 waiting, 1 being parsed, 2 parsed
+    };
+    const auto parts = std::make_shared<ParseParts>();
+    parts->state.assign(departments.size(), 0);
+    const auto parse = [](CachedDepartment* pDepartment) {
+        for (size_t i = 0; i < pDepartment->vecJson.size(); ++i) {
+            pDepartment->vecInfo[i].FromJson(pDepartment->vecJson[i].strJson);
+        }
+    };
+    // Takes the department for parsing; false when someone else has.
+    const auto take = [](ParseParts& shared, size_t d) {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        if (shared.state[d] != 0) {
+            return false;
+        }
+        shared.state[d] = 1;
+        return true;
+    };
+    const auto finish = [](ParseParts& shared, size_t d) {
+        {
+            std::lock_guard<std::mutex> lock(shared.mutex);
+            shared.state[d] = 2;
+        }
+        shared.done.notify_all();
+    };
+    for (size_t d = 1; d < departments.size(); ++d) {
+        CachedDepartment* pDepartment = &departments[d];
+        m_pagePool.Post([parts, pDepartment, d, parse, take, finish] {
+            if (take(*parts, d)) {
+                parse(pDepartment);
+                finish(*parts, d);
+            }
+        });
+    }
+
+    // Back in queue and row order: the channels join the tree and are announced.
+    for (size_t d = 0; d < departments.size(); ++d) {
+        CachedDepartment& department = departments[d];
+        if (take(*parts, d)) {
+            parse(&department);
+            finish(*parts, d);
+        } else {
+            std::unique_lock<std::mutex> lock(parts->mutex);
+            parts->done.wait(lock, [&] { return parts->state[d] == 2; });
+        }
+        for (size_t i = 0; i < department.vecRows.size(); ++i) {
+            ChannelInfo_t& info = department.vecInfo[i];
             // The row names the channel: a JSON that is missing (its file was deleted) or
             // unreadable still leaves a channel with its own serial and number.
-            info.strDeviceId = device.first;
-            info.iChannelId = channel.first;
+            info.strDeviceId = *department.vecRows[i].first;
+            info.iChannelId = department.vecRows[i].second;
             info.bFromCache = true;
             info.strCorpId = m_strCorpId;
-            const int64_t iChnlUID = m_pOrgManager->AddChannel(iGroupUID, channel.second, info);
-            PostChannelAdd(iGroupUID, iChnlUID);
+            const int64_t iChnlUID =
+                m_pOrgManager->AddChannel(department.iGroupUID, *department.vecAuth[i], info);
+            PostChannelAdd(department.iGroupUID, iChnlUID);
             ChnlStatusTask_t task;
             task.strDeviceId = info.strDeviceId;
             task.iChannelId = info.iChannelId;
@@ -278,6 +342,7 @@ void OrganizationLoader::DoTask() {
             VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 2, "%s", call.group.strDeptId.c_str());
             if (call.group.iUniqueID == -1) {
                 EraseRestTask(iGroupUID);
+                m_mapDeptRows.erase(iGroupUID);
                 VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 6, "%s", "");
                 continue;
             }
@@ -292,7 +357,7 @@ void OrganizationLoader::DoTask() {
     }
 
     // Without the lock: the cloud calls (up to 40 s), the first on this thread and the others
-    // at the same time on threads of their own.
+    // at the same time on the page workers.
     auto send = [this](PageCall* pCall) {
         pCall->request = OwnTamrix(tamrix_api_init_smbDevice_DeviceChannelListByDeptRequest());
         pCall->response = OwnTamrix(tamrix_api_init_smbDevice_DeviceChannelListByDeptResponse());
@@ -309,14 +374,7 @@ void OrganizationLoader::DoTask() {
                 pCall->group.strDeptId.c_str(), pCall->group.strNextCursor.c_str(), iTimeout);
         pCall->iResult = SendRequest(m_pImpl->GetRestClient(1), pRequest, pCall->response.get(), iTimeout, true, false);
     };
-    std::vector<std::thread> others;
-    for (size_t i = 1; i < calls.size(); ++i) {
-        others.emplace_back(send, &calls[i]);
-    }
-    send(&calls[0]);
-    for (std::thread& other : others) {
-        other.join();
-    }
+    m_pagePool.RunTogether(calls.size(), [&calls, &send](size_t i) { send(&calls[i]); });
 
     // Under the lock again, in the order the departments were taken: nothing is written for an
     // organisation that has gone.
@@ -364,6 +422,7 @@ void OrganizationLoader::ApplyPage(PageCall& call, const std::string& strCorpId)
             m_lstRetryTask.push_back(iGroupUID);
         } else {
             m_mapRestRetryCount.erase(iGroupUID);
+            m_mapDeptRows.erase(iGroupUID);
             VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 6, "department %s dropped after %d failed calls",
                     group.strDeptId.c_str(), call.iRetry + 1);
         }
@@ -373,8 +432,11 @@ void OrganizationLoader::ApplyPage(PageCall& call, const std::string& strCorpId)
 
     const auto* pResponse = call.response.get();
     const auto* pEntries = static_cast<const tamrix_smbDevice_ChannelEntry*>(pResponse->channels.data);
-    const int n = pEntries ? PageBounds::Kept(pResponse->channels.count, kPageSize, "OrganizationLoader::DoTask") : 0;
+    const int n = pEntries ? PageBounds::KeptOfPage(pResponse->channels.count, pResponse->header.page_offered,
+                                                    kPageSize, "OrganizationLoader::DoTask")
+                           : 0;
     bool bAllLoaded = false;
+    bool bCache = false;  // the department is whole: it goes to the caches
     std::string strCursor = "-1";
     if (n > 0 && pEntries) {
         strCursor = Text(pEntries[n - 1].id);
@@ -392,7 +454,7 @@ void OrganizationLoader::ApplyPage(PageCall& call, const std::string& strCorpId)
                     "department %s: cursor %s repeated, paging ends", group.strDeptId.c_str(),
                     strCursor.c_str());
             EraseRestTask(iGroupUID);
-            m_mapSeenCursor.erase(iGroupUID);
+            EndDepartment(iGroupUID);
             m_pOrgManager->ModifyGroupProgress(iGroupUID, true, group.strNextCursor.c_str());
             return;
         }
@@ -401,22 +463,53 @@ void OrganizationLoader::ApplyPage(PageCall& call, const std::string& strCorpId)
             VTL_LOG("ZRLogic::OrganizationLoader::DoTask", 6, "department %s: %d pages, paging ends",
                     group.strDeptId.c_str(), static_cast<int>(seen.size()));
             EraseRestTask(iGroupUID);
-            m_mapSeenCursor.erase(iGroupUID);
+            EndDepartment(iGroupUID);
             bAllLoaded = true;
         }
     } else {
         bAllLoaded = true;
+        bCache = true;
         EraseRestTask(iGroupUID);
-        m_mapSeenCursor.erase(iGroupUID);
-        m_setDeptCacheTask.insert(iGroupUID);
     }
     m_pOrgManager->ModifyGroupProgress(iGroupUID, bAllLoaded, strCursor.c_str());
-    for (int i = 0; pEntries && i < n; ++i) {
-        ChannelInfo_t info = ChannelFromEntry(pEntries[i], strCorpId);
-        const int64_t iChnlUID = m_pOrgManager->AddChannel(iGroupUID, Text(pEntries[i].rights), info);
-        PostChannelAdd(iGroupUID, iChnlUID);
-        m_setChnlCacheTask.insert(iChnlUID);
+    // Rows are kept only while the department may still be written (not after its end).
+    std::vector<DeptChannelAuth_t>* pRows = (bCache || !bAllLoaded) ? &m_mapDeptRows[iGroupUID] : nullptr;
+    if (pRows) {
+        pRows->reserve(pRows->size() + static_cast<size_t>(n));
     }
+    std::vector<ChannelCacheWrite_t> vecChannels;
+    vecChannels.reserve(static_cast<size_t>(n));
+    for (int i = 0; pEntries && i < n; ++i) {
+        ChannelCacheWrite_t channel;
+        channel.iGroupUID = iGroupUID;
+        channel.info = ChannelFromEntry(pEntries[i], strCorpId);
+        std::string strAuth = Text(pEntries[i].rights);
+        if (pRows) {
+            DeptChannelAuth_t row;
+            row.strDeviceId = channel.info.strDeviceId;
+            row.iChannelId = channel.info.iChannelId;
+            row.strAuth = strAuth;
+            pRows->push_back(std::move(row));
+        }
+        const int64_t iChnlUID = m_pOrgManager->AddChannel(iGroupUID, std::move(strAuth), channel.info);
+        PostChannelAdd(iGroupUID, iChnlUID);
+        vecChannels.push_back(std::move(channel));
+    }
+    // The department after its channels: the writer writes it once their JSONs are in place.
+    m_pCacheWriter->PutChannels(std::move(vecChannels));
+    if (bCache) {
+        DeptCacheWrite_t dept;
+        dept.strDeptId = group.strDeptId;
+        dept.strCacheTime = group.strAlterTime;
+        dept.vecRows = std::move(m_mapDeptRows[iGroupUID]);
+        m_pCacheWriter->PutDepartment(strCorpId, iGroupUID, std::move(dept));
+        EndDepartment(iGroupUID);
+    }
+}
+
+void OrganizationLoader::EndDepartment(int64_t iGroupUID) {
+    m_mapSeenCursor.erase(iGroupUID);
+    m_mapDeptRows.erase(iGroupUID);
 }
 
 void OrganizationLoader::DoStatusTask() {
@@ -493,71 +586,6 @@ void OrganizationLoader::DoStatusTask() {
             PostChannelStatus(itDevice->first.c_str(), iChannelId, bOnline);
         }
     }
-}
-
-void OrganizationLoader::DoChnlCacheTask() {
-    // Up to kChnlCacheBatch channels, smallest id first, in one transaction of the cache.
-    std::vector<DBDevInfoCache::ChnlCacheItem> vecItems;
-    while (!m_setChnlCacheTask.empty() && vecItems.size() < kChnlCacheBatch) {
-        const int64_t iChnlUID = *m_setChnlCacheTask.begin();
-        m_setChnlCacheTask.erase(m_setChnlCacheTask.begin());
-        ChannelInfo_t info;
-        m_pOrgManager->GetChannelInfo(iChnlUID, &info);
-        if (info.iUniqueID == -1) {
-            VTL_LOG("ZRLogic::OrganizationLoader::DoChnlCacheTask", 6, "%s", "");
-            continue;
-        }
-        DBDevInfoCache::ChnlCacheItem item;
-        item.strDeviceId = info.strDeviceId;
-        item.iChannelId = info.iChannelId;
-        item.strJson = info.ToJson();
-        vecItems.push_back(std::move(item));
-    }
-    m_pDevInfoCache->SetChnlCaches(vecItems);
-}
-
-void OrganizationLoader::DoDeptCacheTask() {
-    // Up to kDeptCacheBatch departments, smallest id first, in one transaction of the caches.
-    std::vector<DeptCacheWrite_t> vecDepts;
-    while (!m_setDeptCacheTask.empty() && vecDepts.size() < kDeptCacheBatch) {
-        const int64_t iGroupUID = *m_setDeptCacheTask.begin();
-        m_setDeptCacheTask.erase(m_setDeptCacheTask.begin());
-        DeptCacheWrite_t dept;
-        if (GatherDeptRows(iGroupUID, &dept)) {
-            vecDepts.push_back(std::move(dept));
-        }
-    }
-    m_pOrgDevCache->SetDeptsDevices(m_strCorpId, vecDepts);
-}
-
-bool OrganizationLoader::GatherDeptRows(int64_t iGroupUID, DeptCacheWrite_t* pDept) {
-    GroupInfo_t group;
-    m_pOrgManager->GetGroupInfo(iGroupUID, &group);
-    if (group.iUniqueID == -1) {
-        VTL_LOG("ZRLogic::OrganizationLoader::DoDeptCacheTask", 6, "%s", "");
-        return false;
-    }
-    // All rows are gathered first: a department one of whose channels has left the tree is
-    // not written at all, so its old rows and cache time stay as they were.
-    std::map<int64_t, std::string> mapAuth;
-    m_pOrgManager->GetChnlAuth(iGroupUID, mapAuth);
-    pDept->strDeptId = group.strDeptId;
-    pDept->strCacheTime = group.strAlterTime;
-    pDept->vecRows.reserve(mapAuth.size());
-    for (const auto& auth : mapAuth) {
-        ChannelInfo_t info;
-        m_pOrgManager->GetChannelInfo(auth.first, &info);
-        if (info.iUniqueID == -1) {
-            VTL_LOG("ZRLogic::OrganizationLoader::DoDeptCacheTask", 6, "%s", "");
-            return false;
-        }
-        DeptChannelAuth_t row;
-        row.strDeviceId = info.strDeviceId;
-        row.iChannelId = info.iChannelId;
-        row.strAuth = auth.second;
-        pDept->vecRows.push_back(std::move(row));
-    }
-    return true;
 }
 
 bool OrganizationLoader::AddDeviceIdToStatusListRequest(tamrix_smbDevice_DeviceChannelStatusListRequest* pRequest,

@@ -264,7 +264,9 @@ int RecordManager::OnQueryCloudRecord(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent
 
         const auto* pEntries = static_cast<const tamrix_smbCloud_RecordEntry*>(res->records.data);
         const int iGot =
-            pEntries ? PageBounds::Kept(res->records.count, iAsked, "RecordManager::OnQueryCloudRecord") : 0;
+            pEntries ? PageBounds::KeptOfPage(res->records.count, res->header.page_offered, iAsked,
+                                              "RecordManager::OnQueryCloudRecord")
+                     : 0;
         if (iGot > 0 &&
             CloudRecordPaging::IsRepeatedPage(iGot, strCursorSent, TamrixText(pEntries[iGot - 1].recordId))) {
             VTL_LOG("ZRLogic::RecordManager::OnQueryCloudRecord", kErrorLevel,

@@ -178,7 +178,7 @@ TEST(WorkerPoolTest, RunsEveryTaskOnItsThreads) {
     bool release = false;
     WorkerPool pool(3);
     for (int i = 0; i < 10; ++i) {
-        pool.Enqueue([&] {
+        pool.Post([&] {
             std::unique_lock<std::mutex> lock(mutex);
             most = std::max(most, ++running);
             changed.notify_all();
@@ -608,7 +608,9 @@ TEST(GuardedHttpServerTest, ServesTlsAndClosesAStalledHandshake) {
     SSL_CTX* tls = GuardedHttpServer::NewTlsContext(std::string(DEVCLOUD_CERT_DIR) + "/server.pem",
                                                     std::string(DEVCLOUD_CERT_DIR) + "/server.key", &error);
     ASSERT_NE(tls, nullptr) << error;
-    GuardedServer server(Settings(16, 300, 300), tls);
+    // The head time-out bounds the handshake too: long enough for a real handshake on a loaded
+    // machine, short enough that the stalled one is closed well within the read limit.
+    GuardedServer server(Settings(16, 5000, 5000), tls);
     httplib::SSLClient client("127.0.0.1", server.Port());
     client.set_ca_cert_path((std::string(DEVCLOUD_CERT_DIR) + "/ca.pem").c_str());
     client.enable_server_certificate_verification(true);

@@ -8,7 +8,8 @@
 // hidden search tree's rows; the click is timed and printed apart ("search field click ms").
 // Usage: device_tree_keystroke_bench [channels, default 100000] [departments, default 2000]
 // Prints one line per keystroke, then "keystroke median ms: <m>" and "keystroke worst ms: <w>";
-// beside each time the GUI thread's CPU time in it (less sensitive to a busy machine).
+// beside each time the GUI thread's CPU time in it (less sensitive to a busy machine) and how
+// many channels the search matched against the text (its work); then the matches of the script.
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "Common/DeviceListPanel/DeviceListPanel.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeModel.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeProxyModel.h"
 #include "KTGui/KTSearchBar.h"
 #include "OrgFakeDeviceManager.h"
 #include "TreeBench.h"
@@ -88,7 +90,10 @@ int main(int argc, char** argv)
 
     std::vector<double> times;
     std::vector<double> cpus;
+    const GroupTreeProxyModel& searchProxy = *live->SearchTree()->Proxy();
+    const qint64 matchedAtStart = searchProxy.MatchedChannels();
     for (const Keystroke& key : Script()) {
+        const qint64 matchedBefore = searchProxy.MatchedChannels();
         QElapsedTimer timer;
         timer.start();
         const double cpuStart = ThreadCpuMs();
@@ -103,8 +108,10 @@ int main(int argc, char** argv)
         cpus.push_back(cpu);
         const GroupTreeCtrl* search = live->SearchTree();
         const int shown = search->isVisible() ? treebench::ExpandedChannelRows(*search) : -1;
-        std::printf("  %-7s \"%s\": %7.2f ms (cpu %.2f), %s\n", qPrintable(key.shown), qPrintable(edit->text()), ms, cpu,
-                    shown < 0 ? "main tree" : qPrintable(QStringLiteral("%1 channels listed").arg(shown)));
+        std::printf("  %-7s \"%s\": %7.2f ms (cpu %.2f), %s, %lld matched\n", qPrintable(key.shown),
+                    qPrintable(edit->text()), ms, cpu,
+                    shown < 0 ? "main tree" : qPrintable(QStringLiteral("%1 channels listed").arg(shown)),
+                    static_cast<long long>(searchProxy.MatchedChannels() - matchedBefore));
     }
     // The last text lists the channels of devices 10000-19999 (serials GEN000010000 on).
     const int expected = channels > 40000 ? std::min(channels / 4, 20000) * 4 - 40000 : 0;
@@ -113,6 +120,8 @@ int main(int argc, char** argv)
         std::printf("wrong result: \"%s\" lists %d channels, %d expected\n", qPrintable(edit->text()), shown, expected);
         return 1;
     }
+    std::printf("channels matched in the script: %lld\n",
+                static_cast<long long>(searchProxy.MatchedChannels() - matchedAtStart));
     std::printf("keystroke median ms: %.2f\n", treebench::Median(times));
     std::printf("keystroke worst ms: %.2f\n", treebench::Max(times));
     std::printf("keystroke cpu median ms: %.2f\n", treebench::Median(cpus));

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "Median.h"
+
 class DeviceListPanel;
 class GroupTreeCtrl;
 class GroupTreeModel;
@@ -70,7 +72,7 @@ private:
 
 // Serves events until nothing is left to do (posted events, timers due, paints).
 void DrainEvents();
-// Runs the event loop until the check holds (asked every 20 ms) or the seconds have passed;
+// Runs a sleeping event loop until the check holds (asked every 20 ms) or the seconds have passed;
 // whether it held.
 bool RunUntil(const std::function<bool()>& check, int seconds);
 
@@ -86,7 +88,7 @@ int ExpandedChannelRows(const GroupTreeCtrl& tree);
 // Heap in use (bytes handed out by malloc, small and mapped) after giving free memory back.
 size_t HeapInUse();
 
-double Median(std::vector<double> values);
+using ::Median;  // bench/client/support
 double Max(const std::vector<double>& values);
 
 }  // namespace treebench

@@ -23,19 +23,13 @@
 #include "Common/Notify/MessageNotification.h"
 #include "DevCloudFixture.h"
 #include "vtl/JsonText.h"
+#include "Median.h"
 
 using namespace login_test;
 
 namespace {
 
 constexpr int kWaitMs = 30000;
-
-qint64 Median(std::vector<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 bool Subscribed(devcloudtest::DevCloudFixture& cloud)
 {

@@ -16,17 +16,9 @@
 #include "Monitor/Playback/PlayBackFunction.h"
 #include "Monitor/Playback/TimeAxisRules.h"
 #include "PlaybackDevCloudSession.h"
+#include "Median.h"
 
 namespace {
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1.0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
 
 // Milliseconds from each click to the first picture, one per round; -1 rounds that got none.
 std::vector<double> Clicks(PlaybackTimeAxis* axis, int mode, bool indicator, int rounds)
@@ -95,7 +87,7 @@ int main(int argc, char** argv)
                 const auto missed = std::count(samples.begin(), samples.end(), -1.0);
                 samples.erase(std::remove(samples.begin(), samples.end(), -1.0), samples.end());
                 std::printf("time-axis %s to first picture, %s, median ms: %.1f (%d rounds, %d without a picture)\n",
-                            indicator ? "indicator" : "double click", kind, Median(samples), rounds,
+                            indicator ? "indicator" : "double click", kind, Median(samples, -1.0), rounds,
                             static_cast<int>(missed));
                 failures += missed > 0 ? 1 : 0;
             }

@@ -36,6 +36,7 @@
 
 #include "DesktopSession.h"
 #include "DevCloudFixture.h"
+#include "Median.h"
 
 namespace {
 
@@ -46,15 +47,6 @@ qint64 MonotonicNs()
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<qint64>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return std::nan("");
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 double Max(const std::vector<double>& values)
@@ -255,11 +247,11 @@ int main(int argc, char** argv)
                    2 * stepMs + 300000);
 
     std::printf("\n");
-    Print("program start-up to sign-in window median ms", Median(startups), "ms", "<= 250");
+    Print("program start-up to sign-in window median ms", Median(startups, std::nan("")), "ms", "<= 250");
     Print("program start-up to sign-in window worst ms", Max(startups), "ms", "-");
-    Print("program sign-in click to main window median ms", Median(signIns), "ms", "<= 500");
+    Print("program sign-in click to main window median ms", Median(signIns, std::nan("")), "ms", "<= 500");
     Print("program sign-in click to main window worst ms", Max(signIns), "ms", "-");
-    Print("program double-click to first picture painted median ms", Median(opens), "ms", "<= 100");
+    Print("program double-click to first picture painted median ms", Median(opens, std::nan("")), "ms", "<= 100");
     Print("program double-click to first picture painted worst ms", Max(opens), "ms", "-");
     Print("program cpu ratio program/ffmpeg, 25 cells", load.Figure("cpu ratio program/ffmpeg: " + kNumber), "",
           "<= 1.25");

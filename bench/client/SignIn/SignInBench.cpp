@@ -19,17 +19,11 @@
 
 #include "DesktopSession.h"
 #include "DevCloudFixture.h"
+#include "Median.h"
 
 namespace {
 
 constexpr int kTimeoutMs = 120000;
-
-qint64 Median(std::vector<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // One program run; the driver's figure, or -1 (with what the program wrote) when it failed.
 qint64 OneRun(const QProcessEnvironment& env, const QStringList& args)

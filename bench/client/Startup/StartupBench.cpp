@@ -23,6 +23,7 @@
 
 #include "DesktopSession.h"
 #include "SignInNotice.h"
+#include "Median.h"
 
 namespace {
 
@@ -46,13 +47,6 @@ qint64 CpuMs(qint64 pid)
         return -1;
     const qint64 ticks = fields.at(11).toLongLong() + fields.at(12).toLongLong();
     return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
-}
-
-qint64 Median(std::vector<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Starts VeskPro and answers the times until its window showed (-1 when it did not).

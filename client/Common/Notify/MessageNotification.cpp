@@ -193,81 +193,126 @@ void MessageNotification::ConnectMainWindow()
 
 void MessageNotification::AddMessage(const MessageInfo_t& msg, int screen)
 {
-    MessageInfo_t copy(msg);
-    if (!copy.bRemotePic && !copy.strPicUrl.isEmpty())
-        copy.strPicPath = copy.strPicUrl;  // the picture is a local file
+    AddMessages(QList<MessageInfo_t>{msg}, screen);
+}
 
+void MessageNotification::AddMessages(const QList<MessageInfo_t>& msgs, int screen)
+{
     QSystem* system = QSystem::Instance();
     IMainWindow* main = MainWindow();
-    switch (copy.iMsgKind) {
-    case 3:
-        if (!QCommon::HasRight(copy.iChannelUID, QCommon::kRightAlarm))
-            return;
-        if (main)
-            main->AddAlarmMessage(copy);
-        if (!system->MessagePrompt)
-            return;
-        resize(412, 212);
-        PlayTone();
-        m_bUserPaged = false;
-        break;
-    case 6:
-        if (main)
-            main->NotifyNewMessage(true);
-        break;
-    case 4:
-    case 7:
-    case 8:
-        if (main)
-            main->NotifyNewMessage(false);
-        if (copy.iMsgKind == 4) {
-            m_listFriend.append(copy);
-            emit SignalUpdateMyFriend(true);
-        }
-        break;
-    case 1:
-    case 2:
-        resize(412, 192);
-        break;
-    default:
-        break;
-    }
-    if (copy.iMsgKind < 0 || copy.iMsgKind > 7)
-        return;  // 8, 9 and unknown kinds are not shown
+    PictureDownloader* downloader = theClientApp.m_pPictureDownloader;
+    const int firstSeq = m_iSeqCounter;
+    // What the messages one by one would leave: the shown list (the alarms, or the last other
+    // message), the index shown in it, the window's size, whether the tone sounds.
+    bool visible = isVisible();
+    bool shown = false;
+    bool showAlarms = false;
+    bool tone = false;
+    int index = m_iCurIndex;
+    QSize wanted;
+    // Alarms go on to the main window together, in their place among its other calls.
+    QList<MessageInfo_t> toMain;
+    const auto handOn = [&] {
+        if (main && !toMain.isEmpty())
+            main->AddAlarmMessages(toMain);
+        toMain.clear();
+    };
+    for (const MessageInfo_t& msg : msgs) {
+        MessageInfo_t copy(msg);
+        if (!copy.bRemotePic && !copy.strPicUrl.isEmpty())
+            copy.strPicPath = copy.strPicUrl;  // the picture is a local file
 
-    copy.iSeq = m_iSeqCounter++;
-    copy.bPicLoaded = false;
+        switch (copy.iMsgKind) {
+        case 3:
+            if (!QCommon::HasRight(copy.iChannelUID, QCommon::kRightAlarm))
+                continue;
+            toMain.append(copy);
+            if (!system->MessagePrompt)
+                continue;
+            wanted = QSize(412, 212);
+            tone = true;
+            m_bUserPaged = false;
+            break;
+        case 6:
+            handOn();
+            if (main)
+                main->NotifyNewMessage(true);
+            break;
+        case 4:
+        case 7:
+        case 8:
+            handOn();
+            if (main)
+                main->NotifyNewMessage(false);
+            if (copy.iMsgKind == 4) {
+                m_listFriend.append(copy);
+                emit SignalUpdateMyFriend(true);
+            }
+            break;
+        case 1:
+        case 2:
+            wanted = QSize(412, 192);
+            break;
+        default:
+            break;
+        }
+        if (copy.iMsgKind < 0 || copy.iMsgKind > 7)
+            continue;  // 8, 9 and unknown kinds are not shown
+
+        copy.iSeq = m_iSeqCounter++;
+        copy.bPicLoaded = false;
+        if (copy.iMsgKind == 3) {
+            int current = index;
+            m_listAlarm.append(copy);
+            if (m_listAlarm.size() > kMaxAlarms) {
+                // The oldest goes; the one looked at stays the one looked at.
+                m_listAlarm.removeFirst();
+                current = qMax(0, current - 1);
+            }
+            const int n = m_listAlarm.size();
+            index = qBound(0, (!visible || current == n - 2) ? n - 1 : current, n - 1);
+            showAlarms = true;
+        } else {
+            if (copy.bRemotePic && !copy.strPicUrl.isEmpty() && downloader)
+                downloader->Get(copy.strPicUrl);
+            m_listShow.clear();
+            m_listShow.append(copy);
+            index = 0;
+            showAlarms = false;
+        }
+        visible = true;
+        shown = true;
+    }
+    handOn();
+    if (!wanted.isEmpty())
+        resize(wanted);
+    if (tone)
+        PlayTone();
+    if (!shown)
+        return;
+
+    // The pictures of the alarms taken that are still listed (an alarm that a later one of the
+    // same batch pushed out of the list is never shown).
+    if (downloader) {
+        for (const MessageInfo_t& alarm : qAsConst(m_listAlarm)) {
+            if (alarm.iSeq >= firstSeq && alarm.bRemotePic && !alarm.strPicUrl.isEmpty())
+                downloader->Get(alarm.strPicUrl);
+        }
+    }
     // What the card shows changes at once; its painting and its picture wait for the frame's
     // refresh (at most one a frame, however many messages arrive).
     m_bCoalescing = true;
-    if (copy.bRemotePic && !copy.strPicUrl.isEmpty() && theClientApp.m_pPictureDownloader)
-        theClientApp.m_pPictureDownloader->Get(copy.strPicUrl);
-
-    if (copy.iMsgKind == 3) {
+    if (showAlarms) {
         m_pBtnPrev->show();
         m_pBtnNext->show();
-        int current = m_iCurIndex;
-        m_listAlarm.append(copy);
-        if (m_listAlarm.size() > kMaxAlarms) {
-            // The oldest goes; the one looked at stays the one looked at.
-            m_listAlarm.removeFirst();
-            current = qMax(0, current - 1);
-        }
         m_listShow = m_listAlarm;
-        const int n = m_listShow.size();
-        if (!isVisible() || current == n - 2)
-            ShowMessageAt(n - 1);
-        else
-            ShowMessageAt(current);
     } else {
         m_pBtnPrev->hide();
         m_pBtnNext->hide();
-        m_listShow.clear();
-        m_listShow.append(copy);
-        ShowMessageAt(0);
     }
-
+    ShowMessageAt(index);
     m_bCoalescing = false;
+
     move(PopupPosition(WorkArea(screen), size()));
     ResetCountdown();
     show();
@@ -618,6 +663,9 @@ void MessageNotification::OnClearNotDealFriend()
 void MessageNotification::SetPlaceholder()
 {
     QImage* placeholder = QCommon::Instance()->GetLocalPic(QString::fromLatin1(kPlaceholder));
+    if (placeholder && !placeholder->isNull() && m_pImage->cacheKey() == placeholder->cacheKey() &&
+        !m_pixCard.isNull())
+        return;  // shown already: its card picture stands
     ShowPicture(placeholder ? *placeholder : QImage());
     VTL_LOG("MessageNotification::LoadingPicture", 2, "[MessageNotification::m_pImage] path[%s]", kPlaceholder);
 }

@@ -15,7 +15,9 @@
 //
 // A flood of messages: each one changes the lists, the shown message and its buttons at once
 // (counts stay exact), but the card is repainted and its picture asked for at most once a frame
-// (kFrameMs): the first message of a quiet time at once, the rest by the frame's refresh.
+// (kFrameMs): the first message of a quiet time at once, the rest by the frame's refresh. The
+// push centre hands over the messages of a burst together (AddMessages), so the per-message
+// work is only the lists'.
 //
 // GUI thread only (the downloader's and the loader's answers arrive queued).
 #include <QImage>
@@ -61,6 +63,12 @@ public:
     // ---- INotificationPopup ----
     QWidget* Widget() override { return this; }
     void AddMessage(const MessageInfo_t& msg, int screen) override;
+    // Messages that arrived together end as they would one by one (lists, counts, the shown
+    // message and its buttons), but the tone sounds, the window is placed and the card is
+    // refreshed once for all, the alarms go on to the main window together
+    // (IMainWindow::AddAlarmMessages), and only the alarms still listed at the end have their
+    // pictures asked for.
+    void AddMessages(const QList<MessageInfo_t>& msgs, int screen) override;
 
     // Draws the card of the shown message (content widget coordinates).
     void PaintContent(QPainter* painter);

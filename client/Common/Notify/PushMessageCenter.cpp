@@ -1,6 +1,9 @@
 #include "Common/Notify/PushMessageCenter.h"
 
 #include <QDateTime>
+#include <QMetaObject>
+#include <iterator>
+#include <utility>
 
 #include "Common/AppClock.h"
 #include "Common/TextCut.h"
@@ -32,6 +35,8 @@ PushMessageCenter::PushMessageCenter(QObject* parent) : QObject(parent)
     qRegisterMetaType<ZRLogic::PushMessage_t>("ZRLogic::PushMessage_t");
     qRegisterMetaType<int64_t>("int64_t");
     connect(this, &PushMessageCenter::SignalNotification, this, &PushMessageCenter::OnNotification);
+    connect(this, &PushMessageCenter::SignalNotificationsWaiting, this, &PushMessageCenter::OnNotificationsWaiting,
+            Qt::QueuedConnection);
     connect(this, &PushMessageCenter::SignalChannelOnline, this, &PushMessageCenter::OnChannelOnline);
     connect(this, &PushMessageCenter::SignalUpgradeStatus, this, &PushMessageCenter::OnUpgradeStatus);
     connect(this, &PushMessageCenter::SignalNotifySdState, this, &PushMessageCenter::OnNotifySdState);
@@ -79,8 +84,16 @@ int PushMessageCenter::OnNotifyEvent(ZRLogic::ZRLogicEvent* pEvent)
     }
     case ZRLogic::PushManagerNotifyMessageEvent::kTypeId: {
         auto* event = static_cast<ZRLogic::PushManagerNotifyMessageEvent*>(pEvent);
-        if (event->pPushMessage)
-            emit SignalNotification(*event->pPushMessage);
+        if (!event->pPushMessage)
+            break;
+        bool first = false;
+        {
+            QMutexLocker lock(&m_mutex);
+            first = m_waiting.empty();
+            m_waiting.push_back(*event->pPushMessage);
+        }
+        if (first)
+            emit SignalNotificationsWaiting();
         break;
     }
     default:
@@ -155,18 +168,61 @@ PushMessageCenter::Conversion PushMessageCenter::ToMessage(const ZRLogic::PushMe
     return out;
 }
 
+int PushMessageCenter::WaitingCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return static_cast<int>(m_waiting.size());
+}
+
 void PushMessageCenter::OnNotification(ZRLogic::PushMessage_t msg)
 {
-    Conversion conversion =
-        ToMessage(msg, QSystem::Instance()->Native, AppClock::Instance().NowMs() / 1000);
-    if (conversion.bToMainWindow) {
-        if (IMainWindow* main = MainWindow())
-            main->PushSilenceMessage(FromUtf8(msg.strAlertJson));
+    HandOver(std::deque<ZRLogic::PushMessage_t>{std::move(msg)});
+}
+
+void PushMessageCenter::OnNotificationsWaiting()
+{
+    std::deque<ZRLogic::PushMessage_t> batch;
+    bool more = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_waiting.size() <= static_cast<size_t>(kMaxBatch)) {
+            batch.swap(m_waiting);
+        } else {
+            const auto end = m_waiting.begin() + kMaxBatch;
+            batch.assign(std::make_move_iterator(m_waiting.begin()), std::make_move_iterator(end));
+            m_waiting.erase(m_waiting.begin(), end);
+            more = true;
+        }
     }
-    MessageInfo_t& record = conversion.record;
-    if (theClientApp.m_pDeviceManager)
-        record.iChannelUID = theClientApp.m_pDeviceManager->GetChannelUID(msg.strDeviceId.c_str(), msg.iChannelId);
-    theClientApp.AddNotifyMessage(record, -1);
+    // The rest in the next turn, after what else waits (the bus thread emits again only once
+    // the queue is empty).
+    if (more)
+        QMetaObject::invokeMethod(this, &PushMessageCenter::OnNotificationsWaiting, Qt::QueuedConnection);
+    HandOver(batch);
+}
+
+void PushMessageCenter::HandOver(const std::deque<ZRLogic::PushMessage_t>& msgs)
+{
+    const bool native = QSystem::Instance()->Native;
+    const int64_t nowSec = AppClock::Instance().NowMs() / 1000;
+    ZRLogic::IDeviceManager* devices = theClientApp.m_pDeviceManager;
+    QList<MessageInfo_t> records;
+    records.reserve(static_cast<int>(msgs.size()));
+    for (const ZRLogic::PushMessage_t& msg : msgs) {
+        Conversion conversion = ToMessage(msg, native, nowSec);
+        if (conversion.bToMainWindow) {
+            // In its place: what came before it reaches the pop-up first.
+            theClientApp.AddNotifyMessages(records, -1);
+            records.clear();
+            if (IMainWindow* main = MainWindow())
+                main->PushSilenceMessage(FromUtf8(msg.strAlertJson));
+        }
+        MessageInfo_t& record = conversion.record;
+        if (devices)
+            record.iChannelUID = devices->GetChannelUID(msg.strDeviceId.c_str(), msg.iChannelId);
+        records.append(std::move(record));
+    }
+    theClientApp.AddNotifyMessages(records, -1);
 }
 
 void PushMessageCenter::OnChannelOnline(int64_t iChannelId, bool bOnline)

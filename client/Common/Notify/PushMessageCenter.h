@@ -1,17 +1,26 @@
 #pragma once
 // The program's receiver of what the logic pushes unasked: pushed messages (alarms, system
 // messages, "remoteLogin", channel on-line changes ...) of the push manager, and channel
-// on-line, upgrade and storage-card notices of the device manager. Each event is re-emitted to
-// the centre itself, so that the work goes on on the GUI thread, where a pushed message becomes
-// a MessageInfo_t handed to QGRTClientApp::AddNotifyMessage and the device notices go to the
-// main window.
+// on-line, upgrade and storage-card notices of the device manager. The device notices are
+// re-emitted to the centre itself, so that the work goes on on the GUI thread, where they go to
+// the main window.
+//
+// Pushed messages cross in batches: the bus thread appends each to a waiting queue and emits
+// SignalNotificationsWaiting only when the queue was empty, so a burst costs the GUI thread one
+// queued call per event-loop turn, not one per message. There the waiting messages, at most
+// kMaxBatch a turn (the rest in the next turn), become MessageInfo_t records in their order and
+// go together to QGRTClientApp::AddNotifyMessages. SignalNotification / OnNotification take one
+// message the same way.
 //
 // Threads: construct and destroy on the GUI thread (the destructor stops the observing);
-// OnLogicEvent and OnNotifyEvent run on the logic's bus thread and only emit; the slots and
-// ToMessage run on the GUI thread (ToMessage is pure: any thread).
+// OnLogicEvent and OnNotifyEvent run on the logic's bus thread and only queue or emit; the
+// slots and ToMessage run on the GUI thread (ToMessage is pure: any thread).
+#include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <deque>
 
 #include "Common/Notify/MessageInfo.h"
 #include "IZRLogicObserver.h"
@@ -28,6 +37,9 @@ public:
         bool bToMainWindow = false;   // its alert JSON goes to MainFrame::PushSilenceMessage
     };
 
+    // Pushed messages handled in one turn of the GUI thread at most.
+    static constexpr int kMaxBatch = 1000;
+
     explicit PushMessageCenter(QObject* parent = nullptr);
     ~PushMessageCenter() override;
 
@@ -39,15 +51,29 @@ public:
     // time text is read in the local time zone) and every copied field.
     static Conversion ToMessage(const ZRLogic::PushMessage_t& msg, bool bNative, int64_t iNowSec);
 
+    // Pushed messages waiting for the GUI thread (any thread).
+    int WaitingCount() const;
+
 Q_SIGNALS:
     void SignalNotification(ZRLogic::PushMessage_t msg);
+    // Pushed messages wait in the queue (emitted on the bus thread when the first arrives).
+    void SignalNotificationsWaiting();
     void SignalChannelOnline(int64_t iChannelId, bool bOnline);
     void SignalUpgradeStatus(int64_t iId, bool bStatus);
     void SignalNotifySdState(QString strText);
 
 public Q_SLOTS:
     void OnNotification(ZRLogic::PushMessage_t msg);
+    void OnNotificationsWaiting();
     void OnChannelOnline(int64_t iChannelId, bool bOnline);
     void OnUpgradeStatus(int64_t iId, bool bStatus);
     void OnNotifySdState(QString strText);
+
+private:
+    // GUI thread: the records of the messages, in order, to QGRTClientApp::AddNotifyMessages;
+    // the alerts the main window reads itself go to it at their place among them.
+    void HandOver(const std::deque<ZRLogic::PushMessage_t>& msgs);
+
+    mutable QMutex m_mutex;
+    std::deque<ZRLogic::PushMessage_t> m_waiting;  // guarded by m_mutex
 };

@@ -1,5 +1,8 @@
 #include "Monitor/AlarmMessage/AlarmMessage.h"
 
+#include <QHash>
+#include <QList>
+
 #include "Common/CentralData/DBUnreadMessage.h"
 #include "Common/Notify/MessageInfo.h"
 #include "DeviceManager/ChannelInfo.h"
@@ -64,7 +67,30 @@ void AlarmMessage::SetActive(bool bActive)
 
 void AlarmMessage::AddAlarmMessage(const MessageInfo_t& msg)
 {
-    ui->wgtMsgView->AddAlarmMessage(msg);
+    AddAlarmMessages(QList<MessageInfo_t>{msg});
+}
+
+void AlarmMessage::AddAlarmMessages(const QList<MessageInfo_t>& msgs)
+{
+    // The last alarm of each channel, in the order of the channels' last alarms.
+    QList<int> last;
+    QHash<int64_t, int> lastOf;
+    for (int i = 0; i < msgs.size(); ++i) {
+        ui->wgtMsgView->AddAlarmMessage(msgs.at(i));
+        const auto found = lastOf.constFind(msgs.at(i).iChannelUID);
+        if (found != lastOf.constEnd())
+            last[found.value()] = -1;
+        lastOf.insert(msgs.at(i).iChannelUID, last.size());
+        last.append(i);
+    }
+    for (int i : qAsConst(last)) {
+        if (i >= 0)
+            MarkChannel(msgs.at(i));
+    }
+}
+
+void AlarmMessage::MarkChannel(const MessageInfo_t& msg)
+{
     ZRLogic::IDeviceManager* devices = theClientApp.m_pDeviceManager;
     ZRLogic::ChannelInfo_t channel;
     if (!devices || devices->GetChannelInfo(msg.iChannelUID, &channel) != 0)

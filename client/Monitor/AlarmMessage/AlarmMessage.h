@@ -22,6 +22,9 @@ public:
     ~AlarmMessage() override;
 
     void AddAlarmMessage(const MessageInfo_t& msg) override;
+    // Each alarm goes to the list; each channel among them is marked once, for its last alarm
+    // (its new-alarm mark and time, its unread row), whatever the number of its alarms.
+    void AddAlarmMessages(const QList<MessageInfo_t>& msgs) override;
     void InitTreeState(int iState) override;
     void OpenAlarmMessage(int64_t iChnlUID, QString strMessageId, QString strToken, int64_t iAlarmTime) override;
     void Reset() override;
@@ -37,5 +40,9 @@ public slots:
     void OnViewCommon(QString strCmd, QString strParam);
 
 private:
+    // Marks the channel of an alarm as having a new one (unless it is on show), at the alarm's
+    // time, and writes the channel's row unread.
+    void MarkChannel(const MessageInfo_t& msg);
+
     Ui::AlarmMessage* ui;
 };

@@ -60,6 +60,7 @@ ConnectionStream::ConnectionStream(int fd, SSL_CTX* tls, const StreamTimeouts& t
 }
 
 ConnectionStream::~ConnectionStream() {
+    Flush();
     if (m_ssl)
         SSL_free(m_ssl);
 }
@@ -172,6 +173,11 @@ ssize_t ConnectionStream::RawWrite(const char* ptr, size_t size, Wait* wait) {
 }
 
 ssize_t ConnectionStream::Fill() {
+    // The peer may wait for what was gathered before it sends more.
+    if (!Flush()) {
+        m_readFailed = true;
+        return -1;
+    }
     const Clock::time_point deadline = ReadDeadline();
     for (;;) {
         Wait wait = Wait::kNone;
@@ -232,6 +238,16 @@ ssize_t ConnectionStream::write(const char* ptr, size_t size) {
     if (m_progress && m_phase == Phase::kBody &&
         !(size >= sizeof kContinue - 1 && std::memcmp(ptr, kContinue, sizeof kContinue - 1) == 0))
         m_progress->done = true;
+    if (m_out.size() + size > kGatherBytes && !Flush())
+        return -1;
+    if (size <= kGatherBytes) {
+        m_out.append(ptr, size);
+        return static_cast<ssize_t>(size);
+    }
+    return SendSome(ptr, size);
+}
+
+ssize_t ConnectionStream::SendSome(const char* ptr, size_t size) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_timeouts.writeMs);
     for (;;) {
         Wait wait = Wait::kNone;
@@ -241,6 +257,20 @@ ssize_t ConnectionStream::write(const char* ptr, size_t size) {
         if (!WaitFor(wait, deadline))
             return -1;
     }
+}
+
+bool ConnectionStream::Flush() {
+    size_t sent = 0;
+    while (sent < m_out.size()) {
+        const ssize_t n = SendSome(m_out.data() + sent, m_out.size() - sent);
+        if (n < 0) {
+            m_out.clear();
+            return false;
+        }
+        sent += static_cast<size_t>(n);
+    }
+    m_out.clear();
+    return true;
 }
 
 bool ConnectionStream::is_readable() const {
@@ -257,16 +287,29 @@ bool ConnectionStream::is_writable() const {
 }
 
 bool ConnectionStream::WaitForRequest(int ms) {
+    if (!Flush())
+        return false;
     if (m_begin < m_end || (m_ssl && SSL_pending(m_ssl) > 0))
         return true;
-    if (!WaitFor(Wait::kRead, Clock::now() + std::chrono::milliseconds(ms)))
-        return false;
-    // Readable may also mean closed: a request has begun only when a byte is there.
-    char byte = 0;
-    return recv(m_fd, &byte, 1, MSG_PEEK) > 0;
+    // Readable may also mean closed: a request has begun only when a byte is there. What
+    // arrived is read into the buffer at once (the request's head reads it from there).
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    Wait wait = Wait::kRead;
+    for (;;) {
+        if (!WaitFor(wait, deadline))
+            return false;
+        const ssize_t n = RawRead(m_buffer, sizeof m_buffer, &wait);
+        if (n > 0) {
+            m_bytesRead->fetch_add(n);
+            m_begin = 0;
+            m_end = static_cast<size_t>(n);
+            return true;
+        }
+    }
 }
 
 void ConnectionStream::Drain(size_t bytes, int ms) {
+    Flush();
     if (m_ssl)
         SSL_shutdown(m_ssl);
     shutdown(m_fd, SHUT_WR);
@@ -288,11 +331,21 @@ void ConnectionStream::Drain(size_t bytes, int ms) {
 }
 
 void ConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const {
-    AddressOf(m_fd, getpeername, &ip, &port);
+    if (!m_remote) {
+        m_remote.emplace();
+        AddressOf(m_fd, getpeername, &m_remote->first, &m_remote->second);
+    }
+    ip = m_remote->first;
+    port = m_remote->second;
 }
 
 void ConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const {
-    AddressOf(m_fd, getsockname, &ip, &port);
+    if (!m_local) {
+        m_local.emplace();
+        AddressOf(m_fd, getsockname, &m_local->first, &m_local->second);
+    }
+    ip = m_local->first;
+    port = m_local->second;
 }
 
 }  // namespace http

@@ -7,6 +7,9 @@
 //   - a body the server takes (ExpectBody) must arrive whole within bodyGraceMs plus its size
 //     at bodyMinBytesPerSecond, however it trickles in;
 //   - every write must make progress within the write time-out.
+// Small writes are gathered and go out together (an answer's head and body in one send):
+// Flush sends them, and so does every read that needs the socket, WaitForRequest, Drain and
+// the destructor.
 // The socket is made non-blocking and stays owned by the caller.
 // Threads: the connection's own thread only (the byte counter and the BodyProgress are shared
 // and atomic).
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <httplib.h>
@@ -66,8 +70,12 @@ public:
     // A read has failed (time-out, head too long, error): whatever was read of the request,
     // the rest of the connection cannot be told apart from it, so it must close.
     bool ReadFailed() const { return m_readFailed; }
-    // Waits up to ms for the next request's first bytes; false on time-out, close or error.
+    // Waits up to ms for the next request's first bytes (and reads them); false on time-out,
+    // close or error.
     bool WaitForRequest(int ms);
+    // Sends what the writes gathered; false when the socket failed or a send made no progress
+    // within the write time-out (what was gathered is dropped).
+    bool Flush();
     // After an answer that leaves a body unread: ends the sending side, then reads and drops
     // what the client still sends (at most `bytes`, for at most ms), so that the client reads
     // the answer instead of a reset.
@@ -99,6 +107,10 @@ private:
     // time-out or error.
     ssize_t Fill();
     Clock::time_point ReadDeadline() const;
+    // One write that made progress within the write time-out: bytes written, -1 on failure.
+    ssize_t SendSome(const char* ptr, size_t size);
+    // Answer bytes up to this many are gathered before they are sent.
+    static constexpr size_t kGatherBytes = 16 * 1024;
 
     const int m_fd;
     SSL* m_ssl = nullptr;
@@ -118,6 +130,10 @@ private:
     char m_buffer[16 * 1024];
     size_t m_begin = 0;
     size_t m_end = 0;
+    std::string m_out;  // gathered answer bytes
+    // The two ends' addresses, asked once (every request reads them).
+    mutable std::optional<std::pair<std::string, int>> m_remote;
+    mutable std::optional<std::pair<std::string, int>> m_local;
 };
 
 }  // namespace http

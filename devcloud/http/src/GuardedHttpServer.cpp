@@ -235,11 +235,12 @@ bool GuardedHttpServer::Serve(socket_t sock, uint64_t id, BodyProgress* progress
             m_table.SetPhase(id, ConnectionTable::Phase::kBusy);
             stream.BeginBody();
         });
+        const bool sent = stream.Flush();  // the answer, head and body together
         if (connection.closeAfterAnswer) {
             stream.Drain(m_settings.drainBytes, m_settings.drainMs);
             break;
         }
-        if (!served || closed || stream.ReadFailed())
+        if (!served || !sent || closed || stream.ReadFailed())
             break;
     }
     return served;

@@ -38,6 +38,7 @@ void ClearResponseHeader(tamrix_response_header* header) {
     header->content = nullptr;
     header->http_status = 0;
     header->code = 0;
+    header->page_offered = 0;
 }
 
 }  // namespace detail

@@ -1,5 +1,7 @@
 #include "tamrix/ApiTable.h"
 
+#include <cstring>
+
 #include "tamrix/ApiTable.def"
 #include "tamrix/Signature.h"
 
@@ -129,8 +131,22 @@ bool ValidateValue(const FieldSpec& field, const Json::Value& value, const std::
 
 }  // namespace
 
+static std::vector<ApiSpec> DescribeApis() {
+    std::vector<ApiSpec> apis{TAMRIX_APIS(TAMRIX_DESCRIBE_API)};
+#define TAMRIX_DESCRIBE_PAGE(api_, count_, list_)    \
+    for (ApiSpec& api : apis) {                      \
+        if (std::strcmp(api.name, #api_) == 0) {     \
+            api.pageCount = #count_;                 \
+            api.pageList = #list_;                   \
+        }                                            \
+    }
+    TAMRIX_PAGE_LISTS(TAMRIX_DESCRIBE_PAGE)
+#undef TAMRIX_DESCRIBE_PAGE
+    return apis;
+}
+
 const std::vector<ApiSpec>& AllApis() {
-    static const std::vector<ApiSpec> apis{TAMRIX_APIS(TAMRIX_DESCRIBE_API)};
+    static const std::vector<ApiSpec> apis = DescribeApis();
     return apis;
 }
 

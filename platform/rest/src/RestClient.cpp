@@ -3,13 +3,17 @@
 #include <curl/curl.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
 #include "ApiObjects.h"
 #include "CurlShare.h"
 #include "GlobalSettings.h"
+#include "PageCut.h"
 #include "tamrix/Client.h"
 #include "tamrix/Signature.h"
 #include "vtl/JsonText.h"
@@ -24,22 +28,79 @@ constexpr size_t kMaxAnswerBytes = 32u * 1024 * 1024;
 // over it is ours to name.
 constexpr size_t kMaxHeaderBytes = 64u * 1024;
 
+// The answer as it arrives. The body is one malloc'd block, made at once at the size the
+// answer declares (within the limit) and grown only when it declared none; it becomes the
+// response's content as it is, without a copy.
 struct Answer {
-    std::string body;
+    explicit Answer(CURL* curl) : handle(curl) {}
+    ~Answer() { std::free(body); }
+    Answer(const Answer&) = delete;
+    Answer& operator=(const Answer&) = delete;
+
+    // Room for `more` bytes and a terminating NUL (exactly that room when `exact`, else the
+    // room doubles); false when memory ran out.
+    bool Reserve(size_t more, bool exact = false) {
+        if (size + more < capacity) {
+            return true;
+        }
+        size_t grown = exact ? size + more + 1 : (capacity ? capacity : 16 * 1024);
+        while (grown <= size + more) {
+            grown *= 2;
+        }
+        grown = std::min(grown, kMaxAnswerBytes + 1);
+        char* larger = static_cast<char*>(std::realloc(body, grown));
+        if (!larger) {
+            return false;
+        }
+        body = larger;
+        capacity = grown;
+        return true;
+    }
+    // The body, NUL-terminated, handed over (the caller frees it).
+    char* Release() {
+        if (!Reserve(0)) {
+            return nullptr;
+        }
+        body[size] = '\0';
+        char* out = body;
+        body = nullptr;
+        size = capacity = 0;
+        return out;
+    }
+
+    CURL* handle;
+    char* body = nullptr;
+    size_t size = 0;
+    size_t capacity = 0;
+    bool sized = false;  // the declared length was looked at
     size_t headerBytes = 0;
     bool headerEnded = false;
     bool headerTooLarge = false;
     bool bodyTooLarge = false;
+    bool outOfMemory = false;
 };
 
 size_t WriteAnswer(char* data, size_t size, size_t count, void* user) {
     Answer* answer = static_cast<Answer*>(user);
     const size_t bytes = size * count;
-    if (answer->body.size() + bytes > kMaxAnswerBytes) {
+    if (answer->size + bytes > kMaxAnswerBytes) {
         answer->bodyTooLarge = true;
         return 0;  // makes libcurl stop with CURLE_WRITE_ERROR
     }
-    answer->body.append(data, bytes);
+    if (!answer->sized) {
+        answer->sized = true;
+        curl_off_t declared = -1;
+        if (curl_easy_getinfo(answer->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK &&
+            declared > 0 && static_cast<uint64_t>(declared) <= kMaxAnswerBytes) {
+            answer->Reserve(static_cast<size_t>(declared), true);
+        }
+    }
+    if (!answer->Reserve(bytes)) {
+        answer->outOfMemory = true;
+        return 0;
+    }
+    std::memcpy(answer->body + answer->size, data, bytes);
+    answer->size += bytes;
     return bytes;
 }
 
@@ -82,9 +143,32 @@ vtl::JsonReadOptions AnswerSyntax() {
     return options;
 }
 
-bool ParseJson(const std::string& text, Json::Value* out) {
+const vtl::JsonReadOptions& AnswerOptions() {
     static const vtl::JsonReadOptions kAnswerSyntax = AnswerSyntax();
-    return vtl::JsonText::Read(text, out, kAnswerSyntax);
+    return kAnswerSyntax;
+}
+
+bool ParseJson(const char* text, size_t size, Json::Value* out) {
+    return vtl::JsonText::Read(text, size, out, AnswerOptions());
+}
+
+// The count a page request asks for (a number or a text of digits), 0 when it names none.
+int PageAsked(const ApiSpec& api, const Json::Value& body) {
+    if (!api.pageCount) {
+        return 0;
+    }
+    const Json::Value& value = body[api.pageCount];
+    if (value.isInt()) {
+        return std::max(0, value.asInt());
+    }
+    if (!value.isString()) {
+        return 0;
+    }
+    const std::string text = value.asString();
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return 0;
+    }
+    return std::atoi(text.c_str());
 }
 
 int MapCurlError(CURLcode code) {
@@ -122,6 +206,10 @@ int TransportFailure(const Answer& answer, CURLcode result, const char* curlErro
         *reason = "answer too large: body over " + std::to_string(kMaxAnswerBytes) + " bytes";
         return TAMRIX_ERR_TRANSPORT;
     }
+    if (answer.outOfMemory) {
+        *reason = "answer not kept: out of memory";
+        return TAMRIX_ERR_TRANSPORT;
+    }
     *reason = curl_easy_strerror(result);
     if (curlError[0]) {
         *reason += std::string(": ") + curlError;
@@ -134,20 +222,31 @@ void SetText(char** field, const std::string& text) {
     *field = detail::NewString(text);
 }
 
-// Adds "Name: value" (or "Name;" for an empty value, which libcurl sends as an empty
-// header instead of dropping it).
-curl_slist* AddHeader(curl_slist* list, const char* name, const std::string& value) {
-    const std::string line = value.empty() ? std::string(name) + ";" : std::string(name) + ": " + value;
-    curl_slist* grown = curl_slist_append(list, line.c_str());
-    return grown ? grown : list;
-}
+// The header list of one request, linked over texts that outlive the request (libcurl only
+// reads the list): nothing is copied or allocated per header.
+class HeaderList {
+public:
+    void Add(const std::string& line) {
+        if (m_count < kMaxLines) {
+            m_nodes[m_count].data = const_cast<char*>(line.c_str());
+            m_nodes[m_count].next = nullptr;
+            if (m_count > 0) {
+                m_nodes[m_count - 1].next = &m_nodes[m_count];
+            }
+            ++m_count;
+        }
+    }
+    curl_slist* Head() { return m_count > 0 ? &m_nodes[0] : nullptr; }
+
+private:
+    static constexpr size_t kMaxLines = 16;
+    curl_slist m_nodes[kMaxLines] = {};
+    size_t m_count = 0;
+};
 
 // Hands an easy handle back to the shared pool when the request is over.
 struct CurlDeleter {
     void operator()(CURL* handle) const { CurlShare::Instance().GiveBack(handle); }
-};
-struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
 void Log(tamrix_log_function logger, int level, const std::string& text) {
@@ -159,8 +258,8 @@ void Log(tamrix_log_function logger, int level, const std::string& text) {
 }  // namespace
 
 RestClient::RestClient(std::string host, int port, bool https, std::string caFile)
-    : m_host(std::move(host)), m_port(port), m_https(https) {
-    m_settings.caFile = std::move(caFile);
+    : m_host(std::move(host)), m_port(port), m_https(https), m_baseUrl(BaseUrl(m_host, m_port, m_https)) {
+    Update([&](Settings& s) { s.caFile = std::move(caFile); });
 }
 
 bool RestClient::ValidAddress(const std::string& host, int port) {
@@ -177,31 +276,42 @@ bool RestClient::ValidAddress(const std::string& host, int port) {
     return true;
 }
 
+template <typename Change>
+void RestClient::Update(Change change) {
+    auto settings = m_settings ? std::make_shared<Settings>(*m_settings) : std::make_shared<Settings>();
+    change(*settings);
+    settings->sessionLine = HeaderLine(kHeaderSessionId, PercentEncode(settings->sessionId));
+    settings->identityLine = HeaderLine(kHeaderIdentity, PercentEncode(settings->identity));
+    m_settings = std::move(settings);
+}
+
 void RestClient::SetAuth(const std::string& identity, const std::string& key) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_settings.identity = identity;
-    m_settings.key = key;
+    Update([&](Settings& s) {
+        s.identity = identity;
+        s.key = key;
+    });
 }
 
 void RestClient::SetSessionId(const std::string& sessionId) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_settings.sessionId = sessionId;
+    Update([&](Settings& s) { s.sessionId = sessionId; });
 }
 
 void RestClient::SetCaFile(const std::string& caFile) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_settings.caFile = caFile;
+    Update([&](Settings& s) { s.caFile = caFile; });
 }
 
-RestClient::Settings RestClient::Copy() const {
+std::shared_ptr<const RestClient::Settings> RestClient::Current() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_settings;
 }
 
-std::string RestClient::BaseUrl() const {
-    const bool ipv6 = m_host.find(':') != std::string::npos;
-    return std::string(m_https ? "https://" : "http://") + (ipv6 ? "[" + m_host + "]" : m_host) + ":" +
-           std::to_string(m_port);
+std::string RestClient::BaseUrl(const std::string& host, int port, bool https) {
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return std::string(https ? "https://" : "http://") + (ipv6 ? "[" + host + "]" : host) + ":" +
+           std::to_string(port);
 }
 
 int RestClient::Request(void* request, void* response, int timeoutSeconds, int* costMs, int* connectMs) {
@@ -220,23 +330,24 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
     detail::ClearRequestHeader(requestHeader);
 
     const ApiSpec& api = AllApis()[static_cast<size_t>(requestInfo->apiIndex)];
-    const GlobalSettings::Snapshot global = GlobalSettings::Instance().Get();
-    const Settings settings = Copy();
+    const std::shared_ptr<const GlobalSettings::Snapshot> global = GlobalSettings::Instance().Get();
+    const std::shared_ptr<const Settings> settings = Current();
+    const tamrix_log_function logger = global->logger;
     const std::string path = ApiPath(api);
-    const std::string url = BaseUrl() + path;
+    const std::string url = m_baseUrl + path;
     SetText(&requestHeader->uri, url);
 
     Json::Value bodyJson;
     std::string encodeError;
     if (!requestInfo->toJson(request, bodyJson, &encodeError)) {
         SetText(&answerHeader->error, "request not sent: " + encodeError);
-        Log(global.logger, 3, std::string("POST ") + url + " not sent: " + encodeError);
+        Log(logger, 3, std::string("POST ") + url + " not sent: " + encodeError);
         return TAMRIX_ERR_ARGUMENT;
     }
     const std::string body = CompactJson(bodyJson);
     const std::string timestamp = std::to_string(static_cast<long long>(std::time(nullptr)));
     const std::string nonce = Nonce();
-    const std::string signature = SignRequest(settings.key, ApiMethod(), path, timestamp, nonce, body);
+    const std::string signature = SignRequest(settings->key, ApiMethod(), path, timestamp, nonce, body);
     SetText(&requestHeader->body, body);
     SetText(&requestHeader->signature, signature);
     if (nonce.empty() || signature.empty()) {
@@ -250,32 +361,28 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
         SetText(&answerHeader->error, "libcurl not available");
         return TAMRIX_ERR_TRANSPORT;
     }
-    std::string ua;
-    for (size_t i = 0; i < global.ua.size(); ++i) {
-        ua += (i ? "," : "") + PercentEncode(global.ua[i]);
-    }
-    curl_slist* headers = nullptr;
-    headers = AddHeader(headers, "Content-Type", "application/json; charset=utf-8");
+    static const std::string kContentType = "Content-Type: application/json; charset=utf-8";
     // "Expect:" without a value drops libcurl's 100-continue round trip for large bodies.
-    curl_slist* noExpect = curl_slist_append(headers, "Expect:");
-    headers = noExpect ? noExpect : headers;
-    headers = AddHeader(headers, kHeaderClientType, PercentEncode(global.type));
-    headers = AddHeader(headers, kHeaderClientId, PercentEncode(global.clientId));
-    headers = AddHeader(headers, kHeaderClientVersion, PercentEncode(global.version));
-    headers = AddHeader(headers, kHeaderProject, PercentEncode(global.project));
-    headers = AddHeader(headers, kHeaderClientUa, ua);
-    headers = AddHeader(headers, kHeaderPushId, PercentEncode(global.pushId));
-    headers = AddHeader(headers, kHeaderSessionId, PercentEncode(settings.sessionId));
-    headers = AddHeader(headers, kHeaderIdentity, PercentEncode(settings.identity));
-    headers = AddHeader(headers, kHeaderTimestamp, timestamp);
-    headers = AddHeader(headers, kHeaderNonce, nonce);
-    headers = AddHeader(headers, kHeaderSignature, signature);
-    std::unique_ptr<curl_slist, SlistDeleter> headerList(headers);
+    static const std::string kNoExpect = "Expect:";
+    const std::string timestampLine = HeaderLine(kHeaderTimestamp, timestamp);
+    const std::string nonceLine = HeaderLine(kHeaderNonce, nonce);
+    const std::string signatureLine = HeaderLine(kHeaderSignature, signature);
+    HeaderList headerList;
+    headerList.Add(kContentType);
+    headerList.Add(kNoExpect);
+    for (const std::string& line : global->headerLines) {
+        headerList.Add(line);
+    }
+    headerList.Add(settings->sessionLine);
+    headerList.Add(settings->identityLine);
+    headerList.Add(timestampLine);
+    headerList.Add(nonceLine);
+    headerList.Add(signatureLine);
 
     const long timeoutMs = 1000L * (timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds);
-    Answer answer;
-    char curlError[CURL_ERROR_SIZE] = {0};
     CURL* h = curl.get();
+    Answer answer(h);
+    char curlError[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(h, CURLOPT_SHARE, share.Handle());
     curl_easy_setopt(h, CURLOPT_MAXCONNECTS, CurlShare::kMaxConnections);
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -285,7 +392,7 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
     curl_easy_setopt(h, CURLOPT_POST, 1L);
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.Head());
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
@@ -296,8 +403,8 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, curlError);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!settings.caFile.empty()) {
-        curl_easy_setopt(h, CURLOPT_CAINFO, settings.caFile.c_str());
+    if (!settings->caFile.empty()) {
+        curl_easy_setopt(h, CURLOPT_CAINFO, settings->caFile.c_str());
     }
 
     const CURLcode result = curl_easy_perform(h);
@@ -316,7 +423,7 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
         std::string reason;
         const int failure = TransportFailure(answer, result, curlError, &reason);
         SetText(&answerHeader->error, reason);
-        Log(global.logger, 3, std::string("POST ") + url + " failed: " + reason);
+        Log(logger, 3, std::string("POST ") + url + " failed: " + reason);
         return failure;
     }
 
@@ -329,13 +436,34 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
         answerHeader->http_status = static_cast<int>(status);
         answerHeader->code = -1;
         SetText(&answerHeader->error, reason);
-        Log(global.logger, 3,
-            std::string("POST ") + url + " -> HTTP " + std::to_string(status) + ", " + reason);
+        Log(logger, 3, std::string("POST ") + url + " -> HTTP " + std::to_string(status) + ", " + reason);
         return TAMRIX_ERR_MALFORMED;
     };
-    const size_t badByte = vtl::FindInvalidUtf8(answer.body.data(), answer.body.size());
-    if (badByte != answer.body.size())
+    const char* text = answer.body ? answer.body : "";
+    size_t textSize = answer.size;
+    const size_t badByte = vtl::FindInvalidUtf8(text, textSize);
+    if (badByte != textSize)
         return malformed("malformed answer: not UTF-8 at byte " + std::to_string(badByte));
+
+    // A page answer is read no further than the count asked: the entries past it are walked
+    // over, never decoded into the tree.
+    std::string page;
+    bool readable = true;
+    int offered = 0;
+    const int asked = PageAsked(api, bodyJson);
+    if (asked > 0) {
+        switch (PageCut::Cut(text, textSize, api.pageList, asked, AnswerOptions().depthLimit, &page, &offered)) {
+            case PageCut::Outcome::kCut:
+                text = page.data();
+                textSize = page.size();
+                break;
+            case PageCut::Outcome::kMalformed:
+                readable = false;
+                break;
+            case PageCut::Outcome::kWhole:
+                break;
+        }
+    }
 
     // The header is built in locals and set at the end: a data part that cannot be read
     // frees the fields read so far, header included.
@@ -344,10 +472,10 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
     std::string error;
     bool haveMessage = false;
     Json::Value root;
-    const bool parsed = ParseJson(answer.body, &root) && root.isObject();
+    const bool parsed = readable && ParseJson(text, textSize, &root) && root.isObject();
     // A "\u" escape may decode to what is not UTF-8 (a lone surrogate): as malformed as the
     // raw bytes above.
-    if (parsed && !vtl::JsonText::DecodedAsUtf8(answer.body, root))
+    if (parsed && !vtl::JsonText::DecodedAsUtf8(text, textSize, root))
         return malformed("malformed answer: not UTF-8 in an escaped text");
     if (parsed) {
         const Json::Value& codeValue = root["code"];
@@ -382,17 +510,21 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
     }
     answerHeader->http_status = static_cast<int>(status);
     answerHeader->code = code;
-    SetText(&answerHeader->content, answer.body);
+    answerHeader->page_offered = offered;
+    std::free(answerHeader->content);
+    answerHeader->content = answer.Release();
     if (haveMessage) {
         SetText(&answerHeader->message, message);
     }
     if (!error.empty()) {
         SetText(&answerHeader->error, error);
     }
-    Log(global.logger, (status == 200 && error.empty()) ? 1 : 3,
-        std::string("POST ") + url + " -> HTTP " + std::to_string(status) + ", code " + std::to_string(code) +
-            ", " + std::to_string(static_cast<long long>(totalUs / 1000)) + " ms" +
-            (error.empty() ? "" : ", " + error));
+    if (logger) {
+        Log(logger, (status == 200 && error.empty()) ? 1 : 3,
+            std::string("POST ") + url + " -> HTTP " + std::to_string(status) + ", code " +
+                std::to_string(code) + ", " + std::to_string(static_cast<long long>(totalUs / 1000)) + " ms" +
+                (error.empty() ? "" : ", " + error));
+    }
     return TAMRIX_OK;
 }
 

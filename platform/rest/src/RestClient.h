@@ -1,8 +1,10 @@
 #pragma once
 // One client: the server address, TLS trust, authentication and session, and the
 // synchronous signed request.
-// Threads: any; settings are guarded by the client's mutex and copied at the start of
-// each request, so requests may run on several threads at once.
+// Threads: any; the settings are an immutable snapshot that every change replaces under the
+// client's mutex, and a request holds the one it started with, so requests may run on several
+// threads at once (the lock is never held across a request).
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -14,6 +16,8 @@ public:
 
     // True when host and port make a usable address (no scheme, path, user or spaces).
     static bool ValidAddress(const std::string& host, int port);
+    // The URL of the server without a path: "http://host:port" ("[host]" for IPv6).
+    static std::string BaseUrl(const std::string& host, int port, bool https);
 
     void SetAuth(const std::string& identity, const std::string& key);
     void SetSessionId(const std::string& sessionId);
@@ -28,15 +32,21 @@ private:
         std::string key;
         std::string sessionId;
         std::string caFile;
+        // The client's header lines of a request (session and identity), made with the snapshot.
+        std::string sessionLine;
+        std::string identityLine;
     };
-    Settings Copy() const;
-    std::string BaseUrl() const;
+    std::shared_ptr<const Settings> Current() const;
+    // Under the mutex: a copy of the settings changed by `change` becomes the current one.
+    template <typename Change>
+    void Update(Change change);
 
     const std::string m_host;
     const int m_port;
     const bool m_https;
+    const std::string m_baseUrl;  // scheme, host and port
     mutable std::mutex m_mutex;
-    Settings m_settings;
+    std::shared_ptr<const Settings> m_settings;
 };
 
 }  // namespace tamrix

@@ -1,16 +1,125 @@
 #include "tamrix/Signature.h"
 
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/params.h>
 #include <openssl/sha.h>
 
 #include <cstring>
 
 namespace tamrix {
 
+namespace {
+
+// The algorithms are looked up once: OpenSSL 3's one-shot SHA256() and HMAC() look them up
+// on every call, under a lock all threads share. Null when they cannot be had (then the
+// one-shot calls serve).
+const EVP_MD* Sha256Algorithm() {
+    static EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return md;
+}
+
+EVP_MAC* HmacAlgorithm() {
+    static EVP_MAC* const mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    return mac;
+}
+
+// Per thread: a digest context, and an HMAC context keyed with the key signed with last
+// (a client signs every request with the same key, so the key is set up once, not per
+// request). The key copy is wiped when it changes and when the thread ends.
+struct ThreadContexts {
+    EVP_MD_CTX* digest = nullptr;
+    EVP_MAC_CTX* mac = nullptr;
+    std::string macKey;
+    bool macKeyed = false;
+
+    ~ThreadContexts() {
+        EVP_MD_CTX_free(digest);
+        EVP_MAC_CTX_free(mac);
+        ForgetKey();
+    }
+    void ForgetKey() {
+        if (!macKey.empty()) {
+            OPENSSL_cleanse(&macKey[0], macKey.size());
+        }
+        macKey.clear();
+        macKeyed = false;
+    }
+};
+
+ThreadContexts& Contexts() {
+    thread_local ThreadContexts contexts;
+    return contexts;
+}
+
+// SHA-256 of the bytes into digest (32 bytes); false on failure.
+bool Sha256(const std::string& data, unsigned char* digest) {
+    const EVP_MD* md = Sha256Algorithm();
+    ThreadContexts& contexts = Contexts();
+    if (md != nullptr && contexts.digest == nullptr) {
+        contexts.digest = EVP_MD_CTX_new();
+    }
+    if (md == nullptr || contexts.digest == nullptr) {
+        return SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest) != nullptr;
+    }
+    unsigned int length = 0;
+    return EVP_DigestInit_ex2(contexts.digest, md, nullptr) == 1 &&
+           EVP_DigestUpdate(contexts.digest, data.data(), data.size()) == 1 &&
+           EVP_DigestFinal_ex(contexts.digest, digest, &length) == 1 && length == SHA256_DIGEST_LENGTH;
+}
+
+// HMAC-SHA256(key, text) into mac (32 bytes); false on failure.
+bool HmacSha256(const std::string& key, const std::string& text, unsigned char* mac) {
+    // An empty key is valid HMAC input; OpenSSL wants a non-null pointer for it.
+    static const unsigned char kEmpty = 0;
+    const unsigned char* keyBytes = key.empty() ? &kEmpty : reinterpret_cast<const unsigned char*>(key.data());
+    const unsigned char* textBytes = reinterpret_cast<const unsigned char*>(text.data());
+    EVP_MAC* algorithm = HmacAlgorithm();
+    ThreadContexts& contexts = Contexts();
+    if (algorithm != nullptr && contexts.mac == nullptr) {
+        contexts.mac = EVP_MAC_CTX_new(algorithm);
+    }
+    if (algorithm == nullptr || contexts.mac == nullptr) {
+        unsigned int length = 0;
+        return HMAC(EVP_sha256(), keyBytes, static_cast<int>(key.size()), textBytes, text.size(), mac, &length) !=
+                   nullptr &&
+               length == SHA256_DIGEST_LENGTH;
+    }
+    bool initialised = false;
+    if (contexts.macKeyed && contexts.macKey == key) {
+        // Same key: the context starts over with the key it holds.
+        initialised = EVP_MAC_init(contexts.mac, nullptr, 0, nullptr) == 1;
+    } else {
+        contexts.ForgetKey();
+        char digestName[] = "SHA256";
+        const OSSL_PARAM params[] = {
+            OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0),
+            OSSL_PARAM_construct_end(),
+        };
+        initialised = EVP_MAC_init(contexts.mac, keyBytes, key.size(), params) == 1;
+        if (initialised) {
+            contexts.macKey = key;
+            contexts.macKeyed = true;
+        }
+    }
+    size_t length = 0;
+    if (!initialised || EVP_MAC_update(contexts.mac, textBytes, text.size()) != 1 ||
+        EVP_MAC_final(contexts.mac, mac, &length, SHA256_DIGEST_LENGTH) != 1 || length != SHA256_DIGEST_LENGTH) {
+        contexts.ForgetKey();  // a context in an unknown state is keyed anew next time
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string Sha256Hex(const std::string& data) {
     unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest);
+    if (!Sha256(data, digest)) {
+        return std::string();
+    }
     static const char kHex[] = "0123456789abcdef";
     std::string out;
     out.reserve(2 * sizeof digest);
@@ -23,18 +132,19 @@ std::string Sha256Hex(const std::string& data) {
 
 std::string SignRequest(const std::string& key, const std::string& method, const std::string& path,
                         const std::string& timestamp, const std::string& nonce, const std::string& body) {
-    const std::string text = method + "\n" + path + "\n" + timestamp + "\n" + nonce + "\n" + Sha256Hex(body);
-    unsigned char mac[EVP_MAX_MD_SIZE];
-    unsigned int macLength = 0;
-    // An empty key is valid HMAC input; OpenSSL wants a non-null pointer for it.
-    static const unsigned char kEmpty = 0;
-    const unsigned char* keyBytes =
-        key.empty() ? &kEmpty : reinterpret_cast<const unsigned char*>(key.data());
-    if (!HMAC(EVP_sha256(), keyBytes, static_cast<int>(key.size()),
-              reinterpret_cast<const unsigned char*>(text.data()), text.size(), mac, &macLength)) {
+    const std::string bodyHash = Sha256Hex(body);
+    if (bodyHash.empty()) {
         return std::string();
     }
-    return Base64Encode(std::string(reinterpret_cast<const char*>(mac), macLength));
+    std::string text;
+    text.reserve(method.size() + path.size() + timestamp.size() + nonce.size() + bodyHash.size() + 4);
+    text.append(method).append(1, '\n').append(path).append(1, '\n').append(timestamp).append(1, '\n');
+    text.append(nonce).append(1, '\n').append(bodyHash);
+    unsigned char mac[SHA256_DIGEST_LENGTH];
+    if (!HmacSha256(key, text, mac)) {
+        return std::string();
+    }
+    return Base64Encode(std::string(reinterpret_cast<const char*>(mac), sizeof mac));
 }
 
 bool ConstantTimeEquals(const std::string& a, const std::string& b) {

@@ -240,9 +240,18 @@ bool JsonText::DecodedAsUtf8(const char* text, size_t size, const Json::Value& v
 }
 
 std::string JsonText::WriteCompact(const Json::Value& value, bool escapeNonAscii) {
-    std::ostringstream out;
+    // The stream is kept per thread too (a request or an answer is written on every call);
+    // one that grew for a large text is not kept.
+    constexpr size_t kKeptBytes = 64 * 1024;
+    thread_local std::ostringstream out;
+    out.str(std::string());
+    out.clear();
     CompactWriter(escapeNonAscii).write(value, &out);
-    return out.str();
+    std::string text = out.str();
+    if (text.size() > kKeptBytes) {
+        out = std::ostringstream();
+    }
+    return text;
 }
 
 }  // namespace vtl

@@ -1,8 +1,9 @@
 // The alarm list over the fake logic: paging by cursor (99, 100 then 0, an empty first page, one
 // page request at a time, a request that could not be posted), answers of a channel shown
-// earlier dropped, pushed alarms inside and outside the range and for other channels, the
-// check-all box, delete and reload, the unread rows of the page, pictures only for the tiles in
-// view plus two rows, and the tiles' layers (lock, hover, selection).
+// earlier dropped, pushed alarms inside and outside the range and for other channels (a burst
+// marking each channel once), the check-all box, delete and reload, the unread rows of the
+// page, pictures only for the tiles in view plus two rows, and the tiles' layers (lock, hover,
+// selection).
 #include <QCheckBox>
 #include <QGraphicsScene>
 #include <QImage>
@@ -323,6 +324,40 @@ private slots:
         QCOMPARE(p.view->Grid()->Layout()->RelayoutCount() - layouts, 2);
         QCOMPARE(p.Keys().first(), QStringLiteral("1299"));
         QCOMPARE(p.Keys().at(300), QStringLiteral("1"));
+    }
+
+    // Alarms that arrive together are each listed, in order, but each channel among them is
+    // marked once, for its last alarm: one new-alarm mark with that alarm's time, one unread
+    // row (not one mark and one database write an alarm).
+    void aBurstMarksEachChannelOnce()
+    {
+        Page_ p;
+        p.page->OnChannelClicked(kFront);
+        p.world.AnswerPage(p.LastQuery().seq, Page(1, 2));
+        const int marks = p.world.logic.Device().Core().CallCount("ModifyAlarmNew");
+        QList<MessageInfo_t> burst;
+        for (int i = 0; i < 300; ++i) {
+            const int64_t channel = i % 3 == 0 ? kBack : kFront;
+            burst.append(Pushed(channel, 1000 + i, QDateTime(QDate(2026, 1, 15), QTime(21, i / 60, i % 60))));
+        }
+        burst.append(Pushed(kUnknown, 1300, QDateTime(QDate(2026, 1, 15), QTime(21, 6))));
+        p.page->AddAlarmMessages(burst);
+        QCOMPARE(p.view->MessageCount(), 2 + 200);
+        QTRY_COMPARE(p.view->Grid()->ItemList().size(), 2 + 200);
+        const QStringList keys = p.Keys();
+        QCOMPARE(keys.first(), QStringLiteral("1299"));
+        QCOMPARE(keys.at(199), QStringLiteral("1001"));
+        QCOMPARE(keys.at(200), QStringLiteral("1"));
+        const auto modify = p.world.logic.Device().Core().Calls("ModifyAlarmNew");
+        QCOMPARE(static_cast<int>(modify.size()) - marks, 2);
+        // The channels in the order of their last alarms (1297 at the back, 1299 at the front).
+        QCOMPARE(modify[modify.size() - 2].args,
+                 fake::Args(kBack, true, QDateTime(QDate(2026, 1, 15), QTime(21, 4, 57)).toSecsSinceEpoch()));
+        QCOMPARE(modify.back().args,
+                 fake::Args(kFront, false, QDateTime(QDate(2026, 1, 15), QTime(21, 4, 59)).toSecsSinceEpoch()));
+        int64_t when = 0;
+        QVERIFY(!p.world.unread->GetChannelReadState("SN-A", 1, &when));
+        QVERIFY(!p.world.unread->GetChannelReadState("SN-A", 2, &when));
     }
 
     void newAlarmChannelReloadsAndReadsItsRow()

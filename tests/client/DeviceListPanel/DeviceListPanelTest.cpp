@@ -1,7 +1,8 @@
 // The device list panel as a person meets it: the three trees of a page over the one model,
 // clicks on departments, channels and placeholders with each button, double clicks, search text
 // showing the search tree and clearing it bringing the main tree back, a click into the search
-// field preparing the hidden search tree without showing anything, the organisation answer
+// field preparing the hidden search tree without showing anything, the rows the search tree's
+// view lays out while text is typed and erased and channels arrive, the organisation answer
 // setting the placeholder (loading, no department, failed, hidden) for every panel at once, the
 // refresh command (queued), and the small no-focus delegate.
 #include <QLabel>
@@ -48,6 +49,26 @@ std::unique_ptr<ZRLogic::ZRLogicEvent> Make(const std::function<void(Event&)>& f
     if (fill)
         fill(*e);
     return e;
+}
+
+// What the search tree's view lays out: "department/channel" for each channel row below an
+// expanded department that has a place in the view.
+QStringList LaidOut(const GroupTreeCtrl& tree)
+{
+    QStringList names;
+    const QAbstractItemModel& m = *tree.Proxy();
+    const GroupTreeView& view = *tree.View();
+    for (int row = 0; row < m.rowCount(); ++row) {
+        const QModelIndex group = m.index(row, 0);
+        if (group.data(RoleNodeType).toInt() != NodeGroup || !view.isExpanded(group))
+            continue;
+        for (int child = 0; child < m.rowCount(group); ++child) {
+            const QModelIndex at = m.index(child, 0, group);
+            if (!view.visualRect(at).isEmpty())
+                names << group.data(RoleName).toString() + "/" + at.data(RoleName).toString();
+        }
+    }
+    return names;
 }
 
 }  // namespace
@@ -252,6 +273,65 @@ private Q_SLOTS:
         QTest::keyClicks(field, "aisle 2");
         QCOMPARE(Shown(*panel.SearchTree()), QStringList({"Warehouse/Aisle 2"}));
         QVERIFY(inserted.isEmpty());
+    }
+
+    // Typed, erased and typed again, and with channels arriving during the search, the search
+    // tree's view lays out exactly the matching channels, every department with some open.
+    void typingErasingAndALoadDuringASearchShowTheRightRows()
+    {
+        TreeWidgets org;
+        DeviceListPanel panel;
+        panel.Init(0);
+        panel.resize(242, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QLineEdit* field = panel.SearchBar()->findChild<QLineEdit*>();
+        const GroupTreeCtrl& search = *panel.SearchTree();
+        // What the proxy lists, when the view lays out the same rows.
+        const auto shown = [&] {
+            const QStringList listed = Shown(search);
+            const QStringList laidOut = LaidOut(search);
+            return listed == laidOut ? listed : QStringList{"the view lays out " + laidOut.join(", ")};
+        };
+
+        QTest::keyClicks(field, "aisle");
+        QCOMPARE(shown(), QStringList({"Warehouse/Aisle 1", "Warehouse/Aisle 2"}));
+        QTest::keyClicks(field, " 2");
+        QCOMPARE(shown(), QStringList({"Warehouse/Aisle 2"}));
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(field->text(), QStringLiteral("aisle"));
+        QCOMPARE(shown(), QStringList({"Warehouse/Aisle 1", "Warehouse/Aisle 2"}));
+        QTest::keyClicks(field, " 1");
+        QCOMPARE(shown(), QStringList({"Warehouse/Aisle 1"}));
+        QTest::keyClick(field, Qt::Key_Backspace);
+
+        // Channels arrive: one in Warehouse, one in Empty (which listed nothing), one that does
+        // not match.
+        TreeHarness& h = org.harness;
+        h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(24, "DEMO3", 1, "Aisle 4"), 2, "Real");
+        h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(31, "DEMO4", 1, "Dock aisle"), 3, "Real");
+        h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(32, "DEMO4", 2, "Gate"), 3, "Real");
+        h.dm.NotifyChannelAdd(2, 24);
+        h.dm.NotifyChannelAdd(3, 31);
+        h.dm.NotifyChannelAdd(3, 32);
+        h.Settle();
+        QCOMPARE(field->text(), QStringLiteral("aisle "));
+        QCOMPARE(shown(), QStringList({"Warehouse/Aisle 1", "Warehouse/Aisle 2", "Warehouse/Aisle 4"}));
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(shown(), QStringList({"Empty/Dock aisle", "Warehouse/Aisle 1", "Warehouse/Aisle 2", "Warehouse/Aisle 4"}));
+        QTest::keyClicks(field, " 4");
+        QCOMPARE(shown(), QStringList({"Warehouse/Aisle 4"}));
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(shown(), QStringList({"Empty/Dock aisle", "Warehouse/Aisle 1", "Warehouse/Aisle 2", "Warehouse/Aisle 4"}));
+
+        // Cleared and typed anew.
+        panel.SearchBar()->SetText(QString());
+        QVERIFY(panel.MainTree()->isVisible());
+        QCOMPARE(search.Proxy()->rowCount(), 0);
+        QTest::keyClicks(field, "gat");
+        QCOMPARE(shown(), QStringList({"Empty/Gate"}));
     }
 
     void organisationAnswersAndNotifications_data()

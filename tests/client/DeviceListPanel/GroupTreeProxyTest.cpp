@@ -1,8 +1,9 @@
 // What one device tree lists of the shared model: the filter (the mode's right, the search text
 // on name and serial) and the order (placeholders last, alarm mode by newest alarm, then locale
 // name, then id) in the main and the search kind, checked against the rules read through the
-// roles; how the listing follows the model; and the one-pass search update, which keeps the
-// department rows, their expansion and the selection of the channels still listed.
+// roles; how the listing follows the model; the one-pass search update, which keeps the
+// department rows, their expansion and the selection of the channels still listed; and the
+// search's work keystroke by keystroke.
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QStringListModel>
@@ -134,11 +135,14 @@ private Q_SLOTS:
             // The listing is what the rules say, read through the roles.
             QCOMPARE(Listing(proxy, appleRow), ByRules(proxy, h.model, h.Group(2)));
             QCOMPARE(Listing(proxy, proxy.index(1, 0)), ByRules(proxy, h.model, h.Group(1)));
-            // Every listed row maps back to the same source row.
+            // Every listed row maps back to the same source row and has its flags.
             for (int row = 0; row < proxy.rowCount(appleRow); ++row) {
                 const QModelIndex at = proxy.index(row, 0, appleRow);
                 QCOMPARE(proxy.mapFromSource(proxy.mapToSource(at)), at);
+                QCOMPARE(proxy.flags(at), h.model.flags(proxy.mapToSource(at)));
             }
+            for (int row = 0; row < proxy.rowCount(); ++row)
+                QCOMPARE(proxy.flags(proxy.index(row, 0)), h.model.flags(proxy.mapToSource(proxy.index(row, 0))));
             proxy.SetFilterText(QString());
             QCOMPARE(Listing(proxy, appleRow), ByRules(proxy, h.model, h.Group(2)));
         }
@@ -360,6 +364,115 @@ private Q_SLOTS:
         QCOMPARE(inserted.at(0).at(0).value<QModelIndex>(), three);
         QCOMPARE(Listing(search, three), QStringList({"other(2000)"}));
         QCOMPARE(selection->selectedIndexes().size(), 0);  // "cam ..." has no "o"
+    }
+
+    // Typing in a search tree, step by step: each text lists what the rules say in every
+    // department, whether it lengthens the last text (at either end), shortens it or replaces
+    // it, also after channels arrived during the search; a text that lists the same rows tells
+    // the views nothing (they keep their laid-out rows), any other tells them. The work: a
+    // longer text matches only the listed channels, a text erased back to an earlier one of the
+    // search matches none, one that holds an earlier text only what that one listed; channels
+    // arriving make every text match afresh.
+    void aSearchFollowsEveryKeystroke()
+    {
+        TreeHarness h;
+        h.dm.AddGroup(1, "One");
+        h.dm.AddGroup(2, "Two");
+        h.dm.AddGroup(3, "Three");
+        const ChannelSpec channels[] = {
+            {11, 1, "Gate north", "AB100", "Real", 0}, {12, 1, "Gate south", "AB200", "Real", 0},
+            {13, 1, "Yard", "CD100", "Real", 0},       {21, 2, "gate east", "EF100", "Real", 0},
+            {22, 2, "Dock", "AB300", "Real", 0},       {23, 2, "Gate hidden", "EF200", "Alarm", 0},
+            {31, 3, "Office", "GH100", "Real", 0},
+        };
+        for (const ChannelSpec& c : channels)
+            h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(c.id, c.serial, 1, c.name), c.group, c.rights);
+        h.Load();
+        GroupTreeProxyModel search(nullptr, GroupTree::kModeLive);
+        search.SetActive(false);
+        search.SetTreeModel(&h.model);
+        search.SetActive(true);
+        QSignalSpy layouts(&search, &QAbstractItemModel::layoutChanged);
+        QSignalSpy inserted(&search, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&search, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy resets(&search, &QAbstractItemModel::modelReset);
+        const auto told = [&] {
+            const int count = layouts.count() + inserted.count() + removed.count() + resets.count();
+            layouts.clear();
+            inserted.clear();
+            removed.clear();
+            resets.clear();
+            return count > 0;
+        };
+        const auto listed = [&] {
+            QStringList all;
+            for (qint64 id : {1, 2, 3}) {
+                const QModelIndex group = TreeHarness::Find(search, id);
+                const QStringList shown = Listing(search, group);
+                if (shown != ByRules(search, h.model, h.Group(id)))
+                    return QStringList{QStringLiteral("department %1 differs from the rules").arg(id)};
+                all << shown;
+            }
+            return all;
+        };
+        struct Step {
+            const char* text;
+            QStringList listed;
+            bool told;
+            int matched;  // channels matched against the text
+        };
+        qint64 matchedBefore = search.MatchedChannels();
+        const auto matched = [&] {
+            const qint64 count = search.MatchedChannels() - matchedBefore;
+            matchedBefore = search.MatchedChannels();
+            return static_cast<int>(count);
+        };
+        const QStringList gates = {"Gate north(11)", "Gate south(12)", "gate east(21)"};
+        const Step typing[] = {
+            {"a", {"Gate north(11)", "Gate south(12)", "Yard(13)", "Dock(22)", "gate east(21)"}, true, 6},
+            {"at", gates, true, 5},
+            {"ate", gates, false, 3},   // the same rows: nothing to lay out again
+            {"gate", gates, false, 3},  // lengthened at the front
+            {"gate ", gates, false, 3},
+            {"gate s", {"Gate south(12)"}, true, 3},
+            {"gate", gates, true, 0},  // erased back to an earlier text
+            {"ab", {"Gate north(11)", "Gate south(12)", "Dock(22)"}, true, 5},  // replaced: what "a" listed
+            {"", {"Gate north(11)", "Gate south(12)", "Yard(13)", "Dock(22)", "gate east(21)", "Office(31)"}, true, 0},
+            {"gate", gates, true, 6},
+        };
+        for (const Step& step : typing) {
+            search.SetFilterText(QString::fromLatin1(step.text));
+            QCOMPARE(listed(), step.listed);
+            QCOMPARE(told(), step.told);
+            QCOMPARE(matched(), step.matched);
+        }
+
+        // Channels arrive while "gate" is searched: the ones that match join their departments
+        // (Three, which listed nothing, with an insertion), and the next keystrokes match them too.
+        h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(14, "ZZ1", 1, "Gate west"), 1, "Real");
+        h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(32, "ZZ2", 1, "Gatehouse"), 3, "Real");
+        h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(24, "ZZ3", 1, "Car park"), 2, "Real");
+        h.dm.NotifyChannelAdd(1, 14);
+        h.dm.NotifyChannelAdd(3, 32);
+        h.dm.NotifyChannelAdd(2, 24);
+        h.Settle();
+        QCOMPARE(listed(), QStringList({"Gate north(11)", "Gate south(12)", "Gate west(14)", "gate east(21)",
+                                        "Gatehouse(32)"}));
+        QVERIFY(told());
+        matched();
+        const Step afterTheLoad[] = {
+            {"gate w", {"Gate west(14)"}, true, 5},
+            {"gate we", {"Gate west(14)"}, false, 1},
+            {"gateh", {"Gatehouse(32)"}, true, 5},  // holds "gate"
+            {"ga", {"Gate north(11)", "Gate south(12)", "Gate west(14)", "gate east(21)", "Gatehouse(32)"}, true, 9},
+            {"zz", {"Gate west(14)", "Car park(24)", "Gatehouse(32)"}, true, 9},
+        };
+        for (const Step& step : afterTheLoad) {
+            search.SetFilterText(QString::fromLatin1(step.text));
+            QCOMPARE(listed(), step.listed);
+            QCOMPARE(told(), step.told);
+            QCOMPARE(matched(), step.matched);
+        }
     }
 
     // The proxy follows only a device-tree model; another model shows nothing.

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,6 +80,43 @@ MessageInfo_t Notice(int kind, const QString& text = QStringLiteral("Snapshot sa
     return m;
 }
 
+// Messages of a script: "a1-450" alarms 1 to 450, "x7" alarm 7 of a channel without the alarm
+// right, "n0" a notice, "s1" a snapshot, "f4" a friend request (kinds 0, 1, 4), "m9" a message
+// the pop-up never shows (kind 9).
+QList<MessageInfo_t> Script(const QString& script)
+{
+    QList<MessageInfo_t> out;
+    for (const QString& token : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QChar what = token.at(0);
+        const QStringList range = token.mid(1).split(QLatin1Char('-'));
+        const int from = range.first().toInt();
+        const int to = range.last().toInt();
+        for (int id = from; id <= to; ++id) {
+            if (what == QLatin1Char('a'))
+                out.append(Alarm(id));
+            else if (what == QLatin1Char('x'))
+                out.append(Alarm(id, kNoAlarmRight));
+            else if (what == QLatin1Char('n'))
+                out.append(Notice(0, QStringLiteral("Notice %1").arg(id)));
+            else if (what == QLatin1Char('s'))
+                out.append(Notice(1, QStringLiteral("Snapshot %1").arg(id)));
+            else if (what == QLatin1Char('f'))
+                out.append(Notice(4, QStringLiteral("Friend %1").arg(id)));
+            else
+                out.append(Notice(9));
+        }
+    }
+    return out;
+}
+
+// The pop-up's running numbers of the messages.
+QList<int> Seqs(const QList<MessageInfo_t>& messages)
+{
+    QList<int> ids;
+    for (const MessageInfo_t& m : messages)
+        ids.append(m.iSeq);
+    return ids;
+}
 
 }  // namespace
 
@@ -109,6 +147,8 @@ private slots:
     void detailAddresses_data();
     void detailAddresses();
     void theNewest200AlarmsAreKept();
+    void aBatchEndsAsItsMessagesOneByOne_data();
+    void aBatchEndsAsItsMessagesOneByOne();
 
     void failedDownloadShowsPlaceholderAndRetriesOnce();
     void secondFailureEndsTheRetries();
@@ -649,6 +689,80 @@ void MessageNotificationTest::theNewest200AlarmsAreKept()
     popup.AddMessage(Alarm(201), -1);
     QCOMPARE(popup.CurrentMessage().iMsgId, int64_t(199));
     QCOMPARE(popup.CardTitle(), QStringLiteral("NEW (198/200)"));
+}
+
+void MessageNotificationTest::aBatchEndsAsItsMessagesOneByOne_data()
+{
+    QTest::addColumn<QString>("before");  // taken one by one by both pop-ups first
+    QTest::addColumn<bool>("pagedBack");  // then the person pages back once
+    QTest::addColumn<QString>("batch");
+    QTest::addColumn<bool>("prompt");
+    QTest::addColumn<int>("pictures");    // pictures the batch asks for
+    QTest::newRow("alarms") << "" << false << "a1-5" << true << 5;
+    QTest::newRow("past the bound") << "" << false << "a1-450" << true << 200;
+    QTest::newRow("onto a full list") << "a1-200" << false << "a201-230" << true << 30;
+    QTest::newRow("looking at an older one") << "a1-150" << true << "a151-420" << true << 200;
+    QTest::newRow("without the right") << "a1-3" << false << "x4-6 a7 x8" << true << 1;
+    QTest::newRow("notices between alarms") << "" << false << "a1-3 n1 a4-5 s2 a6 f3 m4" << true << 6;
+    QTest::newRow("a snapshot last") << "a1-2" << true << "a3-4 s5" << true << 2;
+    QTest::newRow("without the prompt") << "" << false << "a1-3 n4" << false << 0;
+    QTest::newRow("never shown") << "a1" << false << "m1-3 x4" << true << 0;
+}
+
+// Messages handed over together leave what they would leave one by one (counts, lists, the
+// message shown, its title, its buttons, the window's size), but sound the tone and refresh
+// the card once, and ask only for the pictures of the alarms still listed.
+void MessageNotificationTest::aBatchEndsAsItsMessagesOneByOne()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, pagedBack);
+    QFETCH(QString, batch);
+    QFETCH(bool, prompt);
+    QFETCH(int, pictures);
+    MessageNotification single;
+    MessageNotification together;
+    PictureDownloader downloader(m_files->path());  // made after the pop-ups: none hears its answers
+    theClientApp.m_pPictureDownloader = &downloader;
+    const auto forget = qScopeGuard([] { theClientApp.m_pPictureDownloader = nullptr; });
+    QSignalSpy gets(&downloader, &PictureDownloader::SignalGet);
+    for (MessageNotification* popup : {&single, &together}) {
+        for (const MessageInfo_t& m : Script(before))
+            popup->AddMessage(m, -1);
+        if (pagedBack)
+            popup->OnBtnPrev();
+    }
+    QSystem::Instance()->MessagePrompt = prompt;
+    const QList<MessageInfo_t> messages = Script(batch);
+    int tones = m_tones->plays;
+    for (const MessageInfo_t& m : messages)
+        single.AddMessage(m, -1);
+    const int singleTones = m_tones->plays - tones;
+    tones = m_tones->plays;
+    const int refreshes = together.RefreshCount();
+    gets.clear();
+    together.AddMessages(messages, -1);
+    QCOMPARE(m_tones->plays - tones, singleTones > 0 ? 1 : 0);
+    QCOMPARE(gets.size(), pictures);
+    QVERIFY(together.RefreshCount() - refreshes <= 1);
+
+    QCOMPARE(together.MessagesTaken(), single.MessagesTaken());
+    QCOMPARE(Seqs(together.AlarmList()), Seqs(single.AlarmList()));
+    QCOMPARE(Seqs(together.ShowList()), Seqs(single.ShowList()));
+    QCOMPARE(together.CurrentIndex(), single.CurrentIndex());
+    QCOMPARE(together.CurrentMessage().iSeq, single.CurrentMessage().iSeq);
+    QCOMPARE(together.CurrentMessage().strText, single.CurrentMessage().strText);
+    QCOMPARE(together.CardTitle(), single.CardTitle());
+    QCOMPARE(together.isVisible(), single.isVisible());
+    QCOMPARE(together.size(), single.size());
+    for (const char* name : {"btnPrev", "btnNext", "chkNotPrompt", "m_btnRealVideo", "m_btnOpenAlarmRecord",
+                             "btnFileLocation"}) {
+        const auto* a = together.findChild<QWidget*>(QLatin1String(name));
+        const auto* b = single.findChild<QWidget*>(QLatin1String(name));
+        QVERIFY2(a && b, name);
+        QVERIFY2(a->isVisibleTo(&together) == b->isVisibleTo(&single), name);
+        QVERIFY2(a->isEnabled() == b->isEnabled(), name);
+    }
+    QSystem::Instance()->MessagePrompt = true;
 }
 
 // ---- Pictures ----

@@ -1,7 +1,7 @@
 // The push message centre: one table of push messages (type, edition, "msgTime", category and
 // local time) and the records they become; notifications delivered by the fake managers from
-// their own threads reach the GUI thread, a failed event or one without a message gives
-// nothing, and the centre stops observing when it goes.
+// their own threads reach the GUI thread, a burst of them in batches and in order, a failed
+// event or one without a message gives nothing, and the centre stops observing when it goes.
 #include <QApplication>
 #include <QDateTime>
 #include <QSignalSpy>
@@ -78,6 +78,7 @@ private slots:
     void longTextsCutToThePopup();
     void deliveredFromTheManagersThreads();
     void failedAndEmptyEventsGiveNothing();
+    void aBurstCrossesInBatches();
     void stopsObservingWhenDeleted();
     void theMainWindowIsReachedThroughItsSeam();
 
@@ -231,8 +232,9 @@ void PushMessageCenterTest::longTextsCutToThePopup()
 
 void PushMessageCenterTest::deliveredFromTheManagersThreads()
 {
+    AppStandInWorld world;
     PushMessageCenter center;
-    QSignalSpy notes(&center, &PushMessageCenter::SignalNotification);
+    QSignalSpy notes(&center, &PushMessageCenter::SignalNotificationsWaiting);
     QSignalSpy online(&center, &PushMessageCenter::SignalChannelOnline);
     QSignalSpy upgrade(&center, &PushMessageCenter::SignalUpgradeStatus);
     QSignalSpy sd(&center, &PushMessageCenter::SignalNotifySdState);
@@ -257,13 +259,16 @@ void PushMessageCenterTest::deliveredFromTheManagersThreads()
     card->strJson = "{\"state\":\"f\xc3\xbcll\"}";
     m_logic->Device().Core().Deliver(std::move(card));
 
-    QTRY_COMPARE(notes.size(), 1);
+    QTRY_COMPARE(world.popup.notices.size(), size_t(1));
     QTRY_COMPARE(sd.size(), 1);
+    QCOMPARE(notes.size(), 1);
     QCOMPARE(online.size(), 1);
     QCOMPARE(upgrade.size(), 1);
-    const auto message = notes.at(0).at(0).value<ZRLogic::PushMessage_t>();
-    QCOMPARE(message.iMsgTime, int64_t(7));
-    QCOMPARE(message.strMsgType, std::string("videoMotion"));
+    const MessageInfo_t& message = world.popup.notices.front();
+    QCOMPARE(message.iMsgId, int64_t(4711));
+    QCOMPARE(message.strMsgType, QStringLiteral("videoMotion"));
+    QCOMPARE(message.iMsgKind, 3);
+    QCOMPARE(message.iChannelNo, 2);
     QCOMPARE(online.at(0).at(0).value<int64_t>(), int64_t(0x100000002LL));
     QCOMPARE(online.at(0).at(1).toBool(), true);
     QCOMPARE(sd.at(0).at(0).toString(), QString::fromUtf8("{\"state\":\"f\xc3\xbcll\"}"));
@@ -272,7 +277,7 @@ void PushMessageCenterTest::deliveredFromTheManagersThreads()
 void PushMessageCenterTest::failedAndEmptyEventsGiveNothing()
 {
     PushMessageCenter center;
-    QSignalSpy notes(&center, &PushMessageCenter::SignalNotification);
+    QSignalSpy notes(&center, &PushMessageCenter::SignalNotificationsWaiting);
     QSignalSpy online(&center, &PushMessageCenter::SignalChannelOnline);
 
     auto failed = std::make_unique<ZRLogic::PushManagerNotifyMessageEvent>();
@@ -289,9 +294,44 @@ void PushMessageCenterTest::failedAndEmptyEventsGiveNothing()
     m_logic->Device().Core().Deliver(std::move(offline));
     m_logic->Push().Core().WaitDelivered();
     m_logic->Device().Core().WaitDelivered();
+    QCOMPARE(center.WaitingCount(), 0);
     QCoreApplication::processEvents();
     QCOMPARE(notes.size(), 0);
     QCOMPARE(online.size(), 0);
+}
+
+// A burst of pushed messages delivered while the GUI thread is busy crosses as one queued call:
+// the messages wait together and reach the pop-up in their order, at most kMaxBatch a turn,
+// every one of them; the alert the main window reads keeps its place among them.
+void PushMessageCenterTest::aBurstCrossesInBatches()
+{
+    AppStandInWorld world;
+    MainWindowRecorder main;
+    theClientApp.m_pMainFrame = &main;
+    PushMessageCenter center;
+    QSignalSpy waiting(&center, &PushMessageCenter::SignalNotificationsWaiting);
+    constexpr int kBurst = 2 * PushMessageCenter::kMaxBatch + 500;
+    constexpr int kOnline = 1500;  // the 1500th message is an "online" alert
+    for (int i = 1; i <= kBurst; ++i) {
+        auto push = std::make_unique<ZRLogic::PushManagerNotifyMessageEvent>();
+        push->iResult = 0;
+        ZRLogic::PushMessage_t m = Message(i == kOnline ? "online" : "videoMotion", 7, "", "");
+        m.iMsgId = i;
+        push->pPushMessage = new ZRLogic::PushMessage_t(m);
+        m_logic->Push().Core().Deliver(std::move(push));
+    }
+    m_logic->Push().Core().WaitDelivered();
+    QCOMPARE(center.WaitingCount(), kBurst);
+    QCOMPARE(waiting.size(), 1);
+
+    QTRY_COMPARE(static_cast<int>(world.popup.notices.size()), kBurst);
+    for (int i = 0; i < kBurst; ++i)
+        QCOMPARE(world.popup.notices[static_cast<size_t>(i)].iMsgId, int64_t(i + 1));
+    // Two full turns, the alert splitting the second, and the rest.
+    QCOMPARE(world.popup.batches, (std::vector<int>{1000, 499, 501, 500}));
+    QCOMPARE(main.calls, (std::vector<std::string>{"silence {\"msgType\" : \"online\"}\n"}));
+    QCOMPARE(center.WaitingCount(), 0);
+    QCOMPARE(waiting.size(), 1);
 }
 
 void PushMessageCenterTest::stopsObservingWhenDeleted()

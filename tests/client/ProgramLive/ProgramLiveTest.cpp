@@ -23,6 +23,7 @@ extern "C" {
 }
 
 #include "CloudWithBroker.h"
+#include "DemoCounts.h"
 #include "DriverProcess.h"
 #include "DriverSettings.h"
 #include "PictureChecks.h"
@@ -61,38 +62,6 @@ MediaFile Probe(const QString& path)
     }
     avformat_close_input(&context);
     return file;
-}
-
-// The demo organisation's departments as the live tree counts them: the channels with the
-// live right directly in each, and how many of those are online.
-QMap<QString, QString> DemoCounts(const QString& fixtureFile, const QString& corp)
-{
-    QFile file(fixtureFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonObject fixture = QJsonDocument::fromJson(file.readAll()).object();
-    QMap<QString, QString> names;  // deptId -> name
-    for (const QJsonValue& value : fixture.value("departments").toArray()) {
-        const QJsonObject department = value.toObject();
-        if (department.value("corpId").toString() == corp)
-            names[department.value("deptId").toString()] = department.value("deptName").toString();
-    }
-    QMap<QString, int> online;
-    QMap<QString, int> total;
-    for (const QJsonValue& value : fixture.value("channels").toArray()) {
-        const QJsonObject channel = value.toObject();
-        const QString department = channel.value("deptId").toString();
-        if (!names.contains(department) ||
-            !channel.value("rights").toString().split(',').contains(QStringLiteral("Real")))
-            continue;
-        ++total[department];
-        if (channel.value("status").toString() == QLatin1String("online"))
-            ++online[department];
-    }
-    QMap<QString, QString> counts;
-    for (auto it = names.cbegin(); it != names.cend(); ++it)
-        counts[it.value()] = QStringLiteral("(%1/%2)").arg(online.value(it.key())).arg(total.value(it.key()));
-    return counts;
 }
 
 // The first capture of `pattern` in the output, empty when it is not there.
@@ -138,13 +107,23 @@ private Q_SLOTS:
         m_cloud->LiveSessions(&talkBefore);
         QVERIFY(talkBefore >= 0);
 
+        // The tree shows each department of the demo organisation with its counts, read once
+        // every channel with the live right is in (the departments load side by side).
+        const QMap<QString, QString> expected =
+            DemoCounts(QString::fromStdString(devcloudtest::DevCloudFixture::DemoFixtureFile()), "corp-demo");
+        QVERIFY(!expected.isEmpty());
+        const int channels = DemoChannelTotal(expected);
+        QVERIFY(channels > 0);
+
+        const QString script =
+            "sign-in,main-window,monitor,tree-counts:" + QString::number(channels) +
+            ",play-first-channel,split:4,split:25,cell-shot:live-a,cell-shot:live-b,ptz:up,"
+            "snapshot,record:5,talk:3,tour:2,quit";
         DriverProcess program(QStringLiteral(VESK_DRIVER));
-        QVERIFY(program.Start({"--drive=sign-in,main-window,monitor,tree-counts,play-first-channel,split:4,"
-                               "split:25,cell-shot:live-a,cell-shot:live-b,ptz:up,snapshot,record:5,talk:3,"
-                               "tour:2,quit",
-                               "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
-                               "--password-file=" + m_passwordFile, "--shots=" + m_shots},
-                              kTimeoutMs));
+        QVERIFY(
+            program.Start({"--drive=" + script, "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                           "--password-file=" + m_passwordFile, "--shots=" + m_shots},
+                          kTimeoutMs));
         const auto failed = [&] { return (program.Out() + program.Err()).toLocal8Bit(); };
 
         // Split 25: the dropped department's channel streams from devcloud's media server.
@@ -189,10 +168,6 @@ private Q_SLOTS:
         qInfo().noquote() << out;  // the driver's account of the run, for a person reading the log
         QVERIFY2(out.contains("driver: all steps done"), failed().constData());
 
-        // The tree shows each department of the demo organisation with its counts.
-        const QMap<QString, QString> expected =
-            DemoCounts(QString::fromStdString(devcloudtest::DevCloudFixture::DemoFixtureFile()), "corp-demo");
-        QVERIFY(!expected.isEmpty());
         QMap<QString, QString> shown;
         QRegularExpressionMatchIterator rows =
             QRegularExpression("^driver: tree-counts: (.+) (\\(\\d+/\\d+\\))$", QRegularExpression::MultilineOption)

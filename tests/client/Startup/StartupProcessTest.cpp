@@ -160,6 +160,18 @@ QString Recorded(const QString& record)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// Whether a record holds a first program started with /M and a restart without arguments, each
+// of which ended. The restart is started before the first program has quite ended, so their lines
+// may come in either order after the first one.
+bool RecordsARestartedProgram(const QString& record)
+{
+    QStringList lines = Recorded(record).split('\n', Qt::SkipEmptyParts);
+    if (lines.isEmpty() || lines.first() != "started /M")
+        return false;
+    lines.sort();
+    return lines == QStringList{"ended", "ended", "started ", "started /M"};
+}
+
 // The children of a process (every thread's list) that run the test host, from /proc.
 QList<qint64> HostChildrenOf(qint64 pid)
 {
@@ -530,7 +542,7 @@ private Q_SLOTS:
                               {"--host-login=accept", "--host-after-login=logout", "/M", "--host-record=" + record}, env));
         // The first program signed out, ended and started again, detached: the launcher stays.
         QTRY_VERIFY_WITH_TIMEOUT(Recorded(record).count("started") >= 2, kTimeoutMs);
-        QCOMPARE(Recorded(record).count("ended"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Recorded(record).count("ended"), 1, kTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(HostChildrenOf(launcher.processId()).size(), 1, kTimeoutMs);
         QCOMPARE(launcher.state(), QProcess::Running);
         // Ctrl-C reaches the launcher alone (the restarted program has a session of its own); it
@@ -539,8 +551,7 @@ private Q_SLOTS:
         QVERIFY2(launcher.waitForFinished(kTimeoutMs), launcher.readAll().constData());
         QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
         QCOMPARE(launcher.exitCode(), 0);
-        QCOMPARE(Recorded(record).split('\n', Qt::SkipEmptyParts),
-                 (QStringList{"started /M", "ended", "started ", "ended"}));
+        QVERIFY2(RecordsARestartedProgram(record), qPrintable(Recorded(record)));
     }
 
     void launcherHandsOnTheProgramsOwnEnd()
@@ -577,12 +588,8 @@ private Q_SLOTS:
         QVERIFY(host.Out().contains("host: main window logout"));
 
         // The restarted program runs on its own; wait for its record.
-        const auto recorded = [&record] {
-            QFile file(record);
-            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(recorded().count("ended") >= 2, kTimeoutMs);
-        QCOMPARE(recorded().split('\n', Qt::SkipEmptyParts), (QStringList{"started /M", "ended", "started ", "ended"}));
+        QTRY_VERIFY_WITH_TIMEOUT(Recorded(record).count("ended") >= 2, kTimeoutMs);
+        QVERIFY2(RecordsARestartedProgram(record), qPrintable(Recorded(record)));
     }
 };
 

@@ -314,6 +314,11 @@ void WebEngineTest::windowsWithoutAGestureAreBudgeted()
     const QString foreign = QStringLiteral("http://localhost:%1/webtest/landing.html").arg(m_cloud->HttpPort());
     Eval(browser, QStringLiteral("for (var i = 0; i < 20; ++i) window.open('%1?n' + i); true").arg(foreign));
     QTRY_COMPARE_WITH_TIMEOUT(opener.Opened().size(), 2, 30000);
+    // The gesture must not meet a request of the twenty still on its way (a loaded machine
+    // delivers them over seconds): every one is answered first.
+    auto* enginePage = qobject_cast<CWebEnginePage*>(browser->page());
+    QVERIFY(enginePage);
+    QTRY_COMPARE_WITH_TIMEOUT(enginePage->RefusedWindows(), 18, 60000);
     QTest::mouseClick(browser->focusProxy(), Qt::LeftButton, {}, QPoint(20, 20));
     Eval(browser, QStringLiteral("window.open('%1?after-gesture'); true").arg(foreign));
     QTRY_COMPARE_WITH_TIMEOUT(opener.Opened().size(), 3, 30000);

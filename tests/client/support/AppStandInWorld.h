@@ -20,7 +20,14 @@ class NoticeSpy : public INotificationPopup {
 public:
     QWidget* Widget() override { return nullptr; }
     void AddMessage(const MessageInfo_t& msg, int) override { notices.push_back(msg); }
+    // Messages handed over together: their number, then each as AddMessage takes it.
+    void AddMessages(const QList<MessageInfo_t>& msgs, int iScreen) override
+    {
+        batches.push_back(msgs.size());
+        INotificationPopup::AddMessages(msgs, iScreen);
+    }
     std::vector<MessageInfo_t> notices;
+    std::vector<int> batches;
 };
 
 class MainWindowStandIn : public IMainWindow {

@@ -1,20 +1,28 @@
 // The device manager against devcloud: a change of organisation, the loader's paging, the
 // rebuild from the caches with its status refresh, retries, priority, a change during a
-// load, and the internal events that become notifications.
+// load, the cache writes beside the paging (and what a sign-out, a cancel or a failed write
+// leaves in the caches), and the internal events that become notifications.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <DevCloudFixture.h>
 #include <sqlite3.h>
 
 #include "DevCloudTestSupport.h"
+#include "DeviceManager/DBDevInfoCache.h"
+#include "DeviceManager/DBOrgDevCache.h"
 #include "DeviceManager/DBOrgInfoCache.h"
+#include "DeviceManager/OrganizationCacheWriter.h"
 #include "DeviceManager/OrganizationLoader.h"
 #include "DeviceManagerTestSupport.h"
 #include "InternalEvents.h"
@@ -31,6 +39,29 @@ constexpr const char* kCorpF = "corp-f";  // two small departments, for failures
 constexpr const char* kCorpP = "corp-p";  // five departments of one channel
 constexpr const char* kCorpQ = "corp-q";  // nine departments of one channel, for priority
 constexpr const char* kCorpE = "corp-e";  // no departments
+constexpr const char* kCorpW = "corp-w";  // W0 of one channel, W1 of 400 (21 pages)
+
+// Polls until pred holds; false after a generous limit.
+template <class Pred>
+bool Eventually(Pred pred) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// What the caches keep of a channel, with its rights in a department.
+std::string CachedFields(Logic& logic, int64_t iGroupUID, const ChannelInfo_t& c) {
+    return c.strId + "|" + c.strCorpId + "|" + c.strDeviceId + "/" + std::to_string(c.iChannelId) + "|" +
+           c.strDeviceName + "|" + c.strCatalog + "|" + c.strDeviceAbility + "|" +
+           std::to_string(c.iEncryptMode) + "|" + c.strChannelName + "|" + c.strStatus + "|" +
+           c.strChannelAbility + "|" + c.strLastOffLineTime + "|" +
+           (logic.Dm()->HasChannelRight(iGroupUID, c.iUniqueID, "Alarm") ? "Alarm" : "-");
+}
 
 std::vector<Seen> OfType(const std::vector<Seen>& events, int type) {
     std::vector<Seen> out;
@@ -64,6 +95,9 @@ protected:
             f.AddDept(kCorpQ, "Q" + std::to_string(i), 1);
         }
         f.AddCorp(kCorpE);
+        f.AddCorp(kCorpW);
+        f.AddDept(kCorpW, "W0", 1);
+        f.AddDept(kCorpW, "W1", 400);
         const std::string file = f.Write(s_dir->File("fixture.json"));
         s_cloud = new devcloudtest::DevCloudFixture({"--fixture", file, "--https-port", "-1"});
     }
@@ -347,10 +381,14 @@ TEST_F(DeviceManagerLoadTest, ChangeDuringALoadWritesNothingOfTheOldOrganisation
 
     ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
     // The first page to reach devcloud (F1's or F2's, asked for together) is held there; the next
-    // change does not wait for it (the other one may have come back).
+    // change does not wait for it (the other one may have come back, and corp-p's pages may
+    // already be answered).
     const Seen second = logic.ChangeCorp(kCorpP, false);
     ASSERT_EQ(second.result, 0);
-    EXPECT_LT(CallsOf(*s_cloud, "DeviceChannelListByDept").size(), 2u);
+    const std::vector<std::string> answered = PagedDepts();
+    EXPECT_LT(std::count_if(answered.begin(), answered.end(),
+                            [](const std::string& dept) { return dept == "F1" || dept == "F2"; }),
+              2);
     ASSERT_TRUE(logic.WaitIdle());
 
     // The late page of corp-f was dropped: no channel, no notification, no cache row of it.
@@ -406,6 +444,224 @@ TEST_F(DeviceManagerLoadTest, CachedRowWithoutChannelJsonKeepsItsSerial) {
         EXPECT_TRUE(c.bFromCache);
     }
     EXPECT_NE(logic.Dm()->GetChannelUID("F2-D002", 1), -1);
+}
+
+// A rebuild from the caches takes several departments a step and reads their channel JSONs on
+// several threads at once: every channel is still announced department by department in the
+// order the departments were announced, within one in the order of its rows (serial, then
+// number), each with the fields the cloud gave it (the two organisations take one step and
+// three steps).
+TEST_F(DeviceManagerLoadTest, RebuildFromTheCachesAnnouncesInDepartmentAndRowOrderWithEveryField) {
+    Logic& logic = *m_logic;
+    for (const char* corp : {kCorp, kCorpQ}) {
+        SCOPED_TRACE(corp);
+        // What each announced channel holds: department id and serial/number -> its fields.
+        const auto announced = [&logic]() {
+            std::vector<std::pair<std::string, std::string>> out;
+            for (const Seen& s : OfType(logic.Events().Events(), DeviceManagerNotifyChannelAddEvent::kTypeId)) {
+                GroupInfo_t group;
+                ChannelInfo_t c;
+                EXPECT_EQ(logic.Dm()->GetGroupInfo(s.group, &group), 0);
+                EXPECT_EQ(logic.Dm()->GetChannelInfo(s.chnl, &c), 0);
+                out.emplace_back(group.strDeptId, CachedFields(logic, s.group, c));
+            }
+            return out;
+        };
+        logic.Events().Clear();
+        ASSERT_EQ(logic.ChangeCorp(corp, true).result, 0);
+        ASSERT_TRUE(logic.WaitIdle());
+        const auto fromCloud = announced();
+        ASSERT_FALSE(fromCloud.empty());
+
+        s_cloud->ClearJournal();
+        logic.Events().Clear();
+        ASSERT_EQ(logic.ChangeCorp(corp, false).result, 0);
+        ASSERT_TRUE(logic.WaitIdle());
+        EXPECT_TRUE(CallsOf(*s_cloud, "DeviceChannelListByDept").empty());
+        const std::vector<Seen> events = logic.Events().Events();
+        std::vector<int64_t> groupOrder;
+        for (const Seen& s : OfType(events, DeviceManagerNotifyGroupAddEvent::kTypeId)) {
+            groupOrder.push_back(s.group);
+        }
+        // Department positions never go back; rows within one only go forward.
+        size_t position = 0;
+        int64_t lastGroup = -1;
+        std::pair<std::string, int> lastRow;
+        for (const Seen& s : OfType(events, DeviceManagerNotifyChannelAddEvent::kTypeId)) {
+            const auto at = std::find(groupOrder.begin(), groupOrder.end(), s.group);
+            ASSERT_NE(at, groupOrder.end());
+            const size_t here = static_cast<size_t>(at - groupOrder.begin());
+            ASSERT_GE(here, position);
+            ChannelInfo_t c;
+            ASSERT_EQ(logic.Dm()->GetChannelInfo(s.chnl, &c), 0);
+            EXPECT_TRUE(c.bFromCache);
+            const std::pair<std::string, int> row{c.strDeviceId, c.iChannelId};
+            if (s.group == lastGroup) {
+                EXPECT_LT(lastRow, row) << c.strDeviceId << "/" << c.iChannelId;
+            }
+            position = here;
+            lastGroup = s.group;
+            lastRow = row;
+        }
+        // The same channels with the same fields as the cloud gave them.
+        auto fromCaches = announced();
+        auto cloudSorted = fromCloud;
+        std::sort(cloudSorted.begin(), cloudSorted.end());
+        std::sort(fromCaches.begin(), fromCaches.end());
+        EXPECT_EQ(fromCaches, cloudSorted);
+    }
+}
+
+// The cache writer works beside the paging: a whole department is in the caches while another
+// one still pages. A sign-out then leaves the written department whole and nothing of the
+// other: a library started anew rebuilds the one from the caches and asks the cloud for the other.
+TEST_F(DeviceManagerLoadTest, DepartmentsAreCachedWhileThePagingGoesOnAndASignOutLeavesOnlyWholeOnes) {
+    devcloudtest::DevCloudFault slow = PageFault();
+    slow.delayMs = 300;  // every page: W1's 21 pages take six seconds and more
+    ASSERT_TRUE(s_cloud->InjectFault(slow));
+    ASSERT_EQ(m_logic->ChangeCorp(kCorpW, false).result, 0);
+
+    ZRLogic::DBOrgInfoCache info(m_logic->Impl());
+    std::map<std::string, std::string> times;
+    ASSERT_TRUE(Eventually([&] {
+        times.clear();
+        info.GetCacheTimes(kCorpW, &times);
+        return !times.empty();
+    }));
+    // W0 came with the first step; W1 has most of its pages ahead.
+    EXPECT_EQ(times, (std::map<std::string, std::string>{{"W0", "1700000000000"}}));
+    EXPECT_LT(m_logic->Events().CountOf(DeviceManagerNotifyChannelAddEvent::kTypeId), 400u);
+    EXPECT_FALSE(m_logic->Dm()->IsLoaderIdle());
+    std::vector<Seen> groups = OfType(m_logic->Events().Events(), DeviceManagerNotifyGroupAddEvent::kTypeId);
+    ASSERT_EQ(groups.size(), 2u);
+    ChannelInfo_t loaded;
+    ASSERT_EQ(m_logic->Dm()->GetChannelInfo(m_logic->Dm()->GetChannelUID("W0-D000", 1), &loaded), 0);
+    EXPECT_FALSE(loaded.bFromCache);
+    const std::string loadedFields = CachedFields(*m_logic, groups[0].group, loaded);
+
+    // Signed out in the middle of W1's paging (the library goes down).
+    m_logic.reset();
+    ASSERT_TRUE(s_cloud->ClearFaults());
+    ASSERT_TRUE(s_cloud->ClearJournal());
+    m_logic.reset(new Logic(m_data.Path()));
+    ASSERT_TRUE(m_logic->Connect(s_cloud->Host(), s_cloud->HttpPort()));
+    ASSERT_EQ(m_logic->ChangeCorp(kCorpW, false).result, 0);
+    ASSERT_TRUE(m_logic->WaitIdle());
+    EXPECT_EQ(PagedDeptSet(), (std::set<std::string>{"W1"}));
+    groups = OfType(m_logic->Events().Events(), DeviceManagerNotifyGroupAddEvent::kTypeId);
+    ASSERT_EQ(groups.size(), 2u);
+    ChannelInfo_t cached;
+    ASSERT_EQ(m_logic->Dm()->GetChannelInfo(m_logic->Dm()->GetChannelUID("W0-D000", 1), &cached), 0);
+    EXPECT_TRUE(cached.bFromCache);
+    EXPECT_EQ(CachedFields(*m_logic, groups[0].group, cached), loadedFields);
+    EXPECT_EQ(m_logic->Events().CountOf(DeviceManagerNotifyChannelAddEvent::kTypeId), 401u);
+    times.clear();
+    ZRLogic::DBOrgInfoCache(m_logic->Impl()).GetCacheTimes(kCorpW, &times);
+    EXPECT_EQ(times, (std::map<std::string, std::string>{{"W0", "1700000000000"}, {"W1", "1700000000000"}}));
+}
+
+// Channel JSONs that cannot be written (another connection holds the device settings file)
+// keep their departments out of the caches: rows without their JSONs would rebuild channels
+// that know only their serial. The next change asks the cloud for them again.
+TEST_F(DeviceManagerLoadTest, ChannelsThatCouldNotBeWrittenKeepTheirDepartmentsOutOfTheCaches) {
+    Logic& logic = *m_logic;
+    ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
+    ASSERT_TRUE(logic.WaitIdle());  // the cache files and their tables exist now
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_data.File("DevInfoCache.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    LogLines log;
+    logic.Events().Clear();
+    ASSERT_EQ(logic.ChangeCorp(kCorpF, true).result, 0);
+    ASSERT_TRUE(logic.WaitIdle());
+    EXPECT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(logic.Events().CountOf(DeviceManagerNotifyChannelAddEvent::kTypeId), 8u);
+    std::map<std::string, std::string> times;
+    ZRLogic::DBOrgInfoCache(logic.Impl()).GetCacheTimes(kCorpF, &times);
+    EXPECT_TRUE(times.empty()) << times.size() << " departments written";
+    int skipped = 0;
+    for (const std::string& line : log.Lines()) {
+        skipped += line.find("a channel JSON of it was not") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(skipped, 2);
+
+    s_cloud->ClearJournal();
+    ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
+    ASSERT_TRUE(logic.WaitIdle());
+    EXPECT_EQ(PagedDeptSet(), (std::set<std::string>{"F1", "F2"}));
+    std::vector<ChannelInfo_t> all;
+    logic.Dm()->FindChannel(nullptr, &all, nullptr, nullptr);
+    ASSERT_EQ(all.size(), 8u);
+    for (const ChannelInfo_t& c : all) {
+        EXPECT_FALSE(c.bFromCache) << c.strDeviceId;
+    }
+    times.clear();
+    ZRLogic::DBOrgInfoCache(logic.Impl()).GetCacheTimes(kCorpF, &times);
+    EXPECT_EQ(times.size(), 2u);
+}
+
+// A cancel (an organisation change, a sign-out) drops what the writer has not taken yet; what
+// is handed over after it is written whole.
+TEST_F(DeviceManagerLoadTest, CacheWriterDropsWhatACancelFindsQueued) {
+    ZRLogic::DBOrgDevCache orgDev(m_logic->Impl());
+    ZRLogic::DBDevInfoCache devInfo(m_logic->Impl());
+    ZRLogic::OrganizationCacheWriter writer(&orgDev, &devInfo);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool held = false;
+    bool release = false;
+    writer.SetBeforeBatchHook([&] {
+        std::unique_lock<std::mutex> l(lock);
+        held = true;
+        changed.notify_all();
+        changed.wait_for(l, std::chrono::seconds(60), [&] { return release; });
+    });
+    auto put = [&](int64_t iGroupUID, const std::string& dept, const std::string& time) {
+        ZRLogic::ChannelCacheWrite_t channel;
+        channel.iGroupUID = iGroupUID;
+        channel.info.strDeviceId = dept + "-D000";
+        channel.info.iChannelId = 1;
+        channel.info.strChannelName = "Channel " + dept;
+        channel.info.strStatus = "online";
+        std::vector<ZRLogic::ChannelCacheWrite_t> channels{channel};
+        writer.PutChannels(std::move(channels));
+        ZRLogic::DeptCacheWrite_t d;
+        d.strDeptId = dept;
+        d.strCacheTime = time;
+        d.vecRows.push_back({dept + "-D000", 1, "Real,Alarm"});
+        writer.PutDepartment(kCorpW, iGroupUID, std::move(d));
+        return channel.info.ToJson();
+    };
+    put(1, "X", "1700000000001");
+    {
+        std::unique_lock<std::mutex> l(lock);
+        ASSERT_TRUE(changed.wait_for(l, std::chrono::seconds(60), [&] { return held; }));
+    }
+    writer.Cancel();  // the writer is about to take its first batch
+    EXPECT_TRUE(writer.IsIdle());
+    {
+        std::lock_guard<std::mutex> l(lock);
+        release = true;
+    }
+    changed.notify_all();
+    const std::string jsonY = put(2, "Y", "1700000000002");
+    ASSERT_TRUE(Eventually([&] { return writer.IsIdle(); }));
+
+    std::string json = "unread";
+    devInfo.GetChnlCache("X-D000", 1, &json);
+    EXPECT_EQ(json, "");
+    devInfo.GetChnlCache("Y-D000", 1, &json);
+    EXPECT_EQ(json, jsonY);
+    std::map<std::string, std::string> times;
+    ZRLogic::DBOrgInfoCache(m_logic->Impl()).GetCacheTimes(kCorpW, &times);
+    EXPECT_EQ(times, (std::map<std::string, std::string>{{"Y", "1700000000002"}}));
+    std::map<std::string, std::map<int, std::string>> rows;
+    orgDev.GetDeptDevices(kCorpW, "X", &rows);
+    EXPECT_TRUE(rows.empty());
+    orgDev.GetDeptDevices(kCorpW, "Y", &rows);
+    EXPECT_EQ(rows, (std::map<std::string, std::map<int, std::string>>{{"Y-D000", {{1, "Real,Alarm"}}}}));
 }
 
 TEST_F(DeviceManagerLoadTest, EmptyDepartmentListIsAnEmptyArray) {

@@ -90,6 +90,32 @@ TEST(ApiTableTest, FieldsAreWellFormed) {
     EXPECT_EQ(tamrix::FindApi("smbAccount", "LoginAccount")->response.size(), 10u);
 }
 
+// The page lists name a request field of the count asked (a number or a text) and a record
+// list of the answer, for exactly the three paged APIs.
+TEST(ApiTableTest, PageListsNameTheirFields) {
+    std::set<std::string> paged;
+    for (const tamrix::ApiSpec& api : tamrix::AllApis()) {
+        ASSERT_EQ(api.pageCount == nullptr, api.pageList == nullptr) << api.name;
+        if (!api.pageCount) {
+            continue;
+        }
+        paged.insert(api.name);
+        bool count = false;
+        for (const tamrix::FieldSpec& field : api.request) {
+            count |= std::string(field.name) == api.pageCount &&
+                     (field.kind == tamrix::FieldKind::Int || field.kind == tamrix::FieldKind::String);
+        }
+        bool list = false;
+        for (const tamrix::FieldSpec& field : api.response) {
+            list |= std::string(field.name) == api.pageList && field.kind == tamrix::FieldKind::RecordList;
+        }
+        EXPECT_TRUE(count) << api.name;
+        EXPECT_TRUE(list) << api.name;
+    }
+    EXPECT_EQ(paged, (std::set<std::string>{"smbMessage_AlarmMessageList", "smbCloud_CloudRecordListDecrease",
+                                            "smbDevice_DeviceChannelListByDept"}));
+}
+
 TEST(ApiTableTest, EmptyJsonValidates) {
     for (const tamrix::ApiSpec& api : tamrix::AllApis()) {
         std::string error;

@@ -347,6 +347,76 @@ TEST_F(ClientTest, AnswerNestedTooDeeplyIsUnreadable) {
     }
 }
 
+// A page answer is read no further than the count asked, whatever the cloud sent: the list
+// holds the first entries asked, the header tells how many the answer held, the content is the
+// whole answer; an answer within the count is read whole, and one whose entries past the count
+// are not JSON is unreadable.
+TEST_F(ClientTest, PageAnswersAreReadOnlyAsFarAsTheCountAsked) {
+    using AlarmRequest = Owned<tamrix_smbMessage_AlarmMessageListRequest>;
+    using AlarmResponse = Owned<tamrix_smbMessage_AlarmMessageListResponse>;
+    const auto answer = [](int entries) {
+        vtl::Json::Value alarms(vtl::Json::arrayValue);
+        for (int i = 0; i < entries; ++i) {
+            vtl::Json::Value alarm(vtl::Json::objectValue);
+            alarm["alarmId"] = std::to_string(i + 1);
+            alarm["time"] = "2026-01-15 09:00:00";
+            alarm["picUrls"].append("http://pictures/" + std::to_string(i + 1) + ".jpg");
+            alarms.append(alarm);
+        }
+        vtl::Json::Value data(vtl::Json::objectValue);
+        data["total"] = entries;
+        data["alarms"] = alarms;
+        return AnswerText(10000, "ok", data);
+    };
+    struct Case {
+        int asked;
+        int entries;
+        int listed;
+    };
+    for (const Case& c : {Case{100, 5000, 100}, Case{100, 100, 100}, Case{100, 7, 7}, Case{0, 300, 300}}) {
+        AlarmRequest request(tamrix_api_init_smbMessage_AlarmMessageListRequest());
+        AlarmResponse response(tamrix_api_init_smbMessage_AlarmMessageListResponse());
+        request->count = c.asked;
+        const std::string body = answer(c.entries);
+        m_server.Reply(200, body);
+        ASSERT_EQ(Send(m_client, request.get(), response.get()), TAMRIX_OK) << c.entries;
+        EXPECT_EQ(response->header.code, 10000) << c.entries;
+        EXPECT_EQ(response->header.error, nullptr) << c.entries;
+        EXPECT_EQ(response->header.page_offered, c.asked > 0 ? c.entries : 0) << c.entries;
+        EXPECT_EQ(response->total, c.entries);
+        ASSERT_EQ(response->alarms.count, c.listed) << c.entries;
+        const auto* listed = static_cast<const tamrix_smbMessage_AlarmEntry*>(response->alarms.data);
+        EXPECT_STREQ(listed[0].alarmId, "1");
+        EXPECT_STREQ(listed[c.listed - 1].alarmId, std::to_string(c.listed).c_str());
+        const auto* pictures = static_cast<char* const*>(listed[c.listed - 1].picUrls.data);
+        ASSERT_EQ(listed[c.listed - 1].picUrls.count, 1);
+        EXPECT_STREQ(pictures[0], ("http://pictures/" + std::to_string(c.listed) + ".jpg").c_str());
+        EXPECT_STREQ(response->header.content, body.c_str());
+    }
+
+    // The count asked as a text of digits (cloud records).
+    Owned<tamrix_smbCloud_CloudRecordListDecreaseRequest> records(
+        tamrix_api_init_smbCloud_CloudRecordListDecreaseRequest());
+    Owned<tamrix_smbCloud_CloudRecordListDecreaseResponse> recordPage(
+        tamrix_api_init_smbCloud_CloudRecordListDecreaseResponse());
+    records->pageSize = const_string_new("2");
+    m_server.Reply(200, R"({"code":10000,"data":{"records":[{"recordId":"a"},{"recordId":"b"},{"recordId":"c"}]}})");
+    ASSERT_EQ(Send(m_client, records.get(), recordPage.get()), TAMRIX_OK);
+    EXPECT_EQ(recordPage->header.page_offered, 3);
+    ASSERT_EQ(recordPage->records.count, 2);
+    EXPECT_STREQ(static_cast<const tamrix_smbCloud_RecordEntry*>(recordPage->records.data)[1].recordId, "b");
+
+    // Entries past the count that are not JSON: no page is read from such an answer.
+    AlarmRequest request(tamrix_api_init_smbMessage_AlarmMessageListRequest());
+    AlarmResponse response(tamrix_api_init_smbMessage_AlarmMessageListResponse());
+    request->count = 1;
+    m_server.Reply(200, R"({"code":10000,"data":{"alarms":[{"alarmId":"1"},{"alarmId" "2"}]}})");
+    ASSERT_EQ(Send(m_client, request.get(), response.get()), TAMRIX_OK);
+    EXPECT_EQ(response->header.code, -1);
+    EXPECT_STREQ(response->header.error, "unreadable answer: not a JSON object");
+    EXPECT_EQ(response->alarms.count, 0);
+}
+
 // The answer bodies kept from fuzzing (bench/fuzz/regressions; the first byte of each file
 // chose the API there and is dropped here) are read into a result, never a fault.
 TEST_F(ClientTest, KeptFuzzAnswersAreReadSafely) {
@@ -367,6 +437,55 @@ TEST_F(ClientTest, KeptFuzzAnswersAreReadSafely) {
         ASSERT_EQ(Send(m_client, request.get(), response.get()), TAMRIX_OK) << path;
         EXPECT_EQ(response->header.http_status, 200) << path;
         EXPECT_STREQ(response->header.content, body.c_str()) << path;
+    }
+}
+
+// What changes between two requests reaches the second one: the library-wide texts, the
+// session and the identity with its key.
+TEST_F(ClientTest, ChangedSettingsReachTheNextRequest) {
+    m_server.Reply(200, AnswerText(10000, "ok", vtl::Json::Value(vtl::Json::objectValue)));
+    struct Round {
+        const char* clientId;
+        const char* ua1;
+        const char* pushId;
+        const char* session;
+        const char* identity;
+        const char* key;
+    };
+    const Round rounds[] = {
+        {"id-a", "pc a", "push-a", "session-a", "uuid\\a", "key-a"},
+        {"id-b", "pc b", "", "session-b", "uuid\\b", "key-b"},
+        {"id-b", "pc b", "push-c", "", "account\\c", "key-c"},
+    };
+    for (const Round& round : rounds) {
+        tamrix_client_set_client("web", round.clientId);
+        tamrix_client_set_client_ua_info(round.ua1, "2", "3", "4", "5", "6", "7", "8", "9", "10", "11");
+        tamrix_client_set_client_pushid(round.pushId);
+        ASSERT_EQ(tamrix_client_set_sessionid(m_client, round.session), 0);
+        ASSERT_EQ(tamrix_client_set_auth(m_client, round.identity, round.key), 0);
+        ImageRequest request = NewImageRequest();
+        ImageResponse response = NewImageResponse();
+        ASSERT_EQ(Send(m_client, request.get(), response.get()), TAMRIX_OK);
+    }
+    const std::vector<tamrixtest::RecordedRequest> seen = m_server.Requests();
+    ASSERT_EQ(seen.size(), 3u);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        const tamrixtest::RecordedRequest& r = seen[i];
+        const Round& round = rounds[i];
+        std::string text;
+        ASSERT_TRUE(tamrix::PercentDecode(r.Header(tamrix::kHeaderClientId), &text));
+        EXPECT_EQ(text, round.clientId);
+        const std::string ua = r.Header(tamrix::kHeaderClientUa);
+        ASSERT_TRUE(tamrix::PercentDecode(ua.substr(0, ua.find(',')), &text));
+        EXPECT_EQ(text, round.ua1);
+        EXPECT_EQ(r.Header(tamrix::kHeaderPushId), round.pushId);
+        EXPECT_EQ(r.Header(tamrix::kHeaderSessionId), round.session);
+        ASSERT_TRUE(tamrix::PercentDecode(r.Header(tamrix::kHeaderIdentity), &text));
+        EXPECT_EQ(text, round.identity);
+        EXPECT_EQ(r.Header(tamrix::kHeaderSignature),
+                  tamrix::SignRequest(round.key, "POST", r.path, r.Header(tamrix::kHeaderTimestamp),
+                                      r.Header(tamrix::kHeaderNonce), r.body));
     }
 }
 

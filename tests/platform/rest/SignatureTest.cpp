@@ -2,6 +2,11 @@
 
 #include <tamrix/Signature.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace {
 
 // Known answers computed independently (Python hmac/hashlib/base64).
@@ -13,6 +18,46 @@ TEST(SignatureTest, KnownAnswers) {
     EXPECT_EQ(tamrix::SignRequest("", "POST", "/api/smbAccount/Logout", "1", "n", ""),
               "InnKcUL6dywxKoiHYK5ofltTwDrjQGOezpJ8iuuFJCQ=");
     EXPECT_EQ(tamrix::Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+// A thread keeps its signing context keyed between calls: changing keys back and forth, a key
+// longer than the hash's block, the empty key, and threads signing at once with keys of their
+// own each give the answer computed independently (Python hmac/hashlib/base64).
+TEST(SignatureTest, KeyedContextsFollowEveryKeyChangeOnEveryThread) {
+    struct Case {
+        std::string key;
+        const char* path;
+        const char* timestamp;
+        const char* nonce;
+        const char* body;
+        const char* signature;
+    };
+    const std::vector<Case> cases = {
+        {"0123456789abcdef0123456789abcdef", "/api/smbAccount/GetImageCode", "1700000000",
+         "00112233445566778899aabbccddeeff", R"({"height":40,"width":120})",
+         "I+MhqLjDCsLhVguOHkULxuOk/IGyo/A4/ibUq6KaAp4="},
+        {"", "/api/smbAccount/Logout", "1", "n", "", "InnKcUL6dywxKoiHYK5ofltTwDrjQGOezpJ8iuuFJCQ="},
+        {std::string(100, 'k'), "/api/smbClient/GetServerConfig", "1700000001", "ffeeddccbbaa99887766554433221100",
+         R"({"configVersion":""})", "6mpVYpY6DhyBmyRUOKzOFaDc5Cuj3fewIctMn8YAXwE="},
+    };
+    auto sign = [](const Case& c) { return tamrix::SignRequest(c.key, "POST", c.path, c.timestamp, c.nonce, c.body); };
+    for (size_t i : {0, 0, 1, 0, 2, 2, 1, 1, 2, 0}) {
+        EXPECT_EQ(sign(cases[i]), cases[i].signature) << "case " << i;
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 200; ++round) {
+                const Case& c = cases[(t + static_cast<size_t>(round) / (t + 1)) % cases.size()];
+                wrong += sign(c) == c.signature ? 0 : 1;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(SignatureTest, EveryPartChangesTheSignature) {

@@ -1,14 +1,19 @@
 #include "vtl/DThread.h"
+#include "vtl/DWorkerPool.h"
 
 #include <gtest/gtest.h>
 
 #include <pthread.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "TestWait.h"
 
@@ -157,6 +162,56 @@ TEST(DThreadTest, StopWithoutStartIsHarmless) {
     EXPECT_FALSE(t.IsRunning());
     t.Stop();
     EXPECT_FALSE(t.IsRunning());
+}
+
+// Each round's tasks wait for one another, so they only finish when they run at once; the
+// workers are the same few threads in every round (none is made per round).
+TEST(DWorkerPoolTest, RunTogetherRunsTheTasksAtOnceOnTheSameWorkersEveryRound) {
+    vtl::DWorkerPool pool(3, "PoolTest");
+    EXPECT_EQ(pool.Threads(), 3u);
+    std::mutex lock;
+    std::condition_variable changed;
+    std::set<std::thread::id> workers;
+    bool allMet = true;
+    for (int round = 0; round < 20; ++round) {
+        int arrived = 0;
+        std::vector<std::thread::id> ran(4);
+        pool.RunTogether(4, [&](size_t i) {
+            std::unique_lock<std::mutex> l(lock);
+            ran[i] = std::this_thread::get_id();
+            ++arrived;
+            changed.notify_all();
+            if (!changed.wait_for(l, vtltest::kLimit, [&] { return arrived == 4; })) {
+                allMet = false;
+            }
+        });
+        std::lock_guard<std::mutex> l(lock);
+        ASSERT_TRUE(allMet) << "round " << round << ": the tasks did not run at once";
+        EXPECT_EQ(ran[0], std::this_thread::get_id());
+        for (size_t i = 1; i < ran.size(); ++i) {
+            EXPECT_NE(ran[i], std::this_thread::get_id());
+            workers.insert(ran[i]);
+        }
+    }
+    EXPECT_EQ(workers.size(), 3u);
+}
+
+TEST(DWorkerPoolTest, AfterShutdownNothingIsQueuedAndRunTogetherRunsOnTheCaller) {
+    vtl::DWorkerPool pool(2, "");
+    std::atomic<int> queued{0};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(pool.Post([&] { ++queued; }));
+    }
+    pool.Shutdown();
+    EXPECT_EQ(queued.load(), 5);  // what was queued ran before the workers ended
+    EXPECT_FALSE(pool.Post([&] { ++queued; }));
+    std::vector<std::thread::id> ran(3);
+    pool.RunTogether(3, [&](size_t i) { ran[i] = std::this_thread::get_id(); });
+    for (const std::thread::id& id : ran) {
+        EXPECT_EQ(id, std::this_thread::get_id());
+    }
+    pool.Shutdown();
+    EXPECT_EQ(queued.load(), 5);
 }
 
 }  // namespace

@@ -242,6 +242,10 @@ TEST(JsonTextTest, WriteCompact) {
         EXPECT_EQ(back, value);
     }
     EXPECT_EQ(JsonText::WriteCompact(vtl::Json::Value()), "null");
+    // The thread's stream serves the next text whole, after a large one too.
+    const vtl::Json::Value large(std::string(100 * 1024, 'x'));
+    EXPECT_EQ(JsonText::WriteCompact(large).size(), 100u * 1024 + 2);
+    EXPECT_EQ(JsonText::WriteCompact(vtl::Json::Value(7)), "7");
 }
 
 // Threads read and write at once, each with readers of its own.

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "FreeLoopbackPort.h"
+
 extern char** environ;
 
 namespace {
@@ -27,25 +29,6 @@ const char kBrokerProgram[] = "/usr/sbin/mosquitto";
 constexpr int kStartTimeoutMs = 30000;  // generous: a loaded machine may start it slowly
 constexpr int kPortTries = 5;
 constexpr int kStopTimeoutMs = 5000;
-
-int FreeLoopbackPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return 0;
-    }
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof(addr);
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-        port = ntohs(addr.sin_port);
-    }
-    close(fd);
-    return port;
-}
 
 bool PortAccepts(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -59,6 +42,25 @@ bool PortAccepts(int port) {
     const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
     close(fd);
     return ok;
+}
+
+// Starts args[0] with args, its output and errors appended to logPath (0600) and no input.
+// 0 with the child in *pid, else posix_spawn's error.
+int SpawnLogged(const std::vector<std::string>& args, const std::string& logPath, pid_t* pid) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const int rc = posix_spawn(pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc;
 }
 
 // Made 0600 before anything is written (it may hold a secret).
@@ -127,22 +129,10 @@ std::vector<std::string> MosquittoBroker::DevCloudArgs(const std::string& appId,
 
 bool MosquittoBroker::Run(const std::vector<std::string>& args, const std::string& logName,
                           std::string* error) const {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
     const std::string& program = args.front();
     const std::string logPath = m_dir + "/" + logName;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int rc = SpawnLogged(args, logPath, &pid);
     int status = 0;
     if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         if (error != nullptr) {
@@ -221,17 +211,8 @@ bool MosquittoBroker::StartOnce(std::string* error) {
     const std::string conf = m_dir + "/mosquitto.conf";
     const std::string logPath = m_dir + "/broker.log";
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    std::vector<char*> argv = {const_cast<char*>(kBrokerProgram), const_cast<char*>("-c"),
-                               const_cast<char*>(conf.c_str()), nullptr};
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, kBrokerProgram, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int rc = SpawnLogged({kBrokerProgram, "-c", conf}, logPath, &pid);
     if (rc != 0) {
         if (error != nullptr) {
             *error = std::string("cannot start ") + kBrokerProgram + ": " + std::strerror(rc);

@@ -10,6 +10,8 @@
 
 #include <vtl/Json.h>
 
+#include "FreeLoopbackPort.h"
+
 namespace devcloudtest {
 
 // One fault for the next calls of one operation. Fill exactly one kind: a business code, an
@@ -171,7 +173,7 @@ private:
     std::string m_preLoginKey;
 };
 
-// A TCP port on 127.0.0.1 that was free a moment ago (bind to port 0, read, close).
-int FreeLoopbackPort();
+// A TCP port on 127.0.0.1 that was free a moment ago (tests/support/http).
+using ::FreeLoopbackPort;
 
 }  // namespace devcloudtest

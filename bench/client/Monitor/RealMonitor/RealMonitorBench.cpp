@@ -18,6 +18,7 @@
 // Needs an X server (the cells are painted as a person sees them).
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -64,6 +66,7 @@
 #include "VideoWindow/QSinglePlayMnger.h"
 #include "VideoWindow/QVideoWindow.h"
 #include "VideoWindow/QWndManager.h"
+#include "Median.h"
 
 extern char** environ;
 
@@ -127,13 +130,6 @@ void ResetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 void Channels(const QAbstractItemModel* model, const QModelIndex& parent, QModelIndexList* out)
 {
     for (int row = 0; row < model->rowCount(parent); ++row) {
@@ -150,6 +146,24 @@ int Fail(const char* what)
     std::fprintf(stderr, "client_live_view_bench: %s\n", what);
     std::fflush(stderr);
     return 1;
+}
+
+// Waits until `done` holds, `limitMs` at most, with the GUI thread running its event loop as
+// the program's own does: asleep only until the next event arrives. (QTest::qWaitFor sleeps
+// 10 ms between its passes, holding back the queued play-began report and the repaint the
+// figure is about by up to that much each.)
+template <typename Done>
+bool WaitAsTheProgram(Done done, int limitMs)
+{
+    QTimer limit;  // its time-out wakes the loop
+    limit.setSingleShot(true);
+    limit.start(limitMs);
+    while (!done()) {
+        if (!limit.isActive())
+            return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 class Bench {
@@ -181,8 +195,8 @@ public:
             QElapsedTimer clock;
             clock.start();
             QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-            const bool shown = QTest::qWaitFor(
-                [&] { return State(0) == 1 && surface->PaintedFrames() > painted; }, kWaitMs);
+            const bool shown =
+                WaitAsTheProgram([&] { return State(0) == 1 && surface->PaintedFrames() > painted; }, kWaitMs);
             const double ms = clock.nsecsElapsed() / 1e6;
             if (!shown) {
                 std::fprintf(stderr, "open %d: no picture (cell state %d)\n", i + 1, State(0));

@@ -358,12 +358,16 @@ Qt::ItemFlags GroupTreeModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags flags =
-        Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
     const Group* group = GroupOfIndex(index);
     if (!group || group->nodeType != NodeGroup)
-        flags |= Qt::ItemNeverHasChildren;
-    return flags;
+        return LeafFlags();
+    return LeafFlags() & ~Qt::ItemNeverHasChildren;
+}
+
+Qt::ItemFlags GroupTreeModel::LeafFlags()
+{
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
+           Qt::ItemIsDropEnabled | Qt::ItemNeverHasChildren;
 }
 
 // ---- Observer ----

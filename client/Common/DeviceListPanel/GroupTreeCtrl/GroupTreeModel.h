@@ -97,6 +97,8 @@ public:
     // Takes RoleEditName only (what the item editor writes); GUI thread.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The flags of a channel or placeholder row (a department's lack ItemNeverHasChildren).
+    static Qt::ItemFlags LeafFlags();
 
     // ---- Observer (bus thread) ----
     int OnLogicEvent(ZRLogic::ZRLogicEvent* pEvent) override;

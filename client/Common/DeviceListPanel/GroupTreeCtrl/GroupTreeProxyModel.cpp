@@ -89,6 +89,7 @@ void GroupTreeProxyModel::setSourceModel(QAbstractItemModel* pSource)
                     [this] {
                         beginResetModel();
                         m_pTreeModel = nullptr;
+                        m_earlier.clear();
                         m_bySource.clear();
                         m_rows.clear();
                         endResetModel();
@@ -104,36 +105,77 @@ void GroupTreeProxyModel::SetFilterText(const QString& strText)
     const QString lower = strText.toLower();
     if (lower == m_strFilterText)
         return;
+    const QString previous = m_strFilterText;
     m_strFilterText = lower;
-    if (!m_bActive || !m_pTreeModel)
+    if (!m_bActive || !m_pTreeModel) {
+        m_earlier.clear();
         return;
+    }
 
     // One pass over every department worked out so far; the others follow the new text when
-    // they are first asked for.
-    emit layoutAboutToBeChanged(QList<QPersistentModelIndex>(), QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList sources;
-    sources.reserve(before.size());
-    for (const QModelIndex& index : before)
-        sources.append(mapToSource(index));
-    std::vector<std::pair<Node*, std::vector<int>>> filled;  // departments that had no listed channel
-    for (const std::unique_ptr<Node>& node : m_bySource) {
+    // they are first asked for. A text that holds the previous one (a character typed at either
+    // end) lists a part of what is listed: only the listed rows are matched again. A text that
+    // goes back to an earlier one of the search (a character erased) takes that text's listing
+    // as it was; one that holds an earlier text matches only what that one listed.
+    const bool narrows = GroupTreeRules::Contains(lower, previous);
+    const Earlier* base = nullptr;
+    bool same = false;  // the base listed this very text
+    if (narrows) {
+        RememberListing(previous);
+    } else {
+        while (!m_earlier.empty()) {
+            std::vector<QString>& texts = m_earlier.back().texts;
+            while (!texts.empty() && !GroupTreeRules::Contains(lower, texts.back()))
+                texts.pop_back();
+            if (!texts.empty())
+                break;
+            m_earlier.pop_back();
+        }
+        if (!m_earlier.empty()) {
+            base = &m_earlier.back();
+            same = base->texts.back() == lower;
+        }
+    }
+    std::vector<std::pair<Node*, std::vector<int>>> relisted;  // departments whose listing changes
+    std::vector<std::pair<Node*, std::vector<int>>> filled;    // departments that had no listed channel
+    for (size_t i = 0; i < m_bySource.size(); ++i) {
+        Node* node = m_bySource[i].get();
         if (!node->mapped)
             continue;
-        std::vector<int> rows = ListedRows(node.get());
-        if (node->rows.empty() && !rows.empty()) {
-            filled.emplace_back(node.get(), std::move(rows));
+        const bool inBase = base && i < base->mapped.size() && base->mapped[i];
+        std::vector<int> rows = inBase && same ? base->rows[i]
+                                               : MatchingRows(node, narrows ? node->rows
+                                                                    : inBase ? base->rows[i]
+                                                                             : node->order);
+        if (rows == node->rows)
             continue;
-        }
-        node->rows = std::move(rows);
-        RenumberChildren(node.get(), static_cast<int>(node->proxyOf.size()));
+        (node->rows.empty() ? filled : relisted).emplace_back(node, std::move(rows));
     }
-    QModelIndexList after;
-    after.reserve(sources.size());
-    for (const QModelIndex& source : sources)
-        after.append(mapFromSource(source));
-    changePersistentIndexList(before, after);
-    emit layoutChanged(QList<QPersistentModelIndex>(), QAbstractItemModel::VerticalSortHint);
+    if (same) {  // the text is the current one again, no longer an earlier one
+        m_earlier.back().texts.pop_back();
+        if (m_earlier.back().texts.empty())
+            m_earlier.pop_back();
+    }
+
+    // The views lay their rows out again only when a listing changed.
+    if (!relisted.empty()) {
+        emit layoutAboutToBeChanged(QList<QPersistentModelIndex>(), QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList before = persistentIndexList();
+        QModelIndexList sources;
+        sources.reserve(before.size());
+        for (const QModelIndex& index : before)
+            sources.append(mapToSource(index));
+        for (auto& entry : relisted) {
+            entry.first->rows = std::move(entry.second);
+            RenumberChildren(entry.first, static_cast<int>(entry.first->proxyOf.size()));
+        }
+        QModelIndexList after;
+        after.reserve(sources.size());
+        for (const QModelIndex& source : sources)
+            after.append(mapFromSource(source));
+        changePersistentIndexList(before, after);
+        emit layoutChanged(QList<QPersistentModelIndex>(), QAbstractItemModel::VerticalSortHint);
+    }
 
     for (auto& entry : filled) {
         Node* node = entry.first;
@@ -152,6 +194,7 @@ void GroupTreeProxyModel::SetActive(bool bActive)
     // rows department by department.
     beginResetModel();
     m_bActive = bActive;
+    m_earlier.clear();
     m_bySource.clear();
     m_rows.clear();
     if (m_bActive && m_pTreeModel) {
@@ -199,6 +242,7 @@ bool GroupTreeProxyModel::lessThan(const QModelIndex& left, const QModelIndex& r
 
 void GroupTreeProxyModel::BuildNodes()
 {
+    m_earlier.clear();
     m_bySource.clear();
     m_rows.clear();
     if (!m_pTreeModel || !m_bActive)
@@ -297,15 +341,51 @@ void GroupTreeProxyModel::EnsureMapped(Node* pNode) const
 
 std::vector<int> GroupTreeProxyModel::ListedRows(const Node* pNode) const
 {
+    return MatchingRows(pNode, pNode->order);
+}
+
+std::vector<int> GroupTreeProxyModel::MatchingRows(const Node* pNode, const std::vector<int>& from) const
+{
     if (m_strFilterText.isEmpty())
-        return pNode->order;
+        return from;
+    m_iMatchedChannels += static_cast<qint64>(from.size());
     std::vector<int> rows;
-    rows.reserve(pNode->order.size());
-    for (int row : pNode->order) {
+    rows.reserve(from.size());
+    for (int row : from) {
         if (m_pTreeModel->ChannelMatches(pNode->sourceRow, row, m_strFilterText))
             rows.push_back(row);
     }
     return rows;
+}
+
+void GroupTreeProxyModel::RememberListing(const QString& strText)
+{
+    // Texts that list the same rows share one copy of them.
+    if (!m_earlier.empty()) {
+        Earlier& top = m_earlier.back();
+        bool sameRows = top.mapped.size() == m_bySource.size();
+        for (size_t i = 0; sameRows && i < m_bySource.size(); ++i) {
+            const Node& node = *m_bySource[i];
+            sameRows = (top.mapped[i] != 0) == node.mapped && (!node.mapped || top.rows[i] == node.rows);
+        }
+        if (sameRows) {
+            top.texts.push_back(strText);
+            return;
+        }
+    }
+    if (m_earlier.size() >= kEarlierListings)
+        m_earlier.erase(m_earlier.begin());
+    Earlier earlier;
+    earlier.texts.push_back(strText);
+    earlier.rows.resize(m_bySource.size());
+    earlier.mapped.resize(m_bySource.size());
+    for (size_t i = 0; i < m_bySource.size(); ++i) {
+        const Node& node = *m_bySource[i];
+        earlier.mapped[i] = node.mapped ? 1 : 0;
+        if (node.mapped)
+            earlier.rows[i] = node.rows;
+    }
+    m_earlier.push_back(std::move(earlier));
 }
 
 void GroupTreeProxyModel::PlaceInOrder(Node* pNode, int iRow)
@@ -464,6 +544,17 @@ QModelIndex GroupTreeProxyModel::index(int row, int column, const QModelIndex& p
     return static_cast<size_t>(row) < node->rows.size() ? createIndex(row, 0, node) : QModelIndex();
 }
 
+Qt::ItemFlags GroupTreeProxyModel::flags(const QModelIndex& index) const
+{
+    // A view asks this twice for every row it lays out: a channel row answers without being
+    // mapped to the source.
+    if (index.isValid() && index.model() == this && index.internalPointer() && m_pTreeModel) {
+        const auto* node = static_cast<const Node*>(index.internalPointer());
+        return static_cast<size_t>(index.row()) < node->rows.size() ? GroupTreeModel::LeafFlags() : Qt::NoItemFlags;
+    }
+    return QAbstractProxyModel::flags(index);
+}
+
 QModelIndex GroupTreeProxyModel::parent(const QModelIndex& child) const
 {
     if (!child.isValid() || !child.internalPointer())
@@ -533,6 +624,7 @@ void GroupTreeProxyModel::OnRowsInserted(const QModelIndex& parent, int first, i
 {
     if (!m_bActive || !m_pTreeModel)
         return;
+    m_earlier.clear();
     const int count = last - first + 1;
     if (!parent.isValid()) {
         for (const std::unique_ptr<Node>& node : m_bySource) {
@@ -583,6 +675,7 @@ void GroupTreeProxyModel::OnRowsAboutToBeRemoved(const QModelIndex& parent, int 
 {
     if (!m_bActive || !m_pTreeModel)
         return;
+    m_earlier.clear();
     if (!parent.isValid()) {
         std::vector<Node*> target;
         for (Node* node : m_rows) {
@@ -605,6 +698,7 @@ void GroupTreeProxyModel::OnRowsRemoved(const QModelIndex& parent, int first, in
 {
     if (!m_bActive || !m_pTreeModel)
         return;
+    m_earlier.clear();
     const int count = last - first + 1;
     if (!parent.isValid()) {
         if (static_cast<size_t>(last) < m_bySource.size())
@@ -663,6 +757,7 @@ void GroupTreeProxyModel::OnDataChanged(const QModelIndex& topLeft, const QModel
                           roles.contains(RoleSerial) || roles.contains(RoleId) ||
                           (m_iTreeMode == GroupTree::kModeAlarm && roles.contains(RoleLastAlarmTime));
     if (relisted) {
+        m_earlier.clear();
         for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
             node->order.erase(std::remove(node->order.begin(), node->order.end(), row), node->order.end());
             if (HasModeRight(node->sourceRow, row))

@@ -6,10 +6,14 @@
 //
 // A department's channel rows are worked out when someone first asks for them (a main tree
 // only opens what the user opens); after that they follow the source at once. A search-text
-// change works out the channels of every department in one pass and tells the views with one
+// change works out the channels of every department in one pass (a text that holds the previous
+// one matches only the channels listed; a text that goes back to an earlier one of the same
+// search, as when a character is erased, takes that text's listing or matches only what the
+// nearest earlier text it holds listed) and, when a listing changed, tells the views with one
 // layout change, which keeps the department rows, their expansion and the selection of the
 // channels still listed; a department that had no listed channel gets its new ones as an
-// insertion. An inactive proxy (a hidden search tree) lists nothing.
+// insertion; a text that lists the same rows tells the views nothing. An inactive proxy (a
+// hidden search tree) lists nothing.
 //
 // The source must be a GroupTreeModel; the proxy orders rows by the name orders the model
 // keeps, so it never compares names itself. GUI thread only.
@@ -36,6 +40,9 @@ public:
     // as one reset of the model.
     void SetActive(bool bActive);
     bool IsActive() const { return m_bActive; }
+    // How many channels were matched against search texts so far (the search's work, for
+    // tests and benchmarks).
+    qint64 MatchedChannels() const { return m_iMatchedChannels; }
 
     // The rules on source rows, read through the item data roles.
     bool filterAcceptsRow(int iSourceRow, const QModelIndex& sourceParent) const;
@@ -46,6 +53,7 @@ public:
     QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
     QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     QModelIndex sibling(int row, int column, const QModelIndex& idx) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -54,12 +62,25 @@ public:
 
 private:
     struct Node;
+    // The listing of earlier texts of the search: texts that listed the same rows, each holding
+    // the one before it, and those rows.
+    struct Earlier {
+        std::vector<QString> texts;
+        std::vector<std::vector<int>> rows;  // by source root row
+        std::vector<char> mapped;            // whether the department was worked out then
+    };
+    static constexpr size_t kEarlierListings = 16;
 
     void BuildNodes();
     // The node of a source department whose channels are mapped; null otherwise.
     Node* MappedDepartment(const QModelIndex& sourceParent) const;
     void EnsureMapped(Node* pNode) const;
+    // The department's listed channels for the text: of all it lists in order, or of `from`
+    // (a part of that order, in order).
     std::vector<int> ListedRows(const Node* pNode) const;
+    std::vector<int> MatchingRows(const Node* pNode, const std::vector<int>& from) const;
+    // Keeps what the text lists now as the listing of an earlier text.
+    void RememberListing(const QString& strText);
     void RenumberRoot();
     static void RenumberChildren(Node* pNode, int iSourceCount);
     bool RootLess(int a, int b) const;
@@ -89,4 +110,9 @@ private:
     std::vector<QMetaObject::Connection> m_connections;
     std::vector<std::unique_ptr<Node>> m_bySource;  // by source root row
     std::vector<Node*> m_rows;                      // proxy root rows
+    // The listings of the current search's earlier texts, a chain of texts each holding the
+    // ones before it, oldest first (at most kEarlierListings); forgotten whenever the source
+    // or the departments worked out change.
+    std::vector<Earlier> m_earlier;
+    mutable qint64 m_iMatchedChannels = 0;
 };

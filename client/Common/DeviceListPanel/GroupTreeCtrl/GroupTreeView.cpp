@@ -258,6 +258,9 @@ void GroupTreeView::rowsInserted(const QModelIndex& parent, int start, int end)
     // No relayout of their own: the model's batch markers lay the view out once per batch.
     if (m_iTreeKind != GroupTree::kKindSearch)
         return;
+    // A search tree also gets rows outside the model's batches (a keystroke lists channels in a
+    // department that listed none): the next layout places them.
+    scheduleDelayedItemsLayout();
     if (parent.isValid()) {
         if (NodeType(parent) == NodeGroup)
             setExpanded(parent, true);

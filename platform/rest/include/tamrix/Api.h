@@ -65,6 +65,9 @@ typedef struct tamrix_response_header {
     int code;                               /* server code of the answer (-1: unreadable) */
     char* message;                          /* server message */
     char* content;                          /* raw answer body */
+    int page_offered;                       /* entries of the answer's page list, those past the
+                                               count asked (not read) included; 0 for an API
+                                               without one (tamrix/ApiTable.def) */
 } tamrix_response_header;
 
 /* Calls the release function of a request or response object; null is ignored. */

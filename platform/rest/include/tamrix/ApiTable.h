@@ -40,6 +40,10 @@ struct ApiSpec {
     const char* operation;  // "LoginAccount", "SaasTransparent"
     std::vector<FieldSpec> request;
     std::vector<FieldSpec> response;
+    // A page list (TAMRIX_PAGE_LISTS): the request field of the count asked and the response
+    // list it bounds; null for every other API.
+    const char* pageCount = nullptr;
+    const char* pageList = nullptr;
 };
 
 // Every API, in table order.

@@ -1,0 +1,186 @@
+# Sourced by run.sh and tools/gallery.sh: the local services VeskPro runs against on this
+# machine, started the one way both need them. The MQTT push broker with the configuration of
+# make-broker-config.py (password login only; the cloud service gives each signed-in client
+# a user that reads only its own topic), devcloud with the demo data, its media server and a
+# push app of this run, a private X server, and the program's settings pointed at them.
+#
+# The caller sets, before it calls any of these:
+#   ROOT      the checkout
+#   BIN       the folder with devcloud (and the program)
+#   RUN_DIR   a private folder (0700) for this run's files
+#   PIDS=()   the processes started here are added to it; vesk_stop_services ends them
+#   VESK_WHO  the word that starts every message ("run", "gallery")
+
+# A free TCP port on the loopback.
+vesk_free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# vesk_start_broker PORT: the push broker on 127.0.0.1:PORT, its configuration in
+# $RUN_DIR/broker (devcloud's publisher password in $RUN_DIR/broker/publisher-password), its
+# output in $RUN_DIR/broker.log.
+vesk_start_broker() {
+  python3 "$ROOT/scripts/make-broker-config.py" "$RUN_DIR/broker" --port "$1" --publisher devcloud
+  mosquitto -c "$RUN_DIR/broker/mosquitto.conf" >"$RUN_DIR/broker.log" 2>&1 &
+  PIDS+=($!)
+}
+
+# vesk_start_devcloud HTTP_PORT HTTPS_PORT BROKER_PORT: devcloud with the demo data and its
+# media server; its "pns" entry names the broker of vesk_start_broker, and three wrong
+# passwords in a row make a sign-in ask for an image code. The push app of this run goes to
+# devcloud in a private file ($RUN_DIR/push-app) and to the program through its settings
+# (VESK_PUSH_APP_ID / VESK_PUSH_APP_SECRET, exported), so that devcloud gives the signed-in
+# program its push user. Returns once devcloud is ready, with CONTROL_TOKEN set (the token of
+# its control API) and CONTROL_URL its address; its output is in $RUN_DIR/devcloud.out and
+# devcloud.err. Ends the caller when devcloud does not start.
+vesk_start_devcloud() {
+  local http_port=$1 https_port=$2 broker_port=$3
+  python3 - "$RUN_DIR/push-app" <<'PY'
+import os, secrets, sys, uuid
+fd = os.open(sys.argv[1], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+with os.fdopen(fd, "w", encoding="ascii") as f:
+    f.write("{%s}\n%s\n" % (str(uuid.uuid4()).upper(), secrets.token_hex(16)))
+PY
+  VESK_PUSH_APP_ID=$(sed -n 1p "$RUN_DIR/push-app")
+  VESK_PUSH_APP_SECRET=$(sed -n 2p "$RUN_DIR/push-app")
+  export VESK_PUSH_APP_ID VESK_PUSH_APP_SECRET
+
+  "$BIN/devcloud" --demo --media --http-port "$http_port" --https-port "$https_port" --image-code-after 3 \
+      --push-broker "127.0.0.1:$broker_port" --push-user devcloud \
+      --push-password-file "$RUN_DIR/broker/publisher-password" --push-app-file "$RUN_DIR/push-app" \
+      >"$RUN_DIR/devcloud.out" 2>"$RUN_DIR/devcloud.err" &
+  PIDS+=($!)
+  local _
+  for _ in $(seq 1 300); do
+    grep -q "devcloud ready" "$RUN_DIR/devcloud.out" 2>/dev/null && break
+    kill -0 "${PIDS[-1]}" 2>/dev/null || { cat "$RUN_DIR/devcloud.err" >&2; echo "$VESK_WHO: devcloud did not start" >&2; exit 1; }
+    sleep 0.1
+  done
+  grep -q "devcloud ready" "$RUN_DIR/devcloud.out" || { echo "$VESK_WHO: devcloud is not ready" >&2; exit 1; }
+  CONTROL_TOKEN=$(sed -n '1s/.*control-token=\([0-9a-f]*\).*/\1/p' "$RUN_DIR/devcloud.out")
+  CONTROL_URL="http://127.0.0.1:$http_port"
+}
+
+# vesk_control PATH JSON: posts JSON to devcloud's control API; fails, saying why on stderr,
+# unless devcloud answers 200.
+vesk_control() {
+  local answer
+  answer=$(curl -sS -o "$RUN_DIR/answer" -w '%{http_code}' -X POST -H "X-Control-Token: $CONTROL_TOKEN" \
+                -H 'Content-Type: application/json' -d "$2" "$CONTROL_URL$1") || return 1
+  [ "$answer" = 200 ] || { echo "$VESK_WHO: $1 answered $answer: $(cat "$RUN_DIR/answer")" >&2; return 1; }
+}
+
+# vesk_demo_account PASSWORD_FILE: prints "ACCOUNT CHANNEL": the demo account of devcloud's
+# fixture (a public demo value), its password written to PASSWORD_FILE (0600) for the driver,
+# and the channel a pushed alarm names: the account's first online channel with the alarm right.
+vesk_demo_account() {
+  python3 - "$ROOT/devcloud/fixtures/demo.json" "$1" <<'PY'
+import json, os, sys
+fixture = json.load(open(sys.argv[1], encoding="utf-8"))
+account = next(a for a in fixture["accounts"] if a["account"] == fixture["demoAccount"])
+devices = {d["deviceId"]: d for d in fixture["devices"] if d["corpId"] in account["corpIds"]}
+channel = next(c for c in fixture["channels"] if c["deviceId"] in devices and c.get("status") == "online"
+               and devices[c["deviceId"]].get("status") == "online" and "Alarm" in c.get("rights", "").split(","))
+fd = os.open(sys.argv[2], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+with os.fdopen(fd, "w", encoding="utf-8") as f:
+    f.write(account["password"] + "\n")
+print(account["account"], channel["id"])
+PY
+}
+
+# vesk_set_ini PATH SECTION KEY VALUE always|unset-only: sets KEY in SECTION of an INI file of
+# the program's own form to VALUE; with "unset-only" only where the key is missing or empty (a
+# person's own choice stands).
+vesk_set_ini() {
+  python3 - "$@" <<'PY'
+import os, sys
+path, section, key, value, how = sys.argv[1:6]
+lines = open(path, encoding="utf-8").read().splitlines() if os.path.exists(path) else []
+current, found, changed = "", False, False
+for i, line in enumerate(lines):
+    text = line.strip()
+    if text.startswith("["):
+        current = text
+    elif current == "[" + section + "]" and text.split("=", 1)[0].strip() == key:
+        found = True
+        old = text.split("=", 1)[1].strip() if "=" in text else ""
+        if old != value and (how == "always" or not old):
+            lines[i], changed = key + "=" + value, True
+if not found:
+    if "[" + section + "]" not in (l.strip() for l in lines):
+        lines.append("[" + section + "]")
+    at = [l.strip() for l in lines].index("[" + section + "]")
+    lines.insert(at + 1, key + "=" + value)
+    changed = True
+if changed:
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    with os.fdopen(fd, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+PY
+}
+
+# vesk_point_settings SETTINGS_INI HTTPS_PORT HTTP_PORT LANGUAGE: the program's Settings.ini
+# names the local cloud ([Domain]) and speaks LANGUAGE, one of its languages (en, zh_CN).
+# Ends the caller when LANGUAGE is none of them.
+vesk_point_settings() {
+  python3 - "$@" "$VESK_WHO" <<'PY'
+import configparser, sys
+path, https_port, http_port, language, who = sys.argv[1:6]
+ini = configparser.RawConfigParser(interpolation=None)
+ini.optionxform = str  # keys keep their case
+ini.read(path, encoding="utf-8")
+if not ini.has_section("Domain"):
+    ini.add_section("Domain")
+for key, value in (("ServerAddress", "127.0.0.1"), ("ServerPort", https_port), ("Https", "1"),
+                   ("ApiPrefix", "http://"), ("ApiName", "127.0.0.1:" + http_port)):
+    ini.set("Domain", key, value)
+codes = [k for k, v in ini.items("Language") if k.startswith("LanguageCode") and v == language]
+if not codes:
+    sys.exit("%s: the language %s is none of Settings.ini's languages" % (who, language))
+ini.set("Language", "CurrentLanguage", codes[0][len("LanguageCode"):])
+with open(path, "w", encoding="utf-8") as f:
+    ini.write(f, space_around_delimiters=False)
+PY
+  chmod 600 "$1"
+}
+
+# vesk_start_xvfb SCREEN: a private X server (SCREEN as 1920x1080, no window manager or
+# compositor) for the program; exports DISPLAY and QT_QPA_PLATFORM=xcb. Ends the caller when
+# it does not start.
+vesk_start_xvfb() {
+  Xvfb -displayfd 5 -screen 0 "$1x24" -nolisten tcp 5>"$RUN_DIR/xvfb.display" >"$RUN_DIR/xvfb.log" 2>&1 &
+  PIDS+=($!)
+  local _
+  for _ in $(seq 1 100); do
+    [ -s "$RUN_DIR/xvfb.display" ] && break
+    sleep 0.1
+  done
+  local number
+  number=$(head -n1 "$RUN_DIR/xvfb.display" 2>/dev/null || true)
+  [ -n "$number" ] || { cat "$RUN_DIR/xvfb.log" >&2; echo "$VESK_WHO: Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$number"
+  export QT_QPA_PLATFORM=xcb
+}
+
+# vesk_push_alarms_while PID DRIVER_OUT ACCOUNT CHANNEL: while PID lives, pushes an alarm of
+# CHANNEL to ACCOUNT through devcloud's control API each time the driver (its output in
+# DRIVER_OUT) waits for one, as soon as devcloud knows the program's push subscription.
+vesk_push_alarms_while() {
+  local pid=$1 out=$2 account=$3 channel=$4 pushed=0 waiting
+  while kill -0 "$pid" 2>/dev/null; do
+    waiting=$(grep -c "^driver: alarm-wait-popup waiting" "$out" 2>/dev/null || true)
+    if [ "${waiting:-0}" -gt "$pushed" ] &&
+       vesk_control /_control/alarm/push "{\"channel\":\"$channel\",\"account\":\"$account\"}" 2>/dev/null; then
+      pushed=$((pushed + 1))
+      echo "$VESK_WHO: an alarm of channel $channel pushed through devcloud's control API"
+    fi
+    sleep 0.2
+  done
+}
+
+# Ends every process started here and waits for them.
+vesk_stop_services() {
+  local pid
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
