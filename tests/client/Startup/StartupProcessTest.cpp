@@ -1,5 +1,6 @@
 // The whole start-up and shutdown, as separate processes of VeskProTestHost (the program's own
 // start-up with the real logic library, its prompts answered from its command line).
+#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,12 +14,24 @@
 #include <QProcess>
 #include <QSharedMemory>
 #include <QTest>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "MainFrame/QGRTClientApp.h"
 #include "SettingsSandbox.h"
 #include "Startup.h"
 #include "vtl/DPrintLog.h"
+
+// Sanitizer builds bring their own allocator, which takes no C library settings.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define VESK_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#if !defined(VESK_SANITIZER_ALLOCATOR) && (defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__))
+#define VESK_SANITIZER_ALLOCATOR 1
+#endif
 
 namespace {
 
@@ -218,6 +231,27 @@ private Q_SLOTS:
         const QByteArray saved = sandbox.ReadPublicFile("SystemConfig.ini");
         QVERIFY2(saved.contains("AskExitChoice=1") && saved.contains("LogLevel=4"), saved.constData());
         QCOMPARE(Snapshot(sandbox.ProgramDir()), programBefore);
+    }
+
+    // A large block freed gives its memory back, however large the blocks freed before it were
+    // (the C library's own limit would have grown to the first one freed and kept the next ones
+    // in its heaps).
+    void largeBlocksGoBackToTheSystemWhenFreed()
+    {
+#ifdef VESK_SANITIZER_ALLOCATOR
+        QVERIFY(!ReturnLargeBlocksToTheSystem());
+#else
+        QVERIFY(ReturnLargeBlocksToTheSystem());
+        for (const size_t size : {kLargeBlockBytes, 8 * kLargeBlockBytes, 4 * kLargeBlockBytes, 8 * kLargeBlockBytes}) {
+            const size_t mappedBefore = mallinfo2().hblkhd;
+            void* block = std::malloc(size);
+            QVERIFY(block);
+            std::memset(block, 1, size);
+            QVERIFY2(mallinfo2().hblkhd >= mappedBefore + size, qPrintable(QString::number(size)));
+            std::free(block);
+            QCOMPARE(mallinfo2().hblkhd, mappedBefore);
+        }
+#endif
     }
 
     void webEngineSandboxIsTurnedOffForRootOnly()
