@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,8 +128,15 @@ bool HasSkipInstanceArgument(int argc, char** argv)
     return false;
 }
 
+bool ReturnLargeBlocksToTheSystem()
+{
+    // Setting the threshold also ends the allocator's own moving of it.
+    return ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlockBytes)) == 1;
+}
+
 int VeskProStartup(int argc, char** argv)
 {
+    ReturnLargeBlocksToTheSystem();
     // Folders the program makes are its user's alone (0700), files too (0600).
     ::umask(077);
     DisableWebEngineSandboxForRoot(::geteuid());

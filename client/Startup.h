@@ -6,8 +6,24 @@
 // releasing the lock, starting again after a logout, and tearing everything down.
 // main only calls it; a test host calls it too, after installing its own answers.
 
+#include <cstddef>
+
 // Always 0.
 int VeskProStartup(int argc, char** argv);
+
+// Blocks of this size and more are large (see below).
+constexpr std::size_t kLargeBlockBytes = 128 * 1024;
+
+// The program's large blocks are mostly the pictures of its streams (decoded frames, scaled
+// pictures, packet buffers): they live as long as a stream plays. The C library maps such blocks
+// on their own, so that freeing one gives its memory back, but by default it raises that size
+// limit to the largest block freed so far; after the first stream ends, every later stream's
+// pictures then come from the threads' heaps, where what a closed stream leaves is kept as free
+// heap memory that is never given back (25 streams that reconnect once kept some 30 MB more for
+// good). This fixes the limit at kLargeBlockBytes for the life of the process: every large block
+// is mapped on its own and given back when freed. True when the allocator took the setting (an
+// allocator of a sanitizer build does not). VeskProStartup calls it first.
+bool ReturnLargeBlocksToTheSystem();
 
 // Whether one argument after the program name is exactly "/M".
 bool HasSkipInstanceArgument(int argc, char** argv);

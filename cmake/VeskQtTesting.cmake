@@ -28,6 +28,10 @@ function(vesk_qtest)
   target_link_libraries(${T_NAME} PRIVATE VeskProCore ${T_LIBS} Qt5::Test)
   target_link_options(${T_NAME} PRIVATE -Wl,--as-needed)
   target_precompile_headers(${T_NAME} REUSE_FROM vesk_qtest_pch)
+  # The sound library, loaded beside the program's library when a test first makes a sound.
+  if(TARGET VeskProSound)
+    add_dependencies(${T_NAME} VeskProSound)
+  endif()
   vesk_warnings(${T_NAME})
   if(T_XVFB)
     add_test(NAME ${T_NAME}

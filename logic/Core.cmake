@@ -8,4 +8,4 @@ list(APPEND ZRLOGIC_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/ZRLogicMsg.cpp
      ${CMAKE_CURRENT_LIST_DIR}/IZRLogicObserver.cpp
      ${CMAKE_CURRENT_LIST_DIR}/PageBounds.cpp)
-list(APPEND ZRLOGIC_LIBS vtl zropensdk)
+list(APPEND ZRLOGIC_LIBS vtl zropensdk_headers)

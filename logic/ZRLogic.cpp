@@ -1,6 +1,7 @@
 #include "ZRLogic.h"
 
 #include "IZRLogic.h"
+#include "VideoPlayer/MediaModule.h"
 #include "ZRLogicImpl.h"
 #include "vtl/DBaseLib.h"
 
@@ -39,6 +40,8 @@ int ZRLogic::Init(LogicParam_t param) const {
 }
 
 int ZRLogic::UnInit() const {
+    // A media module loading in its thread ends first: the program ends soon after.
+    MediaModule::Process().WaitForLoad();
     return m_pImpl->UnInit();
 }
 
@@ -57,6 +60,10 @@ void ZRLogic::SetCurCorpId(const std::string& strCorpId, const std::string& strS
 
 void ZRLogic::SetCurAppId(const std::string& strAppId) const {
     m_pImpl->SetCurAppId(strAppId);
+}
+
+void ZRLogic::PrepareMedia() const {
+    MediaModule::Process().LoadInBackground();
 }
 
 }  // namespace ZRLogic

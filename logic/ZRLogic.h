@@ -21,7 +21,8 @@ public:
 
     // Copies the parameters, starts the bus and sets the media SDK and library logs; 0.
     int Init(LogicParam_t param) const;
-    // Stops the bus; removes, un-initialises and releases the managers; 0.
+    // Waits for a media module load in progress; stops the bus; removes, un-initialises and
+    // releases the managers; 0.
     int UnInit() const;
     // The manager of module 1 user, 2 device, 3 record, 4 alarm, 5 push, 6 video player or
     // 7 monitor, created on first use; null for any other id. Convert it to the manager's
@@ -31,6 +32,11 @@ public:
     void SetCurCorpId(const std::string& strCorpId, const std::string& strSdkParam,
                       const std::string& strPushParam) const;
     void SetCurAppId(const std::string& strAppId) const;
+    // Starts loading the media module (the media SDK with FFmpeg, PulseAudio and their codecs)
+    // in a thread of its own, unless it is loaded or loading, and returns at once. The program
+    // calls it when its main window is on the screen, so that the first play finds the module
+    // loaded; a media call before the load ends waits for that same load.
+    void PrepareMedia() const;
 
     // Member-wise copy: copies the implementation pointer.
     ZRLogic& operator=(const ZRLogic& other);

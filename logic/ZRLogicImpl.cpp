@@ -9,6 +9,7 @@
 #include "PushManager/PushManager.h"
 #include "RecordManager/RecordManager.h"
 #include "UserManager/UserManager.h"
+#include "VideoPlayer/MediaModule.h"
 #include "VideoPlayer/VideoPlayer.h"
 #include "ZRLogicMsg.h"
 #include "ZROpenSdk_Utils.h"
@@ -82,12 +83,12 @@ int ZRLogicImpl::Init(const LogicParam_t& param) {
     char szLogPath[kLogPathSize] = {0};
     vtl::DStr::sprintf_x(szLogPath, sizeof(szLogPath), "%s/ZROpenSDK_Log/Log", param.strPublicDir.c_str());
     if (param.iLogLevel == 0) {
-        ZROpenSdk_Utils::SetLogInfo(OPENSDK_LOG_LEVEL_VERBOSE, szLogPath, kSdkLogMaxSize,
-                                    OPENSDK_LOG_FILE_ROLLING);
+        MediaModule::Process().SetLogInfo(OPENSDK_LOG_LEVEL_VERBOSE, szLogPath, kSdkLogMaxSize,
+                                          OPENSDK_LOG_FILE_ROLLING);
         vtl::DPrintLog::instance()->SetLevel(kLibLogLevelVerbose);
     } else {
-        ZROpenSdk_Utils::SetLogInfo(OPENSDK_LOG_LEVEL_ERROR, szLogPath, kSdkLogMaxSize,
-                                    OPENSDK_LOG_FILE_ROLLING);
+        MediaModule::Process().SetLogInfo(OPENSDK_LOG_LEVEL_ERROR, szLogPath, kSdkLogMaxSize,
+                                          OPENSDK_LOG_FILE_ROLLING);
         vtl::DPrintLog::instance()->SetLevel(kLibLogLevelErrors);
     }
     return 0;

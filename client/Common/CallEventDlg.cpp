@@ -2,10 +2,11 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QSound>
 
 #include "Common/NoticeRules.h"
 #include "Common/QCommon.h"
+#include "Common/SoundClip.h"
+#include "Common/SoundLibrary.h"
 #include "MainFrame/ILiveView.h"
 #include "MainFrame/IMainWindow.h"
 #include "MainFrame/QGRTClientApp.h"
@@ -59,17 +60,20 @@ void CallEventDlg::AddCallEvent(const MessageInfo_t& call)
 void CallEventDlg::StartRing()
 {
     StopRing();
-    m_pRing = new QSound(QSystem::Instance()->MessageVoice, this);
+    // The sound library is loaded by the first sound of the run; without it the call shows silently.
+    m_pRing = SoundLibrary::Current().MakeClip(QSystem::Instance()->MessageVoice, this);
+    if (!m_pRing)
+        return;
     m_pRing->setObjectName(QString::fromLatin1(kRingObjectName));
-    m_pRing->setLoops(QSound::Infinite);
-    m_pRing->play();
+    m_pRing->SetLoops(SoundClip::kInfinite);
+    m_pRing->Play();
 }
 
 void CallEventDlg::StopRing()
 {
     if (!m_pRing)
         return;
-    m_pRing->stop();
+    m_pRing->Stop();
     delete m_pRing;
     m_pRing = nullptr;
 }

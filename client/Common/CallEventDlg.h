@@ -26,7 +26,7 @@ namespace ZRLogic {
 class IDeviceManager;
 }
 
-class QSound;
+class SoundClip;
 
 class CallEventDlg : public QDlgSkin, public ZRLogic::IZRLogicObserver {
     Q_OBJECT
@@ -47,7 +47,7 @@ public:
 
     // Inspection.
     const std::vector<MessageInfo_t>& Queue() const { return m_vecCalls; }
-    QSound* Ring() const { return m_pRing; }
+    SoundClip* Ring() const { return m_pRing; }
     int PendingAnswer() const { return m_iPendingSeq; }
 
 Q_SIGNALS:
@@ -74,7 +74,7 @@ private:
     std::vector<MessageInfo_t> m_vecCalls;
     QImage* m_pBand = nullptr;  // owned by the shared picture cache
     QImage* m_pRingPic = nullptr;
-    QSound* m_pRing = nullptr;  // a child while ringing
+    SoundClip* m_pRing = nullptr;  // a child while ringing (none without the sound library)
     ZRLogic::IDeviceManager* m_pDeviceManager = nullptr;
     // The "answer" request in flight for the front call: its sequence number (-1 none) and device.
     int m_iPendingSeq = -1;

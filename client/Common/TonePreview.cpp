@@ -1,7 +1,9 @@
 #include "Common/TonePreview.h"
 
-#include <QSound>
 #include <utility>
+
+#include "Common/SoundClip.h"
+#include "Common/SoundLibrary.h"
 
 namespace {
 TonePreview::Maker& InstalledMaker()
@@ -18,14 +20,15 @@ TonePreview::~TonePreview() = default;
 void TonePreview::Play()
 {
     if (!m_pSound)
-        m_pSound = new QSound(m_strFile, this);
-    m_pSound->play();
+        m_pSound = SoundLibrary::Current().MakeClip(m_strFile, this);
+    if (m_pSound)
+        m_pSound->Play();
 }
 
 void TonePreview::Stop()
 {
     if (m_pSound)
-        m_pSound->stop();
+        m_pSound->Stop();
 }
 
 TonePreview* TonePreview::Create(const QString& strFile, QObject* parent)

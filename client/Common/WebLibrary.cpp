@@ -9,6 +9,7 @@
 
 #include "Monitor/IDeviceConfigPage.h"
 #include "vtl/DPrintLog.h"
+#include "vtl/LibraryBeside.h"
 
 // Qt's own setter of the context that every context shares with (QtGui exports it; the web
 // engine asks for it when it starts).
@@ -36,27 +37,15 @@ void MakeSharedContext()
     qt_gl_set_global_share_context(context);
 }
 
-// The folder of the library that holds this code, with a trailing "/"; empty when unknown.
-std::string OwnFolder()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&MakeSharedContext), &info) == 0 || !info.dli_fname)
-        return std::string();
-    const std::string path = info.dli_fname;
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 void* Symbol(const char* name)
 {
     static void* library = nullptr;
     if (!library) {
         MakeSharedContext();
-        const std::string path = OwnFolder() + kFileName;
-        library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        std::string error;
+        library = vtl::OpenLibraryBeside(reinterpret_cast<const void*>(&MakeSharedContext), kFileName, &error);
         if (!library) {
-            const char* error = dlerror();
-            VTL_LOG("WebLibrary::Symbol", 6, "cannot load %s: %s", path.c_str(), error ? error : "?");
+            VTL_LOG("WebLibrary::Symbol", 6, "cannot load %s: %s", kFileName, error.c_str());
             return nullptr;
         }
     }

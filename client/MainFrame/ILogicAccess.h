@@ -1,8 +1,8 @@
 #pragma once
 // The program's one way into the logic library: the exported members of the singleton
 // ZRLogic::ZRLogic (Instance, UnInstance, Init, UnInit, GetLogicMdl, SetCurUserDataDir,
-// SetCurCorpId, SetCurAppId); the ninth exported name, the observer constructor, is used by
-// every class that derives from ZRLogic::IZRLogicObserver.
+// SetCurCorpId, SetCurAppId, PrepareMedia); the observer constructor is used by every class that
+// derives from ZRLogic::IZRLogicObserver.
 //
 // The application object reaches the library only through Current(), so that tests install a
 // fake library (seven recording managers) in its place. Until something is installed,
@@ -36,6 +36,9 @@ public:
     virtual void SetCurCorpId(const std::string& strCorpId, const std::string& strSdkParam,
                               const std::string& strPushParam) = 0;
     virtual void SetCurAppId(const std::string& strAppId) = 0;
+    // ZRLogic::ZRLogic::PrepareMedia: the media module starts loading in a thread of the
+    // library's own; returns at once.
+    virtual void PrepareMedia() = 0;
 
     // The installed access, or the real library when none is installed.
     static ILogicAccess& Current();

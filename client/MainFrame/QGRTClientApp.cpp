@@ -201,6 +201,10 @@ bool QGRTClientApp::Init()
         QWidget* window = m_pMainFrame->Widget();
         window->setWindowFlags(window->windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
         window->show();
+        // The media libraries load in a thread of the logic's own once the main window is on the
+        // screen: neither the sign-in nor the window's first picture waits for them, and the
+        // first play finds them loaded.
+        WindowShownNotice::AfterFirstShow(window, [] { ILogicAccess::Current().PrepareMedia(); });
     }
 
     if (m_pUserManager) {

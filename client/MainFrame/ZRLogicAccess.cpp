@@ -76,3 +76,9 @@ void ZRLogicAccess::SetCurAppId(const std::string& strAppId)
     if (const ZRLogic::ZRLogic* logic = ZRLogic::ZRLogic::Instance())
         logic->SetCurAppId(strAppId);
 }
+
+void ZRLogicAccess::PrepareMedia()
+{
+    if (const ZRLogic::ZRLogic* logic = ZRLogic::ZRLogic::Instance())
+        logic->PrepareMedia();
+}

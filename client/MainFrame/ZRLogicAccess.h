@@ -13,4 +13,5 @@ public:
     void SetCurCorpId(const std::string& strCorpId, const std::string& strSdkParam,
                       const std::string& strPushParam) override;
     void SetCurAppId(const std::string& strAppId) override;
+    void PrepareMedia() override;
 };

@@ -7,4 +7,4 @@ list(APPEND ZRLOGIC_SOURCES
      ${CMAKE_CURRENT_LIST_DIR}/PreLoginIdentity.cpp
      ${CMAKE_CURRENT_LIST_DIR}/TransmitPolicy.cpp
      ${CMAKE_CURRENT_LIST_DIR}/UserDataMapping.cpp)
-list(APPEND ZRLOGIC_LIBS tamrix zrsecurity zropensdk)
+list(APPEND ZRLOGIC_LIBS tamrix zrsecurity zropensdk_headers)

@@ -7,7 +7,7 @@
 
 #include "UserManager/TransmitPolicy.h"
 #include "UserManagerEvents.h"
-#include "ZROpenSDK_Api.h"
+#include "VideoPlayer/MediaModule.h"
 
 namespace ZRLogic {
 
@@ -30,7 +30,7 @@ int UserManager::Init() {
 
 int UserManager::UnInit() {
     DestroyClients();
-    ZROpenSDK_Api::GetInstance()->uninitOpenApi();
+    MediaModule::Process().UninitOpenApi();
     return 0;
 }
 

@@ -11,7 +11,7 @@
 #include "UserManager/UserManager.h"
 #include "UserManagerEvents.h"
 #include "ZRLogicCommon.h"
-#include "ZROpenSDK_Api.h"
+#include "VideoPlayer/MediaModule.h"
 #include "ZRSecurity.h"
 
 namespace ZRLogic {
@@ -171,8 +171,7 @@ int UserManager::HandleLoginAccount(vtl::DRef<vtl::DMsg>& refMsg, UserManagerLog
         VTL_LOG("UserManager::LoginAccount", 4, "server configuration result %d", iConfig);
         return Answer(refMsg, pEvent, iConfig);
     }
-    ZROpenSDK_Api::GetInstance()->initOpenApi(m_stuServerConfig.strOpenHost.c_str(),
-                                              m_stuServerConfig.iOpenPort, "");
+    MediaModule::Process().InitOpenApi(m_stuServerConfig.strOpenHost, m_stuServerConfig.iOpenPort, "");
     PostStartPush();
     VTL_LOG("UserManager::LoginAccount", 4, "login result 0");
     return Answer(refMsg, pEvent, 0);

@@ -9,7 +9,8 @@
 #include "DeviceManagerEvents.h"
 #include "InternalEvents.h"
 #include "VideoPlayer/VideoPlayerLog.h"
-#include "VideoPlayer/ZROpenMediaSdk.h"
+#include "VideoPlayer/DeferredMediaSdk.h"
+#include "VideoPlayer/MediaModule.h"
 #include "ZRLogicModule.h"
 
 namespace ZRLogic {
@@ -26,7 +27,7 @@ constexpr const char* kFuncCloud = "playCloudRecordStream";
 
 VideoPlayer::VideoPlayer(ZRLogicImpl* pImpl, int iModuleId, IMediaSdk* pSdk)
     : ZRLogicBase<IVideoPlayer>(pImpl, iModuleId),
-      m_pOwnedSdk(pSdk ? nullptr : new ZROpenMediaSdk),
+      m_pOwnedSdk(pSdk ? nullptr : new DeferredMediaSdk(MediaModule::Process())),
       m_pSdk(pSdk ? pSdk : m_pOwnedSdk.get()) {}
 
 VideoPlayer::~VideoPlayer() {

@@ -46,7 +46,8 @@ class VideoPlayer : public ZRLogicBase<IVideoPlayer>,
                     public ZROpenSDK_TalkerListener,
                     public vtl::DTimerHandler {
 public:
-    // pSdk: the media SDK to use (not owned); null uses the real SDK.
+    // pSdk: the media SDK to use (not owned); null uses the real SDK, from the media module when
+    // first needed (DeferredMediaSdk).
     VideoPlayer(ZRLogicImpl* pImpl, int iModuleId, IMediaSdk* pSdk = nullptr);
     ~VideoPlayer() override;
 

@@ -12,6 +12,10 @@
 #include "DiskSpaceDouble.h"
 #include "MachineIdDouble.h"
 #include "Common/QCommon.h"
+#include "Common/SoundClip.h"
+#include "Common/SoundLibrary.h"
+#include "Common/TonePreview.h"
+#include "LogLines.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "MainFrame/QGRTUIEvent.h"
 #include "PromptAnswerer.h"
@@ -36,6 +40,45 @@ protected:
         return QObject::event(e);
     }
 };
+
+// A clip of a stand-in sound library: counts what is asked of it.
+class CountingClip : public SoundClip {
+public:
+    CountingClip(const QString& file, QObject* parent) : SoundClip(parent), m_file(file) {}
+    QString FileName() const override { return m_file; }
+    void SetLoops(int loops) override { m_loops = loops; }
+    int Loops() const override { return m_loops; }
+    void Play() override { ++plays; }
+    void Stop() override { ++stops; }
+    int plays = 0;
+    int stops = 0;
+
+private:
+    QString m_file;
+    int m_loops = 1;
+};
+
+SoundClip* MakeCountingClip(const QString& file, QObject* parent)
+{
+    return new CountingClip(file, parent);
+}
+
+// Installs a sound library for one test.
+class SoundLibraryScope {
+public:
+    explicit SoundLibraryScope(SoundLibrary* library) : m_previous(SoundLibrary::Install(library)) {}
+    ~SoundLibraryScope() { SoundLibrary::Install(m_previous); }
+
+private:
+    SoundLibrary* m_previous;
+};
+
+// Whether a library whose file name starts with `name` is mapped into this process.
+bool Mapped(const QString& name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && QString::fromLatin1(maps.readAll()).contains(QLatin1Char('/') + name);
+}
 
 }  // namespace
 
@@ -328,6 +371,87 @@ private Q_SLOTS:
         QCommon::PostUIEvent(nullptr, 1, 2, 3, 4, 5);
         QCoreApplication::sendPostedEvents(&catcher);
         QCOMPARE(catcher.values, (QList<QList<int>>{{1, 2, 3, 4, 5}}));
+    }
+
+    // The sound library is loaded by the first sound played, once; tones made before that load
+    // nothing.
+    void soundLibraryLoadsAtTheFirstSoundOnly()
+    {
+        int loads = 0;
+        SoundLibrary library([&loads] {
+            ++loads;
+            return &MakeCountingClip;
+        });
+        SoundLibraryScope scope(&library);
+        QObject owner;
+        TonePreview* first = TonePreview::Create(QStringLiteral("/sounds/1.wav"), &owner);
+        TonePreview* second = TonePreview::Create(QStringLiteral("/sounds/2.wav"), &owner);
+        first->Stop();
+        QCOMPARE(loads, 0);
+        QVERIFY(!library.Loaded());
+        QVERIFY(owner.findChildren<SoundClip*>().isEmpty());
+
+        first->Play();
+        QCOMPARE(loads, 1);
+        QVERIFY(library.Loaded());
+        auto* clip = dynamic_cast<CountingClip*>(first->findChild<SoundClip*>());
+        QVERIFY(clip);
+        QCOMPARE(clip->FileName(), QStringLiteral("/sounds/1.wav"));
+        QCOMPARE(clip->plays, 1);
+        first->Play();
+        first->Stop();
+        QCOMPARE(first->findChildren<SoundClip*>().size(), 1);
+        QCOMPARE(clip->plays, 2);
+        QCOMPARE(clip->stops, 1);
+
+        second->Play();
+        QCOMPARE(loads, 1);
+        auto* secondClip = dynamic_cast<CountingClip*>(second->findChild<SoundClip*>());
+        QVERIFY(secondClip);
+        QCOMPARE(secondClip->FileName(), QStringLiteral("/sounds/2.wav"));
+        QCOMPARE(secondClip->plays, 1);
+    }
+
+    // A sound library that cannot be loaded leaves every tone silent and is logged once.
+    void missingSoundLibraryLeavesTonesSilent()
+    {
+        LogLines log;
+        SoundLibrary missing([] { return SoundLibrary::LoadBesideProgram("libVeskProNoSuchSound.so"); });
+        SoundLibraryScope scope(&missing);
+        QObject owner;
+        TonePreview* tone = TonePreview::Create(QStringLiteral("/sounds/1.wav"), &owner);
+        tone->Play();
+        tone->Stop();
+        tone->Play();
+        TonePreview::Create(QStringLiteral("/sounds/2.wav"), &owner)->Play();
+        QVERIFY(!missing.Loaded());
+        QVERIFY(owner.findChildren<SoundClip*>().isEmpty());
+        QCOMPARE(log.Count(QStringLiteral("no sound: cannot load libVeskProNoSuchSound.so")), 1);
+    }
+
+    // The program's own sound library: nothing of it, nor of Qt's multimedia module, is in the
+    // process before the first sound (no test of this program plays one before); the first tone
+    // loads it, later ones use it.
+    void programSoundLibraryComesWithTheFirstTone()
+    {
+        QVERIFY(!SoundLibrary::Process().Loaded());
+        QVERIFY(!Mapped(QString::fromLatin1(SoundLibrary::kFileName)));
+        QVERIFY(!Mapped(QStringLiteral("libQt5Multimedia.so")));
+        LogLines log;
+        QTemporaryDir folder;
+        QObject owner;
+        const QString file = folder.filePath(QStringLiteral("tone.wav"));
+        TonePreview::Create(file, &owner)->Play();
+        QVERIFY(SoundLibrary::Process().Loaded());
+        QVERIFY(Mapped(QString::fromLatin1(SoundLibrary::kFileName)));
+        QVERIFY(Mapped(QStringLiteral("libQt5Multimedia.so")));
+        SoundClip* clip = owner.findChild<SoundClip*>();
+        QVERIFY(clip);
+        QCOMPARE(clip->FileName(), file);
+        QCOMPARE(clip->Loops(), 1);
+        TonePreview::Create(file, &owner)->Play();
+        QCOMPARE(owner.findChildren<SoundClip*>().size(), 2);
+        QCOMPARE(log.Count(QStringLiteral("libVeskProSound.so loaded in")), 1);
     }
 
     void recordAndAlarmTypeTexts()

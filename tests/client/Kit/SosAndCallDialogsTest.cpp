@@ -3,15 +3,18 @@
 // its 60-second rule, each action, the ring, and which responses count.
 #include <QLabel>
 #include <QPushButton>
-#include <QSound>
 #include <QTest>
 #include <memory>
 
 #include "Common/CallEventDlg.h"
+#include "Common/SoundClip.h"
+#include "Common/SoundLibrary.h"
 #include "Common/SosAlarmDlg.h"
 #include "FakeLogic.h"
 #include "KitTestSupport.h"
+#include "LogLines.h"
 #include "ManualClock.h"
+#include "System/QSystem.h"
 #include "ZRLogicInterface.h"
 
 using kit_test::KitMainWindow;
@@ -211,8 +214,9 @@ private Q_SLOTS:
         dialog->AddCallEvent(Notice(QStringLiteral("DB1"), QStringLiteral("Door"), Now()));
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->Ring());
-        QCOMPARE(dialog->findChild<QSound*>(QString::fromLatin1(CallEventDlg::kRingObjectName)), dialog->Ring());
-        QCOMPARE(dialog->Ring()->loops(), int(QSound::Infinite));
+        QCOMPARE(dialog->findChild<SoundClip*>(QString::fromLatin1(CallEventDlg::kRingObjectName)), dialog->Ring());
+        QCOMPARE(dialog->Ring()->Loops(), SoundClip::kInfinite);
+        QCOMPARE(dialog->Ring()->FileName(), QSystem::Instance()->MessageVoice);
         QCOMPARE(Text(*dialog, "labMsg"), QStringLiteral("receive [Door] call event"));
         kit_test::Shot(dialog.get(), "CallEventDlg");
         world.clock.Advance(5000);
@@ -220,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(Text(*dialog, "labMsg"), QStringLiteral("receive [Door] call event"));
         Button(*dialog, "btnReject")->click();
         QVERIFY(!dialog->Ring());
-        QVERIFY(!dialog->findChild<QSound*>());
+        QVERIFY(!dialog->findChild<SoundClip*>());
         QCOMPARE(world.logic.Device().Core().Calls("SetCallDevAction").front().args, std::string("DB1|refuse"));
         // The next call is shown without a ring.
         QCOMPARE(Text(*dialog, "labMsg"), QStringLiteral("receive [Back door] call event"));
@@ -233,6 +237,31 @@ private Q_SLOTS:
         QVERIFY(dialog->isHidden());
         dialog.reset();
         QCOMPARE(world.logic.Journal().Matching("device:RemoveObserver").size(), std::size_t(1));
+    }
+
+    // Without the sound library a call is shown and answered all the same, silently; the log says
+    // why there is no sound, once.
+    void callWithoutTheSoundLibraryShowsSilently()
+    {
+        World world;
+        LogLines log;
+        SoundLibrary missing([] { return SoundLibrary::LoadBesideProgram("libVeskProNoSuchSound.so"); });
+        struct Installed {
+            SoundLibrary* previous;
+            ~Installed() { SoundLibrary::Install(previous); }
+        } installed{SoundLibrary::Install(&missing)};
+        auto dialog = std::make_unique<CallEventDlg>();
+        dialog->AddCallEvent(Notice(QStringLiteral("DB1"), QStringLiteral("Door"), Now()));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(Text(*dialog, "labMsg"), QStringLiteral("receive [Door] call event"));
+        QVERIFY(!dialog->Ring());
+        QVERIFY(!dialog->findChild<SoundClip*>());
+        QCOMPARE(log.Count(QStringLiteral("no sound: cannot load libVeskProNoSuchSound.so")), 1);
+        Button(*dialog, "btnReject")->click();
+        QCOMPARE(world.logic.Device().Core().Calls("SetCallDevAction").front().args, std::string("DB1|refuse"));
+        dialog->AddCallEvent(Notice(QStringLiteral("DB2"), QStringLiteral("Gate"), Now()));
+        QVERIFY(!dialog->Ring());
+        QCOMPARE(log.Count(QStringLiteral("no sound: cannot load")), 1);  // tried once
     }
 
     void acceptedCallWaitsForItsOwnResponse()

@@ -205,6 +205,9 @@ private Q_SLOTS:
         QVERIFY(logic.UserDataDir().empty());
         QVERIFY(logic.User().Reports().empty());
         QVERIFY(!QDir(sandbox.PublicDir() + "/User").exists());
+        // No main window: the media libraries are never prepared.
+        QCoreApplication::processEvents();
+        QVERIFY(logic.Journal().Matching("logic:PrepareMedia").empty());
 
         theClientApp.UnInit();
         QVERIFY(!theClientApp.m_pLoginDlg);
@@ -261,6 +264,30 @@ private Q_SLOTS:
 
         theClientApp.UnInit();
         QVERIFY(!theClientApp.m_pPictureDownloader && !theClientApp.m_pUnreadMessageDB && !theClientApp.m_pKeyMemory);
+    }
+
+    // The media libraries are prepared once, from the event loop after the main window's first
+    // expose: neither the sign-in nor the making of the windows waits for them.
+    void mediaIsPreparedOnceTheMainWindowIsOnTheScreen()
+    {
+        SettingsSandbox sandbox;
+        FakeLogic logic;
+        SpyFactory factory(&logic.Journal());
+        PromptAnswerer prompts;
+        prompts.ExpectExec("LoginDlg", QDialog::Accepted, [](QDialog*) { theClientApp.m_strAccountHash = "h"; });
+        QVERIFY(theClientApp.Init());
+        QVERIFY(factory.mainWindow);
+        QVERIFY(logic.Journal().Matching("logic:PrepareMedia").empty());
+        QTRY_COMPARE_WITH_TIMEOUT(logic.Journal().Matching("logic:PrepareMedia").size(), size_t(1), 60000);
+        QVERIFY(logic.Journal().IndexOf("factory:CreatePushMessageCenter") < logic.Journal().IndexOf("logic:PrepareMedia"));
+        // Hidden and shown again: prepared once all the same.
+        QWidget* window = factory.mainWindow->Widget();
+        window->hide();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCoreApplication::processEvents();
+        QCOMPARE(logic.Journal().Matching("logic:PrepareMedia").size(), size_t(1));
+        theClientApp.UnInit();
     }
 
     // Shutdown in its fixed order: windows and services, the tree model, the observers, the

@@ -1,5 +1,6 @@
 // The whole start-up and shutdown, as separate processes of VeskProTestHost (the program's own
 // start-up with the real logic library, its prompts answered from its command line).
+#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,12 +14,24 @@
 #include <QProcess>
 #include <QSharedMemory>
 #include <QTest>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "MainFrame/QGRTClientApp.h"
 #include "SettingsSandbox.h"
 #include "Startup.h"
 #include "vtl/DPrintLog.h"
+
+// Sanitizer builds bring their own allocator, which takes no C library settings.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define VESK_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#if !defined(VESK_SANITIZER_ALLOCATOR) && (defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__))
+#define VESK_SANITIZER_ALLOCATOR 1
+#endif
 
 namespace {
 
@@ -220,6 +233,27 @@ private Q_SLOTS:
         QCOMPARE(Snapshot(sandbox.ProgramDir()), programBefore);
     }
 
+    // A large block freed gives its memory back, however large the blocks freed before it were
+    // (the C library's own limit would have grown to the first one freed and kept the next ones
+    // in its heaps).
+    void largeBlocksGoBackToTheSystemWhenFreed()
+    {
+#ifdef VESK_SANITIZER_ALLOCATOR
+        QVERIFY(!ReturnLargeBlocksToTheSystem());
+#else
+        QVERIFY(ReturnLargeBlocksToTheSystem());
+        for (const size_t size : {kLargeBlockBytes, 8 * kLargeBlockBytes, 4 * kLargeBlockBytes, 8 * kLargeBlockBytes}) {
+            const size_t mappedBefore = mallinfo2().hblkhd;
+            void* block = std::malloc(size);
+            QVERIFY(block);
+            std::memset(block, 1, size);
+            QVERIFY2(mallinfo2().hblkhd >= mappedBefore + size, qPrintable(QString::number(size)));
+            std::free(block);
+            QCOMPARE(mallinfo2().hblkhd, mappedBefore);
+        }
+#endif
+    }
+
     void webEngineSandboxIsTurnedOffForRootOnly()
     {
         const char* const variable = "QTWEBENGINE_DISABLE_SANDBOX";
@@ -331,6 +365,24 @@ private Q_SLOTS:
         QVERIFY2(second.Out().contains("host: login reject") == !refused, qPrintable(second.Describe()));
         // The first instance is not disturbed.
         QCOMPARE(first.Process().state(), QProcess::Running);
+    }
+
+    // The sign-in window comes without the media libraries (the media module with FFmpeg and
+    // PulseAudio) and without the sound library with Qt's multimedia module: each loads when it is
+    // first needed.
+    void signInWindowComesWithoutTheMediaAndSoundLibraries()
+    {
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox);
+        Host host(HostArgs(sandbox, {"--host-login=show"}));
+        QVERIFY2(host.WaitFor("host: login show"), qPrintable(host.Describe()));
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(host.Pid()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QString mapped = QString::fromLatin1(maps.readAll());
+        QVERIFY2(mapped.contains("/libZRLogic.so") && mapped.contains("/libVeskProCore.so"), qPrintable(mapped));
+        for (const char* library : {"/libZRMedia.so", "/libzropensdk.so", "/libavcodec.so", "/libavformat.so",
+                                    "/libpulse", "/libVeskProSound.so", "/libQt5Multimedia.so"})
+            QVERIFY2(!mapped.contains(QLatin1String(library)), library);
     }
 
     void lockLeftByAKilledInstanceIsCleared_data()

@@ -110,6 +110,11 @@ void FakeLogic::SetCurAppId(const std::string& strAppId)
     m_appId = strAppId;
 }
 
+void FakeLogic::PrepareMedia()
+{
+    m_journal.Add("logic:PrepareMedia");
+}
+
 void FakeLogic::WaitDelivered()
 {
     for (int id = 1; id <= 7; ++id)

@@ -5,7 +5,7 @@
 // It records the LogicParam_t of Init, the order in which modules are asked for, the data
 // folder and the organisation handed over, and keeps one journal for the order of everything
 // ("logic:Init", "logic:GetLogicMdl:2", "user:Connect", "device:AddObserver", "logic:UnInit",
-// "release:monitor", ...). UnInit releases the managers in the library's order (monitor, video
+// "release:monitor", "logic:PrepareMedia", ...). UnInit releases the managers in the library's order (monitor, video
 // player, push, record, device, user): a call after that is journalled with "after-release".
 // UnInstance makes HasInstance false and GetLogicMdl null.
 //
@@ -39,6 +39,7 @@ public:
     void SetCurCorpId(const std::string& strCorpId, const std::string& strSdkParam,
                       const std::string& strPushParam) override;
     void SetCurAppId(const std::string& strAppId) override;
+    void PrepareMedia() override;
 
     FakeUserManager& User() { return m_user; }
     FakeDeviceManager& Device() { return m_device; }

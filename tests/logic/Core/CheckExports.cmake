@@ -20,6 +20,7 @@ set(required
     " ZRLogic::ZRLogic::SetCurUserDataDir("
     " ZRLogic::ZRLogic::SetCurCorpId("
     " ZRLogic::ZRLogic::SetCurAppId("
+    " ZRLogic::ZRLogic::PrepareMedia() const\n"
     " ZRLogic::ZRLogic::operator=(ZRLogic::ZRLogic const&)\n"
     " ZRLogic::IZRLogicObserver::IZRLogicObserver()\n"
     " ZRLogic::IZRLogicObserver::IZRLogicObserver(ZRLogic::IZRLogicObserver const&)\n"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
+#include "VideoPlayer/MediaModule.h"
 #include "ZROpenSdk_Utils.h"
 #include "vtl/DPrintLog.h"
 
@@ -172,6 +173,8 @@ struct LogCase {
 };
 
 TEST(ZRLogicImplTest, LogLevelMapping) {
+    // The media module is loaded: the settings reach the SDK at once.
+    ASSERT_NE(MediaModule::Process().Api(), nullptr);
     const int savedLevel = vtl::DPrintLog::instance()->GetLevel();
     const LogCase cases[] = {
         {0, OPENSDK_LOG_LEVEL_VERBOSE, 2},
@@ -201,6 +204,7 @@ TEST(ZRLogicImplTest, LogLevelMapping) {
 }
 
 TEST(ZRLogicImplTest, LongPublicDirIsCutTo259Characters) {
+    ASSERT_NE(MediaModule::Process().Api(), nullptr);
     const int savedLevel = vtl::DPrintLog::instance()->GetLevel();
     ZRLogicImpl impl;
     LogicParam_t param;

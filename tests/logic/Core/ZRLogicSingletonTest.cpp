@@ -2,10 +2,13 @@
 // is loaded and cannot come back after UnInstance, so this program holds one test.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "IZRLogic.h"
 #include "UserManager/IUserManager.h"
+#include "VideoPlayer/MediaModule.h"
 #include "ZRLogic.h"
 #include "ZROpenSdk_Utils.h"
 
@@ -20,7 +23,9 @@ TEST(ZRLogicSingletonTest, Lifecycle) {
     param.strPublicDir = "/tmp/vesk-singleton";
     param.iLogLevel = 3;
     EXPECT_EQ(pLogic->Init(param), 0);
-    EXPECT_EQ(ZROpenSdk_Utils::GetLogInfo().eLevel, OPENSDK_LOG_LEVEL_ERROR);
+    // The SDK's log settings wait for the media module, which loads when the program prepares
+    // media (its main window on the screen) or at the first media call.
+    EXPECT_EQ(ZROpenSdk_Utils::GetLogInfo().iCalls, 0);
 
     // The order the client program uses.
     std::set<const ZRLogic::IZRLogic*> managers;
@@ -33,6 +38,18 @@ TEST(ZRLogicSingletonTest, Lifecycle) {
     EXPECT_EQ(managers.size(), 7u);
     for (int id : {0, 8, -1})
         EXPECT_EQ(pLogic->GetLogicMdl(id), nullptr) << id;
+    // Making the managers (the video player with its listeners among them) loads no media.
+    EXPECT_FALSE(ZRLogic::MediaModule::Process().Loaded());
+    // Prepared: the module loads in a thread of its own, with no media call (a generous limit).
+    pLogic->PrepareMedia();
+    pLogic->PrepareMedia();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ZRLogic::MediaModule::Process().Loaded() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(ZRLogic::MediaModule::Process().Loaded());
+    ASSERT_NE(ZRLogic::MediaModule::Process().Api(), nullptr);
+    EXPECT_EQ(ZROpenSdk_Utils::GetLogInfo().iCalls, 1);
+    EXPECT_EQ(ZROpenSdk_Utils::GetLogInfo().eLevel, OPENSDK_LOG_LEVEL_ERROR);
 
     // The client converts the result to the manager's interface and calls it.
     auto* pUser =

@@ -1,0 +1,27 @@
+# Checks that libZRLogic.so does not need the media libraries: the media SDK, FFmpeg and
+# PulseAudio come with the media module (libZRMedia.so), which the logic loads when media is
+# first needed, so the program starts without them.
+# cmake -DLIB=<path of libZRLogic.so> -DOBJDUMP=<objdump> -P CheckNoMediaLibraries.cmake
+if(NOT LIB OR NOT OBJDUMP)
+  message(FATAL_ERROR "LIB and OBJDUMP must be given")
+endif()
+execute_process(COMMAND ${OBJDUMP} -p ${LIB} OUTPUT_VARIABLE headers RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} failed on ${LIB}")
+endif()
+string(REGEX MATCHALL "NEEDED +[^\n]+" needed "${headers}")
+if(NOT needed)
+  message(FATAL_ERROR "no NEEDED entries read from ${LIB}")
+endif()
+set(failed FALSE)
+foreach(entry IN LISTS needed)
+  string(REGEX REPLACE "NEEDED +" "" name "${entry}")
+  if(name MATCHES "^lib(avformat|avcodec|avutil|swscale|swresample|pulse|zropensdk|ZRMedia|cpp-httplib)")
+    message(SEND_ERROR "${LIB} needs ${name} at start")
+    set(failed TRUE)
+  endif()
+endforeach()
+if(failed)
+  message(FATAL_ERROR "media library check of ${LIB} failed")
+endif()
+message(STATUS "media library check of ${LIB} passed: ${needed}")
