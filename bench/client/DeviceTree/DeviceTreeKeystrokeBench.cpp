@@ -4,8 +4,11 @@
 // The keystrokes: "recorder 1234" one character at a time, erased again one character at a
 // time, then "gen00001". Each is timed from the key press (the text changes inside it) until
 // the search tree has laid out and painted and the event queue is empty.
-// The search field is clicked first, as a user does before typing: the panel then prepares the
-// hidden search tree's rows; the click is timed and printed apart ("search field click ms").
+// A person types a while after the organisation has loaded: the bench first runs the event loop
+// until the hidden search trees have prepared themselves in idle time, and prints how long that
+// took after the load and the longest gap of a 1 ms GUI heartbeat meanwhile (the longest step).
+// The search field is clicked first, as a user does before typing; the click is timed and
+// printed apart ("search field click ms").
 // Usage: device_tree_keystroke_bench [channels, default 100000] [departments, default 2000]
 // Prints one line per keystroke, then "keystroke median ms: <m>" and "keystroke worst ms: <w>";
 // beside each time the GUI thread's CPU time in it (less sensitive to a busy machine) and how
@@ -13,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <time.h>
 
 #include <algorithm>
@@ -22,6 +26,7 @@
 
 #include "Common/DeviceListPanel/DeviceListPanel.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeModel.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeProxyModel.h"
 #include "KTGui/KTSearchBar.h"
@@ -72,6 +77,38 @@ int main(int argc, char** argv)
     if (!treebench::LoadFake(dm, model, channels))
         return 1;
     std::printf("organisation: %d channels in %d departments loaded\n", channels, departments);
+
+    {
+        QElapsedTimer since;
+        since.start();
+        qint64 last = 0;
+        double longestGap = 0;
+        QTimer heartbeat;
+        heartbeat.setInterval(1);
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            const qint64 now = since.nsecsElapsed();
+            longestGap = std::max(longestGap, (now - last) / 1e6);
+            last = now;
+        });
+        heartbeat.start();
+        const bool prepared = treebench::RunUntil(
+            [&] {
+                for (int mode = GroupTree::kModeLive; mode < GroupTree::kModeCount; ++mode) {
+                    if (!window.Panel(mode)->SearchTree()->Proxy()->IsPrepared())
+                        return false;
+                }
+                return true;
+            },
+            120);
+        heartbeat.stop();
+        if (!prepared) {
+            std::printf("the search trees did not prepare\n");
+            return 1;
+        }
+        std::printf("search trees prepared after the load ms: %.2f (the wait for a quiet organisation %d ms included)\n",
+                    since.nsecsElapsed() / 1e6, GroupTreeCtrl::kPrepareAfterMs);
+        std::printf("search tree preparation longest GUI gap ms: %.2f\n", longestGap);
+    }
 
     DeviceListPanel* live = window.Panel(0);
     QLineEdit* edit = live->SearchBar()->findChild<QLineEdit*>();

@@ -1,6 +1,8 @@
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
 
 #include <QHeaderView>
+#include <QTimer>
+#include <algorithm>
 
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeItemDelegate.h"
@@ -42,6 +44,21 @@ void GroupTreeCtrl::Init(int iTreeMode, int iTreeKind)
     connect(view, &GroupTreeView::SignalPlaybackClicked, this, &GroupTreeCtrl::SignalPlaybackClicked);
     connect(view, &GroupTreeView::SignalMonitorClicked, this, &GroupTreeCtrl::SignalMonitorClicked);
 
+    if (iTreeKind == GroupTree::kKindSearch) {
+        m_pSettleTimer = new QTimer(this);
+        m_pSettleTimer->setSingleShot(true);
+        m_pSettleTimer->setInterval(kPrepareAfterMs);
+        m_pPrepareTimer = new QTimer(this);
+        m_pPrepareTimer->setInterval(0);
+        connect(m_pSettleTimer, &QTimer::timeout, this, [this] {
+            // Only a tree whose holder is shown prepares; showing it asks again.
+            const QWidget* holder = parentWidget();
+            if ((!holder || holder->isVisible()) && m_pProxy && !m_pProxy->IsActive())
+                m_pPrepareTimer->start();
+        });
+        connect(m_pPrepareTimer, &QTimer::timeout, this, &GroupTreeCtrl::PrepareStep);
+    }
+
     m_pDelegate = new GroupTreeItemDelegate(iTreeMode, this);
     view->setItemDelegate(m_pDelegate);
     connect(m_pDelegate, &GroupTreeItemDelegate::SignalEditFinished, this, &GroupTreeCtrl::OnEditFinished);
@@ -64,16 +81,65 @@ void GroupTreeCtrl::SetModel(QAbstractItemModel* pSource)
         return;
     if (m_delayConnection)
         disconnect(m_delayConnection);
+    for (const QMetaObject::Connection& connection : m_sourceConnections)
+        disconnect(connection);
+    m_sourceConnections.clear();
     m_pProxy->SetTreeModel(pSource);
     m_pSource = pSource;
-    if (auto* pTreeModel = qobject_cast<GroupTreeModel*>(pSource))
+    if (auto* pTreeModel = qobject_cast<GroupTreeModel*>(pSource)) {
         m_delayConnection = connect(pTreeModel, &GroupTreeModel::SignalDelayUpdate, this, &GroupTreeCtrl::OnDelayUpdate);
+        if (m_pSettleTimer) {
+            const auto restart = [this] { PrepareWhenSettled(); };
+            m_sourceConnections = {
+                connect(pTreeModel, &QAbstractItemModel::rowsInserted, this, restart),
+                connect(pTreeModel, &QAbstractItemModel::rowsRemoved, this, restart),
+                connect(pTreeModel, &QAbstractItemModel::modelReset, this, restart),
+                connect(pTreeModel, &QAbstractItemModel::layoutChanged, this, restart),
+            };
+        }
+    }
+    PrepareWhenSettled();
 }
 
 void GroupTreeCtrl::SetActive(bool bActive)
 {
     if (m_pProxy)
         m_pProxy->SetActive(bActive);
+    if (bActive) {
+        if (m_pSettleTimer) {
+            m_pSettleTimer->stop();
+            m_pPrepareTimer->stop();
+        }
+    } else {
+        PrepareWhenSettled();
+    }
+}
+
+void GroupTreeCtrl::SetPrepareAfter(int iMs)
+{
+    if (!m_pSettleTimer)
+        return;
+    m_pSettleTimer->setInterval(std::max(iMs, 0));
+    m_bNeverPrepare = iMs < 0;
+    PrepareWhenSettled();
+}
+
+void GroupTreeCtrl::PrepareWhenSettled()
+{
+    if (!m_pSettleTimer)
+        return;
+    m_pPrepareTimer->stop();
+    if (m_bNeverPrepare || !m_pProxy || m_pProxy->IsActive() || !m_pSource) {
+        m_pSettleTimer->stop();
+        return;
+    }
+    m_pSettleTimer->start();
+}
+
+void GroupTreeCtrl::PrepareStep()
+{
+    if (!m_pProxy || m_pProxy->IsActive() || m_pProxy->Prepare(kPrepareChannels))
+        m_pPrepareTimer->stop();
 }
 
 QModelIndex GroupTreeCtrl::FindChannelIndex(const QModelIndex& parent, int64_t iChnlUID) const

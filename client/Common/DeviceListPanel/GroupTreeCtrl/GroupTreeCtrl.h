@@ -2,7 +2,13 @@
 // GroupTreeCtrl: one device tree as the device list panel places it (main tree or search-result
 // tree). It holds a GroupTreeView, gives it its own GroupTreeProxyModel over the shared
 // GroupTreeModel and a GroupTreeItemDelegate, relays the view's click signals and the model's
-// batch markers (SignalDelayUpdate) to the view's delayed layout. GUI thread only.
+// batch markers (SignalDelayUpdate) to the view's delayed layout.
+//
+// A search-result tree prepares itself while hidden: once its source has had no row inserted,
+// removed or reordered for kPrepareAfterMs (a load has settled) and the tree's holder is shown,
+// its proxy is prepared in idle time, one step of at most about kPrepareChannels channels per
+// event (the view lays the rows listed so far out after each), so the first keystroke of a
+// search finds the rows mapped and the view's room for them in place. GUI thread only.
 #include <QModelIndex>
 #include <QPointer>
 #include <QString>
@@ -20,6 +26,7 @@ class GroupTreeItemDelegate;
 class GroupTreeProxyModel;
 class GroupTreeView;
 class QAbstractItemModel;
+class QTimer;
 
 class GroupTreeCtrl : public QWidget {
     Q_OBJECT
@@ -41,8 +48,16 @@ public:
     QModelIndexList GetSelectedIndexes() const;
     // The first shown channel row with the id below parent, depth first.
     QModelIndex FindChannelIndex(const QModelIndex& parent, int64_t iChnlUID) const;
-    // A hidden search tree lists nothing; shown again it lists what its filter lets through.
+    // A hidden search tree lists nothing (until prepared); shown again it lists what its filter
+    // lets through.
     void SetActive(bool bActive);
+    // How long the source must be quiet before a hidden search tree prepares; negative: never.
+    void SetPrepareAfter(int iMs);
+    // (Re)starts the wait for a quiet source before preparing (a search-result tree only).
+    void PrepareWhenSettled();
+
+    static constexpr int kPrepareAfterMs = 1000;
+    static constexpr int kPrepareChannels = 8000;
 
     int TreeMode() const { return m_iTreeMode; }
     GroupTreeView* View() const;
@@ -68,4 +83,9 @@ private:
     GroupTreeItemDelegate* m_pDelegate = nullptr;
     QPointer<QAbstractItemModel> m_pSource;
     QMetaObject::Connection m_delayConnection;
+    std::vector<QMetaObject::Connection> m_sourceConnections;  // what restarts the preparation
+    QTimer* m_pSettleTimer = nullptr;  // the quiet wait (search-result tree only)
+    QTimer* m_pPrepareTimer = nullptr;  // one preparation step per timeout
+    bool m_bNeverPrepare = false;
+    void PrepareStep();
 };

@@ -64,6 +64,7 @@ void GroupTreeProxyModel::SetTreeModel(QAbstractItemModel* pSource)
 void GroupTreeProxyModel::setSourceModel(QAbstractItemModel* pSource)
 {
     beginResetModel();
+    m_bPreparing = false;
     for (const QMetaObject::Connection& connection : m_connections)
         disconnect(connection);
     m_connections.clear();
@@ -88,6 +89,7 @@ void GroupTreeProxyModel::setSourceModel(QAbstractItemModel* pSource)
             connect(m, &QObject::destroyed, this,
                     [this] {
                         beginResetModel();
+                        m_bPreparing = false;
                         m_pTreeModel = nullptr;
                         m_earlier.clear();
                         m_bySource.clear();
@@ -111,7 +113,12 @@ void GroupTreeProxyModel::SetFilterText(const QString& strText)
         m_earlier.clear();
         return;
     }
+    Relist(previous);
+}
 
+void GroupTreeProxyModel::Relist(const QString& previous)
+{
+    const QString& lower = m_strFilterText;
     // One pass over every department worked out so far; the others follow the new text when
     // they are first asked for. A text that holds the previous one (a character typed at either
     // end) lists a part of what is listed: only the listed rows are matched again. A text that
@@ -190,10 +197,21 @@ void GroupTreeProxyModel::SetActive(bool bActive)
 {
     if (m_bActive == bActive)
         return;
-    // Either way one reset: the views lay every listed row out once, instead of growing their
-    // rows department by department.
+    if (bActive && IsPrepared()) {
+        // Every department and its channels are listed as the empty text lists them and the
+        // views hold their rows: the text's listing comes as one layout change that keeps them.
+        m_bActive = true;
+        m_bPreparing = false;
+        m_earlier.clear();
+        if (m_pTreeModel)
+            Relist(QString());
+        return;
+    }
+    // Otherwise either way one reset: the views lay every listed row out once, instead of
+    // growing their rows department by department.
     beginResetModel();
     m_bActive = bActive;
+    m_bPreparing = false;
     m_earlier.clear();
     m_bySource.clear();
     m_rows.clear();
@@ -203,6 +221,62 @@ void GroupTreeProxyModel::SetActive(bool bActive)
             EnsureMapped(node.get());
     }
     endResetModel();
+}
+
+bool GroupTreeProxyModel::Prepare(int iChannels)
+{
+    if (m_bActive || !m_pTreeModel)
+        return true;
+    if (!m_bPreparing) {
+        // First every department, without channels (the views open them).
+        beginResetModel();
+        m_bPreparing = true;
+        BuildNodes();
+        endResetModel();
+        return IsPrepared();
+    }
+    int looked = 0;
+    while (m_iPrepareNext < m_bySource.size() && looked < iChannels) {
+        Node* node = m_bySource[m_iPrepareNext++].get();
+        if (node->mapped)
+            continue;
+        EnsureMapped(node);
+        looked += static_cast<int>(node->proxyOf.size());
+        if (node->rows.empty())
+            continue;
+        // Worked out above, listed to the views as an insertion.
+        std::vector<int> rows;
+        rows.swap(node->rows);
+        std::fill(node->proxyOf.begin(), node->proxyOf.end(), -1);
+        beginInsertRows(ProxyIndexOf(node), 0, static_cast<int>(rows.size()) - 1);
+        node->rows = std::move(rows);
+        RenumberChildren(node, static_cast<int>(node->proxyOf.size()));
+        endInsertRows();
+    }
+    return IsPrepared();
+}
+
+bool GroupTreeProxyModel::IsPrepared() const
+{
+    return !m_bActive && m_bPreparing && m_iPrepareNext >= m_bySource.size();
+}
+
+void GroupTreeProxyModel::DropPreparation()
+{
+    if (!m_bPreparing)
+        return;
+    beginResetModel();
+    m_bPreparing = false;
+    m_earlier.clear();
+    m_bySource.clear();
+    m_rows.clear();
+    endResetModel();
+}
+
+const QString& GroupTreeProxyModel::ListingText() const
+{
+    static const QString kNone;
+    return m_bActive ? m_strFilterText : kNone;
 }
 
 // ---- Rules on source indexes ----
@@ -245,7 +319,8 @@ void GroupTreeProxyModel::BuildNodes()
     m_earlier.clear();
     m_bySource.clear();
     m_rows.clear();
-    if (!m_pTreeModel || !m_bActive)
+    m_iPrepareNext = 0;
+    if (!m_pTreeModel || !(m_bActive || m_bPreparing))
         return;
     const int count = m_pTreeModel->rowCount();
     m_bySource.reserve(static_cast<size_t>(count));
@@ -346,13 +421,14 @@ std::vector<int> GroupTreeProxyModel::ListedRows(const Node* pNode) const
 
 std::vector<int> GroupTreeProxyModel::MatchingRows(const Node* pNode, const std::vector<int>& from) const
 {
-    if (m_strFilterText.isEmpty())
+    const QString& text = ListingText();
+    if (text.isEmpty())
         return from;
     m_iMatchedChannels += static_cast<qint64>(from.size());
     std::vector<int> rows;
     rows.reserve(from.size());
     for (int row : from) {
-        if (m_pTreeModel->ChannelMatches(pNode->sourceRow, row, m_strFilterText))
+        if (m_pTreeModel->ChannelMatches(pNode->sourceRow, row, text))
             rows.push_back(row);
     }
     return rows;
@@ -524,6 +600,8 @@ QModelIndex GroupTreeProxyModel::mapFromSource(const QModelIndex& sourceIndex) c
     if (groupRow >= m_bySource.size())
         return QModelIndex();
     Node* node = m_bySource[groupRow].get();
+    if (!node->mapped && !m_bActive)
+        return QModelIndex();
     EnsureMapped(node);
     const auto row = static_cast<size_t>(sourceIndex.row());
     if (row >= node->proxyOf.size() || node->proxyOf[row] < 0)
@@ -540,6 +618,8 @@ QModelIndex GroupTreeProxyModel::index(int row, int column, const QModelIndex& p
     if (parent.model() != this || parent.internalPointer() || static_cast<size_t>(parent.row()) >= m_rows.size())
         return QModelIndex();
     Node* node = m_rows[static_cast<size_t>(parent.row())];
+    if (!node->mapped && !m_bActive)
+        return QModelIndex();
     EnsureMapped(node);
     return static_cast<size_t>(row) < node->rows.size() ? createIndex(row, 0, node) : QModelIndex();
 }
@@ -574,6 +654,8 @@ int GroupTreeProxyModel::rowCount(const QModelIndex& parent) const
     if (parent.model() != this || parent.internalPointer() || static_cast<size_t>(parent.row()) >= m_rows.size())
         return 0;
     Node* node = m_rows[static_cast<size_t>(parent.row())];
+    if (!node->mapped && !m_bActive)
+        return 0;
     EnsureMapped(node);
     return static_cast<int>(node->rows.size());
 }
@@ -590,6 +672,8 @@ bool GroupTreeProxyModel::hasChildren(const QModelIndex& parent) const
     if (parent.model() != this || parent.internalPointer() || static_cast<size_t>(parent.row()) >= m_rows.size())
         return false;
     Node* node = m_rows[static_cast<size_t>(parent.row())];
+    if (!node->mapped && !m_bActive)
+        return false;
     if (!node->mapped && m_strFilterText.isEmpty() && m_pTreeModel)
         return m_pTreeModel->ChannelsWithRight(node->sourceRow, m_iTreeMode) > 0;
     EnsureMapped(node);
@@ -601,6 +685,7 @@ bool GroupTreeProxyModel::hasChildren(const QModelIndex& parent) const
 void GroupTreeProxyModel::OnSourceAboutToBeReset()
 {
     beginResetModel();
+    m_bPreparing = false;
 }
 
 void GroupTreeProxyModel::OnSourceReset()
@@ -612,6 +697,7 @@ void GroupTreeProxyModel::OnSourceReset()
 void GroupTreeProxyModel::OnLayoutAboutToBeChanged()
 {
     beginResetModel();
+    m_bPreparing = false;
 }
 
 void GroupTreeProxyModel::OnLayoutChanged()
@@ -622,7 +708,12 @@ void GroupTreeProxyModel::OnLayoutChanged()
 
 void GroupTreeProxyModel::OnRowsInserted(const QModelIndex& parent, int first, int last)
 {
-    if (!m_bActive || !m_pTreeModel)
+    if (!m_bActive) {
+        // Rows come or go (a load): a preparation is done again once the source is quiet.
+        DropPreparation();
+        return;
+    }
+    if (!m_pTreeModel)
         return;
     m_earlier.clear();
     const int count = last - first + 1;
@@ -673,7 +764,12 @@ GroupTreeProxyModel::Node* GroupTreeProxyModel::MappedDepartment(const QModelInd
 
 void GroupTreeProxyModel::OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
 {
-    if (!m_bActive || !m_pTreeModel)
+    if (!m_bActive) {
+        // Rows come or go (a load): a preparation is done again once the source is quiet.
+        DropPreparation();
+        return;
+    }
+    if (!m_pTreeModel)
         return;
     m_earlier.clear();
     if (!parent.isValid()) {
@@ -696,7 +792,12 @@ void GroupTreeProxyModel::OnRowsAboutToBeRemoved(const QModelIndex& parent, int 
 
 void GroupTreeProxyModel::OnRowsRemoved(const QModelIndex& parent, int first, int last)
 {
-    if (!m_bActive || !m_pTreeModel)
+    if (!m_bActive) {
+        // Rows come or go (a load): a preparation is done again once the source is quiet.
+        DropPreparation();
+        return;
+    }
+    if (!m_pTreeModel)
         return;
     m_earlier.clear();
     const int count = last - first + 1;
@@ -724,7 +825,7 @@ void GroupTreeProxyModel::OnRowsRemoved(const QModelIndex& parent, int first, in
 void GroupTreeProxyModel::OnDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                         const QVector<int>& roles)
 {
-    if (!m_bActive || !m_pTreeModel || !topLeft.isValid() || !bottomRight.isValid())
+    if (!(m_bActive || m_bPreparing) || !m_pTreeModel || !topLeft.isValid() || !bottomRight.isValid())
         return;
     const QModelIndex sourceParent = topLeft.parent();
     int low = INT_MAX;
