@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -74,11 +75,16 @@ int main(int argc, char** argv)
     dm.Generate(channels, departments);
     GroupTreeModel model(&dm);
     treebench::PanelWindow window(&dm, &model);
+    // The search trees prepare after the load, all of it inside the measured wait below.
+    for (int mode = GroupTree::kModeLive; mode < GroupTree::kModeCount; ++mode)
+        window.Panel(mode)->SearchTree()->SetPrepareAfter(-1);
     if (!treebench::LoadFake(dm, model, channels))
         return 1;
     std::printf("organisation: %d channels in %d departments loaded\n", channels, departments);
 
     {
+        for (int mode = GroupTree::kModeLive; mode < GroupTree::kModeCount; ++mode)
+            window.Panel(mode)->SearchTree()->SetPrepareAfter(GroupTreeCtrl::kPrepareAfterMs);
         QElapsedTimer since;
         since.start();
         qint64 last = 0;
@@ -125,6 +131,8 @@ int main(int argc, char** argv)
     std::printf("search field click cpu ms: %.2f\n", ThreadCpuMs() - clickCpu);
     edit->setFocus();
 
+    // $VESK_BENCH_TRACE set prints when each keystroke starts (CLOCK_MONOTONIC, for perf --clockid).
+    const bool trace = std::getenv("VESK_BENCH_TRACE") != nullptr;
     std::vector<double> times;
     std::vector<double> cpus;
     const GroupTreeProxyModel& searchProxy = *live->SearchTree()->Proxy();
@@ -134,6 +142,11 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         const double cpuStart = ThreadCpuMs();
+        if (trace) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::printf("  (keystroke starts at monotonic %ld.%09ld s)\n", static_cast<long>(now.tv_sec), now.tv_nsec);
+        }
         if (key.key)
             QTest::keyClick(edit, static_cast<Qt::Key>(key.key));
         else

@@ -129,6 +129,8 @@ void GroupTreeCtrl::PrepareWhenSettled()
     if (!m_pSettleTimer)
         return;
     m_pPrepareTimer->stop();
+    m_bLayOutNext = false;
+    m_iPrepareSteps = 0;
     if (m_bNeverPrepare || !m_pProxy || m_pProxy->IsActive() || !m_pSource) {
         m_pSettleTimer->stop();
         return;
@@ -138,8 +140,23 @@ void GroupTreeCtrl::PrepareWhenSettled()
 
 void GroupTreeCtrl::PrepareStep()
 {
-    if (!m_pProxy || m_pProxy->IsActive() || m_pProxy->Prepare(kPrepareChannels))
+    if (!m_pProxy || m_pProxy->IsActive()) {
         m_pPrepareTimer->stop();
+        return;
+    }
+    // The proxy lists more at each step; after the 1st, 2nd, 4th, 8th ... step and the last, a
+    // step of its own lays the view out over what is listed (a hidden view would not lay itself
+    // out), so its room for rows grows in a few steps and every row is laid out a few times.
+    if (m_bLayOutNext) {
+        m_bLayOutNext = false;
+        ui->tvTree->SetDelayedLayout(false);
+        if (m_pProxy->IsPrepared())
+            m_pPrepareTimer->stop();
+        return;
+    }
+    const bool complete = m_pProxy->Prepare(kPrepareChannels);
+    ++m_iPrepareSteps;
+    m_bLayOutNext = complete || (m_iPrepareSteps & (m_iPrepareSteps - 1)) == 0;
 }
 
 QModelIndex GroupTreeCtrl::FindChannelIndex(const QModelIndex& parent, int64_t iChnlUID) const

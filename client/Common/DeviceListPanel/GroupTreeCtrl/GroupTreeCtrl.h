@@ -6,9 +6,10 @@
 //
 // A search-result tree prepares itself while hidden: once its source has had no row inserted,
 // removed or reordered for kPrepareAfterMs (a load has settled) and the tree's holder is shown,
-// its proxy is prepared in idle time, one step of at most about kPrepareChannels channels per
-// event (the view lays the rows listed so far out after each), so the first keystroke of a
-// search finds the rows mapped and the view's room for them in place. GUI thread only.
+// its proxy is prepared in idle time, one step of about kPrepareChannels channels per event,
+// with steps between that lay the hidden view out over the rows listed so far, so the
+// first keystroke of a search finds the rows mapped and the view's room for them in place.
+// GUI thread only.
 #include <QModelIndex>
 #include <QPointer>
 #include <QString>
@@ -87,5 +88,7 @@ private:
     QTimer* m_pSettleTimer = nullptr;  // the quiet wait (search-result tree only)
     QTimer* m_pPrepareTimer = nullptr;  // one preparation step per timeout
     bool m_bNeverPrepare = false;
+    bool m_bLayOutNext = false;  // the next step lays the view out
+    int m_iPrepareSteps = 0;     // listing steps since the preparation (re)started
     void PrepareStep();
 };
