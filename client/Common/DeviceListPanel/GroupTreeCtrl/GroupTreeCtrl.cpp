@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QTimer>
 #include <algorithm>
+#include <deque>
 
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeItemDelegate.h"
@@ -16,8 +17,21 @@ GroupTreeCtrl::GroupTreeCtrl(QWidget* parent) : QWidget(parent), ui(new Ui::Grou
     ui->setupUi(this);
 }
 
+namespace {
+
+// The search trees that prepare take turns, one step per turn, so that one pass of the event
+// loop runs one step whatever the number of trees: the front tree's timer runs the step.
+std::deque<GroupTreeCtrl*>& PrepareTurns()
+{
+    static std::deque<GroupTreeCtrl*> turns;
+    return turns;
+}
+
+}  // namespace
+
 GroupTreeCtrl::~GroupTreeCtrl()
 {
+    LeaveTurns();
     delete ui;
 }
 
@@ -54,7 +68,7 @@ void GroupTreeCtrl::Init(int iTreeMode, int iTreeKind)
             // Only a tree whose holder is shown prepares; showing it asks again.
             const QWidget* holder = parentWidget();
             if ((!holder || holder->isVisible()) && m_pProxy && !m_pProxy->IsActive())
-                m_pPrepareTimer->start();
+                JoinTurns();
         });
         connect(m_pPrepareTimer, &QTimer::timeout, this, &GroupTreeCtrl::PrepareStep);
     }
@@ -108,7 +122,7 @@ void GroupTreeCtrl::SetActive(bool bActive)
     if (bActive) {
         if (m_pSettleTimer) {
             m_pSettleTimer->stop();
-            m_pPrepareTimer->stop();
+            LeaveTurns();
         }
     } else {
         PrepareWhenSettled();
@@ -128,7 +142,7 @@ void GroupTreeCtrl::PrepareWhenSettled()
 {
     if (!m_pSettleTimer)
         return;
-    m_pPrepareTimer->stop();
+    LeaveTurns();
     m_bLayOutNext = false;
     m_iPrepareSteps = 0;
     if (m_bNeverPrepare || !m_pProxy || m_pProxy->IsActive() || !m_pSource) {
@@ -138,25 +152,53 @@ void GroupTreeCtrl::PrepareWhenSettled()
     m_pSettleTimer->start();
 }
 
+void GroupTreeCtrl::JoinTurns()
+{
+    std::deque<GroupTreeCtrl*>& turns = PrepareTurns();
+    if (std::find(turns.begin(), turns.end(), this) != turns.end())
+        return;
+    turns.push_back(this);
+    if (turns.front() == this)
+        m_pPrepareTimer->start();
+}
+
+void GroupTreeCtrl::LeaveTurns()
+{
+    if (!m_pPrepareTimer)
+        return;
+    m_pPrepareTimer->stop();
+    std::deque<GroupTreeCtrl*>& turns = PrepareTurns();
+    const auto at = std::find(turns.begin(), turns.end(), this);
+    if (at == turns.end())
+        return;
+    const bool front = at == turns.begin();
+    turns.erase(at);
+    if (front && !turns.empty())
+        turns.front()->m_pPrepareTimer->start();
+}
+
 void GroupTreeCtrl::PrepareStep()
 {
-    if (!m_pProxy || m_pProxy->IsActive()) {
-        m_pPrepareTimer->stop();
-        return;
+    bool done = !m_pProxy || m_pProxy->IsActive();
+    if (!done) {
+        // The proxy lists more at each step; after the 1st, 2nd, 4th, 8th ... step and the last,
+        // a step of its own lays the view out over what is listed (a hidden view would not lay
+        // itself out), so its room for rows grows in a few steps and every row is laid out a
+        // few times.
+        if (m_bLayOutNext) {
+            m_bLayOutNext = false;
+            ui->tvTree->SetDelayedLayout(false);
+            done = m_pProxy->IsPrepared();
+        } else {
+            const bool complete = m_pProxy->Prepare(kPrepareChannels);
+            ++m_iPrepareSteps;
+            m_bLayOutNext = complete || (m_iPrepareSteps & (m_iPrepareSteps - 1)) == 0;
+        }
     }
-    // The proxy lists more at each step; after the 1st, 2nd, 4th, 8th ... step and the last, a
-    // step of its own lays the view out over what is listed (a hidden view would not lay itself
-    // out), so its room for rows grows in a few steps and every row is laid out a few times.
-    if (m_bLayOutNext) {
-        m_bLayOutNext = false;
-        ui->tvTree->SetDelayedLayout(false);
-        if (m_pProxy->IsPrepared())
-            m_pPrepareTimer->stop();
-        return;
-    }
-    const bool complete = m_pProxy->Prepare(kPrepareChannels);
-    ++m_iPrepareSteps;
-    m_bLayOutNext = complete || (m_iPrepareSteps & (m_iPrepareSteps - 1)) == 0;
+    // The turn passes on.
+    LeaveTurns();
+    if (!done)
+        JoinTurns();
 }
 
 QModelIndex GroupTreeCtrl::FindChannelIndex(const QModelIndex& parent, int64_t iChnlUID) const

@@ -6,10 +6,10 @@
 //
 // A search-result tree prepares itself while hidden: once its source has had no row inserted,
 // removed or reordered for kPrepareAfterMs (a load has settled) and the tree's holder is shown,
-// its proxy is prepared in idle time, one step of about kPrepareChannels channels per event,
-// with steps between that lay the hidden view out over the rows listed so far, so the
-// first keystroke of a search finds the rows mapped and the view's room for them in place.
-// GUI thread only.
+// its proxy is prepared in idle time, one step of about kPrepareChannels channels per event
+// (search trees of several panels take turns), with steps between that lay the hidden view out
+// over the rows listed so far, so the first keystroke of a search finds the rows mapped and the
+// view's room for them in place. GUI thread only.
 #include <QModelIndex>
 #include <QPointer>
 #include <QString>
@@ -91,4 +91,8 @@ private:
     bool m_bLayOutNext = false;  // the next step lays the view out
     int m_iPrepareSteps = 0;     // listing steps since the preparation (re)started
     void PrepareStep();
+    // Search trees that prepare take turns (one step per turn); joining starts the timer of the
+    // first in turn, leaving passes the turn on.
+    void JoinTurns();
+    void LeaveTurns();
 };

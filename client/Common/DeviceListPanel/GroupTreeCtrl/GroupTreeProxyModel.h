@@ -46,12 +46,12 @@ public:
     QString FilterText() const { return m_strFilterText; }
     int TreeMode() const { return m_iTreeMode; }
     // An inactive proxy lists nothing; becoming active lists every department with its channels,
-    // as one reset of the model.
+    // as one reset of the model (a prepared proxy: as one layout change).
     void SetActive(bool bActive);
     bool IsActive() const { return m_bActive; }
     // One step of preparing an inactive proxy: the first lists the departments, each later one
-    // the channels of the next departments, at least iChannels of them looked at (a department
-    // is done in one step). Whether the preparation is complete (an active proxy or one without
+    // the channels of the next departments until at least iChannels channels were looked at (a
+    // department is done in one step). Whether the preparation is complete (an active proxy or one without
     // a source has nothing to prepare).
     bool Prepare(int iChannels);
     // Inactive, every department's channels listed as the empty text lists them.
