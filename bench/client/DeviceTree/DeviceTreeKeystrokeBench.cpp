@@ -100,7 +100,7 @@ int main(int argc, char** argv)
         const bool prepared = treebench::RunUntil(
             [&] {
                 for (int mode = GroupTree::kModeLive; mode < GroupTree::kModeCount; ++mode) {
-                    if (!window.Panel(mode)->SearchTree()->Proxy()->IsPrepared())
+                    if (!window.Panel(mode)->SearchTree()->IsPrepared())
                         return false;
                 }
                 return true;

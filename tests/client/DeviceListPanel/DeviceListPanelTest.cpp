@@ -366,7 +366,7 @@ private Q_SLOTS:
             return true;
         };
 
-        QTRY_VERIFY_WITH_TIMEOUT(proxy.IsPrepared(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(search.IsPrepared(), 30000);
         QVERIFY(!search.isVisible());
         QVERIFY(panel.MainTree()->isVisible());
         QSignalSpy resets(&proxy, &QAbstractItemModel::modelReset);
@@ -396,7 +396,7 @@ private Q_SLOTS:
         h.Settle();
         QVERIFY(!proxy.IsPrepared());
         search.SetPrepareAfter(0);
-        QTRY_VERIFY_WITH_TIMEOUT(proxy.IsPrepared(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(search.IsPrepared(), 30000);
         resets.clear();
         QTest::keyClicks(field, "aisle");
         QCOMPARE(shown(), QStringList({"Empty/Dock aisle", "Warehouse/Aisle 2", "Warehouse/Aisle 9"}));

@@ -152,6 +152,11 @@ void GroupTreeCtrl::PrepareWhenSettled()
     m_pSettleTimer->start();
 }
 
+bool GroupTreeCtrl::IsPrepared() const
+{
+    return m_pProxy && m_pProxy->IsPrepared() && !m_bLayOutNext;
+}
+
 void GroupTreeCtrl::JoinTurns()
 {
     std::deque<GroupTreeCtrl*>& turns = PrepareTurns();

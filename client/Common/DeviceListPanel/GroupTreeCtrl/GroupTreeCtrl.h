@@ -56,6 +56,8 @@ public:
     void SetPrepareAfter(int iMs);
     // (Re)starts the wait for a quiet source before preparing (a search-result tree only).
     void PrepareWhenSettled();
+    // The proxy is prepared and the view laid out over it.
+    bool IsPrepared() const;
 
     static constexpr int kPrepareAfterMs = 1000;
     static constexpr int kPrepareChannels = 8000;
