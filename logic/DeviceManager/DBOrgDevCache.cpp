@@ -49,17 +49,19 @@ void DBOrgDevCache::CreateTable(const std::string& strCorpId) {
 void DBOrgDevCache::GetDeptDevices(std::string strCorpId, std::string strDeptId,
                                    std::map<std::string, std::map<int, std::string>>* pMapDevices) {
     CreateTable(strCorpId);
-    SqliteStatement stmt;
-    if (m_db.PrepareSQL("SELECT SN, CNO, AUTH FROM " + CorpTableName(strCorpId) + " WHERE DEPT_ID = ?",
-                        stmt) != SQLITE_OK) {
+    // A rebuild asks this for every department in turn: the statement is prepared once.
+    SqliteStatement* pStmt =
+        m_db.CachedSQL("SELECT SN, CNO, AUTH FROM " + CorpTableName(strCorpId) + " WHERE DEPT_ID = ?");
+    if (!pStmt) {
         return;
     }
-    stmt.Bind(1, strDeptId);
-    while (stmt.Step() == SQLITE_ROW) {
+    pStmt->Bind(1, strDeptId);
+    while (pStmt->Step() == SQLITE_ROW) {
         if (pMapDevices) {
-            (*pMapDevices)[stmt.ColumnText(0)][stmt.ColumnInt(1)] = stmt.ColumnText(2);
+            (*pMapDevices)[pStmt->ColumnText(0)][pStmt->ColumnInt(1)] = pStmt->ColumnText(2);
         }
     }
+    pStmt->Reset();
 }
 
 void DBOrgDevCache::ClearDeptAuth(std::string strCorpId, std::string strDeptId) {

@@ -3,6 +3,9 @@
 #include <tamrix/tamrix.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -177,41 +180,110 @@ bool OrganizationLoader::heartbeat() {
 }
 
 void OrganizationLoader::DoTaskFromDb(std::list<int64_t>& lstTask) {
-    const int64_t iGroupUID = lstTask.front();
-    GroupInfo_t group;
-    m_pOrgManager->GetGroupInfo(iGroupUID, &group);
-    VTL_LOG("ZRLogic::OrganizationLoader::DoTaskFromDb", 2, "%s", group.strDeptId.c_str());
-    lstTask.pop_front();
-    if (group.iUniqueID == -1) {
-        VTL_LOG("ZRLogic::OrganizationLoader::DoTaskFromDb", 6, "%s", "");
-        return;
-    }
-    std::map<std::string, std::map<int, std::string>> mapDevices;
-    m_pOrgDevCache->GetDeptDevices(m_strCorpId, group.strDeptId, &mapDevices);
-    // The department's channel JSONs are read in one go, in row order.
-    std::vector<DBDevInfoCache::ChnlCacheItem> vecJson;
-    for (const auto& device : mapDevices) {
-        for (const auto& channel : device.second) {
-            DBDevInfoCache::ChnlCacheItem item;
-            item.strDeviceId = device.first;
-            item.iChannelId = channel.first;
-            vecJson.push_back(std::move(item));
+    // The step's departments in queue order, each with its rows and channel JSONs (read in one
+    // go, in row order).
+    struct CachedDepartment {
+        int64_t iGroupUID = -1;
+        std::vector<std::pair<const std::string*, int>> vecRows;  // (serial, number) into mapDevices
+        std::vector<const std::string*> vecAuth;
+        std::map<std::string, std::map<int, std::string>> mapDevices;  // serial -> number -> rights
+        std::vector<DBDevInfoCache::ChnlCacheItem> vecJson;
+        std::vector<ChannelInfo_t> vecInfo;
+    };
+    std::vector<CachedDepartment> departments;
+    departments.reserve(kCachedDepartmentsPerStep);  // never moved: the rows point into their maps
+    while (!lstTask.empty() && departments.size() < kCachedDepartmentsPerStep) {
+        const int64_t iGroupUID = lstTask.front();
+        lstTask.pop_front();
+        GroupInfo_t group;
+        m_pOrgManager->GetGroupInfo(iGroupUID, &group);
+        VTL_LOG("ZRLogic::OrganizationLoader::DoTaskFromDb", 2, "%s", group.strDeptId.c_str());
+        if (group.iUniqueID == -1) {
+            VTL_LOG("ZRLogic::OrganizationLoader::DoTaskFromDb", 6, "%s", "");
+            continue;
         }
+        departments.emplace_back();
+        CachedDepartment& department = departments.back();
+        department.iGroupUID = iGroupUID;
+        m_pOrgDevCache->GetDeptDevices(m_strCorpId, group.strDeptId, &department.mapDevices);
+        for (const auto& device : department.mapDevices) {
+            for (const auto& channel : device.second) {
+                department.vecRows.emplace_back(&device.first, channel.first);
+                department.vecAuth.push_back(&channel.second);
+                DBDevInfoCache::ChnlCacheItem item;
+                item.strDeviceId = device.first;
+                item.iChannelId = channel.first;
+                department.vecJson.push_back(std::move(item));
+            }
+        }
+        m_pDevInfoCache->GetChnlCaches(department.vecJson);
+        department.vecInfo.resize(department.vecRows.size());
     }
-    m_pDevInfoCache->GetChnlCaches(vecJson);
-    size_t iItem = 0;
-    for (const auto& device : mapDevices) {
-        for (const auto& channel : device.second) {
-            ChannelInfo_t info;
-            info.FromJson(vecJson[iItem++].strJson);
+
+    // The JSONs are parsed beside this thread: the page workers (idle while the caches are
+    // read) take the step's departments after the first, while this thread parses the first
+    // and adds its channels. A department no worker has begun when this thread comes to it is
+    // parsed here, so a worker the machine serves late never holds the step up. A worker's
+    // task that starts after the step finds every department taken and touches nothing.
+    struct ParseParts {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::vector<int> state;  // per department: 0 waiting, 1 being parsed, 2 parsed
+    };
+    const auto parts = std::make_shared<ParseParts>();
+    parts->state.assign(departments.size(), 0);
+    const auto parse = [](CachedDepartment* pDepartment) {
+        for (size_t i = 0; i < pDepartment->vecJson.size(); ++i) {
+            pDepartment->vecInfo[i].FromJson(pDepartment->vecJson[i].strJson);
+        }
+    };
+    // Takes the department for parsing; false when someone else has.
+    const auto take = [](ParseParts& shared, size_t d) {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        if (shared.state[d] != 0) {
+            return false;
+        }
+        shared.state[d] = 1;
+        return true;
+    };
+    const auto finish = [](ParseParts& shared, size_t d) {
+        {
+            std::lock_guard<std::mutex> lock(shared.mutex);
+            shared.state[d] = 2;
+        }
+        shared.done.notify_all();
+    };
+    for (size_t d = 1; d < departments.size(); ++d) {
+        CachedDepartment* pDepartment = &departments[d];
+        m_pagePool.Post([parts, pDepartment, d, parse, take, finish] {
+            if (take(*parts, d)) {
+                parse(pDepartment);
+                finish(*parts, d);
+            }
+        });
+    }
+
+    // Back in queue and row order: the channels join the tree and are announced.
+    for (size_t d = 0; d < departments.size(); ++d) {
+        CachedDepartment& department = departments[d];
+        if (take(*parts, d)) {
+            parse(&department);
+            finish(*parts, d);
+        } else {
+            std::unique_lock<std::mutex> lock(parts->mutex);
+            parts->done.wait(lock, [&] { return parts->state[d] == 2; });
+        }
+        for (size_t i = 0; i < department.vecRows.size(); ++i) {
+            ChannelInfo_t& info = department.vecInfo[i];
             // The row names the channel: a JSON that is missing (its file was deleted) or
             // unreadable still leaves a channel with its own serial and number.
-            info.strDeviceId = device.first;
-            info.iChannelId = channel.first;
+            info.strDeviceId = *department.vecRows[i].first;
+            info.iChannelId = department.vecRows[i].second;
             info.bFromCache = true;
             info.strCorpId = m_strCorpId;
-            const int64_t iChnlUID = m_pOrgManager->AddChannel(iGroupUID, channel.second, info);
-            PostChannelAdd(iGroupUID, iChnlUID);
+            const int64_t iChnlUID =
+                m_pOrgManager->AddChannel(department.iGroupUID, *department.vecAuth[i], info);
+            PostChannelAdd(department.iGroupUID, iChnlUID);
             ChnlStatusTask_t task;
             task.strDeviceId = info.strDeviceId;
             task.iChannelId = info.iChannelId;

@@ -1,7 +1,9 @@
 #pragma once
 // The device manager's loader thread "OrgLoader": fills the organisation tree with the
 // channels of every department, one bounded step per heartbeat:
-//  1. a department whose cached copy is current is rebuilt from the caches;
+//  1. up to four departments whose cached copies are current are rebuilt from the caches
+//     (their rows and JSONs read on the loader thread, the JSONs parsed by the page workers
+//     beside it, the channels added in queue and row order);
 //  2-4. one page (20 channels) of each of up to four departments is fetched from the cloud
 //     at once (the calls overlap on the loader thread and the page workers, a small pool of
 //     long-lived threads; the pages are taken in queue order), from the priority and normal
@@ -57,6 +59,7 @@ class OrganizationLoader : public vtl::DThread {
 public:
     static constexpr int kPageSize = 20;
     static constexpr size_t kPagesInFlight = 4;  // departments whose pages one step fetches at once
+    static constexpr size_t kCachedDepartmentsPerStep = 4;  // departments one step rebuilds from the caches
     static constexpr size_t kStatusBatch = 100;
     static constexpr int kMaxRetries = 3;
 
@@ -135,7 +138,8 @@ private:
     int m_iStatusRetryCount = 0;
 
     std::unique_ptr<OrganizationCacheWriter> m_pCacheWriter;
-    vtl::DWorkerPool m_pagePool{kPagesInFlight - 1, "OrgPage"};  // the step's other page calls
+    // The step's other page calls, and the parsing of the cached JSONs beside the loader thread.
+    vtl::DWorkerPool m_pagePool{kPagesInFlight - 1, "OrgPage"};
 };
 
 }  // namespace ZRLogic

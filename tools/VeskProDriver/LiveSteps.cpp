@@ -107,7 +107,7 @@ LiveSteps::LiveSteps(ProgramDriver* driver, bool tourClock) : QObject(driver), m
         m_clock = std::make_unique<SteppableClock>();
         m_clock->Install();
     }
-    driver->AddStep("tree-counts", [this](const QString&, QString* why) { return TreeCounts(why); });
+    driver->AddStep("tree-counts", [this](const QString& arg, QString* why) { return TreeCounts(arg, why); });
     driver->AddStep("split", [this](const QString& arg, QString* why) { return Split(arg, why); });
     driver->AddStep("ptz", [this](const QString& arg, QString* why) { return Ptz(arg, why); });
     driver->AddStep("snapshot", [this](const QString&, QString* why) { return Snapshot(why); });
@@ -245,8 +245,13 @@ QStringList LiveSteps::NewFiles(const QString& folder, const QString& suffix, co
 
 // ---- tree-counts ----
 
-ProgramDriver::Outcome LiveSteps::TreeCounts(QString* /*why*/)
-{
+ProgramDriver::Outcome LiveSteps::TreeCounts(const QString& argument, QString* why) {
+    int expected = 0;
+    if (!argument.isEmpty() && !Positive(argument, &expected)) {
+        *why =
+            QStringLiteral("tree-counts takes the number of channels to wait for, not \"%1\"").arg(argument);
+        return Finish(Outcome::kFail);
+    }
     auto* tree = qobject_cast<GroupTreeView*>(LiveTree());
     const QAbstractItemModel* model = tree ? tree->model() : nullptr;
     if (!model)
@@ -270,8 +275,9 @@ ProgramDriver::Outcome LiveSteps::TreeCounts(QString* /*why*/)
         for (int row = 0; row < model->rowCount(at); ++row)
             queue.push_back(model->index(row, 0, at));
     }
-    // Before the channels are in, every department still shows (0/0).
-    if (shown.isEmpty() || channels == 0)
+    // Before the channels are in, every department still shows (0/0); the departments load
+    // their pages side by side, so a count asked for is waited for whole.
+    if (shown.isEmpty() || channels == 0 || (expected > 0 && channels < expected))
         return Outcome::kWait;
     for (const QString& line : shown)
         Say(QStringLiteral("tree-counts: ") + line);

@@ -2,8 +2,9 @@
 // LiveSteps: the program driver's steps in the live view (the monitor page), worked through the
 // page's own widgets as a person would, each printing what a test compares with the cloud, the
 // files and the screen:
-//   tree-counts      each department of the live tree with the counts it shows,
-//                    "driver: tree-counts: Lobby (1/1)", in the tree's order
+//   tree-counts[:N]  each department of the live tree with the counts it shows,
+//                    "driver: tree-counts: Lobby (1/1)", in the tree's order; with N, once
+//                    the departments together list N channels (without, once any are in)
 //   split:N          N = 4 or 25: picks N from the bottom bar's split popup, then drops the
 //                    first department with channels that play without a prompt onto the grid's
 //                    first cell; done when every cell its online channels open in shows a
@@ -59,7 +60,7 @@ public:
 private:
     using Outcome = ProgramDriver::Outcome;
 
-    Outcome TreeCounts(QString* why);
+    Outcome TreeCounts(const QString& argument, QString* why);
     Outcome Split(const QString& argument, QString* why);
     Outcome Ptz(const QString& argument, QString* why);
     Outcome Snapshot(QString* why);

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QLocale>
 #include <algorithm>
 #include <cstdio>
@@ -113,14 +114,25 @@ void DrainEvents()
 
 bool RunUntil(const std::function<bool()>& check, int seconds)
 {
+    if (check())
+        return true;
+    // An event loop that sleeps until an event or a timer is due, as the program's own does.
+    // (processEvents with a time limit drops WaitForMoreEvents: called in a loop it never sleeps,
+    // and a GUI thread that spins is served late by a busy machine's scheduler.)
     QElapsedTimer timer;
     timer.start();
-    while (!check()) {
-        if (timer.elapsed() > seconds * 1000LL)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
+    QEventLoop loop;
+    QTimer ask;
+    ask.setInterval(20);
+    bool held = false;
+    QObject::connect(&ask, &QTimer::timeout, &loop, [&] {
+        held = check();
+        if (held || timer.elapsed() > seconds * 1000LL)
+            loop.quit();
+    });
+    ask.start();
+    loop.exec();
+    return held;
 }
 
 bool LoadFake(OrgFakeDeviceManager& dm, GroupTreeModel& model, int channels)

@@ -72,7 +72,7 @@ private:
 
 // Serves events until nothing is left to do (posted events, timers due, paints).
 void DrainEvents();
-// Runs the event loop until the check holds (asked every 20 ms) or the seconds have passed;
+// Runs a sleeping event loop until the check holds (asked every 20 ms) or the seconds have passed;
 // whether it held.
 bool RunUntil(const std::function<bool()>& check, int seconds);
 

@@ -138,13 +138,25 @@ private Q_SLOTS:
         m_cloud->LiveSessions(&talkBefore);
         QVERIFY(talkBefore >= 0);
 
+        // The tree shows each department of the demo organisation with its counts, read once
+        // every channel with the live right is in (the departments load side by side).
+        const QMap<QString, QString> expected =
+            DemoCounts(QString::fromStdString(devcloudtest::DevCloudFixture::DemoFixtureFile()), "corp-demo");
+        QVERIFY(!expected.isEmpty());
+        int channels = 0;
+        for (const QString& counts : expected)
+            channels += counts.section('/', 1).chopped(1).toInt();
+        QVERIFY(channels > 0);
+
+        const QString script =
+            "sign-in,main-window,monitor,tree-counts:" + QString::number(channels) +
+            ",play-first-channel,split:4,split:25,cell-shot:live-a,cell-shot:live-b,ptz:up,"
+            "snapshot,record:5,talk:3,tour:2,quit";
         DriverProcess program(QStringLiteral(VESK_DRIVER));
-        QVERIFY(program.Start({"--drive=sign-in,main-window,monitor,tree-counts,play-first-channel,split:4,"
-                               "split:25,cell-shot:live-a,cell-shot:live-b,ptz:up,snapshot,record:5,talk:3,"
-                               "tour:2,quit",
-                               "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
-                               "--password-file=" + m_passwordFile, "--shots=" + m_shots},
-                              kTimeoutMs));
+        QVERIFY(
+            program.Start({"--drive=" + script, "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                           "--password-file=" + m_passwordFile, "--shots=" + m_shots},
+                          kTimeoutMs));
         const auto failed = [&] { return (program.Out() + program.Err()).toLocal8Bit(); };
 
         // Split 25: the dropped department's channel streams from devcloud's media server.
@@ -189,10 +201,6 @@ private Q_SLOTS:
         qInfo().noquote() << out;  // the driver's account of the run, for a person reading the log
         QVERIFY2(out.contains("driver: all steps done"), failed().constData());
 
-        // The tree shows each department of the demo organisation with its counts.
-        const QMap<QString, QString> expected =
-            DemoCounts(QString::fromStdString(devcloudtest::DevCloudFixture::DemoFixtureFile()), "corp-demo");
-        QVERIFY(!expected.isEmpty());
         QMap<QString, QString> shown;
         QRegularExpressionMatchIterator rows =
             QRegularExpression("^driver: tree-counts: (.+) (\\(\\d+/\\d+\\))$", QRegularExpression::MultilineOption)

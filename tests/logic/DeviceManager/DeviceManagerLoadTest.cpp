@@ -446,6 +446,72 @@ TEST_F(DeviceManagerLoadTest, CachedRowWithoutChannelJsonKeepsItsSerial) {
     EXPECT_NE(logic.Dm()->GetChannelUID("F2-D002", 1), -1);
 }
 
+// A rebuild from the caches takes several departments a step and reads their channel JSONs on
+// several threads at once: every channel is still announced department by department in the
+// order the departments were announced, within one in the order of its rows (serial, then
+// number), each with the fields the cloud gave it (the two organisations take one step and
+// three steps).
+TEST_F(DeviceManagerLoadTest, RebuildFromTheCachesAnnouncesInDepartmentAndRowOrderWithEveryField) {
+    Logic& logic = *m_logic;
+    for (const char* corp : {kCorp, kCorpQ}) {
+        SCOPED_TRACE(corp);
+        // What each announced channel holds: department id and serial/number -> its fields.
+        const auto announced = [&logic]() {
+            std::vector<std::pair<std::string, std::string>> out;
+            for (const Seen& s : OfType(logic.Events().Events(), DeviceManagerNotifyChannelAddEvent::kTypeId)) {
+                GroupInfo_t group;
+                ChannelInfo_t c;
+                EXPECT_EQ(logic.Dm()->GetGroupInfo(s.group, &group), 0);
+                EXPECT_EQ(logic.Dm()->GetChannelInfo(s.chnl, &c), 0);
+                out.emplace_back(group.strDeptId, CachedFields(logic, s.group, c));
+            }
+            return out;
+        };
+        logic.Events().Clear();
+        ASSERT_EQ(logic.ChangeCorp(corp, true).result, 0);
+        ASSERT_TRUE(logic.WaitIdle());
+        const auto fromCloud = announced();
+        ASSERT_FALSE(fromCloud.empty());
+
+        s_cloud->ClearJournal();
+        logic.Events().Clear();
+        ASSERT_EQ(logic.ChangeCorp(corp, false).result, 0);
+        ASSERT_TRUE(logic.WaitIdle());
+        EXPECT_TRUE(CallsOf(*s_cloud, "DeviceChannelListByDept").empty());
+        const std::vector<Seen> events = logic.Events().Events();
+        std::vector<int64_t> groupOrder;
+        for (const Seen& s : OfType(events, DeviceManagerNotifyGroupAddEvent::kTypeId)) {
+            groupOrder.push_back(s.group);
+        }
+        // Department positions never go back; rows within one only go forward.
+        size_t position = 0;
+        int64_t lastGroup = -1;
+        std::pair<std::string, int> lastRow;
+        for (const Seen& s : OfType(events, DeviceManagerNotifyChannelAddEvent::kTypeId)) {
+            const auto at = std::find(groupOrder.begin(), groupOrder.end(), s.group);
+            ASSERT_NE(at, groupOrder.end());
+            const size_t here = static_cast<size_t>(at - groupOrder.begin());
+            ASSERT_GE(here, position);
+            ChannelInfo_t c;
+            ASSERT_EQ(logic.Dm()->GetChannelInfo(s.chnl, &c), 0);
+            EXPECT_TRUE(c.bFromCache);
+            const std::pair<std::string, int> row{c.strDeviceId, c.iChannelId};
+            if (s.group == lastGroup) {
+                EXPECT_LT(lastRow, row) << c.strDeviceId << "/" << c.iChannelId;
+            }
+            position = here;
+            lastGroup = s.group;
+            lastRow = row;
+        }
+        // The same channels with the same fields as the cloud gave them.
+        auto fromCaches = announced();
+        auto cloudSorted = fromCloud;
+        std::sort(cloudSorted.begin(), cloudSorted.end());
+        std::sort(fromCaches.begin(), fromCaches.end());
+        EXPECT_EQ(fromCaches, cloudSorted);
+    }
+}
+
 // The cache writer works beside the paging: a whole department is in the caches while another
 // one still pages. A sign-out then leaves the written department whole and nothing of the
 // other: a library started anew rebuilds the one from the caches and asks the cloud for the other.
