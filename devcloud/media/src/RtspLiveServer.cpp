@@ -1,8 +1,11 @@
 #include "RtspLiveServer.h"
 
+#include <gst/base/gstbasesink.h>
 #include <gst/base/gstbasesrc.h>
 #include <gst/gst.h>
 #include <gst/rtsp-server/rtsp-server.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 
 #include <cstdlib>
 #include <mutex>
@@ -52,6 +55,8 @@ void EnsureMounted(RtspLiveServer::Gate& gate, const std::string& serial, int ch
     gst_rtsp_media_factory_set_shared(factory, FALSE);
     g_signal_connect(factory, "media-configure", G_CALLBACK(OnMediaConfigure), nullptr);
     gst_rtsp_media_factory_set_protocols(factory, GST_RTSP_LOWER_TRANS_TCP);
+    if (gate.pClock)
+        gst_rtsp_media_factory_set_clock(factory, gate.pClock);
     gst_rtsp_mount_points_add_factory(gate.pMounts, mount.c_str(), factory);
 }
 
@@ -137,7 +142,24 @@ void AddChallenge(GstRTSPClient*, GstRTSPContext*, GstRTSPMessage* message, gpoi
     }
 }
 
+// The connection sends each write at once. Without this, the first media packets after the
+// answer to PLAY wait in the kernel until the client acknowledges that answer (Nagle's
+// algorithm), and a client that has nothing to send acknowledges late (delayed ACK, 40 ms on
+// Linux): the key frame a session starts on, and the pictures due meanwhile, would reach it
+// together some 40 ms after PLAY instead of at once.
+void SendWithoutDelay(GstRTSPClient* client) {
+    GstRTSPConnection* connection = gst_rtsp_client_get_connection(client);
+    GSocket* socket = connection ? gst_rtsp_connection_get_write_socket(connection) : nullptr;
+    GError* error = nullptr;
+    if (socket && !g_socket_set_option(socket, IPPROTO_TCP, TCP_NODELAY, 1, &error)) {
+        VTL_LOG("RtspLiveServer::SendWithoutDelay", 5, "cannot set TCP_NODELAY: %s", error ? error->message : "?");
+        if (error)
+            g_error_free(error);
+    }
+}
+
 void OnClientConnected(GstRTSPServer*, GstRTSPClient* client, gpointer data) {
+    SendWithoutDelay(client);
     // Each connection keeps its sessions in a pool of its own. A session id sent on another
     // connection is not found there (454) before anything else happens: nobody else can end,
     // pause or steer the session, and the other connection, never having held the session,
@@ -203,11 +225,24 @@ void MakeSourcesLive(GstElement* element) {
     gst_iterator_free(it);
 }
 
+// The sinks that send a session's packets run one picture ahead of the pipeline's clock, so
+// the key frame a session starts on and the picture after it go out together. The sinks are
+// added by the server when the media is made ready, after it was configured.
+void LeadSink(GstBin*, GstBin*, GstElement* element, gpointer) {
+    if (GST_IS_BASE_SINK(element))
+        gst_base_sink_set_ts_offset(GST_BASE_SINK(element), -RtspLiveServer::kSessionLeadNs);
+}
+
 void OnMediaConfigure(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer) {
     GstElement* element = gst_rtsp_media_get_element(media);
     if (!element)
         return;
     MakeSourcesLive(element);
+    if (GstObject* pipeline = gst_object_get_parent(GST_OBJECT(element))) {
+        if (GST_IS_BIN(pipeline))
+            g_signal_connect(pipeline, "deep-element-added", G_CALLBACK(LeadSink), nullptr);
+        gst_object_unref(pipeline);
+    }
     GstElement* parser = gst_bin_get_by_name_recurse_up(GST_BIN(element), "vparse");
     if (parser) {
         GstPad* pad = gst_element_get_static_pad(parser, "src");
@@ -237,6 +272,16 @@ RtspLiveServer::RtspLiveServer(MediaCatalog* catalog, ClipSet clips)
 
 RtspLiveServer::~RtspLiveServer() {
     Stop();
+    if (m_pClock)
+        gst_object_unref(m_pClock);
+}
+
+void RtspLiveServer::UseClock(GstClock* clock) {
+    if (clock)
+        gst_object_ref(clock);
+    if (m_pClock)
+        gst_object_unref(m_pClock);
+    m_pClock = clock;
 }
 
 bool RtspLiveServer::ParsePath(const std::string& path, std::string* serial, int* channel, bool* main) {
@@ -331,6 +376,8 @@ int RtspLiveServer::Start(const std::string& address, int port) {
     m_pGate->pCatalog = m_pCatalog;
     m_pGate->clips = m_clips;
     m_pGate->pMounts = gst_rtsp_server_get_mount_points(m_pServer);
+    if (m_pClock)
+        m_pGate->pClock = GST_CLOCK(gst_object_ref(m_pClock));
     g_signal_connect_data(m_pServer, "client-connected", G_CALLBACK(OnClientConnected), new GateRef(m_pGate),
                           DeleteGateRef, static_cast<GConnectFlags>(0));
     GError* error = nullptr;
@@ -400,6 +447,9 @@ void RtspLiveServer::CloseGate() {
         if (m_pGate->pMounts)
             g_object_unref(m_pGate->pMounts);
         m_pGate->pMounts = nullptr;
+        if (m_pGate->pClock)
+            gst_object_unref(m_pGate->pClock);
+        m_pGate->pClock = nullptr;
         m_pGate->setMounted.clear();
     }
     m_pGate.reset();  // clients still connected keep their own reference

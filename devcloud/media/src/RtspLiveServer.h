@@ -7,6 +7,11 @@
 // Channels are mounted when a DESCRIBE for them passes the access check, so a catalog of
 // any size (or one whose devices come from a source) costs nothing until a channel plays.
 //
+// A session runs one picture ahead of its clock (kSessionLeadNs): its key frame and the
+// picture after it go out at once when it starts playing, then one picture every 40 ms.
+// A client that finds the end of a picture only at the start of the next one (FFmpeg's RTSP
+// input parses H.264 into pictures so) shows the key frame at once, not a picture's time later.
+//
 // Access (MediaAccess): DESCRIBE, SETUP and PLAY are checked. A protected channel answers
 // 401 with a Basic challenge; the client answers with user "key" and the stream key or
 // device password as password. Wrong key: 401; wrong device password: 403; unknown device
@@ -35,6 +40,7 @@ typedef struct _GMainContext GMainContext;
 typedef struct _GMainLoop GMainLoop;
 typedef struct _GstRTSPServer GstRTSPServer;
 typedef struct _GstRTSPMountPoints GstRTSPMountPoints;
+typedef struct _GstClock GstClock;
 
 namespace devcloud {
 namespace media {
@@ -48,6 +54,9 @@ struct LiveSession {
 
 class RtspLiveServer {
 public:
+    // How far a session's pictures go out ahead of their time: one picture at 25 a second.
+    static constexpr long long kSessionLeadNs = 40000000;
+
     RtspLiveServer(MediaCatalog* catalog, ClipSet clips);
     ~RtspLiveServer();
     RtspLiveServer(const RtspLiveServer&) = delete;
@@ -56,6 +65,9 @@ public:
     // Binds address:port (0 = a free port) and serves the catalog's channels (looked up at
     // each request). Returns the bound port, or -1.
     int Start(const std::string& address, int port);
+    // The clock the live pipelines run on from the next Start (null, the default: the system
+    // clock). Tests hold time still with one. A reference is taken.
+    void UseClock(GstClock* clock);
     void Stop();
 
     // Pure: parses "/live/{serial}/{channel}/{main|sub}[/...]". False for anything else.
@@ -70,6 +82,7 @@ public:
         bool bOpen = true;
         ClipSet clips;
         GstRTSPMountPoints* pMounts = nullptr;  // a reference held while open
+        GstClock* pClock = nullptr;             // the pipelines' clock (null: the system's)
         std::set<std::string> setMounted;       // mount paths added so far
         std::map<const void*, LiveSession> sessions;         // by client connection
         std::map<std::pair<std::string, int>, int> refusals;  // opens still to answer 503
@@ -99,6 +112,7 @@ private:
     GMainLoop* m_pLoop = nullptr;
     GstRTSPServer* m_pServer = nullptr;
     unsigned int m_uSourceId = 0;
+    GstClock* m_pClock = nullptr;  // a reference, or null
     std::thread m_thread;
 };
 

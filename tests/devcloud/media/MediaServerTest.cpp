@@ -1,17 +1,25 @@
 // devcloud's media server in-process on free loopback ports: ffprobe opens the live RTSP
 // address and the HLS playlist; HTTP statuses, ranges and talk.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/evp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -170,6 +178,59 @@ TEST_F(MediaServerTest, RtspSessionAnswersOnlyItsConnection) {
         EXPECT_EQ(owner.Request("GET_PARAMETER", url, session, channel.secret).status, 200);
         EXPECT_EQ(owner.Request("TEARDOWN", url, session, channel.secret).status, 200);
         EXPECT_EQ(owner.Request("GET_PARAMETER", url, session, channel.secret).status, 454);
+    }
+}
+
+// The port of one end of a TCP socket: its own (local) or its peer's; 0 when it is none.
+int SocketPort(int fd, bool local) {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    const int got = local ? getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size)
+                          : getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    return got == 0 && address.sin_family == AF_INET ? ntohs(address.sin_port) : 0;
+}
+
+// Whether the server's end of the loopback connection serverPort <-> clientPort (a socket of
+// this process: the server runs in it) sends without delay; nullopt when no such socket is open.
+std::optional<bool> ServerEndSendsWithoutDelay(int serverPort, int clientPort) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        struct stat info {};
+        if (fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
+            continue;
+        if (SocketPort(fd, true) != serverPort || SocketPort(fd, false) != clientPort)
+            continue;
+        int noDelay = 0;
+        socklen_t size = sizeof noDelay;
+        if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &size) != 0)
+            return std::nullopt;
+        return noDelay != 0;
+    }
+    return std::nullopt;
+}
+
+// A session's first media packets go out as soon as they are made: the server's end of an RTSP
+// connection sends each write at once, never holding one back until the client acknowledges the
+// answer to PLAY (which a client with nothing to send does only after its delayed-ACK time),
+// and the session starts on a key frame with its parameter sets.
+TEST_F(MediaServerTest, RtspSessionStartsOnAKeyFrameSentAtOnce) {
+    constexpr int kVideoChannel = 0;  // the first stream of the description: video
+    for (const char* path : {"/live/OPEN1/1/sub", "/live/OPEN1/1/main"}) {
+        SCOPED_TRACE(path);
+        RtspTestConnection client(s_server->RtspPort());
+        ASSERT_TRUE(client.Connected());
+        ASSERT_FALSE(client.Play(Rtsp("", path), nullptr).empty());
+        std::vector<std::vector<int>> pictures;
+        ASSERT_TRUE(client.ReceivePictures(kVideoChannel, 1, 20000, &pictures));
+        ASSERT_EQ(pictures.size(), 1u);
+        const auto has = [&pictures](int type) {
+            return std::find(pictures[0].begin(), pictures[0].end(), type) != pictures[0].end();
+        };
+        EXPECT_TRUE(has(7)) << "no sequence parameter set before the first picture";
+        EXPECT_TRUE(has(5)) << "the first picture is not a key frame";
+        const std::optional<bool> noDelay = ServerEndSendsWithoutDelay(s_server->RtspPort(), client.LocalPort());
+        ASSERT_TRUE(noDelay.has_value()) << "the server's end of the connection was not found";
+        EXPECT_TRUE(*noDelay) << "the server's end holds small writes back (Nagle's algorithm)";
     }
 }
 

@@ -3,12 +3,16 @@
 // send exactly the requests they choose (session ids, credentials, connections). Answers are
 // read with the interleaved media frames in between skipped and counted.
 // Threads: one connection per thread.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <LoopbackSocket.h>
 
@@ -38,6 +42,16 @@ public:
     explicit RtspTestConnection(int port) : m_socket(port) {}
 
     bool Connected() const { return m_socket.Connected(); }
+
+    // The port of this end of the connection (0 when unknown).
+    int LocalPort() const {
+        sockaddr_in address{};
+        socklen_t size = sizeof address;
+        if (getsockname(m_socket.Fd(), reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+            address.sin_family != AF_INET)
+            return 0;
+        return ntohs(address.sin_port);
+    }
 
     // Sends one request (with "key" and the secret as Basic credentials when secret is given,
     // and a Session header when session is not empty) and reads its answer.
@@ -115,7 +129,74 @@ public:
         return true;
     }
 
+    // Reads media frames until `pictures` more pictures have ended (RTP packets with the marker
+    // bit) on the interleaved channel `channel`, within `limitMs`; false when the stream stopped
+    // or the limit passed first. The H.264 NAL unit types each picture carried (fragments and
+    // aggregates opened) are added to *nalTypes, one list per picture, when it is given.
+    bool ReceivePictures(int channel, int pictures, int limitMs,
+                         std::vector<std::vector<int>>* nalTypes = nullptr) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        std::vector<int> current;
+        int ended = 0;
+        while (ended < pictures) {
+            while (ended < pictures && m_buffer.size() >= 4 && m_buffer[0] == '$') {
+                const size_t length = (static_cast<unsigned char>(m_buffer[2]) << 8) |
+                                      static_cast<unsigned char>(m_buffer[3]);
+                if (m_buffer.size() < 4 + length)
+                    break;
+                const std::string packet = m_buffer.substr(4, length);
+                const bool ours = static_cast<unsigned char>(m_buffer[1]) == channel;
+                m_mediaBytes += static_cast<long long>(length);
+                m_buffer.erase(0, 4 + length);
+                if (!ours || packet.size() < 13)
+                    continue;
+                // RTP: 12 bytes, the CSRCs, an extension; the marker ends a picture.
+                const auto byte = [&packet](size_t i) { return static_cast<unsigned char>(packet[i]); };
+                size_t at = 12 + 4 * (byte(0) & 0x0f);
+                if ((byte(0) & 0x10) && packet.size() >= at + 4)
+                    at += 4 + 4 * ((byte(at + 2) << 8) | byte(at + 3));
+                if (at < packet.size())
+                    AddNalTypes(packet, at, &current);
+                if (byte(1) & 0x80) {
+                    ++ended;
+                    if (nalTypes)
+                        nalTypes->push_back(current);
+                    current.clear();
+                }
+            }
+            if (ended >= pictures)
+                break;
+            if (!m_buffer.empty() && m_buffer[0] != '$')
+                return false;  // an RTSP message nobody asked for
+            const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  deadline - std::chrono::steady_clock::now())
+                                                  .count());
+            if (left <= 0 || m_socket.ReadSome(&m_buffer, left) != rawhttp::LoopbackSocket::Read::kData)
+                return false;
+        }
+        return true;
+    }
+
 private:
+    // The NAL unit types of one H.264 RTP payload starting at `at`: a single unit, the units
+    // of an aggregate (STAP-A, 24) or the unit a fragment (FU-A, 28) starts.
+    static void AddNalTypes(const std::string& packet, size_t at, std::vector<int>* types) {
+        const auto byte = [&packet](size_t i) { return static_cast<unsigned char>(packet[i]); };
+        const int type = byte(at) & 0x1f;
+        if (type == 24) {
+            for (size_t i = at + 1; i + 2 < packet.size();) {
+                const size_t size = (byte(i) << 8) | byte(i + 1);
+                types->push_back(byte(i + 2) & 0x1f);
+                i += 2 + size;
+            }
+        } else if (type == 28) {
+            if (at + 1 < packet.size() && (byte(at + 1) & 0x80))
+                types->push_back(byte(at + 1) & 0x1f);
+        } else {
+            types->push_back(type);
+        }
+    }
+
     static std::string Basic(const std::string& secret) {
         const std::string pair = "key:" + secret;
         return ZRSecurity::Base64Encode(pair.data(), static_cast<int>(pair.size()));

@@ -18,6 +18,7 @@
 // Needs an X server (the cells are painted as a person sees them).
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -146,6 +148,24 @@ int Fail(const char* what)
     return 1;
 }
 
+// Waits until `done` holds, `limitMs` at most, with the GUI thread running its event loop as
+// the program's own does: asleep only until the next event arrives. (QTest::qWaitFor sleeps
+// 10 ms between its passes, holding back the queued play-began report and the repaint the
+// figure is about by up to that much each.)
+template <typename Done>
+bool WaitAsTheProgram(Done done, int limitMs)
+{
+    QTimer limit;  // its time-out wakes the loop
+    limit.setSingleShot(true);
+    limit.start(limitMs);
+    while (!done()) {
+        if (!limit.isActive())
+            return done();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 class Bench {
 public:
     Bench(devcloudtest::DevCloudFixture& cloud, RealMonitor* page) : m_cloud(cloud), m_page(page) {}
@@ -175,8 +195,8 @@ public:
             QElapsedTimer clock;
             clock.start();
             QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-            const bool shown = QTest::qWaitFor(
-                [&] { return State(0) == 1 && surface->PaintedFrames() > painted; }, kWaitMs);
+            const bool shown =
+                WaitAsTheProgram([&] { return State(0) == 1 && surface->PaintedFrames() > painted; }, kWaitMs);
             const double ms = clock.nsecsElapsed() / 1e6;
             if (!shown) {
                 std::fprintf(stderr, "open %d: no picture (cell state %d)\n", i + 1, State(0));
