@@ -1,7 +1,7 @@
 // Fault drill: the program is killed (SIGKILL) while it loads the organisation at sign-in,
 // with devcloud slowed down and paging without end so the load is surely under way, and
 // started again. The second start signs in, the monitor's live tree lists the demo
-// departments, the program quits with status 0, and every SQLite cache it left passes
+// departments, every department's page is asked again, the program ends on SIGTERM with status 0, and every SQLite cache it left passes
 // SQLite's integrity check.
 #include <QDir>
 #include <QDirIterator>
@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include "CloudWithBroker.h"
+#include "DemoCounts.h"
 #include "DriverProcess.h"
 #include "DriverSettings.h"
 #include "SettingsSandbox.h"
@@ -102,18 +103,25 @@ private Q_SLOTS:
         QVERIFY(m_cloud->ClearFaults());
         QVERIFY(m_cloud->ClearJournal());
 
+        // The departments load side by side; once the tree is shown and every department's
+        // page has been asked, the program is asked to end as a log-out would.
+        const int departments =
+            DemoCounts(QString::fromStdString(devcloudtest::DevCloudFixture::DemoFixtureFile()), "corp-demo").size();
+        QVERIFY(departments > 0);
         DriverProcess second(QStringLiteral(VESK_DRIVER));
-        QVERIFY(second.Start(QStringList{"--drive=sign-in-window,sign-in,main-window,monitor,quit"} + signIn,
-                             kTimeoutMs));
+        QVERIFY(second.Start(QStringList{"--drive=sign-in-window,sign-in,main-window,monitor"} + signIn, kTimeoutMs));
+        const bool reloaded = second.WaitUntil(
+            [&] { return second.Out().contains("driver: live tree: ") && PagesAnswered() >= departments; },
+            kTimeoutMs);
+        second.Terminate();
         const int exitCode = second.Finish(kTimeoutMs);
+        QVERIFY2(reloaded, qPrintable(QStringLiteral("%1 pages before the kill, %2 after the start again\n")
+                                          .arg(pagesAtKill)
+                                          .arg(PagesAnswered()) +
+                                      second.Out() + second.Err()));
         QVERIFY2(exitCode == 0, qPrintable(second.Out() + second.Err()));
         QVERIFY2(second.Out().contains("driver: live tree: Head office, Loading dock, Lobby, Warehouse"),
                  qPrintable(second.Out()));
-        // The second start loads the organisation afresh: every department asked again.
-        QVERIFY2(PagesAnswered() >= 4, qPrintable(QStringLiteral("%1 pages before the kill, %2 after the start again")
-                                                      .arg(pagesAtKill)
-                                                      .arg(PagesAnswered())));
-
         const QStringList caches = CacheFiles(m_sandbox->Root());
         QVERIFY2(caches.size() >= 3, qPrintable(caches.join(' ')));
         for (const QString& cache : caches)

@@ -23,6 +23,7 @@ extern "C" {
 }
 
 #include "CloudWithBroker.h"
+#include "DemoCounts.h"
 #include "DriverProcess.h"
 #include "DriverSettings.h"
 #include "PictureChecks.h"
@@ -61,38 +62,6 @@ MediaFile Probe(const QString& path)
     }
     avformat_close_input(&context);
     return file;
-}
-
-// The demo organisation's departments as the live tree counts them: the channels with the
-// live right directly in each, and how many of those are online.
-QMap<QString, QString> DemoCounts(const QString& fixtureFile, const QString& corp)
-{
-    QFile file(fixtureFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonObject fixture = QJsonDocument::fromJson(file.readAll()).object();
-    QMap<QString, QString> names;  // deptId -> name
-    for (const QJsonValue& value : fixture.value("departments").toArray()) {
-        const QJsonObject department = value.toObject();
-        if (department.value("corpId").toString() == corp)
-            names[department.value("deptId").toString()] = department.value("deptName").toString();
-    }
-    QMap<QString, int> online;
-    QMap<QString, int> total;
-    for (const QJsonValue& value : fixture.value("channels").toArray()) {
-        const QJsonObject channel = value.toObject();
-        const QString department = channel.value("deptId").toString();
-        if (!names.contains(department) ||
-            !channel.value("rights").toString().split(',').contains(QStringLiteral("Real")))
-            continue;
-        ++total[department];
-        if (channel.value("status").toString() == QLatin1String("online"))
-            ++online[department];
-    }
-    QMap<QString, QString> counts;
-    for (auto it = names.cbegin(); it != names.cend(); ++it)
-        counts[it.value()] = QStringLiteral("(%1/%2)").arg(online.value(it.key())).arg(total.value(it.key()));
-    return counts;
 }
 
 // The first capture of `pattern` in the output, empty when it is not there.
@@ -143,9 +112,7 @@ private Q_SLOTS:
         const QMap<QString, QString> expected =
             DemoCounts(QString::fromStdString(devcloudtest::DevCloudFixture::DemoFixtureFile()), "corp-demo");
         QVERIFY(!expected.isEmpty());
-        int channels = 0;
-        for (const QString& counts : expected)
-            channels += counts.section('/', 1).chopped(1).toInt();
+        const int channels = DemoChannelTotal(expected);
         QVERIFY(channels > 0);
 
         const QString script =

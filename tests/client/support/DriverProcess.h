@@ -66,6 +66,10 @@ public:
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
 
+    // Asks the program to end as a desktop session's log-out would (SIGTERM); Finish() then
+    // waits for it.
+    void Terminate() { m_process.terminate(); }
+
     // Ends the program at once, as a power cut or the OOM killer would (SIGKILL).
     void Kill()
     {
