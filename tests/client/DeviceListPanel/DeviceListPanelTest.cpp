@@ -402,6 +402,32 @@ private Q_SLOTS:
         QCOMPARE(shown(), QStringList({"Empty/Dock aisle", "Warehouse/Aisle 2", "Warehouse/Aisle 9"}));
         QVERIFY(allOpen());
         QCOMPARE(resets.count(), 0);
+
+        // A whole load arrives while the hidden tree prepares: the load's reset ends the
+        // preparation, and none starts again while the load has work pending; once it has
+        // settled the tree prepares and the search shows the new organisation's rows.
+        search.SetPrepareAfter(-1);
+        panel.SearchBar()->SetText(QString());
+        QVERIFY(!proxy.Prepare(1));
+        QVERIFY(!proxy.Prepare(1));
+        h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(32, "DEMO4", 2, "Side aisle"), 3, "Real");
+        h.dm.NotifyLoad();
+        h.Pump();
+        QVERIFY(h.model.PendingTaskCount() > 0);
+        QCOMPARE(proxy.rowCount(), 0);
+        search.SetPrepareAfter(0);
+        for (int i = 0; i < 100000 && h.model.PendingTaskCount() > 0; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (h.model.PendingTaskCount() > 0)
+                QCOMPARE(proxy.rowCount(), 0);
+        }
+        QCOMPARE(h.model.PendingTaskCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(search.IsPrepared(), 30000);
+        resets.clear();
+        QTest::keyClicks(field, "aisle");
+        QCOMPARE(shown(), QStringList({"Empty/Dock aisle", "Empty/Side aisle", "Warehouse/Aisle 2", "Warehouse/Aisle 9"}));
+        QVERIFY(allOpen());
+        QCOMPARE(resets.count(), 0);
     }
 
     void organisationAnswersAndNotifications_data()

@@ -379,16 +379,35 @@ private Q_SLOTS:
         QVERIFY(search.IsPrepared());
         QCOMPARE(listsAll(), QStringList());
 
-        // A channel arriving ends the preparation; prepared anew, it lists the channel too.
+        // A channel arriving is followed in place: the prepared listing keeps its rows (no
+        // reset) and lists the channel where it belongs; it stays prepared.
+        resets.clear();
+        inserted.clear();
+        const QPersistentModelIndex bananaRow(search.index(1, 0));
         h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(209, "S9", 1, "Sable"), 2, "Real");
         h.dm.NotifyChannelAdd(2, 209);
         h.Settle();
         QCOMPARE(Listing(all, all.index(0, 0)), QStringList({"Sable(209)", "Same(204)", "Same(205)", "Sun(202)"}));
-        QCOMPARE(search.rowCount(), 0);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(bananaRow, QPersistentModelIndex(search.index(1, 0)));
+        QVERIFY(search.IsPrepared());
+        QCOMPARE(listsAll(), QStringList());
+        // A department arriving with a channel comes unprepared, in its place among the others;
+        // preparing again lists its channels, still without a reset.
+        h.dm.AddGroup(4, "Cellar");
+        h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(401, "C1", 1, "Stair"), 4, "Real");
+        h.dm.NotifyGroupAdd(4);
+        h.dm.NotifyChannelAdd(4, 401);
+        h.Settle();
+        QCOMPARE(TreeHarness::Names(search), TreeHarness::Names(all));
+        QCOMPARE(search.rowCount(TreeHarness::Find(search, 4)), 0);
         QVERIFY(!search.IsPrepared());
         QVERIFY(prepare() < 100);
         QVERIFY(search.IsPrepared());
         QCOMPARE(listsAll(), QStringList());
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(bananaRow, QPersistentModelIndex(search.index(TreeHarness::Names(all).indexOf("Banana"), 0)));
 
         // Becoming active: the text's listing as one layout change; the department rows stay.
         const QPersistentModelIndex appleRow(search.index(0, 0));
@@ -402,7 +421,7 @@ private Q_SLOTS:
         QCOMPARE(inserted.count(), 0);
         QCOMPARE(layouts.count(), 1);
         QCOMPARE(appleRow, QPersistentModelIndex(search.index(0, 0)));
-        QCOMPARE(search.MatchedChannels(), qint64(5));  // every listed channel once
+        QCOMPARE(search.MatchedChannels(), qint64(6));  // every listed channel once (Cellar's Stair too)
         QCOMPARE(Listing(search, search.index(0, 0)), QStringList({"Sable(209)", "Same(204)", "Same(205)", "Sun(202)"}));
         for (qint64 id : {1, 2, 3})
             QCOMPARE(Listing(search, TreeHarness::Find(search, id)), ByRules(search, h.model, h.Group(id)));

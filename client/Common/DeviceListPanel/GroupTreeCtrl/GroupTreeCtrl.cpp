@@ -65,12 +65,27 @@ void GroupTreeCtrl::Init(int iTreeMode, int iTreeKind)
         m_pPrepareTimer = new QTimer(this);
         m_pPrepareTimer->setInterval(0);
         connect(m_pSettleTimer, &QTimer::timeout, this, [this] {
+            // Never while a load still has work pending: the wait starts again.
+            const auto* pTreeModel = qobject_cast<const GroupTreeModel*>(m_pSource.data());
+            if (pTreeModel && pTreeModel->PendingTaskCount() > 0) {
+                m_pSettleTimer->start();
+                return;
+            }
             // Only a tree whose holder is shown prepares; showing it asks again.
             const QWidget* holder = parentWidget();
             if ((!holder || holder->isVisible()) && m_pProxy && !m_pProxy->IsActive())
                 JoinTurns();
         });
         connect(m_pPrepareTimer, &QTimer::timeout, this, &GroupTreeCtrl::PrepareStep);
+        // Whatever the hidden tree's listing does, its view has yet to lay it out.
+        const auto behind = [this] {
+            if (!m_pProxy->IsActive())
+                m_bViewBehind = true;
+        };
+        connect(m_pProxy, &QAbstractItemModel::rowsInserted, this, behind);
+        connect(m_pProxy, &QAbstractItemModel::rowsRemoved, this, behind);
+        connect(m_pProxy, &QAbstractItemModel::layoutChanged, this, behind);
+        connect(m_pProxy, &QAbstractItemModel::modelReset, this, behind);
     }
 
     m_pDelegate = new GroupTreeItemDelegate(iTreeMode, this);
@@ -143,7 +158,6 @@ void GroupTreeCtrl::PrepareWhenSettled()
     if (!m_pSettleTimer)
         return;
     LeaveTurns();
-    m_bLayOutNext = false;
     m_iPrepareSteps = 0;
     if (m_bNeverPrepare || !m_pProxy || m_pProxy->IsActive() || !m_pSource) {
         m_pSettleTimer->stop();
@@ -154,7 +168,7 @@ void GroupTreeCtrl::PrepareWhenSettled()
 
 bool GroupTreeCtrl::IsPrepared() const
 {
-    return m_pProxy && m_pProxy->IsPrepared() && !m_bLayOutNext;
+    return m_pProxy && m_pProxy->IsPrepared() && !m_bViewBehind;
 }
 
 void GroupTreeCtrl::JoinTurns()
@@ -189,15 +203,20 @@ void GroupTreeCtrl::PrepareStep()
         // The proxy lists more at each step; after the 1st, 2nd, 4th, 8th ... step and the last,
         // a step of its own lays the view out over what is listed (a hidden view would not lay
         // itself out), so its room for rows grows in a few steps and every row is laid out a
-        // few times.
-        if (m_bLayOutNext) {
+        // few times. A listing that is complete but changed since (rows followed from the
+        // source) takes one layout step.
+        const bool complete = m_pProxy->IsPrepared();
+        if (m_bLayOutNext || (complete && m_bViewBehind)) {
             m_bLayOutNext = false;
+            m_bViewBehind = false;
             ui->tvTree->SetDelayedLayout(false);
-            done = m_pProxy->IsPrepared();
+            done = complete;
+        } else if (complete) {
+            done = true;
         } else {
-            const bool complete = m_pProxy->Prepare(kPrepareChannels);
+            m_bLayOutNext = m_pProxy->Prepare(kPrepareChannels);
             ++m_iPrepareSteps;
-            m_bLayOutNext = complete || (m_iPrepareSteps & (m_iPrepareSteps - 1)) == 0;
+            m_bLayOutNext = m_bLayOutNext || (m_iPrepareSteps & (m_iPrepareSteps - 1)) == 0;
         }
     }
     // The turn passes on.
@@ -247,5 +266,9 @@ void GroupTreeCtrl::OnEditFinished(QModelIndex iIndex, QString strNewText, QStri
 
 void GroupTreeCtrl::OnDelayUpdate(bool bEnable)
 {
+    // A hidden search tree is laid out by its preparation or when it is shown, never at the end
+    // of every batch of the model (that would lay its whole prepared listing out again each time).
+    if (m_pSettleTimer && m_pProxy && !m_pProxy->IsActive())
+        return;
     ui->tvTree->SetDelayedLayout(bEnable);
 }

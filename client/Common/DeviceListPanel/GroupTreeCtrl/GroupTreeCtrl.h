@@ -5,11 +5,14 @@
 // batch markers (SignalDelayUpdate) to the view's delayed layout.
 //
 // A search-result tree prepares itself while hidden: once its source has had no row inserted,
-// removed or reordered for kPrepareAfterMs (a load has settled) and the tree's holder is shown,
-// its proxy is prepared in idle time, one step of about kPrepareChannels channels per event
-// (search trees of several panels take turns), with steps between that lay the hidden view out
-// over the rows listed so far, so the first keystroke of a search finds the rows mapped and the
-// view's room for them in place. GUI thread only.
+// removed or reordered for kPrepareAfterMs and has no load work pending (a load has finished and
+// settled), and the tree's holder is shown, its proxy is prepared in idle time, one step of about
+// kPrepareChannels channels per event (search trees of several panels take turns), with steps
+// between that lay the hidden view out over the rows listed so far, so the first keystroke of a
+// search finds the rows mapped and the view's room for them in place. Rows that come or go later
+// are followed by the prepared listing; the hidden view lays them out in one step once the source
+// is quiet again. A hidden search tree never lays out at the end of the model's batches. GUI
+// thread only.
 #include <QModelIndex>
 #include <QPointer>
 #include <QString>
@@ -91,6 +94,7 @@ private:
     QTimer* m_pPrepareTimer = nullptr;  // one preparation step per timeout
     bool m_bNeverPrepare = false;
     bool m_bLayOutNext = false;  // the next step lays the view out
+    bool m_bViewBehind = false;  // the hidden view has not laid out the proxy's latest listing
     int m_iPrepareSteps = 0;     // listing steps since the preparation (re)started
     void PrepareStep();
     // Search trees that prepare take turns (one step per turn); joining starts the timer of the

@@ -261,18 +261,6 @@ bool GroupTreeProxyModel::IsPrepared() const
     return !m_bActive && m_bPreparing && m_iPrepareNext >= m_bySource.size();
 }
 
-void GroupTreeProxyModel::DropPreparation()
-{
-    if (!m_bPreparing)
-        return;
-    beginResetModel();
-    m_bPreparing = false;
-    m_earlier.clear();
-    m_bySource.clear();
-    m_rows.clear();
-    endResetModel();
-}
-
 const QString& GroupTreeProxyModel::ListingText() const
 {
     static const QString kNone;
@@ -708,16 +696,15 @@ void GroupTreeProxyModel::OnLayoutChanged()
 
 void GroupTreeProxyModel::OnRowsInserted(const QModelIndex& parent, int first, int last)
 {
-    if (!m_bActive) {
-        // Rows come or go (a load): a preparation is done again once the source is quiet.
-        DropPreparation();
-        return;
-    }
-    if (!m_pTreeModel)
+    // A preparing proxy follows like an active one: its departments already prepared keep their
+    // rows and take the new channels, new departments come unprepared (the preparation goes on
+    // from them once the source is quiet).
+    if (!(m_bActive || m_bPreparing) || !m_pTreeModel)
         return;
     m_earlier.clear();
     const int count = last - first + 1;
     if (!parent.isValid()) {
+        m_iPrepareNext = std::min(m_iPrepareNext, static_cast<size_t>(first));
         for (const std::unique_ptr<Node>& node : m_bySource) {
             if (node->sourceRow >= first)
                 node->sourceRow += count;
@@ -764,12 +751,7 @@ GroupTreeProxyModel::Node* GroupTreeProxyModel::MappedDepartment(const QModelInd
 
 void GroupTreeProxyModel::OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
 {
-    if (!m_bActive) {
-        // Rows come or go (a load): a preparation is done again once the source is quiet.
-        DropPreparation();
-        return;
-    }
-    if (!m_pTreeModel)
+    if (!(m_bActive || m_bPreparing) || !m_pTreeModel)
         return;
     m_earlier.clear();
     if (!parent.isValid()) {
@@ -792,16 +774,12 @@ void GroupTreeProxyModel::OnRowsAboutToBeRemoved(const QModelIndex& parent, int 
 
 void GroupTreeProxyModel::OnRowsRemoved(const QModelIndex& parent, int first, int last)
 {
-    if (!m_bActive) {
-        // Rows come or go (a load): a preparation is done again once the source is quiet.
-        DropPreparation();
-        return;
-    }
-    if (!m_pTreeModel)
+    if (!(m_bActive || m_bPreparing) || !m_pTreeModel)
         return;
     m_earlier.clear();
     const int count = last - first + 1;
     if (!parent.isValid()) {
+        m_iPrepareNext = std::min(m_iPrepareNext, static_cast<size_t>(first));
         if (static_cast<size_t>(last) < m_bySource.size())
             m_bySource.erase(m_bySource.begin() + first, m_bySource.begin() + last + 1);
         for (const std::unique_ptr<Node>& node : m_bySource) {

@@ -19,10 +19,12 @@
 // the channels of a few departments more at each step as the empty text lists them, so the views
 // lay those rows out ahead in steps and keep the room for them. A prepared proxy that becomes
 // active lists the text's channels as one layout change (the views keep their rows and the
-// opened departments) instead of a reset. While preparing, the proxy follows changed data like
-// an active one; rows inserted, removed or reordered in the source, or a reset, end the
-// preparation (it lists nothing again, as one reset). A proxy becoming active before its
-// preparation is complete lists everything at once, as without preparation.
+// opened departments) instead of a reset. While preparing, the proxy follows the source like an
+// active one (changed data, rows inserted or removed: what it has prepared keeps its rows, a new
+// department comes unprepared and the preparation goes on from it); a source reset or reorder
+// ends the preparation (it lists nothing again, in the reset the source makes anyway). A proxy
+// becoming active before its preparation is complete lists everything at once, as without
+// preparation.
 //
 // The source must be a GroupTreeModel; the proxy orders rows by the name orders the model
 // keeps, so it never compares names itself. GUI thread only.
@@ -90,8 +92,6 @@ private:
     void BuildNodes();
     // Lists the text's rows, telling the views what changed, from the listing of `previous`.
     void Relist(const QString& previous);
-    // A preparing proxy lists nothing again (one reset).
-    void DropPreparation();
     // The text the listing follows: the search text while active, else the empty text.
     const QString& ListingText() const;
     // The node of a source department whose channels are mapped; null otherwise.
