@@ -396,6 +396,10 @@ private Q_SLOTS:
         h.Settle();
         QVERIFY(!proxy.IsPrepared());
         search.SetPrepareAfter(0);
+        // The department counters are due again: the model's next tick brings them up to date,
+        // which ends what the channels started.
+        QVERIFY(h.model.IsStatisticsDirty());
+        h.clock.Advance(2000);
         QTRY_VERIFY_WITH_TIMEOUT(search.IsPrepared(), 30000);
         resets.clear();
         QTest::keyClicks(field, "aisle");
@@ -422,6 +426,12 @@ private Q_SLOTS:
                 QCOMPARE(proxy.rowCount(), 0);
         }
         QCOMPARE(h.model.PendingTaskCount(), 0);
+        // Nor while the load's department counters are still to come.
+        QVERIFY(h.model.IsStatisticsDirty());
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCOMPARE(proxy.rowCount(), 0);
+        h.clock.Advance(2000);
         QTRY_VERIFY_WITH_TIMEOUT(search.IsPrepared(), 30000);
         resets.clear();
         QTest::keyClicks(field, "aisle");

@@ -65,9 +65,10 @@ void GroupTreeCtrl::Init(int iTreeMode, int iTreeKind)
         m_pPrepareTimer = new QTimer(this);
         m_pPrepareTimer->setInterval(0);
         connect(m_pSettleTimer, &QTimer::timeout, this, [this] {
-            // Never while a load still has work pending: the wait starts again.
+            // Never while a load still has work pending (its tasks, or the department counters
+            // that end it): the wait starts again.
             const auto* pTreeModel = qobject_cast<const GroupTreeModel*>(m_pSource.data());
-            if (pTreeModel && pTreeModel->PendingTaskCount() > 0) {
+            if (pTreeModel && (pTreeModel->PendingTaskCount() > 0 || pTreeModel->IsStatisticsDirty())) {
                 m_pSettleTimer->start();
                 return;
             }
@@ -132,6 +133,9 @@ void GroupTreeCtrl::SetModel(QAbstractItemModel* pSource)
 
 void GroupTreeCtrl::SetActive(bool bActive)
 {
+    // A hidden search tree's view follows its preparation department by department.
+    if (m_pSettleTimer)
+        ui->tvTree->SetPreparing(!bActive);
     if (m_pProxy)
         m_pProxy->SetActive(bActive);
     if (bActive) {
@@ -200,11 +204,11 @@ void GroupTreeCtrl::PrepareStep()
 {
     bool done = !m_pProxy || m_pProxy->IsActive();
     if (!done) {
-        // The proxy lists more at each step; after the 1st, 2nd, 4th, 8th ... step and the last,
-        // a step of its own lays the view out over what is listed (a hidden view would not lay
-        // itself out), so its room for rows grows in a few steps and every row is laid out a
-        // few times. A listing that is complete but changed since (rows followed from the
-        // source) takes one layout step.
+        // The proxy lists more at each step, departments in the order they are shown, and the
+        // view opens each as its channels come, laying out only those rows (a hidden view would
+        // not lay itself out). What the view could not follow so (the first step's reset of
+        // the departments, rows followed from the source later) waits for a whole layout, which
+        // the step after each listing step runs; it costs nothing when none is pending.
         const bool complete = m_pProxy->IsPrepared();
         if (m_bLayOutNext || (complete && m_bViewBehind)) {
             m_bLayOutNext = false;
@@ -214,9 +218,9 @@ void GroupTreeCtrl::PrepareStep()
         } else if (complete) {
             done = true;
         } else {
-            m_bLayOutNext = m_pProxy->Prepare(kPrepareChannels);
+            m_pProxy->Prepare(kPrepareChannels);
             ++m_iPrepareSteps;
-            m_bLayOutNext = m_bLayOutNext || (m_iPrepareSteps & (m_iPrepareSteps - 1)) == 0;
+            m_bLayOutNext = true;
         }
     }
     // The turn passes on.

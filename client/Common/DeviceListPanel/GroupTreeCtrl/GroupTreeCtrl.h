@@ -5,8 +5,8 @@
 // batch markers (SignalDelayUpdate) to the view's delayed layout.
 //
 // A search-result tree prepares itself while hidden: once its source has had no row inserted,
-// removed or reordered for kPrepareAfterMs and has no load work pending (a load has finished and
-// settled), and the tree's holder is shown, its proxy is prepared in idle time, one step of about
+// removed or reordered for kPrepareAfterMs and has no load work pending (no task, and the
+// department counters that end a load are up to date), and the tree's holder is shown, its proxy is prepared in idle time, one step of about
 // kPrepareChannels channels per event (search trees of several panels take turns), with steps
 // between that lay the hidden view out over the rows listed so far, so the first keystroke of a
 // search finds the rows mapped and the view's room for them in place. Rows that come or go later

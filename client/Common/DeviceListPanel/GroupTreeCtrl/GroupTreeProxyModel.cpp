@@ -235,9 +235,11 @@ bool GroupTreeProxyModel::Prepare(int iChannels)
         endResetModel();
         return IsPrepared();
     }
+    // Departments in the order they are shown, so that a view opening them one by one adds
+    // their rows next to the end of what it has laid out.
     int looked = 0;
-    while (m_iPrepareNext < m_bySource.size() && looked < iChannels) {
-        Node* node = m_bySource[m_iPrepareNext++].get();
+    while (m_iPrepareNext < m_rows.size() && looked < iChannels) {
+        Node* node = m_rows[m_iPrepareNext++];
         if (node->mapped)
             continue;
         EnsureMapped(node);
@@ -258,7 +260,7 @@ bool GroupTreeProxyModel::Prepare(int iChannels)
 
 bool GroupTreeProxyModel::IsPrepared() const
 {
-    return !m_bActive && m_bPreparing && m_iPrepareNext >= m_bySource.size();
+    return !m_bActive && m_bPreparing && m_iPrepareNext >= m_rows.size();
 }
 
 const QString& GroupTreeProxyModel::ListingText() const
@@ -704,7 +706,7 @@ void GroupTreeProxyModel::OnRowsInserted(const QModelIndex& parent, int first, i
     m_earlier.clear();
     const int count = last - first + 1;
     if (!parent.isValid()) {
-        m_iPrepareNext = std::min(m_iPrepareNext, static_cast<size_t>(first));
+        m_iPrepareNext = 0;  // shown order changes: the next step looks again (prepared ones are skipped)
         for (const std::unique_ptr<Node>& node : m_bySource) {
             if (node->sourceRow >= first)
                 node->sourceRow += count;
@@ -779,7 +781,7 @@ void GroupTreeProxyModel::OnRowsRemoved(const QModelIndex& parent, int first, in
     m_earlier.clear();
     const int count = last - first + 1;
     if (!parent.isValid()) {
-        m_iPrepareNext = std::min(m_iPrepareNext, static_cast<size_t>(first));
+        m_iPrepareNext = 0;  // shown order changes: the next step looks again (prepared ones are skipped)
         if (static_cast<size_t>(last) < m_bySource.size())
             m_bySource.erase(m_bySource.begin() + first, m_bySource.begin() + last + 1);
         for (const std::unique_ptr<Node>& node : m_bySource) {
@@ -812,6 +814,7 @@ void GroupTreeProxyModel::OnDataChanged(const QModelIndex& topLeft, const QModel
         const bool reorders =
             roles.isEmpty() || roles.contains(RoleName) || roles.contains(RoleId) || roles.contains(RoleNodeType);
         if (reorders) {
+            m_iPrepareNext = 0;  // the shown order may change: the next step looks again
             std::vector<Node*> target = m_rows;
             std::stable_sort(target.begin(), target.end(),
                              [this](const Node* a, const Node* b) { return RootLess(a->sourceRow, b->sourceRow); });

@@ -52,7 +52,7 @@ public:
     void SetActive(bool bActive);
     bool IsActive() const { return m_bActive; }
     // One step of preparing an inactive proxy: the first lists the departments, each later one
-    // the channels of the next departments until at least iChannels channels were looked at (a
+    // the channels of the next departments in shown order until at least iChannels channels were looked at (a
     // department is done in one step). Whether the preparation is complete (an active proxy or one without
     // a source has nothing to prepare).
     bool Prepare(int iChannels);
@@ -129,7 +129,7 @@ private:
     QString m_strFilterText;
     bool m_bActive = true;
     bool m_bPreparing = false;  // inactive, listing the departments prepared so far
-    size_t m_iPrepareNext = 0;  // the next source root row to prepare
+    size_t m_iPrepareNext = 0;  // the next shown root row to prepare
     GroupTreeModel* m_pTreeModel = nullptr;
     std::vector<QMetaObject::Connection> m_connections;
     std::vector<std::unique_ptr<Node>> m_bySource;  // by source root row
