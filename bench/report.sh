@@ -350,6 +350,8 @@ for what in "hostile picture" "70000-alarm page" "push flood of 10000 alarms" "1
   row "Hostile cloud, $what: peak resident memory of the program" \
       "$(value hostile_cloud_bench "s/^$what peak resident MB: $num.*/\1/p")" "MB" "<= 300 MB"
 done
+row "Hostile cloud, hostile picture: longest GUI-thread gap from the main window shown on" \
+    "$(value hostile_cloud_bench "s/^hostile picture, from the main window shown on, longest GUI-thread gap ms: $num.*/\1/p")" "ms" "<= 100 ms"
 row "Hostile cloud, push flood: alarms pushed per second (8 connections to devcloud)" \
     "$(value hostile_cloud_bench "s/^push flood rate alarms per second: $num.*/\1/p")" "/s" "-"
 

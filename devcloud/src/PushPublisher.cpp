@@ -151,7 +151,8 @@ void PushPublisher::HandleBrokerAnswer(const std::string& payload) {
 }
 
 bool PushPublisher::RunBrokerCommands(const vtl::Json::Value& commands, int waitMs, std::string* error) {
-    if (m_mosq == nullptr || !m_connected.load()) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    if (m_mosq == nullptr) {
         *error = "the push broker is not connected";
         return false;
     }
@@ -161,6 +162,12 @@ bool PushPublisher::RunBrokerCommands(const vtl::Json::Value& commands, int wait
     message["commands"] = tagged;
     const std::string payload = Compact(message);
     std::unique_lock<std::mutex> l(m_lock);
+    // A broker that went away is connected to again in the background within a few seconds;
+    // commands given meanwhile (a sign-in) wait for it within their time.
+    if (!m_cv.wait_until(l, deadline, [this] { return m_connected.load(); })) {
+        *error = "the push broker is not connected";
+        return false;
+    }
     m_brokerAnswers[tag] = vtl::Json::Value();
     const int rc = mosquitto_publish(m_mosq, nullptr, kControlTopic, static_cast<int>(payload.size()),
                                      payload.data(), 1, false);
@@ -169,8 +176,7 @@ bool PushPublisher::RunBrokerCommands(const vtl::Json::Value& commands, int wait
         *error = std::string("publish failed: ") + mosquitto_strerror(rc);
         return false;
     }
-    const bool answered = m_cv.wait_for(l, std::chrono::milliseconds(waitMs),
-                                        [&] { return !m_brokerAnswers[tag].isNull(); });
+    const bool answered = m_cv.wait_until(l, deadline, [&] { return !m_brokerAnswers[tag].isNull(); });
     const vtl::Json::Value answer = std::move(m_brokerAnswers[tag]);
     m_brokerAnswers.erase(tag);
     l.unlock();

@@ -52,9 +52,10 @@ public:
     // Publishes one delivery; returns its id, or "" with *error when not connected.
     std::string Publish(const std::string& pushId, const std::string& message, std::string* error);
 
-    // Sends the plugin's commands (PushBrokerUsers) and waits up to waitMs for the broker's
-    // answer to them; false with *error when not connected, when no answer came in time or
-    // when a command was not done (PushBrokerUsers::Failure). Blocks the calling thread.
+    // Sends the plugin's commands (PushBrokerUsers) and waits up to waitMs, all told, for the
+    // broker's answer to them, and first for the connection when it is being made again; false
+    // with *error when not connected in that time, when no answer came in time or when a
+    // command was not done (PushBrokerUsers::Failure). Blocks the calling thread.
     bool RunBrokerCommands(const vtl::Json::Value& commands, int waitMs, std::string* error);
 
     // [{"pushId", "id", "reply", "time"}], oldest first.

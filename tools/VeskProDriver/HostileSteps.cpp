@@ -36,6 +36,7 @@ public:
     explicit HostileSteps(ProgramDriver* driver) : QObject(driver), m_driver(driver)
     {
         driver->AddStep("gap-watch", [this](const QString&, QString*) { return Watch(); });
+        driver->AddStep("gap-since", [this](const QString& name, QString* why) { return Since(name, why); });
         driver->AddStep("gap-report", [this](const QString& label, QString*) { return Report(label); });
         driver->AddStep("pictures", [this](const QString& n, QString* why) { return Pictures(n.toInt(), why); });
         driver->AddStep("texts", [this](const QString&, QString*) { return Texts(); });
@@ -58,20 +59,41 @@ private:
                 const qint64 now = m_clock.elapsed();
                 if (m_lastBeat >= 0)
                     m_longestGap = qMax(m_longestGap, now - m_lastBeat);
+                if (!m_sinceName.isEmpty())
+                    m_sinceLongestGap = qMax(m_sinceLongestGap, now - qMax(m_lastBeat, m_sinceStart));
                 m_lastBeat = now;
             });
         }
         m_clock.start();
         m_lastBeat = -1;
         m_longestGap = 0;
+        m_sinceName.clear();
         BenchSteps::ResetPeak();
         m_heartbeat->start();
+        return Outcome::kDone;
+    }
+
+    // A second tally inside the watch, from now to the next report; the watch itself goes on
+    // as it was.
+    Outcome Since(const QString& name, QString* why)
+    {
+        if (!m_heartbeat || !m_heartbeat->isActive() || name.isEmpty()) {
+            *why = QStringLiteral("gap-since needs a name and a gap-watch before it");
+            return Outcome::kFail;
+        }
+        m_sinceName = name;
+        m_sinceStart = m_clock.elapsed();
+        m_sinceLongestGap = 0;
         return Outcome::kDone;
     }
 
     Outcome Report(const QString& label)
     {
         m_driver->Report(QStringLiteral("%1 longest GUI-thread gap ms: %2").arg(label).arg(m_longestGap));
+        if (!m_sinceName.isEmpty())
+            m_driver->Report(QStringLiteral("%1 since %2 longest GUI-thread gap ms: %3")
+                                 .arg(label, m_sinceName)
+                                 .arg(m_sinceLongestGap));
         m_driver->Report(QStringLiteral("%1 peak resident MB: %2").arg(label).arg(BenchSteps::PeakResidentMb(), 0, 'f', 1));
         return Watch();
     }
@@ -221,6 +243,9 @@ private:
     QElapsedTimer m_clock;
     qint64 m_lastBeat = -1;
     qint64 m_longestGap = 0;
+    QString m_sinceName;  // the gap-since tally under way, if any
+    qint64 m_sinceStart = 0;
+    qint64 m_sinceLongestGap = 0;
     bool m_channelClicked = false;
     bool m_floodSaid = false;
     int m_takenBefore = 0;

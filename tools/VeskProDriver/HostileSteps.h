@@ -5,6 +5,9 @@
 // counted, as "driver: <line>":
 //   gap-watch         starts watching the GUI thread (a 10 ms heartbeat timer, its longest
 //                     lateness) and the peak resident memory from now
+//   gap-since:NAME    keeps a second tally of the longest gap from now, beside the watch (which
+//                     goes on unchanged); the next gap-report also prints
+//                     "LABEL since NAME longest GUI-thread gap ms: N" and ends it
 //   gap-report:LABEL  prints "LABEL longest GUI-thread gap ms: N" and "LABEL peak resident MB: M"
 //                     since the watch started or the last report, then starts again
 //   pictures:N        waits until the picture loader has refused N pictures and decodes

@@ -9,6 +9,8 @@
 //    1,000,000 characters (devcloud's largest push).
 // Every figure is printed beside its aim:
 //   hostile picture longest GUI-thread gap ms: 40 (aim <= 100 ms)
+// The pictures' run watches from before the sign-in, so its gap holds the building of the main
+// window; a second figure gives the gaps from the main window shown on, the pictures' own part.
 //
 //   hostile_cloud_bench [--alarms N] [--flood N]
 #include <QCoreApplication>
@@ -116,9 +118,20 @@ int main(int argc, char** argv)
     devcloudtest::DevCloudFixture& cloud = bench.Cloud();
 
     hostile::ServeHugePictures(cloud);
-    QString out = bench.Drive("gap-watch,sign-in-window,sign-in,main-window,tiles,pictures:4,gap-report:pictures,quit");
+    QString out = bench.Drive("gap-watch,sign-in-window,sign-in,main-window,gap-since:main-window,tiles,"
+                              "pictures:4,gap-report:pictures,quit");
     cloud.ClearContent();
     Figures(out, QStringLiteral("pictures"), "hostile picture");
+    // The same run's gaps once the main window shows: the pictures arriving, refused and
+    // replaced by the defaults, without the building of the main window that the figure above
+    // also holds.
+    const QRegularExpression since(
+        QStringLiteral("driver: pictures since main-window longest GUI-thread gap ms: (\\d+)"));
+    const QRegularExpressionMatch shown = since.match(out);
+    std::printf("hostile picture, from the main window shown on, longest GUI-thread gap ms: %s "
+                "(aim <= 100 ms)\n",
+                shown.hasMatch() ? qPrintable(shown.captured(1)) : "failed");
+    std::fflush(stdout);
 
     hostile::ServeHugeAlarmPages(cloud, alarms);
     out = bench.Drive("sign-in-window,sign-in,main-window,monitor,gap-watch,alarm-list,gap-report:alarm-page,quit");

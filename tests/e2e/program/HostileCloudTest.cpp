@@ -93,8 +93,14 @@ private Q_SLOTS:
     {
         QVERIFY(hostile::ServeHugePictures(*m_cloud));
         const int logged = LogCount("picture not shown, the place keeps its default");
-        const Run run = Drive("gap-watch,sign-in-window,sign-in,main-window,tiles,pictures:4,gap-report:pictures,quit");
+        const Run run = Drive("gap-watch,sign-in-window,sign-in,main-window,gap-since:main-window,tiles,"
+                              "pictures:4,gap-report:pictures,quit");
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        // The watch from before the sign-in and its tally from the main window shown on, both told.
+        for (const char* figure : {"pictures longest", "pictures since main-window longest"}) {
+            const QRegularExpression line(QStringLiteral("driver: %1 GUI-thread gap ms: \\d+").arg(figure));
+            QVERIFY2(line.match(run.out).hasMatch(), qPrintable(run.out));
+        }
         const QRegularExpressionMatch counts =
             QRegularExpression(QStringLiteral("pictures: decoded \\d+, refused (\\d+)")).match(run.out);
         QVERIFY2(counts.hasMatch(), qPrintable(run.out));
