@@ -300,6 +300,8 @@ row "Device tree search, keystroke to laid-out tree, worst (100,000 channels)" \
     "$(value device_tree_keystroke_bench "s/^keystroke worst ms: $num.*/\1/p")" "ms" "<= 20 ms"
 row "Device tree search, keystroke to laid-out tree, median" \
     "$(value device_tree_keystroke_bench "s/^keystroke median ms: $num.*/\1/p")" "ms" "-"
+row "Device tree search, idle preparation after a load: longest GUI gap (1 ms heartbeat)" \
+    "$(value device_tree_keystroke_bench "s/^search tree preparation longest GUI gap ms: $num.*/\1/p")" "ms" "-"
 row "Device tree search, click into the search field (prepares the search tree)" \
     "$(value device_tree_keystroke_bench "s/^search field click ms: $num.*/\1/p")" "ms" "<= 50 ms"
 row "Device tree heap, 100,000 channels, three panels, one expanded search tree" \

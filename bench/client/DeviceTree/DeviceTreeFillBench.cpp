@@ -8,14 +8,18 @@
 // such tick end; the statistics pass that brings the department counters up to date follows
 // within its two-second rhythm and is printed for information. Also: the longest gap between
 // two beats of a 10 ms timer on the GUI thread from the organisation request until the last tick
-// of the load (that statistics pass) has ended.
+// of the load (that statistics pass) has ended, and the most CPU time the GUI thread spent between
+// two beats (the same gap without the waits for a core of a busy machine).
 // Usage: device_tree_fill_bench [channels, default 100000] [departments, default 2000]
-// $VESK_BENCH_TRACE set prints the five longest heartbeat gaps with the parts of the ticks that ran
-// in them (tasks, insertions, statistics, views), and the ticks of the last half second and after.
+// $VESK_BENCH_TRACE set prints the five longest heartbeat gaps (with $VESK_BENCH_TRACE_CPU too: the
+// five with the most GUI CPU time) with the parts of the ticks that ran in them (tasks, insertions,
+// statistics, views), and the ticks of the last half second and after.
 // Prints "<cold|warm> fill after the last channel notification ms: <x>" and
 // "<cold|warm> longest GUI heartbeat gap ms: <y>", with the whole load's time for information.
 #include <QElapsedTimer>
 #include <QTimer>
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -34,6 +38,14 @@
 #include "vtl/DPrintLog.h"
 
 namespace {
+
+// CPU time of the calling thread in nanoseconds.
+qint64 ThreadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
 
 // Nanoseconds of one monotonic clock, shared by the bus thread and the GUI thread.
 qint64 Now()
@@ -98,6 +110,7 @@ struct LoadFigures {
     bool ok = false;
     double fillMs = 0;       // last channel notification -> tree filled
     double heartbeatMs = 0;  // longest heartbeat gap
+    double heartbeatCpuMs = 0;  // most GUI-thread CPU time between two beats
     double wholeS = 0;       // organisation request -> tree filled
     int notifications = 0;
 };
@@ -128,16 +141,22 @@ LoadFigures Load(CloudSession& session, GroupTreeModel& model, const TickPhases&
     QObject::connect(&model, &GroupTreeModel::SignalInsertChannel, &context, [&arrived] { arrived = Now(); },
                      Qt::QueuedConnection);
     std::vector<qint64> beats;
+    std::vector<qint64> beatCpu;  // the GUI thread's CPU time at each beat
     beats.reserve(100000);
+    beatCpu.reserve(100000);
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     heartbeat.setInterval(10);
-    QObject::connect(&heartbeat, &QTimer::timeout, &context, [&beats] { beats.push_back(Now()); });
+    QObject::connect(&heartbeat, &QTimer::timeout, &context, [&beats, &beatCpu] {
+        beats.push_back(Now());
+        beatCpu.push_back(ThreadCpuNs());
+    });
 
     treebench::DrainEvents();
     stamp.Reset();
     const qint64 start = Now();
     beats.push_back(start);
+    beatCpu.push_back(ThreadCpuNs());
     heartbeat.start();
     const int seq = session.ChangeCorp(cold);
     if (seq < 0) {
@@ -161,8 +180,12 @@ LoadFigures Load(CloudSession& session, GroupTreeModel& model, const TickPhases&
     // The heartbeat until the last tick of the load (the statistics pass) has ended.
     const qint64 end = ticks.back().first;
     qint64 longest = 0;
-    for (size_t i = 1; i < beats.size() && beats[i - 1] < end; ++i)
+    qint64 mostCpu = 0;
+    for (size_t i = 1; i < beats.size() && beats[i - 1] < end; ++i) {
         longest = std::max(longest, std::min(beats[i], end) - beats[i - 1]);
+        mostCpu = std::max(mostCpu, beatCpu[i] - beatCpu[i - 1]);
+    }
+    figures.heartbeatCpuMs = mostCpu / 1e6;
     figures.ok = session.ResultOf(seq) == 0;
     figures.fillMs = (filled - stamp.last.load()) / 1e6;
     figures.heartbeatMs = longest / 1e6;
@@ -176,12 +199,13 @@ LoadFigures Load(CloudSession& session, GroupTreeModel& model, const TickPhases&
         // The five longest heartbeat gaps, with the ticks that ran in them.
         std::vector<std::pair<qint64, size_t>> gaps;
         for (size_t i = 1; i < beats.size() && beats[i - 1] < end; ++i)
-            gaps.emplace_back(beats[i] - beats[i - 1], i);
+            gaps.emplace_back(std::getenv("VESK_BENCH_TRACE_CPU") ? beatCpu[i] - beatCpu[i - 1] : beats[i] - beats[i - 1], i);
         std::sort(gaps.rbegin(), gaps.rend());
         for (size_t g = 0; g < gaps.size() && g < 5; ++g) {
             const qint64 from = beats[gaps[g].second - 1];
             const qint64 to = beats[gaps[g].second];
-            std::printf("  gap %.1f ms at %+.1f s:", gaps[g].first / 1e6, (from - start) / 1e9);
+            std::printf("  gap %.1f ms (GUI CPU %.1f ms) at %+.1f s:", gaps[g].first / 1e6,
+                        (beatCpu[gaps[g].second] - beatCpu[gaps[g].second - 1]) / 1e6, (from - start) / 1e9);
             for (size_t t = 0; t < tickPhases.size() && t < ticks.size(); ++t) {
                 const TickPhases& p = tickPhases[t];
                 if (ticks[t].first <= from || p.start >= to)
@@ -245,6 +269,7 @@ int main(int argc, char** argv)
                         figures.notifications, figures.wholeS);
             std::printf("%s fill after the last channel notification ms: %.1f\n", name, figures.fillMs);
             std::printf("%s longest GUI heartbeat gap ms: %.1f\n", name, figures.heartbeatMs);
+            std::printf("%s most GUI CPU between two heartbeats ms: %.1f\n", name, figures.heartbeatCpuMs);
         }
     }
     session.Device()->RemoveObserver(&stamp);

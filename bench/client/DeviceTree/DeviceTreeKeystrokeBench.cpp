@@ -4,8 +4,11 @@
 // The keystrokes: "recorder 1234" one character at a time, erased again one character at a
 // time, then "gen00001". Each is timed from the key press (the text changes inside it) until
 // the search tree has laid out and painted and the event queue is empty.
-// The search field is clicked first, as a user does before typing: the panel then prepares the
-// hidden search tree's rows; the click is timed and printed apart ("search field click ms").
+// A person types a while after the organisation has loaded: the bench first runs the event loop
+// until the hidden search trees have prepared themselves in idle time, and prints how long that
+// took after the load and the longest gap of a 1 ms GUI heartbeat meanwhile (the longest step).
+// The search field is clicked first, as a user does before typing; the click is timed and
+// printed apart ("search field click ms").
 // Usage: device_tree_keystroke_bench [channels, default 100000] [departments, default 2000]
 // Prints one line per keystroke, then "keystroke median ms: <m>" and "keystroke worst ms: <w>";
 // beside each time the GUI thread's CPU time in it (less sensitive to a busy machine) and how
@@ -13,15 +16,18 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <time.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Common/DeviceListPanel/DeviceListPanel.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeModel.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeProxyModel.h"
 #include "KTGui/KTSearchBar.h"
@@ -69,9 +75,46 @@ int main(int argc, char** argv)
     dm.Generate(channels, departments);
     GroupTreeModel model(&dm);
     treebench::PanelWindow window(&dm, &model);
+    // The search trees prepare after the load, all of it inside the measured wait below.
+    for (int mode = GroupTree::kModeLive; mode < GroupTree::kModeCount; ++mode)
+        window.Panel(mode)->SearchTree()->SetPrepareAfter(-1);
     if (!treebench::LoadFake(dm, model, channels))
         return 1;
     std::printf("organisation: %d channels in %d departments loaded\n", channels, departments);
+
+    {
+        for (int mode = GroupTree::kModeLive; mode < GroupTree::kModeCount; ++mode)
+            window.Panel(mode)->SearchTree()->SetPrepareAfter(GroupTreeCtrl::kPrepareAfterMs);
+        QElapsedTimer since;
+        since.start();
+        qint64 last = 0;
+        double longestGap = 0;
+        QTimer heartbeat;
+        heartbeat.setInterval(1);
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            const qint64 now = since.nsecsElapsed();
+            longestGap = std::max(longestGap, (now - last) / 1e6);
+            last = now;
+        });
+        heartbeat.start();
+        const bool prepared = treebench::RunUntil(
+            [&] {
+                for (int mode = GroupTree::kModeLive; mode < GroupTree::kModeCount; ++mode) {
+                    if (!window.Panel(mode)->SearchTree()->IsPrepared())
+                        return false;
+                }
+                return true;
+            },
+            120);
+        heartbeat.stop();
+        if (!prepared) {
+            std::printf("the search trees did not prepare\n");
+            return 1;
+        }
+        std::printf("search trees prepared after the load ms: %.2f (the wait for a quiet organisation %d ms included)\n",
+                    since.nsecsElapsed() / 1e6, GroupTreeCtrl::kPrepareAfterMs);
+        std::printf("search tree preparation longest GUI gap ms: %.2f\n", longestGap);
+    }
 
     DeviceListPanel* live = window.Panel(0);
     QLineEdit* edit = live->SearchBar()->findChild<QLineEdit*>();
@@ -88,6 +131,8 @@ int main(int argc, char** argv)
     std::printf("search field click cpu ms: %.2f\n", ThreadCpuMs() - clickCpu);
     edit->setFocus();
 
+    // $VESK_BENCH_TRACE set prints when each keystroke starts (CLOCK_MONOTONIC, for perf --clockid).
+    const bool trace = std::getenv("VESK_BENCH_TRACE") != nullptr;
     std::vector<double> times;
     std::vector<double> cpus;
     const GroupTreeProxyModel& searchProxy = *live->SearchTree()->Proxy();
@@ -97,6 +142,11 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         const double cpuStart = ThreadCpuMs();
+        if (trace) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::printf("  (keystroke starts at monotonic %ld.%09ld s)\n", static_cast<long>(now.tv_sec), now.tv_nsec);
+        }
         if (key.key)
             QTest::keyClick(edit, static_cast<Qt::Key>(key.key));
         else

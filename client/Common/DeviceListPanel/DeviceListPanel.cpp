@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
@@ -178,6 +179,12 @@ void DeviceListPanel::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (m_pNoneDeviceDlg)
         m_pNoneDeviceDlg->setGeometry(0, kPlaceholderTop, width(), height() - kPlaceholderTop);
+}
+
+void DeviceListPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    ui->wgtSearchTreeCtrl->PrepareWhenSettled();
 }
 
 void DeviceListPanel::OnViewCommon(QString strViewCmd, QString strParam)

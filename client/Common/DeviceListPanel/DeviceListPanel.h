@@ -99,6 +99,8 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Shown, the hidden search tree prepares once the organisation is quiet.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void InitTree(GroupTreeCtrl* pTree, int iKind);

@@ -240,6 +240,8 @@ private Q_SLOTS:
         TreeWidgets org;
         DeviceListPanel panel;
         panel.Init(0);
+        // A search tree not prepared (as when the first keystroke comes before its preparation).
+        panel.SearchTree()->SetPrepareAfter(-1);
         GroupTreeProxyModel& search = *panel.SearchTree()->Proxy();
         QSignalSpy inserted(&search, &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(&search, &QAbstractItemModel::modelReset);
@@ -332,6 +334,110 @@ private Q_SLOTS:
         QCOMPARE(search.Proxy()->rowCount(), 0);
         QTest::keyClicks(field, "gat");
         QCOMPARE(shown(), QStringList({"Empty/Gate"}));
+    }
+
+    // A hidden search tree prepares itself once the organisation is quiet; the first keystroke
+    // then lists what matches without a reset, and the view lays out exactly those rows with
+    // every department open. Channels arriving and a rename during the preparation: it starts
+    // anew and the next search shows them right.
+    void aPreparedSearchTreeShowsTheRightRows()
+    {
+        TreeWidgets org;
+        DeviceListPanel panel;
+        panel.Init(0);
+        GroupTreeCtrl& search = *panel.SearchTree();
+        GroupTreeProxyModel& proxy = *search.Proxy();
+        search.SetPrepareAfter(0);
+        panel.resize(242, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QLineEdit* field = panel.SearchBar()->findChild<QLineEdit*>();
+        const auto shown = [&] {
+            const QStringList listed = Shown(search);
+            const QStringList laidOut = LaidOut(search);
+            return listed == laidOut ? listed : QStringList{"the view lays out " + laidOut.join(", ")};
+        };
+        const auto allOpen = [&] {
+            for (int row = 0; row < proxy.rowCount(); ++row) {
+                const QModelIndex department = proxy.index(row, 0);
+                if (proxy.rowCount(department) > 0 && !search.View()->isExpanded(department))
+                    return false;
+            }
+            return true;
+        };
+
+        QTRY_VERIFY_WITH_TIMEOUT(search.IsPrepared(), 30000);
+        QVERIFY(!search.isVisible());
+        QVERIFY(panel.MainTree()->isVisible());
+        QSignalSpy resets(&proxy, &QAbstractItemModel::modelReset);
+        QTest::keyClicks(field, "aisle");
+        QVERIFY(search.isVisible());
+        QCOMPARE(shown(), QStringList({"Warehouse/Aisle 1", "Warehouse/Aisle 2"}));
+        QVERIFY(allOpen());
+        QCOMPARE(resets.count(), 0);
+        panel.grab().save(QStringLiteral("device_list_panel_prepared_search.png"));
+        QTest::keyClicks(field, " 2");
+        QCOMPARE(shown(), QStringList({"Warehouse/Aisle 2"}));
+
+        // Cleared: the main tree is back and the hidden search tree prepares again. Part way,
+        // channels arrive and one is renamed.
+        search.SetPrepareAfter(-1);
+        panel.SearchBar()->SetText(QString());
+        QVERIFY(panel.MainTree()->isVisible());
+        QCOMPARE(proxy.rowCount(), 0);
+        QVERIFY(!proxy.Prepare(1));
+        QVERIFY(!proxy.Prepare(1));
+        QVERIFY(proxy.rowCount() > 0);
+        TreeHarness& h = org.harness;
+        h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(31, "DEMO4", 1, "Dock aisle"), 3, "Real");
+        h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(21, "DEMO2", 1, "Aisle 9"), 2, "Real,RecordReplay,Alarm");
+        h.dm.NotifyChannelAdd(3, 31);
+        h.dm.NotifyChannelAdd(2, 21);
+        h.Settle();
+        QVERIFY(!proxy.IsPrepared());
+        search.SetPrepareAfter(0);
+        // The department counters are due again: the model's next tick brings them up to date,
+        // which ends what the channels started.
+        QVERIFY(h.model.IsStatisticsDirty());
+        h.clock.Advance(2000);
+        QTRY_VERIFY_WITH_TIMEOUT(search.IsPrepared(), 30000);
+        resets.clear();
+        QTest::keyClicks(field, "aisle");
+        QCOMPARE(shown(), QStringList({"Empty/Dock aisle", "Warehouse/Aisle 2", "Warehouse/Aisle 9"}));
+        QVERIFY(allOpen());
+        QCOMPARE(resets.count(), 0);
+
+        // A whole load arrives while the hidden tree prepares: the load's reset ends the
+        // preparation, and none starts again while the load has work pending; once it has
+        // settled the tree prepares and the search shows the new organisation's rows.
+        search.SetPrepareAfter(-1);
+        panel.SearchBar()->SetText(QString());
+        QVERIFY(!proxy.Prepare(1));
+        QVERIFY(!proxy.Prepare(1));
+        h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(32, "DEMO4", 2, "Side aisle"), 3, "Real");
+        h.dm.NotifyLoad();
+        h.Pump();
+        QVERIFY(h.model.PendingTaskCount() > 0);
+        QCOMPARE(proxy.rowCount(), 0);
+        search.SetPrepareAfter(0);
+        for (int i = 0; i < 100000 && h.model.PendingTaskCount() > 0; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (h.model.PendingTaskCount() > 0)
+                QCOMPARE(proxy.rowCount(), 0);
+        }
+        QCOMPARE(h.model.PendingTaskCount(), 0);
+        // Nor while the load's department counters are still to come.
+        QVERIFY(h.model.IsStatisticsDirty());
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCOMPARE(proxy.rowCount(), 0);
+        h.clock.Advance(2000);
+        QTRY_VERIFY_WITH_TIMEOUT(search.IsPrepared(), 30000);
+        resets.clear();
+        QTest::keyClicks(field, "aisle");
+        QCOMPARE(shown(), QStringList({"Empty/Dock aisle", "Empty/Side aisle", "Warehouse/Aisle 2", "Warehouse/Aisle 9"}));
+        QVERIFY(allOpen());
+        QCOMPARE(resets.count(), 0);
     }
 
     void organisationAnswersAndNotifications_data()

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -372,6 +373,47 @@ private Q_SLOTS:
         }
         QCOMPARE(delay.count(), 2);
         QCOMPARE(anything.count(), 0);
+    }
+
+    // A load's departments are announced a slice per tick; each slice takes its place among the
+    // departments already shown (by name), and the channels follow their departments.
+    void departmentsComeInSlicesInTheirPlace()
+    {
+        TreeHarness h;
+        const int count = 2 * GroupTreeModel::kGroupsPerTick + 7;
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            // Arrival order is not name order: each slice lands between earlier ones.
+            const std::string name = "Dept " + QString::number((i * 7919) % count).rightJustified(4, '0').toStdString();
+            names << QString::fromStdString(name);
+            h.dm.AddGroup(1000 + i, name);
+            h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(5000 + i, "SN" + std::to_string(i), 1, "Cam " + name),
+                            1000 + i, "Real");
+        }
+        GroupTreeProxyModel tree(nullptr, GroupTree::kModeLive);
+        tree.SetTreeModel(&h.model);
+        h.dm.NotifyLoad();
+        h.Pump();
+        QList<int> perTick;  // departments shown after each tick
+        while (h.model.PendingTaskCount() > 0 && perTick.size() < 20) {
+            h.Tick();
+            QStringList shown = TreeHarness::Names(tree);
+            shown.removeAll("#0");
+            shown.removeAll("#1");
+            QStringList sorted = shown;
+            std::sort(sorted.begin(), sorted.end());
+            QCOMPARE(shown, sorted);
+            perTick << shown.size();
+        }
+        const int slice = GroupTreeModel::kGroupsPerTick;
+        QCOMPARE(perTick.mid(0, 3), QList<int>({slice, 2 * slice, count}));
+        std::sort(names.begin(), names.end());
+        QCOMPARE(TreeHarness::Names(tree), names + QStringList({"#1", "#0"}));
+        for (int i = 0; i < count; ++i) {
+            const QModelIndex department = TreeHarness::Find(tree, 1000 + i);
+            QCOMPARE(TreeHarness::Names(tree, department),
+                     QStringList({"Cam " + department.data(RoleName).toString()}));
+        }
     }
 
     // After a pass at second T the next runs at the first tick of second T+2 or later; a pass

@@ -310,6 +310,141 @@ private Q_SLOTS:
         QCOMPARE(Listing(search, search.index(0, 0)), QStringList({"Same(204)", "Same(205)", "xAbCx(201)"}));
     }
 
+    // A hidden search tree prepared step by step lists every department with its channels as
+    // the empty text lists them (one insertion per department with some, whatever text is
+    // stored); it follows changed data, and rows coming into the source end the preparation (it
+    // lists nothing again until prepared anew). Prepared, it becomes active with the text's
+    // listing as one layout change that keeps the department rows; before that, with one reset.
+    void aPreparedSearchTreeBecomesActiveWithoutAReset()
+    {
+        TreeHarness h;
+        FillRules(h.dm);
+        h.Load();
+        GroupTreeProxyModel search(nullptr, GroupTree::kModeLive);
+        search.SetActive(false);
+        search.SetTreeModel(&h.model);
+        search.SetFilterText("S");
+        GroupTreeProxyModel all(nullptr, GroupTree::kModeLive);  // what the empty text lists
+        all.SetTreeModel(&h.model);
+        const auto listsAll = [&] {
+            QStringList differences;
+            if (TreeHarness::Names(search) != TreeHarness::Names(all))
+                differences << "departments: " + TreeHarness::Names(search).join(", ");
+            for (int row = 0; row < all.rowCount() && row < search.rowCount(); ++row) {
+                if (Listing(search, search.index(row, 0)) != Listing(all, all.index(row, 0)))
+                    differences << "row " + QString::number(row) + ": " + Listing(search, search.index(row, 0)).join(", ");
+            }
+            return differences;
+        };
+        const auto prepare = [&] {
+            int steps = 1;
+            while (!search.Prepare(1) && steps < 100)
+                ++steps;
+            return steps;
+        };
+        QSignalSpy inserted(&search, &QAbstractItemModel::rowsInserted);
+        QSignalSpy resets(&search, &QAbstractItemModel::modelReset);
+        QSignalSpy layouts(&search, &QAbstractItemModel::layoutChanged);
+
+        // The first step lists the departments alone, the next ones a department's channels each.
+        QVERIFY(!search.Prepare(1));
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(TreeHarness::Names(search), TreeHarness::Names(all));
+        const QModelIndex apple = search.index(0, 0);
+        QCOMPARE(search.rowCount(apple), 0);
+        QVERIFY(!search.hasChildren(apple));
+        QVERIFY(!search.index(0, 0, apple).isValid());
+        QVERIFY(!search.mapFromSource(h.Channel(2, 201)).isValid());
+        QVERIFY(!search.Prepare(1));
+        QCOMPARE(inserted.count(), 1);  // one department's channels
+        const QModelIndex first = inserted.at(0).at(0).value<QModelIndex>();
+        QVERIFY(search.rowCount(first) > 0);
+        QCOMPARE(Listing(search, first), Listing(all, all.index(first.row(), 0)));
+        QVERIFY(!search.IsPrepared());
+        QVERIFY(prepare() < 100);
+        QVERIFY(search.IsPrepared());
+        QVERIFY(!search.IsActive());
+        QCOMPARE(listsAll(), QStringList());
+        QCOMPARE(inserted.count(), 2);  // apple and Banana; Éclair and the placeholders have none
+        QCOMPARE(search.MatchedChannels(), qint64(0));
+
+        // Changed data is followed: xAbCx loses the live right, Zeta is renamed.
+        h.dm.PutChannel(h.dm.Channel(201), 2, "RecordReplay");
+        h.dm.NotifyChannelAdd(2, 201);
+        h.Settle();
+        h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(202, "QQABC9", 1, "Sun"), 2, "Real,Alarm");
+        h.dm.NotifyChannelAdd(2, 202);
+        h.Settle();
+        QCOMPARE(Listing(all, all.index(0, 0)), QStringList({"Same(204)", "Same(205)", "Sun(202)"}));
+        QVERIFY(search.IsPrepared());
+        QCOMPARE(listsAll(), QStringList());
+
+        // A channel arriving is followed in place: the prepared listing keeps its rows (no
+        // reset) and lists the channel where it belongs; it stays prepared.
+        resets.clear();
+        inserted.clear();
+        const QPersistentModelIndex bananaRow(search.index(1, 0));
+        h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(209, "S9", 1, "Sable"), 2, "Real");
+        h.dm.NotifyChannelAdd(2, 209);
+        h.Settle();
+        QCOMPARE(Listing(all, all.index(0, 0)), QStringList({"Sable(209)", "Same(204)", "Same(205)", "Sun(202)"}));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(bananaRow, QPersistentModelIndex(search.index(1, 0)));
+        QVERIFY(search.IsPrepared());
+        QCOMPARE(listsAll(), QStringList());
+        // A department arriving with a channel comes unprepared, in its place among the others;
+        // preparing again lists its channels, still without a reset.
+        h.dm.AddGroup(4, "Cellar");
+        h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(401, "C1", 1, "Stair"), 4, "Real");
+        h.dm.NotifyGroupAdd(4);
+        h.dm.NotifyChannelAdd(4, 401);
+        h.Settle();
+        QCOMPARE(TreeHarness::Names(search), TreeHarness::Names(all));
+        QCOMPARE(search.rowCount(TreeHarness::Find(search, 4)), 0);
+        QVERIFY(!search.IsPrepared());
+        QVERIFY(prepare() < 100);
+        QVERIFY(search.IsPrepared());
+        QCOMPARE(listsAll(), QStringList());
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(bananaRow, QPersistentModelIndex(search.index(TreeHarness::Names(all).indexOf("Banana"), 0)));
+
+        // Becoming active: the text's listing as one layout change; the department rows stay.
+        const QPersistentModelIndex appleRow(search.index(0, 0));
+        resets.clear();
+        layouts.clear();
+        inserted.clear();
+        search.SetActive(true);
+        QVERIFY(search.IsActive());
+        QVERIFY(!search.IsPrepared());
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(layouts.count(), 1);
+        QCOMPARE(appleRow, QPersistentModelIndex(search.index(0, 0)));
+        QCOMPARE(search.MatchedChannels(), qint64(6));  // every listed channel once (Cellar's Stair too)
+        QCOMPARE(Listing(search, search.index(0, 0)), QStringList({"Sable(209)", "Same(204)", "Same(205)", "Sun(202)"}));
+        for (qint64 id : {1, 2, 3})
+            QCOMPARE(Listing(search, TreeHarness::Find(search, id)), ByRules(search, h.model, h.Group(id)));
+        search.SetFilterText("sa");
+        QCOMPARE(Listing(search, search.index(0, 0)), QStringList({"Sable(209)", "Same(204)", "Same(205)"}));
+
+        // Hidden it lists nothing; shown before its preparation is complete, it lists with a reset.
+        search.SetActive(false);
+        QCOMPARE(search.rowCount(), 0);
+        QVERIFY(!search.IsPrepared());
+        QVERIFY(!search.Prepare(1));
+        QVERIFY(!search.Prepare(1));
+        resets.clear();
+        search.SetActive(true);
+        QCOMPARE(resets.count(), 1);
+        for (qint64 id : {1, 2, 3})
+            QCOMPARE(Listing(search, TreeHarness::Find(search, id)), ByRules(search, h.model, h.Group(id)));
+        QCOMPARE(Listing(search, search.index(0, 0)), QStringList({"Sable(209)", "Same(204)", "Same(205)"}));
+        // An active proxy has nothing to prepare.
+        QVERIFY(search.Prepare(1));
+        QVERIFY(!search.IsPrepared());
+    }
+
     // A keystroke that removes scattered rows: one layout change that keeps every department
     // row, its expansion and the selected channels still listed; a department that had no
     // listed channel gets its new ones as an insertion.

@@ -2,7 +2,17 @@
 // GroupTreeCtrl: one device tree as the device list panel places it (main tree or search-result
 // tree). It holds a GroupTreeView, gives it its own GroupTreeProxyModel over the shared
 // GroupTreeModel and a GroupTreeItemDelegate, relays the view's click signals and the model's
-// batch markers (SignalDelayUpdate) to the view's delayed layout. GUI thread only.
+// batch markers (SignalDelayUpdate) to the view's delayed layout.
+//
+// A search-result tree prepares itself while hidden: once its source has had no row inserted,
+// removed or reordered for kPrepareAfterMs and has no load work pending (no task, and the
+// department counters that end a load are up to date), and the tree's holder is shown, its proxy is prepared in idle time, one step of about
+// kPrepareChannels channels per event (search trees of several panels take turns), with steps
+// between that lay the hidden view out over the rows listed so far, so the first keystroke of a
+// search finds the rows mapped and the view's room for them in place. Rows that come or go later
+// are followed by the prepared listing; the hidden view lays them out in one step once the source
+// is quiet again. A hidden search tree never lays out at the end of the model's batches. GUI
+// thread only.
 #include <QModelIndex>
 #include <QPointer>
 #include <QString>
@@ -20,6 +30,7 @@ class GroupTreeItemDelegate;
 class GroupTreeProxyModel;
 class GroupTreeView;
 class QAbstractItemModel;
+class QTimer;
 
 class GroupTreeCtrl : public QWidget {
     Q_OBJECT
@@ -41,8 +52,18 @@ public:
     QModelIndexList GetSelectedIndexes() const;
     // The first shown channel row with the id below parent, depth first.
     QModelIndex FindChannelIndex(const QModelIndex& parent, int64_t iChnlUID) const;
-    // A hidden search tree lists nothing; shown again it lists what its filter lets through.
+    // A hidden search tree lists nothing (until prepared); shown again it lists what its filter
+    // lets through.
     void SetActive(bool bActive);
+    // How long the source must be quiet before a hidden search tree prepares; negative: never.
+    void SetPrepareAfter(int iMs);
+    // (Re)starts the wait for a quiet source before preparing (a search-result tree only).
+    void PrepareWhenSettled();
+    // The proxy is prepared and the view laid out over it.
+    bool IsPrepared() const;
+
+    static constexpr int kPrepareAfterMs = 1000;
+    static constexpr int kPrepareChannels = 8000;
 
     int TreeMode() const { return m_iTreeMode; }
     GroupTreeView* View() const;
@@ -68,4 +89,16 @@ private:
     GroupTreeItemDelegate* m_pDelegate = nullptr;
     QPointer<QAbstractItemModel> m_pSource;
     QMetaObject::Connection m_delayConnection;
+    std::vector<QMetaObject::Connection> m_sourceConnections;  // what restarts the preparation
+    QTimer* m_pSettleTimer = nullptr;  // the quiet wait (search-result tree only)
+    QTimer* m_pPrepareTimer = nullptr;  // one preparation step per timeout
+    bool m_bNeverPrepare = false;
+    bool m_bLayOutNext = false;  // the next step lays the view out
+    bool m_bViewBehind = false;  // the hidden view has not laid out the proxy's latest listing
+    int m_iPrepareSteps = 0;     // listing steps since the preparation (re)started
+    void PrepareStep();
+    // Search trees that prepare take turns (one step per turn); joining starts the timer of the
+    // first in turn, leaving passes the turn on.
+    void JoinTurns();
+    void LeaveTurns();
 };

@@ -480,8 +480,11 @@ void GroupTreeModel::ProcessPendingTasks()
     m_iTasksThisTick = 0;
     const AppClock& clock = AppClock::Instance();
     const qint64 start = clock.MonotonicMs();
+    int groups = 0;
     while (!m_tasks.empty()) {
         const GroupTreeTask task = m_tasks.front();
+        if (task.iType == 1 && ++groups > kGroupsPerTick)
+            break;  // the departments' announcement counts against the tick too
         m_tasks.pop_front();
         RunTask(task);
         ++m_iTasksThisTick;

@@ -15,8 +15,9 @@
 // proxies order rows without comparing names themselves.
 //
 // Loading: every insert notification becomes a pending task. While tasks are pending a tick runs
-// them in arrival order until it has worked kTickBudgetMs (AppClock's monotonic time) and the
-// next tick follows as soon as the event loop has served its events; each tick announces its new
+// them in arrival order until it has worked kTickBudgetMs (AppClock's monotonic time) or has
+// staged kGroupsPerTick departments, and the next tick follows as soon as the event loop has
+// served its events; each tick announces its new
 // departments with one insertion and the new channels of each department with one insertion,
 // bracketed by SignalDelayUpdate(true) and SignalDelayUpdate(false). With nothing to do the
 // kTickMs timer emits nothing. Department counters and the alarm red-dot command follow at most
@@ -72,6 +73,10 @@ public:
     static constexpr int kTickMs = 100;
     // Short enough that painting and input get a turn while a large organisation is placed.
     static constexpr qint64 kTickBudgetMs = 12;
+    // Departments a tick stages at most: announcing one costs every tree an ordered root row, far
+    // more than staging it, so a load's thousands of departments are announced over several ticks
+    // instead of in one long one.
+    static constexpr int kGroupsPerTick = 200;
     // Statistics run when the whole seconds of the wall clock exceed those of the last pass by
     // more than this.
     static constexpr qint64 kStatisticsGapSeconds = 1;
@@ -105,8 +110,8 @@ public:
     int OnNotifyEvent(ZRLogic::ZRLogicEvent* pEvent) override;
 
     // ---- Parts of the tick (GUI thread) ----
-    // Runs pending tasks in arrival order until the budget is spent or none is left, then
-    // announces what they made.
+    // Runs pending tasks in arrival order until the budget (time, or kGroupsPerTick departments) is
+    // spent or none is left, then announces what they made.
     void ProcessPendingTasks();
     // One department or channel insert, announced at once.
     void InsertGroup(int64_t iGroupUID);

@@ -64,6 +64,7 @@ void GroupTreeProxyModel::SetTreeModel(QAbstractItemModel* pSource)
 void GroupTreeProxyModel::setSourceModel(QAbstractItemModel* pSource)
 {
     beginResetModel();
+    m_bPreparing = false;
     for (const QMetaObject::Connection& connection : m_connections)
         disconnect(connection);
     m_connections.clear();
@@ -88,6 +89,7 @@ void GroupTreeProxyModel::setSourceModel(QAbstractItemModel* pSource)
             connect(m, &QObject::destroyed, this,
                     [this] {
                         beginResetModel();
+                        m_bPreparing = false;
                         m_pTreeModel = nullptr;
                         m_earlier.clear();
                         m_bySource.clear();
@@ -111,7 +113,12 @@ void GroupTreeProxyModel::SetFilterText(const QString& strText)
         m_earlier.clear();
         return;
     }
+    Relist(previous);
+}
 
+void GroupTreeProxyModel::Relist(const QString& previous)
+{
+    const QString& lower = m_strFilterText;
     // One pass over every department worked out so far; the others follow the new text when
     // they are first asked for. A text that holds the previous one (a character typed at either
     // end) lists a part of what is listed: only the listed rows are matched again. A text that
@@ -190,10 +197,21 @@ void GroupTreeProxyModel::SetActive(bool bActive)
 {
     if (m_bActive == bActive)
         return;
-    // Either way one reset: the views lay every listed row out once, instead of growing their
-    // rows department by department.
+    if (bActive && IsPrepared()) {
+        // Every department and its channels are listed as the empty text lists them and the
+        // views hold their rows: the text's listing comes as one layout change that keeps them.
+        m_bActive = true;
+        m_bPreparing = false;
+        m_earlier.clear();
+        if (m_pTreeModel)
+            Relist(QString());
+        return;
+    }
+    // Otherwise either way one reset: the views lay every listed row out once, instead of
+    // growing their rows department by department.
     beginResetModel();
     m_bActive = bActive;
+    m_bPreparing = false;
     m_earlier.clear();
     m_bySource.clear();
     m_rows.clear();
@@ -203,6 +221,52 @@ void GroupTreeProxyModel::SetActive(bool bActive)
             EnsureMapped(node.get());
     }
     endResetModel();
+}
+
+bool GroupTreeProxyModel::Prepare(int iChannels)
+{
+    if (m_bActive || !m_pTreeModel)
+        return true;
+    if (!m_bPreparing) {
+        // First every department, without channels (the views open them).
+        beginResetModel();
+        m_bPreparing = true;
+        BuildNodes();
+        endResetModel();
+        return IsPrepared();
+    }
+    // Departments in the order they are shown, so that a view opening them one by one adds
+    // their rows next to the end of what it has laid out.
+    int looked = 0;
+    while (m_iPrepareNext < m_rows.size() && looked < iChannels) {
+        Node* node = m_rows[m_iPrepareNext++];
+        if (node->mapped)
+            continue;
+        EnsureMapped(node);
+        looked += static_cast<int>(node->proxyOf.size());
+        if (node->rows.empty())
+            continue;
+        // Worked out above, listed to the views as an insertion.
+        std::vector<int> rows;
+        rows.swap(node->rows);
+        std::fill(node->proxyOf.begin(), node->proxyOf.end(), -1);
+        beginInsertRows(ProxyIndexOf(node), 0, static_cast<int>(rows.size()) - 1);
+        node->rows = std::move(rows);
+        RenumberChildren(node, static_cast<int>(node->proxyOf.size()));
+        endInsertRows();
+    }
+    return IsPrepared();
+}
+
+bool GroupTreeProxyModel::IsPrepared() const
+{
+    return !m_bActive && m_bPreparing && m_iPrepareNext >= m_rows.size();
+}
+
+const QString& GroupTreeProxyModel::ListingText() const
+{
+    static const QString kNone;
+    return m_bActive ? m_strFilterText : kNone;
 }
 
 // ---- Rules on source indexes ----
@@ -245,7 +309,8 @@ void GroupTreeProxyModel::BuildNodes()
     m_earlier.clear();
     m_bySource.clear();
     m_rows.clear();
-    if (!m_pTreeModel || !m_bActive)
+    m_iPrepareNext = 0;
+    if (!m_pTreeModel || !(m_bActive || m_bPreparing))
         return;
     const int count = m_pTreeModel->rowCount();
     m_bySource.reserve(static_cast<size_t>(count));
@@ -346,13 +411,14 @@ std::vector<int> GroupTreeProxyModel::ListedRows(const Node* pNode) const
 
 std::vector<int> GroupTreeProxyModel::MatchingRows(const Node* pNode, const std::vector<int>& from) const
 {
-    if (m_strFilterText.isEmpty())
+    const QString& text = ListingText();
+    if (text.isEmpty())
         return from;
     m_iMatchedChannels += static_cast<qint64>(from.size());
     std::vector<int> rows;
     rows.reserve(from.size());
     for (int row : from) {
-        if (m_pTreeModel->ChannelMatches(pNode->sourceRow, row, m_strFilterText))
+        if (m_pTreeModel->ChannelMatches(pNode->sourceRow, row, text))
             rows.push_back(row);
     }
     return rows;
@@ -524,6 +590,8 @@ QModelIndex GroupTreeProxyModel::mapFromSource(const QModelIndex& sourceIndex) c
     if (groupRow >= m_bySource.size())
         return QModelIndex();
     Node* node = m_bySource[groupRow].get();
+    if (!node->mapped && !m_bActive)
+        return QModelIndex();
     EnsureMapped(node);
     const auto row = static_cast<size_t>(sourceIndex.row());
     if (row >= node->proxyOf.size() || node->proxyOf[row] < 0)
@@ -540,6 +608,8 @@ QModelIndex GroupTreeProxyModel::index(int row, int column, const QModelIndex& p
     if (parent.model() != this || parent.internalPointer() || static_cast<size_t>(parent.row()) >= m_rows.size())
         return QModelIndex();
     Node* node = m_rows[static_cast<size_t>(parent.row())];
+    if (!node->mapped && !m_bActive)
+        return QModelIndex();
     EnsureMapped(node);
     return static_cast<size_t>(row) < node->rows.size() ? createIndex(row, 0, node) : QModelIndex();
 }
@@ -574,6 +644,8 @@ int GroupTreeProxyModel::rowCount(const QModelIndex& parent) const
     if (parent.model() != this || parent.internalPointer() || static_cast<size_t>(parent.row()) >= m_rows.size())
         return 0;
     Node* node = m_rows[static_cast<size_t>(parent.row())];
+    if (!node->mapped && !m_bActive)
+        return 0;
     EnsureMapped(node);
     return static_cast<int>(node->rows.size());
 }
@@ -590,6 +662,8 @@ bool GroupTreeProxyModel::hasChildren(const QModelIndex& parent) const
     if (parent.model() != this || parent.internalPointer() || static_cast<size_t>(parent.row()) >= m_rows.size())
         return false;
     Node* node = m_rows[static_cast<size_t>(parent.row())];
+    if (!node->mapped && !m_bActive)
+        return false;
     if (!node->mapped && m_strFilterText.isEmpty() && m_pTreeModel)
         return m_pTreeModel->ChannelsWithRight(node->sourceRow, m_iTreeMode) > 0;
     EnsureMapped(node);
@@ -601,6 +675,7 @@ bool GroupTreeProxyModel::hasChildren(const QModelIndex& parent) const
 void GroupTreeProxyModel::OnSourceAboutToBeReset()
 {
     beginResetModel();
+    m_bPreparing = false;
 }
 
 void GroupTreeProxyModel::OnSourceReset()
@@ -612,6 +687,7 @@ void GroupTreeProxyModel::OnSourceReset()
 void GroupTreeProxyModel::OnLayoutAboutToBeChanged()
 {
     beginResetModel();
+    m_bPreparing = false;
 }
 
 void GroupTreeProxyModel::OnLayoutChanged()
@@ -622,11 +698,15 @@ void GroupTreeProxyModel::OnLayoutChanged()
 
 void GroupTreeProxyModel::OnRowsInserted(const QModelIndex& parent, int first, int last)
 {
-    if (!m_bActive || !m_pTreeModel)
+    // A preparing proxy follows like an active one: its departments already prepared keep their
+    // rows and take the new channels, new departments come unprepared (the preparation goes on
+    // from them once the source is quiet).
+    if (!(m_bActive || m_bPreparing) || !m_pTreeModel)
         return;
     m_earlier.clear();
     const int count = last - first + 1;
     if (!parent.isValid()) {
+        m_iPrepareNext = 0;  // shown order changes: the next step looks again (prepared ones are skipped)
         for (const std::unique_ptr<Node>& node : m_bySource) {
             if (node->sourceRow >= first)
                 node->sourceRow += count;
@@ -673,7 +753,7 @@ GroupTreeProxyModel::Node* GroupTreeProxyModel::MappedDepartment(const QModelInd
 
 void GroupTreeProxyModel::OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
 {
-    if (!m_bActive || !m_pTreeModel)
+    if (!(m_bActive || m_bPreparing) || !m_pTreeModel)
         return;
     m_earlier.clear();
     if (!parent.isValid()) {
@@ -696,11 +776,12 @@ void GroupTreeProxyModel::OnRowsAboutToBeRemoved(const QModelIndex& parent, int 
 
 void GroupTreeProxyModel::OnRowsRemoved(const QModelIndex& parent, int first, int last)
 {
-    if (!m_bActive || !m_pTreeModel)
+    if (!(m_bActive || m_bPreparing) || !m_pTreeModel)
         return;
     m_earlier.clear();
     const int count = last - first + 1;
     if (!parent.isValid()) {
+        m_iPrepareNext = 0;  // shown order changes: the next step looks again (prepared ones are skipped)
         if (static_cast<size_t>(last) < m_bySource.size())
             m_bySource.erase(m_bySource.begin() + first, m_bySource.begin() + last + 1);
         for (const std::unique_ptr<Node>& node : m_bySource) {
@@ -724,7 +805,7 @@ void GroupTreeProxyModel::OnRowsRemoved(const QModelIndex& parent, int first, in
 void GroupTreeProxyModel::OnDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                         const QVector<int>& roles)
 {
-    if (!m_bActive || !m_pTreeModel || !topLeft.isValid() || !bottomRight.isValid())
+    if (!(m_bActive || m_bPreparing) || !m_pTreeModel || !topLeft.isValid() || !bottomRight.isValid())
         return;
     const QModelIndex sourceParent = topLeft.parent();
     int low = INT_MAX;
@@ -733,6 +814,7 @@ void GroupTreeProxyModel::OnDataChanged(const QModelIndex& topLeft, const QModel
         const bool reorders =
             roles.isEmpty() || roles.contains(RoleName) || roles.contains(RoleId) || roles.contains(RoleNodeType);
         if (reorders) {
+            m_iPrepareNext = 0;  // the shown order may change: the next step looks again
             std::vector<Node*> target = m_rows;
             std::stable_sort(target.begin(), target.end(),
                              [this](const Node* a, const Node* b) { return RootLess(a->sourceRow, b->sourceRow); });

@@ -13,7 +13,18 @@
 // layout change, which keeps the department rows, their expansion and the selection of the
 // channels still listed; a department that had no listed channel gets its new ones as an
 // insertion; a text that lists the same rows tells the views nothing. An inactive proxy (a
-// hidden search tree) lists nothing.
+// hidden search tree) lists nothing until it is prepared.
+//
+// Preparing (a hidden search tree, in idle time, slice by slice) lists every department, then
+// the channels of a few departments more at each step as the empty text lists them, so the views
+// lay those rows out ahead in steps and keep the room for them. A prepared proxy that becomes
+// active lists the text's channels as one layout change (the views keep their rows and the
+// opened departments) instead of a reset. While preparing, the proxy follows the source like an
+// active one (changed data, rows inserted or removed: what it has prepared keeps its rows, a new
+// department comes unprepared and the preparation goes on from it); a source reset or reorder
+// ends the preparation (it lists nothing again, in the reset the source makes anyway). A proxy
+// becoming active before its preparation is complete lists everything at once, as without
+// preparation.
 //
 // The source must be a GroupTreeModel; the proxy orders rows by the name orders the model
 // keeps, so it never compares names itself. GUI thread only.
@@ -37,9 +48,16 @@ public:
     QString FilterText() const { return m_strFilterText; }
     int TreeMode() const { return m_iTreeMode; }
     // An inactive proxy lists nothing; becoming active lists every department with its channels,
-    // as one reset of the model.
+    // as one reset of the model (a prepared proxy: as one layout change).
     void SetActive(bool bActive);
     bool IsActive() const { return m_bActive; }
+    // One step of preparing an inactive proxy: the first lists the departments, each later one
+    // the channels of the next departments in shown order until at least iChannels channels were looked at (a
+    // department is done in one step). Whether the preparation is complete (an active proxy or one without
+    // a source has nothing to prepare).
+    bool Prepare(int iChannels);
+    // Inactive, every department's channels listed as the empty text lists them.
+    bool IsPrepared() const;
     // How many channels were matched against search texts so far (the search's work, for
     // tests and benchmarks).
     qint64 MatchedChannels() const { return m_iMatchedChannels; }
@@ -72,6 +90,10 @@ private:
     static constexpr size_t kEarlierListings = 16;
 
     void BuildNodes();
+    // Lists the text's rows, telling the views what changed, from the listing of `previous`.
+    void Relist(const QString& previous);
+    // The text the listing follows: the search text while active, else the empty text.
+    const QString& ListingText() const;
     // The node of a source department whose channels are mapped; null otherwise.
     Node* MappedDepartment(const QModelIndex& sourceParent) const;
     void EnsureMapped(Node* pNode) const;
@@ -106,6 +128,8 @@ private:
     const int m_iTreeMode;
     QString m_strFilterText;
     bool m_bActive = true;
+    bool m_bPreparing = false;  // inactive, listing the departments prepared so far
+    size_t m_iPrepareNext = 0;  // the next shown root row to prepare
     GroupTreeModel* m_pTreeModel = nullptr;
     std::vector<QMetaObject::Connection> m_connections;
     std::vector<std::unique_ptr<Node>> m_bySource;  // by source root row

@@ -258,6 +258,15 @@ void GroupTreeView::rowsInserted(const QModelIndex& parent, int start, int end)
     // No relayout of their own: the model's batch markers lay the view out once per batch.
     if (m_iTreeKind != GroupTree::kKindSearch)
         return;
+    if (m_bPreparing) {
+        // A department's first channels: it opens at once, its rows laid out alone (with a whole
+        // layout pending, opening only marks it). Anything else waits for the next layout.
+        if (parent.isValid() && NodeType(parent) == NodeGroup && !isExpanded(parent))
+            setExpanded(parent, true);
+        else
+            scheduleDelayedItemsLayout();
+        return;
+    }
     // A search tree also gets rows outside the model's batches (a keystroke lists channels in a
     // department that listed none): the next layout places them.
     scheduleDelayedItemsLayout();
@@ -279,7 +288,7 @@ void GroupTreeView::rowsInserted(const QModelIndex& parent, int start, int end)
 void GroupTreeView::reset()
 {
     KTGUI::KTTreeView::reset();
-    if (m_iTreeKind != GroupTree::kKindSearch)
+    if (m_iTreeKind != GroupTree::kKindSearch || m_bPreparing)
         return;
     // With the layout pending (it follows every reset), opening only marks the departments; one
     // layout then places every row.

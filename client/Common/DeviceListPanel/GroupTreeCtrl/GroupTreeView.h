@@ -41,6 +41,10 @@ public:
     int TreeKind() const { return m_iTreeKind; }
     // true: lay out later; false: lay out now.
     void SetDelayedLayout(bool bDelay);
+    // A hidden search tree being prepared: a reset opens no department, and a department opens
+    // when its first channels are listed, laid out on its own (the rows below it are added to
+    // the laid-out rows, no whole layout); other rows wait for the next layout.
+    void SetPreparing(bool bPreparing) { m_bPreparing = bPreparing; }
     // Makes the channel row the located one (painted bold) and scrolls to it; an invalid row
     // clears the located id.
     void LocateItem(const QModelIndex& row);
@@ -108,6 +112,7 @@ private:
     int m_iTreeMode = 0;
     int m_iTreeKind = 0;
     QPersistentModelIndex m_hoverIndex;
+    bool m_bPreparing = false;
     bool m_bPressed = false;
     QPoint m_pressPos;
     QPersistentModelIndex m_pressIndex;
