@@ -294,13 +294,17 @@ ProgramDriver::Outcome LiveSteps::Split(const QString& argument, QString* why)
         return Finish(Outcome::kFail);
     }
     RealMonitor* page = ProgramDriver::ShownLivePage();
-    if (!page || !page->isVisible())
+    if (!page || !page->isVisible()) {
+        *why = QStringLiteral("the live page");
         return Outcome::kWait;
+    }
     QVideoWindow* video = page->VideoWindow();
     if (m_phase == 0) {
         QPushButton* button = BarButton("btnSplit");
-        if (!button || !button->isVisible() || !button->isEnabled())
+        if (!button || !button->isVisible() || !button->isEnabled()) {
+            *why = QStringLiteral("the split button");
             return Outcome::kWait;
+        }
         if (!page->BottomBar()->SplitDlg()->isVisible())
             button->click();
         m_phase = 1;
@@ -308,16 +312,24 @@ ProgramDriver::Outcome LiveSteps::Split(const QString& argument, QString* why)
     }
     if (m_phase == 1) {
         WndSplitDlg* popup = page->BottomBar()->SplitDlg();
-        if (!popup->isVisible())
+        if (!popup->isVisible()) {
+            // Shown at the click, then closed before it could be used: the window system took
+            // the program's activation away for a moment (the pop-up of the step before was
+            // just closed). A person clicks the button again.
+            m_phase = 0;
+            *why = QStringLiteral("the split pop-up");
             return Outcome::kWait;
+        }
         popup->Button(split)->click();
         m_phase = 2;
         return Outcome::kWait;
     }
     if (m_phase == 2) {
         auto* tree = qobject_cast<GroupTreeView*>(LiveTree());
-        if (video->GetWndNum() != split || !tree)
+        if (video->GetWndNum() != split || !tree) {
+            *why = QStringLiteral("%1 windows (%2 now)").arg(split).arg(video->GetWndNum());
             return Outcome::kWait;
+        }
         // The first department, in the tree's order, with a channel that plays without a
         // prompt (a key or device password would wait for a person).
         const QAbstractItemModel* model = tree->model();
@@ -388,15 +400,22 @@ ProgramDriver::Outcome LiveSteps::Split(const QString& argument, QString* why)
     // Every channel of the department that plays shows its picture in its cell.
     for (int64_t id : m_channels) {
         const int window = page->Engine()->FindWindowIndex(LiveViewRules::ChannelLow32(id));
-        if (window < 0)
+        if (window < 0) {
+            *why = ChannelName(LiveViewRules::ChannelLow32(id)) + QStringLiteral(" in a window");
             return Outcome::kWait;
+        }
         const int state = video->GetVideoState(window);
         if (FailedState(state)) {
             *why = QStringLiteral("%1 did not play in window %2 (state %3)").arg(ChannelName(LiveViewRules::ChannelLow32(id))).arg(window).arg(state);
             return Finish(Outcome::kFail);
         }
-        if (!ShowsPicture(window))
+        if (!ShowsPicture(window)) {
+            *why = QStringLiteral("a picture of %1 in window %2 (state %3)")
+                       .arg(ChannelName(LiveViewRules::ChannelLow32(id)))
+                       .arg(window)
+                       .arg(state);
             return Outcome::kWait;
+        }
     }
     int playing = 0;
     for (int w = 0; w < video->GetWndNum(); ++w)

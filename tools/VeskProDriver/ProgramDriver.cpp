@@ -248,8 +248,11 @@ void ProgramDriver::Tick()
         }
         return;
     }
-    if (outcome == Outcome::kWait)
-        why = QStringLiteral("not done after %1 ms").arg(m_options.stepTimeoutMs);
+    if (outcome == Outcome::kWait) {
+        // A step may say what it still waits for.
+        why = QStringLiteral("not done after %1 ms").arg(m_options.stepTimeoutMs) +
+              (why.isEmpty() ? QString() : QStringLiteral(" (waiting for %1)").arg(why));
+    }
     Say(shown + QStringLiteral(" failed: ") + why);
     m_failed = true;
     m_timer->stop();

@@ -163,7 +163,8 @@ private Q_SLOTS:
         m_cloud->LiveSessions(&talkAfter);
         QVERIFY2(talkAfter > talkBefore, qPrintable(QStringLiteral("talk bytes %1 -> %2").arg(talkBefore).arg(talkAfter)));
 
-        QCOMPARE(program.Finish(kTimeoutMs), 0);
+        const int exitCode = program.Finish(kTimeoutMs);
+        QVERIFY2(exitCode == 0, (QByteArray("exit code ") + QByteArray::number(exitCode) + '\n' + failed()).constData());
         const QString out = program.Out();
         qInfo().noquote() << out;  // the driver's account of the run, for a person reading the log
         QVERIFY2(out.contains("driver: all steps done"), failed().constData());
