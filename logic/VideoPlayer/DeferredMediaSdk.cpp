@@ -34,17 +34,23 @@ IMediaPlayer* DeferredMediaSdk::NewPlayer()
     return pSdk ? pSdk->NewPlayer() : nullptr;
 }
 
-void DeferredMediaSdk::setTalkerListener(ZROpenSDK_TalkerListener* pListener)
+template <class Listener>
+void DeferredMediaSdk::KeepOrPass(Listener** ppKept, Listener* pListener, void (IMediaSdk::*pass)(Listener*))
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_pSdk.load()) {
-            m_pTalker = pListener;
+            *ppKept = pListener;
             return;
         }
     }
     // Outside the lock: the SDK waits for a delivery in progress, which may call back here.
-    m_pSdk.load()->setTalkerListener(pListener);
+    (m_pSdk.load()->*pass)(pListener);
+}
+
+void DeferredMediaSdk::setTalkerListener(ZROpenSDK_TalkerListener* pListener)
+{
+    KeepOrPass(&m_pTalker, pListener, &IMediaSdk::setTalkerListener);
 }
 
 int DeferredMediaSdk::playTalk(const char* szCorpParam, const char* szSerial, const char* szKey, bool bReserved)
@@ -61,14 +67,7 @@ int DeferredMediaSdk::stopTalk()
 
 void DeferredMediaSdk::setDownloadListener(ZROpenSDK_DownloadListener* pListener)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_pSdk.load()) {
-            m_pDownload = pListener;
-            return;
-        }
-    }
-    m_pSdk.load()->setDownloadListener(pListener);
+    KeepOrPass(&m_pDownload, pListener, &IMediaSdk::setDownloadListener);
 }
 
 int DeferredMediaSdk::startDownload(int iIndex, const char* szCorpParam, const char* szFilePath,

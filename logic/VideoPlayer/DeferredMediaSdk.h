@@ -38,6 +38,10 @@ public:
 private:
     // The SDK, taken from the module on the first call; null when the module cannot be loaded.
     IMediaSdk* Sdk();
+    // A listener set before the SDK is taken is kept in *ppKept and handed over with it;
+    // after that it goes straight to the SDK's setter.
+    template <class Listener>
+    void KeepOrPass(Listener** ppKept, Listener* pListener, void (IMediaSdk::*pass)(Listener*));
 
     MediaModule& m_module;
     std::mutex m_mutex;  // the listeners and the taking of the SDK
