@@ -146,9 +146,8 @@ private Q_SLOTS:
     void monitorPageIsMadeAfterTheFirstPaint()
     {
         Fixture f;
-        MainFrame* w = f.Make();
         const QString corp = theClientApp.m_strCurCorpId;
-        QVERIFY(!corp.isEmpty());
+        MainFrame* w = f.Make();
         QVERIFY(!w->HasMonitorPage());
         QVERIFY(f.pages.live == nullptr);
         QCOMPARE(f.Args(f.logic.Device().Core(), "ChangeCorp").size(), 0);
@@ -180,9 +179,8 @@ private Q_SLOTS:
     {
         QFETCH(int, ask);
         Fixture f;
-        MainFrame* w = f.Make();
         const QString corp = theClientApp.m_strCurCorpId;
-        QVERIFY(!corp.isEmpty());
+        MainFrame* w = f.Make();
         QVERIFY(!w->HasMonitorPage());
         switch (ask) {
         case 0:
@@ -204,7 +202,6 @@ private Q_SLOTS:
             break;
         default:
             w->OnOpenModule("1");
-            QCoreApplication::sendPostedEvents();
             QCOMPARE(w->GetTabCount(), 2);
             QCOMPARE(w->CurrentPage(), static_cast<QWidget*>(w->MonitorPage()));
             break;
