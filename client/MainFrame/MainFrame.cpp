@@ -123,9 +123,14 @@ MainFrame::MainFrame(QWidget* parent)
     connect(QCommon::Instance(), &QCommon::SignalBuyUnlimitStreamService, this, &MainFrame::OnShowUnlimitedPlayService,
             Qt::QueuedConnection);
 
-    // The monitor module's page is made once the window has painted its first picture, or
-    // earlier when something asks for it (MonitorPage): signing in shows the window without
-    // waiting for the monitor's pages.
+    m_pMonitor = new Monitor(m_pWgtBG);
+    m_pMonitor->hide();
+    if (LivePageBase* live = m_pMonitor->GetRealMonitor())
+        connect(this, &MainFrame::SignalRecDiskFull, live, &LivePageBase::OnRecDiskFull);
+    if (PlaybackPageBase* playback = m_pMonitor->GetPlayback())
+        connect(this, &MainFrame::SignalRecDiskFull, playback, &PlaybackPageBase::OnRecDiskFull);
+    if (AlarmPageBase* alarm = m_pMonitor->GetAlarmMessage())
+        connect(this, &MainFrame::SignalRecDiskFull, alarm, &AlarmPageBase::OnRecDiskFull);
 
     ResizeMainFrame();
 
@@ -207,45 +212,19 @@ QRect MainFrame::WorkArea(const QWidget* window) const
 
 // ---- Pages other windows reach ----
 
-Monitor* MainFrame::MonitorPage()
-{
-    if (m_pMonitor)
-        return m_pMonitor;
-    m_pMonitor = new Monitor(m_pWgtBG);
-    m_pMonitor->hide();
-    if (LivePageBase* live = m_pMonitor->GetRealMonitor())
-        connect(this, &MainFrame::SignalRecDiskFull, live, &LivePageBase::OnRecDiskFull);
-    if (PlaybackPageBase* playback = m_pMonitor->GetPlayback())
-        connect(this, &MainFrame::SignalRecDiskFull, playback, &PlaybackPageBase::OnRecDiskFull);
-    if (AlarmPageBase* alarm = m_pMonitor->GetAlarmMessage())
-        connect(this, &MainFrame::SignalRecDiskFull, alarm, &AlarmPageBase::OnRecDiskFull);
-    // The organisation the window was given before the page existed.
-    if (m_bMonitorCorpSet)
-        m_pMonitor->ChangeCorp(m_strMonitorCorpId);
-    return m_pMonitor;
-}
-
-void MainFrame::ChangeMonitorCorp(const QString& strCorpId)
-{
-    m_bMonitorCorpSet = true;
-    m_strMonitorCorpId = strCorpId;
-    if (m_pMonitor)
-        m_pMonitor->ChangeCorp(strCorpId);
-}
-
 LivePageBase* MainFrame::GetRealMonitor()
 {
-    return MonitorPage()->GetRealMonitor();
+    return m_pMonitor ? m_pMonitor->GetRealMonitor() : nullptr;
 }
 
 PlaybackPageBase* MainFrame::GetPlayback()
 {
-    return MonitorPage()->GetPlayback();
+    return m_pMonitor ? m_pMonitor->GetPlayback() : nullptr;
 }
 
 AlarmPageBase* MainFrame::GetAlarmMessage()
 {
-    return MonitorPage()->GetAlarmMessage();
+    return m_pMonitor ? m_pMonitor->GetAlarmMessage() : nullptr;
 }
 
 bool MainFrame::IsTitleBarEnabled() const
@@ -272,17 +251,20 @@ bool MainFrame::CheckDownloadTasks()
 
 void MainFrame::PushSilenceMessage(QString strJson)
 {
-    MonitorPage()->PushSilenceMessage(strJson);
+    if (m_pMonitor)
+        m_pMonitor->PushSilenceMessage(strJson);
 }
 
 void MainFrame::AddAlarmMessage(const MessageInfo_t& msg)
 {
-    MonitorPage()->AddAlarmMessage(msg);
+    if (m_pMonitor)
+        m_pMonitor->AddAlarmMessage(msg);
 }
 
 void MainFrame::AddAlarmMessages(const QList<MessageInfo_t>& msgs)
 {
-    MonitorPage()->AddAlarmMessages(msgs);
+    if (m_pMonitor)
+        m_pMonitor->AddAlarmMessages(msgs);
 }
 
 void MainFrame::ConnectNotification(MessageNotification* popup)
@@ -340,18 +322,18 @@ void MainFrame::OnGetUserMessage(int64_t iMsgId)
 void MainFrame::OnQueryAlarmRecord(MessageInfo_t stuAlarmMsg)
 {
     Restore();
-    Monitor* monitor = MonitorPage();
-    AddModuleTab(monitor, QIcon(QString::fromLatin1(kMonitorIcon)), tr("Monitor"));
-    monitor->QueryAlarmRecord(stuAlarmMsg);
+    AddModuleTab(m_pMonitor, QIcon(QString::fromLatin1(kMonitorIcon)), tr("Monitor"));
+    if (m_pMonitor)
+        m_pMonitor->QueryAlarmRecord(stuAlarmMsg);
 }
 
 void MainFrame::OnRealVideoByAlarm(MessageInfo_t stuAlarmMsg)
 {
     Restore();
-    Monitor* monitor = MonitorPage();
-    AddModuleTab(monitor, QIcon(QString::fromLatin1(kMonitorIcon)), tr("Monitor"));
+    AddModuleTab(m_pMonitor, QIcon(QString::fromLatin1(kMonitorIcon)), tr("Monitor"));
     // The whole 64-bit channel id: a shortened one would name another channel.
-    monitor->OnShowView(Monitor::kLive, stuAlarmMsg.iChannelUID);
+    if (m_pMonitor)
+        m_pMonitor->OnShowView(Monitor::kLive, stuAlarmMsg.iChannelUID);
 }
 
 // ---- Module tabs ----
@@ -360,7 +342,7 @@ void MainFrame::OnOpenModule(QString strAppId)
 {
     if (strAppId.toInt() != 1)
         return;
-    const int index = AddModuleTab(MonitorPage(), QIcon(QString::fromLatin1(kMonitorIcon)), tr("Monitor"));
+    const int index = AddModuleTab(m_pMonitor, QIcon(QString::fromLatin1(kMonitorIcon)), tr("Monitor"));
     m_mapTabAppId[index] = strAppId;
     ILogicAccess::Current().SetCurAppId(strAppId.toUtf8().toStdString());
     if (theClientApp.m_pPushManager)
@@ -471,7 +453,8 @@ void MainFrame::OnCorpChanged(QString strCorpId)
     system->CurCopId = strCorpId;
 
     ILogicAccess::Current().SetCurCorpId(strCorpId.toUtf8().toStdString(), sdk, push);
-    ChangeMonitorCorp(strCorpId);
+    if (m_pMonitor)
+        m_pMonitor->ChangeCorp(strCorpId);
     if (pushManager)
         pushManager->SetAppPush(nullptr);
     if (m_pOperatePlatform)
@@ -480,7 +463,8 @@ void MainFrame::OnCorpChanged(QString strCorpId)
 
 void MainFrame::OnCorpInit(QString strCorpId)
 {
-    ChangeMonitorCorp(strCorpId);
+    if (m_pMonitor)
+        m_pMonitor->ChangeCorp(strCorpId);
 }
 
 void MainFrame::OnRefreshMiniAppList()
@@ -795,11 +779,6 @@ void MainFrame::SetRoundMask(QWidget* widget, int xRadius, int yRadius)
 void MainFrame::paintEvent(QPaintEvent* event)
 {
     QDlgSkin::paintEvent(event);
-    // The window's first picture is out: the monitor page is made next, in an event of its own.
-    if (!m_pMonitor && !m_bMonitorQueued) {
-        m_bMonitorQueued = true;
-        QTimer::singleShot(0, this, [this] { MonitorPage(); });
-    }
     QPainter painter(this);
     if (QImage* title = QCommon::Instance()->GetLocalPic(QString::fromLatin1(kTitlePicture))) {
         if (!title->isNull())

@@ -129,11 +129,7 @@ public:
     QTimer* DiskTimer() const { return m_pDiskTimer; }
     desktop::SystemTray* SystemTray() const { return m_pSystemTray; }
     QTabBar* TabBar() const { return m_pTabBar; }
-    // The monitor module's page: made when first asked for, or in the event after the window's
-    // first paint, whichever comes first.
-    Monitor* MonitorPage();
-    // Whether the monitor page has been made yet.
-    bool HasMonitorPage() const { return m_pMonitor != nullptr; }
+    Monitor* MonitorPage() const { return m_pMonitor; }
     OperatePlatform* Workbench() const { return m_pOperatePlatform; }
     QWidget* CurrentPage() const { return m_pCurrentWidget; }
     QMap<int, QString> TabAppIds() const { return m_mapTabAppId; }
@@ -198,8 +194,6 @@ private:
     void Restore();
     void Leave(int iCode);
     void WatchScreens();
-    // The monitor page shows the organisation (now, or once it is made).
-    void ChangeMonitorCorp(const QString& strCorpId);
     void OnDisplayChanged();
     QRect WorkArea(const QWidget* window) const;
 
@@ -208,10 +202,6 @@ private:
     QWidget* m_pCurrentWidget = nullptr;
     OperatePlatform* m_pOperatePlatform = nullptr;
     Monitor* m_pMonitor = nullptr;
-    bool m_bMonitorQueued = false;
-    // The organisation last given to the monitor page, kept for it until it is made.
-    bool m_bMonitorCorpSet = false;
-    QString m_strMonitorCorpId;
     VersionUpdateDlg* m_pVersionUpdateDlg = nullptr;
     SystemSetting* m_pSystemSetting = nullptr;
     desktop::SystemTray* m_pSystemTray = nullptr;

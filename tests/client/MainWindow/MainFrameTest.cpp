@@ -140,92 +140,6 @@ private Q_SLOTS:
         QVERIFY(w->TabAppIds().isEmpty() || w->TabAppIds().value(0).isEmpty());
     }
 
-    // Signing in shows the workbench first: the monitor page (and with it the organisation's
-    // tree load) is made in the event after the window's first paint, hidden, with the
-    // organisation the window was given before it existed.
-    void monitorPageIsMadeAfterTheFirstPaint()
-    {
-        Fixture f;
-        const QString corp = theClientApp.m_strCurCorpId;
-        MainFrame* w = f.Make();
-        QVERIFY(!w->HasMonitorPage());
-        QVERIFY(f.pages.live == nullptr);
-        QCOMPARE(f.Args(f.logic.Device().Core(), "ChangeCorp").size(), 0);
-        w->show();
-        QVERIFY(!w->HasMonitorPage());  // not inside the show
-        QVERIFY(QTest::qWaitFor([w] { return w->HasMonitorPage(); }, 20000));
-        const QStringList loads = f.Args(f.logic.Device().Core(), "ChangeCorp");
-        QCOMPARE(loads.size(), 1);
-        QVERIFY2(loads.front().startsWith(corp + QLatin1Char('|')), qPrintable(loads.front()));
-        QCOMPARE(w->MonitorPage()->CorpId(), corp);
-        QVERIFY(w->MonitorPage()->isHidden());
-        QCOMPARE(w->CurrentPage(), static_cast<QWidget*>(w->Workbench()));
-        QCOMPARE(w->GetTabCount(), 1);
-        QVERIFY(w->GetRealMonitor() == f.pages.live);
-    }
-
-    // Whatever asks for the monitor page before the window has painted gets it at once, loaded
-    // with the current organisation.
-    void monitorPageAskedForFirstIsMadeAtOnce_data()
-    {
-        QTest::addColumn<int>("ask");
-        QTest::newRow("live page") << 0;
-        QTest::newRow("playback page") << 1;
-        QTest::newRow("alarm page") << 2;
-        QTest::newRow("a device message arrives") << 3;
-        QTest::newRow("the monitor module opened") << 4;
-    }
-    void monitorPageAskedForFirstIsMadeAtOnce()
-    {
-        QFETCH(int, ask);
-        Fixture f;
-        const QString corp = theClientApp.m_strCurCorpId;
-        MainFrame* w = f.Make();
-        QVERIFY(!w->HasMonitorPage());
-        switch (ask) {
-        case 0:
-            QVERIFY(w->GetRealMonitor() != nullptr);
-            QVERIFY(w->GetRealMonitor() == f.pages.live);
-            break;
-        case 1:
-            QVERIFY(w->GetPlayback() != nullptr);
-            QVERIFY(w->GetPlayback() == f.pages.playback);
-            break;
-        case 2:
-            QVERIFY(w->GetAlarmMessage() != nullptr);
-            QVERIFY(w->GetAlarmMessage() == f.pages.alarm);
-            break;
-        case 3:
-            w->PushSilenceMessage(QStringLiteral("{\"a\":1}"));
-            QCOMPARE(f.pages.configs.size(), size_t(1));
-            QCOMPARE(f.pages.configs.front()->silenced, QStringList{QStringLiteral("{\"a\":1}")});
-            break;
-        default:
-            w->OnOpenModule("1");
-            QCOMPARE(w->GetTabCount(), 2);
-            QCOMPARE(w->CurrentPage(), static_cast<QWidget*>(w->MonitorPage()));
-            break;
-        }
-        QVERIFY(w->HasMonitorPage());
-        QCOMPARE(f.Args(f.logic.Device().Core(), "ChangeCorp").size(), 1);
-        QCOMPARE(w->MonitorPage()->CorpId(), corp);
-    }
-
-    // An organisation switch before the monitor page exists loads nothing yet; the page made
-    // afterwards loads the new organisation, once.
-    void organisationChangeBeforeTheMonitorPageReachesIt()
-    {
-        Fixture f;
-        MainFrame* w = f.Make();
-        w->OnCorpChanged(QStringLiteral("corp-b"));
-        QVERIFY(!w->HasMonitorPage());
-        QCOMPARE(f.Args(f.logic.Device().Core(), "ChangeCorp").size(), 0);
-        QCOMPARE(w->MonitorPage()->CorpId(), QStringLiteral("corp-b"));
-        const QStringList loads = f.Args(f.logic.Device().Core(), "ChangeCorp");
-        QCOMPARE(loads.size(), 1);
-        QVERIFY2(loads.front().startsWith(QStringLiteral("corp-b|")), qPrintable(loads.front()));
-    }
-
     // The switch runs in a fixed order and the new id survives the next save of the settings.
     void organisationChange()
     {
@@ -580,7 +494,6 @@ private Q_SLOTS:
             };
             w->SetDiskProbes(probes);
         }
-        w->MonitorPage();  // pages that could be recording
         QSignalSpy full(w, &MainFrame::SignalRecDiskFull);
         w->OnDiskChecker();
         DesktopServices::Install(previous);
