@@ -4,7 +4,8 @@
 #  2. the threaded platform and logic tests under TSan (build/tsan).
 # Both trees are configured by CMakePresets.json (clang, -O1 with line tables, lld).
 # Each phase prints its wall time; a failing test phase does not stop the next one, the exit
-# status says whether everything passed.
+# status says whether everything passed. The end repeats what each failed test said about its
+# failure, so the last lines of a log carry it.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -26,7 +27,20 @@ phase() {  # phase "name" command...: runs the command, notes its wall time and 
   [ $status -eq 0 ] || FAILED+=("$name")
   return $status
 }
+digest() {  # digest tree: what each failed test of that tree printed about its failure
+  local dir="build/$1/Testing/Temporary" name
+  [ -s "$dir/LastTestsFailed.log" ] && [ -f "$dir/LastTest.log" ] || return 0
+  while IFS=: read -r _ name; do
+    echo "== $1: $name"
+    awk -v t="$name" '$0 ~ ("^[0-9]+/[0-9]+ Test: " t "$") {on=1; next} on && /^<end of output>/ {exit} on' \
+        "$dir/LastTest.log" |
+      grep -E -A3 'FAIL!|Loc: |\[  FAILED|Failure$|ERROR: [A-Za-z]+Sanitizer|WARNING: ThreadSanitizer|runtime error|SUMMARY: |Timeout|Subprocess|terminate called|Assertion' |
+      head -n 60 || true
+  done < "$dir/LastTestsFailed.log"
+}
 summary() {
+  [[ " ${FAILED[*]} " != *" ASan tests "* ]] || digest asan
+  [[ " ${FAILED[*]} " != *" TSan tests "* ]] || digest tsan
   echo "== wall time by phase (jobs: $JOBS)"
   printf '   %s\n' "${TIMES[@]}"
   printf '   %-18s %5d s\n' "total" "$SECONDS"
