@@ -774,12 +774,18 @@ void MessageNotificationTest::failedDownloadShowsPlaceholderAndRetriesOnce()
     theClientApp.m_pPictureDownloader = &downloader;
     QSignalSpy gets(&downloader, &PictureDownloader::SignalGet);
     QSignalSpy again(&downloader, &PictureDownloader::SignalAddDownload);
+    QSignalSpy finished(&downloader, &PictureDownloader::SignalDownloadFinish);
 
     const MessageInfo_t alarm = Alarm(1);
     popup.AddMessage(alarm, -1);
     QCOMPARE(gets.size(), 1);
     QCOMPARE(gets.at(0).at(0).toString(), alarm.strPicUrl);
     QCOMPARE(MiddleColour(popup.Image()), QColor(200, 200, 200));  // the placeholder at once
+    // The downloader's own attempt (a cache miss, then nothing listening on port 9) ends
+    // before the pop-up is told of the failure, so only the pop-up's retry is counted below.
+    QTRY_COMPARE(finished.size(), 1);
+    QVERIFY(finished.at(0).at(0).toInt() != 0);
+    again.clear();
 
     popup.PictureDownloadFinishByPath(5, alarm.strPicUrl, QString());
     QVERIFY(popup.IsRetrying(alarm.strPicUrl));
