@@ -9,10 +9,13 @@
 #include <QStringListModel>
 #include <QTest>
 #include <QTreeView>
+#include <QThread>
 #include <algorithm>
+#include <mutex>
 
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeProxyModel.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeRules.h"
+#include "Common/ParallelSlices.h"
 #include "TreeHarness.h"
 
 namespace {
@@ -77,6 +80,8 @@ QStringList ByRules(const GroupTreeProxyModel& proxy, const QAbstractItemModel& 
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(std::vector<size_t>)
 
 class GroupTreeProxyTest : public QObject {
     Q_OBJECT
@@ -508,8 +513,15 @@ private Q_SLOTS:
     // longer text matches only the listed channels, a text erased back to an earlier one of the
     // search matches none, one that holds an earlier text only what that one listed; channels
     // arriving make every text match afresh.
+    void aSearchFollowsEveryKeystroke_data()
+    {
+        QTest::addColumn<bool>("sliced");
+        QTest::newRow("on the GUI thread") << false;
+        QTest::newRow("in slices on several threads") << true;
+    }
     void aSearchFollowsEveryKeystroke()
     {
+        QFETCH(bool, sliced);
         TreeHarness h;
         h.dm.AddGroup(1, "One");
         h.dm.AddGroup(2, "Two");
@@ -524,6 +536,7 @@ private Q_SLOTS:
             h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(c.id, c.serial, 1, c.name), c.group, c.rights);
         h.Load();
         GroupTreeProxyModel search(nullptr, GroupTree::kModeLive);
+        search.SetSlicedMatchingFrom(sliced ? 1 : GroupTreeProxyModel::kSlicedMatchingFrom);
         search.SetActive(false);
         search.SetTreeModel(&h.model);
         search.SetActive(true);
@@ -608,6 +621,54 @@ private Q_SLOTS:
             QCOMPARE(told(), step.told);
             QCOMPARE(matched(), step.matched);
         }
+    }
+
+    // Where the matching of a keystroke is cut into runs of departments of about equal work.
+    void matchingCutsIntoRunsOfEqualWork_data()
+    {
+        QTest::addColumn<std::vector<size_t>>("weights");
+        QTest::addColumn<int>("slices");
+        QTest::addColumn<std::vector<size_t>>("cuts");
+        using W = std::vector<size_t>;
+        QTest::newRow("halves") << W{1, 1, 1, 1} << 2 << W{2};
+        QTest::newRow("one item each") << W{1, 1, 1, 1} << 4 << W{1, 2, 3};
+        QTest::newRow("more runs than items") << W{7, 7} << 4 << W{1};
+        QTest::newRow("one heavy first item") << W{100, 1, 1} << 4 << W{1, 2};
+        QTest::newRow("one heavy last item") << W{1, 1, 1, 100} << 2 << W{3};
+        QTest::newRow("empty items between") << W{10, 0, 0, 10} << 2 << W{1};
+        QTest::newRow("no work at all") << W{0, 0, 0} << 2 << W{1};
+        QTest::newRow("one run") << W{3, 3, 3} << 1 << W{};
+        QTest::newRow("one item") << W{5} << 4 << W{};
+        QTest::newRow("no items") << W{} << 4 << W{};
+    }
+    void matchingCutsIntoRunsOfEqualWork()
+    {
+        QFETCH(std::vector<size_t>, weights);
+        QFETCH(int, slices);
+        QFETCH(std::vector<size_t>, cuts);
+        QCOMPARE(ParallelSlices::Cuts(weights, slices), cuts);
+    }
+
+    // Every item is worked on once, the first run on the calling thread and the others on the
+    // pool's, and the call returns only when all are done.
+    void slicesRunOnceEachBesideTheCaller()
+    {
+        const std::vector<size_t> weights(1000, 1);
+        std::mutex mutex;
+        std::vector<int> visits(weights.size(), 0);
+        std::vector<std::pair<size_t, QThread*>> runs;
+        ParallelSlices::Run(weights, [&](size_t begin, size_t end) {
+            std::lock_guard<std::mutex> lock(mutex);
+            runs.emplace_back(begin, QThread::currentThread());
+            for (size_t i = begin; i < end; ++i)
+                ++visits[i];
+        });
+        QVERIFY(std::all_of(visits.begin(), visits.end(), [](int n) { return n == 1; }));
+        QCOMPARE(static_cast<int>(runs.size()), ParallelSlices::Helpers() + 1);
+        for (const auto& run : runs)
+            QCOMPARE(run.second == QThread::currentThread(), run.first == 0);
+        ParallelSlices::Run({}, [&](size_t, size_t) { runs.clear(); });
+        QVERIFY(!runs.empty());  // nothing called for no items
     }
 
     // The proxy follows only a device-tree model; another model shows nothing.

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <numeric>
 
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeModel.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeRules.h"
+#include "Common/ParallelSlices.h"
 #include "vtl/DPrintLog.h"
 
 namespace {
@@ -143,20 +145,54 @@ void GroupTreeProxyModel::Relist(const QString& previous)
             same = base->texts.back() == lower;
         }
     }
-    std::vector<std::pair<Node*, std::vector<int>>> relisted;  // departments whose listing changes
-    std::vector<std::pair<Node*, std::vector<int>>> filled;    // departments that had no listed channel
+    // What each department lists for the text: the base's rows as they were, or the channels of
+    // `from` that match (many channels are matched in slices on several threads at once).
+    struct Listing {
+        Node* node;
+        const std::vector<int>* from;  // null: rows is the base's
+        std::vector<int> rows;
+    };
+    std::vector<Listing> listings;
+    listings.reserve(m_bySource.size());
+    std::vector<size_t> weights;  // channels to match, by listing
+    weights.reserve(m_bySource.size());
     for (size_t i = 0; i < m_bySource.size(); ++i) {
         Node* node = m_bySource[i].get();
         if (!node->mapped)
             continue;
         const bool inBase = base && i < base->mapped.size() && base->mapped[i];
-        std::vector<int> rows = inBase && same ? base->rows[i]
-                                               : MatchingRows(node, narrows ? node->rows
-                                                                    : inBase ? base->rows[i]
-                                                                             : node->order);
-        if (rows == node->rows)
+        if (inBase && same) {
+            listings.push_back({node, nullptr, base->rows[i]});
+            weights.push_back(0);
+        } else {
+            const std::vector<int>* from = narrows ? &node->rows : inBase ? &base->rows[i] : &node->order;
+            listings.push_back({node, from, {}});
+            weights.push_back(from->size());
+        }
+    }
+    const QString& text = ListingText();
+    const size_t toMatch = std::accumulate(weights.begin(), weights.end(), size_t{0});
+    if (!text.isEmpty())
+        m_iMatchedChannels += static_cast<qint64>(toMatch);
+    const auto match = [this, &listings, &text](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            Listing& listing = listings[i];
+            if (listing.from)
+                listing.rows = RowsMatching(listing.node->sourceRow, *listing.from, text);
+        }
+    };
+    if (toMatch >= m_iSlicedFrom)
+        ParallelSlices::Run(weights, match);
+    else
+        match(0, listings.size());
+
+    std::vector<std::pair<Node*, std::vector<int>>> relisted;  // departments whose listing changes
+    std::vector<std::pair<Node*, std::vector<int>>> filled;    // departments that had no listed channel
+    for (Listing& listing : listings) {
+        Node* node = listing.node;
+        if (listing.rows == node->rows)
             continue;
-        (node->rows.empty() ? filled : relisted).emplace_back(node, std::move(rows));
+        (node->rows.empty() ? filled : relisted).emplace_back(node, std::move(listing.rows));
     }
     if (same) {  // the text is the current one again, no longer an earlier one
         m_earlier.back().texts.pop_back();
@@ -412,13 +448,20 @@ std::vector<int> GroupTreeProxyModel::ListedRows(const Node* pNode) const
 std::vector<int> GroupTreeProxyModel::MatchingRows(const Node* pNode, const std::vector<int>& from) const
 {
     const QString& text = ListingText();
-    if (text.isEmpty())
+    if (!text.isEmpty())
+        m_iMatchedChannels += static_cast<qint64>(from.size());
+    return RowsMatching(pNode->sourceRow, from, text);
+}
+
+std::vector<int> GroupTreeProxyModel::RowsMatching(int iGroupRow, const std::vector<int>& from,
+                                                   const QString& lowerText) const
+{
+    if (lowerText.isEmpty())
         return from;
-    m_iMatchedChannels += static_cast<qint64>(from.size());
     std::vector<int> rows;
     rows.reserve(from.size());
     for (int row : from) {
-        if (m_pTreeModel->ChannelMatches(pNode->sourceRow, row, text))
+        if (m_pTreeModel->ChannelMatches(iGroupRow, row, lowerText))
             rows.push_back(row);
     }
     return rows;

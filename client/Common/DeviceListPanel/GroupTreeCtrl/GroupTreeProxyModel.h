@@ -61,6 +61,10 @@ public:
     // How many channels were matched against search texts so far (the search's work, for
     // tests and benchmarks).
     qint64 MatchedChannels() const { return m_iMatchedChannels; }
+    // From how many channels to match a keystroke's matching is split across threads (the
+    // channel names and the model do not change while the GUI thread waits for it). Tests set 1.
+    void SetSlicedMatchingFrom(size_t iChannels) { m_iSlicedFrom = iChannels; }
+    static constexpr size_t kSlicedMatchingFrom = 20000;
 
     // The rules on source rows, read through the item data roles.
     bool filterAcceptsRow(int iSourceRow, const QModelIndex& sourceParent) const;
@@ -101,6 +105,9 @@ private:
     // (a part of that order, in order).
     std::vector<int> ListedRows(const Node* pNode) const;
     std::vector<int> MatchingRows(const Node* pNode, const std::vector<int>& from) const;
+    // The rows of `from` whose channel matches the lower-cased text (all of them for no text).
+    // Reads the model only: any thread, while the GUI thread waits.
+    std::vector<int> RowsMatching(int iGroupRow, const std::vector<int>& from, const QString& lowerText) const;
     // Keeps what the text lists now as the listing of an earlier text.
     void RememberListing(const QString& strText);
     void RenumberRoot();
@@ -139,4 +146,5 @@ private:
     // or the departments worked out change.
     std::vector<Earlier> m_earlier;
     mutable qint64 m_iMatchedChannels = 0;
+    size_t m_iSlicedFrom = kSlicedMatchingFrom;
 };
