@@ -5,8 +5,13 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "ClientAppReset.h"
+#include "Common/BackgroundDisposal.h"
 #include "Common/ClientId.h"
 #include "Common/DesktopServices.h"
 #include "DiskSpaceDouble.h"
@@ -452,6 +457,50 @@ private Q_SLOTS:
         TonePreview::Create(file, &owner)->Play();
         QCOMPARE(owner.findChildren<SoundClip*>().size(), 2);
         QCOMPARE(log.Count(QStringLiteral("libVeskProSound.so loaded in")), 1);
+    }
+
+    // What is handed to the disposal thread is destroyed there, in the order handed over, and
+    // WaitIdle returns only when all of it is gone; the caller keeps nothing of it.
+    void disposalFreesOnItsOwnThreadInOrder()
+    {
+        struct Recorder {
+            std::mutex* mutex;
+            std::vector<std::pair<int, QThread*>>* ends;
+            int number;
+            QString shared;  // a string the caller still holds: counted atomically
+            ~Recorder()
+            {
+                if (!mutex)
+                    return;  // moved from
+                std::lock_guard<std::mutex> lock(*mutex);
+                ends->emplace_back(number, QThread::currentThread());
+            }
+            Recorder(std::mutex* m, std::vector<std::pair<int, QThread*>>* e, int n, QString s)
+                : mutex(m), ends(e), number(n), shared(std::move(s))
+            {
+            }
+            Recorder(Recorder&& other) noexcept
+                : mutex(std::exchange(other.mutex, nullptr)), ends(other.ends), number(other.number),
+                  shared(std::move(other.shared))
+            {
+            }
+        };
+        std::mutex mutex;
+        std::vector<std::pair<int, QThread*>> ends;
+        const QString kept = QStringLiteral("a name the caller keeps");
+        for (int i = 1; i <= 3; ++i) {
+            std::vector<Recorder> records;
+            records.emplace_back(&mutex, &ends, i, kept);
+            BackgroundDisposal::Dispose(std::move(records));
+        }
+        BackgroundDisposal::WaitIdle();
+        std::lock_guard<std::mutex> lock(mutex);
+        QCOMPARE(static_cast<int>(ends.size()), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(ends[static_cast<size_t>(i)].first, i + 1);
+            QVERIFY(ends[static_cast<size_t>(i)].second != QThread::currentThread());
+        }
+        QCOMPARE(kept, QStringLiteral("a name the caller keeps"));
     }
 
     void recordAndAlarmTypeTexts()

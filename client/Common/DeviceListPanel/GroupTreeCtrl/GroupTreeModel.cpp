@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <iterator>
 #include <numeric>
+#include <tuple>
 
 #include "Common/AppClock.h"
+#include "Common/BackgroundDisposal.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeReadStates.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeRules.h"
@@ -1015,6 +1017,14 @@ void GroupTreeModel::AppendPlaceholder(int64_t id)
 
 void GroupTreeModel::ResetRecords()
 {
+    // An organisation's records are a few hundred thousand small blocks: they are freed on the
+    // disposal thread, not between two frames of the GUI thread (nothing else points into them
+    // once the model is reset; their strings are shared through atomic counts).
+    BackgroundDisposal::Dispose(std::make_tuple(std::move(m_channelIndex), std::move(m_groupIndex),
+                                                std::move(m_editNames), std::move(m_stagedGroups),
+                                                std::move(m_unplaced), std::move(m_root), std::move(m_rootOrder),
+                                                std::move(m_serialIds), std::move(m_serials),
+                                                std::move(m_lowerSerials)));
     m_channelIndex.clear();
     m_groupIndex.clear();
     m_editNames.clear();
