@@ -164,9 +164,11 @@ private Q_SLOTS:
         QVERIFY2(talkAfter > talkBefore, qPrintable(QStringLiteral("talk bytes %1 -> %2").arg(talkBefore).arg(talkAfter)));
 
         const int exitCode = program.Finish(kTimeoutMs);
-        QVERIFY2(exitCode == 0, (QByteArray("exit code ") + QByteArray::number(exitCode) + '\n' + failed()).constData());
         const QString out = program.Out();
         qInfo().noquote() << out;  // the driver's account of the run, for a person reading the log
+        if (exitCode != 0)
+            qInfo().noquote() << program.Err();  // whole: a failure's message is cut at 1 KB
+        QVERIFY2(exitCode == 0, qPrintable(QStringLiteral("exit code %1 (the program's output above)").arg(exitCode)));
         QVERIFY2(out.contains("driver: all steps done"), failed().constData());
 
         QMap<QString, QString> shown;
