@@ -53,7 +53,9 @@ private Q_SLOTS:
         QFETCH(int, asInt);
         QFETCH(qint64, asInt64);
         QFETCH(QString, asString);
-        const QString path = m_dir.filePath("hand.ini");
+        // A file of its own for each row: Qt's settings cache takes a file rewritten within the
+        // same clock tick with the same size for the one it already read.
+        const QString path = m_dir.filePath(QStringLiteral("hand-%1.ini").arg(QTest::currentDataTag()));
         WriteFile(path, "[G]\nK=" + stored + "\n");
         IniConfig ini(path);
         QCOMPARE(ini.GetBool("G", "K", true), asBool);
