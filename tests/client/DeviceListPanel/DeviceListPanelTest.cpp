@@ -223,7 +223,9 @@ private Q_SLOTS:
         QVERIFY(panel.MainTree()->isVisible());
         QVERIFY(!panel.SearchTree()->isVisible());
         QCOMPARE(panel.MainTree()->Proxy()->FilterText(), QString());
-        QCOMPARE(panel.SearchTree()->Proxy()->rowCount(), 0);
+        // The hidden search tree keeps what the empty text listed on the way, prepared.
+        QVERIFY(panel.SearchTree()->IsPrepared());
+        QCOMPARE(Shown(*panel.SearchTree()).size(), 4);
         // A text change with an empty text shows every channel the mode allows.
         panel.OnSearchTextChanged(QString());
         QVERIFY(panel.SearchTree()->isVisible());
@@ -268,13 +270,19 @@ private Q_SLOTS:
                 QVERIFY(panel.SearchTree()->View()->isExpanded(department));
         }
 
-        // Cleared, the search tree lists nothing again; the next search lists anew.
+        // Cleared, the search tree keeps the empty text's listing (every channel) as a prepared
+        // one, though it never prepares in idle time: the next search starts without a reset.
         panel.SearchBar()->SetText(QString());
-        QCOMPARE(search.rowCount(), 0);
+        QVERIFY(!search.IsActive());
+        QVERIFY(panel.SearchTree()->IsPrepared());
+        QCOMPARE(Shown(*panel.SearchTree()),
+                 QStringList({"Lobby/Back door", "Lobby/Lobby entrance", "Warehouse/Aisle 1", "Warehouse/Aisle 2"}));
         inserted.clear();
+        reset.clear();
         QTest::keyClicks(field, "aisle 2");
         QCOMPARE(Shown(*panel.SearchTree()), QStringList({"Warehouse/Aisle 2"}));
         QVERIFY(inserted.isEmpty());
+        QVERIFY(reset.isEmpty());
     }
 
     // Typed, erased and typed again, and with channels arriving during the search, the search
@@ -328,10 +336,10 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_Backspace);
         QCOMPARE(shown(), QStringList({"Empty/Dock aisle", "Warehouse/Aisle 1", "Warehouse/Aisle 2", "Warehouse/Aisle 4"}));
 
-        // Cleared and typed anew.
+        // Cleared and typed anew: the search starts from the listing the clear left prepared.
         panel.SearchBar()->SetText(QString());
         QVERIFY(panel.MainTree()->isVisible());
-        QCOMPARE(search.Proxy()->rowCount(), 0);
+        QVERIFY(search.IsPrepared());
         QTest::keyClicks(field, "gat");
         QCOMPARE(shown(), QStringList({"Empty/Gate"}));
     }
@@ -379,22 +387,20 @@ private Q_SLOTS:
         QTest::keyClicks(field, " 2");
         QCOMPARE(shown(), QStringList({"Warehouse/Aisle 2"}));
 
-        // Cleared: the main tree is back and the hidden search tree prepares again. Part way,
-        // channels arrive and one is renamed.
+        // Cleared: the main tree is back, and the hidden search tree keeps what the empty text
+        // listed on the way, prepared. Then channels arrive and one is renamed: it follows them.
         search.SetPrepareAfter(-1);
         panel.SearchBar()->SetText(QString());
         QVERIFY(panel.MainTree()->isVisible());
-        QCOMPARE(proxy.rowCount(), 0);
-        QVERIFY(!proxy.Prepare(1));
-        QVERIFY(!proxy.Prepare(1));
-        QVERIFY(proxy.rowCount() > 0);
+        QVERIFY(search.IsPrepared());
+        QCOMPARE(Shown(search),
+                 QStringList({"Lobby/Back door", "Lobby/Lobby entrance", "Warehouse/Aisle 1", "Warehouse/Aisle 2"}));
         TreeHarness& h = org.harness;
         h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(31, "DEMO4", 1, "Dock aisle"), 3, "Real");
         h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(21, "DEMO2", 1, "Aisle 9"), 2, "Real,RecordReplay,Alarm");
         h.dm.NotifyChannelAdd(3, 31);
         h.dm.NotifyChannelAdd(2, 21);
         h.Settle();
-        QVERIFY(!proxy.IsPrepared());
         search.SetPrepareAfter(0);
         // The department counters are due again: the model's next tick brings them up to date,
         // which ends what the channels started.
@@ -407,14 +413,13 @@ private Q_SLOTS:
         QVERIFY(allOpen());
         QCOMPARE(resets.count(), 0);
 
-        // A whole load arrives while the hidden tree prepares: the load's reset ends the
-        // preparation, and none starts again while the load has work pending; once it has
-        // settled the tree prepares and the search shows the new organisation's rows.
+        // A whole load arrives while the hidden tree is prepared: the load's reset drops its
+        // listing, and no preparation starts while the load has work pending. Part way through
+        // the preparation that follows, a channel arrives; prepared to the end, the search shows
+        // the new organisation's rows.
         search.SetPrepareAfter(-1);
         panel.SearchBar()->SetText(QString());
-        QVERIFY(!proxy.Prepare(1));
-        QVERIFY(!proxy.Prepare(1));
-        h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(32, "DEMO4", 2, "Side aisle"), 3, "Real");
+        QVERIFY(search.IsPrepared());
         h.dm.NotifyLoad();
         h.Pump();
         QVERIFY(h.model.PendingTaskCount() > 0);
@@ -431,6 +436,17 @@ private Q_SLOTS:
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCOMPARE(proxy.rowCount(), 0);
+        search.SetPrepareAfter(-1);
+        h.clock.Advance(2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!h.model.IsStatisticsDirty(), 30000);
+        QCOMPARE(proxy.rowCount(), 0);
+        QVERIFY(!proxy.Prepare(1));
+        QVERIFY(!proxy.Prepare(1));
+        QVERIFY(proxy.rowCount() > 0);
+        h.dm.PutChannel(OrgFakeDeviceManager::MakeChannel(32, "DEMO4", 2, "Side aisle"), 3, "Real");
+        h.dm.NotifyChannelAdd(3, 32);
+        h.Settle();
+        search.SetPrepareAfter(0);
         h.clock.Advance(2000);
         QTRY_VERIFY_WITH_TIMEOUT(search.IsPrepared(), 30000);
         resets.clear();

@@ -142,6 +142,9 @@ void GroupTreeCtrl::SetActive(bool bActive)
         if (m_pSettleTimer) {
             m_pSettleTimer->stop();
             LeaveTurns();
+            // Shown and active, the view lays out whatever its tree lists.
+            m_bViewBehind = false;
+            m_bLayOutNext = false;
         }
     } else {
         PrepareWhenSettled();

@@ -243,6 +243,20 @@ void GroupTreeProxyModel::SetActive(bool bActive)
             Relist(QString());
         return;
     }
+    const auto everyDepartmentListed = [this] {
+        return !m_bySource.empty() && std::all_of(m_bySource.begin(), m_bySource.end(),
+                                                  [](const std::unique_ptr<Node>& node) { return node->mapped; });
+    };
+    if (!bActive && m_strFilterText.isEmpty() && m_pTreeModel && everyDepartmentListed()) {
+        // The empty text lists every channel, as a finished preparation does (a search that ends
+        // passes through it, and its view opened every department): the listing stays, prepared,
+        // and the views keep their rows, so the next search starts without a reset.
+        m_bActive = false;
+        m_bPreparing = true;
+        m_earlier.clear();
+        m_iPrepareNext = m_rows.size();
+        return;
+    }
     // Otherwise either way one reset: the views lay every listed row out once, instead of
     // growing their rows department by department.
     beginResetModel();

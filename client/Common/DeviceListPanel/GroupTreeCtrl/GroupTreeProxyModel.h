@@ -48,7 +48,8 @@ public:
     QString FilterText() const { return m_strFilterText; }
     int TreeMode() const { return m_iTreeMode; }
     // An inactive proxy lists nothing; becoming active lists every department with its channels,
-    // as one reset of the model (a prepared proxy: as one layout change).
+    // as one reset of the model (a prepared proxy: as one layout change). Becoming inactive with
+    // the empty text, which lists everything, leaves the proxy prepared, its rows in place.
     void SetActive(bool bActive);
     bool IsActive() const { return m_bActive; }
     // One step of preparing an inactive proxy: the first lists the departments, each later one
