@@ -136,10 +136,11 @@ LoadFigures Load(CloudSession& session, GroupTreeModel& model, const TickPhases&
         if (pending == 0 && placed == channels && filled <= stamp.last.load())
             filled = now;
     });
-    // When the last channel notification reached the GUI thread (queued after the model's own).
+    // When the last channel notification reached the GUI thread (the model emits it there as it
+    // takes the notification from its inbox).
     qint64 arrived = 0;
     QObject::connect(&model, &GroupTreeModel::SignalInsertChannel, &context, [&arrived] { arrived = Now(); },
-                     Qt::QueuedConnection);
+                     Qt::DirectConnection);
     std::vector<qint64> beats;
     std::vector<qint64> beatCpu;  // the GUI thread's CPU time at each beat
     beats.reserve(100000);

@@ -161,7 +161,8 @@ int DeviceListPanel::OnNotifyEvent(ZRLogic::ZRLogicEvent* pEvent)
         emit SignalChannelLoadFinish();
         break;
     case ZRLogic::DeviceManagerNotifyChannelAddEvent::kTypeId:
-        emit SignalChannelAdd();
+        if (m_channelAdded.Raise())
+            emit SignalChannelAdd();
         break;
     case ZRLogic::DeviceManagerNotifyChannelDelEvent::kTypeId:
         emit SignalChannelDel();
@@ -265,7 +266,10 @@ void DeviceListPanel::OnDelGroupResult(int /*iResult*/) {}
 void DeviceListPanel::OnEditGroupResult(int /*iResult*/) {}
 void DeviceListPanel::OnReload() {}
 void DeviceListPanel::OnLoadFinish() {}
-void DeviceListPanel::OnChannelAdd() {}
+void DeviceListPanel::OnChannelAdd()
+{
+    m_channelAdded.Take();
+}
 void DeviceListPanel::OnChannelDel() {}
 void DeviceListPanel::OnAddGroup() {}
 void DeviceListPanel::OnDelGroup() {}

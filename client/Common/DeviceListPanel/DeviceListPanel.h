@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Common/CoalescedNotice.h"
 #include "IZRLogicObserver.h"
 
 namespace Ui {
@@ -109,4 +110,6 @@ private:
     int m_iMode = -1;
     QPointer<NoneDeviceDlg> m_pNoneDeviceDlg;
     ZRLogic::IDeviceManager* m_pDeviceManager = nullptr;
+    // One SignalChannelAdd for a burst of channel notifications not yet taken.
+    CoalescedNotice m_channelAdded;
 };

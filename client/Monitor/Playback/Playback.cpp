@@ -208,7 +208,10 @@ void Playback::OnClearChannel()
 
 void Playback::OnDeleteChannel(int64_t) {}
 
-void Playback::OnAddChannel() {}
+void Playback::OnAddChannel()
+{
+    m_channelAdded.Take();
+}
 
 void Playback::OnCalendarDateChanged(QDate)
 {
@@ -344,7 +347,8 @@ int Playback::OnNotifyEvent(ZRLogic::ZRLogicEvent* pEvent)
         emit SignalClearChannel();
         break;
     case ZRLogic::DeviceManagerNotifyChannelAddEvent::kTypeId:
-        emit SignalAddChannel();
+        if (m_channelAdded.Raise())
+            emit SignalAddChannel();
         break;
     case ZRLogic::DeviceManagerNotifyChannelDelEvent::kTypeId:
         emit SignalDeleteChannel(static_cast<const ZRLogic::DeviceManagerNotifyChannelDelEvent*>(pEvent)->iChnlUID);

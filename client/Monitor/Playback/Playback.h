@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 
+#include "Common/CoalescedNotice.h"
 #include "IZRLogicObserver.h"
 #include "Monitor/PlaybackPageBase.h"
 
@@ -115,4 +116,6 @@ private:
     PlaybackTimeAxis* m_pTimeAxis = nullptr;
     PlayBackView* m_pFileView = nullptr;
     bool m_bObserving = false;
+    // One SignalAddChannel for a burst of channel notifications not yet taken.
+    CoalescedNotice m_channelAdded;
 };

@@ -456,6 +456,29 @@ private Q_SLOTS:
         QCOMPARE(resets.count(), 0);
     }
 
+    // A load's burst of channel notifications reaches the panel as one queued signal until the
+    // panel has taken it; a notification after that signals again.
+    void aBurstOfChannelNotificationsSignalsOnce()
+    {
+        TreeWidgets org;
+        DeviceListPanel panel;
+        panel.Init(0);
+        QSignalSpy added(&panel, &DeviceListPanel::SignalChannelAdd);
+        TreeHarness& h = org.harness;
+        for (int i = 0; i < 500; ++i)
+            h.dm.NotifyChannelAdd(2, 21);
+        h.dm.Core().WaitDelivered();
+        QCOMPARE(added.count(), 1);
+        QCoreApplication::sendPostedEvents(&panel, QEvent::MetaCall);
+        h.dm.NotifyChannelAdd(1, 11);
+        h.dm.NotifyChannelAdd(1, 12);
+        h.dm.Core().WaitDelivered();
+        QCOMPARE(added.count(), 2);
+        // Nothing of the burst is lost for the tree: every notification is the model's task.
+        h.Pump();
+        QCOMPARE(h.model.PendingTaskCount(), 502);
+    }
+
     void organisationAnswersAndNotifications_data()
     {
         QTest::addColumn<int>("result");

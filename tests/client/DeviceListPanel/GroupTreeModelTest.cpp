@@ -7,10 +7,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "Common/CentralData/DBUnreadMessage.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeInbox.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeProxyModel.h"
 #include "DeviceManagerEvents.h"
 #include "MainFrame/AppWindowFactory.h"
@@ -598,6 +602,56 @@ private Q_SLOTS:
         QFETCH(qint64, recordTime);
         QFETCH(bool, changes);
         QCOMPARE(GroupTreeReadStates::ChangesRecord(read, storedTime, recordNew, recordTime), changes);
+    }
+
+    // The bus thread's notifications reach the GUI thread through the inbox in the order they
+    // were posted, whatever the two threads' timing; the poster is told to wake the taker exactly
+    // once for each batch the taker then finds.
+    void notificationsCrossInOrderWithOneWakeUpPerBatch()
+    {
+        GroupTreeInbox inbox;
+        QVERIFY(inbox.Take().empty());
+        QVERIFY(inbox.Post({GroupTreeNotification::kClear}));
+        QVERIFY(!inbox.Post({GroupTreeNotification::kInsertChannel, 11, 1}));
+        QVERIFY(!inbox.Post({GroupTreeNotification::kAlarmRead, 11, -1, 1700000000, true}));
+        const std::vector<GroupTreeNotification> first = inbox.Take();
+        QCOMPARE(first.size(), size_t(3));
+        QCOMPARE(first[0].kind, GroupTreeNotification::kClear);
+        QCOMPARE(first[1].kind, GroupTreeNotification::kInsertChannel);
+        QCOMPARE(first[1].iGroupUID, int64_t(1));
+        QCOMPARE(first[2].iTime, int64_t(1700000000));
+        QVERIFY(first[2].bFlag);
+        QVERIFY(inbox.Take().empty());
+        QVERIFY(inbox.Post({GroupTreeNotification::kRemoveGroup, 5}));
+        QCOMPARE(inbox.Take().size(), size_t(1));
+
+        constexpr int64_t kCount = 200000;
+        std::atomic<int> wakes{0};
+        std::atomic<bool> done{false};
+        std::thread poster([&] {
+            for (int64_t i = 0; i < kCount; ++i) {
+                if (inbox.Post({GroupTreeNotification::kInsertChannel, i, i % 7}))
+                    ++wakes;
+            }
+            done = true;
+        });
+        std::vector<int64_t> seen;
+        seen.reserve(kCount);
+        int batches = 0;
+        for (bool last = false; !last;) {
+            last = done.load();  // a take after the poster ended finds the rest
+            const std::vector<GroupTreeNotification> batch = inbox.Take();
+            batches += batch.empty() ? 0 : 1;
+            for (const GroupTreeNotification& n : batch)
+                seen.push_back(n.iId);
+        }
+        poster.join();
+        QCOMPARE(static_cast<int64_t>(seen.size()), kCount);
+        for (int64_t i = 0; i < kCount; ++i) {
+            if (seen[static_cast<size_t>(i)] != i)
+                QFAIL(qPrintable(QStringLiteral("notification %1 came as %2").arg(i).arg(seen[static_cast<size_t>(i)])));
+        }
+        QCOMPARE(wakes.load(), batches);
     }
 
     // Clearing drops pending work and every record, unplaced ones included (the sanitizer

@@ -380,22 +380,28 @@ int GroupTreeModel::OnLogicEvent(ZRLogic::ZRLogicEvent* pEvent)
         return 0;
     switch (pEvent->iType) {
     case ZRLogic::DeviceManagerAddGroupEvent::kTypeId:
-        emit SignalInsertGroup(static_cast<ZRLogic::DeviceManagerAddGroupEvent*>(pEvent)->iGroupUID);
+        Post({GroupTreeNotification::kInsertGroup,
+              static_cast<ZRLogic::DeviceManagerAddGroupEvent*>(pEvent)->iGroupUID});
         break;
     case ZRLogic::DeviceManagerDelGroupEvent::kTypeId:
-        emit SignalRemoveGroup(static_cast<ZRLogic::DeviceManagerDelGroupEvent*>(pEvent)->iGroupUID);
+        Post({GroupTreeNotification::kRemoveGroup,
+              static_cast<ZRLogic::DeviceManagerDelGroupEvent*>(pEvent)->iGroupUID});
         break;
     case ZRLogic::DeviceManagerModifyGroupEvent::kTypeId:
-        emit SignalModifyGroup(static_cast<ZRLogic::DeviceManagerModifyGroupEvent*>(pEvent)->iGroupUID);
+        Post({GroupTreeNotification::kModifyGroup,
+              static_cast<ZRLogic::DeviceManagerModifyGroupEvent*>(pEvent)->iGroupUID});
         break;
     case ZRLogic::DeviceManagerModifyDeviceEvent::kTypeId:
-        emit SignalModifyDeviceName(static_cast<ZRLogic::DeviceManagerModifyDeviceEvent*>(pEvent)->iUniqueID);
+        Post({GroupTreeNotification::kModifyDeviceName,
+              static_cast<ZRLogic::DeviceManagerModifyDeviceEvent*>(pEvent)->iUniqueID});
         break;
     case ZRLogic::DeviceManagerDelChannelEvent::kTypeId:
-        emit SignalRemoveChannel(static_cast<ZRLogic::DeviceManagerDelChannelEvent*>(pEvent)->iChnlUID);
+        Post({GroupTreeNotification::kRemoveChannel,
+              static_cast<ZRLogic::DeviceManagerDelChannelEvent*>(pEvent)->iChnlUID});
         break;
     case ZRLogic::DeviceManagerModifyChannelEvent::kTypeId:
-        emit SignalModifyChannel(static_cast<ZRLogic::DeviceManagerModifyChannelEvent*>(pEvent)->iChnlUID);
+        Post({GroupTreeNotification::kModifyChannel,
+              static_cast<ZRLogic::DeviceManagerModifyChannelEvent*>(pEvent)->iChnlUID});
         break;
     default:
         break;
@@ -409,44 +415,100 @@ int GroupTreeModel::OnNotifyEvent(ZRLogic::ZRLogicEvent* pEvent)
         return 0;
     switch (pEvent->iType) {
     case ZRLogic::DeviceManagerNotifyClearEvent::kTypeId:
-        emit SignalClear();
+        Post({GroupTreeNotification::kClear});
         break;
     case ZRLogic::DeviceManagerNotifyGroupAddEvent::kTypeId:
-        emit SignalInsertGroup(static_cast<ZRLogic::DeviceManagerNotifyGroupAddEvent*>(pEvent)->iGroupUID);
+        Post({GroupTreeNotification::kInsertGroup,
+              static_cast<ZRLogic::DeviceManagerNotifyGroupAddEvent*>(pEvent)->iGroupUID});
         break;
     case ZRLogic::DeviceManagerNotifyGroupDelEvent::kTypeId:
-        emit SignalRemoveGroup(static_cast<ZRLogic::DeviceManagerNotifyGroupDelEvent*>(pEvent)->iGroupUID);
+        Post({GroupTreeNotification::kRemoveGroup,
+              static_cast<ZRLogic::DeviceManagerNotifyGroupDelEvent*>(pEvent)->iGroupUID});
         break;
     case ZRLogic::DeviceManagerNotifyChannelAddEvent::kTypeId: {
         auto* e = static_cast<ZRLogic::DeviceManagerNotifyChannelAddEvent*>(pEvent);
-        emit SignalInsertChannel(e->iGroupUID, e->iChnlUID);
+        Post({GroupTreeNotification::kInsertChannel, e->iChnlUID, e->iGroupUID});
         break;
     }
     case ZRLogic::DeviceManagerNotifyChannelDelEvent::kTypeId:
-        emit SignalRemoveChannel(static_cast<ZRLogic::DeviceManagerNotifyChannelDelEvent*>(pEvent)->iChnlUID);
+        Post({GroupTreeNotification::kRemoveChannel,
+              static_cast<ZRLogic::DeviceManagerNotifyChannelDelEvent*>(pEvent)->iChnlUID});
         break;
     case ZRLogic::DeviceManagerNotifyChannelMoveEvent::kTypeId:
-        emit SignalMoveChannel(static_cast<ZRLogic::DeviceManagerNotifyChannelMoveEvent*>(pEvent)->iChnlUID);
+        Post({GroupTreeNotification::kMoveChannel,
+              static_cast<ZRLogic::DeviceManagerNotifyChannelMoveEvent*>(pEvent)->iChnlUID});
         break;
     case ZRLogic::DeviceManagerNotifyChannelOnlineEvent::kTypeId: {
         auto* e = static_cast<ZRLogic::DeviceManagerNotifyChannelOnlineEvent*>(pEvent);
-        emit SignalChannelOnline(e->iChnlUID, e->bOnline);
+        Post({GroupTreeNotification::kChannelOnline, e->iChnlUID, -1, 0, e->bOnline});
         break;
     }
     case ZRLogic::DeviceManagerNotifyChannelPlayEvent::kTypeId: {
         auto* e = static_cast<ZRLogic::DeviceManagerNotifyChannelPlayEvent*>(pEvent);
-        emit SignalChannelPlay(e->iChnlUID, e->bPlay);
+        Post({GroupTreeNotification::kChannelPlay, e->iChnlUID, -1, 0, e->bPlay});
         break;
     }
     case ZRLogic::DeviceManagerNotifyAlarmNewEvent::kTypeId: {
         auto* e = static_cast<ZRLogic::DeviceManagerNotifyAlarmNewEvent*>(pEvent);
-        emit SignalAlarmRead(e->iChnlUID, e->bAlarmNew, e->iLastAlarmTime);
+        Post({GroupTreeNotification::kAlarmRead, e->iChnlUID, -1, e->iLastAlarmTime, e->bAlarmNew});
         break;
     }
     default:
         break;
     }
     return 0;
+}
+
+void GroupTreeModel::Post(const GroupTreeNotification& notification)
+{
+    if (m_inbox.Post(notification))
+        QMetaObject::invokeMethod(this, [this] { TakeNotifications(); }, Qt::QueuedConnection);
+}
+
+void GroupTreeModel::TakeNotifications()
+{
+    // Each notification as the signal that stands for it, in the order they came; the model's
+    // own slots are connected directly.
+    for (const GroupTreeNotification& n : m_inbox.Take()) {
+        switch (n.kind) {
+        case GroupTreeNotification::kClear:
+            emit SignalClear();
+            break;
+        case GroupTreeNotification::kInsertGroup:
+            emit SignalInsertGroup(n.iId);
+            break;
+        case GroupTreeNotification::kRemoveGroup:
+            emit SignalRemoveGroup(n.iId);
+            break;
+        case GroupTreeNotification::kModifyGroup:
+            emit SignalModifyGroup(n.iId);
+            break;
+        case GroupTreeNotification::kInsertChannel:
+            emit SignalInsertChannel(n.iGroupUID, n.iId);
+            break;
+        case GroupTreeNotification::kRemoveChannel:
+            emit SignalRemoveChannel(n.iId);
+            break;
+        case GroupTreeNotification::kMoveChannel:
+            emit SignalMoveChannel(n.iId);
+            break;
+        case GroupTreeNotification::kModifyDeviceName:
+            emit SignalModifyDeviceName(n.iId);
+            break;
+        case GroupTreeNotification::kModifyChannel:
+            emit SignalModifyChannel(n.iId);
+            break;
+        case GroupTreeNotification::kChannelOnline:
+            emit SignalChannelOnline(n.iId, n.bFlag);
+            break;
+        case GroupTreeNotification::kChannelPlay:
+            emit SignalChannelPlay(n.iId, n.bFlag);
+            break;
+        case GroupTreeNotification::kAlarmRead:
+            emit SignalAlarmRead(n.iId, n.bFlag, n.iTime);
+            break;
+        }
+    }
 }
 
 // ---- Tick ----

@@ -30,8 +30,9 @@
 //
 // Threads: the model lives on the GUI thread; every operation, slot and the tick run there.
 // OnLogicEvent and OnNotifyEvent run on the logic library's bus thread: they read the event and
-// emit one signal, delivered queued to the model's own slots. setData takes RoleEditName only, on
-// the GUI thread, without a lock.
+// post it to the model's inbox (GroupTreeInbox.h); the GUI thread takes what has come in order and
+// emits the signal that stands for each, connected directly to the model's own slots. setData takes
+// RoleEditName only, on the GUI thread, without a lock.
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <QString>
@@ -46,6 +47,7 @@
 #include <utility>
 #include <vector>
 
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeInbox.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeReadStates.h"
 #include "IZRLogicObserver.h"
 
@@ -194,6 +196,10 @@ private:
     QModelIndex IndexOf(const ChannelRef& ref) const;
     bool IsAnnounced(const ChannelRef& ref) const;
 
+    // Bus thread: hands a notification to the GUI thread (GroupTreeInbox.h).
+    void Post(const GroupTreeNotification& notification);
+    // GUI thread: emits every notification that has come, in order.
+    void TakeNotifications();
     void RunTask(const GroupTreeTask& task);
     void StageGroup(int64_t iGroupUID);
     void StageChannel(int64_t iGroupUID, int64_t iChnlUID);
@@ -218,6 +224,7 @@ private:
     ZRLogic::IDeviceManager* m_pDeviceManager;
     QTimer* m_pRefreshTimer = nullptr;
     QTimer* m_pContinueTimer = nullptr;
+    GroupTreeInbox m_inbox;
     std::deque<GroupTreeTask> m_tasks;
     int m_iTasksThisTick = 0;
     bool m_bStatisticsDirty = false;
