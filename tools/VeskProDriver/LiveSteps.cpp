@@ -681,7 +681,7 @@ ProgramDriver::Outcome LiveSteps::Tour(const QString& argument, QString* why)
         return Outcome::kWait;
     }
     // The channel each window of the tour's split holds now, as "window N: name".
-    const auto windows = [page] {
+    const auto windows = [] {
         QStringList shown;
         for (int w = 0; w < kTourSplit; ++w) {
             RealPlayWndInfo_t info;
