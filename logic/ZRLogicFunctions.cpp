@@ -59,7 +59,20 @@ std::string ZRLogicFunctions::PathPath(const std::string& strFolder, const std::
 }
 
 bool ZRLogicFunctions::IsStrContainsStr(const std::string& strList, const std::string& strItem) {
-    return IsVecContainsStr(split(strList, ","), strItem);
+    // The pieces of split(strList, ","), looked at in place: the device tree asks this for every
+    // right of every channel it loads, under the organisation's lock.
+    size_t start = 0;
+    while (true) {
+        const size_t comma = strList.find(',', start);
+        const size_t end = comma == std::string::npos ? strList.size() : comma;
+        if (strList.compare(start, end - start, strItem) == 0) {
+            return true;
+        }
+        if (comma == std::string::npos) {
+            return false;
+        }
+        start = comma + 1;
+    }
 }
 
 std::vector<std::string> ZRLogicFunctions::split(const std::string& strText,
