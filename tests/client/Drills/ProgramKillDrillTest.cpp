@@ -1,10 +1,15 @@
 // Fault drill: the program is killed (SIGKILL) while it loads the organisation at sign-in,
 // with devcloud slowed down and paging without end so the load is surely under way, and
 // started again. The second start signs in, the monitor's live tree lists the demo
-// departments, every department's page is asked again, the program ends on SIGTERM with status 0, and every SQLite cache it left passes
-// SQLite's integrity check.
+// departments, every department the first start could not finish is asked again, the program
+// ends on SIGTERM with status 0, and every SQLite cache it left passes SQLite's integrity check.
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <QTest>
 #include <memory>
 #include <sqlite3.h>
@@ -48,6 +53,27 @@ QString IntegrityCheck(const QString& path)
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return verdict.join(QStringLiteral("; "));
+}
+
+// How many departments of a corporation of the fixture have at least one channel.
+int DepartmentsWithChannels(const QString& fixtureFile, const QString& corp)
+{
+    QFile file(fixtureFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QJsonObject fixture = QJsonDocument::fromJson(file.readAll()).object();
+    QSet<QString> departments;
+    for (const QJsonValue& value : fixture.value("departments").toArray()) {
+        if (value.toObject().value("corpId").toString() == corp)
+            departments.insert(value.toObject().value("deptId").toString());
+    }
+    QSet<QString> withChannels;
+    for (const QJsonValue& value : fixture.value("channels").toArray()) {
+        const QString department = value.toObject().value("deptId").toString();
+        if (departments.contains(department))
+            withChannels.insert(department);
+    }
+    return withChannels.size();
 }
 
 }  // namespace
@@ -103,15 +129,19 @@ private Q_SLOTS:
         QVERIFY(m_cloud->ClearFaults());
         QVERIFY(m_cloud->ClearJournal());
 
-        // The departments load side by side; once the tree is shown and every department's
-        // page has been asked, the program is asked to end as a log-out would.
-        const int departments =
-            DemoCounts(QString::fromStdString(devcloudtest::DevCloudFixture::DemoFixtureFile()), "corp-demo").size();
-        QVERIFY(departments > 0);
+        // The departments load side by side; once the tree is shown and every department the
+        // first start could not finish has been asked again, the program is asked to end as a
+        // log-out would. A department with channels answered endless pages then, so it was never
+        // whole; a department without channels answered one empty page, whole, and when its cache
+        // was written before the kill the second start rightly takes it from there.
+        const QString fixture = QString::fromStdString(devcloudtest::DevCloudFixture::DemoFixtureFile());
+        const int departments = DemoCounts(fixture, "corp-demo").size();
+        const int unfinished = DepartmentsWithChannels(fixture, "corp-demo");
+        QVERIFY(unfinished > 0 && unfinished < departments);
         DriverProcess second(QStringLiteral(VESK_DRIVER));
         QVERIFY(second.Start(QStringList{"--drive=sign-in-window,sign-in,main-window,monitor"} + signIn, kTimeoutMs));
         const bool reloaded = second.WaitUntil(
-            [&] { return second.Out().contains("driver: live tree: ") && PagesAnswered() >= departments; },
+            [&] { return second.Out().contains("driver: live tree: ") && PagesAnswered() >= unfinished; },
             kTimeoutMs);
         second.Terminate();
         const int exitCode = second.Finish(kTimeoutMs);
