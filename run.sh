@@ -21,7 +21,6 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE="${VESK_RUN_BUILD_TYPE:-
 cmake --build build/release -j "${JOBS:-$(nproc)}"
 BIN="$ROOT/build/release/bin"
 
-BROKER_PORT=${VESK_BROKER_PORT:-1883}
 HTTP_PORT=${VESK_HTTP_PORT:-18080}
 HTTPS_PORT=${VESK_HTTPS_PORT:-18443}
 DATA_DIR="$ROOT/build/run-data"
@@ -30,6 +29,9 @@ chmod 700 "$RUN_DIR"
 PIDS=()
 VESK_WHO=run
 source "$ROOT/scripts/local-services.sh"
+# The push broker takes a free port unless VESK_BROKER_PORT names one (devcloud tells the program
+# where it is); a port another program holds is an error, never shared.
+BROKER_PORT=${VESK_BROKER_PORT:-$(vesk_free_port)}
 cleanup() {
   vesk_stop_services
   rm -rf "$RUN_DIR"
@@ -103,7 +105,7 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   # The sign-in window opens on the demo account unless another was used here before.
   vesk_set_ini "$DATA_DIR/SystemConfig.ini" LoginConfig CurrentAccount "$DEMO_ACCOUNT" unset-only
   echo "run: sign in as \"$DEMO_ACCOUNT\" with the password \"$(cat "$RUN_DIR/demo-password")\""
-  echo "run: push an alarm: curl -X POST -H 'X-Control-Token: $CONTROL_TOKEN'" \
+  echo "run: push an alarm: curl -X POST -H @$RUN_DIR/control-header" \
        "-d '{\"channel\":\"$ALARM_CHANNEL\",\"account\":\"$DEMO_ACCOUNT\"}'" \
        "http://127.0.0.1:$HTTP_PORT/_control/alarm/push"
   status=0

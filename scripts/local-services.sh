@@ -16,13 +16,70 @@ vesk_free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
+# vesk_port_taken PORT: whether something already listens on 127.0.0.1:PORT.
+vesk_port_taken() {
+  python3 - "$1" <<'PY'
+import socket, sys
+s = socket.socket()
+s.settimeout(1)
+sys.exit(0 if s.connect_ex(("127.0.0.1", int(sys.argv[1]))) == 0 else 1)
+PY
+}
+
+# vesk_listener_pids PORT: the processes listening on TCP 127.0.0.1:PORT, one per line (read
+# from /proc, so only those this user may look at).
+vesk_listener_pids() {
+  python3 - "$1" <<'PY'
+import glob, os, sys
+port = "%04X" % int(sys.argv[1])
+inodes = set()
+for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+    try:
+        rows = open(table).read().splitlines()[1:]
+    except OSError:
+        continue
+    for row in rows:
+        fields = row.split()
+        if fields[1].endswith(":" + port) and fields[3] == "0A":  # 0A: listening
+            inodes.add("socket:[%s]" % fields[9])
+for fd in glob.glob("/proc/[0-9]*/fd/*"):
+    try:
+        if os.readlink(fd) in inodes:
+            print(fd.split("/")[2])
+    except OSError:
+        pass
+PY
+}
+
 # vesk_start_broker PORT: the push broker on 127.0.0.1:PORT, its configuration in
 # $RUN_DIR/broker (devcloud's publisher password in $RUN_DIR/broker/publisher-password), its
-# output in $RUN_DIR/broker.log.
+# output in $RUN_DIR/broker.log. Returns once that broker listens there; fails, saying why, when
+# the port is taken or the broker does not start, so that nothing sends the publisher's
+# password to a port another program holds.
 vesk_start_broker() {
-  python3 "$ROOT/scripts/make-broker-config.py" "$RUN_DIR/broker" --port "$1" --publisher devcloud
+  local port=$1
+  if vesk_port_taken "$port"; then
+    echo "$VESK_WHO: port $port is taken by another program; the push broker needs a free one" >&2
+    return 1
+  fi
+  python3 "$ROOT/scripts/make-broker-config.py" "$RUN_DIR/broker" --port "$port" --publisher devcloud
   mosquitto -c "$RUN_DIR/broker/mosquitto.conf" >"$RUN_DIR/broker.log" 2>&1 &
-  PIDS+=($!)
+  local pid=$!
+  PIDS+=("$pid")
+  local _
+  for _ in $(seq 1 100); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      cat "$RUN_DIR/broker.log" >&2
+      echo "$VESK_WHO: the push broker did not start on port $port" >&2
+      return 1
+    fi
+    if vesk_listener_pids "$port" | grep -qx "$pid"; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "$VESK_WHO: the push broker does not listen on port $port" >&2
+  return 1
 }
 
 # vesk_start_devcloud HTTP_PORT HTTPS_PORT BROKER_PORT: devcloud with the demo data and its
@@ -30,9 +87,11 @@ vesk_start_broker() {
 # passwords in a row make a sign-in ask for an image code. The push app of this run goes to
 # devcloud in a private file ($RUN_DIR/push-app) and to the program through its settings
 # (VESK_PUSH_APP_ID / VESK_PUSH_APP_SECRET, exported), so that devcloud gives the signed-in
-# program its push user. Returns once devcloud is ready, with CONTROL_TOKEN set (the token of
-# its control API) and CONTROL_URL its address; its output is in $RUN_DIR/devcloud.out and
-# devcloud.err. Ends the caller when devcloud does not start.
+# program its push user. Returns once devcloud is ready, with CONTROL_URL the address of its
+# control API and that API's token in two private files: $RUN_DIR/control-token (the token on
+# one line) and $RUN_DIR/control-header (the header curl sends, "-H @FILE"), so that the token
+# never stands on a command line, where every user of the machine may read it. Its output is in
+# $RUN_DIR/devcloud.out and devcloud.err. Ends the caller when devcloud does not start.
 vesk_start_devcloud() {
   local http_port=$1 https_port=$2 broker_port=$3
   python3 - "$RUN_DIR/push-app" <<'PY'
@@ -57,7 +116,12 @@ PY
     sleep 0.1
   done
   grep -q "devcloud ready" "$RUN_DIR/devcloud.out" || { echo "$VESK_WHO: devcloud is not ready" >&2; exit 1; }
-  CONTROL_TOKEN=$(sed -n '1s/.*control-token=\([0-9a-f]*\).*/\1/p' "$RUN_DIR/devcloud.out")
+  (
+    umask 077
+    sed -n '1s/.*control-token=\([0-9a-f]*\).*/\1/p' "$RUN_DIR/devcloud.out" >"$RUN_DIR/control-token"
+    printf 'X-Control-Token: %s\n' "$(cat "$RUN_DIR/control-token")" >"$RUN_DIR/control-header"
+  )
+  [ -s "$RUN_DIR/control-token" ] || { echo "$VESK_WHO: devcloud named no control token" >&2; exit 1; }
   CONTROL_URL="http://127.0.0.1:$http_port"
 }
 
@@ -65,7 +129,7 @@ PY
 # unless devcloud answers 200.
 vesk_control() {
   local answer
-  answer=$(curl -sS -o "$RUN_DIR/answer" -w '%{http_code}' -X POST -H "X-Control-Token: $CONTROL_TOKEN" \
+  answer=$(curl -sS -o "$RUN_DIR/answer" -w '%{http_code}' -X POST -H @"$RUN_DIR/control-header" \
                 -H 'Content-Type: application/json' -d "$2" "$CONTROL_URL$1") || return 1
   [ "$answer" = 200 ] || { echo "$VESK_WHO: $1 answered $answer: $(cat "$RUN_DIR/answer")" >&2; return 1; }
 }
@@ -145,10 +209,19 @@ PY
 }
 
 # vesk_start_xvfb SCREEN: a private X server (SCREEN as 1920x1080, no window manager or
-# compositor) for the program; exports DISPLAY and QT_QPA_PLATFORM=xcb. Ends the caller when
-# it does not start.
+# compositor) for the program, which admits only clients that show its cookie: the cookie is
+# made here and kept in $RUN_DIR/xauthority (0600), which XAUTHORITY names. Exports DISPLAY,
+# XAUTHORITY and QT_QPA_PLATFORM=xcb. Ends the caller when it does not start.
 vesk_start_xvfb() {
-  Xvfb -displayfd 5 -screen 0 "$1x24" -nolisten tcp 5>"$RUN_DIR/xvfb.display" >"$RUN_DIR/xvfb.log" 2>&1 &
+  local cookie
+  cookie=$(python3 -c 'import secrets; print(secrets.token_hex(16))')
+  # The server reads every cookie of its authority file; the entry for the display number it
+  # picks is added for the clients once that number is known. xauth reads its commands from
+  # standard input, so the cookie stands on no command line.
+  (umask 077 && : >"$RUN_DIR/xserver-auth" && : >"$RUN_DIR/xauthority" &&
+   printf 'add :0 MIT-MAGIC-COOKIE-1 %s\n' "$cookie" | xauth -q -f "$RUN_DIR/xserver-auth" source -)
+  Xvfb -displayfd 5 -auth "$RUN_DIR/xserver-auth" -screen 0 "$1x24" -nolisten tcp \
+      5>"$RUN_DIR/xvfb.display" >"$RUN_DIR/xvfb.log" 2>&1 &
   PIDS+=($!)
   local _
   for _ in $(seq 1 100); do
@@ -158,7 +231,9 @@ vesk_start_xvfb() {
   local number
   number=$(head -n1 "$RUN_DIR/xvfb.display" 2>/dev/null || true)
   [ -n "$number" ] || { cat "$RUN_DIR/xvfb.log" >&2; echo "$VESK_WHO: Xvfb did not start" >&2; exit 1; }
+  printf 'add :%s MIT-MAGIC-COOKIE-1 %s\n' "$number" "$cookie" | xauth -q -f "$RUN_DIR/xauthority" source -
   export DISPLAY=":$number"
+  export XAUTHORITY="$RUN_DIR/xauthority"
   export QT_QPA_PLATFORM=xcb
 }
 

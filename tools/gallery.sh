@@ -42,8 +42,6 @@ HTTP_PORT=$(vesk_free_port)
 HTTPS_PORT=$(vesk_free_port)
 vesk_start_broker "$BROKER_PORT"
 vesk_start_devcloud "$HTTP_PORT" "$HTTPS_PORT" "$BROKER_PORT"
-printf '%s\n' "$CONTROL_TOKEN" > "$RUN_DIR/control-token"
-chmod 600 "$RUN_DIR/control-token"
 vesk_control /_control/update '{"version": "99.0.0", "detail": "A newer version for the gallery"}'
 
 DEMO=$(vesk_demo_account "$RUN_DIR/demo-password")
