@@ -167,7 +167,7 @@ int AlarmManager::OnQueryAlarmBitmap(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent*
     target.Fill(req.get());
     pReq->iResult = target.Send(req.get(), res.get());
     if (pReq->iResult == 0)
-        pReq->strBitmap = TamrixText(res->bitmap);
+        pReq->strBitmap = MonthBitmap(res->bitmap, pReq->iYear, pReq->iMonth);
     return AnswerRequest(refMsg, pEvent);
 }
 
@@ -203,17 +203,19 @@ int AlarmManager::OnQueryAlarm(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent* pEven
     for (int i = 0; i < iEntries; ++i) {
         const tamrix_smbMessage_AlarmEntry& entry = pEntries[i];
         AlarmMsgInfo_t alarm;
-        alarm.strToken = TamrixText(entry.token);
-        alarm.strTime = TamrixText(entry.time);
+        alarm.strToken = CloudText(entry.token, vtl::TextBounds::kBody);
+        alarm.strTime = CloudText(entry.time, vtl::TextBounds::kLine);
         alarm.strChannelNo = target.strChannelNo;
         alarm.strChannelName = channel.strChannelName;
-        alarm.strAlarmId = TamrixText(entry.alarmId);
-        alarm.strAlarmType = TamrixText(entry.alarmType);
+        alarm.strAlarmId = CloudText(entry.alarmId, vtl::TextBounds::kLine);
+        alarm.strAlarmType = CloudText(entry.alarmType, vtl::TextBounds::kLine);
         alarm.strDeviceId = channel.strDeviceId;
         const auto* pPics = static_cast<char* const*>(entry.picUrls.data);
-        for (int p = 0; pPics && p < entry.picUrls.count; ++p)
-            alarm.vecPicUrl.push_back(TamrixText(pPics[p]));
-        alarm.strThumbUrl = TamrixText(entry.thumbUrl);
+        const int iPics = PageBounds::Kept(entry.picUrls.count, PageBounds::kMaxPicturesPerAlarm,
+                                           "AlarmManager::OnQueryAlarm pictures");
+        for (int p = 0; pPics && p < iPics; ++p)
+            alarm.vecPicUrl.push_back(CloudText(pPics[p], vtl::TextBounds::kBody));
+        alarm.strThumbUrl = CloudText(entry.thumbUrl, vtl::TextBounds::kBody);
         pReq->strLastAlarmId = alarm.strAlarmId;
         pReq->vecAlarmMsg.push_back(std::move(alarm));
     }

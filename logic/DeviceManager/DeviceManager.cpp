@@ -20,6 +20,8 @@
 #include "DeviceManager/OrganizationManager.h"
 #include "DeviceManagerEvents.h"
 #include "InternalEvents.h"
+#include "PageBounds.h"
+#include "TamrixObject.h"
 #include "ZRLogicCommon.h"
 #include "ZRLogicFunctions.h"
 #include "vtl/DPrintLog.h"
@@ -356,12 +358,14 @@ void DeviceManager::OnRequestChangeCorp(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEve
             return;
         }
         const auto* pEntries = static_cast<const tamrix_smbDept_DeptEntry*>(pResponse->depts.data);
-        for (int i = 0; pEntries && i < pResponse->depts.count; ++i) {
+        const int iDepts = PageBounds::Kept(pResponse->depts.count, PageBounds::kMaxDepartments,
+                                            "DeviceManager department list");
+        for (int i = 0; pEntries && i < iDepts; ++i) {
             DeptEntry d;
-            d.strDeptName = Text(pEntries[i].deptName);
-            d.strDeptId = Text(pEntries[i].deptId);
-            d.strAlterTime = Text(pEntries[i].alterTime);
-            d.strDeptPath = Text(pEntries[i].deptPath);
+            d.strDeptName = CloudText(pEntries[i].deptName, vtl::TextBounds::kName);
+            d.strDeptId = CloudText(pEntries[i].deptId, vtl::TextBounds::kLine);
+            d.strAlterTime = CloudText(pEntries[i].alterTime, vtl::TextBounds::kLine);
+            d.strDeptPath = CloudText(pEntries[i].deptPath, vtl::TextBounds::kBody);
             vecDepts.push_back(std::move(d));
         }
     }

@@ -37,23 +37,28 @@ std::string Text(const char* sz) {
     return TamrixText(sz);
 }
 
+// A short text field of a response (ids, states, abilities), cut to a line's bound.
+std::string Line(const char* sz) {
+    return CloudText(sz, vtl::TextBounds::kLine);
+}
+
 // A channel record from one element of a channel page.
 ChannelInfo_t ChannelFromEntry(const tamrix_smbDevice_ChannelEntry& e, const std::string& strCorpId) {
     ChannelInfo_t info;
     info.strCorpId = strCorpId;
-    info.strId = Text(e.id);
-    info.strDeviceAbility = Text(e.deviceAbility);
-    info.strDeviceId = Text(e.deviceId);
-    info.strDeviceName = Text(e.deviceName);
-    info.iEncryptMode = Text(e.encryptMode) == "custom" ? 1 : 0;
-    info.strCatalog = Text(e.catalog);
-    info.strChannelName = Text(e.channelName);
+    info.strId = Line(e.id);
+    info.strDeviceAbility = Line(e.deviceAbility);
+    info.strDeviceId = Line(e.deviceId);
+    info.strDeviceName = CloudText(e.deviceName, vtl::TextBounds::kName);
+    info.iEncryptMode = Line(e.encryptMode) == "custom" ? 1 : 0;
+    info.strCatalog = Line(e.catalog);
+    info.strChannelName = CloudText(e.channelName, vtl::TextBounds::kName);
     info.strDisplayName = info.strChannelName;
-    info.strChannelAbility = Text(e.channelAbility);
-    info.strStatus = Text(e.status);
+    info.strChannelAbility = Line(e.channelAbility);
+    info.strStatus = Line(e.status);
     info.bOnline = info.strStatus != "offline";
-    info.iChannelId = std::atoi(Text(e.channelNo).c_str());
-    info.strLastOffLineTime = Text(e.lastOfflineTime);
+    info.iChannelId = std::atoi(Line(e.channelNo).c_str());
+    info.strLastOffLineTime = Line(e.lastOfflineTime);
     return info;
 }
 
@@ -483,7 +488,7 @@ void OrganizationLoader::ApplyPage(PageCall& call, const std::string& strCorpId)
         ChannelCacheWrite_t channel;
         channel.iGroupUID = iGroupUID;
         channel.info = ChannelFromEntry(pEntries[i], strCorpId);
-        std::string strAuth = Text(pEntries[i].rights);
+        std::string strAuth = Line(pEntries[i].rights);
         if (pRows) {
             DeptChannelAuth_t row;
             row.strDeviceId = channel.info.strDeviceId;

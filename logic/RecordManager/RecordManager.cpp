@@ -31,12 +31,12 @@ std::string MonthKey(int iYear, int iMonth) {
 
 CloudRecordInfo_t FromListEntry(const tamrix_smbCloud_RecordEntry& entry) {
     CloudRecordInfo_t info;
-    info.strRecordId = TamrixText(entry.recordId);
+    info.strRecordId = CloudText(entry.recordId, vtl::TextBounds::kLine);
     info.iRecordId = vtl::DStr::atoi64(info.strRecordId.c_str());
-    info.strRecordType = TamrixText(entry.recordType);
-    info.strBeginTime = TamrixText(entry.beginTime);
-    info.strEndTime = TamrixText(entry.endTime);
-    info.strThumbUrl = TamrixText(entry.thumbUrl);
+    info.strRecordType = CloudText(entry.recordType, vtl::TextBounds::kLine);
+    info.strBeginTime = CloudText(entry.beginTime, vtl::TextBounds::kLine);
+    info.strEndTime = CloudText(entry.endTime, vtl::TextBounds::kLine);
+    info.strThumbUrl = CloudText(entry.thumbUrl, vtl::TextBounds::kBody);
     info.iExtValue1 = entry.extValue1;
     info.iExtValue2 = entry.extValue2;
     info.iEncryptMode = entry.encryptMode;
@@ -223,7 +223,7 @@ int RecordManager::OnQueryCloudRecordBitmap(vtl::DRef<vtl::DMsg>& refMsg, ZRLogi
             walk.SkipRestOfYear();
             continue;
         }
-        pReq->mapBitmap[MonthKey(iYear, iMonth)] = TamrixText(res->bitmap);
+        pReq->mapBitmap[MonthKey(iYear, iMonth)] = MonthBitmap(res->bitmap, iYear, iMonth);
     }
     if (bAnySent)
         pReq->iResult = iFirstFailure;
@@ -327,10 +327,10 @@ int RecordManager::OnGetCloudRecordByToken(vtl::DRef<vtl::DMsg>& refMsg, ZRLogic
     pReq->iResult = target.Send(req.get(), res.get());
     if (pReq->iResult == 0) {
         CloudRecordInfo_t& info = pReq->stuRecordInfo;  // iRecordId and the type stay unset
-        info.strRecordId = TamrixText(res->recordId);
-        info.strBeginTime = TamrixText(res->beginTime);
-        info.strEndTime = TamrixText(res->endTime);
-        info.strThumbUrl = TamrixText(res->thumbUrl);
+        info.strRecordId = CloudText(res->recordId, vtl::TextBounds::kLine);
+        info.strBeginTime = CloudText(res->beginTime, vtl::TextBounds::kLine);
+        info.strEndTime = CloudText(res->endTime, vtl::TextBounds::kLine);
+        info.strThumbUrl = CloudText(res->thumbUrl, vtl::TextBounds::kBody);
         info.iExtValue1 = res->extValue1;
         info.iExtValue2 = res->extValue2;
         info.iEncryptMode = res->encryptMode;

@@ -1,5 +1,7 @@
 #include "Monitor/Playback/RecordDayMarks.h"
 
+#include <algorithm>
+
 #include "Common/SingleCalendarWidget.h"
 
 namespace RecordDayMarks {
@@ -31,7 +33,11 @@ void Apply(const std::map<std::string, std::string>& bitmaps, SingleCalendarWidg
         return;
     for (const auto& entry : bitmaps) {
         const QDate first = MonthOf(entry.first);
-        for (size_t i = 0; i < entry.second.size(); ++i)
+        if (!first.isValid())
+            continue;
+        // One mark a day of the month: a longer bitmap marks nothing more.
+        const size_t days = std::min(entry.second.size(), static_cast<size_t>(first.daysInMonth()));
+        for (size_t i = 0; i < days; ++i)
             calendar->SetDayMark(first.year(), first.month(), static_cast<int>(i) + 1, entry.second[i] == '1');
     }
 }

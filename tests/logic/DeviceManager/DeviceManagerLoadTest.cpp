@@ -696,6 +696,28 @@ TEST_F(DeviceManagerLoadTest, FailedDepartmentListAnswersWithTheResultCode) {
     EXPECT_EQ(events[1].type, DeviceManagerChangeCorpEvent::kTypeId);
 }
 
+TEST_F(DeviceManagerLoadTest, HugeDepartmentTextsAreCutWhereTheyEnter) {
+    Logic& logic = *m_logic;
+    devcloudtest::DevCloudFault fault;
+    fault.group = "smbDept";
+    fault.operation = "CorpDeptListInLine";
+    fault.longText = 1 << 20;
+    fault.longTextMembers = {"deptName"};
+    fault.times = 1;
+    ASSERT_TRUE(s_cloud->InjectFault(fault));
+    const Seen answer = logic.ChangeCorp(kCorpF, false);
+    EXPECT_EQ(answer.result, 0);
+    vtl::Json::Value list;
+    ASSERT_TRUE(vtl::Json::Reader().parse(answer.deptList, list));
+    ASSERT_GT(list.size(), 0u);
+    for (const vtl::Json::Value& dept : list) {
+        // A name of at most 128 characters (127 and the ellipsis), as an organisation's.
+        const std::string name = dept["deptName"].asString();
+        EXPECT_EQ(name.size(), 127u + 3u) << name.substr(0, 40);
+        EXPECT_EQ(name.substr(name.size() - 3), "\xE2\x80\xA6");
+    }
+}
+
 // Posts an internal event to the device manager, as the push manager or video player do.
 template <class T, class F>
 void PostInternal(Logic& logic, F fill) {

@@ -92,6 +92,26 @@ TEST_F(RecordManagerDevCloudTest, AFailedMonthKeepsTheOthersAndItsCode) {
     EXPECT_EQ(answer->mapBitmap.count(MonthText(year + 1, 2)), 1u);
 }
 
+TEST_F(RecordManagerDevCloudTest, AHugeBitmapKeepsOneCharacterADayOfItsMonth) {
+    int year = 0;
+    int month = 0;
+    MonthsAgo(24, &year, &month);
+    devcloudtest::DevCloudFault fault;
+    fault.group = "smbCloud";
+    fault.operation = "CloudRecordBitmap";
+    fault.longText = 1 << 20;  // a mebibyte of days
+    fault.longTextMembers = {"bitmap"};
+    fault.times = 2;  // November and December
+    ASSERT_TRUE(s_cloud->InjectFault(fault));
+
+    const int seq = m_lib->Records()->QueryCloudRecordBitmap(m_iChannel, "", year, 11, year, 12);
+    auto answer = m_lib->Answers().WaitFor<RecordManagerQueryCloudRecordBitmapEvent>(seq);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->iResult, 0);
+    EXPECT_EQ(answer->mapBitmap[MonthText(year, 11)].size(), 30u);
+    EXPECT_EQ(answer->mapBitmap[MonthText(year, 12)].size(), 31u);
+}
+
 TEST_F(RecordManagerDevCloudTest, EmptyRangeOrUnknownChannelSendsNothingAndAnswersOne) {
     const int64_t unknown = m_iChannel + 1000;
     std::vector<int> seqs;
