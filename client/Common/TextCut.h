@@ -9,12 +9,15 @@
 #include <QString>
 #include <string>
 
+#include "vtl/TextBounds.h"
+
 class TextCut {
 public:
-    static constexpr int kName = 128;      // names: organisations, applications, channels, people
-    static constexpr int kLine = 512;      // short texts: titles, descriptions, alarm texts
-    static constexpr int kBody = 4096;     // a message body in a card, its tooltip or detail page
-    static constexpr int kDetail = 16384;  // the update's detail in its scrolling box
+    // The bounds every text from the network has in the whole system (vtl::TextBounds).
+    static constexpr int kName = static_cast<int>(vtl::TextBounds::kName);      // names
+    static constexpr int kLine = static_cast<int>(vtl::TextBounds::kLine);      // titles, alarm texts
+    static constexpr int kBody = static_cast<int>(vtl::TextBounds::kBody);      // a message body
+    static constexpr int kDetail = static_cast<int>(vtl::TextBounds::kDetail);  // an update's detail
 
     static constexpr QChar kEllipsis = QChar(0x2026);
 
