@@ -344,7 +344,7 @@ row "Program: CPU of 25 cells of 640x360@25 against ffmpeg decoding and scaling 
     "$(value program_bench "s/^program cpu ratio program\/ffmpeg, 25 cells: $num.*/\1/p")" "" "<= 1.25"
 row "Program: peak memory per stream, 25 cells" \
     "$(value program_bench "s/^program peak memory per stream MB, 25 cells: $num.*/\1/p")" "MB" "<= 20 MB"
-for what in "hostile picture" "70000-alarm page" "push flood of 10000 alarms" "1 MiB text"; do
+for what in "hostile picture" "70000-alarm page" "push flood of 10000 alarms" "1 MiB text" "1 MiB department name"; do
   row "Hostile cloud, $what: longest GUI-thread gap (10 ms heartbeat, Xvfb)" \
       "$(value hostile_cloud_bench "s/^$what longest GUI-thread gap ms: $num.*/\1/p")" "ms" "<= 100 ms"
   row "Hostile cloud, $what: peak resident memory of the program" \

@@ -22,6 +22,7 @@
 #include "MainFrame/UiFontFamily.h"
 #include "ProcessServer.h"
 #include "System/QSystem.h"
+#include "System/SettingsFile.h"
 #include "desktop/Restarter.h"
 #include "desktop/TerminationSignals.h"
 #include "vtl/DPrintLog.h"
@@ -37,9 +38,18 @@ void LogException(const std::exception& e)
 
 // Loads the translator from the stored file name (no folder, no suffix: relative to the program
 // folder, which is the current folder); installs it only when it loaded.
-void InstallTranslator(QTranslator& translator, const QString& fileName)
+// Installs the translation file name + ".qm" of the program's folder; data keeps its bytes
+// while the translator lives.
+void InstallTranslator(QTranslator& translator, QByteArray& data, const QString& name)
 {
-    if (translator.load(fileName))
+    QString why;
+    const QString path = QSystem::ProgramFolder() + QLatin1Char('/') + name + QStringLiteral(".qm");
+    if (!SettingsFile::IsPlainName(name) ||
+        !SettingsFile::ReadRegular(path, SettingsFile::kMaxTranslationBytes, &data, &why)) {
+        VTL_LOG("Startup", 4, "the translation %s %s: not loaded", name.toUtf8().constData(), why.toUtf8().constData());
+        return;
+    }
+    if (translator.load(reinterpret_cast<const uchar*>(data.constData()), data.size()))
         QCoreApplication::installTranslator(&translator);
 }
 
@@ -75,12 +85,15 @@ int Run(int argc, char** argv)
     theClientApp.m_strFontFamily = UiFontFamily::Choose(QFontDatabase().families());
 
     QSystem* system = QSystem::Instance();
+    QByteArray qtData;
+    QByteArray guiData;
+    QByteArray appData;
     QTranslator qtTranslator;
     QTranslator guiTranslator;
     QTranslator appTranslator;
-    InstallTranslator(qtTranslator, system->QtLanFile);
-    InstallTranslator(guiTranslator, system->GuiLanFile);
-    InstallTranslator(appTranslator, system->AppLanFile);
+    InstallTranslator(qtTranslator, qtData, system->QtLanFile);
+    InstallTranslator(guiTranslator, guiData, system->GuiLanFile);
+    InstallTranslator(appTranslator, appData, system->AppLanFile);
 
     QFontDatabase::addApplicationFont(QSystem::ProgramFolder() + QStringLiteral("/iconfont.ttf"));
     app.OnLoadQss();

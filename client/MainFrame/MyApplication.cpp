@@ -8,6 +8,7 @@
 #include "KTGui/KTFile.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "System/QSystem.h"
+#include "System/SettingsFile.h"
 #include "UserManager/IUserManager.h"
 #include "ZRSecurity.h"
 #include "vtl/DPrintLog.h"
@@ -76,12 +77,22 @@ void MyApplication::OnLoadQss()
 {
     QString styleSheet;
     QSystem* system = QSystem::Instance();
-    QFile file(system->StyleSheetFile);
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        styleSheet = QString::fromUtf8(file.readAll());
+    // The file the settings name, else the shipped one: a regular file under its cap only.
+    const QString shipped = system->StyleSheetFolder() + QLatin1Char('/') + QLatin1String(QSystem::kShippedStyleSheet);
+    QByteArray bytes;
+    QString why;
+    bool read = SettingsFile::ReadRegular(system->StyleSheetFile, SettingsFile::kMaxStyleSheetBytes, &bytes, &why);
+    if (!read && system->StyleSheetFile != shipped) {
+        VTL_LOG("MyApplication::OnLoadQss", 4, "the style sheet %s: the shipped one is used",
+                why.toUtf8().constData());
+        read = SettingsFile::ReadRegular(shipped, SettingsFile::kMaxStyleSheetBytes, &bytes, &why);
+    }
+    if (read) {
+        styleSheet = QString::fromUtf8(bytes);
         system->ParseStyleSheetFont(styleSheet);
         setFont(system->m_font);
-        file.close();
+    } else {
+        VTL_LOG("MyApplication::OnLoadQss", 4, "the style sheet %s", why.toUtf8().constData());
     }
     const QString cssFolder = QStringLiteral("./KTGuiRes/CSS");
     styleSheet += KTGUI::KTFile::ReadAll(QDir(cssFolder).entryList(QDir::Files, QDir::NoSort), cssFolder);

@@ -13,6 +13,7 @@
 #include "MainFrame/QGRTClientApp.h"
 #include "System/IniConfig.h"
 #include "System/SettingsBounds.h"
+#include "System/SettingsFile.h"
 #include "ZRSecurity.h"
 #include "vtl/DPrintLog.h"
 #include "vtl/DStr.h"
@@ -194,12 +195,20 @@ void QSystem::LoadSettings()
         BoundInt("CurrentLanguage", ini->GetInt(lang, "CurrentLanguage", 1), 1, SettingsBounds::kMaxLanguages, 1);
     LanguageCode = ini->GetString(lang, NumberedKey("LanguageCode", CurrentLanguage), QString());
     LanguageName = ini->GetString(lang, NumberedKey("LanguageName", CurrentLanguage), QString());
-    AppLanFile = ini->GetString(lang, NumberedKey("AppLanFile", CurrentLanguage), QString());
-    GuiLanFile = ini->GetString(lang, NumberedKey("GuiLanFile", CurrentLanguage), QString());
-    QtLanFile = ini->GetString(lang, NumberedKey("QtLanFile", CurrentLanguage), QString());
-    StyleSheetFile = QStringLiteral("%1/Skin/theme1/%2")
-                         .arg(m_strAppPath, ini->GetString(lang, NumberedKey("StyleSheetFile", CurrentLanguage),
-                                                           QString()));
+    // File names of the program's folder (SettingsFile): anything else is the shipped file.
+    AppLanFile = SettingsFile::NameOrShipped(
+        "AppLanFile", ini->GetString(lang, NumberedKey("AppLanFile", CurrentLanguage), QString()),
+        QStringLiteral("veskPro_") + LanguageCode);
+    GuiLanFile = SettingsFile::NameOrShipped(
+        "GuiLanFile", ini->GetString(lang, NumberedKey("GuiLanFile", CurrentLanguage), QString()),
+        QStringLiteral("KTGui_") + LanguageCode);
+    QtLanFile = SettingsFile::NameOrShipped(
+        "QtLanFile", ini->GetString(lang, NumberedKey("QtLanFile", CurrentLanguage), QString()),
+        QStringLiteral("qtbase_") + LanguageCode);
+    StyleSheetFile = StyleSheetFolder() + QLatin1Char('/') +
+                     SettingsFile::NameOrShipped(
+                         "StyleSheetFile", ini->GetString(lang, NumberedKey("StyleSheetFile", CurrentLanguage), QString()),
+                         QString::fromLatin1(kShippedStyleSheet));
     m_languageNames.clear();
     for (int i = 1; i <= LanguageCount; ++i)
         m_languageNames.append(ini->GetString(lang, NumberedKey("LanguageName", i), QString()));

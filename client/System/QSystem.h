@@ -63,6 +63,10 @@ public:
     static void ConvertLoginLog_RawDataToMap(const QString& strRawData, QMap<QString, uint>& mapLog);
     // Takes pixel size and family from the first "QWidget {" block into m_font.
     void ParseStyleSheetFont(const QString& strStyleSheet);
+    // The folder of the style sheets (program folder + "/Skin/theme1"), and the file the
+    // program ships there.
+    QString StyleSheetFolder() const { return m_strAppPath + QStringLiteral("/Skin/theme1"); }
+    static constexpr const char* kShippedStyleSheet = "veskPro.qss";
 
     // ---- The files ----
     IniConfig* m_pSettingsIni = nullptr;
@@ -76,10 +80,11 @@ public:
     int CurrentLanguage = 1;
     QString LanguageCode;
     QString LanguageName;
+    // Translation file names of the program's folder, without ".qm" (plain names: SettingsFile).
     QString AppLanFile;
     QString GuiLanFile;
     QString QtLanFile;
-    QString StyleSheetFile;  // full path: program folder + "/Skin/theme1/" + the file name
+    QString StyleSheetFile;  // full path: StyleSheetFolder() + "/" + the file name
     QStringList m_languageNames;
 
     QString UpgradeConfigPath;

@@ -6,7 +6,8 @@
 //  - an alarm page answer of 70,000 alarms (100 asked);
 //  - a push flood of 10,000 alarms, pushed from 8 connections (the rate reached is printed);
 //  - 1 MiB texts: organisation and application names, the update detail, a pushed body of
-//    1,000,000 characters (devcloud's largest push).
+//    1,000,000 characters (devcloud's largest push);
+//  - 1 MiB department names (and channel and device names) while the monitor page shows.
 // Every figure is printed beside its aim:
 //   hostile picture longest GUI-thread gap ms: 40 (aim <= 100 ms)
 // The pictures' run watches from before the sign-in, so its gap holds the building of the main
@@ -163,5 +164,10 @@ int main(int argc, char** argv)
                       });
     cloud.ClearFaults();
     Figures(out, QStringLiteral("texts"), "1 MiB text");
+
+    hostile::ServeLongDepartmentNames(cloud, 1 << 20);
+    out = bench.Drive("sign-in-window,sign-in,main-window,tiles,gap-watch,monitor,gap-report:department-names,quit");
+    cloud.ClearFaults();
+    Figures(out, QStringLiteral("department-names"), "1 MiB department name");
     return 0;
 }

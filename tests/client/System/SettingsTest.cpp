@@ -49,7 +49,7 @@ private Q_SLOTS:
         QCOMPARE(s->Https, true);
         QCOMPARE(s->FromServer, true);
         QCOMPARE(s->MessageVoice, sandbox.ProgramDir() + "/AlarmSounds/1.wav");
-        QCOMPARE(s->StyleSheetFile, sandbox.ProgramDir() + "/Skin/theme1/");
+        QCOMPARE(s->StyleSheetFile, sandbox.ProgramDir() + "/Skin/theme1/veskPro.qss");  // the shipped one
         QVERIFY(s->AccountList.isEmpty());
         QVERIFY(s->LoginLog.isEmpty());
         QVERIFY(s->m_strVersion.isEmpty());
@@ -208,6 +208,36 @@ private Q_SLOTS:
         QCOMPARE(s->QtLanFile, QString("qt_zh"));
         QCOMPARE(s->StyleSheetFile, sandbox.ProgramDir() + "/Skin/theme1/zh.qss");
         QCOMPARE(s->m_languageNames, QStringList{"English"});
+    }
+
+    // A file setting holds a plain name of the program's folder; a path, "..", or nothing at all
+    // names the shipped file of the language instead.
+    void fileSettingsAreNamesOfTheProgramsFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("plain name") << "mine" << true;
+        QTest::newRow("parent") << ".." << false;
+        QTest::newRow("up and out") << "../../../tmp/fifo" << false;
+        QTest::newRow("absolute") << "/dev/zero" << false;
+        QTest::newRow("backslash") << "..\\x" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void fileSettingsAreNamesOfTheProgramsFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, kept);
+        SettingsSandbox sandbox;
+        sandbox.WritePublicFile("Settings.ini",
+                                QString("[Language]\nLanguageCount=1\nCurrentLanguage=1\nLanguageCode1=zh_CN\n"
+                                        "AppLanFile1=%1\nGuiLanFile1=%1\nQtLanFile1=%1\nStyleSheetFile1=%1\n")
+                                    .arg(name)
+                                    .toUtf8());
+        QSystem* s = QSystem::Instance();
+        QCOMPARE(s->AppLanFile, kept ? name : QString("veskPro_zh_CN"));
+        QCOMPARE(s->GuiLanFile, kept ? name : QString("KTGui_zh_CN"));
+        QCOMPARE(s->QtLanFile, kept ? name : QString("qtbase_zh_CN"));
+        QCOMPARE(s->StyleSheetFile, sandbox.ProgramDir() + "/Skin/theme1/" + (kept ? name : QString("veskPro.qss")));
     }
 
     void editionPicksServerGroupAndVersion_data()

@@ -69,6 +69,23 @@ inline bool ServeLongTexts(devcloudtest::DevCloudFixture& cloud, int length)
            cloud.Control("POST", "/_control/update", "{\"version\":\"99.0.0\",\"detail\":\"What is new\"}") == 200;
 }
 
+// Department lists whose names and paths are `length` characters long, and channel pages whose
+// channel and device names are.
+inline bool ServeLongDepartmentNames(devcloudtest::DevCloudFixture& cloud, int length)
+{
+    devcloudtest::DevCloudFault depts;
+    depts.group = "smbDept";
+    depts.operation = "CorpDeptListInLine";
+    depts.longText = length;
+    depts.longTextMembers = {"deptName", "deptPath"};
+    devcloudtest::DevCloudFault channels;
+    channels.group = "smbDevice";
+    channels.operation = "DeviceChannelListByDept";
+    channels.longText = length;
+    channels.longTextMembers = {"channelName", "deviceName"};
+    return cloud.InjectFault(depts) && cloud.InjectFault(channels);
+}
+
 // Alarm pages of `entries` alarms, whatever count is asked.
 inline bool ServeHugeAlarmPages(devcloudtest::DevCloudFixture& cloud, int entries)
 {
