@@ -1,6 +1,7 @@
 #include "MediaPlaySession.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "SdkLog.h"
 #include "ZROpenSdk_Utils.h"
@@ -9,6 +10,7 @@
 #include "FfmpegLog.h"
 #include "MediaPaths.h"
 #include "SnapshotWriter.h"
+#include "StreamGuard.h"
 #include "ThreadJoin.h"
 #include "ZROpenSDK_Api.h"
 #include "ZROpenSDK_VideoSink.h"
@@ -37,6 +39,8 @@ MediaPlaySession::MediaPlaySession(int playId, ZROpenSDK_VideoSink* sink,
 
 MediaPlaySession::~MediaPlaySession() {
     Stop();
+    av_parser_close(m_pParser);
+    avcodec_free_context(&m_pParserContext);
     avcodec_free_context(&m_pVideoDecoder);
     avcodec_free_context(&m_pAudioDecoder);
     av_frame_free(&m_pLastFrame);
@@ -44,11 +48,24 @@ MediaPlaySession::~MediaPlaySession() {
 }
 
 int MediaPlaySession::Interrupt(void* opaque) {
-    return static_cast<MediaPlaySession*>(opaque)->m_bStop.load() ? 1 : 0;
+    auto* self = static_cast<MediaPlaySession*>(opaque);
+    if (self->m_bStop.load())
+        return 1;
+    if (!self->m_strBroken.empty())
+        return 1;
+    // A cloud record's playlist is read while the input opens: bounded as it comes.
+    if (self->m_request.iType == 1 && self->m_pOpening && self->m_pOpening->pb)
+        self->m_strBroken = StreamGuard::PlaylistSize(self->m_pOpening->pb->bytes_read);
+    // A live source that keeps a read going (a picture that never ends, a trickle) without a
+    // picture for too long.
+    if (self->m_strBroken.empty() && self->Live())
+        self->m_strBroken = self->m_pGuard->Waited();
+    return self->m_strBroken.empty() ? 0 : 1;
 }
 
 void MediaPlaySession::Start(const PlayRequest& request) {
     m_request = request;
+    m_pGuard = std::make_unique<StreamGuard>(Live());
     m_pQueue = std::make_unique<PacketQueue>(Live() ? kLiveQueuePackets : kRecordQueuePackets, Live());
     std::shared_ptr<MediaPlaySession> self = shared_from_this();
     m_demuxThread = std::thread([self] { self->DemuxLoop(); });
@@ -148,6 +165,12 @@ void MediaPlaySession::ReportFailure(int averror) {
     m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayerResult(id, code, type); });
 }
 
+void MediaPlaySession::ReportBroken(const std::string& why) {
+    ZRSDK_LOG("MediaPlaySession::ReportBroken", OPENSDK_LOG_LEVEL_INFO, "play %d (%s): the stream is refused: %s",
+              m_iPlayId, LogUrl(m_request.strUrl).c_str(), why.c_str());
+    ReportFailure(AVERROR_INVALIDDATA);
+}
+
 void MediaPlaySession::FlushBytes(bool force) {
     auto now = std::chrono::steady_clock::now();
     if (m_llPendingBytes <= 0)
@@ -187,6 +210,8 @@ bool MediaPlaySession::OpenInput(AVFormatContext** inputOut) {
     if (Live()) {
         av_dict_set(&options, "rtsp_transport", "tcp", 0);
         av_dict_set(&options, "timeout", "5000000", 0);
+        // Fragments as they come: the play's own parser makes pictures of them (PushAssembled).
+        input->flags |= AVFMT_FLAG_NOPARSE;
     } else {
         if (!m_request.strHeaders.empty())
             av_dict_set(&options, "headers", m_request.strHeaders.c_str(), 0);
@@ -196,10 +221,15 @@ bool MediaPlaySession::OpenInput(AVFormatContext** inputOut) {
     // covers the rest and the packets it reads stay queued inside the demuxer.
     input->probesize = 32768;
     input->max_analyze_duration = 200000;
+    m_pOpening = input;
     int result = avformat_open_input(&input, m_request.strUrl.c_str(), nullptr, &options);
+    m_pOpening = nullptr;
     av_dict_free(&options);
     if (result < 0) {
-        ReportFailure(result);
+        if (!m_strBroken.empty())
+            ReportBroken(m_strBroken);
+        else
+            ReportFailure(result);
         return false;
     }
     bool needProbe = true;
@@ -220,7 +250,10 @@ bool MediaPlaySession::OpenInput(AVFormatContext** inputOut) {
         result = avformat_find_stream_info(input, nullptr);
         if (result < 0) {
             avformat_close_input(&input);
-            ReportFailure(result);
+            if (!m_strBroken.empty())
+                ReportBroken(m_strBroken);
+            else
+                ReportFailure(result);
             return false;
         }
     }
@@ -239,6 +272,8 @@ bool MediaPlaySession::OpenDecoders(AVFormatContext* input) {
     m_pVideoDecoder = avcodec_alloc_context3(codec);
     if (!m_pVideoDecoder || avcodec_parameters_to_context(m_pVideoDecoder, video->codecpar) < 0)
         return false;
+    // No picture beyond what cameras make gets its buffers.
+    m_pVideoDecoder->max_pixels = StreamGuard::kMaxPixels;
     // Slice threading adds no frame delay, so the first picture comes as soon as it can.
     m_pVideoDecoder->thread_type = FF_THREAD_SLICE;
     m_pVideoDecoder->thread_count = 2;
@@ -246,6 +281,12 @@ bool MediaPlaySession::OpenDecoders(AVFormatContext* input) {
         m_pVideoDecoder->flags |= AV_CODEC_FLAG_LOW_DELAY;
     if (avcodec_open2(m_pVideoDecoder, codec, nullptr) < 0)
         return false;
+    if (Live() && (input->flags & AVFMT_FLAG_NOPARSE)) {
+        m_pParser = av_parser_init(video->codecpar->codec_id);
+        m_pParserContext = m_pParser ? avcodec_alloc_context3(nullptr) : nullptr;
+        if (m_pParser && (!m_pParserContext || avcodec_parameters_to_context(m_pParserContext, video->codecpar) < 0))
+            return false;
+    }
     m_dVideoTimeBase = av_q2d(video->time_base);
     {
         std::lock_guard<std::mutex> lock(m_streamInfoMutex);
@@ -281,6 +322,14 @@ void MediaPlaySession::DemuxLoop() {
     if (!OpenDecoders(input)) {
         avformat_close_input(&input);
         ReportFailure(AVERROR_DECODER_NOT_FOUND);
+        m_pQueue->Push(nullptr, PacketQueue::kEnd);
+        return;
+    }
+    const AVCodecParameters* videoPar = input->streams[m_iVideoStream]->codecpar;
+    const std::string tooLarge = StreamGuard::PictureSize(videoPar->width, videoPar->height);
+    if (!tooLarge.empty()) {
+        avformat_close_input(&input);
+        ReportBroken(tooLarge);
         m_pQueue->Push(nullptr, PacketQueue::kEnd);
         return;
     }
@@ -320,6 +369,11 @@ void MediaPlaySession::DemuxLoop() {
             av_packet_free(&packet);
             if (m_bStop)
                 break;
+            if (!m_strBroken.empty()) {
+                ReportBroken(m_strBroken);
+                m_pQueue->Push(nullptr, PacketQueue::kEnd);
+                break;
+            }
             if (result == AVERROR_EOF && !Live()) {
                 FlushBytes(true);
                 m_pQueue->Push(nullptr, PacketQueue::kEnd);
@@ -335,6 +389,15 @@ void MediaPlaySession::DemuxLoop() {
         m_llPendingBytes += packet->size;
         FlushBytes(first);
         first = false;
+        std::string broken = StreamGuard::UnitSize(packet->size);
+        if (broken.empty())
+            broken = m_pGuard->Read(packet->size);
+        if (!broken.empty()) {
+            av_packet_free(&packet);
+            ReportBroken(broken);
+            m_pQueue->Push(nullptr, PacketQueue::kEnd);
+            break;
+        }
         if (PastEnd(input, packet)) {
             av_packet_free(&packet);
             FlushBytes(true);
@@ -344,9 +407,13 @@ void MediaPlaySession::DemuxLoop() {
             m_controlCv.wait(lock, [this] { return m_bStop.load() || m_dSeekTarget >= 0; });
             continue;
         }
-        if (packet->stream_index == m_iVideoStream) {
-            m_recorder.Write(packet);
-            m_pQueue->Push(packet, PacketQueue::kVideo);
+        if (packet->stream_index == m_iVideoStream && m_pParser) {
+            if (!PushAssembled(packet)) {
+                m_pQueue->Push(nullptr, PacketQueue::kEnd);
+                break;
+            }
+        } else if (packet->stream_index == m_iVideoStream) {
+            PushVideo(packet);
         } else if (packet->stream_index == m_iAudioStream) {
             m_pQueue->Push(packet, PacketQueue::kAudio);
         } else {
@@ -355,6 +422,59 @@ void MediaPlaySession::DemuxLoop() {
     }
     FlushBytes(true);
     avformat_close_input(&input);
+}
+
+void MediaPlaySession::PushVideo(AVPacket* packet) {
+    m_recorder.Write(packet);
+    m_pQueue->Push(packet, PacketQueue::kVideo);
+}
+
+bool MediaPlaySession::PushAssembled(AVPacket* packet) {
+    const uint8_t* data = packet->data;
+    int size = packet->size;
+    bool ok = true;
+    while (ok && size > 0) {
+        uint8_t* unit = nullptr;
+        int unitSize = 0;
+        const int used = av_parser_parse2(m_pParser, m_pParserContext, &unit, &unitSize, data, size, packet->pts,
+                                          packet->dts, packet->pos);
+        if (used < 0)
+            break;
+        data += used;
+        size -= used;
+        m_llUnitBytes += used;
+        if (unitSize > 0) {
+            m_llUnitBytes = 0;
+            std::string why = StreamGuard::PictureSize(m_pParser->width, m_pParser->height);
+            if (!why.empty()) {
+                ReportBroken(why);
+                ok = false;
+                break;
+            }
+            AVPacket* whole = av_packet_alloc();
+            if (!whole || av_new_packet(whole, unitSize) < 0) {
+                av_packet_free(&whole);
+                break;
+            }
+            std::memcpy(whole->data, unit, static_cast<size_t>(unitSize));
+            whole->pts = m_pParser->pts;
+            whole->dts = m_pParser->dts;
+            whole->pos = m_pParser->pos;
+            whole->stream_index = packet->stream_index;
+            whole->time_base = packet->time_base;
+            if (m_pParser->key_frame == 1)
+                whole->flags |= AV_PKT_FLAG_KEY;
+            PushVideo(whole);
+        }
+        // A picture that never ends is dropped with its stream before it grows further.
+        const std::string why = StreamGuard::UnitSize(m_llUnitBytes);
+        if (!why.empty()) {
+            ReportBroken(why);
+            ok = false;
+        }
+    }
+    av_packet_free(&packet);
+    return ok;
 }
 
 bool MediaPlaySession::PastEnd(AVFormatContext* input, const AVPacket* packet) const {
@@ -396,6 +516,7 @@ bool MediaPlaySession::WaitUntilDue(double position, int generation) {
 }
 
 void MediaPlaySession::DeliverVideo(AVFrame* frame) {
+    m_pGuard->PictureShown();
     int id = m_iPlayId;
     {
         std::lock_guard<std::mutex> lock(m_frameMutex);

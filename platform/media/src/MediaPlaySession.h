@@ -20,10 +20,12 @@
 #include "LocalRecorder.h"
 #include "PacketQueue.h"
 #include "PlayerEvents.h"
+#include "StreamGuard.h"
 
 struct AVFormatContext;
 struct AVPacket;
 struct AVCodecContext;
+struct AVCodecParserContext;
 struct AVCodecParameters;
 struct AVFrame;
 class ZROpenSDK_VideoSink;
@@ -75,6 +77,13 @@ private:
     // A video packet at or after the end of a play by time.
     bool PastEnd(AVFormatContext* input, const AVPacket* packet) const;
     void ReportFailure(int averror);
+    // Ends the play as a broken stream: logs why, reports the failure.
+    void ReportBroken(const std::string& why);
+    // Live video: the parser's whole pictures out of the packet's fragments, each handed to the
+    // recorder and the queue; false (nothing more to do) when the stream proved broken.
+    bool PushAssembled(AVPacket* packet);
+    // Hands a video packet to the recorder and the queue (takes it).
+    void PushVideo(AVPacket* packet);
     void FlushBytes(bool force);
     bool Live() const { return m_request.iType == 0; }
     static int Interrupt(void* opaque);
@@ -128,6 +137,15 @@ private:
     int m_iLastReportedSecond = -1;
 
     // Demux thread state.
+    std::unique_ptr<StreamGuard> m_pGuard;  // made by Start; PictureShown from the decode thread
+    AVFormatContext* m_pOpening = nullptr;  // while the input opens (the interrupt looks at it)
+    // Live video: the demuxer hands fragments and this parser makes whole pictures of them, so
+    // that a picture being assembled is bounded (StreamGuard::kMaxUnitBytes); it parses with a
+    // codec context of its own (the decoder's belongs to the decode thread).
+    AVCodecParserContext* m_pParser = nullptr;
+    AVCodecContext* m_pParserContext = nullptr;
+    int64_t m_llUnitBytes = 0;  // fed to the parser since its last whole picture
+    std::string m_strBroken;     // why the interrupt ended the read, when it did
     int64_t m_llPendingBytes = 0;
     std::chrono::steady_clock::time_point m_lastBytesReport;
 };

@@ -16,6 +16,7 @@
 #include "MediaPaths.h"
 #include "PacketQueue.h"
 #include "SdkLog.h"
+#include "StreamGuard.h"
 #include "ZROpenSdk_Utils.h"
 
 extern "C" {
@@ -209,6 +210,48 @@ TEST(DecryptPicExTest, RefusesBadArgumentsAndForeignData) {
     length = sizeof(out);
     ASSERT_EQ(ZROpenSdk_Utils::DecryptPicEx(jpeg, sizeof(jpeg), "", "", "", out, &length), 0);
     EXPECT_EQ(length, static_cast<int>(sizeof(jpeg)));
+}
+
+TEST(StreamGuardTest, SizesBeyondWhatCamerasMakeAreRefused) {
+    struct Case {
+        int width;
+        int height;
+        bool refused;
+    };
+    for (const Case& c : {Case{7680, 4320, false}, Case{4320, 7680, false}, Case{7681, 4320, true},
+                          Case{8192, 8192, true}, Case{16384, 2160, true}, Case{0, 0, false}, Case{-1, 99999, false}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        EXPECT_EQ(!StreamGuard::PictureSize(c.width, c.height).empty(), c.refused);
+    }
+    EXPECT_TRUE(StreamGuard::UnitSize(StreamGuard::kMaxUnitBytes).empty());
+    EXPECT_FALSE(StreamGuard::UnitSize(StreamGuard::kMaxUnitBytes + 1).empty());
+    EXPECT_TRUE(StreamGuard::PlaylistSize(StreamGuard::kMaxPlaylistBytes).empty());
+    EXPECT_FALSE(StreamGuard::PlaylistSize(StreamGuard::kMaxPlaylistBytes + 1).empty());
+}
+
+TEST(StreamGuardTest, BytesAndLiveTimeWithoutAPictureEndAStreamAndAPictureStartsThemAgain) {
+    auto now = std::chrono::steady_clock::time_point{};
+    const auto clock = [&now] { return now; };
+    StreamGuard live(true, clock);
+    StreamGuard record(false, clock);
+    const int64_t half = StreamGuard::kMaxBytesWithoutPicture / 2;
+    for (StreamGuard* guard : {&live, &record}) {
+        EXPECT_EQ(guard->Read(half), "");
+        EXPECT_EQ(guard->Read(half), "");
+        guard->PictureShown();  // counts start again
+        EXPECT_EQ(guard->Read(half), "");
+        EXPECT_EQ(guard->Read(half), "");
+        EXPECT_NE(guard->Read(1), "");  // past the bound without a picture
+    }
+    StreamGuard waiting(true, clock);
+    StreamGuard paused(false, clock);
+    now += StreamGuard::kMaxLiveWaitWithoutPicture;
+    EXPECT_EQ(waiting.Waited(), "");
+    now += std::chrono::milliseconds(1);
+    EXPECT_NE(waiting.Waited(), "");
+    EXPECT_EQ(paused.Waited(), "");  // a record may be paused as long as it likes
+    waiting.PictureShown();
+    EXPECT_EQ(waiting.Waited(), "");
 }
 
 }  // namespace

@@ -1,0 +1,316 @@
+#pragma once
+// HostileMediaServer: a media server that sends what no camera sends, on free loopback ports, for
+// the media SDK's tests: an HTTP side (the media server's info with its RTSP port, and an HLS
+// playlist that never ends) and an RTSP side that answers OPTIONS, DESCRIBE, SETUP and PLAY and
+// then streams RTP over the RTSP connection in one of two ways:
+//  - kEndlessUnit: one H.264 picture of a normal size whose fragments never end;
+//  - kHugePicture: small pictures of a stream whose parameters say 8192 x 8192.
+// It counts the bytes each side sent, and stops sending when the client closes (or at a cap the
+// SDK should never let it reach).
+//
+// Threads: construct, read the counters and destroy on the test's thread; the servers run on their
+// own threads.
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace mediatest {
+
+// An H.264 parameter set written bit by bit (exp-Golomb codes), with its NAL header.
+class NalWriter {
+public:
+    explicit NalWriter(uint8_t header) : m_bytes{header} {}
+    void Bits(uint32_t value, int count) {
+        for (int i = count - 1; i >= 0; --i)
+            Bit((value >> i) & 1u);
+    }
+    void Ue(uint32_t value) {
+        const uint32_t v = value + 1;
+        int length = 0;
+        while ((v >> length) > 1)
+            ++length;
+        Bits(0, length);
+        Bits(v, length + 1);
+    }
+    void Se(int32_t value) { Ue(value <= 0 ? static_cast<uint32_t>(-2 * value) : static_cast<uint32_t>(2 * value - 1)); }
+    std::string Finish() {  // the stop bit and the byte's padding
+        Bit(1);
+        while (m_bit != 0)
+            Bit(0);
+        return std::string(m_bytes.begin(), m_bytes.end());
+    }
+
+private:
+    void Bit(uint32_t bit) {
+        if (m_bit == 0)
+            m_bytes.push_back(0);
+        m_bytes.back() |= static_cast<uint8_t>(bit << (7 - m_bit));
+        m_bit = (m_bit + 1) % 8;
+    }
+    std::vector<uint8_t> m_bytes;
+    int m_bit = 0;
+};
+
+// A baseline sequence parameter set of width x height (multiples of 16).
+inline std::string Sps(int width, int height) {
+    NalWriter w(0x67);
+    w.Bits(66, 8);  // profile_idc: baseline
+    w.Bits(0, 8);   // constraint flags
+    w.Bits(51, 8);  // level_idc
+    w.Ue(0);        // seq_parameter_set_id
+    w.Ue(0);        // log2_max_frame_num_minus4
+    w.Ue(2);        // pic_order_cnt_type
+    w.Ue(1);        // max_num_ref_frames
+    w.Bits(0, 1);   // gaps_in_frame_num_value_allowed_flag
+    w.Ue(static_cast<uint32_t>(width / 16 - 1));
+    w.Ue(static_cast<uint32_t>(height / 16 - 1));
+    w.Bits(1, 1);  // frame_mbs_only_flag
+    w.Bits(1, 1);  // direct_8x8_inference_flag
+    w.Bits(0, 1);  // frame_cropping_flag
+    w.Bits(0, 1);  // vui_parameters_present_flag
+    return w.Finish();
+}
+
+inline std::string Pps() {
+    NalWriter w(0x68);
+    w.Ue(0);       // pic_parameter_set_id
+    w.Ue(0);       // seq_parameter_set_id
+    w.Bits(0, 1);  // entropy_coding_mode_flag
+    w.Bits(0, 1);  // bottom_field_pic_order_in_frame_present_flag
+    w.Ue(0);       // num_slice_groups_minus1
+    w.Ue(0);       // num_ref_idx_l0_default_active_minus1
+    w.Ue(0);       // num_ref_idx_l1_default_active_minus1
+    w.Bits(0, 1);  // weighted_pred_flag
+    w.Bits(0, 2);  // weighted_bipred_idc
+    w.Se(0);       // pic_init_qp_minus26
+    w.Se(0);       // pic_init_qs_minus26
+    w.Se(0);       // chroma_qp_index_offset
+    w.Bits(1, 1);  // deblocking_filter_control_present_flag
+    w.Bits(0, 1);  // constrained_intra_pred_flag
+    w.Bits(0, 1);  // redundant_pic_cnt_present_flag
+    return w.Finish();
+}
+
+// The start of an IDR slice (a picture of its own), its data left out.
+inline std::string IdrSlice(uint32_t idrPicId) {
+    NalWriter w(0x65);
+    w.Ue(0);         // first_mb_in_slice: a new picture
+    w.Ue(7);         // slice_type: I
+    w.Ue(0);         // pic_parameter_set_id
+    w.Bits(0, 4);    // frame_num (log2_max_frame_num = 4)
+    w.Ue(idrPicId);  // idr_pic_id
+    w.Bits(0, 1);    // no_output_of_prior_pics_flag
+    w.Bits(0, 1);    // long_term_reference_flag
+    w.Se(0);         // slice_qp_delta
+    w.Ue(1);         // disable_deblocking_filter_idc
+    std::string nal = w.Finish();
+    nal.append(64, '\x5a');
+    return nal;
+}
+
+inline std::string Base64(const std::string& in) {
+    static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < in.size(); i += 3) {
+        const uint32_t n = (uint8_t(in[i]) << 16) | (uint8_t(in[i + 1]) << 8) | uint8_t(in[i + 2]);
+        for (int k = 18; k >= 0; k -= 6)
+            out += kAlphabet[(n >> k) & 63];
+    }
+    if (i + 1 == in.size()) {
+        const uint32_t n = uint8_t(in[i]) << 16;
+        out += std::string{kAlphabet[(n >> 18) & 63], kAlphabet[(n >> 12) & 63], '=', '='};
+    } else if (i + 2 == in.size()) {
+        const uint32_t n = (uint8_t(in[i]) << 16) | (uint8_t(in[i + 1]) << 8);
+        out += std::string{kAlphabet[(n >> 18) & 63], kAlphabet[(n >> 12) & 63], kAlphabet[(n >> 6) & 63], '='};
+    }
+    return out;
+}
+
+class HostileMediaServer {
+public:
+    enum class Mode { kEndlessUnit, kHugePicture };
+    static constexpr int64_t kSendCap = int64_t{1} << 30;  // never reached unless the SDK keeps reading
+
+    explicit HostileMediaServer(Mode mode) : m_mode(mode) {
+        m_rtsp = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(addr);
+        if (::bind(m_rtsp, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(m_rtsp, 4) != 0 ||
+            ::getsockname(m_rtsp, reinterpret_cast<sockaddr*>(&addr), &length) != 0)
+            return;
+        m_iRtspPort = ntohs(addr.sin_port);
+        m_rtspThread = std::thread([this] { ServeRtsp(); });
+
+        m_http.Get("/media/info", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content("{\"rtspPort\": " + std::to_string(m_iRtspPort) + "}", "application/json");
+        });
+        // A cloud record's playlist of endless segments, made as it is sent.
+        m_http.Get(R"(/media/cloud/.*)", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/vnd.apple.mpegurl",
+                                             [this](size_t, httplib::DataSink& sink) {
+                                                 std::string lines;
+                                                 if (m_llPlaylistSent == 0)
+                                                     lines = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n";
+                                                 for (int i = 0; i < 1000; ++i)
+                                                     lines += "#EXTINF:2.0,\nsegment-" + std::to_string(m_iSegment++) + ".ts\n";
+                                                 m_llPlaylistSent += static_cast<int64_t>(lines.size());
+                                                 if (m_llPlaylistSent > kSendCap || !sink.write(lines.data(), lines.size()))
+                                                     return false;
+                                                 return true;
+                                             });
+        });
+        m_iHttpPort = m_http.bind_to_any_port("127.0.0.1");
+        m_httpThread = std::thread([this] { m_http.listen_after_bind(); });
+        for (int i = 0; i < 1000 && !m_http.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~HostileMediaServer() {
+        m_bStop = true;
+        m_http.stop();
+        if (m_httpThread.joinable())
+            m_httpThread.join();
+        ::shutdown(m_rtsp, SHUT_RDWR);
+        ::close(m_rtsp);
+        if (m_rtspThread.joinable())
+            m_rtspThread.join();
+    }
+
+    bool Started() const { return m_iRtspPort > 0 && m_iHttpPort > 0; }
+    int HttpPort() const { return m_iHttpPort; }
+    // Bytes of RTP sent over the RTSP connection, and whether the client has closed it.
+    int64_t StreamSent() const { return m_llStreamSent.load(); }
+    bool ClientClosed() const { return m_bClientClosed.load(); }
+    int64_t PlaylistSent() const { return m_llPlaylistSent.load(); }
+
+private:
+    void ServeRtsp() {
+        const int client = ::accept(m_rtsp, nullptr, nullptr);
+        if (client < 0)
+            return;
+        std::string in;
+        char buffer[4096];
+        bool playing = false;
+        while (!m_bStop && !playing) {
+            const ssize_t n = ::recv(client, buffer, sizeof(buffer), 0);
+            if (n <= 0)
+                break;
+            in.append(buffer, static_cast<size_t>(n));
+            size_t end;
+            while ((end = in.find("\r\n\r\n")) != std::string::npos) {
+                const std::string request = in.substr(0, end);
+                in.erase(0, end + 4);
+                playing = Answer(client, request) || playing;
+            }
+        }
+        if (playing)
+            Stream(client);
+        ::close(client);
+    }
+
+    // Answers one request; true when it was PLAY.
+    bool Answer(int client, const std::string& request) {
+        std::string cseq = "0";
+        const size_t at = request.find("CSeq:");
+        if (at != std::string::npos)
+            cseq = request.substr(at + 5, request.find("\r\n", at) - at - 5);
+        std::string head = "RTSP/1.0 200 OK\r\nCSeq:" + cseq + "\r\n";
+        std::string body;
+        if (request.rfind("OPTIONS", 0) == 0) {
+            head += "Public: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN\r\n";
+        } else if (request.rfind("DESCRIBE", 0) == 0) {
+            const int side = m_mode == Mode::kHugePicture ? 8192 : 320;
+            body = "v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=hostile\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+                   "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n"
+                   "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=" +
+                   Base64(Sps(side, side == 320 ? 240 : side)) + "," + Base64(Pps()) + "\r\na=control:track1\r\n";
+            const size_t url = request.find(' ');
+            head += "Content-Base: " + request.substr(url + 1, request.find(' ', url + 1) - url - 1) + "/\r\n";
+            head += "Content-Type: application/sdp\r\n";
+        } else if (request.rfind("SETUP", 0) == 0) {
+            head += "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\nSession: 12345678\r\n";
+        } else if (request.rfind("PLAY", 0) == 0) {
+            head += "Session: 12345678\r\nRange: npt=0.000-\r\n";
+        } else {
+            head += "Session: 12345678\r\n";
+        }
+        if (!body.empty())
+            head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+        const std::string answer = head + "\r\n" + body;
+        ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+        return request.rfind("PLAY", 0) == 0;
+    }
+
+    // RTP over the RTSP connection until the client closes it.
+    void Stream(int client) {
+        uint16_t sequence = 0;
+        uint32_t timestamp = 0;
+        uint32_t picture = 0;
+        auto send = [&](const std::string& payload, bool marker) {
+            std::string frame = "$";
+            frame += '\0';
+            const uint16_t length = static_cast<uint16_t>(12 + payload.size());
+            frame += static_cast<char>(length >> 8);
+            frame += static_cast<char>(length & 0xff);
+            const uint8_t rtp[12] = {0x80, static_cast<uint8_t>((marker ? 0x80 : 0) | 96),
+                                     static_cast<uint8_t>(sequence >> 8), static_cast<uint8_t>(sequence),
+                                     static_cast<uint8_t>(timestamp >> 24), static_cast<uint8_t>(timestamp >> 16),
+                                     static_cast<uint8_t>(timestamp >> 8), static_cast<uint8_t>(timestamp),
+                                     1, 2, 3, 4};
+            ++sequence;
+            frame.append(reinterpret_cast<const char*>(rtp), 12);
+            frame += payload;
+            size_t done = 0;
+            while (done < frame.size()) {
+                const ssize_t n = ::send(client, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
+                if (n <= 0)
+                    return false;
+                done += static_cast<size_t>(n);
+            }
+            m_llStreamSent += static_cast<int64_t>(frame.size());
+            return true;
+        };
+        bool open = true;
+        if (m_mode == Mode::kEndlessUnit) {
+            // The start of an IDR picture's NAL in fragments, then fragments of it for ever.
+            const std::string fragment(60000, '\x3c');
+            open = send(std::string("\x7c\x85", 2) + fragment, false);
+            while (open && !m_bStop && m_llStreamSent < kSendCap)
+                open = send(std::string("\x7c\x05", 2) + fragment, false);
+        } else {
+            while (open && !m_bStop && m_llStreamSent < kSendCap) {
+                open = send(Sps(8192, 8192), false) && send(Pps(), false) && send(IdrSlice(picture++ % 2), true);
+                timestamp += 3600;
+                if (picture % 100 == 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        m_bClientClosed = !open;
+    }
+
+    const Mode m_mode;
+    int m_rtsp = -1;
+    int m_iRtspPort = 0;
+    int m_iHttpPort = 0;
+    httplib::Server m_http;
+    std::thread m_rtspThread;
+    std::thread m_httpThread;
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bClientClosed{false};
+    std::atomic<int64_t> m_llStreamSent{0};
+    std::atomic<int64_t> m_llPlaylistSent{0};
+    int m_iSegment = 0;
+};
+
+}  // namespace mediatest
