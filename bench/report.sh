@@ -41,7 +41,7 @@ done
 
 # Bench programs in the order they run.
 programs=(vtl_msgbus_bench logic_core_bench tamrix_bench tamrix_devcloud_bench devicemanager_load_bench
-          push_latency_bench push_manager_latency_bench zropensdk_media_bench devicedata_bench
+          push_latency_bench push_manager_latency_bench zropensdk_media_bench zropensdk_hostile_bench devicedata_bench
           picture_downloader_bench client_startup_bench client_sign_in_bench client_notify_bench kit_bench
           device_tree_fill_bench device_tree_keystroke_bench device_tree_memory_bench video_grid_bench
           alarm_list_bench)
@@ -159,6 +159,7 @@ VESK_BENCH_DATA_DIR="$out/bench-data" run devicemanager_load_bench 100000 2000
 run push_latency_bench
 run push_manager_latency_bench
 run zropensdk_media_bench all
+run zropensdk_hostile_bench
 run devicedata_bench
 run picture_downloader_bench
 run client_startup_bench 10
@@ -244,6 +245,8 @@ row "Push latency, median (devcloud -> push manager observer)" \
     "$(value push_manager_latency_bench "s/^push_manager_latency_median_ms $num.*/\1/p")" "ms" "<= 20 ms"
 row "Push latency, 99th percentile (devcloud -> push manager observer)" \
     "$(value push_manager_latency_bench "s/^push_manager_latency_p99_ms $num.*/\1/p")" "ms" "-"
+row "Hostile media source, a picture that never ends: peak memory of the cell" \
+    "$(value zropensdk_hostile_bench "s/^endless unit peak memory per cell MB: $num.*/\1/p")" "MB" "<= 50 MB over the usual"
 row "Time to first frame, sub stream (median of 20)" \
     "$(value zropensdk_media_bench "s/^sub first picture median ms: $num.*/\1/p")" "ms" "<= 150 ms"
 row "Time to first frame, main stream (median of 20)" \
