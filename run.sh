@@ -14,11 +14,34 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
+LOGS="$ROOT/build/run-logs"
+mkdir -p "$LOGS"
+
+echo "run: 1/4 set-up: the system packages VeskPro needs"
 ./scripts/setup.sh
-# VESK_RUN_BUILD_TYPE (default RelWithDebInfo) and JOBS (default: every core) shape the build.
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE="${VESK_RUN_BUILD_TYPE:-RelWithDebInfo}" \
-    -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release -j "${JOBS:-$(nproc)}"
+
+# The build's whole output goes to its log; a terminal sees one line that counts the steps.
+# VESK_RUN_BUILD_TYPE (default RelWithDebInfo) and JOBS (default: every core) shape it.
+echo "run: 2/4 build: build/release (its whole output: $LOGS/build.log)"
+build() {
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE="${VESK_RUN_BUILD_TYPE:-RelWithDebInfo}" \
+      -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCH=OFF &&
+    cmake --build build/release -j "${JOBS:-$(nproc)}"
+}
+progress() {  # one line on a terminal, counting the build's steps; nothing elsewhere
+  local line
+  while IFS= read -r line; do
+    if [ -t 1 ] && [[ "$line" =~ ^\[([0-9]+)/([0-9]+)\] ]]; then
+      printf '\rrun:    step %s of %s' "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
+    fi
+  done
+  [ ! -t 1 ] || printf '\r\033[K'
+}
+if ! build 2>&1 | tee "$LOGS/build.log" | progress; then
+  tail -n 20 "$LOGS/build.log" >&2
+  echo "run: the build failed; its whole output is in $LOGS/build.log" >&2
+  exit 1
+fi
 BIN="$ROOT/build/release/bin"
 
 HTTP_PORT=${VESK_HTTP_PORT:-18080}
@@ -41,10 +64,11 @@ trap 'exit 130' INT TERM
 
 # The push broker, devcloud with the demo data and its media server (its "pns" entry names
 # the broker), and the push app of this run (scripts/local-services.sh).
+echo "run: 3/4 services: the push broker on 127.0.0.1:$BROKER_PORT, devcloud (the local cloud) with the demo data"
 vesk_start_broker "$BROKER_PORT"
-echo "push broker: 127.0.0.1:$BROKER_PORT"
 vesk_start_devcloud "$HTTP_PORT" "$HTTPS_PORT" "$BROKER_PORT"
-sed -n '2,$p' "$RUN_DIR/devcloud.out"
+# What devcloud says a user needs (its addresses, the demo devices' password); run.sh stops it.
+sed -n '2,$p' "$RUN_DIR/devcloud.out" | grep -v "Ctrl+C" || true
 
 # The program's data folder: its settings name the local cloud ([Domain]); the test CA of
 # devcloud's certificate is trusted for REST and push.
@@ -67,36 +91,31 @@ vesk_point_settings "$DATA_DIR/Settings.ini" "$HTTPS_PORT" "$HTTP_PORT" "${VESK_
 export VESKPRO_DATA_DIR="$DATA_DIR"
 export VESK_REST_CA_FILE="$ROOT/build/release/devcloud/certs/ca.pem"
 export VESK_PUSH_CA_FILE="$VESK_REST_CA_FILE"
-echo "VeskPro data: $DATA_DIR"
 
 # The demo account of devcloud's fixture (a public demo value); its password goes to the
 # driver in a private file. Also the channel a pushed alarm names.
 DEMO=$(vesk_demo_account "$RUN_DIR/demo-password")
 DEMO_ACCOUNT=${DEMO% *}
 ALARM_CHANNEL=${DEMO#* }
-echo "run: the demo account is \"$DEMO_ACCOUNT\", its password \"$(cat "$RUN_DIR/demo-password")\""
 
 # Runs the program (or the driver) under the launcher, which stays while any instance lives,
 # the one started again after a sign-out included, and passes Ctrl-C on to them. Its status
-# is the program's; $1 names what ran, $2 is the file for its output ("": the terminal). While
-# it runs, pushes an alarm of ALARM_CHANNEL each time the driver waits for one (its output in
-# $RUN_DIR/driver.out), as soon as devcloud knows the program's push subscription.
+# is the program's; $1 names what ran, $2 is the file for its output and log (their errors in
+# $2.err). While it runs, pushes an alarm of ALARM_CHANNEL each time the driver waits for one
+# (its output in $RUN_DIR/driver.out), as soon as devcloud knows the program's push
+# subscription, and shows the driver's lines as they come.
 run_program() {
   local what=$1 out=$2 status=0
   shift 2
-  if [ -n "$out" ]; then
-    "$BIN/ProgramLauncher" "$@" >"$out" 2>"$out.err" &
-  else
-    "$BIN/ProgramLauncher" "$@" &
-  fi
+  "$BIN/ProgramLauncher" "$@" >"$out" 2>"$out.err" &
   local launcher=$!
   trap 'kill -INT "$launcher" 2>/dev/null || true' INT
   trap 'kill -TERM "$launcher" 2>/dev/null || true' TERM
-  vesk_push_alarms_while "$launcher" "$RUN_DIR/driver.out" "$DEMO_ACCOUNT" "$ALARM_CHANNEL"
+  vesk_push_alarms_while "$launcher" "$RUN_DIR/driver.out" "$DEMO_ACCOUNT" "$ALARM_CHANNEL" show
   wait "$launcher" || status=$?
   trap 'exit 130' INT TERM
   if [ "$status" -ne 0 ]; then
-    echo "run: $what ended abnormally (status $status)" >&2
+    echo "run: $what ended abnormally (status $status); its log: $out.err" >&2
   fi
   return "$status"
 }
@@ -104,12 +123,14 @@ run_program() {
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   # The sign-in window opens on the demo account unless another was used here before.
   vesk_set_ini "$DATA_DIR/SystemConfig.ini" LoginConfig CurrentAccount "$DEMO_ACCOUNT" unset-only
+  echo "run: 4/4 VeskPro (its data: $DATA_DIR; its log: $LOGS/program.log.err)"
   echo "run: sign in as \"$DEMO_ACCOUNT\" with the password \"$(cat "$RUN_DIR/demo-password")\""
   echo "run: push an alarm: curl -X POST -H @$RUN_DIR/control-header" \
        "-d '{\"channel\":\"$ALARM_CHANNEL\",\"account\":\"$DEMO_ACCOUNT\"}'" \
        "http://127.0.0.1:$HTTP_PORT/_control/alarm/push"
+  echo "run: closing VeskPro (or Ctrl-C here) stops everything"
   status=0
-  run_program VeskPro "" "$BIN/VeskPro" || status=$?
+  run_program VeskPro "$LOGS/program.log" "$BIN/VeskPro" || status=$?
   exit "$status"
 fi
 
@@ -122,6 +143,8 @@ vesk_start_xvfb 1920x1080
 
 SHOTS="$ROOT/build/run-shots/$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$SHOTS"
+echo "run: 4/4 VeskPro without a display: driven on a private X server as a newcomer goes"
+echo "run:    (its data: $DATA_DIR; its log: $RUN_DIR/driver.out.err, kept in $LOGS/program.log when it fails)"
 STEPS="sign-in-window,shot:sign-in,sign-in,main-window,tiles,shot:main-window,monitor,play-first-channel"
 STEPS="$STEPS,cell-shot:playing-cell,shot:monitor-playing,alarm-wait-popup,popup-shot:alarm-popup,sign-out"
 AGAIN="sign-in-window,shot:sign-in-again,sign-in,main-window,shot:main-window-again,alarm-wait-popup"
@@ -129,10 +152,9 @@ AGAIN="$AGAIN,popup-shot:alarm-popup-again,quit"
 status=0
 run_program VeskProDriver "$RUN_DIR/driver.out" "$BIN/VeskProDriver" --drive="$STEPS" --after-restart="$AGAIN" \
     --account="$DEMO_ACCOUNT" --password-file="$RUN_DIR/demo-password" --shots="$SHOTS" || status=$?
-grep "^driver: " "$RUN_DIR/driver.out" || true
 if [ "$status" -ne 0 ] || [ "$(grep -c "^driver: ended$" "$RUN_DIR/driver.out")" -ne 2 ]; then
-  cat "$RUN_DIR/driver.out.err" >&2
-  echo "run: the program did not get through: $STEPS, then $AGAIN" >&2
+  cp "$RUN_DIR/driver.out.err" "$LOGS/program.log"
+  echo "run: the program did not get through: $STEPS, then $AGAIN; its log: $LOGS/program.log" >&2
   exit $((status == 0 ? 1 : status))
 fi
 echo "run: screenshots in $SHOTS"

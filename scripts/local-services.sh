@@ -200,7 +200,9 @@ for key, value in (("ServerAddress", "127.0.0.1"), ("ServerPort", https_port), (
     ini.set("Domain", key, value)
 codes = [k for k, v in ini.items("Language") if k.startswith("LanguageCode") and v == language]
 if not codes:
-    sys.exit("%s: the language %s is none of Settings.ini's languages" % (who, language))
+    known = [v for k, v in ini.items("Language") if k.startswith("LanguageCode")]
+    sys.exit("%s: the language %s is none of Settings.ini's languages; choose one of: %s"
+             % (who, language, ", ".join(known)))
 ini.set("Language", "CurrentLanguage", codes[0][len("LanguageCode"):])
 with open(path, "w", encoding="utf-8") as f:
     ini.write(f, space_around_delimiters=False)
@@ -237,12 +239,16 @@ vesk_start_xvfb() {
   export QT_QPA_PLATFORM=xcb
 }
 
-# vesk_push_alarms_while PID DRIVER_OUT ACCOUNT CHANNEL: while PID lives, pushes an alarm of
-# CHANNEL to ACCOUNT through devcloud's control API each time the driver (its output in
-# DRIVER_OUT) waits for one, as soon as devcloud knows the program's push subscription.
+# vesk_push_alarms_while PID DRIVER_OUT ACCOUNT CHANNEL [show]: while PID lives, pushes an alarm
+# of CHANNEL to ACCOUNT through devcloud's control API each time the driver (its output in
+# DRIVER_OUT) waits for one, as soon as devcloud knows the program's push subscription. With
+# "show" it also prints the driver's lines as they come, so that each push follows the line it
+# answers.
 vesk_push_alarms_while() {
-  local pid=$1 out=$2 account=$3 channel=$4 pushed=0 waiting
+  local pid=$1 out=$2 account=$3 channel=$4 show=${5:-} pushed=0 waiting
+  VESK_DRIVER_SHOWN=0
   while kill -0 "$pid" 2>/dev/null; do
+    [ "$show" != show ] || vesk_show_driver_lines "$out"
     waiting=$(grep -c "^driver: alarm-wait-popup waiting" "$out" 2>/dev/null || true)
     if [ "${waiting:-0}" -gt "$pushed" ] &&
        vesk_control /_control/alarm/push "{\"channel\":\"$channel\",\"account\":\"$account\"}" 2>/dev/null; then
@@ -251,6 +257,19 @@ vesk_push_alarms_while() {
     fi
     sleep 0.2
   done
+  [ "$show" != show ] || vesk_show_driver_lines "$out"
+}
+
+# vesk_show_driver_lines DRIVER_OUT: prints the driver's lines ("driver: ...") of DRIVER_OUT that
+# VESK_DRIVER_SHOWN does not count yet, and counts them.
+vesk_show_driver_lines() {
+  local lines count=0
+  lines=$(grep "^driver: " "$1" 2>/dev/null || true)
+  [ -z "$lines" ] || count=$(printf '%s\n' "$lines" | wc -l)
+  if [ "$count" -gt "$VESK_DRIVER_SHOWN" ]; then
+    printf '%s\n' "$lines" | tail -n "+$((VESK_DRIVER_SHOWN + 1))"
+    VESK_DRIVER_SHOWN=$count
+  fi
 }
 
 # Ends every process started here and waits for them.
