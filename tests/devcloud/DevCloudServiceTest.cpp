@@ -5,6 +5,7 @@
 #include <tamrix/Signature.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -589,6 +590,9 @@ TEST_F(DevCloudServiceTest, UnsignedCallsAreRefusedBeforeTheirBody) {
 // pace) and start again when closed do not keep signed calls out: each is refused before its
 // body, so bodies never hold the listener's places.
 TEST_F(DevCloudServiceTest, UnsignedSlowBodiesLeaveRoomForSignedCalls) {
+    // The HTTP library's client writes without MSG_NOSIGNAL: a probe refused before its request
+    // is read must show as a failed call, not end the test program.
+    std::signal(SIGPIPE, SIG_IGN);
     constexpr int kSlowClients = 40;
     std::atomic<bool> stop{false};
     std::atomic<int> heads{0};
@@ -626,7 +630,7 @@ TEST_F(DevCloudServiceTest, UnsignedSlowBodiesLeaveRoomForSignedCalls) {
     for (auto& t : slow) {
         t.join();
     }
-    EXPECT_EQ(answered, kProbes);
+    EXPECT_EQ(answered, kProbes) << "signed calls answered";
 }
 
 }  // namespace
