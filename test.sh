@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test:
-#  1. the whole suite under ASan + UBSan (build/asan),
-#  2. the threaded platform and logic tests under TSan (build/tsan).
+#  1. the libFuzzer targets (bench/fuzz, build/fuzz): built, their regression inputs replayed,
+#     each run for a few seconds on its corpus,
+#  2. the whole suite under ASan + UBSan (build/asan),
+#  3. the threaded platform and logic tests under TSan (build/tsan).
 # Both trees are configured by CMakePresets.json (clang, -O1 with line tables, lld).
 # Each phase prints its wall time; a failing test phase does not stop the next one, the exit
 # status says whether everything passed. The end repeats what each failed test said about its
@@ -54,6 +56,7 @@ run_tests() {  # run_tests tree label-regex
 }
 
 phase "ASan build" bash -c "cmake --preset asan >/dev/null && cmake --build build/asan -j $JOBS"
+phase "fuzz" env JOBS="$JOBS" ./bench/fuzz/run-fuzzers.sh -runs=200000 -max_total_time=5 || true
 phase "ASan tests" run_tests asan 'unit|integration|e2e|gui' || true
 
 phase "TSan build" bash -c "cmake --preset tsan >/dev/null && cmake --build build/tsan -j $JOBS"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build/fuzz and runs each for a number of
-# executions. Not part of CI.
+# executions (test.sh runs each briefly, so that a target that no longer builds or finds a
+# fault shows at once).
 #
-#   bench/fuzz/run-fuzzers.sh [-runs=N] [target ...]
+#   bench/fuzz/run-fuzzers.sh [-runs=N] [-max_total_time=S] [target ...]
 #
-# -runs=N      executions per target (default 1000000)
-# target       push_message_parser, rest_answer_decode, channel_info_from_json (default: all)
+# -runs=N             executions per target (default 1000000)
+# -max_total_time=S   seconds per target at most, whichever bound comes first (default: none)
+# target              push_message_parser, rest_answer_decode, channel_info_from_json (default: all)
 #
 # Each target starts from its seeds in bench/fuzz/corpus/<target>/ and grows a working
 # corpus in build/fuzz/corpus/<target>/ (kept between runs). Inputs that crash land in
@@ -18,11 +20,13 @@ root="$(cd "$here/../.." && pwd)"
 out="$root/build/fuzz"
 
 runs=1000000
+time_bound=()
 targets=()
 for arg in "$@"; do
   case "$arg" in
     -runs=*) runs="${arg#-runs=}" ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    -max_total_time=*) time_bound=("$arg") ;;
+    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
     -*) echo "unknown option: $arg" >&2; exit 2 ;;
     *) targets+=("$arg") ;;
   esac
@@ -52,9 +56,9 @@ for target in "${targets[@]}"; do
       continue
     fi
   fi
-  echo "== $target: $runs executions"
+  echo "== $target: at most $runs executions${time_bound:+ or ${time_bound[0]#-max_total_time=} s}"
   started=$(date +%s)
-  if "$out/$target" -runs="$runs" -max_len="${FUZZ_MAX_LEN:-8192}" -dict="$here/json.dict" \
+  if "$out/$target" -runs="$runs" "${time_bound[@]}" -max_len="${FUZZ_MAX_LEN:-8192}" -dict="$here/json.dict" \
        -artifact_prefix="$artifacts/" -print_final_stats=1 \
        "$corpus" "$here/corpus/$target" >"$out/$target.log" 2>&1; then
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/$target.log" | tail -n 1)

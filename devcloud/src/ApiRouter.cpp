@@ -63,6 +63,15 @@ std::string SignInAccountOf(const std::string& rawIdentity) {
     return identity.substr(kPrefix.size());
 }
 
+// The client id header decoded (as sent when it is not percent-encoded).
+std::string ClientIdOf(const SignedCall& call) {
+    std::string clientId;
+    if (!tamrix::PercentDecode(call.clientId, &clientId)) {
+        clientId = call.clientId;
+    }
+    return clientId;
+}
+
 bool ParseObject(const std::string& text, vtl::Json::Value* out, std::string* error) {
     switch (ReadJsonBody(text, 200, out)) {
         case JsonBodyFault::kNone:
@@ -222,40 +231,89 @@ ApiRouter::FaultOutcome ApiRouter::ApplyFault(const std::string& group, const st
     return outcome;
 }
 
-HttpAnswer ApiRouter::Handle(const SignedCall& call) {
-    const int64_t now = m_clock();
+JournalEntry ApiRouter::NewEntry(const SignedCall& call, int64_t now) const {
     JournalEntry entry;
     entry.timeMs = now;
     std::string sessionId;
     if (tamrix::PercentDecode(call.sessionId, &sessionId)) {
         entry.sessionFingerprint = SessionFingerprint(sessionId);
     }
-    auto finish = [&](HttpAnswer answer, int code, const std::string& message) {
-        entry.code = code;
-        if (m_logger) {
-            m_logger(call.method + " " + call.path + " -> " + std::to_string(answer.status) + " " +
-                     std::to_string(code) + " " + message);
-        }
-        if (!entry.group.empty()) {
-            m_journal.Add(std::move(entry));
-        }
-        return answer;
-    };
+    return entry;
+}
 
+HttpAnswer ApiRouter::Finish(const SignedCall& call, JournalEntry& entry, HttpAnswer answer, int code,
+                             const std::string& message) {
+    entry.code = code;
+    if (m_logger) {
+        m_logger(call.method + " " + call.path + " -> " + std::to_string(answer.status) + " " +
+                 std::to_string(code) + " " + message);
+    }
+    if (!entry.group.empty()) {
+        m_journal.Add(std::move(entry));
+    }
+    return answer;
+}
+
+std::optional<HttpAnswer> ApiRouter::RouteRefusal(const SignedCall& call, size_t bodyBytes, JournalEntry& entry,
+                                                  const tamrix::ApiSpec** api) {
     if (!SplitApiPath(call.path, &entry.group, &entry.operation)) {
         entry.group.clear();
-        return finish(Answer(404, kCodeUnknownApi, "unknown API", nullptr), kCodeUnknownApi, "unknown API");
+        return Finish(call, entry, Answer(404, kCodeUnknownApi, "unknown API", nullptr), kCodeUnknownApi,
+                      "unknown API");
     }
-    const tamrix::ApiSpec* api = tamrix::FindApi(entry.group, entry.operation);
-    if (api == nullptr) {
-        return finish(Answer(404, kCodeUnknownApi, "unknown API", nullptr), kCodeUnknownApi, "unknown API");
+    *api = tamrix::FindApi(entry.group, entry.operation);
+    if (*api == nullptr) {
+        return Finish(call, entry, Answer(404, kCodeUnknownApi, "unknown API", nullptr), kCodeUnknownApi,
+                      "unknown API");
     }
     if (call.method != tamrix::ApiMethod()) {
-        return finish(Answer(405, kCodeUnknownApi, "use POST", nullptr), kCodeUnknownApi, "use POST");
+        return Finish(call, entry, Answer(405, kCodeUnknownApi, "use POST", nullptr), kCodeUnknownApi, "use POST");
     }
-    if (call.body.size() > m_maxBodyBytes) {
-        return finish(Answer(413, kCodeBodyTooLarge, "body too large", nullptr), kCodeBodyTooLarge,
+    if (bodyBytes > m_maxBodyBytes) {
+        return Finish(call, entry, Answer(413, kCodeBodyTooLarge, "body too large", nullptr), kCodeBodyTooLarge,
                       "body too large");
+    }
+    return std::nullopt;
+}
+
+HttpAnswer ApiRouter::CallerRefusal(const SignedCall& call, const Caller& caller, const std::string& clientId,
+                                    JournalEntry& entry) {
+    if (caller.code == kCodeWrongPassword && entry.group == "smbAccount" && entry.operation == "LoginAccount") {
+        // Wrong passwords count towards the image code a later sign-in needs.
+        const int code = m_handlers.WrongPassword(SignInAccountOf(call.identity), clientId);
+        const std::string message = code == kCodeWrongPassword ? caller.message : "check an image code first";
+        return Finish(call, entry, Answer(200, code, message, nullptr), code, message);
+    }
+    return Finish(call, entry, Answer(200, caller.code, caller.message, nullptr), caller.code, caller.message);
+}
+
+std::optional<HttpAnswer> ApiRouter::HandleHead(const SignedCall& head) {
+    JournalEntry entry = NewEntry(head, m_clock());
+    const tamrix::ApiSpec* api = nullptr;
+    if (std::optional<HttpAnswer> refusal = RouteRefusal(head, 0, entry, &api)) {
+        return refusal;
+    }
+    // An armed fault applies before the signature check: such a call is read whole.
+    if (m_faults.Armed(entry.group, entry.operation)) {
+        return std::nullopt;
+    }
+    const Caller caller = m_verifier.VerifyHead(head);
+    if (caller.code == kCodeOk) {
+        return std::nullopt;
+    }
+    return CallerRefusal(head, caller, ClientIdOf(head), entry);
+}
+
+HttpAnswer ApiRouter::Handle(const SignedCall& call) {
+    const int64_t now = m_clock();
+    JournalEntry entry = NewEntry(call, now);
+    auto finish = [&](HttpAnswer answer, int code, const std::string& message) {
+        return Finish(call, entry, std::move(answer), code, message);
+    };
+
+    const tamrix::ApiSpec* api = nullptr;
+    if (std::optional<HttpAnswer> refusal = RouteRefusal(call, call.body.size(), entry, &api)) {
+        return *refusal;
     }
     vtl::Json::Value body;
     std::string parseError;
@@ -269,20 +327,10 @@ HttpAnswer ApiRouter::Handle(const SignedCall& call) {
         return finish(*fault.answer, fault.code, fault.message);
     }
 
-    std::string clientId;
-    if (!tamrix::PercentDecode(call.clientId, &clientId)) {
-        clientId = call.clientId;
-    }
+    const std::string clientId = ClientIdOf(call);
     const Caller caller = m_verifier.Verify(call, now);
-    if (caller.code == kCodeWrongPassword && entry.group == "smbAccount" &&
-        entry.operation == "LoginAccount") {
-        // Wrong passwords count towards the image code a later sign-in needs.
-        const int code = m_handlers.WrongPassword(SignInAccountOf(call.identity), clientId);
-        const std::string message = code == kCodeWrongPassword ? caller.message : "check an image code first";
-        return finish(Answer(200, code, message, nullptr), code, message);
-    }
     if (caller.code != kCodeOk) {
-        return finish(Answer(200, caller.code, caller.message, nullptr), caller.code, caller.message);
+        return CallerRefusal(call, caller, clientId, entry);
     }
     if (!parsed) {
         return finish(Answer(200, kCodeBadParameter, parseError, nullptr), kCodeBadParameter, parseError);

@@ -21,6 +21,7 @@
 #include "RequestVerifier.h"
 
 namespace tamrix {
+struct ApiSpec;
 struct FieldSpec;
 }
 
@@ -44,6 +45,14 @@ public:
     // call.path is the request path, call.body the raw body, the rest the raw header values.
     HttpAnswer Handle(const SignedCall& call);
 
+    // Before the body is read (head.body is not looked at): the answer Handle would give
+    // whatever the body holds, when the head alone decides it (an unknown API, a method other
+    // than POST, signature headers that RequestVerifier::VerifyHead refuses), logged, journaled
+    // (without a body) and counted as Handle does; nothing when the body must be read to decide.
+    // A call with a fault armed for its API is always read whole (the fault applies before
+    // the signature check). The body's declared length is the HTTP server's to check.
+    std::optional<HttpAnswer> HandleHead(const SignedCall& head);
+
     // What an armed fault does to one call.
     struct FaultOutcome {
         std::optional<HttpAnswer> answer;  // set: the answer that replaces the normal one
@@ -65,6 +74,17 @@ public:
 private:
     // data, when given, is moved into the answer.
     HttpAnswer Answer(int status, int code, const std::string& message, vtl::Json::Value* data) const;
+    JournalEntry NewEntry(const SignedCall& call, int64_t now) const;
+    // Logs the answer and journals the entry (when it names an API).
+    HttpAnswer Finish(const SignedCall& call, JournalEntry& entry, HttpAnswer answer, int code,
+                      const std::string& message);
+    // The answer for a path that names no API, a method other than POST or a body over the cap;
+    // else nothing, with entry's group and operation and *api set.
+    std::optional<HttpAnswer> RouteRefusal(const SignedCall& call, size_t bodyBytes, JournalEntry& entry,
+                                           const tamrix::ApiSpec** api);
+    // The answer to a caller the verifier refused (a wrong password at sign-in is counted).
+    HttpAnswer CallerRefusal(const SignedCall& call, const Caller& caller, const std::string& clientId,
+                             JournalEntry& entry);
 
     ApiHandlers& m_handlers;
     RequestVerifier& m_verifier;

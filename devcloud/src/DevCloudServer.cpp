@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -69,6 +70,26 @@ void Send(const HttpAnswer& answer, httplib::Response& res) {
 
 std::mutex g_logLock;
 
+// The API call a request makes (its body as far as it has been read).
+SignedCall CallOf(const httplib::Request& req) {
+    SignedCall call;
+    call.method = req.method;
+    call.path = req.path;
+    call.body = req.body;
+    call.identity = req.get_header_value(tamrix::kHeaderIdentity);
+    call.sessionId = req.get_header_value(tamrix::kHeaderSessionId);
+    call.timestamp = req.get_header_value(tamrix::kHeaderTimestamp);
+    call.nonce = req.get_header_value(tamrix::kHeaderNonce);
+    call.signature = req.get_header_value(tamrix::kHeaderSignature);
+    call.clientId = req.get_header_value(tamrix::kHeaderClientId);
+    call.clientUa = req.get_header_value(tamrix::kHeaderClientUa);
+    return call;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
 }  // namespace
 
 DevCloudServer::DevCloudServer(FixtureModel fixture, ServerSettings settings)
@@ -102,19 +123,35 @@ void DevCloudServer::InstallErrorHandling(http::GuardedHttpServer& server) {
     // The library closes a connection after 5 requests by default: a client paging through a
     // large organisation would then reconnect every few calls.
     server.set_keep_alive_max_count(100000);
-    // Before a body is read: the control token of control calls, and the size every body keeps to.
+    // Before a body is read: the control token of control calls, what the head of an API call
+    // decides (unknown API, signature headers missing or naming no key), and the size every
+    // body keeps to. Other paths take no body. A refusal closes the connection after its
+    // answer; a body over the size gets 413 before an API call's head is looked at, as in
+    // ApiRouter::Handle.
     const size_t maxBody = m_settings.maxBodyBytes;
     server.SetBodyGate(
         [this, maxBody](const httplib::Request& req, httplib::Response& res, http::BodyLimit* limit) {
-            if (req.path.compare(0, 10, "/_control/") == 0) {
+            limit->maxBytes = maxBody;
+            if (StartsWith(req.path, "/_control/")) {
                 std::optional<HttpAnswer> refusal =
                     m_control->Refusal(req.get_header_value(kControlTokenHeader), req.remote_addr);
                 if (refusal) {
                     Send(*refusal, res);
                     return false;
                 }
+                return true;
             }
-            limit->maxBytes = maxBody;
+            if (!StartsWith(req.path, "/api/")) {
+                res.status = 404;
+                return false;
+            }
+            if (http::GuardedHttpServer::DeclaredLength(req) > maxBody) {
+                return true;
+            }
+            if (std::optional<HttpAnswer> refusal = m_router->HandleHead(CallOf(req))) {
+                Send(*refusal, res);
+                return false;
+            }
             return true;
         });
     // Errors the HTTP library raises itself (oversize body, unknown path) get a JSON body too.
@@ -148,18 +185,7 @@ void DevCloudServer::InstallErrorHandling(http::GuardedHttpServer& server) {
 
 void DevCloudServer::InstallApiRoutes(http::GuardedHttpServer& server) {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-        SignedCall call;
-        call.method = req.method;
-        call.path = req.path;
-        call.body = req.body;
-        call.identity = req.get_header_value(tamrix::kHeaderIdentity);
-        call.sessionId = req.get_header_value(tamrix::kHeaderSessionId);
-        call.timestamp = req.get_header_value(tamrix::kHeaderTimestamp);
-        call.nonce = req.get_header_value(tamrix::kHeaderNonce);
-        call.signature = req.get_header_value(tamrix::kHeaderSignature);
-        call.clientId = req.get_header_value(tamrix::kHeaderClientId);
-        call.clientUa = req.get_header_value(tamrix::kHeaderClientUa);
-        Send(m_router->Handle(call), res);
+        Send(m_router->Handle(CallOf(req)), res);
     };
     server.Post(R"(/api/.*)", handler);
     server.Get(R"(/api/.*)", handler);

@@ -110,6 +110,11 @@ std::optional<Fault> FaultInjector::Take(const std::string& group, const std::st
     return f;
 }
 
+bool FaultInjector::Armed(const std::string& group, const std::string& operation) {
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_faults.count(group + "/" + operation) > 0;
+}
+
 void FaultInjector::Clear() {
     {
         std::lock_guard<std::mutex> l(m_lock);

@@ -55,6 +55,8 @@ public:
     void Arm(const std::string& group, const std::string& operation, const Fault& fault);
     // The fault for this call, counting it against its number of calls.
     std::optional<Fault> Take(const std::string& group, const std::string& operation);
+    // Whether a fault is armed for the operation (nothing is counted).
+    bool Armed(const std::string& group, const std::string& operation);
     void Clear();
     // Wakes every waiting request for good (devcloud is stopping).
     void Shutdown();

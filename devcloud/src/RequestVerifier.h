@@ -4,6 +4,9 @@
 // the account's key (a wrong key there means a wrong password), "uuid\<uuid>" a session's key,
 // together with the session id header. Timestamp and nonce are checked after the signature,
 // so that unsigned calls cannot use up nonces.
+// VerifyHead is the part that needs no body, for refusing a call before its body is read:
+// headers missing, malformed or naming no key, a signature that cannot be one. What it lets
+// through is decided by Verify once the body is there (the signature covers the body's hash).
 // Threads: any (the stores it reads have their own locks).
 #include <cstdint>
 #include <string>
@@ -50,8 +53,15 @@ public:
         : m_fixture(fixture), m_sessions(sessions), m_replay(replay), m_preLogin(std::move(preLogin)) {}
 
     Caller Verify(const SignedCall& call, int64_t nowMs) const;
+    // call.body is not looked at. code 10000 when Verify may still let the call go on; else
+    // the refusal Verify gives whatever the body holds.
+    Caller VerifyHead(const SignedCall& call) const;
 
 private:
+    // The identity's key and the signature, by Verify's rules; with bodyKnown false the
+    // signature is only checked for its form and an ended session is not refused (that
+    // answer needs a signature that matches). code 0 when not refused.
+    Caller Identify(const SignedCall& call, bool bodyKnown) const;
     bool SignatureMatches(const std::string& key, const SignedCall& call) const;
 
     const FixtureModel& m_fixture;

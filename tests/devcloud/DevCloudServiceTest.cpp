@@ -5,6 +5,8 @@
 #include <tamrix/Signature.h>
 
 #include <atomic>
+#include <csignal>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -523,6 +525,112 @@ TEST_F(DevCloudServiceTest, SlowClientsDoNotKeepOthersWaiting) {
     ApiReply overTls = tls.Post("smbClient", "LatestVersion", R"({"clientType":"PC"})");
     EXPECT_EQ(overTls.httpStatus, 200);
     EXPECT_EQ(overTls.Code(), 10000) << overTls.body;
+}
+
+// A head of bytes that is not understood is answered 400 and the connection closed: the header
+// lines after it, and the request that follows, are never served as requests of their own.
+TEST_F(DevCloudServiceTest, BadRequestClosesTheConnection) {
+    rawhttp::RawHttpConnection connection(s_cloud->HttpPort());
+    ASSERT_TRUE(connection.Send("GETX / HTTP/1.1\r\nX-A: 1\r\nGET /api/nope/Nope HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_EQ(connection.ReadStatus(), 400);
+    EXPECT_TRUE(connection.ClosedByServer());
+    const std::string& all = connection.Received();
+    size_t answers = 0;
+    for (size_t at = all.find("HTTP/1.1 "); at != std::string::npos; at = all.find("HTTP/1.1 ", at + 1)) {
+        ++answers;
+    }
+    EXPECT_EQ(answers, 1u) << all;
+    ExpectServing();
+}
+
+// An API call whose signature headers are missing or name no key is answered before its body is
+// read, and the connection closed: devcloud reads the head, one read beyond it and what it
+// drains, not the body. A well-formed signature is checked once the body is there.
+TEST_F(DevCloudServiceTest, UnsignedCallsAreRefusedBeforeTheirBody) {
+    const std::string sig = tamrix::SignRequest("k", "POST", "/", "1", "n", "");
+    struct Case {
+        const char* name;
+        std::string headers;
+        int code;
+    };
+    const Case cases[] = {
+        {"no signature headers", "", 10006},
+        {"a signature that cannot be one",
+         "X-Identity: default%5C" + s_cloud->PreLoginIdentity() + "\r\nX-Timestamp: 1\r\nX-Nonce: n\r\n"
+         "X-Signature: s\r\n", 10006},
+        {"an identity that names no key",
+         "X-Identity: someone%5Cx\r\nX-Timestamp: 1\r\nX-Nonce: n\r\nX-Signature: " + sig + "\r\n", 10006},
+        {"a session nobody holds",
+         "X-Identity: uuid%5Cx\r\nX-Session-Id: none\r\nX-Timestamp: 1\r\nX-Nonce: n\r\nX-Signature: " + sig +
+             "\r\n",
+         10005},
+    };
+    const size_t kBody = 1000 * 1000;  // within the body cap
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long before = HttpBytesRead();
+        ASSERT_GE(before, 0);
+        const std::string head = "POST /api/smbClient/LatestVersion HTTP/1.1\r\nHost: 127.0.0.1\r\n" + c.headers +
+                                 "Content-Type: application/json\r\nContent-Length: " + std::to_string(kBody) +
+                                 "\r\n\r\n";
+        rawhttp::RawHttpConnection connection(s_cloud->HttpPort());
+        size_t sent = 0;
+        EXPECT_EQ(connection.Upload(head, kBody, &sent), 200);
+        EXPECT_TRUE(connection.ClosedByServer());
+        EXPECT_NE(connection.Received().find("\"code\":" + std::to_string(c.code)), std::string::npos)
+            << connection.Received();
+        // The head, one read beyond it, what was drained before closing, and the traffic call's
+        // own head.
+        EXPECT_LE(HttpBytesRead() - before, static_cast<long long>(head.size() + 16 * 1024 + 256 * 1024 + 1024));
+    }
+    ExpectServing();
+}
+
+// Forty clients without credentials that each send a body at 140 KB/s (well above the least
+// pace) and start again when closed do not keep signed calls out: each is refused before its
+// body, so bodies never hold the listener's places.
+TEST_F(DevCloudServiceTest, UnsignedSlowBodiesLeaveRoomForSignedCalls) {
+    // The HTTP library's client writes without MSG_NOSIGNAL: a probe refused before its request
+    // is read must show as a failed call, not end the test program.
+    std::signal(SIGPIPE, SIG_IGN);
+    constexpr int kSlowClients = 40;
+    std::atomic<bool> stop{false};
+    std::atomic<int> heads{0};
+    std::vector<std::thread> slow;
+    const int port = s_cloud->HttpPort();
+    for (int i = 0; i < kSlowClients; ++i) {
+        slow.emplace_back([&] {
+            const std::string piece(14 * 1000, 'x');
+            while (!stop) {
+                rawhttp::RawHttpConnection connection(port);
+                if (!connection.Send("POST /api/smbClient/LatestVersion HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                     "Content-Type: application/json\r\nContent-Length: 1000000\r\n\r\n")) {
+                    continue;
+                }
+                ++heads;
+                for (size_t sent = 0; !stop && sent < 1000 * 1000 && connection.Send(piece); sent += piece.size()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+            }
+        });
+    }
+    for (int wait = 0; wait < 3000 && heads < kSlowClients; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(heads.load(), kSlowClients);
+    constexpr int kProbes = 10;
+    int answered = 0;
+    for (int i = 0; i < kProbes; ++i) {
+        SignedTestClient c = PreLoginClient();
+        c.Timeouts(5);
+        ApiReply r = c.Post("smbClient", "LatestVersion", R"({"clientType":"PC"})");
+        answered += r.httpStatus == 200 && r.Code() == 10000;
+    }
+    stop = true;
+    for (auto& t : slow) {
+        t.join();
+    }
+    EXPECT_EQ(answered, kProbes) << "signed calls answered";
 }
 
 }  // namespace

@@ -446,16 +446,20 @@ TEST(GuardedHttpServerTest, SlowClientsNeverKeepAPromptOneOut) {
     ASSERT_EQ(server.Server().OpenConnections(), 0u);
 
     // One body at a time: a connection whose head is not read yet is still a slow head, and a
-    // newcomer arriving meanwhile may rightly push it out.
+    // newcomer arriving meanwhile may rightly push it out. Bodies may hold three of the four
+    // places; a handler at work holds the fourth.
     std::vector<std::unique_ptr<RawHttpConnection>> busy;
-    for (unsigned i = 0; i < 4; ++i) {
+    for (unsigned i = 0; i < 3; ++i) {
         busy.push_back(std::make_unique<RawHttpConnection>(server.Port()));
         ASSERT_TRUE(busy.back()->Send(PostHead("/echo", "1000") + "partial"));
         for (int wait = 0; wait < 3000 && server.Server().BusyConnections() < i + 1; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_EQ(server.Server().BusyConnections(), i + 1);
     }
-    // The four bodies hold every place; a newcomer waits for nothing and gets 503.
+    RawHttpConnection working(server.Port());
+    ASSERT_TRUE(working.Send("GET /held HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(server.WaitUntilHolding(1));
+    // Bodies and the handler hold every place; a newcomer waits for nothing and gets 503.
     RawHttpConnection newcomer(server.Port());
     ASSERT_TRUE(newcomer.Send("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n"));
     EXPECT_EQ(newcomer.ReadStatus(), 503);
@@ -600,6 +604,76 @@ TEST(GuardedHttpServerTest, AmbiguousFramingIsRefused) {
             ++answers;
         EXPECT_EQ(answers, 1u);
     }
+}
+
+// A request head that is not understood (400) or too long (414) gets one answer and the
+// connection closes: the lines after it are never served as requests of their own.
+TEST(GuardedHttpServerTest, BadRequestHeadClosesTheConnection) {
+    GuardedServer server(Settings(16, 10000, 10000));
+    struct Case {
+        const char* name;
+        std::string request;
+        int status;
+    };
+    const std::string next = "GET /hello HTTP/1.1\r\nHost: x\r\n\r\n";
+    const Case cases[] = {
+        {"unknown method, header lines after it", "GETX / HTTP/1.1\r\nX-A: 1\r\n" + next, 400},
+        {"no version", "GET /hello\r\n\r\n" + next, 400},
+        {"request line too long", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n" + next, 414},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawHttpConnection connection(server.Port());
+        ASSERT_TRUE(connection.Send(c.request));
+        EXPECT_EQ(connection.ReadStatus(), c.status);
+        EXPECT_TRUE(connection.ClosedByServer());
+        const std::string& all = connection.Received();
+        size_t answers = 0;
+        for (size_t at = all.find("HTTP/1.1 "); at != std::string::npos; at = all.find("HTTP/1.1 ", at + 1))
+            ++answers;
+        EXPECT_EQ(answers, 1u) << all;
+        EXPECT_EQ(all.find("hi"), std::string::npos) << all;
+    }
+    EXPECT_TRUE(server.Hello());
+}
+
+// Bodies hold only part of the places (here two of six): a third body that would have to wait
+// for its bytes is answered 503 before it is read and closed, while a body that came whole
+// with its head, and requests without one, are still served. A finished body frees its place.
+TEST(GuardedHttpServerTest, BodiesHoldOnlyPartOfThePlaces) {
+    GuardSettings settings = Settings(6, 60000, 60000);
+    settings.maxBodies = 2;
+    GuardedServer server(settings);
+    auto waitForBodies = [&](size_t n) {
+        for (int wait = 0; wait < 3000 && server.Server().ReadingBodies() != n; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return server.Server().ReadingBodies() == n;
+    };
+    std::vector<std::unique_ptr<RawHttpConnection>> bodies;
+    for (size_t i = 0; i < 2; ++i) {
+        bodies.push_back(std::make_unique<RawHttpConnection>(server.Port()));
+        ASSERT_TRUE(bodies.back()->Send(PostHead("/echo", "1000") + "partial"));
+        ASSERT_TRUE(waitForBodies(i + 1));
+    }
+    RawHttpConnection third(server.Port());
+    ASSERT_TRUE(third.Send(PostHead("/echo", "1000") + "partial"));
+    EXPECT_EQ(third.ReadStatus(), 503);
+    EXPECT_TRUE(third.ClosedByServer());
+    EXPECT_EQ(server.Server().ReadingBodies(), 2u);
+
+    RawHttpConnection whole(server.Port());
+    ASSERT_TRUE(whole.Send(PostHead("/echo", "5") + "hello"));
+    EXPECT_EQ(whole.ReadStatus(), 200);
+    EXPECT_TRUE(server.Hello());
+
+    ASSERT_TRUE(bodies[0]->Send(std::string(1000 - 7, 'b')));
+    EXPECT_EQ(bodies[0]->ReadStatus(), 200);
+    ASSERT_TRUE(waitForBodies(1));
+    RawHttpConnection next(server.Port());
+    ASSERT_TRUE(next.Send(PostHead("/echo", "1000") + "partial"));
+    ASSERT_TRUE(waitForBodies(2));
+    ASSERT_TRUE(next.Send(std::string(1000 - 7, 'n')));
+    EXPECT_EQ(next.ReadStatus(), 200);
 }
 
 // TLS: served like plain HTTP; a client that never completes the handshake is closed.

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -67,6 +68,7 @@ ConnectionStream::~ConnectionStream() {
 
 void ConnectionStream::BeginHead() {
     m_phase = Phase::kHead;
+    m_answerStatus = 0;
     m_headDeadline = Clock::now() + std::chrono::milliseconds(m_timeouts.headMs);
     m_headBytes = 0;
 }
@@ -238,6 +240,17 @@ ssize_t ConnectionStream::write(const char* ptr, size_t size) {
     if (m_progress && m_phase == Phase::kBody &&
         !(size >= sizeof kContinue - 1 && std::memcmp(ptr, kContinue, sizeof kContinue - 1) == 0))
         m_progress->done = true;
+    // The first write of an answer is its status line (with the head): "HTTP/1.1 NNN ".
+    static const char kStatusLine[] = "HTTP/1.1 ";
+    const size_t prefix = sizeof kStatusLine - 1;
+    if (m_answerStatus == 0 && size >= prefix + 3 && std::memcmp(ptr, kStatusLine, prefix) == 0 &&
+        std::isdigit(static_cast<unsigned char>(ptr[prefix])) &&
+        std::isdigit(static_cast<unsigned char>(ptr[prefix + 1])) &&
+        std::isdigit(static_cast<unsigned char>(ptr[prefix + 2]))) {
+        const int status = (ptr[prefix] - '0') * 100 + (ptr[prefix + 1] - '0') * 10 + (ptr[prefix + 2] - '0');
+        if (status >= 200)
+            m_answerStatus = status;
+    }
     if (m_out.size() + size > kGatherBytes && !Flush())
         return -1;
     if (size <= kGatherBytes) {

@@ -67,6 +67,11 @@ public:
     void ExpectBody(size_t size, bool declared);
     // The TLS handshake, under the head's time-out; true at once without TLS.
     bool Handshake();
+    // Bytes read from the socket and not handed out yet.
+    size_t Buffered() const { return m_end - m_begin; }
+    // The status of the answer written to the current request (from the head the HTTP library
+    // writes; interim 1xx answers are skipped), 0 before one is written.
+    int AnswerStatus() const { return m_answerStatus; }
     // A read has failed (time-out, head too long, error): whatever was read of the request,
     // the rest of the connection cannot be told apart from it, so it must close.
     bool ReadFailed() const { return m_readFailed; }
@@ -127,6 +132,7 @@ private:
     uint64_t m_bodyBytes = 0;           // body: bytes handed out so far
     BodyProgress* m_progress;
     bool m_readFailed = false;
+    int m_answerStatus = 0;
     char m_buffer[16 * 1024];
     size_t m_begin = 0;
     size_t m_end = 0;

@@ -2,8 +2,20 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+
 namespace devcloud {
 namespace http {
+
+ConnectionTable::ConnectionTable(size_t limit, size_t bodyLimit, int graceMs, size_t minBytesPerSecond)
+    : m_limit(limit),
+      m_bodyLimit(std::max<size_t>(1, std::min(bodyLimit, limit > 1 ? limit - 1 : limit))),
+      m_graceMs(graceMs),
+      m_minBytesPerSecond(minBytesPerSecond) {}
+
+bool ConnectionTable::ReadingBody(const Entry& e) {
+    return !e.pushedOut && e.phase == Phase::kBody && !(e.progress && e.progress->done);
+}
 
 bool ConnectionTable::BehindPace(const Entry& e, Clock::time_point now, double* rate) const {
     if (e.phase != Phase::kBody || !e.progress || e.progress->done)
@@ -49,10 +61,7 @@ uint64_t ConnectionTable::Admit(int fd, const BodyProgress* progress) {
         Entry* out = GiveWay();
         if (!out)
             return 0;
-        out->pushedOut = true;
-        shutdown(out->fd, SHUT_RDWR);
-        --m_holding;
-        ++m_pushedOut;
+        PushOut(out);
     }
     Entry entry;
     entry.fd = fd;
@@ -70,6 +79,31 @@ void ConnectionTable::SetPhase(uint64_t id, Phase phase) {
         return;
     it->second.phase = phase;
     it->second.since = Clock::now();
+}
+
+void ConnectionTable::PushOut(Entry* e) {
+    e->pushedOut = true;
+    shutdown(e->fd, SHUT_RDWR);
+    --m_holding;
+    ++m_pushedOut;
+}
+
+bool ConnectionTable::EnterBody(uint64_t id) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_entries.find(id);
+    if (it == m_entries.end() || it->second.pushedOut)
+        return false;
+    Entry& entry = it->second;
+    if (entry.phase == Phase::kBody)
+        return true;
+    size_t reading = 0;
+    for (const auto& item : m_entries)
+        reading += ReadingBody(item.second);
+    if (reading >= m_bodyLimit)
+        return false;
+    entry.phase = Phase::kBody;
+    entry.since = Clock::now();
+    return true;
 }
 
 void ConnectionTable::Remove(uint64_t id) {
@@ -101,6 +135,14 @@ size_t ConnectionTable::Busy() const {
         busy += !item.second.pushedOut &&
                 (item.second.phase == Phase::kBusy || item.second.phase == Phase::kBody);
     return busy;
+}
+
+size_t ConnectionTable::ReadingBodies() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    size_t reading = 0;
+    for (const auto& item : m_entries)
+        reading += ReadingBody(item.second);
+    return reading;
 }
 
 uint64_t ConnectionTable::PushedOut() const {

@@ -7,6 +7,9 @@
 // and less than minBytesPerSecond for the time beyond). Connections answering, running a
 // handler or reading a body at pace are never pushed out; when every place is held by one,
 // the newcomer is refused.
+// Bodies may hold only part of the places: at most bodyLimit connections read a body at once
+// (EnterBody); beyond that a body is refused, so that slow bodies always leave places for
+// heads, handlers and answers.
 // Threads: any (one internal lock).
 #include <chrono>
 #include <cstddef>
@@ -28,8 +31,9 @@ public:
         kBody,  // reading a body (its BodyProgress tells how far it is)
     };
 
-    ConnectionTable(size_t limit, int graceMs, size_t minBytesPerSecond)
-        : m_limit(limit), m_graceMs(graceMs), m_minBytesPerSecond(minBytesPerSecond) {}
+    // bodyLimit: at most this many connections read a body at once (kept below limit, and at
+    // least 1).
+    ConnectionTable(size_t limit, size_t bodyLimit, int graceMs, size_t minBytesPerSecond);
 
     // Takes in the connection on socket fd (in kHead) and returns its id; 0 when it is refused
     // (every place held by a busy connection or a body at pace, or the table is closed). Makes
@@ -38,6 +42,11 @@ public:
     // how far its body is (kept until Remove); may be null.
     uint64_t Admit(int fd, const BodyProgress* progress = nullptr);
     void SetPhase(uint64_t id, Phase phase);
+    // Moves the connection to kBody unless bodyLimit connections are reading a body already
+    // (those whose BodyProgress says done do not count). False when there is no room: the
+    // connection stays in its phase and must not read its body. True at once for a
+    // connection in kBody.
+    bool EnterBody(uint64_t id);
     // Forgets the connection; call before its socket is closed.
     void Remove(uint64_t id);
     // Shuts down every connection's socket and refuses new ones from now on.
@@ -46,6 +55,8 @@ public:
     size_t Count() const;
     // Connections in kBusy or kBody.
     size_t Busy() const;
+    // Connections reading a body that is not whole yet.
+    size_t ReadingBodies() const;
     // Connections pushed out to make room so far.
     uint64_t PushedOut() const;
 
@@ -63,8 +74,13 @@ private:
     bool BehindPace(const Entry& e, Clock::time_point now, double* rate) const;
     // The entry to push out for a newcomer, or null.
     Entry* GiveWay();
+    // Shuts the entry's socket down and stops counting it (it is gone once its thread notices).
+    void PushOut(Entry* e);
+    // In kBody with a body not whole yet.
+    static bool ReadingBody(const Entry& e);
 
     const size_t m_limit;
+    const size_t m_bodyLimit;
     const int m_graceMs;
     const size_t m_minBytesPerSecond;
     mutable std::mutex m_lock;

@@ -107,7 +107,7 @@ void RefuseConnection(int fd, bool tls) {
 GuardedHttpServer::GuardedHttpServer(const GuardSettings& settings, SSL_CTX* tls)
     : m_settings(settings),
       m_tls(tls),
-      m_table(settings.maxConnections, settings.timeouts.bodyGraceMs,
+      m_table(settings.maxConnections, settings.maxBodies, settings.timeouts.bodyGraceMs,
               settings.timeouts.bodyMinBytesPerSecond) {
     m_pool = std::make_shared<WorkerPool>(settings.maxConnections + settings.spareThreads);
     new_task_queue = [pool = m_pool] { return WorkerPool::QueueFor(pool); };
@@ -165,6 +165,11 @@ void GuardedHttpServer::CloseAfterAnswer(httplib::Response& res) {
         t_connection->closeAfterAnswer = true;
 }
 
+size_t GuardedHttpServer::DeclaredLength(const httplib::Request& req) {
+    const Framing framing = ReadFraming(req);
+    return framing.clear ? framing.declared : 0;
+}
+
 bool GuardedHttpServer::AdmitBody(const httplib::Request& req, httplib::Response& res) {
     const Framing framing = ReadFraming(req);
     if (!framing.clear) {
@@ -185,16 +190,25 @@ bool GuardedHttpServer::AdmitBody(const httplib::Request& req, httplib::Response
         res.status = 411;
     } else if (framing.declared > limit.maxBytes) {
         res.status = 413;
+    } else if (t_connection && !TakeBodyPlace(framing.declared, framing.chunked)) {
+        res.status = 503;
     } else {
-        if (t_connection) {
-            m_table.SetPhase(t_connection->id, ConnectionTable::Phase::kBody);
+        if (t_connection)
             t_connection->stream->ExpectBody(framing.chunked ? limit.maxBytes : framing.declared,
                                              !framing.chunked);
-        }
         return true;
     }
     CloseAfterAnswer(res);
     return false;
+}
+
+bool GuardedHttpServer::TakeBodyPlace(size_t declared, bool chunked) {
+    // A body that came whole with its head is read without waiting: it takes no place.
+    if (!chunked && t_connection->stream->Buffered() >= declared) {
+        m_table.SetPhase(t_connection->id, ConnectionTable::Phase::kBody);
+        return true;
+    }
+    return m_table.EnterBody(t_connection->id);
 }
 
 bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
@@ -236,7 +250,12 @@ bool GuardedHttpServer::Serve(socket_t sock, uint64_t id, BodyProgress* progress
             stream.BeginBody();
         });
         const bool sent = stream.Flush();  // the answer, head and body together
-        if (connection.closeAfterAnswer) {
+        // After a 400 or 414 the head was not understood: the next request cannot be told
+        // apart from what is left of this one.
+        const int status = stream.AnswerStatus();
+        if (connection.closeAfterAnswer || status == 400 || status == 414) {
+            // Answered: while it drains, the connection gives way to a newcomer like an idle one.
+            m_table.SetPhase(id, ConnectionTable::Phase::kIdle);
             stream.Drain(m_settings.drainBytes, m_settings.drainMs);
             break;
         }

@@ -18,6 +18,11 @@
 //     the route takes): a refusal, a declared length over the route's limit (413) or a body
 //     without a length on a route that does not stream it (411) is answered without reading
 //     the body, and the connection is closed after the answer;
+//   - bodies hold only part of the places: at most maxBodies connections read a body at once
+//     (a body already whole in what was read with its head needs no place); beyond that the
+//     request is answered 503 before its body and the connection closed;
+//   - a 400 or 414 answer closes the connection: after a head that was not understood, where
+//     the next request would begin cannot be told, so nothing after it is served;
 //   - Range headers are left to the routes (see ByteRanges): cpp-httplib never cuts answers.
 // With a TLS context it serves HTTPS (the handshake counts as part of the first head).
 // Do not replace the pre-routing or the 100-continue handlers: the guard uses them.
@@ -44,6 +49,8 @@ namespace http {
 struct GuardSettings {
     size_t maxConnections = 32;
     size_t spareThreads = 4;  // threads beyond the limit, so that a refusal never waits
+    // Connections that may read a body at once (kept below maxConnections).
+    size_t maxBodies = 16;
     StreamTimeouts timeouts;
     // After an answer that leaves a body unread: what is still read and dropped before closing.
     size_t drainBytes = 256 * 1024;
@@ -85,18 +92,27 @@ public:
     // From a handler: the connection closes once this answer is out (its body is left unread).
     static void CloseAfterAnswer(httplib::Response& res);
 
+    // For body gates: the length the request declares for its body (0 when it declares none,
+    // as a chunked body does). The gate is called only once the framing is known to be clear.
+    static size_t DeclaredLength(const httplib::Request& req);
+
     long long BytesRead() const { return m_bytesRead.load(); }
     uint64_t RefusedConnections() const { return m_refused.load(); }
     uint64_t PushedOutConnections() const { return m_table.PushedOut(); }
     size_t OpenConnections() const { return m_table.Count(); }
     // Connections reading a body, running a handler or answering.
     size_t BusyConnections() const { return m_table.Busy(); }
+    // Connections reading a body that is not whole yet.
+    size_t ReadingBodies() const { return m_table.ReadingBodies(); }
 
 private:
     bool process_and_close_socket(socket_t sock) override;
     bool Serve(socket_t sock, uint64_t id, BodyProgress* progress);
     // True when the request may go on to its body; else res holds the refusal.
     bool AdmitBody(const httplib::Request& req, httplib::Response& res);
+    // Puts the current connection in the body-reading phase, within the cap on bodies; false
+    // when there is no place for its body.
+    bool TakeBodyPlace(size_t declared, bool chunked);
 
     const GuardSettings m_settings;
     SSL_CTX* m_tls;
