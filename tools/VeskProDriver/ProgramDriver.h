@@ -36,6 +36,7 @@
 // Account steps (sign-in-wrong:N, image-code, banner, about[:SHOT], update-refused[:SHOT],
 // switch-org:NAME, sign-out, auto-sign-in): AccountSteps.h.
 // Gallery steps (click:NAME, open:WHAT, shot-window:NAME, close-window:NAME): GallerySteps.h.
+// Window menu steps (stream-key-file:PATH, window-menu:CHANNEL): WindowMenuSteps.h.
 // More steps are added with AddStep (a step is asked again every 20 ms until it is done, fails
 // or its time runs out).
 //

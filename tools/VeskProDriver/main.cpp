@@ -35,6 +35,7 @@
 #include "Common/SkinnedPrompts.h"
 #include "HostileSteps.h"
 #include "LiveSteps.h"
+#include "WindowMenuSteps.h"
 #include "PlaybackSteps.h"
 #include "ProgramDriver.h"
 #include "UpdateSteps.h"
@@ -210,6 +211,7 @@ int main(int argc, char** argv)
     AddUpdateSteps(driver, args.restart);
     AddGallerySteps(&driver);
     AddHostileSteps(&driver);
+    AddWindowMenuSteps(&driver);
     std::vector<ProgramDriver::Step> steps;
     if (!driver.Parse(args.script, &steps, &error)) {
         std::fprintf(stderr, "VeskProDriver: %s\n", error.toUtf8().constData());

@@ -58,12 +58,16 @@ std::vector<Entry> Entries(const RealPlayWndInfo_t& info, const State& state)
     entries.push_back(Make(QT_TRANSLATE_NOOP("RealMonitor", "Stay On Top"), kTopOn, true));
     entries.push_back(Make(QT_TRANSLATE_NOOP("RealMonitor", "Close Video"), kClose, requested));
     entries.push_back(Make(QT_TRANSLATE_NOOP("RealMonitor", "Close All Video"), kCloseAll, true));
-    entries.push_back(Make(QT_TRANSLATE_NOOP("RealMonitor", "Alarm Record"), kAlarmRecord, requested));
-    entries.push_back(Make(QT_TRANSLATE_NOOP("RealMonitor", "Device Info"), kDeviceInfo, playing));
-    entries.push_back(Make(QT_TRANSLATE_NOOP("RealMonitor", "Capture"), kCapture, playing));
-    entries.push_back(info.bRecording ? Make(QT_TRANSLATE_NOOP("RealMonitor", "Stop Record"), kRecordStop, playing)
-                                      : Make(QT_TRANSLATE_NOOP("RealMonitor", "Start Record"), kRecordStart, playing));
-    const bool talk = playing && info.bSupportTalk;
+    entries.push_back(Make(QT_TRANSLATE_NOOP("RealMonitor", "Alarm Record"), kAlarmRecord,
+                           requested && state.bAlarmRecordReceived));
+    entries.push_back(
+        Make(QT_TRANSLATE_NOOP("RealMonitor", "Device Info"), kDeviceInfo, playing && state.bDeviceInfoReceived));
+    const LiveFunctionRights::Offer& offer = state.functions;
+    entries.push_back(Make(QT_TRANSLATE_NOOP("RealMonitor", "Capture"), kCapture, playing && offer.bCapture));
+    const bool record = playing && offer.bRecord;
+    entries.push_back(info.bRecording ? Make(QT_TRANSLATE_NOOP("RealMonitor", "Stop Record"), kRecordStop, record)
+                                      : Make(QT_TRANSLATE_NOOP("RealMonitor", "Start Record"), kRecordStart, record));
+    const bool talk = playing && offer.bTalk;
     entries.push_back(info.bTalking ? Make(QT_TRANSLATE_NOOP("RealMonitor", "Stop Talk"), kTalkStop, talk)
                                     : Make(QT_TRANSLATE_NOOP("RealMonitor", "Start Talk"), kTalkStart, talk));
 
@@ -77,10 +81,11 @@ std::vector<Entry> Entries(const RealPlayWndInfo_t& info, const State& state)
     stream.children = {sd, hd};
     entries.push_back(stream);
 
-    const bool ptz = playing && info.bSupportPTZ;
+    const bool ptz = playing && offer.bPtz;
     entries.push_back(info.bPTZOpen ? Make(QT_TRANSLATE_NOOP("RealMonitor", "Close PTZ"), kPtzClose, ptz)
                                     : Make(QT_TRANSLATE_NOOP("RealMonitor", "Open PTZ"), kPtzOpen, ptz));
-    const bool zoom = playing && info.bSupportZoomFocus;
+    // No command acts on the zoom-focus codes: the entry shows, disabled.
+    const bool zoom = false;
     entries.push_back(info.bZoomSliderShown
                           ? Make(QT_TRANSLATE_NOOP("RealMonitor", "Close Zoom Focus"), kZoomFocusClose, zoom)
                           : Make(QT_TRANSLATE_NOOP("RealMonitor", "Open Zoom Focus"), kZoomFocusOpen, zoom));
@@ -89,7 +94,8 @@ std::vector<Entry> Entries(const RealPlayWndInfo_t& info, const State& state)
                                       : Make(QT_TRANSLATE_NOOP("RealMonitor", "Open Audio"), kSoundOpen, sound));
     entries.push_back(Scale(info, playing));
     if (state.bNative)
-        entries.push_back(Make(QT_TRANSLATE_NOOP("RealMonitor", "Buy Unlimit Video Service"), kBuyUnlimited, true));
+        // Nothing in the program takes the buy request: the entry shows, disabled.
+        entries.push_back(Make(QT_TRANSLATE_NOOP("RealMonitor", "Buy Unlimit Video Service"), kBuyUnlimited, false));
     return entries;
 }
 

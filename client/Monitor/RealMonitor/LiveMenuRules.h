@@ -1,11 +1,15 @@
 #pragma once
 // LiveMenuRules: the entries of the live view's window menu, worked out from the pressed
 // window's record and the page's modes, apart from showing them, so that they test without
-// running a menu. Pure functions; any thread (the texts are translated in the context
-// "RealMonitor").
+// running a menu. An entry is enabled only where its action can run: capture, recording, talk
+// and PTZ where the bottom bar offers them (LiveFunctionRights), the two entries that only
+// announce a channel where something receives the announcement, and never the entries no
+// command acts on (zoom focus, the buy entry). Pure functions; any thread (the texts are
+// translated in the context "RealMonitor").
 #include <QString>
 #include <vector>
 
+#include "Monitor/RealMonitor/LiveFunctionRights.h"
 #include "Monitor/RealMonitor/RealPlayWndInfo.h"
 
 namespace LiveMenuRules {
@@ -57,6 +61,11 @@ struct State {
     bool bTouring = false;
     bool bNative = false;       // Settings.ini [Native] Native
     bool bRealTalking = false;  // a live window talks
+    // What the bottom bar offers for the pressed window (the user's rights, the abilities).
+    LiveFunctionRights::Offer functions;
+    // Whether anything receives the page's announcements of "Alarm Record" and "Device Info".
+    bool bAlarmRecordReceived = false;
+    bool bDeviceInfoReceived = false;
 };
 
 // The entries, in order, for a window with record `info`.

@@ -4,12 +4,12 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "Common/QCommon.h"
 #include "Common/StorageChecks.h"
 #include "Common/WndSplitDlg.h"
 #include "DeviceManager/IDeviceManager.h"
 #include "MainFrame/IMainWindow.h"
 #include "MainFrame/QGRTClientApp.h"
+#include "Monitor/RealMonitor/LiveFunctionRights.h"
 #include "System/QSystem.h"
 #include "ui_RealBottomBar.h"
 #include "vtl/DPrintLog.h"
@@ -126,10 +126,12 @@ void RealBottomBar::UpdateWndState(const RealPlayWndInfo_t& wndInfo)
         ui->btnPtz->hide();
         return;
     }
-    ui->btnCapture->setVisible(QCommon::HasRight(channel, QCommon::kRightCapture));
-    ui->btnRecord->setVisible(QCommon::HasRight(channel, QCommon::kRightRecording));
-    ui->btnTalk->setVisible(QCommon::HasRight(channel, QCommon::kRightTalk) && info.bSupportTalk);
-    ui->btnPtz->setVisible(QCommon::HasRight(channel, QCommon::kRightPtz) && info.bSupportPTZ);
+    // The window menu offers the same functions (LiveFunctionRights).
+    const LiveFunctionRights::Offer offer = LiveFunctionRights::ForWindow(info);
+    ui->btnCapture->setVisible(offer.bCapture);
+    ui->btnRecord->setVisible(offer.bRecord);
+    ui->btnTalk->setVisible(offer.bTalk);
+    ui->btnPtz->setVisible(offer.bPtz);
     ui->btnCapture->setEnabled(playing);
     ui->btnRecord->setEnabled(playing);
     ui->btnTalk->setEnabled(playing);
@@ -197,10 +199,23 @@ void RealBottomBar::OnClarityBtnClicked()
     emit SignalSteamTypeChanged(m_wndInfo.iStreamType);
 }
 
-void RealBottomBar::OnCaptureBtnClicked()
+bool RealBottomBar::CaptureMayStart()
 {
     // The folder itself is checked (and measured): there are no drive roots here.
-    if (StorageChecks::FolderReady(QSystem::Instance()->strCurCapPath, MainWindow(), tr("Storage path is not existed")))
+    return StorageChecks::FolderReady(QSystem::Instance()->strCurCapPath, MainWindow(),
+                                      tr("Storage path is not existed"));
+}
+
+bool RealBottomBar::RecordingMayStart()
+{
+    return StorageChecks::RecordingMayStart(QSystem::Instance()->strCurRecPath, MainWindow(),
+                                            tr("Storage path is not existed"),
+                                            tr("The disk is insufficient, you need to free space!"));
+}
+
+void RealBottomBar::OnCaptureBtnClicked()
+{
+    if (CaptureMayStart())
         emit SignalCapture();
 }
 
@@ -212,9 +227,7 @@ void RealBottomBar::OnRecordBtnClicked()
         emit SignalRecord(false);
         return;
     }
-    if (!StorageChecks::RecordingMayStart(QSystem::Instance()->strCurRecPath, MainWindow(),
-                                          tr("Storage path is not existed"),
-                                          tr("The disk is insufficient, you need to free space!"))) {
+    if (!RecordingMayStart()) {
         ui->btnRecord->setChecked(false);
         return;
     }

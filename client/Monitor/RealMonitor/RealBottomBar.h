@@ -34,6 +34,12 @@ public:
     // Touring: record, talk, PTZ and split disabled, full screen checked and disabled.
     void SetTourMode(bool bTouring);
 
+    // The checks made before a capture and before a recording starts (the window menu makes
+    // them too): false after the prompt a person sees (the toast for a missing folder, the
+    // notice for a nearly full disk).
+    static bool CaptureMayStart();
+    static bool RecordingMayStart();
+
     // The bar's copy of the selected window's record.
     const RealPlayWndInfo_t& WndInfo() const { return m_wndInfo; }
     WndSplitDlg* SplitDlg() const { return m_pWndSplitDlg; }

@@ -13,6 +13,7 @@
 #include "Common/DesktopServices.h"
 #include "MainFrame/IMainWindow.h"
 #include "MainFrame/QGRTClientApp.h"
+#include "Monitor/RealMonitor/LiveFunctionRights.h"
 #include "Monitor/RealMonitor/LiveMenuRules.h"
 #include "Monitor/RealMonitor/LiveViewRules.h"
 #include "Monitor/RealMonitor/PTZBtns.h"
@@ -160,15 +161,24 @@ void RealMonitor::OnMenuCommand(int iCommand)
         emit SignalChannelSetting(static_cast<int64_t>(info.iChannelId));
         break;
     case kCapture:
-        OnCapture();
+        // As the bottom bar: only with the right, and only into a folder that exists.
+        if (LiveFunctionRights::ForWindow(info).bCapture && RealBottomBar::CaptureMayStart())
+            OnCapture();
         break;
     case kRecordStart:
+        if (LiveFunctionRights::ForWindow(info).bRecord && RealBottomBar::RecordingMayStart())
+            OnRecord(true, -1);
+        break;
     case kRecordStop:
-        OnRecord(iCommand == kRecordStart, -1);
+        // Stopping is never refused.
+        OnRecord(false, -1);
         break;
     case kTalkStart:
+        if (LiveFunctionRights::ForWindow(info).bTalk)
+            OnTalk(true, -1);
+        break;
     case kTalkStop:
-        OnTalk(iCommand == kTalkStart, -1);
+        OnTalk(false, -1);
         break;
     case kStreamHd:
         OnStreamTypeChange(0);
@@ -178,7 +188,9 @@ void RealMonitor::OnMenuCommand(int iCommand)
         break;
     case kPtzClose:
     case kPtzOpen:
-        OnPTZ(!info.bPTZOpen);
+        // Opening the pad needs the right; closing it never does.
+        if (info.bPTZOpen || LiveFunctionRights::ForWindow(info).bPtz)
+            OnPTZ(!info.bPTZOpen);
         break;
     case kSoundOpen:
     case kSoundClose:

@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
+#include <QMetaMethod>
 
 #include "Common/QCommon.h"
 #include "DeviceManager/ChannelInfo.h"
 #include "DeviceManager/IDeviceManager.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "Monitor/RealMonitor/DigitalZoom.h"
+#include "Monitor/RealMonitor/LiveFunctionRights.h"
 #include "Monitor/RealMonitor/LiveViewRules.h"
 #include "Monitor/RealMonitor/PTZBtns.h"
 #include "Monitor/RealMonitor/RealMonitor.h"
@@ -52,6 +54,10 @@ std::vector<LiveMenuRules::Entry> RealMonitor::MenuEntries(int iWindowIndex) con
     state.bTouring = m_bTouring;
     state.bNative = QSystem::Instance()->Native;
     state.bRealTalking = theClientApp.m_bRealTalking;
+    state.functions = LiveFunctionRights::ForWindow(info);
+    // These two entries only announce the channel; without a receiver they would do nothing.
+    state.bAlarmRecordReceived = isSignalConnected(QMetaMethod::fromSignal(&RealMonitor::SignalOpenAlarmRecord));
+    state.bDeviceInfoReceived = isSignalConnected(QMetaMethod::fromSignal(&RealMonitor::SignalChannelSetting));
     return LiveMenuRules::Entries(info, state);
 }
 

@@ -9,8 +9,9 @@
 // counting the talk's bytes; a stream the server drops shows "click refresh" and comes back by
 // the automatic re-open, on a clock the test moves; with the test mode on, the player's IVS
 // mock flashes window 0's PTZ marks; holding the PTZ pad moves the camera in steps (devcloud's
-// journal); closing the window ends its stream at the server; a tour shows the organisation's
-// online channels in turn.
+// journal); closing the window ends its stream at the server; a channel without the capture and
+// recording rights offers neither on the bottom bar nor in the window menu; a tour shows the
+// organisation's online channels in turn.
 //
 // The steps run in order on one session: the library object cannot come back after
 // UnInstance, so the slots share the cloud, the settings and the window.
@@ -27,6 +28,8 @@
 #include <QPushButton>
 #include <QCursor>
 #include <QLabel>
+#include <QAction>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -46,6 +49,7 @@
 #include "Monitor/Monitor.h"
 #include "Monitor/RealMonitor/RealLeftBar.h"
 #include "Monitor/RealMonitor/PTZBtns.h"
+#include "Monitor/RealMonitor/RealBottomBar.h"
 #include "Monitor/RealMonitor/RealMonitor.h"
 #include "Monitor/RealMonitor/RealPlayFunction.h"
 #include "Monitor/RealMonitor/RtspPasswordVerifyDlg.h"
@@ -422,6 +426,45 @@ private Q_SLOTS:
         m_page->Engine()->GetWndInfo(0, &info);
         QCOMPARE(info.iPlayState, -4);
         QTRY_COMPARE_WITH_TIMEOUT(lobbySessions(), 0, kWaitMs);
+    }
+
+    // "Back door" grants the live and replay rights only: once it plays (with the key its
+    // recorder was given above), neither the bottom bar nor the window menu offers capture or
+    // recording on it, while the menu's entries for a playing window are enabled.
+    void aChannelWithoutTheCaptureRightOffersNoCapture()
+    {
+        QVERIFY(m_page);
+        const QModelIndex row = FindChannel(*Tree()->model(), QStringLiteral("Back door"));
+        QVERIFY(row.isValid());
+        const int channelId = static_cast<int>(row.data(RoleId).toLongLong() & 0xffffffff);
+        DoubleClick(QStringLiteral("Back door"));
+        const auto playingWindow = [this, channelId] {
+            for (int window = 0; window < m_page->VideoWindow()->GetWndNum(); ++window) {
+                RealPlayWndInfo_t info;
+                m_page->Engine()->GetWndInfo(window, &info);
+                if (info.iChannelId == channelId && info.iPlayState == -1)
+                    return window;
+            }
+            return -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(playingWindow() >= 0, kWaitMs);
+        const int window = playingWindow();
+        m_page->VideoWindow()->SetSelectedWnd(window);
+        Invoke("OnClick", Q_ARG(int, window), Q_ARG(int, 0), Q_ARG(int, 0));
+
+        QCOMPARE(m_page->BottomBar()->WndInfo().iChannelId, channelId);
+        for (const char* button : {"btnCapture", "btnRecord"})
+            QVERIFY2(m_page->BottomBar()->findChild<QPushButton*>(QLatin1String(button))->isHidden(), button);
+        std::unique_ptr<QMenu> menu(RealMonitor::BuildMenu(m_page->MenuEntries(window)));
+        QStringList enabled;
+        QStringList disabled;
+        for (const QAction* action : menu->actions())
+            (action->isEnabled() ? enabled : disabled) << action->text();
+        for (const char* text : {"Capture", "Start Record"})
+            QVERIFY2(disabled.contains(QLatin1String(text)), qPrintable(disabled.join(", ")));
+        for (const char* text : {"Close Video", "Stream Type"})
+            QVERIFY2(enabled.contains(QLatin1String(text)), qPrintable(enabled.join(", ")));
+        QCOMPARE(m_program->Prompts().Unexpected(), QStringList());
     }
 
     // A tour at split 1 over the organisation: its online channels in turn, then the first

@@ -5,19 +5,27 @@
 #include <QDataStream>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMap>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
 
+#include "AppStandInWorld.h"
+#include "Common/DesktopServices.h"
+#include "DiskSpaceDouble.h"
 #include "LiveViewWorld.h"
 #include "Monitor/RealMonitor/DeviceOperation.h"
 #include "Monitor/RealMonitor/DigitalZoom.h"
+#include "Monitor/RealMonitor/LiveFunctionRights.h"
 #include "Monitor/RealMonitor/LiveMenuRules.h"
 #include "Monitor/RealMonitor/LiveViewRules.h"
 #include "Monitor/RealMonitor/PTZBtns.h"
+#include "Monitor/RealMonitor/RealBottomBar.h"
 #include "Monitor/RealMonitor/TourRules.h"
 #include "VideoWindow/QPlayWndVideoDraw.h"
 #include "VideoWindow/QSinglePlayMnger.h"
@@ -74,6 +82,77 @@ QByteArray Ids(std::initializer_list<qint64> ids)
     return bytes;
 }
 
+constexpr const char* kAllRights = "Real,Capture,Recording,Talk,Ptz";
+
+// Capture and record folders that exist, on a disk whose free space the test sets; the
+// previous folders and disk come back at the end.
+struct Storage {
+    Storage() : disk(new desktop::DiskSpaceDouble(qint64(10) << 30))
+    {
+        QDir(root.path()).mkpath("capture");
+        QDir(root.path()).mkpath("record");
+        capture = QSystem::Instance()->strCurCapPath;
+        record = QSystem::Instance()->strCurRecPath;
+        QSystem::Instance()->strCurCapPath = root.filePath("capture");
+        QSystem::Instance()->strCurRecPath = root.filePath("record");
+        previous = DesktopServices::Install(disk);
+    }
+    ~Storage()
+    {
+        QSystem::Instance()->strCurCapPath = capture;
+        QSystem::Instance()->strCurRecPath = record;
+        delete DesktopServices::Install(previous);
+    }
+    QTemporaryDir root;
+    desktop::DiskSpaceDouble* disk;
+    desktop::DiskSpace* previous = nullptr;
+    QString capture;
+    QString record;
+};
+
+// The four functions of a window, by name, in the bar's order.
+const QList<QPair<int, const char*>> kFunctions{
+    {LiveMenuRules::kCapture, "capture"},
+    {LiveMenuRules::kRecordStart, "record"},
+    {LiveMenuRules::kTalkStart, "talk"},
+    {LiveMenuRules::kPtzOpen, "ptz"},
+};
+
+// The functions whose menu entries are enabled.
+QStringList EnabledFunctions(const std::vector<LiveMenuRules::Entry>& entries)
+{
+    QStringList names;
+    for (const auto& function : kFunctions) {
+        for (const LiveMenuRules::Entry& e : entries) {
+            if (e.iCode == function.first && e.bEnabled)
+                names << function.second;
+        }
+    }
+    return names;
+}
+
+// The functions whose bottom-bar buttons show.
+QStringList ShownFunctions(RealBottomBar* bar)
+{
+    QStringList names;
+    for (const auto& [name, button] : QList<QPair<const char*, const char*>>{
+             {"capture", "btnCapture"}, {"record", "btnRecord"}, {"talk", "btnTalk"}, {"ptz", "btnPtz"}}) {
+        if (!bar->findChild<QPushButton*>(QLatin1String(button))->isHidden())
+            names << name;
+    }
+    return names;
+}
+
+// The window menu's entries of window 0, by text, with whether each is enabled.
+QMap<QString, bool> MenuOf(World& w)
+{
+    QMap<QString, bool> enabled;
+    std::unique_ptr<QMenu> menu(RealMonitor::BuildMenu(w.page->MenuEntries(0)));
+    for (const QAction* action : menu->actions())
+        enabled[action->text()] = action->isEnabled();
+    return enabled;
+}
+
 }  // namespace
 
 class RealMonitorActionsTest : public QObject {
@@ -90,11 +169,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("native");
         QTest::addColumn<bool>("talking");
         QTest::addColumn<QString>("entries");
-        // An empty window: only stay-on-top, close-all (and the buy entry in the domestic edition).
+        // An empty window: only stay-on-top and close-all. Zoom focus and the buy entry (domestic
+        // edition) start nothing and never enable.
         QTest::newRow("empty") << -4 << false << false << false << false << false
                                << "1 3- 4 5- 6- 7- 8- 10- 0-[13-* 12-o] 15- 17- 20- 27-";
         QTest::newRow("requested, native") << 0 << false << false << false << true << false
-                                           << "1 3 4 5 6- 7- 8- 10- 0-[13-* 12-o] 15- 17- 20- 27- 29";
+                                           << "1 3 4 5 6- 7- 8- 10- 0-[13-* 12-o] 15- 17- 20- 27- 29-";
         QTest::newRow("playing") << -1 << false << false << false << false << false
                                  << "1 3 4 5 6 7 8 10 0[13* 12o] 15 17- 20 27";
         QTest::newRow("playing, a live talk runs") << -1 << false << false << false << false << true
@@ -120,6 +200,9 @@ private Q_SLOTS:
         info.bSupportPTZ = true;
         info.bSupportTalk = true;
         LiveMenuRules::State modes;
+        // Every right, and something receives both announcements.
+        modes.functions = LiveFunctionRights::FromRights({true, true, true, true}, info);
+        modes.bAlarmRecordReceived = modes.bDeviceInfoReceived = true;
         modes.bFullScreen = fullScreen;
         modes.bTopMode = topMode;
         modes.bTouring = touring;
@@ -128,19 +211,170 @@ private Q_SLOTS:
         QCOMPARE(Describe(LiveMenuRules::Entries(info, modes)), entries);
     }
 
+    // Rights x entry: the menu's capture, record, talk and PTZ entries are enabled exactly where
+    // the bottom bar shows the button, and their commands run only there.
+    void menuFunctionsFollowTheRights_data()
+    {
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<bool>("abilities");  // the channel can talk and turn
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("every right") << kAllRights << true << "capture,record,talk,ptz";
+        QTest::newRow("every right, no abilities") << kAllRights << false << "capture,record";
+        QTest::newRow("live only (as \"Back door\")") << "Real,RecordReplay" << true << "";
+        QTest::newRow("capture") << "Real,Capture" << true << "capture";
+        QTest::newRow("recording") << "Real,Recording" << true << "record";
+        QTest::newRow("talk") << "Real,Talk" << true << "talk";
+        QTest::newRow("talk without the ability") << "Real,Talk" << false << "";
+        QTest::newRow("ptz") << "Real,Ptz" << true << "ptz";
+        QTest::newRow("ptz without the ability") << "Real,Ptz" << false << "";
+    }
+    void menuFunctionsFollowTheRights()
+    {
+        QFETCH(QString, rights);
+        QFETCH(bool, abilities);
+        QFETCH(QString, offered);
+        const QStringList expected = offered.split(',', Qt::SkipEmptyParts);
+        World w;
+        Storage storage;
+        const int64_t channel = abilities ? kLobby : kBackDoor;  // the lobby camera talks and turns
+        w.logic.Device().SetRights(channel, 1, rights.toStdString());
+        Playing(w, channel, 0);
+        w.Video()->SetSelectedWnd(0);
+        w.page->UpdateBottomBar();
+
+        QCOMPARE(ShownFunctions(w.page->BottomBar()), expected);
+        QCOMPARE(EnabledFunctions(w.page->MenuEntries(0)), expected);
+
+        // The commands themselves ask the same (a recording takes a picture of its own, so the
+        // capture is counted alone).
+        QStringList ran;
+        const int pictures = w.logic.Video().Core().CallCount("SnapPic");
+        w.page->OnMenuCommand(LiveMenuRules::kCapture);
+        if (w.logic.Video().Core().CallCount("SnapPic") > pictures)
+            ran << "capture";
+        w.page->OnMenuCommand(LiveMenuRules::kRecordStart);
+        if (w.Record(0).bRecording)
+            ran << "record";
+        w.page->OnMenuCommand(LiveMenuRules::kTalkStart);
+        if (w.Record(0).bTalking)
+            ran << "talk";
+        w.page->OnMenuCommand(LiveMenuRules::kPtzOpen);
+        if (w.Record(0).bPTZOpen)
+            ran << "ptz";
+        QCOMPARE(ran, expected);
+        QVERIFY(w.prompts.Toasts().isEmpty());
+    }
+
+    // The menu's capture and start of recording make the bottom bar's checks, with its prompts:
+    // nothing is captured into a missing folder, no recording starts there or on a full disk.
+    void menuCaptureAndRecordMakeTheBarsChecks_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("fault");  // "missing folder", "full disk"
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("notice");
+        const QString missing = "Storage path is not existed";
+        const QString full = "The disk is insufficient, you need to free space!";
+        QTest::newRow("capture, folder missing") << int(LiveMenuRules::kCapture) << "btnCapture" << "missing folder"
+                                                 << missing << "";
+        QTest::newRow("record, folder missing") << int(LiveMenuRules::kRecordStart) << "btnRecord"
+                                                << "missing folder" << missing << "";
+        QTest::newRow("record, disk nearly full") << int(LiveMenuRules::kRecordStart) << "btnRecord" << "full disk"
+                                                  << "" << full;
+    }
+    void menuCaptureAndRecordMakeTheBarsChecks()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, button);
+        QFETCH(QString, fault);
+        QFETCH(QString, toast);
+        QFETCH(QString, notice);
+        World w;
+        AppStandInWorld app;
+        Storage storage;
+        w.logic.Device().SetRights(kLobby, 1, kAllRights);
+        Playing(w, kLobby, 0);
+        w.Video()->SetSelectedWnd(0);
+        w.page->UpdateBottomBar();
+        if (fault == "missing folder") {
+            QSystem::Instance()->strCurCapPath = storage.root.filePath("gone");
+            QSystem::Instance()->strCurRecPath = storage.root.filePath("gone");
+        } else {
+            storage.disk->SetBytes(qint64(49) << 20);
+        }
+
+        w.page->OnMenuCommand(command);
+        QCOMPARE(w.logic.Video().Core().CallCount("SnapPic"), 0);
+        QCOMPARE(w.logic.Video().Core().CallCount("StartRecord"), 0);
+        QVERIFY(!w.Record(0).bRecording);
+        const auto prompted = [&](int toasts, int notices) {
+            QCOMPARE(w.prompts.Toasts().size(), toasts);
+            QCOMPARE(int(app.popup.notices.size()), notices);
+        };
+        prompted(toast.isEmpty() ? 0 : 1, notice.isEmpty() ? 0 : 1);
+        if (!toast.isEmpty()) {
+            QCOMPARE(w.prompts.Toasts().at(0).text, toast);
+            QVERIFY(!w.prompts.Toasts().at(0).success);
+        } else {
+            QCOMPARE(app.popup.notices.at(0).strText, notice);
+            QVERIFY(app.popup.notices.at(0).bLongText);
+        }
+
+        // The bar's own button in the same state says the same, where the same.
+        w.page->BottomBar()->findChild<QPushButton*>(button)->click();
+        QCOMPARE(w.logic.Video().Core().CallCount("SnapPic"), 0);
+        QVERIFY(!w.Record(0).bRecording);
+        prompted(toast.isEmpty() ? 0 : 2, notice.isEmpty() ? 0 : 2);
+        if (!toast.isEmpty()) {
+            QCOMPARE(w.prompts.Toasts().at(1).text, w.prompts.Toasts().at(0).text);
+            QCOMPARE(w.prompts.Toasts().at(1).parent, w.prompts.Toasts().at(0).parent);
+        } else {
+            QCOMPARE(app.popup.notices.at(1).strText, app.popup.notices.at(0).strText);
+        }
+    }
+
+    // Entries whose action nothing receives show disabled: zoom focus and the buy entry always,
+    // "Alarm Record" and "Device Info" until something takes the page's announcement.
+    void entriesNothingActsOnAreDisabled()
+    {
+        World w;
+        w.logic.Device().SetRights(kLobby, 1, kAllRights);
+        Playing(w, kLobby, 0);
+        RealPlayWndInfo_t info = w.Record(0);
+        info.bSupportZoomFocus = true;
+        w.page->Engine()->SetWndInfo(0, &info);
+        QVERIFY(QSystem::Instance()->Native);
+
+        QMap<QString, bool> menu = MenuOf(w);
+        for (const char* text : {"Alarm Record", "Device Info", "Open Zoom Focus", "Buy Unlimit Video Service"})
+            QVERIFY2(menu.contains(text) && !menu[text], text);
+        for (const char* text : {"Stay On Top", "Close Video", "Capture", "Start Record", "Start Talk", "Open PTZ"})
+            QVERIFY2(menu.value(text), text);
+
+        QSignalSpy alarm(w.page.get(), &RealMonitor::SignalOpenAlarmRecord);
+        menu = MenuOf(w);
+        QVERIFY(menu.value("Alarm Record"));
+        QVERIFY(!menu.value("Device Info"));
+        QSignalSpy setting(w.page.get(), &RealMonitor::SignalChannelSetting);
+        QVERIFY(MenuOf(w).value("Device Info"));
+    }
+
     void menuTextsFollowTheFlags()
     {
         RealPlayWndInfo_t info;
         info.iPlayState = -1;
         info.bRecording = info.bTalking = info.bPTZOpen = info.bZoomSliderShown = info.bAudioOpen = true;
         info.iScaleMode = 0;
+        LiveMenuRules::State all;
+        all.functions = LiveFunctionRights::FromRights({true, true, true, true}, info);
         QStringList texts;
-        for (const auto& e : LiveMenuRules::Entries(info, {}))
+        for (const auto& e : LiveMenuRules::Entries(info, all))
             texts << e.strText;
         QCOMPARE(texts, QStringList({"Stay On Top", "Close Video", "Close All Video", "Alarm Record", "Device Info",
                                      "Capture", "Stop Record", "Stop Talk", "Stream Type", "Close PTZ",
                                      "Close Zoom Focus", "Close Audio", "Full Screen Scale"}));
-        const auto codes = Describe(LiveMenuRules::Entries(info, {}));
+        const auto codes = Describe(LiveMenuRules::Entries(info, all));
         QVERIFY2(codes.contains("9 11- ") && codes.contains("14- 16- 21 26"), qPrintable(codes));
         LiveMenuRules::State touring;
         touring.bTopMode = touring.bTouring = true;
@@ -151,6 +385,7 @@ private Q_SLOTS:
     void theMenuIsBuiltFromTheEntries()
     {
         World w;
+        w.logic.Device().SetRights(kLobby, 1, kAllRights);
         Playing(w, kLobby, 0);
         std::unique_ptr<QMenu> menu(RealMonitor::BuildMenu(w.page->MenuEntries(0)));
         const QList<QAction*> actions = menu->actions();
@@ -215,6 +450,8 @@ private Q_SLOTS:
         };
         for (const Case& c : cases) {
             World w;
+            Storage storage;
+            w.logic.Device().SetRights(kLobby, 1, kAllRights);
             Playing(w, kLobby, 0);
             Playing(w, kBackDoor, 1);
             w.Video()->SetSelectedWnd(0);

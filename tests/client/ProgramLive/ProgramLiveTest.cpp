@@ -3,7 +3,8 @@
 // widgets. One run of the live steps, each step's printed result checked against what the
 // cloud saw (its journal, its live sessions, its talk byte count), the files the program wrote
 // (the snapshot reads as a picture, FFmpeg opens the recording and finds video of about the
-// recorded length) and the screen (the playing cell is a camera's picture and moves).
+// recorded length) and the screen (the playing cell is a camera's picture and moves); last, the
+// window menu of a channel without the capture right, as the driver read it on the screen.
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -88,6 +89,10 @@ private Q_SLOTS:
         QVERIFY2(WriteDriverSettings(*m_sandbox, QStringLiteral(VESK_DRIVER), m_cloud->HttpPort(), &why), qPrintable(why));
         m_passwordFile = m_pushed->FilePath(QStringLiteral("password"));
         QVERIFY2(WriteDriverPassword(m_passwordFile, m_cloud->DemoPassword(), &why), qPrintable(why));
+        // The key a person types for the warehouse recorder's channels: its device password.
+        m_streamKeyFile = m_pushed->FilePath(QStringLiteral("stream-key"));
+        QVERIFY2(WriteDriverPassword(m_streamKeyFile, devcloudtest::DevCloudFixture::DemoDevicePassword(), &why),
+                 qPrintable(why));
         // Kept after the test, for a person to look at.
         m_shots = QStringLiteral(VESK_DRIVER_SHOTS);
         QDir(m_shots).removeRecursively();
@@ -118,7 +123,7 @@ private Q_SLOTS:
         const QString script =
             "sign-in,main-window,monitor,tree-counts:" + QString::number(channels) +
             ",play-first-channel,split:4,split:25,cell-shot:live-a,cell-shot:live-b,ptz:up,"
-            "snapshot,record:5,talk:3,tour:2,quit";
+            "snapshot,record:5,talk:3,tour:2,stream-key-file:" + m_streamKeyFile + ",window-menu:Back door,quit";
         DriverProcess program(QStringLiteral(VESK_DRIVER));
         QVERIFY(
             program.Start({"--drive=" + script, "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
@@ -242,6 +247,22 @@ private Q_SLOTS:
         const QString start = Capture(out, "^driver: tour: began with \\d+ channels, every \\d+ ms; step 0 (.+)$");
         QVERIFY2(!start.isEmpty(), failed().constData());
         QVERIFY2(start != steps[0] && steps[0] != steps[1], qPrintable(start + " | " + steps.join(" | ")));
+
+        // "Back door" grants the live and replay rights only: its window menu, opened on its
+        // playing cell, offers neither capture nor recording, and the entries of a playing
+        // window are there.
+        QMap<QString, QString> menu;
+        QRegularExpressionMatchIterator entries =
+            QRegularExpression("^driver: window-menu: Back door: (.+) (on|off)$", QRegularExpression::MultilineOption)
+                .globalMatch(out);
+        while (entries.hasNext()) {
+            const QRegularExpressionMatch entry = entries.next();
+            menu[entry.captured(1)] = entry.captured(2);
+        }
+        QCOMPARE(menu.value("Capture"), QString("off"));
+        QCOMPARE(menu.value("Start Record"), QString("off"));
+        QCOMPARE(menu.value("Close Video"), QString("on"));
+        QCOMPARE(menu.value("Stream Type"), QString("on"));
     }
 
 private:
@@ -249,6 +270,7 @@ private:
     devcloudtest::DevCloudFixture* m_cloud = nullptr;
     std::unique_ptr<SettingsSandbox> m_sandbox;
     QString m_passwordFile;
+    QString m_streamKeyFile;
     QString m_shots;
 };
 
