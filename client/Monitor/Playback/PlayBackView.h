@@ -282,7 +282,9 @@ private:
     void SetDownloadButtonsEnabled();
     void StartNextDownloads();
     void KeepAwake(bool bDisplay);
-    // The prompt for a locked record's key; false when cancelled.
+    // The prompt for a locked record's key; false when cancelled. *pKey: the device password on
+    // a "TCM" channel, else the text as typed for a cloud record and the stream key made from it
+    // for a device record.
     bool AskKey(bool bCloud, const QString& strChannelName, QString* pKey);
     // The dialog's title, time range (unless resuming), disabled controls and neighbour buttons.
     void PrepareDialog(const QString& strTitle, int64_t llBegin, int64_t llEnd, bool bResume, int iIndex, int iCount);

@@ -82,7 +82,6 @@ void PlayBackView::OnDoubleClicked(QString strKey)
 
 bool PlayBackView::AskKey(bool bCloud, const QString& strChannelName, QString* pKey)
 {
-    Q_UNUSED(bCloud);
     ZRLogic::ChannelInfo_t channel;
     if (!ChannelOf(m_queryCurrent.iChannelId, &channel))
         return false;
@@ -107,8 +106,9 @@ bool PlayBackView::AskKey(bool bCloud, const QString& strChannelName, QString* p
         m_pPlayerDlg->SetVideoState(kStateWrongKey);
         return false;
     }
-    // The stream key the typed text stands for, as the live view makes it.
-    *pKey = m_pUnlockDlg->GetKey();
+    // A cloud record is opened with the text as typed; a device record with the stream key
+    // made from it, as the live view makes it.
+    *pKey = bCloud ? m_pUnlockDlg->GetText() : m_pUnlockDlg->GetKey();
     return true;
 }
 
