@@ -294,6 +294,8 @@ private:
                           const std::string& strPassword);
     // Previous (-1) or next (+1) record of the player's list; the same one again at either end.
     void StepRecord(int iStep);
+    // A start the engine refused: "Disconnected, click refresh", whose refresh opens again.
+    void ShowStartFailed();
     // The usage report of every open.
     void ReportPlayClick();
     void SaveDownloadThumbnail(VideoItem* pTile, const ZRLogic::CloudRecordInfo_t& record, const QString& strKey,

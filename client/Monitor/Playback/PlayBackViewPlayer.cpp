@@ -176,7 +176,9 @@ void PlayBackView::OpenCloudRecord(bool bUnlock, bool bResume, int iOffset, int 
                 m_bPlaying = true;
                 m_pPlayerDlg->SetVideoState(kStateLoading);
             } else {
+                // As for a device record: the dialog says so, and refresh tries again.
                 VTL_LOG("PlayBackView::OpenRecord", 6, "StartCloudPlayBack() failed");
+                ShowStartFailed();
             }
         }
     }
@@ -243,15 +245,20 @@ void PlayBackView::OpenDeviceRecord(bool bUnlock, bool bResume, int iOffset, int
                 m_bPlaying = true;
                 m_pPlayerDlg->SetVideoState(kStateLoading);
             } else {
-                // The dialog says so, and refresh tries again.
                 VTL_LOG("PlayBackView::OpenRecord", 6, "%s() failed: %d", operation, result);
-                m_pPlayerDlg->SetVideoUpdatesEnabled(true);
-                m_pPlayerDlg->SetVideoState(kStateDisconnected);
-                m_pPlayerDlg->SetVideoText(tr("Disconnected, click refresh"));
+                ShowStartFailed();
             }
         }
     }
     ReportPlayClick();
+}
+
+void PlayBackView::ShowStartFailed()
+{
+    // The dialog says so, and refresh tries again.
+    m_pPlayerDlg->SetVideoUpdatesEnabled(true);
+    m_pPlayerDlg->SetVideoState(kStateDisconnected);
+    m_pPlayerDlg->SetVideoText(tr("Disconnected, click refresh"));
 }
 
 void PlayBackView::ReportPlayClick()

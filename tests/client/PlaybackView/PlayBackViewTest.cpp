@@ -2,7 +2,8 @@
 // answers dropped, one page at a time, unpostable requests, failure tips, paging of both lists,
 // mode switches), the tiles, the downloads (queue, locked and failing records, files, progress,
 // the question before dropping them) and the record player (opening, neighbours, device indexes,
-// failed starts, keys as typed for cloud records and made for device records, keep-awake).
+// failed starts with their refresh, keys as typed for cloud records and made for device records,
+// keep-awake).
 #include <QCheckBox>
 #include <QApplication>
 #include <QDir>
@@ -19,6 +20,8 @@
 #include "Common/LoadingLayer.h"
 #include "Common/QCommon.h"
 #include "Common/SinglePlayerDlg.h"
+#include "Common/SinglePlayerWindow.h"
+#include "Common/SingleVideoWidget.h"
 #include "FileListWorld.h"
 #include "Monitor/Playback/PlayBackRecordView.h"
 #include "Monitor/Playback/PlaybackDateEditWidget.h"
@@ -599,6 +602,33 @@ private slots:
         QVERIFY(w.Log().find("PlayDevRecordStream() failed") != std::string::npos);
         // A device record always opens at speed 1 with the speed hidden.
         QCOMPARE(w.view->PlayerDialog()->GetPlaySpeed(), 1);
+    }
+
+    void aFailedCloudStartShowsDisconnectedAndRefreshStartsAgain()
+    {
+        World w;
+        w.ShowCloud(kLobby, CloudRecords(2));
+        w.logic.Video().Core().SetAnswer("StartCloudPlayBack", -5);
+        emit w.view->CloudView()->SignalDoubleClicked(QStringLiteral("1001"));
+        SinglePlayerDlg* dialog = w.view->PlayerDialog();
+        SinglePlayerWindow* video = dialog->VideoWidget()->PlayWindow();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->GetVideoState(), 12);
+        QCOMPARE(video->Text(), QStringLiteral("Disconnected, click refresh"));
+        QVERIFY(video->IsPictureShown());
+        QVERIFY(!w.view->IsPlaying());
+        QVERIFY(w.Log().find("StartCloudPlayBack() failed") != std::string::npos);
+
+        // The person clicks the refresh picture: the same record starts again.
+        w.logic.Video().Core().SetAnswer("StartCloudPlayBack", 0);
+        QTest::mouseClick(video, Qt::LeftButton, Qt::NoModifier, video->PictureRect().center());
+        QCOMPARE(w.logic.Video().Core().CallCount("StartCloudPlayBack"), 2);
+        QCOMPARE(Args(w.LastCall(w.logic.Video().Core(), "StartCloudPlayBack")).at(2), QStringLiteral("1001"));
+        QCOMPARE(dialog->GetVideoState(), 2);
+        QVERIFY(w.view->IsPlaying());
+        w.PlayBegan();
+        QCOMPARE(dialog->GetVideoState(), 1);
+        QVERIFY(dialog->PrevButton()->isEnabled());
     }
 
     void aWrongKeyAsksAndTheTypedKeyIsRememberedOncePlaying()
