@@ -168,16 +168,21 @@ TEST_F(DevCloudMediaTest, FfprobeReadsTheLiveStreamOfAProtectedFixtureChannel) {
     EXPECT_EQ(out, "h264,640,360\n");
 }
 
+// A custom-key channel's cloud record is asked for with the text the user typed (the demo
+// devices' password), not with the stream key made from it.
 TEST_F(DevCloudMediaTest, RecordsOfFixtureChannelsNeedTheirKey) {
     httplib::Client media(s_cloud->Host(), s_cloud->MediaHttpPort());
     // The record's HLS copy is made during the first request: on a loaded machine that takes
     // longer than the library's default 5 s.
     media.set_read_timeout(120, 0);
-    const std::string key = Md5(DevCloudFixture::DemoDevicePassword());
+    const std::string typed = DevCloudFixture::DemoDevicePassword();
     auto refused = media.Get("/media/cloud/DEMO00000002/1/r1/index.m3u8");
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 401);
-    auto playlist = media.Get("/media/cloud/DEMO00000002/1/r1/index.m3u8", {{"X-Stream-Key", key}});
+    auto made = media.Get("/media/cloud/DEMO00000002/1/r1/index.m3u8", {{"X-Stream-Key", Md5(typed)}});
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->status, 401);
+    auto playlist = media.Get("/media/cloud/DEMO00000002/1/r1/index.m3u8", {{"X-Stream-Key", typed}});
     ASSERT_TRUE(playlist);
     EXPECT_EQ(playlist->status, 200);
     EXPECT_NE(playlist->body.find("#EXTM3U"), std::string::npos);

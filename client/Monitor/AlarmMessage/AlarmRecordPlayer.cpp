@@ -385,8 +385,8 @@ int AlarmRecordPlayer::OnNotifyEvent(ZRLogic::ZRLogicEvent*)
 
 // ---- playing ----
 
-bool AlarmRecordPlayer::PromptForKey(bool bTcm, const QString& strChannelName, const QString& strSerial,
-                                     int iChannelNo, QString* pKey)
+bool AlarmRecordPlayer::PromptForKey(bool bCloud, bool bTcm, const QString& strChannelName,
+                                     const QString& strSerial, int iChannelNo, QString* pKey)
 {
     if (bTcm) {
         m_pPasswordDlg->Reset();
@@ -406,7 +406,9 @@ bool AlarmRecordPlayer::PromptForKey(bool bTcm, const QString& strChannelName, c
         m_pPlayDlg->SetVideoState(13);
         return false;
     }
-    *pKey = m_pUnlockDlg->GetKey();
+    // The stream key made from the text opens a device record (and is remembered as a live-view
+    // key); a cloud record is opened with the text as typed.
+    *pKey = bCloud ? m_pUnlockDlg->GetText() : m_pUnlockDlg->GetKey();
     return true;
 }
 
@@ -457,7 +459,7 @@ void AlarmRecordPlayer::PlayCloudRecord(bool bContinue, bool bPrompt)
     if (!(keys && keys->GetPassword(start.serial, &key, 1)))
         key = start.tcm ? QString() : start.serial;
     if (bPrompt) {
-        if (!PromptForKey(start.tcm, start.channelName, start.serial, start.channel.iChannelId, &key))
+        if (!PromptForKey(true, start.tcm, start.channelName, start.serial, start.channel.iChannelId, &key))
             return;
         m_strKeyInUse = key;
     }
@@ -491,7 +493,7 @@ void AlarmRecordPlayer::PlayLocalRecord(bool bContinue, bool bPrompt)
             needPrompt = true;
     }
     if (needPrompt) {
-        if (!PromptForKey(start.tcm, start.channelName, start.serial, start.channel.iChannelId, &key))
+        if (!PromptForKey(false, start.tcm, start.channelName, start.serial, start.channel.iChannelId, &key))
             return;
         m_strKeyInUse = key;
     }

@@ -137,8 +137,10 @@ private:
     // Stops the play and readies the dialog; false when the channel is unknown.
     bool PreparePlay(bool bCloud, bool bContinue, PlayStart* out);
     // Runs the key prompt of the channel; false when it was cancelled (video state 13).
-    bool PromptForKey(bool bTcm, const QString& strChannelName, const QString& strSerial, int iChannelNo,
-                      QString* pKey);
+    // *pKey: the device password on a "TCM" channel, else the text as typed for a cloud record
+    // and the stream key made from it for a device record.
+    bool PromptForKey(bool bCloud, bool bTcm, const QString& strChannelName, const QString& strSerial,
+                      int iChannelNo, QString* pKey);
     void SetBusy(bool bBusy);
     void EndSearch(const QString& strToast, bool bSignal);
     // Adds a request's number to the pending list; -1 (not posted) gives false.

@@ -282,7 +282,9 @@ private:
     void SetDownloadButtonsEnabled();
     void StartNextDownloads();
     void KeepAwake(bool bDisplay);
-    // The prompt for a locked record's key; false when cancelled.
+    // The prompt for a locked record's key; false when cancelled. *pKey: the device password on
+    // a "TCM" channel, else the text as typed for a cloud record and the stream key made from it
+    // for a device record.
     bool AskKey(bool bCloud, const QString& strChannelName, QString* pKey);
     // The dialog's title, time range (unless resuming), disabled controls and neighbour buttons.
     void PrepareDialog(const QString& strTitle, int64_t llBegin, int64_t llEnd, bool bResume, int iIndex, int iCount);
@@ -292,6 +294,8 @@ private:
                           const std::string& strPassword);
     // Previous (-1) or next (+1) record of the player's list; the same one again at either end.
     void StepRecord(int iStep);
+    // A start the engine refused: "Disconnected, click refresh", whose refresh opens again.
+    void ShowStartFailed();
     // The usage report of every open.
     void ReportPlayClick();
     void SaveDownloadThumbnail(VideoItem* pTile, const ZRLogic::CloudRecordInfo_t& record, const QString& strKey,

@@ -82,7 +82,6 @@ void PlayBackView::OnDoubleClicked(QString strKey)
 
 bool PlayBackView::AskKey(bool bCloud, const QString& strChannelName, QString* pKey)
 {
-    Q_UNUSED(bCloud);
     ZRLogic::ChannelInfo_t channel;
     if (!ChannelOf(m_queryCurrent.iChannelId, &channel))
         return false;
@@ -107,8 +106,9 @@ bool PlayBackView::AskKey(bool bCloud, const QString& strChannelName, QString* p
         m_pPlayerDlg->SetVideoState(kStateWrongKey);
         return false;
     }
-    // The stream key the typed text stands for, as the live view makes it.
-    *pKey = m_pUnlockDlg->GetKey();
+    // A cloud record is opened with the text as typed; a device record with the stream key
+    // made from it, as the live view makes it.
+    *pKey = bCloud ? m_pUnlockDlg->GetText() : m_pUnlockDlg->GetKey();
     return true;
 }
 
@@ -176,7 +176,9 @@ void PlayBackView::OpenCloudRecord(bool bUnlock, bool bResume, int iOffset, int 
                 m_bPlaying = true;
                 m_pPlayerDlg->SetVideoState(kStateLoading);
             } else {
+                // As for a device record: the dialog says so, and refresh tries again.
                 VTL_LOG("PlayBackView::OpenRecord", 6, "StartCloudPlayBack() failed");
+                ShowStartFailed();
             }
         }
     }
@@ -243,15 +245,20 @@ void PlayBackView::OpenDeviceRecord(bool bUnlock, bool bResume, int iOffset, int
                 m_bPlaying = true;
                 m_pPlayerDlg->SetVideoState(kStateLoading);
             } else {
-                // The dialog says so, and refresh tries again.
                 VTL_LOG("PlayBackView::OpenRecord", 6, "%s() failed: %d", operation, result);
-                m_pPlayerDlg->SetVideoUpdatesEnabled(true);
-                m_pPlayerDlg->SetVideoState(kStateDisconnected);
-                m_pPlayerDlg->SetVideoText(tr("Disconnected, click refresh"));
+                ShowStartFailed();
             }
         }
     }
     ReportPlayClick();
+}
+
+void PlayBackView::ShowStartFailed()
+{
+    // The dialog says so, and refresh tries again.
+    m_pPlayerDlg->SetVideoUpdatesEnabled(true);
+    m_pPlayerDlg->SetVideoState(kStateDisconnected);
+    m_pPlayerDlg->SetVideoText(tr("Disconnected, click refresh"));
 }
 
 void PlayBackView::ReportPlayClick()

@@ -75,7 +75,8 @@ void PlaybackTimeAxis::PlayCloudRecord(int iWindow, int64_t llChannelId, int iOf
     if (bAskKey) {
         if (!AskKey(pVideo, iWindow, QString::fromStdString(channel.strChannelName)))
             return;
-        key = m_pUnlockVideoDlg->GetKey();
+        // A cloud record is opened with the text as typed.
+        key = m_pUnlockVideoDlg->GetText();
         info.strUserKey = key;
         info.bUserKey = true;
     }
@@ -127,6 +128,7 @@ void PlaybackTimeAxis::PlayDeviceRecord(int iWindow, int64_t llChannelId, int iO
     if (bAskKey) {
         if (!AskKey(pVideo, iWindow, QString::fromStdString(channel.strChannelName)))
             return;
+        // A device record is opened with the stream key made from the typed text.
         key = m_pUnlockVideoDlg->GetKey();
         info.strUserKey = key;
         info.bUserKey = true;

@@ -18,7 +18,7 @@ bool SecretEquals(const std::string& a, const std::string& b) {
 }
 
 AccessResult CheckAccess(const std::optional<MediaDevice>& device, int channelNo,
-                         const std::optional<std::string>& presented) {
+                         const std::optional<std::string>& presented, SecretForm form) {
     if (!device)
         return AccessResult::kUnknown;
     auto it = device->mapChannels.find(channelNo);
@@ -33,20 +33,25 @@ AccessResult CheckAccess(const std::optional<MediaDevice>& device, int channelNo
         case ChannelAuth::kKey:
             if (!presented)
                 return AccessResult::kNeedCredentials;
-            return SecretAccepted(*device, channel, *presented) ? AccessResult::kOk : AccessResult::kWrongKey;
+            return SecretAccepted(*device, channel, *presented, form) ? AccessResult::kOk
+                                                                      : AccessResult::kWrongKey;
         case ChannelAuth::kPassword:
             if (!presented)
                 return AccessResult::kNeedCredentials;
-            return SecretAccepted(*device, channel, *presented) ? AccessResult::kOk
-                                                                : AccessResult::kWrongPassword;
+            return SecretAccepted(*device, channel, *presented, form) ? AccessResult::kOk
+                                                                      : AccessResult::kWrongPassword;
     }
     return AccessResult::kUnknown;
 }
 
-bool SecretAccepted(const MediaDevice& device, const MediaChannel& channel, const std::string& presented) {
+bool SecretAccepted(const MediaDevice& device, const MediaChannel& channel, const std::string& presented,
+                    SecretForm form) {
     switch (channel.eAuth) {
         case ChannelAuth::kKey:
-            return !channel.strStreamKey.empty() && SecretEquals(presented, channel.strStreamKey);
+            if (channel.strStreamKey.empty())
+                return false;
+            return SecretEquals(form == SecretForm::kTypedText ? StreamKeyFromText(presented) : presented,
+                                channel.strStreamKey);
         case ChannelAuth::kPassword:
             return !device.strPasswordDigest.empty() &&
                    SecretEquals(MediaCatalog::PasswordDigest(presented), device.strPasswordDigest);
@@ -54,6 +59,10 @@ bool SecretAccepted(const MediaDevice& device, const MediaChannel& channel, cons
             break;
     }
     return false;
+}
+
+std::string StreamKeyFromText(const std::string& text) {
+    return ZRSecurity::Md5Digest(text.data(), static_cast<int>(text.size()));
 }
 
 int AccessStatus(AccessResult result) {

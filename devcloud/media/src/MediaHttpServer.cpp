@@ -181,10 +181,11 @@ void MediaHttpServer::Routes() {
     });
 
     auto check = [this](const httplib::Request& req, httplib::Response& res, const std::string& serial,
-                        const std::string& channelText, MediaDevice* device, MediaChannel* channel) {
+                        const std::string& channelText, SecretForm form, MediaDevice* device,
+                        MediaChannel* channel) {
         int channelNo = channelText.size() > 6 ? -1 : std::atoi(channelText.c_str());
         std::optional<MediaDevice> found = m_pCatalog->FindDevice(serial);
-        AccessResult result = CheckAccess(found, channelNo, PresentedKey(req));
+        AccessResult result = CheckAccess(found, channelNo, PresentedKey(req), form);
         if (result != AccessResult::kOk) {
             Refuse(res, AccessStatus(result), AccessText(result));
             return false;
@@ -200,7 +201,9 @@ void MediaHttpServer::Routes() {
         [this, check](const httplib::Request& req, httplib::Response& res) {
             MediaDevice device;
             MediaChannel channel;
-            if (!check(req, res, req.matches[1], req.matches[2], &device, &channel))
+            // A cloud record is asked for with the typed text; its segments stay keyed from the
+            // channel's secret.
+            if (!check(req, res, req.matches[1], req.matches[2], SecretForm::kTypedText, &device, &channel))
                 return;
             std::string item = req.matches[4];
             if (item == "download")
@@ -235,7 +238,8 @@ void MediaHttpServer::Routes() {
                [this, check](const httplib::Request& req, httplib::Response& res) {
                    MediaDevice device;
                    MediaChannel channel;
-                   if (!check(req, res, req.matches[1], req.matches[2], &device, &channel))
+                   if (!check(req, res, req.matches[1], req.matches[2], SecretForm::kStreamKey, &device,
+                              &channel))
                        return;
                    SendDiskFile(req, res, m_clips.strLongRecordMp4, "video/mp4");
                });

@@ -10,7 +10,8 @@
 //   POST /media/talk/{serial}                               G.711 mu-law audio; answers {"received": n}
 // Every request except /media/info and pictures passes MediaAccess with the secret from the
 // header "X-Stream-Key" (401 missing/wrong key, 403 wrong device password, 404 unknown,
-// 503 offline). Pictures of protected channels are ZRSecurity::AesEncrypt cipher text under
+// 503 offline): cloud records take the typed text of a key channel, device records its stream
+// key (MediaAccess, SecretForm). Pictures of protected channels are ZRSecurity::AesEncrypt cipher text under
 // the channel's secret (GCM form). Only paths and statuses are logged.
 // The server is a GuardedHttpServer: the talk upload's access is checked before its body is
 // read, and the body is streamed to the talk counter, at most kMaxTalkBytes; no other route

@@ -39,9 +39,11 @@ public:
     static OpenSdk_LogSettings GetLogInfo();
 
     // Decrypts an encrypted picture (as the media server serves it: ZRSecurity AES cipher text
-    // under the channel's stream key, or its device password) into pOut. *piOutLen: in, the
-    // capacity of pOut; out, the bytes written. A picture that is not encrypted (a JPEG) is
-    // copied as it is. The key is tried first, then the device password.
+    // under the channel's stream key, or its device password's digest) into pOut. *piOutLen:
+    // in, the capacity of pOut; out, the bytes written. A picture that is not encrypted (a JPEG)
+    // is copied as it is. The key is tried first, then the device password; each as given and
+    // then as the stream key made from it (its MD5 digest text), since the client hands over
+    // the text the user typed for a cloud record.
     // 0 on success; -1 bad arguments, -2 not a picture of this service, -3 wrong key and
     // password, -4 pOut too small. Threads: any.
     static int DecryptPicEx(const unsigned char* pData, int iLen, const char* szKey, const char* szCorpParam,

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "ZRSecurity.h"
 
@@ -51,22 +52,26 @@ int ZROpenSdk_Utils::DecryptPicEx(const unsigned char* pData, int iLen, const ch
         *piOutLen = iLen;
         return 0;
     }
-    int result = -3;
     for (const char* secret : {szKey, szDevPwd}) {
         if (!secret || !*secret)
             continue;
-        int length = capacity;
-        int rc = ZRSecurity::AesDecrypt(pData, iLen, reinterpret_cast<const unsigned char*>(secret), nullptr,
-                                        pOut, &length);
-        if (rc == ZRSecurity::kOk) {
-            *piOutLen = length;
-            return 0;
+        const std::string given(secret);
+        const std::string made = ZRSecurity::Md5Digest(given.data(), static_cast<int>(given.size()));
+        for (const std::string* candidate : {&given, &made}) {
+            if (candidate->empty())
+                continue;
+            int length = capacity;
+            int rc = ZRSecurity::AesDecrypt(pData, iLen, reinterpret_cast<const unsigned char*>(candidate->c_str()),
+                                            nullptr, pOut, &length);
+            if (rc == ZRSecurity::kOk) {
+                *piOutLen = length;
+                return 0;
+            }
+            if (rc == ZRSecurity::kErrFormat)
+                return -2;
+            if (rc == ZRSecurity::kErrBufferTooSmall)
+                return -4;
         }
-        if (rc == ZRSecurity::kErrFormat)
-            return -2;
-        if (rc == ZRSecurity::kErrBufferTooSmall)
-            return -4;
-        result = -3;
     }
-    return result;
+    return -3;
 }

@@ -1,8 +1,9 @@
 // The alarm record player over the fake logic: the search (by token, by window, the device's
 // list, none, 17, another code, an offline device, requests that could not be posted) with its
 // toasts and SignalNoRecord, the choice and trimming of the record played, one search at a time
-// with its time-out on the application clock, answers not asked for, and keys remembered only
-// once the stream begins.
+// with its time-out on the application clock, answers not asked for, and keys (typed text for a
+// cloud record, the stream key made from it for a device record) remembered only once the
+// stream begins.
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -249,11 +250,14 @@ private slots:
                              R"({"records":[{"recordId":"k1","beginTime":"20260115T120000","endTime":"20260115T121000"}]})");
         QCOMPARE(f.world.prompts.Pending(), 0);
         QCOMPARE(f.Video().CallCount("PlayDevRecord"), 1);
+        // A device record is opened with the stream key made from the typed text.
+        const QString made = UnlockVideoDlg::MakeKey(QStringLiteral("vault-key"), true);
+        QCOMPARE(QString::fromStdString(f.world.logic.Video().LastKey("PlayDevRecord")), made);
         QString remembered;
         QVERIFY(!f.world.keys->GetPassword(QStringLiteral("SN-K"), &remembered, 0));
         f.Began();
         QVERIFY(f.world.keys->GetPassword(QStringLiteral("SN-K"), &remembered, 0));
-        QVERIFY(!remembered.isEmpty());
+        QCOMPARE(remembered, made);
         QCOMPARE(f.player->Dialog()->GetVideoState(), 1);
 
         // A cancelled prompt leaves the dialog waiting for a key (state 13) and plays nothing.
@@ -261,6 +265,34 @@ private slots:
         emit f.player->Dialog()->SignalUnlockVideo();
         QCOMPARE(f.player->Dialog()->GetVideoState(), 13);
         QCOMPARE(f.Video().CallCount("PlayDevRecord"), 1);
+    }
+
+    void aCloudRecordIsUnlockedWithTheTextAsTyped()
+    {
+        Fixture f;
+        f.Play(kKeyed, "20260115T120500");
+        f.world.AnswerToken(World::LastSeq(f.world.logic.Record(), "GetCloudRecordByToken"), 0,
+                            Cloud(7, "20260115T120000", "20260115T121000"));
+        // Nothing remembered: the serial is tried first, and refused.
+        QCOMPARE(f.world.logic.Video().LastKey("StartCloudPlayBack"), std::string("SN-K"));
+        f.player->OnFunctionPlayResult(AlarmRecordPlayer::kPlayId, 7);
+        QCOMPARE(f.player->Dialog()->GetVideoState(), 13);
+
+        f.world.prompts.ExpectExec(QStringLiteral("UnlockVideoDlg"), 0, [](QDialog* dialog) {
+            auto* unlock = static_cast<UnlockVideoDlg*>(dialog);
+            unlock->PasswordEdit()->setText(QStringLiteral("vault-key"));
+            QMetaObject::invokeMethod(unlock, "OnBtnOK", Qt::DirectConnection);
+        });
+        emit f.player->Dialog()->SignalUnlockVideo();
+        QCOMPARE(f.world.prompts.Pending(), 0);
+        QCOMPARE(f.Video().CallCount("StartCloudPlayBack"), 2);
+        QCOMPARE(f.world.logic.Video().LastKey("StartCloudPlayBack"), std::string("vault-key"));
+        QString remembered;
+        QVERIFY(!f.world.keys->GetPassword(QStringLiteral("SN-K"), &remembered, 1));
+        f.Began();
+        QVERIFY(f.world.keys->GetPassword(QStringLiteral("SN-K"), &remembered, 1));
+        QCOMPARE(remembered, QStringLiteral("vault-key"));
+        QVERIFY(!f.world.keys->GetPassword(QStringLiteral("SN-K"), &remembered, 0));
     }
 
     void engineResults()

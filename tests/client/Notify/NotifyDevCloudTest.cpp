@@ -16,7 +16,6 @@
 #include "DevCloudFixture.h"
 #include "NotifyTestSupport.h"
 #include "ProgramOnPushedCloud.h"
-#include "ZRSecurity.h"
 #include "vtl/JsonText.h"
 
 namespace {
@@ -68,12 +67,10 @@ private Q_SLOTS:
         QVERIFY(QSystem::Instance()->MessagePrompt);
         // The program's push client has subscribed for the account.
         QTRY_VERIFY_WITH_TIMEOUT(m_pushed->Subscribed(m_cloud->DemoAccount()), kWaitMs);
-        // The key the user gave for the custom-key device's records.
-        const std::string password2 = devcloudtest::DevCloudFixture::DemoDevicePassword();
+        // The key the user typed for the custom-key device's cloud records, kept as typed.
         theClientApp.m_pKeyMemory->UpdatePassword(
             QStringLiteral("DEMO00000002"),
-            QString::fromStdString(ZRSecurity::Md5Digest(password2.data(), static_cast<int>(password2.size()))),
-            KeyMemory::kPlayback);
+            QString::fromStdString(devcloudtest::DevCloudFixture::DemoDevicePassword()), KeyMemory::kPlayback);
     }
 
     void aPushedAlarmPopsUpWithItsDecryptedPicture()

@@ -405,17 +405,22 @@ private Q_SLOTS:
         }
     }
 
-    // A key typed in the unlock prompt is remembered only once a picture comes: kind 1 for cloud
+    // A key typed in the unlock prompt opens a cloud record as typed and a device record as the
+    // stream key made from it; it is remembered only once a picture comes: kind 1 for cloud
     // windows, kind 0 for device windows. Cancelling shows the key state.
     void typedKeyRememberedAtFirstPicture_data()
     {
         QTest::addColumn<int>("mode");
-        QTest::newRow("cloud") << 0;
-        QTest::newRow("device") << 1;
+        QTest::addColumn<QString>("play");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("cloud") << 0 << "StartCloudPlayBack" << "Typed-1";
+        QTest::newRow("device") << 1 << "PlayDevRecordStream" << UnlockVideoDlg::MakeKey("Typed-1", true);
     }
     void typedKeyRememberedAtFirstPicture()
     {
         QFETCH(int, mode);
+        QFETCH(QString, play);
+        QFETCH(QString, key);
         World w;
         ShowRecords(w, mode, 0, {{"10:00:00", "10:05:00"}});
         w.Result(mode == 0 ? 100 : 150, 7);
@@ -429,12 +434,13 @@ private Q_SLOTS:
         });
         w.page->OnVideoWindowEvent(0, 13);
         QCOMPARE(w.prompts.Pending(), 0);
-        QString key;
-        QVERIFY(!w.keys->GetPassword(QStringLiteral("SN-A"), &key, mode == 0 ? 1 : 0));
+        QCOMPARE(QString::fromStdString(w.logic.Video().LastKey(play.toStdString())), key);
+        QString remembered;
+        QVERIFY(!w.keys->GetPassword(QStringLiteral("SN-A"), &remembered, mode == 0 ? 1 : 0));
         w.Began(mode == 0 ? 100 : 150);
-        QVERIFY(w.keys->GetPassword(QStringLiteral("SN-A"), &key, mode == 0 ? 1 : 0));
-        QCOMPARE(key, w.page->UnlockDialog()->GetKey());
-        QVERIFY(!w.keys->GetPassword(QStringLiteral("SN-A"), &key, mode == 0 ? 0 : 1));
+        QVERIFY(w.keys->GetPassword(QStringLiteral("SN-A"), &remembered, mode == 0 ? 1 : 0));
+        QCOMPARE(remembered, key);
+        QVERIFY(!w.keys->GetPassword(QStringLiteral("SN-A"), &remembered, mode == 0 ? 0 : 1));
     }
 
     // The bar's controls on the selected window.

@@ -2,7 +2,8 @@
 // answers dropped, one page at a time, unpostable requests, failure tips, paging of both lists,
 // mode switches), the tiles, the downloads (queue, locked and failing records, files, progress,
 // the question before dropping them) and the record player (opening, neighbours, device indexes,
-// failed starts, keys, keep-awake).
+// failed starts with their refresh, keys as typed for cloud records and made for device records,
+// keep-awake).
 #include <QCheckBox>
 #include <QApplication>
 #include <QDir>
@@ -19,6 +20,8 @@
 #include "Common/LoadingLayer.h"
 #include "Common/QCommon.h"
 #include "Common/SinglePlayerDlg.h"
+#include "Common/SinglePlayerWindow.h"
+#include "Common/SingleVideoWidget.h"
 #include "FileListWorld.h"
 #include "Monitor/Playback/PlayBackRecordView.h"
 #include "Monitor/Playback/PlaybackDateEditWidget.h"
@@ -601,6 +604,33 @@ private slots:
         QCOMPARE(w.view->PlayerDialog()->GetPlaySpeed(), 1);
     }
 
+    void aFailedCloudStartShowsDisconnectedAndRefreshStartsAgain()
+    {
+        World w;
+        w.ShowCloud(kLobby, CloudRecords(2));
+        w.logic.Video().Core().SetAnswer("StartCloudPlayBack", -5);
+        emit w.view->CloudView()->SignalDoubleClicked(QStringLiteral("1001"));
+        SinglePlayerDlg* dialog = w.view->PlayerDialog();
+        SinglePlayerWindow* video = dialog->VideoWidget()->PlayWindow();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->GetVideoState(), 12);
+        QCOMPARE(video->Text(), QStringLiteral("Disconnected, click refresh"));
+        QVERIFY(video->IsPictureShown());
+        QVERIFY(!w.view->IsPlaying());
+        QVERIFY(w.Log().find("StartCloudPlayBack() failed") != std::string::npos);
+
+        // The person clicks the refresh picture: the same record starts again.
+        w.logic.Video().Core().SetAnswer("StartCloudPlayBack", 0);
+        QTest::mouseClick(video, Qt::LeftButton, Qt::NoModifier, video->PictureRect().center());
+        QCOMPARE(w.logic.Video().Core().CallCount("StartCloudPlayBack"), 2);
+        QCOMPARE(Args(w.LastCall(w.logic.Video().Core(), "StartCloudPlayBack")).at(2), QStringLiteral("1001"));
+        QCOMPARE(dialog->GetVideoState(), 2);
+        QVERIFY(w.view->IsPlaying());
+        w.PlayBegan();
+        QCOMPARE(dialog->GetVideoState(), 1);
+        QVERIFY(dialog->PrevButton()->isEnabled());
+    }
+
     void aWrongKeyAsksAndTheTypedKeyIsRememberedOncePlaying()
     {
         World w;
@@ -623,7 +653,9 @@ private slots:
         AnswerKey(w, QStringLiteral("vault-key"));
         emit w.view->PlayerDialog()->SignalUnlockVideo();
         QCOMPARE(w.logic.Video().Core().CallCount("StartCloudPlayBack"), starts + 1);
-        const QString key = UnlockVideoDlg::MakeKey(QStringLiteral("vault-key"), true);
+        // A cloud record is opened with the text as typed.
+        const QString key = QStringLiteral("vault-key");
+        QCOMPARE(QString::fromStdString(w.logic.Video().LastKey("StartCloudPlayBack")), key);
         QCOMPARE(w.Tile("31")->data(PlayBackView::kRoleTypedKey).toString(), key);
         QString remembered;
         QVERIFY(!w.keys->GetPassword(QStringLiteral("SN-C"), &remembered, KeyMemory::kPlayback));
@@ -633,6 +665,31 @@ private slots:
         QVERIFY(w.Tile("31")->data(PlayBackView::kRoleTypedKey).toString().isEmpty());
         QCOMPARE(w.view->GetCloudRecordKey(QStringLiteral("31")), key);
         QVERIFY(w.Log().find("vault-key") == std::string::npos);
+    }
+
+    void aDeviceRecordIsUnlockedWithTheStreamKeyMadeFromTheText()
+    {
+        World w;
+        w.view->SetMode(PlayBackView::kDevice);
+        w.view->SelectChannel(kVault);
+        w.AnswerLastDeviceList(DeviceList(2, QDateTime(QDate(2026, 3, 29), QTime(9, 0))));
+        emit w.view->LocalView()->SignalDoubleClicked(QStringLiteral("0"));
+        QCOMPARE(QString::fromStdString(w.logic.Video().LastKey("PlayDevRecordStream")), QStringLiteral("SN-C"));
+        w.PlayResult(7);
+        QCOMPARE(w.view->PlayerDialog()->GetVideoState(), 13);
+
+        AnswerKey(w, QStringLiteral("vault-key"));
+        emit w.view->PlayerDialog()->SignalUnlockVideo();
+        QCOMPARE(w.prompts.Pending(), 0);
+        QCOMPARE(w.logic.Video().Core().CallCount("PlayDevRecordStream"), 2);
+        const QString key = UnlockVideoDlg::MakeKey(QStringLiteral("vault-key"), true);
+        QCOMPARE(QString::fromStdString(w.logic.Video().LastKey("PlayDevRecordStream")), key);
+        QCOMPARE(w.view->LocalTile(QStringLiteral("0"))->data(PlayBackView::kRoleTypedKey).toString(), key);
+        w.PlayBegan();
+        QString remembered;
+        QVERIFY(w.keys->GetPassword(QStringLiteral("SN-C"), &remembered, KeyMemory::kRealPlay));
+        QCOMPARE(remembered, key);
+        QVERIFY(!w.keys->GetPassword(QStringLiteral("SN-C"), &remembered, KeyMemory::kPlayback));
     }
 
     void aTcmChannelAsksTheDevicePassword()

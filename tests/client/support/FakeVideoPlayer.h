@@ -73,17 +73,20 @@ public:
     int PlayDevRecord(int id, std::string sn, int ch, std::string rec, int b, int e, int off, std::string key,
                       int opt) override
     {
+        KeepKey("PlayDevRecord", key);
         return Sync("PlayDevRecord", fake::Args(id, sn, ch, rec, b, e, off, !key.empty(), opt), 0);
     }
     int PlayDevRecordStream(int id, std::string sn, int cno, int type, int b, int e, int off, int enc,
                             std::string psk, std::string user, std::string pass, int opt) override
     {
+        KeepKey("PlayDevRecordStream", psk);
         return Sync("PlayDevRecordStream",
                     fake::Args(id, sn, cno, type, b, e, off, enc, !psk.empty(), user, !pass.empty(), opt), 0);
     }
     int PlayDevRecordStreamByFile(int id, std::string sn, int cno, std::string file, int off, int enc,
                                   std::string psk, std::string user, std::string pass, int opt) override
     {
+        KeepKey("PlayDevRecordStreamByFile", psk);
         return Sync("PlayDevRecordStreamByFile",
                     fake::Args(id, sn, cno, file, off, enc, !psk.empty(), user, !pass.empty(), opt), 0);
     }
@@ -95,6 +98,7 @@ public:
                            int hls, int off, int speed, int enc, std::string psk, int timeout, std::string user,
                            std::string pass, int cno) override
     {
+        KeepKey("StartCloudPlayBack", psk);
         return Sync("StartCloudPlayBack", fake::Args(id, sn, rec, type, region, path, hls, off, speed, enc,
                                                      !psk.empty(), timeout, user, !pass.empty(), cno),
                     0);
@@ -150,8 +154,21 @@ public:
     void WaitFired();
     // The sink CreatePlayer was given for the play id (null when none or destroyed).
     void* SinkOf(int id) const;
+    // The key the last record play of `op` ("StartCloudPlayBack", "PlayDevRecordStream",
+    // "PlayDevRecordStreamByFile", "PlayDevRecord") was given; kept here only, never journalled.
+    std::string LastKey(const std::string& op) const
+    {
+        std::lock_guard<std::mutex> lock(m_keyMutex);
+        auto it = m_keys.find(op);
+        return it == m_keys.end() ? std::string() : it->second;
+    }
 
 private:
+    void KeepKey(const std::string& op, const std::string& key)
+    {
+        std::lock_guard<std::mutex> lock(m_keyMutex);
+        m_keys[op] = key;
+    }
     // Runs `task` on the fake's thread (started on first use).
     void Post(std::function<void()> task);
     void RunDeliveries();
@@ -165,6 +182,9 @@ private:
 
     mutable std::mutex m_mutex;
     std::map<void*, Callbacks> m_callbacks;
+
+    mutable std::mutex m_keyMutex;
+    std::map<std::string, std::string> m_keys;
 
     mutable std::mutex m_sinkMutex;  // held while a picture is handed to a sink
     std::map<int, void*> m_sinks;

@@ -59,6 +59,40 @@ TEST(MediaAccessTest, EveryOutcomeHasItsOwnResultAndStatus) {
     }
 }
 
+// A cloud record is asked for with the typed text: the server makes the stream key from it as
+// the client does (the text's MD5 digest) and compares that. A device password is typed in
+// either form.
+TEST(MediaAccessTest, TypedTextOpensAKeyChannelThroughTheStreamKeyMadeFromIt) {
+    const std::string typed = "Vault key 7";
+    MediaDevice device = Device(true);
+    device.mapChannels[2].strStreamKey = ZRSecurity::Md5Digest(typed.data(), static_cast<int>(typed.size()));
+    const std::string made = device.mapChannels[2].strStreamKey;
+    EXPECT_EQ(StreamKeyFromText(typed), made);
+    struct Case {
+        int channel;
+        std::string presented;
+        SecretForm form;
+        AccessResult result;
+    };
+    const Case cases[] = {
+        {2, typed, SecretForm::kTypedText, AccessResult::kOk},
+        {2, made, SecretForm::kTypedText, AccessResult::kWrongKey},
+        {2, "", SecretForm::kTypedText, AccessResult::kWrongKey},
+        {2, made, SecretForm::kStreamKey, AccessResult::kOk},
+        {2, typed, SecretForm::kStreamKey, AccessResult::kWrongKey},
+        {3, "pw", SecretForm::kTypedText, AccessResult::kOk},
+        {3, MediaCatalog::PasswordDigest("pw"), SecretForm::kTypedText, AccessResult::kWrongPassword},
+        {1, "anything", SecretForm::kTypedText, AccessResult::kOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.channel) + "/" + c.presented);
+        EXPECT_EQ(CheckAccess(device, c.channel, c.presented, c.form), c.result);
+    }
+    // A channel without a stream key opens to nothing, whatever its digest would be.
+    device.mapChannels[2].strStreamKey.clear();
+    EXPECT_EQ(CheckAccess(device, 2, std::string(), SecretForm::kTypedText), AccessResult::kWrongKey);
+}
+
 TEST(MediaAccessTest, BasicCredentialsGiveThePasswordPart) {
     std::string b64 = ZRSecurity::Base64Encode("key:se:cret", 11);
     EXPECT_EQ(PasswordFromBasicAuth("Basic " + b64), std::optional<std::string>("se:cret"));

@@ -24,10 +24,12 @@
 #include <vector>
 
 #include "ClipCache.h"
+#include "MediaAccess.h"
 #include "MediaHttpServer.h"
 #include "MediaServer.h"
 #include "RawHttpConnection.h"
 #include "RtspTestConnection.h"
+#include "ZRSecurity.h"
 
 // GLib keeps a block from its library constructor for the process's life.
 extern "C" const char* __lsan_default_suppressions() {
@@ -45,6 +47,14 @@ namespace devcloud {
 namespace media {
 namespace {
 
+// KEY1's stream key is the one a client makes from the typed text "Key-9" (its MD5 digest).
+// Live streams, device records and talk present the stream key; cloud records the typed text.
+const char* const kKeyText = "Key-9";
+const std::string& StreamKey9() {
+    static const std::string key = ZRSecurity::Md5Digest(kKeyText, 5);
+    return key;
+}
+
 class MediaServerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -54,7 +64,7 @@ protected:
         open.mapChannels[1] = MediaChannel{1, ChannelAuth::kNone, ""};
         MediaDevice keyed;
         keyed.strSerial = "KEY1";
-        keyed.mapChannels[1] = MediaChannel{1, ChannelAuth::kKey, "Key-9"};
+        keyed.mapChannels[1] = MediaChannel{1, ChannelAuth::kKey, StreamKey9()};
         MediaDevice pwd;
         pwd.strSerial = "PWD1";
         pwd.strPasswordDigest = MediaCatalog::PasswordDigest("Pwd-9");
@@ -106,7 +116,8 @@ TEST_F(MediaServerTest, FfprobeOpensTheLiveAddressesItMay) {
     const std::vector<std::string> tcp = {"-rtsp_transport", "tcp"};
     EXPECT_TRUE(Ffprobe(tcp, Rtsp("", "/live/OPEN1/1/sub")));
     EXPECT_TRUE(Ffprobe(tcp, Rtsp("", "/live/OPEN1/1/main")));
-    EXPECT_TRUE(Ffprobe(tcp, Rtsp("key:Key-9@", "/live/KEY1/1/sub")));
+    EXPECT_TRUE(Ffprobe(tcp, Rtsp("key:" + StreamKey9() + "@", "/live/KEY1/1/sub")));
+    EXPECT_FALSE(Ffprobe(tcp, Rtsp("key:Key-9@", "/live/KEY1/1/sub")));
     EXPECT_TRUE(Ffprobe(tcp, Rtsp("key:Pwd-9@", "/live/PWD1/1/sub")));
     EXPECT_FALSE(Ffprobe(tcp, Rtsp("", "/live/KEY1/1/sub")));
     EXPECT_FALSE(Ffprobe(tcp, Rtsp("key:wrong@", "/live/KEY1/1/sub")));
@@ -114,25 +125,33 @@ TEST_F(MediaServerTest, FfprobeOpensTheLiveAddressesItMay) {
     EXPECT_FALSE(Ffprobe(tcp, Rtsp("", "/live/NONE/1/sub")));
 }
 
-TEST_F(MediaServerTest, FfprobeOpensTheEncryptedHlsPlaylistWithTheKey) {
+// A cloud record is asked for with the typed text; the stream key itself is refused there. The
+// segments stay keyed from the channel's stream key.
+TEST_F(MediaServerTest, FfprobeOpensTheEncryptedHlsPlaylistWithTheTypedText) {
     std::string url =
         "http://127.0.0.1:" + std::to_string(s_server->HttpPort()) + "/media/cloud/KEY1/1/r1/index.m3u8";
     EXPECT_TRUE(Ffprobe({"-headers", "X-Stream-Key: Key-9\r\n"}, url));
     EXPECT_FALSE(Ffprobe({"-headers", "X-Stream-Key: nope\r\n"}, url));
     httplib::Client client("127.0.0.1", s_server->HttpPort());
-    auto playlist = client.Get("/media/cloud/KEY1/1/r1/index.m3u8", {{"X-Stream-Key", "Key-9"}});
+    auto playlist = client.Get("/media/cloud/KEY1/1/r1/index.m3u8", {{"X-Stream-Key", kKeyText}});
     ASSERT_TRUE(playlist);
     EXPECT_NE(playlist->body.find("METHOD=AES-128"), std::string::npos);
-    auto key = client.Get("/media/cloud/KEY1/1/r1/key", {{"X-Stream-Key", "Key-9"}});
+    auto key = client.Get("/media/cloud/KEY1/1/r1/key", {{"X-Stream-Key", kKeyText}});
     ASSERT_TRUE(key);
-    EXPECT_EQ(key->body.size(), 16u);
+    EXPECT_EQ(key->body, HlsKeyFromSecret(StreamKey9()));
+    for (const char* item : {"index.m3u8", "key", "download"}) {
+        SCOPED_TRACE(item);
+        auto refused = client.Get(std::string("/media/cloud/KEY1/1/r1/") + item, {{"X-Stream-Key", StreamKey9()}});
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 401);
+    }
 }
 
 // A live session belongs to the connection that set it up: another connection that knows the
 // session id gets 454 for every request on it, with or without credentials (the right ones
 // included), and the session plays on, also after that connection has closed.
 TEST_F(MediaServerTest, RtspSessionAnswersOnlyItsConnection) {
-    const std::string key = "Key-9";
+    const std::string key = StreamKey9();
     const std::string wrong = "Key-8";
     struct Channel {
         const char* path;
@@ -451,7 +470,8 @@ struct StatusCase {
 
 TEST_F(MediaServerTest, HttpRequestsGetTheirAccessStatus) {
     const StatusCase cases[] = {
-        {"/media/device/KEY1/1_a.mp4", "Key-9", 200},     {"/media/device/KEY1/1_a.mp4", "bad", 401},
+        {"/media/device/KEY1/1_a.mp4", StreamKey9().c_str(), 200},
+        {"/media/device/KEY1/1_a.mp4", "Key-9", 401},     {"/media/device/KEY1/1_a.mp4", "bad", 401},
         {"/media/device/KEY1/1_a.mp4", nullptr, 401},     {"/media/device/PWD1/1_a.mp4", "bad", 403},
         {"/media/device/OFF1/1_a.mp4", nullptr, 503},     {"/media/device/NONE/1_a.mp4", nullptr, 404},
         {"/media/device/OPEN1/7_a.mp4", nullptr, 404},    {"/media/cloud/KEY1/1/r1/download", "Key-9", 200},
@@ -484,7 +504,7 @@ TEST_F(MediaServerTest, DeviceRecordsServeRanges) {
 TEST_F(MediaServerTest, TalkIsAcknowledgedForTheRightKeyOnly) {
     httplib::Client client("127.0.0.1", s_server->HttpPort());
     long long before = s_server->TalkBytes();
-    auto ok = client.Post("/media/talk/KEY1", {{"X-Stream-Key", "Key-9"}}, std::string(1600, '\x7f'),
+    auto ok = client.Post("/media/talk/KEY1", {{"X-Stream-Key", StreamKey9()}}, std::string(1600, '\x7f'),
                           "audio/basic");
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->status, 200);
@@ -518,7 +538,7 @@ TEST_F(MediaServerTest, TalkUploadsAreRefusedBeforeTheirBodyIsRead) {
         {"offline device", "/media/talk/OFF1", "Content-Length: " + std::to_string(kUpload) + "\r\n", 503},
         {"unknown device", "/media/talk/NONE", "Content-Length: " + std::to_string(kUpload) + "\r\n", 404},
         {"longer than a talk", "/media/talk/KEY1",
-         "X-Stream-Key: Key-9\r\nContent-Length: " + std::to_string(kUpload) + "\r\n", 413},
+         "X-Stream-Key: " + StreamKey9() + "\r\nContent-Length: " + std::to_string(kUpload) + "\r\n", 413},
         {"a body where none is taken", "/media/info", "Content-Length: " + std::to_string(kUpload) + "\r\n",
          413},
     };
@@ -550,8 +570,8 @@ TEST_F(MediaServerTest, StreamedTalkStopsAtItsLimit) {
     char chunk[32];
     std::snprintf(chunk, sizeof chunk, "%zx\r\n", kUpload);
     const std::string head =
-        "POST /media/talk/KEY1 HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Stream-Key: Key-9\r\nTransfer-Encoding: "
-        "chunked\r\n\r\n" +
+        "POST /media/talk/KEY1 HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Stream-Key: " + StreamKey9() +
+        "\r\nTransfer-Encoding: chunked\r\n\r\n" +
         std::string(chunk);
     rawhttp::RawHttpConnection connection(s_server->HttpPort());
     size_t sent = 0;

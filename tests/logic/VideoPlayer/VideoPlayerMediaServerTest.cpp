@@ -24,7 +24,10 @@ using Calls = std::vector<std::string>;
 
 constexpr int64_t kKeyChannel = 501;
 constexpr int64_t kOpenChannel = 502;
-constexpr const char* kStreamKey = "Stream-Key-7";
+// CAMKEY's stream key (live and device records) and the typed text it is made from (cloud
+// records and their downloads).
+constexpr const char* kStreamKey = mediatest::MediaServerProcess::kCamKeyStream;
+constexpr const char* kKeyText = mediatest::MediaServerProcess::kCamKeyText;
 
 // What the callbacks report, with a wait for an expected line.
 struct EventLog {
@@ -158,7 +161,7 @@ TEST_F(VideoPlayerMediaServerTest, AWrongStreamKeyIsReportedAsStatus7) {
 
 TEST_F(VideoPlayerMediaServerTest, CloudRecordPlaysAndStops) {
     ASSERT_EQ(m_pVideo->CreatePlayer(100, static_cast<ZROpenSDK_VideoSink*>(&m_sink)), 0);
-    ASSERT_EQ(m_pVideo->StartCloudPlayBack(100, "CAMKEY", 1, 0, "rec1", "/rec1", 0, 0, 1, 1, kStreamKey, 10,
+    ASSERT_EQ(m_pVideo->StartCloudPlayBack(100, "CAMKEY", 1, 0, "rec1", "/rec1", 0, 0, 1, 1, kKeyText, 10,
                                            "", "", 1),
               0);
     ASSERT_TRUE(m_log.WaitFor("began:100"));
@@ -171,7 +174,7 @@ TEST_F(VideoPlayerMediaServerTest, CloudRecordPlaysAndStops) {
 // 600 s in, and a device record by time started 600 s after its begin (not the epoch).
 TEST_F(VideoPlayerMediaServerTest, RecordPlaysReportSecondsFromTheirBegin) {
     ASSERT_EQ(m_pVideo->CreatePlayer(100, static_cast<ZROpenSDK_VideoSink*>(&m_sink)), 0);
-    ASSERT_EQ(m_pVideo->StartCloudPlayBack(100, "CAMKEY", 1, 0, "rec1", "/rec1", 0, 0, 1, 1, kStreamKey, 10,
+    ASSERT_EQ(m_pVideo->StartCloudPlayBack(100, "CAMKEY", 1, 0, "rec1", "/rec1", 0, 0, 1, 1, kKeyText, 10,
                                            "", "", 1),
               0);
     ASSERT_TRUE(m_log.WaitFor("began:100"));
@@ -199,7 +202,7 @@ TEST_F(VideoPlayerMediaServerTest, RecordPlaysReportSecondsFromTheirBegin) {
 TEST_F(VideoPlayerMediaServerTest, CloudRecordDownloadCompletes) {
     const std::string strFile = s_pServer->TempFolder() + "/download.mp4";
     ASSERT_EQ(
-        m_pVideo->StartDownload("CAMKEY", 4242, 0, "rec1", "/rec1", 0, strFile, 0, kStreamKey, 1, "", ""), 0);
+        m_pVideo->StartDownload("CAMKEY", 4242, 0, "rec1", "/rec1", 0, strFile, 0, kKeyText, 1, "", ""), 0);
     ASSERT_TRUE(m_log.WaitFor("download:4242:2"));
     EXPECT_TRUE(std::filesystem::exists(strFile));
     EXPECT_GT(std::filesystem::file_size(strFile), 1000u);

@@ -132,7 +132,8 @@ struct AccessCase {
 
 TEST_F(LivePlayTest, EachAccessOutcomeHasItsOwnCode) {
     const AccessCase cases[] = {
-        {"DEVKEY", "Key-123", "4"}, {"DEVKEY", "wrong", "7"}, {"DEVKEY", "", "7"},
+        {"DEVKEY", MediaServerProcess::kDevKeyStream, "4"}, {"DEVKEY", MediaServerProcess::kDevKeyText, "7"},
+        {"DEVKEY", "wrong", "7"}, {"DEVKEY", "", "7"},
         {"DEVPWD", "Pwd-456", "4"}, {"DEVPWD", "wrong", "3"}, {"DEVOFF", "", "8"},
         {"DEVNONE", "", "5"},
     };
@@ -325,14 +326,20 @@ TEST_F(LivePlayTest, KeysNeverReachTheLog) {
         std::lock_guard<std::mutex> lock(mutex);
         lines.push_back(line);
     });
-    for (const char* key : {"Key-123", "Secret-Wrong-1"}) {
+    // Live takes the stream key, a cloud record the typed text.
+    struct Keys {
+        const char* live;
+        const char* cloud;
+    };
+    for (const Keys& key : {Keys{MediaServerProcess::kDevKeyStream, MediaServerProcess::kDevKeyText},
+                            Keys{"Secret-Wrong-1", "Secret-Wrong-1"}}) {
         RecordingListener listener;
         ZROpenSDK_VideoPlay player;
         ASSERT_EQ(player.initVideoPlay(10, nullptr), 0);
         player.setPlayerListener(&listener);
-        ASSERT_EQ(player.playRtspReal("", "DEVKEY", key, 1, 1, true), 0);
+        ASSERT_EQ(player.playRtspReal("", "DEVKEY", key.live, 1, 1, true), 0);
         ASSERT_TRUE(listener.Wait([&] { return listener.began || !listener.results.empty(); }));
-        ASSERT_EQ(player.playCloud("", "DEVKEY", 1, key, "rec1", 0, 0, 10), 0);
+        ASSERT_EQ(player.playCloud("", "DEVKEY", 1, key.cloud, "rec1", 0, 0, 10), 0);
         ASSERT_TRUE(listener.Wait([&] { return listener.results.size() >= 2 || listener.began; }));
         player.uninitVideoPlay();
     }
@@ -341,7 +348,8 @@ TEST_F(LivePlayTest, KeysNeverReachTheLog) {
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_FALSE(lines.empty());
     for (const std::string& line : lines) {
-        EXPECT_EQ(line.find("Key-123"), std::string::npos) << line;
+        EXPECT_EQ(line.find(MediaServerProcess::kDevKeyText), std::string::npos) << line;
+        EXPECT_EQ(line.find(MediaServerProcess::kDevKeyStream), std::string::npos) << line;
         EXPECT_EQ(line.find("Secret-Wrong-1"), std::string::npos) << line;
     }
 }

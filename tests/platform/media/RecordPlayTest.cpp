@@ -26,6 +26,12 @@ std::string ReadFile(const std::string& path) {
     return out.str();
 }
 
+int ZroDecrypt(const std::string& cipher, const char* key, const char* password, std::vector<unsigned char>* out,
+               int* length) {
+    return ZROpenSdk_Utils::DecryptPicEx(reinterpret_cast<const unsigned char*>(cipher.data()),
+                                         static_cast<int>(cipher.size()), key, "", password, out->data(), length);
+}
+
 class RecordPlayTest : public MediaServerSuite {};
 
 // The clip has one key frame per second.
@@ -36,7 +42,7 @@ TEST_F(RecordPlayTest, CloudPlayStartsAtItsOffsetAndSeekLandsWithinAKeyFrameInte
     ZROpenSDK_VideoPlay player;
     ASSERT_EQ(player.initVideoPlay(100, nullptr), 0);
     player.setPlayerListener(&listener);
-    ASSERT_EQ(player.playCloud("", "DEVKEY", 1, "Key-123", "rec1", 12, 0, 10), 0);
+    ASSERT_EQ(player.playCloud("", "DEVKEY", 1, MediaServerProcess::kDevKeyText, "rec1", 12, 0, 10), 0);
     ASSERT_TRUE(listener.Wait([&] { return listener.began && !listener.times.empty(); }, 20000));
     int first = listener.Get(listener.times).front();
     EXPECT_GE(first, 12 - kKeyFrameInterval);
@@ -66,7 +72,7 @@ TEST_F(RecordPlayTest, PauseHoldsTheCloudPlayAndSpeedShortensIt) {
     ZROpenSDK_VideoPlay player;
     ASSERT_EQ(player.initVideoPlay(102, nullptr), 0);
     player.setPlayerListener(&listener);
-    ASSERT_EQ(player.playCloud("", "DEVKEY", 1, "Key-123", "rec1", 1180, 0, 10), 0);
+    ASSERT_EQ(player.playCloud("", "DEVKEY", 1, MediaServerProcess::kDevKeyText, "rec1", 1180, 0, 10), 0);
     ASSERT_TRUE(listener.Wait([&] { return listener.times.size() >= 2; }, 20000));
     ASSERT_EQ(player.pause(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a position in flight lands
@@ -101,7 +107,8 @@ struct DeviceCase {
 };
 
 TEST_F(RecordPlayTest, DeviceRecordAccessCodes) {
-    const DeviceCase cases[] = {{"DEVKEY", "Key-123", "1000"},
+    const DeviceCase cases[] = {{"DEVKEY", MediaServerProcess::kDevKeyStream, "1000"},
+                                {"DEVKEY", MediaServerProcess::kDevKeyText, "1000005"},
                                 {"DEVKEY", "bad", "1000005"},
                                 {"DEVPWD", "bad", "401000"},
                                 {"DEVOFF", "", "503000"},
@@ -126,7 +133,7 @@ TEST_F(RecordPlayTest, DeviceRecordPlaysToItsEnd) {
     ASSERT_EQ(player.initVideoPlay(151, nullptr), 0);
     player.setPlayerListener(&listener);
     // The record lasts 20 minutes: from 2 s before its end.
-    ASSERT_EQ(player.playDeviceRecordByFileName("", "DEVKEY", "Key-123", "1_rec1", 1198, false), 0);
+    ASSERT_EQ(player.playDeviceRecordByFileName("", "DEVKEY", MediaServerProcess::kDevKeyStream, "1_rec1", 1198, false), 0);
     ASSERT_TRUE(listener.Wait([&] { return listener.finished; }, 20000));
     auto times = listener.Get(listener.times);
     ASSERT_FALSE(times.empty());
@@ -156,9 +163,9 @@ TEST_F(RecordPlayTest, DeviceRecordByTimeStartsAtItsOffsetAndEndsAtItsEnd) {
         ASSERT_EQ(player.initVideoPlay(id++, nullptr), 0);
         player.setPlayerListener(&listener);
         auto play = [&](int end, int offset) {
-            return c.byUtc ? player.playDeviceRecordByUtcTime("", "DEVKEY", "Key-123", 1, begin, end, offset,
+            return c.byUtc ? player.playDeviceRecordByUtcTime("", "DEVKEY", MediaServerProcess::kDevKeyStream, 1, begin, end, offset,
                                                               0, false)
-                           : player.playDeviceRecord("", "DEVKEY", "Key-123", 1, "rec", begin, end, offset,
+                           : player.playDeviceRecord("", "DEVKEY", MediaServerProcess::kDevKeyStream, 1, "rec", begin, end, offset,
                                                      false);
         };
         EXPECT_EQ(play(begin - 1, 0), -1);
@@ -183,12 +190,12 @@ TEST_F(RecordPlayTest, DownloadEqualsTheServedRecord) {
     ZROpenSDK_Download* download = ZROpenSDK_Download::getInstance();
     download->setDownloadListener(&listener);
     std::string path = s_server->TempFolder() + "/download.mp4";
-    ASSERT_EQ(download->startDownload(1, "", path.c_str(), "DEVKEY", 1, "Key-123", "rec1", 0, 10), 0);
+    ASSERT_EQ(download->startDownload(1, "", path.c_str(), "DEVKEY", 1, MediaServerProcess::kDevKeyText, "rec1", 0, 10), 0);
     ASSERT_TRUE(listener.Wait([&] { return listener.downloadStates.size() >= 2; }));
     EXPECT_EQ(listener.Get(listener.downloadStates), (std::vector<std::string>{"1", "2"}));
 
     httplib::Client client(s_server->Host(), s_server->HttpPort());
-    auto served = client.Get("/media/cloud/DEVKEY/1/rec1/download", {{"X-Stream-Key", "Key-123"}});
+    auto served = client.Get("/media/cloud/DEVKEY/1/rec1/download", {{"X-Stream-Key", MediaServerProcess::kDevKeyText}});
     ASSERT_TRUE(served);
     ASSERT_EQ(served->status, 200);
     std::string file = ReadFile(path);
@@ -213,7 +220,7 @@ TEST_F(RecordPlayTest, TalkIsAcknowledgedAndFinished) {
     ZROpenSDK_AudioTalk* talk = ZROpenSDK_AudioTalk::GetInstance();
     talk->setTalkerListener(&listener);
     EXPECT_EQ(talk->stopTalk(), -1);
-    ASSERT_EQ(talk->playTalk("", "DEVKEY", "Key-123", true), 0);
+    ASSERT_EQ(talk->playTalk("", "DEVKEY", MediaServerProcess::kDevKeyStream, true), 0);
     ASSERT_TRUE(listener.Wait([&] { return !listener.talkResults.empty(); }));
     EXPECT_EQ(listener.Get(listener.talkResults).front(), "4/0");
     EXPECT_GT(talk->SentBytes(), 0);
@@ -227,6 +234,9 @@ TEST_F(RecordPlayTest, TalkIsAcknowledgedAndFinished) {
     talk->setTalkerListener(nullptr);
 }
 
+// The picture is encrypted under the channel's stream key; the client hands over either that key
+// or the text the user typed for a cloud record (kept by the client as the playback key), from
+// which the SDK makes the stream key.
 TEST_F(RecordPlayTest, EncryptedPictureDecryptsWithTheKeyOnly) {
     httplib::Client client(s_server->Host(), s_server->HttpPort());
     auto res = client.Get("/media/picture/DEVKEY/1/p1.jpg");
@@ -239,13 +249,27 @@ TEST_F(RecordPlayTest, EncryptedPictureDecryptsWithTheKeyOnly) {
     int length = static_cast<int>(out.size());
     auto data = reinterpret_cast<const unsigned char*>(cipher.data());
     int size = static_cast<int>(cipher.size());
-    ASSERT_EQ(ZROpenSdk_Utils::DecryptPicEx(data, size, "Key-123", "", "", out.data(), &length), 0);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(out.data()), static_cast<size_t>(length)), jpeg);
+    for (const char* key : {MediaServerProcess::kDevKeyStream, MediaServerProcess::kDevKeyText}) {
+        SCOPED_TRACE(key);
+        length = static_cast<int>(out.size());
+        ASSERT_EQ(ZROpenSdk_Utils::DecryptPicEx(data, size, key, "", "", out.data(), &length), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(out.data()), static_cast<size_t>(length)), jpeg);
+    }
     length = static_cast<int>(out.size());
     EXPECT_EQ(ZROpenSdk_Utils::DecryptPicEx(data, size, "bad", "", "worse", out.data(), &length), -3);
     EXPECT_EQ(length, 0);
     length = 10;
-    EXPECT_EQ(ZROpenSdk_Utils::DecryptPicEx(data, size, "Key-123", "", "", out.data(), &length), -4);
+    EXPECT_EQ(ZROpenSdk_Utils::DecryptPicEx(data, size, MediaServerProcess::kDevKeyText, "", "", out.data(), &length), -4);
+
+    // A device password channel's picture opens with the password the user typed.
+    auto sealed = client.Get("/media/picture/DEVPWD/1/p1.jpg");
+    ASSERT_TRUE(sealed);
+    ASSERT_EQ(sealed->status, 200);
+    length = static_cast<int>(out.size());
+    ASSERT_EQ(ZroDecrypt(sealed->body, "", "Pwd-456", &out, &length), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out.data()), static_cast<size_t>(length)), jpeg);
+    length = static_cast<int>(out.size());
+    EXPECT_EQ(ZroDecrypt(sealed->body, "", "Pwd-45", &out, &length), -3);
 
     // A picture of an open channel is a plain JPEG and comes through as it is.
     auto plain = client.Get("/media/picture/DEVOPEN/1/p1.jpg");

@@ -20,11 +20,11 @@ namespace mediatest {
 
 const char* const MediaServerProcess::kDefaultCatalog = R"({"devices": [
   {"serial": "DEVOPEN", "channels": [{"no": 1, "auth": "none"}]},
-  {"serial": "DEVKEY", "channels": [{"no": 1, "auth": "key", "key": "Key-123"}]},
+  {"serial": "DEVKEY", "channels": [{"no": 1, "auth": "key", "key": "c7cf4f3e44f5577c093599eb9da12b00"}]},
   {"serial": "DEVPWD", "password": "Pwd-456", "channels": [{"no": 1, "auth": "password"}]},
   {"serial": "DEVOFF", "online": false, "channels": [{"no": 1, "auth": "none"}]},
   {"serial": "CAMOPEN", "channels": [{"no": 1, "auth": "none"}]},
-  {"serial": "CAMKEY", "channels": [{"no": 1, "auth": "key", "key": "Stream-Key-7"}]}
+  {"serial": "CAMKEY", "channels": [{"no": 1, "auth": "key", "key": "02562613c014c7ea325f8042d10b9cf2"}]}
 ]})";
 
 std::string MediaServerProcess::CacheFolder() {

@@ -5,9 +5,12 @@
 // devcloud's own channels start devcloud with its media server instead (DevCloudFixture).
 //
 // The default catalogue:
-//   DEVOPEN channel 1 open;             DEVKEY channel 1 stream key "Key-123";
+//   DEVOPEN channel 1 open;             DEVKEY channel 1 keyed from the typed text "Key-123";
 //   DEVPWD  channel 1 device password "Pwd-456";   DEVOFF channel 1, device offline;
-//   CAMOPEN channel 1 open;             CAMKEY channel 1 stream key "Stream-Key-7".
+//   CAMOPEN channel 1 open;             CAMKEY channel 1 keyed from the typed text "Stream-Key-7".
+// A keyed channel's stream key is the one a client makes from the typed text (its MD5 digest
+// text): live streams, device records and talk present the stream key, cloud records (and their
+// downloads) the typed text.
 //
 // Threads: the test's thread only.
 #include <sys/types.h>
@@ -19,6 +22,11 @@ namespace mediatest {
 class MediaServerProcess {
 public:
     static const char* const kDefaultCatalog;
+    // DEVKEY's typed text and stream key; CAMKEY's.
+    static constexpr const char* kDevKeyText = "Key-123";
+    static constexpr const char* kDevKeyStream = "c7cf4f3e44f5577c093599eb9da12b00";
+    static constexpr const char* kCamKeyText = "Stream-Key-7";
+    static constexpr const char* kCamKeyStream = "02562613c014c7ea325f8042d10b9cf2";
 
     // catalogJson: the JSON text devcloud-media reads with --catalog.
     explicit MediaServerProcess(const std::string& catalogJson = kDefaultCatalog);
