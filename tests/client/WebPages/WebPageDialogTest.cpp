@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -135,6 +137,7 @@ private Q_SLOTS:
     void eachDialogRelaysItsOwnAnswers();
     void closingHidesOrClosesAndTellsThePage();
     void loadErrorRefreshAndSuccess();
+    void loadingVeilLetsThePageShowThrough();
     void deviceConfigPage();
 };
 
@@ -560,6 +563,30 @@ void WebPageDialogTest::loadErrorRefreshAndSuccess()
         QCOMPARE(dlg.Loading()->parentWidget(), static_cast<QWidget*>(browser));
         QCOMPARE(dlg.Loading()->geometry(), browser->rect());
     }
+}
+
+// While a page loads, a white veil lies over the browser and lets the page show through:
+// 70 % white over what the browser shows (here black), not a white sheet.
+void WebPageDialogTest::loadingVeilLetsThePageShowThrough()
+{
+    SignedIn app;
+    CommonJSLoadDlg dlg(nullptr, false, true);
+    dlg.resize(800, 600);
+    dlg.show();
+    QWebBrowser* browser = dlg.Browser();
+    QPalette black = browser->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    browser->setPalette(black);
+    browser->setAutoFillBackground(true);
+    dlg.LoadUrl(kTrustedPage);
+    QVERIFY(dlg.Loading()->IsLoading());
+    QVERIFY(dlg.Loading()->isVisible());
+    const QImage page = kit_test::Shot(browser, QStringLiteral("web-dialog-loading"));
+    QCOMPARE(QColor(page.pixel(5, 5)), QColor(178, 178, 178));
+    QCOMPARE(QColor(page.pixel(browser->width() - 5, browser->height() - 5)), QColor(178, 178, 178));
+    browser->OnWebLoadFinished(true);
+    QVERIFY(!dlg.Loading()->IsLoading());
+    QCOMPARE(QColor(browser->grab().toImage().pixel(5, 5)), QColor(Qt::black));
 }
 
 void WebPageDialogTest::deviceConfigPage()
