@@ -148,8 +148,13 @@ void WebPageDialogTest::queriesWithFixedAnswers_data()
     QTest::addColumn<QString>("answer");
     const QString jefe = Json({{"key", "Jefe"}, {"stringToEncy", "what do ya want for nothing?"}});
     QTest::newRow("HMAC-SHA256") << "getVerificationCode" << jefe << "W9zBRr9gdU5qBCQmCJV1x1oAPwidJzmDnexYuWTsOEM=";
-    QTest::newRow("HMAC-SHA256 empty") << "getVerificationCode" << Json({{"key", ""}, {"stringToEncy", ""}})
-                                       << "thNnmggU2ex3L5XXeMNfxf8Wl8STcVZTxscSFEKSxa0=";
+    // An empty key or text is not hashed: Base64 of 32 zero bytes.
+    const QString zeros = QString::fromLatin1(QByteArray(32, '\0').toBase64());
+    QTest::newRow("HMAC-SHA256 empty") << "getVerificationCode" << Json({{"key", ""}, {"stringToEncy", ""}}) << zeros;
+    QTest::newRow("HMAC-SHA256 empty key") << "getVerificationCode" << Json({{"key", ""}, {"stringToEncy", "x"}})
+                                           << zeros;
+    QTest::newRow("HMAC-SHA256 empty text") << "getVerificationCode" << Json({{"key", "k"}, {"stringToEncy", ""}})
+                                            << zeros;
     QTest::newRow("HMAC-SHA1") << "civilRequestSign"
                                << Json({{"headers", "what do ya want for nothing?"}, {"password", "Jefe"}})
                                << "7/zfauXrL6LSdBbV8YTfnCWafHk=";
