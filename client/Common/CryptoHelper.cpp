@@ -115,10 +115,14 @@ QByteArray CryptoHelper::Md5Raw(const char* text) const
 QByteArray CryptoHelper::HmacSha256(const char* key, const char* data) const
 {
     unsigned char mac[32] = {0};
-    if (key == nullptr || data == nullptr ||
-        HmacSha256Raw(reinterpret_cast<const unsigned char*>(key), static_cast<int>(std::strlen(key)),
-                      reinterpret_cast<const unsigned char*>(data), static_cast<int>(std::strlen(data)),
-                      mac) == nullptr) {
+    if (key == nullptr || data == nullptr)
+        return QByteArray();
+    // An empty key or empty data is not hashed: the answer is the 32 zero bytes pages expect.
+    const size_t keyLength = std::strlen(key);
+    const size_t dataLength = std::strlen(data);
+    if (keyLength > 0 && dataLength > 0 &&
+        HmacSha256Raw(reinterpret_cast<const unsigned char*>(key), static_cast<int>(keyLength),
+                      reinterpret_cast<const unsigned char*>(data), static_cast<int>(dataLength), mac) == nullptr) {
         return QByteArray();
     }
     return QByteArray(reinterpret_cast<const char*>(mac), sizeof mac);

@@ -4,8 +4,8 @@
 //
 // Threads: any; Instance may be called from several threads at once.
 // Null text pointers give an empty result; empty texts give the standard values (MD5, SHA-1
-// and HMAC of empty input). MD5 text is 32 hexadecimal digits, Base64 the standard alphabet
-// with "=" padding and no line breaks.
+// and HMAC-SHA1 of empty input), except HmacSha256, which gives 32 zero bytes. MD5 text is 32
+// hexadecimal digits, Base64 the standard alphabet with "=" padding and no line breaks.
 #include <QByteArray>
 #include <QString>
 
@@ -31,7 +31,8 @@ public:
     QString Md5Hex(const char* text, bool upperCase) const;
     // The 16 MD5 digest bytes of text.
     QByteArray Md5Raw(const char* text) const;
-    // The 32 bytes of HMAC-SHA256 with key over data.
+    // The 32 bytes of HMAC-SHA256 with key over data; 32 zero bytes when key or data is empty
+    // (nothing is computed then); empty for a null pointer.
     QByteArray HmacSha256(const char* key, const char* data) const;
 
     // The cipher text of a device password, bound to the device serial: AES under the MD5

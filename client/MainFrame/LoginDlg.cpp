@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QSpacerItem>
@@ -42,11 +43,13 @@
 #include "MainFrame/LoginIdentity.h"
 #include "MainFrame/LoginingIconLabel.h"
 #include "MainFrame/QGRTClientApp.h"
+#include "MainFrame/WindowShownNotice.h"
 #include "System/QSystem.h"
 #include "System/VersionUpdateDlg.h"
 #include "UserManager/IUserManager.h"
 #include "UserManagerEvents.h"
 #include "desktop/MachineId.h"
+#include "desktop/WindowStacking.h"
 #include "vtl/DPrintLog.h"
 
 namespace {
@@ -123,10 +126,6 @@ LoginDlg::LoginDlg(QWidget* parent) : QDlgSkin(parent)
     m_pSystemTray->Show();
 
     InitUI();
-
-    // Comes to the front once: kept on top, then back to the normal order.
-    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
-    setWindowFlags(windowFlags() & ~Qt::WindowStaysOnTopHint);
 }
 
 LoginDlg::~LoginDlg()
@@ -138,6 +137,25 @@ LoginDlg::~LoginDlg()
     delete m_pSystemTray;
     m_pSystemTray = nullptr;
     delete m_pAccountModel;
+}
+
+void LoginDlg::showEvent(QShowEvent* event)
+{
+    QDlgSkin::showEvent(event);
+    if (m_bBroughtToFront)
+        return;
+    m_bBroughtToFront = true;
+    // Comes to the front once, when its window is first on the screen (before that the window
+    // system has nothing to raise): into the stay-on-top band, back to the normal order, raised.
+    QPointer<LoginDlg> self(this);
+    WindowShownNotice::AfterFirstShow(this, [self] {
+        if (!self)
+            return;
+        desktop::WindowStacking& stacking = desktop::WindowStacking::Instance();
+        stacking.SetStayOnTop(self.data(), true);
+        stacking.SetStayOnTop(self.data(), false);
+        stacking.BringToFront(self.data());
+    });
 }
 
 void LoginDlg::BuildForm()

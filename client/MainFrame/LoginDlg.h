@@ -102,6 +102,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The first show brings the dialog to the front once its window is on the screen.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildForm();
@@ -153,4 +155,5 @@ private:
     QLabel* m_pBgLabel = nullptr;
     int m_iRightClickCount = 0;
     QTime m_timeRightClick;
+    bool m_bBroughtToFront = false;
 };

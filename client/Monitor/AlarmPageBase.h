@@ -1,6 +1,7 @@
 #pragma once
 // AlarmPageBase: what the monitor page and the main window ask of the alarm-message page. The
-// alarm view derives its page from it; until it is there the monitor page shows a placeholder.
+// alarm page (AlarmMessage) derives from it; MonitorPageFactory makes the page, tests install
+// pages of their own.
 // Channel ids are the tree's 64-bit unique ids; -1 means none.
 //
 // GUI thread only.

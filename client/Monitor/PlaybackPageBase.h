@@ -1,7 +1,7 @@
 #pragma once
 // PlaybackPageBase: what the monitor page and the main window ask of the record-playback page.
-// The playback view derives its page from it; until it is there the monitor page shows a
-// placeholder.
+// The playback page (Playback) derives from it; MonitorPageFactory makes the page, tests install
+// pages of their own.
 //
 // GUI thread only.
 #include <QFrame>

@@ -87,7 +87,7 @@ void CommonJSLoadDlg::Init()
     if (theClientApp.m_pDeviceManager)
         theClientApp.m_pDeviceManager->AddObserver(this);
 
-    m_pLoadingLayer = new LoadingLayer(nullptr, true, false);
+    m_pLoadingLayer = new LoadingLayer(nullptr, true, true);
     m_pLoadingLayer->setParent(ui->webBrower);
     m_pLoadingLayer->setGeometry(ui->webBrower->rect());
     m_pLoadingLayer->hide();

@@ -81,7 +81,7 @@ AlarmMsgView::AlarmMsgView(QWidget* parent) : QWidget(parent), ui(new Ui::AlarmM
     ui->btnMarkRead->setText(tr("MarkRead"));
     ui->btnRefresh->setText(tr("Refresh"));
 
-    m_pLoading = new LoadingLayer(this, true, false);
+    m_pLoading = new LoadingLayer(this, true, true);
     m_pLoading->hide();
     m_pPlayer = new AlarmRecordPlayer(this);
 

@@ -117,14 +117,18 @@ void MonitorConfig::OnChangePath()
     if (strChosen.isEmpty())
         return;
 
-    // The folder is made (with its parents) before anything is stored, so that the setting
-    // never names a folder that could not be made.
+    // The account's folder is made below the chosen one (only that last level, as at start-up:
+    // a missing parent is not made) before anything is stored, so that the setting never names
+    // a folder that could not be made.
     const QString strCurrent = CurrentFolder(strChosen, theClientApp.m_strAccountHash);
     const QByteArray current = strCurrent.toUtf8();
     if (!QDir(strCurrent).exists()) {
-        if (!QDir().mkpath(strCurrent)) {
+        if (!QDir().mkdir(strCurrent)) {
             VTL_LOG("MonitorConfig::OnChangePath", 6, bCapture ? "mkdir failed: dirCap[%s]" : "mkdir failed: dirRec[%s]",
                     current.constData());
+            // Said as a failure, and the old folder kept: "Setting is updated" here would tell
+            // the user that snapshots or recordings now go to a folder that does not exist,
+            // where every one of them would fail to be written.
             Toast(this, tr("The folder could not be created."), false);
             return;
         }

@@ -123,7 +123,7 @@ PlayBackView::PlayBackView(QWidget* parent) : QWidget(parent), ui(new Ui::PlayBa
     connect(loader, &PictureLoaderThread::SignalLoadImageFinished, this, &PlayBackView::OnLoadImageFinished,
             Qt::QueuedConnection);
 
-    m_pLoading = new LoadingLayer(nullptr, true, false);
+    m_pLoading = new LoadingLayer(nullptr, true, true);
     m_pLoading->hide();
     m_pVideoTimer = new QTimer;
     m_pVideoTimer->setInterval(kKeepAwakeMs);

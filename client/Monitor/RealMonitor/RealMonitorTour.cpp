@@ -81,8 +81,8 @@ void RealMonitor::OnTourTimeOut()
     UpdateBottomBar();
 }
 
-// Nothing starts the limit timer yet; when it fires during a tour, the tour goes on only if the
-// user wants it to.
+// The program sets no limit on a tour's length, so nothing starts the limit timer; should it
+// fire during a tour, the tour goes on only if the user wants it to.
 void RealMonitor::OnTourLimitTimeOut()
 {
     if (!m_bTouring)

@@ -3,8 +3,9 @@
 // SetDevice: accept at once (OK accepts when the field is not empty; every host uses this), or
 // verify first (OK checks the length, sends "VERIFY_DEVICE_PASSWORD" with the MD5 of the
 // password through the device manager and accepts only on a successful answer). A request that
-// cannot be posted fails at once; one that gets no answer within the request time-out (read
-// from the program's clock) fails too, with OK enabled again. Reset forgets earlier requests,
+// cannot be posted fails at once; one that gets no answer within the request's own time-out
+// and a grace (kAnswerTimeoutMs, read from the program's clock) fails too, with OK enabled
+// again. Reset forgets earlier requests,
 // so a late answer never accepts a later prompt. Neither the typed text nor its digest is
 // logged.
 //
@@ -36,8 +37,15 @@ class RtspPasswordVerifyDlg : public PwdInputDlg, public ZRLogic::IZRLogicObserv
 public:
     static constexpr int kMinLength = 8;
     static constexpr int kMaxLength = 32;
-    // How long an answer may take: the time-out of a logic request (10 s).
-    static constexpr qint64 kAnswerTimeoutMs = 10000;
+    // The REST time-out of a logic request (10 s); the logic answers a request that ran out of
+    // it with a failure of its own.
+    static constexpr qint64 kRequestTimeoutMs = 10000;
+    // Room beyond that for the request's wait in the logic's queue and for its answer's way
+    // back on a busy machine.
+    static constexpr qint64 kAnswerGraceMs = 20000;
+    // How long the dialog waits for an answer before it gives up by itself: past the request's
+    // own time-out and the grace, so that the request's own answer decides whenever one comes.
+    static constexpr qint64 kAnswerTimeoutMs = kRequestTimeoutMs + kAnswerGraceMs;
 
     explicit RtspPasswordVerifyDlg(QWidget* parent = nullptr);
     ~RtspPasswordVerifyDlg() override;

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "AlarmWorld.h"
+#include "CompositingDouble.h"
 #include "Common/CenterTipWidget.h"
 #include "Common/GraphicsGridLayout.h"
 #include "Common/LoadingLayer.h"
@@ -185,6 +186,25 @@ private slots:
         p.ScrollToBottom();
         QCOMPARE(p.Queries(), 2);
         QCOMPARE(p.Toasts().last(), QStringLiteral("No more Message"));
+    }
+
+    // While a page of messages loads, a white veil lies over the list and lets it show through
+    // (on a desktop that composites translucent windows: 70 % white, 30 % of the list).
+    void loadingVeilLetsTheListShowThrough()
+    {
+        desktop::CompositingDouble compositing(true);
+        desktop::Compositing::Install(&compositing);
+        Page_ p;
+        desktop::Compositing::Install(nullptr);
+        p.page->OnChannelClicked(kFront);
+        LoadingLayer* veil = p.view->Loading();
+        QVERIFY(veil->IsLoading());
+        QVERIFY(veil->isVisible());
+        const QColor corner = veil->grab().toImage().pixelColor(2, 2);
+        QCOMPARE(corner.alpha(), 178);
+        QCOMPARE(QColor(corner.rgb()), QColor(Qt::white));
+        p.world.AnswerPage(p.LastQuery().seq, Page(1, 3));
+        QVERIFY(!veil->IsLoading());
     }
 
     void emptyFailedAndUnposted()

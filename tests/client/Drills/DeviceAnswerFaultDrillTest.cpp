@@ -30,6 +30,10 @@ namespace {
 
 // The request time-out of these answers is 10 s; a hung row waits that long.
 constexpr int kAnswerWaitMs = 10000 + drill::kWaitMs;
+// The password prompt gives up by itself only after the request's time-out and a grace; the
+// drill waits past that too, so the prompt's own answer is always seen (and must be the
+// request's, not the prompt's own give-up).
+constexpr int kPromptWaitMs = int(RtspPasswordVerifyDlg::kAnswerTimeoutMs) + drill::kWaitMs;
 
 enum class Fault { kMalformed, kOversize, kPastTimeout, kLate };
 
@@ -128,7 +132,7 @@ private Q_SLOTS:
             m_program->Prompts().ExpectExec(dialog->objectName(), QDialog::Accepted, [&](QDialog*) {
                 dialog->PasswordEdit()->setText(right);
                 dialog->OkButton()->click();
-                answered = QTest::qWaitFor([dialog] { return !dialog->IsWaiting(); }, kAnswerWaitMs);
+                answered = QTest::qWaitFor([dialog] { return !dialog->IsWaiting(); }, kPromptWaitMs);
                 // The answerer runs the prompt without showing it: the tip's own flag says
                 // whether a person would see it.
                 tip = dialog->ErrorTip()->isHidden() ? QString() : dialog->ErrorTip()->text();

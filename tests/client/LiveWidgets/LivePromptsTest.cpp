@@ -303,6 +303,31 @@ private Q_SLOTS:
         QCOMPARE(dlg.result(), 0);
     }
 
+    // The dialog's own time-out runs past the request's: a request that the logic gives up after
+    // its own time-out, answered late on a busy machine, still shows the request's answer.
+    void verifyLetsTheRequestsOwnTimeOutDecide()
+    {
+        const qint64 requestTimeoutMs = ZRLogic::DeviceManagerDeviceOperatingEvent().iTimeout * qint64(1000);
+        QCOMPARE(RtspPasswordVerifyDlg::kRequestTimeoutMs, requestTimeoutMs);
+        ManualClock clock;
+        RtspPasswordVerifyDlg dlg;
+        Verify(dlg, "12345678");
+        const int seq = m_logic->Device().Core().Calls("DeviceOperating").at(0).seq;
+
+        // The request's time-out is over and its failure is still on the way.
+        clock.Advance(requestTimeoutMs + 5000);
+        dlg.OnCheckAnswerTime();
+        QVERIFY(dlg.IsWaiting());
+        QVERIFY(!dlg.OkButton()->isEnabled());
+        QCOMPARE(dlg.ErrorTip()->text(), QString("Verifying device password..."));
+
+        Answer(*m_logic, seq, 1);
+        QVERIFY(!dlg.IsWaiting());
+        QVERIFY(dlg.OkButton()->isEnabled());
+        QCOMPARE(dlg.ErrorTip()->text(), QString("Please input right device password!"));
+        QVERIFY(dlg.isVisible());
+    }
+
     void resetForgetsEarlierRequests()
     {
         RtspPasswordVerifyDlg dlg;

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSettings>
+#include <QTimer>
 #include <sys/stat.h>
 
 #include "Common/DeviceListPanel/ItemNoFocusDelegate.h"
@@ -19,7 +20,9 @@
 #include "SystemTrayDouble.h"
 #include "SystemTrayMakerDouble.h"
 #include "UrlOpenerDouble.h"
+#include "WindowStackingDouble.h"
 #include "desktop/SystemTrayMaker.h"
+#include "desktop/WindowStacking.h"
 
 using namespace login_test;
 
@@ -105,6 +108,40 @@ private Q_SLOTS:
         QCOMPARE(Child<QLineEdit>(&dialog, "lePwd")->echoMode(), QLineEdit::Password);
         if (qEnvironmentVariableIsSet("VESK_SHOTS_DIR"))
             dialog.grab().save(qEnvironmentVariable("VESK_SHOTS_DIR") + "/login-form.png");
+    }
+
+    // Once its window is on the screen the dialog comes to the front: into the stay-on-top band,
+    // back to the normal order, raised. Nothing is asked before it is shown, and a later show
+    // asks nothing again.
+    void comesToTheFrontOnceItsWindowIsShown()
+    {
+        Fixture f;
+        struct Installed {
+            desktop::WindowStackingDouble stacking;
+            Installed() { desktop::WindowStacking::Install(&stacking); }
+            ~Installed() { desktop::WindowStacking::Install(nullptr); }
+        } installed;
+        const desktop::WindowStackingDouble& stacking = installed.stacking;
+        LoginDlg dialog(nullptr);
+        QCoreApplication::processEvents();
+        QVERIFY(stacking.Calls().isEmpty());
+
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_COMPARE_WITH_TIMEOUT(stacking.BroughtToFront(&dialog), 1, 30000);
+        QCOMPARE(stacking.StayOnTopHistory(&dialog), (QList<bool>{true, false}));
+        const auto calls = stacking.Calls();
+        QCOMPARE(calls.size(), 3);
+        QCOMPARE(calls.last().kind, desktop::WindowStackingDouble::Call::BringToFront);
+        QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+        dialog.hide();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        bool settled = false;
+        QTimer::singleShot(0, &dialog, [&settled] { settled = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(settled, 30000);
+        QCOMPARE(stacking.Calls().size(), 3);
     }
 
     // The account list under "leUser" draws its rows without a focus frame.

@@ -1,6 +1,6 @@
 // The monitor settings page as a person meets it: folders chosen through the folder chooser
-// (made with their parents before they are stored; a folder that cannot be made leaves the
-// setting as it was), folders opened through the desktop, the alarm prompt switch, the tone
+// (the account's folder made below the chosen one before it is stored, one level only; a folder
+// that cannot be made leaves the setting as it was), folders opened through the desktop, the alarm prompt switch, the tone
 // choice with its preview, the version text, and the page following a change made elsewhere.
 // SystemConfig.ini and QSystem are checked after each change.
 #include <QCheckBox>
@@ -147,27 +147,34 @@ private Q_SLOTS:
         QCOMPARE(Child<QLabel>(page, "labelCurrentVersion")->text(), text);
     }
 
-    // A chosen folder: the root is stored, the account's folder below it shown and made (parents
-    // too); cancelling changes nothing; a folder that cannot be made keeps the old setting.
+    // A chosen folder: the root is stored, the account's folder below it shown and made (that
+    // level only: a chosen folder that is gone by then is not made again); cancelling changes
+    // nothing; a folder that cannot be made keeps the old setting.
     void chooseFolder_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("chosen");  // below the sandbox; "" cancels
+        QTest::addColumn<bool>("exists");     // whether the chosen folder exists (the chooser's usual answer)
         QTest::addColumn<bool>("made");
-        QTest::newRow("snapshots, folder with a slash") << "btnBrowserCapture" << "x/" << true;
-        QTest::newRow("recordings, missing parents") << "btnBrowserRecord" << "new/deep/Video" << true;
-        QTest::newRow("snapshots, existing folder") << "btnBrowserCapture" << "Capture" << true;
-        QTest::newRow("cancelled") << "btnBrowserCapture" << "" << false;
-        QTest::newRow("below a file") << "btnBrowserRecord" << "plain-file/Video" << false;
+        QTest::newRow("snapshots, folder with a slash") << "btnBrowserCapture" << "x/" << true << true;
+        QTest::newRow("recordings, new folder") << "btnBrowserRecord" << "Video" << true << true;
+        QTest::newRow("snapshots, existing folder") << "btnBrowserCapture" << "Capture" << true << true;
+        QTest::newRow("recordings, chosen folder gone") << "btnBrowserRecord" << "Video" << false << false;
+        QTest::newRow("recordings, missing parents") << "btnBrowserRecord" << "new/deep/Video" << false << false;
+        QTest::newRow("cancelled") << "btnBrowserCapture" << "" << false << false;
+        QTest::newRow("below a file") << "btnBrowserRecord" << "plain-file/Video" << false << false;
     }
     void chooseFolder()
     {
         QFETCH(QString, button);
         QFETCH(QString, chosen);
+        QFETCH(bool, exists);
         QFETCH(bool, made);
         const bool capture = button == QLatin1String("btnBrowserCapture");
         const QString root = m_sandbox->Root();
         QDir(root).mkpath(QStringLiteral("Capture/H"));
+        if (exists)
+            QVERIFY(QDir(root).mkpath(chosen));
         QFile file(root + "/plain-file");
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
@@ -207,6 +214,7 @@ private Q_SLOTS:
             if (chosen.isEmpty()) {
                 QVERIFY(prompts.Toasts().isEmpty());
             } else {
+                QVERIFY(!QFileInfo::exists(chosenPath));  // no missing parent made
                 QCOMPARE(prompts.Toasts().size(), 1);
                 QVERIFY(!prompts.Toasts().front().success);
                 QCOMPARE(prompts.Toasts().front().text, QStringLiteral("The folder could not be created."));

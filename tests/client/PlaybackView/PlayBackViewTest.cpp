@@ -22,6 +22,7 @@
 #include "Common/SinglePlayerDlg.h"
 #include "Common/SinglePlayerWindow.h"
 #include "Common/SingleVideoWidget.h"
+#include "CompositingDouble.h"
 #include "FileListWorld.h"
 #include "Monitor/Playback/PlayBackRecordView.h"
 #include "Monitor/Playback/PlaybackDateEditWidget.h"
@@ -78,6 +79,26 @@ private slots:
         w.view->OnRefresh();
         QCOMPARE(w.CloudQueries(), 0);
         QCOMPARE(w.logic.Device().Core().CallCount("DeviceOperating"), 0);
+    }
+
+    // While the records load, a white veil lies over the view and lets it show through (on a
+    // desktop that composites translucent windows: 70 % white, 30 % of the view).
+    void loadingVeilLetsTheViewShowThrough()
+    {
+        desktop::CompositingDouble compositing(true);
+        desktop::Compositing::Install(&compositing);
+        World w;
+        desktop::Compositing::Install(nullptr);
+        w.view->SelectChannel(kLobby);
+        LoadingLayer* veil = w.view->Loading();
+        QVERIFY(veil->IsLoading());
+        QVERIFY(veil->isVisible());
+        QCOMPARE(veil->size(), w.view->size());
+        const QColor corner = veil->grab().toImage().pixelColor(2, 2);
+        QCOMPARE(corner.alpha(), 178);
+        QCOMPARE(QColor(corner.rgb()), QColor(Qt::white));
+        w.AnswerLastCloud(CloudRecords(1));
+        QVERIFY(!veil->IsLoading());
     }
 
     void aChannelIsQueriedByItsWholeId()

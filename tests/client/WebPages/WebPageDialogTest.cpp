@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -135,6 +137,7 @@ private Q_SLOTS:
     void eachDialogRelaysItsOwnAnswers();
     void closingHidesOrClosesAndTellsThePage();
     void loadErrorRefreshAndSuccess();
+    void loadingVeilLetsThePageShowThrough();
     void deviceConfigPage();
 };
 
@@ -145,8 +148,13 @@ void WebPageDialogTest::queriesWithFixedAnswers_data()
     QTest::addColumn<QString>("answer");
     const QString jefe = Json({{"key", "Jefe"}, {"stringToEncy", "what do ya want for nothing?"}});
     QTest::newRow("HMAC-SHA256") << "getVerificationCode" << jefe << "W9zBRr9gdU5qBCQmCJV1x1oAPwidJzmDnexYuWTsOEM=";
-    QTest::newRow("HMAC-SHA256 empty") << "getVerificationCode" << Json({{"key", ""}, {"stringToEncy", ""}})
-                                       << "thNnmggU2ex3L5XXeMNfxf8Wl8STcVZTxscSFEKSxa0=";
+    // An empty key or text is not hashed: Base64 of 32 zero bytes.
+    const QString zeros = QString::fromLatin1(QByteArray(32, '\0').toBase64());
+    QTest::newRow("HMAC-SHA256 empty") << "getVerificationCode" << Json({{"key", ""}, {"stringToEncy", ""}}) << zeros;
+    QTest::newRow("HMAC-SHA256 empty key") << "getVerificationCode" << Json({{"key", ""}, {"stringToEncy", "x"}})
+                                           << zeros;
+    QTest::newRow("HMAC-SHA256 empty text") << "getVerificationCode" << Json({{"key", "k"}, {"stringToEncy", ""}})
+                                            << zeros;
     QTest::newRow("HMAC-SHA1") << "civilRequestSign"
                                << Json({{"headers", "what do ya want for nothing?"}, {"password", "Jefe"}})
                                << "7/zfauXrL6LSdBbV8YTfnCWafHk=";
@@ -560,6 +568,30 @@ void WebPageDialogTest::loadErrorRefreshAndSuccess()
         QCOMPARE(dlg.Loading()->parentWidget(), static_cast<QWidget*>(browser));
         QCOMPARE(dlg.Loading()->geometry(), browser->rect());
     }
+}
+
+// While a page loads, a white veil lies over the browser and lets the page show through:
+// 70 % white over what the browser shows (here black), not a white sheet.
+void WebPageDialogTest::loadingVeilLetsThePageShowThrough()
+{
+    SignedIn app;
+    CommonJSLoadDlg dlg(nullptr, false, true);
+    dlg.resize(800, 600);
+    dlg.show();
+    QWebBrowser* browser = dlg.Browser();
+    QPalette black = browser->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    browser->setPalette(black);
+    browser->setAutoFillBackground(true);
+    dlg.LoadUrl(kTrustedPage);
+    QVERIFY(dlg.Loading()->IsLoading());
+    QVERIFY(dlg.Loading()->isVisible());
+    const QImage page = kit_test::Shot(browser, QStringLiteral("web-dialog-loading"));
+    QCOMPARE(QColor(page.pixel(5, 5)), QColor(178, 178, 178));
+    QCOMPARE(QColor(page.pixel(browser->width() - 5, browser->height() - 5)), QColor(178, 178, 178));
+    browser->OnWebLoadFinished(true);
+    QVERIFY(!dlg.Loading()->IsLoading());
+    QCOMPARE(QColor(browser->grab().toImage().pixel(5, 5)), QColor(Qt::black));
 }
 
 void WebPageDialogTest::deviceConfigPage()
