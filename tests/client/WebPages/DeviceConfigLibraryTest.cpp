@@ -54,6 +54,8 @@ private Q_SLOTS:
         theClientApp.m_pUserManager = &m_logic.User();
         theClientApp.m_pDeviceManager = &m_logic.Device();
     }
+    // Every test starts with the program's own file name.
+    void cleanup() { WebLibrary::InstallFileName(nullptr); }
     void cleanupTestCase()
     {
         WebLibrary::InstallFileName(nullptr);
