@@ -21,6 +21,13 @@ const char* const kFileName = "libVeskProWeb.so";
 
 namespace {
 
+const char* g_installedName = nullptr;
+
+const char* FileName()
+{
+    return g_installedName ? g_installedName : kFileName;
+}
+
 // Makes the shared context, as the application object would have made it at start-up had the
 // engine been linked into the program. Nothing when one exists.
 void MakeSharedContext()
@@ -40,18 +47,21 @@ void MakeSharedContext()
 void* Symbol(const char* name)
 {
     static void* library = nullptr;
-    if (!library) {
+    static std::string loadedName;
+    const char* fileName = FileName();
+    if (!library || loadedName != fileName) {
         MakeSharedContext();
         std::string error;
-        library = vtl::OpenLibraryBeside(reinterpret_cast<const void*>(&MakeSharedContext), kFileName, &error);
+        library = vtl::OpenLibraryBeside(reinterpret_cast<const void*>(&MakeSharedContext), fileName, &error);
         if (!library) {
-            VTL_LOG("WebLibrary::Symbol", 6, "cannot load %s: %s", kFileName, error.c_str());
+            VTL_LOG("WebLibrary::Symbol", 6, "cannot load %s: %s", fileName, error.c_str());
             return nullptr;
         }
+        loadedName = fileName;
     }
     void* symbol = dlsym(library, name);
     if (!symbol)
-        VTL_LOG("WebLibrary::Symbol", 6, "%s not in %s", name, kFileName);
+        VTL_LOG("WebLibrary::Symbol", 6, "%s not in %s", name, fileName);
     return symbol;
 }
 
@@ -62,6 +72,13 @@ IDeviceConfigPage* MakeDeviceConfigPage()
     using Maker = IDeviceConfigPage* (*)();
     auto make = reinterpret_cast<Maker>(Symbol("VeskProWebMakeDeviceConfigPage"));
     return make ? make() : nullptr;
+}
+
+const char* InstallFileName(const char* fileName)
+{
+    const char* previous = g_installedName;
+    g_installedName = fileName;
+    return previous;
 }
 
 }  // namespace WebLibrary

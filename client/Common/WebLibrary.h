@@ -13,7 +13,11 @@ namespace WebLibrary {
 extern const char* const kFileName;
 
 // A new device-configuration page (without a parent) from the library, loaded on the first call;
-// null, with a log line, when the library cannot be loaded.
+// null, with a log line, when the library cannot be loaded (the next call tries again).
 IDeviceConfigPage* MakeDeviceConfigPage();
+
+// For tests: the file name that loads use from now on (null: kFileName); a library loaded under
+// another name is not used for it. Answers the name it replaces (null for kFileName).
+const char* InstallFileName(const char* fileName);
 
 }  // namespace WebLibrary

@@ -1,8 +1,23 @@
 #include "Monitor/DeferredDeviceConfigPage.h"
 
+#include <QPointer>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <utility>
+
+#include "Common/CenterTipWidget.h"
+#include "vtl/DPrintLog.h"
+
+namespace {
+
+constexpr int kNetworkTip = 9;
+
+qint64 BytesOf(const QString& text)
+{
+    return static_cast<qint64>(text.size()) * static_cast<qint64>(sizeof(QChar));
+}
+
+}  // namespace
 
 DeferredDeviceConfigPage::DeferredDeviceConfigPage(std::function<IDeviceConfigPage*()> makePage, QWidget* parent)
     : QWidget(parent), m_makePage(std::move(makePage))
@@ -12,8 +27,17 @@ DeferredDeviceConfigPage::DeferredDeviceConfigPage(std::function<IDeviceConfigPa
     layout->setSpacing(0);
 }
 
+QStringList DeferredDeviceConfigPage::KeptMessages() const
+{
+    QStringList out;
+    for (const QString& text : m_kept)
+        out << text;
+    return out;
+}
+
 void DeferredDeviceConfigPage::LoadPage()
 {
+    DropKept();
     if (m_pPage)
         m_pPage->LoadPage();
     else
@@ -22,21 +46,96 @@ void DeferredDeviceConfigPage::LoadPage()
 
 void DeferredDeviceConfigPage::PushSilenceMessage(QString strJson)
 {
-    if (m_pPage)
+    if (m_pPage && !m_bWaitingForLoad)
         m_pPage->PushSilenceMessage(strJson);
+    else
+        Keep(std::move(strJson));
+}
+
+void DeferredDeviceConfigPage::Keep(QString strJson)
+{
+    if (BytesOf(strJson) > kMaxKeptBytes) {
+        ++m_dropped;
+        return;
+    }
+    m_keptBytes += BytesOf(strJson);
+    m_kept.push_back(std::move(strJson));
+    while (!m_kept.empty() && (static_cast<int>(m_kept.size()) > kMaxKeptMessages || m_keptBytes > kMaxKeptBytes)) {
+        m_keptBytes -= BytesOf(m_kept.front());
+        m_kept.pop_front();
+        ++m_dropped;
+    }
+}
+
+void DeferredDeviceConfigPage::DropKept()
+{
+    m_kept.clear();
+    m_keptBytes = 0;
 }
 
 void DeferredDeviceConfigPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (!m_pPage && !m_bMakeFailed)
+        MakePage();
+}
+
+void DeferredDeviceConfigPage::MakePage()
+{
     if (m_pPage || !m_makePage)
         return;
-    m_pPage = m_makePage();
-    if (!m_pPage)
+    IDeviceConfigPage* page = m_makePage();
+    if (!page) {
+        m_bMakeFailed = true;
+        ShowTip();
         return;
+    }
+    m_bMakeFailed = false;
+    m_pPage = page;
+    if (m_pTip)
+        m_pTip->hide();
     QWidget* widget = m_pPage->PageWidget();
     layout()->addWidget(widget);
     widget->show();
-    if (m_bLoadAsked)
-        m_pPage->LoadPage();
+    if (!m_bLoadAsked) {
+        HandOver();
+        return;
+    }
+    m_bWaitingForLoad = true;
+    m_pPage->LoadPage();
+    QPointer<DeferredDeviceConfigPage> self(this);
+    m_pPage->WhenLoadEnds([self] {
+        if (self)
+            self->HandOver();
+    });
+}
+
+void DeferredDeviceConfigPage::ShowTip()
+{
+    if (!m_pTip) {
+        m_pTip = new CenterTipWidget(this);
+        m_pTip->setObjectName(QStringLiteral("wgtTip"));
+        layout()->addWidget(m_pTip);
+        connect(m_pTip, &CenterTipWidget::SignalRefresh, this, &DeferredDeviceConfigPage::MakePage);
+    }
+    m_pTip->SetTipType(kNetworkTip);
+    m_pTip->show();
+}
+
+void DeferredDeviceConfigPage::HandOver()
+{
+    if (m_dropped > 0) {
+        VTL_LOG("DeferredDeviceConfigPage::HandOver", 4, "%d device messages dropped before the page could take them",
+                m_dropped);
+        m_dropped = 0;
+    }
+    // A message may come while one of these runs; it waits behind them.
+    m_bWaitingForLoad = true;
+    while (!m_kept.empty() && m_pPage) {
+        QString text = std::move(m_kept.front());
+        m_kept.pop_front();
+        m_keptBytes -= BytesOf(text);
+        m_pPage->PushSilenceMessage(text);
+    }
+    m_bWaitingForLoad = false;
 }

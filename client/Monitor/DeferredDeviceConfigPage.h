@@ -1,23 +1,42 @@
 #pragma once
 // DeferredDeviceConfigPage: the monitor page's device-configuration page as an empty place in
 // the stack until a person first opens it; only then is the real page (a web page: the web engine
-// starts with it) made, filling the place, and it loads the organisation's page if a load was
-// asked for meanwhile. Until then LoadPage only remembers the ask, and a device message has no
-// page to reach (an opened page loads the devices' current state).
+// starts with it) made, filling the place.
+//
+// Until the page is made the place keeps what arrives for it and hands it over when the page is
+// made: the load request (only the last one counts) and the device messages that came after it,
+// in their order. A load request drops the messages kept before it: they were meant for the
+// document the new load replaces. The messages reach a page that was asked to load only once
+// that load has ended (IDeviceConfigPage::WhenLoadEnds), so that they run in the loaded
+// document; messages arriving meanwhile join them in order. What is kept is bounded: at most
+// kMaxKeptMessages messages and kMaxKeptBytes bytes of text (UTF-16, as held); beyond either
+// bound the oldest are dropped (a message bigger than the byte bound alone is not kept), and
+// the number dropped is logged at the hand-over.
+//
+// When the page cannot be made (its library does not load), the place shows the network tip
+// (CenterTipWidget kind 9, "wgtTip") with its Refresh button, which tries to make the page
+// again; what is kept waits for that.
 //
 // GUI thread only.
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <deque>
 #include <functional>
 
 #include "Monitor/IDeviceConfigPage.h"
 
+class CenterTipWidget;
 class QShowEvent;
 
 class DeferredDeviceConfigPage : public QWidget, public IDeviceConfigPage {
     Q_OBJECT
 public:
-    // makePage makes the real page (without a parent) when the place is first shown.
+    static constexpr int kMaxKeptMessages = 200;
+    static constexpr qint64 kMaxKeptBytes = 2 * 1024 * 1024;
+
+    // makePage makes the real page (without a parent) when the place is first shown; null when
+    // it cannot.
     explicit DeferredDeviceConfigPage(std::function<IDeviceConfigPage*()> makePage, QWidget* parent = nullptr);
 
     void LoadPage() override;
@@ -26,12 +45,31 @@ public:
 
     // The real page once made, else null.
     IDeviceConfigPage* Page() const { return m_pPage; }
+    // The device messages kept for the page, oldest first, and whether a load waits for it.
+    QStringList KeptMessages() const;
+    bool LoadKept() const { return m_bLoadAsked && !m_pPage; }
+    // The tip shown while the page cannot be made; null until the first failure.
+    CenterTipWidget* Tip() const { return m_pTip; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Makes the page and hands over what was kept; shows the tip when it cannot.
+    void MakePage();
+    void ShowTip();
+    void Keep(QString strJson);
+    void DropKept();
+    // The made page's load has ended: the kept messages run in it, oldest first.
+    void HandOver();
+
     std::function<IDeviceConfigPage*()> m_makePage;
     IDeviceConfigPage* m_pPage = nullptr;  // owned through its widget, a child of this place
+    CenterTipWidget* m_pTip = nullptr;     // child of this place
     bool m_bLoadAsked = false;
+    bool m_bMakeFailed = false;      // the last try failed: only Refresh tries again
+    bool m_bWaitingForLoad = false;  // the made page loads; messages wait for the load's end
+    std::deque<QString> m_kept;
+    qint64 m_keptBytes = 0;
+    int m_dropped = 0;  // messages dropped by the bounds since the last hand-over
 };

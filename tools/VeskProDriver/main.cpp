@@ -30,6 +30,7 @@
 #include "AccountSteps.h"
 #include "AlarmSteps.h"
 #include "BenchSteps.h"
+#include "DeviceConfigSteps.h"
 #include "GallerySteps.h"
 #include "Common/ModalPrompts.h"
 #include "Common/SkinnedPrompts.h"
@@ -212,6 +213,7 @@ int main(int argc, char** argv)
     AddGallerySteps(&driver);
     AddHostileSteps(&driver);
     AddWindowMenuSteps(&driver);
+    AddDeviceConfigSteps(&driver);
     std::vector<ProgramDriver::Step> steps;
     if (!driver.Parse(args.script, &steps, &error)) {
         std::fprintf(stderr, "VeskProDriver: %s\n", error.toUtf8().constData());

@@ -2,6 +2,10 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaObject>
+#include <array>
+#include <memory>
+#include <utility>
 
 #include "Common/QCommon.h"
 #include "MainFrame/QGRTClientApp.h"
@@ -39,6 +43,28 @@ QString DeviceConfig::SilenceMessageScript(const QString& strJson)
 void DeviceConfig::PushSilenceMessage(QString strJson)
 {
     Browser()->RunJavaScript(SilenceMessageScript(strJson));
+}
+
+void DeviceConfig::WhenLoadEnds(std::function<void()> ended)
+{
+    // One call for whichever result comes first; both connections go with it.
+    struct Once {
+        std::array<QMetaObject::Connection, 2> connections;
+        std::function<void()> ended;
+    };
+    auto once = std::make_shared<Once>();
+    once->ended = std::move(ended);
+    const auto fire = [once] {
+        for (const QMetaObject::Connection& connection : once->connections)
+            QObject::disconnect(connection);
+        std::function<void()> ended = std::move(once->ended);
+        once->ended = nullptr;
+        if (ended)
+            ended();
+    };
+    once->connections[0] = connect(Browser(), &QWebBrowser::SgnLoadEnd, this, [fire](int) { fire(); });
+    once->connections[1] =
+        connect(Browser(), &QWebBrowser::SgnLoadError, this, [fire](int, const QString&, const QString&) { fire(); });
 }
 
 QString DeviceConfig::CorpInfoJson(const std::vector<ZRLogic::CorpInfo_t>& corps, const QString& corpId)

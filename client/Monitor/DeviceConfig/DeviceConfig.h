@@ -4,6 +4,7 @@
 // organisation (the monitor page's IDeviceConfigPage). It builds the page's address, pushes device messages into the page and answers
 // "GetCurCorpInfo"; every other query is the dialog's. GUI thread only.
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "ZRLogicRecords.h"
@@ -22,6 +23,9 @@ public:
     void PushSilenceMessage(QString strJson) override;
     // The dialog itself, which the monitor page shows as a sub-page.
     QWidget* PageWidget() override { return this; }
+    // Calls `ended` once at the browser's next load result (SgnLoadEnd or SgnLoadError), after
+    // the dialog has handled it.
+    void WhenLoadEnds(std::function<void()> ended) override;
 
     void OnQuery(const QString& name, const QString& param, QString& result) override;
 

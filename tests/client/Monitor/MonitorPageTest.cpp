@@ -451,7 +451,8 @@ private Q_SLOTS:
     }
 
     // The device-configuration place makes its page only when first shown; a load asked for
-    // before reaches the page then, device messages before have no page to reach.
+    // before reaches the page then, and the device messages after it follow (the stand-in's load
+    // ends at once).
     void deviceConfigPageIsMadeWhenFirstShown()
     {
         PageLog log;
@@ -477,7 +478,8 @@ private Q_SLOTS:
         QWidget* page = place->Page()->PageWidget();
         QCOMPARE(page->parentWidget(), static_cast<QWidget*>(place));
         QVERIFY(page->isVisible());
-        QCOMPARE(log.calls, QStringList{QStringLiteral("config:LoadPage")});
+        QCOMPARE(log.calls, (QStringList{QStringLiteral("config:LoadPage"),
+                                         QStringLiteral("config:PushSilenceMessage {\"before\":1}")}));
 
         place->PushSilenceMessage(QStringLiteral("{\"after\":2}"));
         place->LoadPage();
@@ -485,6 +487,7 @@ private Q_SLOTS:
         place->show();
         QCOMPARE(made, 1);
         QCOMPARE(log.calls, (QStringList{QStringLiteral("config:LoadPage"),
+                                         QStringLiteral("config:PushSilenceMessage {\"before\":1}"),
                                          QStringLiteral("config:PushSilenceMessage {\"after\":2}"),
                                          QStringLiteral("config:LoadPage")}));
     }

@@ -1,0 +1,144 @@
+// The monitor page's device-configuration place as the program makes it (its production maker,
+// the web library loaded beside the program's library), with the library's file name pointed
+// at one that does not exist: the place shows the network tip with Refresh. With the name put
+// back, Refresh makes the real page from the library, which gets the kept load and, once its
+// load has ended, the kept device messages. The browser runs without the web engine: it keeps
+// the address and scripts it was asked for and the test reports the load's result.
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "ClientAppReset.h"
+#include "Common/CenterTipWidget.h"
+#include "Common/QCommon.h"
+#include "Common/WebLibrary.h"
+#include "FakeLogic.h"
+#include "KitTestSupport.h"
+#include "MainFrame/QGRTClientApp.h"
+#include "Monitor/DeferredDeviceConfigPage.h"
+#include "Monitor/DeviceConfig/DeviceConfig.h"
+#include "Monitor/MonitorPageFactory.h"
+#include "QWebBrowser/QWebBrowser.h"
+#include "System/QSystem.h"
+
+namespace {
+
+const char kMissingLibrary[] = "libVeskProWebMissing.so";
+
+// The scripts that handed device messages to the page, in order.
+QStringList PushScripts(const QStringList& scripts)
+{
+    QStringList out;
+    for (const QString& script : scripts) {
+        if (script.startsWith(QLatin1String("pushMessage(")))
+            out << script;
+    }
+    return out;
+}
+
+}  // namespace
+
+class DeviceConfigLibraryTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QWebBrowser::UseWebEngine(false);
+        QCommon::Instance()->Init();
+        QSystem* system = QSystem::Instance();
+        system->ApiPrefix = QStringLiteral("https://");
+        system->ApiName = QStringLiteral("cloud.example.com");
+        system->ApiVersion = QStringLiteral("2.1.0");
+        system->FromServer = false;
+        theClientApp.m_pUserManager = &m_logic.User();
+        theClientApp.m_pDeviceManager = &m_logic.Device();
+    }
+    // Every test starts with the program's own file name.
+    void cleanup() { WebLibrary::InstallFileName(nullptr); }
+    void cleanupTestCase()
+    {
+        WebLibrary::InstallFileName(nullptr);
+        ResetClientApp();
+    }
+
+    void aLibraryThatCannotLoadShowsTheNetworkTipUntilRefreshMakesThePage()
+    {
+        WebLibrary::InstallFileName(kMissingLibrary);
+        QWidget stack;
+        stack.resize(800, 600);
+        IDeviceConfigPage* made = MonitorPageFactory::Current().CreateDeviceConfigPage();
+        auto* place = dynamic_cast<DeferredDeviceConfigPage*>(made);
+        QVERIFY(place);
+        place->setParent(&stack);
+        place->resize(800, 600);
+        place->LoadPage();
+        place->PushSilenceMessage(QStringLiteral("{\"msgType\":\"offline\",\n\"msgId\":1}"));
+        place->PushSilenceMessage(QStringLiteral("{\"msgType\":\"online\",\"msgId\":2}"));
+        stack.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+
+        QVERIFY(!place->Page());
+        CenterTipWidget* tip = place->Tip();
+        QVERIFY(tip);
+        QVERIFY(tip->isVisible());
+        QCOMPARE(tip->GetTipType(), 9);
+        QCOMPARE(tip->findChild<QLabel*>(QStringLiteral("labelTip"))->text(),
+                 QStringLiteral("The network is abnormal, please check the network connection"));
+        auto* refresh = tip->findChild<QPushButton*>(QStringLiteral("btnToRefresh"));
+        QVERIFY(refresh && refresh->isVisible());
+
+        // Still missing: Refresh fails again and the tip stays.
+        refresh->click();
+        QVERIFY(!place->Page());
+        QVERIFY(tip->isVisible() && refresh->isVisible());
+
+        // The library is there again: Refresh makes the page.
+        WebLibrary::InstallFileName(nullptr);
+        refresh->click();
+        QVERIFY(place->Page());
+        auto* page = dynamic_cast<DeviceConfig*>(place->Page());
+        QVERIFY(page);
+        QCOMPARE(page->objectName(), QStringLiteral("DeviceConfig"));
+        QVERIFY(page->isVisible());
+        QVERIFY(tip->isHidden());
+        QCOMPARE(page->Browser()->CurrentUrl().toString(),
+                 QStringLiteral("https://cloud.example.com/video-monitor/index.html#/device-list"));
+        // The messages wait for the load's end, then run in the loaded page in their order.
+        QVERIFY(PushScripts(page->Browser()->RunScripts()).isEmpty());
+        page->Browser()->OnWebLoadFinished(true);
+        QCOMPARE(PushScripts(page->Browser()->RunScripts()),
+                 (QStringList{DeviceConfig::SilenceMessageScript(QStringLiteral("{\"msgType\":\"offline\",\"msgId\":1}")),
+                              DeviceConfig::SilenceMessageScript(QStringLiteral("{\"msgType\":\"online\",\"msgId\":2}"))}));
+        // A later message goes at once; the next load's end hands nothing again.
+        place->PushSilenceMessage(QStringLiteral("{\"msgId\":3}"));
+        QCOMPARE(PushScripts(page->Browser()->RunScripts()).size(), 3);
+        page->Browser()->OnWebLoadFinished(true);
+        QCOMPARE(PushScripts(page->Browser()->RunScripts()).size(), 3);
+    }
+
+    // A load that fails also releases the kept messages (they run in the page as it is).
+    void aFailedLoadAlsoHandsTheMessagesOver()
+    {
+        QWidget stack;
+        auto* place = new DeferredDeviceConfigPage(&WebLibrary::MakeDeviceConfigPage, &stack);
+        place->LoadPage();
+        place->PushSilenceMessage(QStringLiteral("{\"msgId\":4}"));
+        stack.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        auto* page = dynamic_cast<DeviceConfig*>(place->Page());
+        QVERIFY(page);
+        QVERIFY(PushScripts(page->Browser()->RunScripts()).isEmpty());
+        page->Browser()->OnWebLoadFinished(false);
+        QCOMPARE(PushScripts(page->Browser()->RunScripts()),
+                 QStringList{DeviceConfig::SilenceMessageScript(QStringLiteral("{\"msgId\":4}"))});
+    }
+
+private:
+    kit_test::SkinSandbox m_sandbox;
+    kit_test::ScriptedPresenter m_prompts;
+    FakeLogic m_logic;
+};
+
+QTEST_MAIN(DeviceConfigLibraryTest)
+#include "DeviceConfigLibraryTest.moc"

@@ -1,0 +1,14 @@
+#pragma once
+// The driver's steps for the monitor's device-configuration page and the device messages pushed
+// to it, registered with AddDeviceConfigSteps:
+//   device-push-kept        prints "driver: device-push-kept waiting" and waits until the
+//                           device-configuration place, its page not made yet, keeps a pushed
+//                           device message (a test pushes one when it reads that line); prints
+//                           how many it keeps. Fails when the page is already made
+//   device-config-received  waits until the opened page has taken a device message: its page
+//                           keeps the last one it got in the page store ("setLastingMap", key
+//                           "video-monitor.lastPush"), emptied by device-push-kept; prints it
+// GUI thread only.
+class ProgramDriver;
+
+void AddDeviceConfigSteps(ProgramDriver* driver);
