@@ -35,6 +35,22 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// The Ed25519 public key in `publicKeyPem`; null when it holds none.
+std::unique_ptr<EVP_PKEY, PkeyFree> ReadEd25519Key(const std::string& publicKeyPem) {
+    if (publicKeyPem.empty() || publicKeyPem.size() > static_cast<size_t>(kMaxPublicKeyBytes)) {
+        return nullptr;
+    }
+    std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(publicKeyPem.data(), static_cast<int>(publicKeyPem.size())));
+    if (!bio) {
+        return nullptr;
+    }
+    std::unique_ptr<EVP_PKEY, PkeyFree> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
+    if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519) {
+        return nullptr;
+    }
+    return key;
+}
+
 }  // namespace
 
 std::string Sha256Hex(int fd) {
@@ -91,15 +107,8 @@ bool VerifySignature(const std::string& publicKeyPem, const std::string& message
         static_cast<size_t>(length) != kEd25519SignatureBytes) {
         return false;
     }
-    if (publicKeyPem.empty() || publicKeyPem.size() > static_cast<size_t>(kMaxPublicKeyBytes)) {
-        return false;
-    }
-    std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(publicKeyPem.data(), static_cast<int>(publicKeyPem.size())));
-    if (!bio) {
-        return false;
-    }
-    std::unique_ptr<EVP_PKEY, PkeyFree> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
-    if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519) {
+    const std::unique_ptr<EVP_PKEY, PkeyFree> key = ReadEd25519Key(publicKeyPem);
+    if (!key) {
         return false;
     }
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
@@ -108,6 +117,10 @@ bool VerifySignature(const std::string& publicKeyPem, const std::string& message
     }
     return EVP_DigestVerify(ctx.get(), signature, kEd25519SignatureBytes,
                             reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
+}
+
+bool IsPublicKey(const std::string& publicKeyPem) {
+    return ReadEd25519Key(publicKeyPem) != nullptr;
 }
 
 bool ReadPublicKey(const std::string& path, std::string* pem, std::string* error) {

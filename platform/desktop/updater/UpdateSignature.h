@@ -26,6 +26,8 @@ std::string SignedMessage(const std::string& version, const std::string& sha256H
 // Whether `signatureBase64` is a valid Ed25519 signature of `message` under the PEM public key.
 // False for a key that is not an Ed25519 public key and for a malformed signature.
 bool VerifySignature(const std::string& publicKeyPem, const std::string& message, const std::string& signatureBase64);
+// Whether `publicKeyPem` holds an Ed25519 public key (at most kMaxPublicKeyBytes of PEM).
+bool IsPublicKey(const std::string& publicKeyPem);
 // Reads a public key file (at most kMaxPublicKeyBytes); false with *error when it cannot.
 bool ReadPublicKey(const std::string& path, std::string* pem, std::string* error);
 

@@ -238,36 +238,62 @@ bool Unpack(int packageFd, const std::string& destination, std::string* error, c
 }
 
 bool Install(const std::string& package, const std::string& programFolder, std::string* error,
-             const UnpackLimits& limits) {
+             const UnpackLimits& limits, const FolderCheck& check) {
     const int fd = open(package.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return Fail(error, "cannot read " + package);
     }
-    const bool ok = Install(fd, programFolder, error, limits);
+    const bool ok = Install(fd, programFolder, error, limits, check);
     close(fd);
     return ok;
 }
 
-bool Install(int packageFd, const std::string& programFolder, std::string* error, const UnpackLimits& limits) {
-    std::error_code ec;
+namespace {
+
+// The program folder as given, without a trailing "/".
+fs::path FolderPath(const std::string& programFolder) {
     fs::path folder = fs::path(programFolder).lexically_normal();
     if (!folder.has_filename()) {
         folder = folder.parent_path();
     }
-    if (!fs::is_directory(folder, ec) || fs::is_symlink(folder, ec)) {
-        return Fail(error, "not a program folder: " + programFolder);
-    }
-    std::string pattern = folder.string() + ".new-XXXXXX";
+    return folder;
+}
+
+// A new empty folder "<folder><suffix>XXXXXX" beside `folder`; empty when none can be made.
+fs::path MakeFolderBeside(const fs::path& folder, const std::string& suffix) {
+    const std::string pattern = folder.string() + suffix + "XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (mkdtemp(buffer.data()) == nullptr) {
+        return fs::path();
+    }
+    return fs::path(buffer.data());
+}
+
+}  // namespace
+
+bool Install(int packageFd, const std::string& programFolder, std::string* error, const UnpackLimits& limits,
+             const FolderCheck& check) {
+    std::error_code ec;
+    const fs::path folder = FolderPath(programFolder);
+    if (!fs::is_directory(folder, ec) || fs::is_symlink(folder, ec)) {
+        return Fail(error, "not a program folder: " + programFolder);
+    }
+    const fs::path fresh = MakeFolderBeside(folder, ".new-");
+    if (fresh.empty()) {
         return Fail(error, "cannot make a folder beside " + folder.string());
     }
-    const fs::path fresh(buffer.data());
     std::string why;
     if (!Unpack(packageFd, fresh.string(), &why, limits)) {
         fs::remove_all(fresh, ec);
         return Fail(error, why);
+    }
+    if (check) {
+        why = check(fresh.string());
+        if (!why.empty()) {
+            fs::remove_all(fresh, ec);
+            return Fail(error, why);
+        }
     }
     fs::permissions(fresh, fs::status(folder, ec).permissions(), ec);
     const fs::path previous = folder.string() + ".previous";
@@ -284,6 +310,35 @@ bool Install(int packageFd, const std::string& programFolder, std::string* error
         fs::remove_all(fresh, ec);
         return Fail(error, "cannot move the new program folder in: " + message);
     }
+    return true;
+}
+
+bool PutBack(const std::string& programFolder, std::string* error) {
+    std::error_code ec;
+    const fs::path folder = FolderPath(programFolder);
+    const fs::path previous = folder.string() + ".previous";
+    if (!fs::is_directory(previous, ec) || fs::is_symlink(previous, ec)) {
+        return Fail(error, "no previous version beside " + folder.string());
+    }
+    // The installed version moves aside into an empty folder of its own (a rename may replace
+    // an empty folder), so that nothing of another name is ever overwritten.
+    const fs::path failed = MakeFolderBeside(folder, ".failed-");
+    if (failed.empty()) {
+        return Fail(error, "cannot make a folder beside " + folder.string());
+    }
+    fs::rename(folder, failed, ec);
+    if (ec) {
+        const std::string message = ec.message();
+        fs::remove(failed, ec);
+        return Fail(error, "cannot move the installed version aside: " + message);
+    }
+    fs::rename(previous, folder, ec);
+    if (ec) {
+        const std::string message = ec.message();
+        fs::rename(failed, folder, ec);
+        return Fail(error, "cannot move the previous version back: " + message);
+    }
+    fs::remove_all(failed, ec);
     return true;
 }
 

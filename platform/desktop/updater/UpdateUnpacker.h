@@ -7,6 +7,7 @@
 // anything but files, folders and links; more members or more unpacked bytes than the limits.
 // Plain C++, no Qt; one thread.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace updater {
@@ -36,12 +37,23 @@ bool Unpack(int packageFd, const std::string& destination, std::string* error, c
 bool Unpack(const std::string& package, const std::string& destination, std::string* error,
             const UnpackLimits& limits = {});
 
-// Unpacks into a new folder beside `programFolder`, then moves `programFolder` to
-// "<programFolder>.previous" (replacing an older one) and the new folder to `programFolder`.
-// On failure the program folder is left as it was and the new folder removed.
-bool Install(int packageFd, const std::string& programFolder, std::string* error, const UnpackLimits& limits = {});
+// Says whether an unpacked folder may replace the program folder: empty when it may, else why
+// not.
+using FolderCheck = std::function<std::string(const std::string& folder)>;
+
+// Unpacks into a new folder beside `programFolder`, asks `check` (when given) about it, then
+// moves `programFolder` to "<programFolder>.previous" (replacing an older one) and the new
+// folder to `programFolder`. On failure (the check's refusal included) the program folder is
+// left as it was and the new folder removed.
+bool Install(int packageFd, const std::string& programFolder, std::string* error, const UnpackLimits& limits = {},
+             const FolderCheck& check = {});
 bool Install(const std::string& package, const std::string& programFolder, std::string* error,
-             const UnpackLimits& limits = {});
+             const UnpackLimits& limits = {}, const FolderCheck& check = {});
+
+// Undoes Install: "<programFolder>.previous" becomes the program folder again and the folder it
+// replaces (the version that was installed) is removed. False with *error when the previous
+// folder is missing or cannot be moved back (the program folder then stays as it was).
+bool PutBack(const std::string& programFolder, std::string* error);
 
 // Waits until process `pid` has ended (gone, or ended and not yet collected by its parent);
 // false when it still runs after `timeoutMs`.

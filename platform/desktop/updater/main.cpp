@@ -1,14 +1,17 @@
 // veskpro-update --package=FILE --folder=DIR --pid=N --version=V --sha256=HEX --signature=B64
-//                --report=FILE -- PROGRAM [ARGUMENT...]
+//                --report=FILE [--wait-ms=MS] -- PROGRAM [ARGUMENT...]
 // Started by the program after it downloaded and checked an update, just before it ends: waits
 // for the program (process N) to end, checks the package again itself (its SHA-256 and the
 // Ed25519 signature over "<version>\n<sha256>", with the key of the installed program,
-// DIR/resources/update-signing.pub), unpacks it into a new folder beside DIR and swaps it in,
-// keeping the old one as "DIR.previous". The package is removed afterwards. How it ended goes
-// to the report file (read by the program at its next start) and to standard error; then
-// PROGRAM (a file name in DIR: the new version, or the old one when nothing was installed) is
-// started with the arguments, detached. When the program does not end in time nothing is
-// changed and nothing started (it still runs).
+// DIR/resources/update-signing.pub), unpacks it into a new folder beside DIR, checks that the
+// new folder holds PROGRAM and a signing key, and swaps it in, keeping the old one as
+// "DIR.previous". The package is removed afterwards. How it ended goes to the report file (read
+// by the program at its next start) and to standard error; then PROGRAM (a file name in DIR:
+// the new version, or the old one when nothing was installed) is started with the arguments,
+// detached. When the new version cannot be started the old folder is put back, the old version
+// started and the failure reported. When the program does not end in time (MS milliseconds,
+// two minutes unless told) nothing is changed and nothing started (it still runs); the report
+// says so and the package stays.
 // Exit status: 0 installed, 1 not installed, 2 bad command line.
 #include <cerrno>
 #include <csignal>
@@ -18,37 +21,42 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "UpdateFolderCheck.h"
 #include "UpdateReport.h"
 #include "UpdateSignature.h"
 #include "UpdateUnpacker.h"
 
 namespace {
 
-constexpr int kWaitMs = 120000;
+constexpr long kWaitMs = 120000;
+constexpr long kMaxWaitMs = 600000;
 
 struct Options {
     std::string package;
     std::string folder;
     long pid = 0;
+    long waitMs = kWaitMs;
     updater::UpdateClaim claim;
     std::string report;
     std::string program;
     std::vector<std::string> arguments;
 };
 
-bool ParsePid(const std::string& text, long* pid) {
+// A decimal number in [1, max].
+bool ParsePositive(const std::string& text, long max, long* number) {
     char* end = nullptr;
     errno = 0;
     const long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0' || value <= 0) {
+    if (errno != 0 || end == text.c_str() || *end != '\0' || value <= 0 || value > max) {
         return false;
     }
-    *pid = value;
+    *number = value;
     return true;
 }
 
@@ -76,7 +84,11 @@ bool Parse(int argc, char** argv, Options* o) {
         } else if (name == "--folder") {
             o->folder = value;
         } else if (name == "--pid") {
-            if (!ParsePid(value, &o->pid)) {
+            if (!ParsePositive(value, std::numeric_limits<pid_t>::max(), &o->pid)) {
+                return false;
+            }
+        } else if (name == "--wait-ms") {
+            if (!ParsePositive(value, kMaxWaitMs, &o->waitMs)) {
                 return false;
             }
         } else if (name == "--version") {
@@ -169,14 +181,38 @@ std::string CheckAndInstall(const Options& o) {
     std::string key;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         problem = "the package is not a file";
-    } else if (updater::ReadPublicKey(o.folder + "/resources/update-signing.pub", &key, &problem)) {
+    } else if (updater::ReadPublicKey(o.folder + "/" + updater::kSigningKeyFile, &key, &problem)) {
         problem = updater::CheckPackage(fd, o.claim, key);
-        if (problem.empty() && !updater::Install(fd, o.folder, &problem)) {
+        const updater::FolderCheck holdsProgramAndKey = [&o](const std::string& folder) {
+            return updater::CheckProgramFolder(folder, o.program);
+        };
+        if (problem.empty() && !updater::Install(fd, o.folder, &problem, {}, holdsProgramAndKey)) {
             problem = problem.empty() ? std::string("the package could not be installed") : problem;
         }
     }
     close(fd);
     return problem;
+}
+
+void Report(const Options& o, bool installed, const std::string& reason) {
+    updater::UpdateReport report;
+    report.installed = installed;
+    report.version = o.claim.version;
+    report.reason = reason;
+    std::string error;
+    if (!updater::WriteReport(o.report, report, &error)) {
+        std::cerr << "veskpro-update: " << error << std::endl;
+    }
+}
+
+// Starts the program; false (said on standard error) when it could not be started.
+bool Start(const Options& o) {
+    std::string error;
+    if (!StartProgram(o, &error)) {
+        std::cerr << "veskpro-update: " << error << std::endl;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -187,32 +223,43 @@ int main(int argc, char** argv) {
     Options o;
     if (!Parse(argc, argv, &o)) {
         std::cerr << "usage: veskpro-update --package=FILE --folder=DIR --pid=N --version=V --sha256=HEX "
-                     "--signature=B64 --report=FILE -- PROGRAM [ARGUMENT...]"
+                     "--signature=B64 --report=FILE [--wait-ms=MS] -- PROGRAM [ARGUMENT...]"
                   << std::endl;
         return 2;
     }
-    if (!updater::WaitForExit(o.pid, kWaitMs)) {
+    if (!updater::WaitForExit(o.pid, static_cast<int>(o.waitMs))) {
+        // The program still runs: it is not started again, and the package stays for the next
+        // offer. Its next start tells the user.
+        Report(o, false, "the program did not end; nothing changed");
         std::cerr << "veskpro-update: process " << o.pid << " is still running; nothing changed" << std::endl;
         return 1;
     }
-    const std::string problem = CheckAndInstall(o);
+    std::string problem = CheckAndInstall(o);
     std::error_code ec;
     std::filesystem::remove(o.package, ec);
-    updater::UpdateReport report;
-    report.installed = problem.empty();
-    report.version = o.claim.version;
-    report.reason = problem;
-    std::string error;
-    if (!updater::WriteReport(o.report, report, &error)) {
-        std::cerr << "veskpro-update: " << error << std::endl;
-    }
     if (problem.empty()) {
+        // Written before the start: the new version reads it as it starts.
+        Report(o, true, std::string());
         std::cerr << "veskpro-update: version " << o.claim.version << " installed into " << o.folder << std::endl;
-    } else {
-        std::cerr << "veskpro-update: " << problem << "; nothing changed" << std::endl;
+        std::string error;
+        if (StartProgram(o, &error)) {
+            return 0;
+        }
+        // The new version does not start: the old one comes back and says why.
+        problem = "the new version does not start (" + error + ")";
+        std::string back;
+        if (updater::PutBack(o.folder, &back)) {
+            problem += "; the previous version was put back";
+        } else {
+            problem += "; the previous version could not be put back: " + back;
+        }
+        Report(o, false, problem);
+        std::cerr << "veskpro-update: " << problem << std::endl;
+        Start(o);
+        return 1;
     }
-    if (!StartProgram(o, &error)) {
-        std::cerr << "veskpro-update: " << error << std::endl;
-    }
-    return problem.empty() ? 0 : 1;
+    Report(o, false, problem);
+    std::cerr << "veskpro-update: " << problem << "; nothing changed" << std::endl;
+    Start(o);
+    return 1;
 }

@@ -3,9 +3,11 @@
 // "..", links with ".." or through a link the package made) and packages past the member or
 // byte limits refuse the whole package and leave the program folder as it was. The helper
 // program checks the package's SHA-256 and signature itself with the installed program's key,
-// reports how it ended and starts the program (the new one, or the old one when nothing was
-// installed). The launcher's checks and the helper's command line. Packages are written here
-// with libarchive and signed with a key made here.
+// checks that the new version holds the program and a signing key, reports how it ended and
+// starts the program (the new one, or the old one when nothing was installed or the new one did
+// not start); when the program does not end in time it changes nothing and reports that. The
+// launcher's checks and the helper's command line. Packages are written here with libarchive and
+// signed with a key made here.
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -428,8 +430,9 @@ private Q_SLOTS:
     }
 
     // The helper program, as the program starts it: waits, checks the package itself with the
-    // installed program's key, installs or leaves everything as it was, reports, and starts the
-    // program (the new one, or the old one).
+    // installed program's key, checks that the new version holds the program and a signing key,
+    // installs or leaves everything as it was, reports, and starts the program (the new one, or
+    // the old one). A new version that does not start is swapped back for the old one.
     void helperChecksInstallsReportsAndStarts_data()
     {
         QTest::addColumn<QString>("fault");
@@ -440,6 +443,15 @@ private Q_SLOTS:
         QTest::newRow("signed by another key") << "key" << "signature does not verify";
         QTest::newRow("no key installed") << "no key" << "no update signing key";
         QTest::newRow("link through a link") << "links" << "passes through another link";
+        QTest::newRow("no program in the package") << "no program" << "the new version holds no program VeskPro";
+        QTest::newRow("a folder in the program's place")
+            << "program folder" << "the new version holds no program VeskPro";
+        QTest::newRow("a program that may not run") << "not executable" << "program VeskPro cannot be run";
+        QTest::newRow("no signing key in the package") << "no new key" << "the new version holds no update signing key";
+        QTest::newRow("a signing key that is no key")
+            << "bad new key" << "the new version's update signing key is not a public key";
+        QTest::newRow("a new program that does not start")
+            << "does not start" << "the new version does not start (cannot start ";
     }
     void helperChecksInstallsReportsAndStarts()
     {
@@ -453,7 +465,19 @@ private Q_SLOTS:
         SigningKey other;
         if (fault != "no key")
             WriteText(program + "/resources/update-signing.pub", key.PublicPem());
-        QList<Member> members = {{"README", "new", {}, {}, false}, {"VeskPro", StandInProgram("new"), {}, {}, false, true}};
+        QList<Member> members = {{"README", "new", {}, {}, false}};
+        if (fault == "program folder")
+            members << Member{"VeskPro", {}, {}, {}, true};
+        else if (fault == "not executable")
+            members << Member{"VeskPro", StandInProgram("new"), {}, {}, false, false};
+        else if (fault == "does not start")
+            members << Member{"VeskPro", "no program at all\n", {}, {}, false, true};
+        else if (fault != "no program")
+            members << Member{"VeskPro", StandInProgram("new"), {}, {}, false, true};
+        if (fault == "bad new key")
+            members << Member{"resources/update-signing.pub", "-----BEGIN PUBLIC KEY-----\nbm8=\n", {}, {}, false};
+        else if (fault != "no new key")
+            members << Member{"resources/update-signing.pub", key.PublicPem(), {}, {}, false};
         if (fault == "links")
             members << Member{"a", {}, ".", {}, false} << Member{"b", {}, "a/README", {}, false};
         const QString package = root.filePath("update.tar.gz");
@@ -486,17 +510,68 @@ private Q_SLOTS:
         QCOMPARE(written.version, std::string("2.0.0"));
         QVERIFY2(QString::fromStdString(written.reason).contains(reason), written.reason.c_str());
         QVERIFY2(reason.isEmpty() || err.contains(reason.toUtf8()), err.constData());
+        if (fault == "does not start")
+            QVERIFY2(QString::fromStdString(written.reason).endsWith("; the previous version was put back"),
+                     written.reason.c_str());
         // The program started from its folder with its arguments: the new one, or the old one.
         QTRY_COMPARE_WITH_TIMEOUT(Read(root.filePath("started.txt")),
                                   QByteArray(reason.isEmpty() ? "new" : "old") + " first second\n", 30000);
         if (reason.isEmpty()) {
             QCOMPARE(Read(program + "/README"), QByteArray("new"));
+            QCOMPARE(Read(program + "/resources/update-signing.pub"), key.PublicPem());
             QCOMPARE(Entries(root.path()), (QStringList{"VeskPro", "VeskPro.previous", "report.txt", "started.txt"}));
         } else {
             QCOMPARE(Entries(root.path()), (QStringList{"VeskPro", "report.txt", "started.txt"}));
             QCOMPARE(Entries(program), (QStringList{"VeskPro", "resources"}));
             QCOMPARE(Read(program + "/VeskPro"), StandInProgram("old"));
+            if (fault != "no key")
+                QCOMPARE(Read(program + "/resources/update-signing.pub"), key.PublicPem());
         }
+    }
+
+    // The program does not end while the helper waits for it: the helper changes nothing,
+    // starts nothing (the program still runs), keeps the package for the next offer, and leaves
+    // its report for the program's next start.
+    void helperWhoseWaitRunsOutReportsAndKeepsThePackage()
+    {
+        QTemporaryDir root;
+        const QString program = root.filePath("VeskPro");
+        QVERIFY(QDir().mkpath(program + "/resources"));
+        WriteText(program + "/VeskPro", StandInProgram("old"), QFile::ExeOwner);
+        SigningKey key;
+        WriteText(program + "/resources/update-signing.pub", key.PublicPem());
+        const QString package = root.filePath("update.tar.gz");
+        QVERIFY(WritePackage(package, {{"VeskPro", StandInProgram("new"), {}, {}, false, true},
+                                       {"resources/update-signing.pub", key.PublicPem(), {}, {}, false}}));
+        const QByteArray packageBytes = Read(package);
+        const QByteArray sha = Sha256Hex(package);
+        const QString report = root.filePath("report.txt");
+        // The program that does not end: a process that outlives the helper's wait.
+        QProcess running;
+        running.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        QVERIFY(running.waitForStarted());
+        QProcess helper;
+        helper.start(QStringLiteral(UPDATE_HELPER),
+                     {"--package=" + package, "--folder=" + program, "--pid=" + QString::number(running.processId()),
+                      "--version=2.0.0", "--sha256=" + sha, "--signature=" + key.Sign("2.0.0\n" + sha),
+                      "--report=" + report, "--wait-ms=300", "--", "VeskPro", "first"});
+        QVERIFY(helper.waitForFinished(60000));
+        const QByteArray err = helper.readAllStandardError();
+        QCOMPARE(running.state(), QProcess::Running);
+        running.kill();
+        QVERIFY(running.waitForFinished(10000));
+        QCOMPARE(helper.exitCode(), 1);
+        QVERIFY2(err.contains("is still running; nothing changed"), err.constData());
+        updater::UpdateReport written;
+        QVERIFY(updater::ReadReport(report.toStdString(), &written));
+        QVERIFY(!written.installed);
+        QCOMPARE(written.version, std::string("2.0.0"));
+        QCOMPARE(written.reason, std::string("the program did not end; nothing changed"));
+        // Nothing changed or started; the package is still there, as it was.
+        QCOMPARE(Read(package), packageBytes);
+        QCOMPARE(Entries(root.path()), (QStringList{"VeskPro", "report.txt", "update.tar.gz"}));
+        QCOMPARE(Entries(program), (QStringList{"VeskPro", "resources"}));
+        QCOMPARE(Read(program + "/VeskPro"), StandInProgram("old"));
     }
 
     void helperRefusesABadCommandLine()
@@ -508,7 +583,11 @@ private Q_SLOTS:
                           "--report=r", "--", "bin/VeskPro"},
               QStringList{"--package=p", "--folder=f", "--pid=5", "--version=1", "--sha256=a", "--signature=b",
                           "--report=r"},
-              QStringList{"p", "f", "5"}}) {
+              QStringList{"p", "f", "5"},
+              QStringList{"--package=p", "--folder=f", "--pid=5", "--version=1", "--sha256=a", "--signature=b",
+                          "--report=r", "--wait-ms=0", "--", "VeskPro"},
+              QStringList{"--package=p", "--folder=f", "--pid=5", "--version=1", "--sha256=a", "--signature=b",
+                          "--report=r", "--wait-ms=1s", "--", "VeskPro"}}) {
             QProcess bad;
             bad.start(QStringLiteral(UPDATE_HELPER), args);
             QVERIFY(bad.waitForFinished(10000));
