@@ -18,9 +18,12 @@ vesk_free_port() {
 
 # vesk_start_broker PORT: the push broker on 127.0.0.1:PORT, its configuration in
 # $RUN_DIR/broker (devcloud's publisher password in $RUN_DIR/broker/publisher-password), its
-# output in $RUN_DIR/broker.log.
+# output in $RUN_DIR/broker.log. With the build's client id guard ($BIN/vesk-broker-guard.so)
+# every push client may connect only with a client id of its own.
 vesk_start_broker() {
-  python3 "$ROOT/scripts/make-broker-config.py" "$RUN_DIR/broker" --port "$1" --publisher devcloud
+  local guard=()
+  [ -f "$BIN/vesk-broker-guard.so" ] && guard=(--client-id-guard "$BIN/vesk-broker-guard.so")
+  python3 "$ROOT/scripts/make-broker-config.py" "$RUN_DIR/broker" --port "$1" --publisher devcloud "${guard[@]}"
   mosquitto -c "$RUN_DIR/broker/mosquitto.conf" >"$RUN_DIR/broker.log" 2>&1 &
   PIDS+=($!)
 }
