@@ -187,7 +187,8 @@ TEST_F(PushOwnershipTest, AnEndedSessionTakesItsBrokerUserAlong) {
     const Case cases[] = {
         {"sign-out", {}, [](DevCloudFixture&, Client& c) { ASSERT_EQ(c.api.Post("smbAccount", "Logout").Code(), 10000); }},
         {"control API", {}, [](DevCloudFixture& cloud, Client& c) { ASSERT_TRUE(cloud.EndSession(c.sessionId, 10005)); }},
-        {"expiry", {"--session-idle-seconds", "1"}, [](DevCloudFixture&, Client&) {}},
+        // Left unused for longer than the idle time-out (generous, so that its user is seen first).
+        {"expiry", {"--session-idle-seconds", "3"}, [](DevCloudFixture&, Client&) {}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -196,12 +197,11 @@ TEST_F(PushOwnershipTest, AnEndedSessionTakesItsBrokerUserAlong) {
         ASSERT_TRUE(cloud.Started()) << cloud.StartError();
         Client client(cloud, "02:00:00:00:01:0" + std::to_string(++n));
         ASSERT_EQ(client.SignIn(cloud.DemoAccount(), cloud.DemoPassword()), 10000);
-        if (c.args.empty()) {
-            // (An expiring session may be gone before its user is seen.)
-            ASSERT_TRUE(WaitBrokerUser(m_broker, client.pushId, true));
-        }
+        ASSERT_TRUE(WaitBrokerUser(m_broker, client.pushId, true));
         c.end(cloud, client);
         EXPECT_TRUE(WaitBrokerUser(m_broker, client.pushId, false));
+        // The session is over too: its next call is refused.
+        EXPECT_NE(client.api.Post("smbClient", "GetServerConfig", R"({"configVersion":""})").Code(), 10000);
     }
 }
 
