@@ -53,16 +53,18 @@ PY
 
 # vesk_start_broker PORT: the push broker on 127.0.0.1:PORT, its configuration in
 # $RUN_DIR/broker (devcloud's publisher password in $RUN_DIR/broker/publisher-password), its
-# output in $RUN_DIR/broker.log. Returns once that broker listens there; fails, saying why, when
-# the port is taken or the broker does not start, so that nothing sends the publisher's
-# password to a port another program holds.
+# output in $RUN_DIR/broker.log. With the build's client id guard ($BIN/vesk-broker-guard.so)
+# every push client may connect only with a client id of its own. Returns once that broker
+# listens there; fails, saying why, when the port is taken or the broker does not start, so that
+# nothing sends the publisher's password to a port another program holds.
 vesk_start_broker() {
-  local port=$1
+  local port=$1 guard=()
   if vesk_port_taken "$port"; then
     echo "$VESK_WHO: port $port is taken by another program; the push broker needs a free one" >&2
     return 1
   fi
-  python3 "$ROOT/scripts/make-broker-config.py" "$RUN_DIR/broker" --port "$port" --publisher devcloud
+  [ ! -f "$BIN/vesk-broker-guard.so" ] || guard=(--client-id-guard "$BIN/vesk-broker-guard.so")
+  python3 "$ROOT/scripts/make-broker-config.py" "$RUN_DIR/broker" --port "$port" --publisher devcloud "${guard[@]}"
   mosquitto -c "$RUN_DIR/broker/mosquitto.conf" >"$RUN_DIR/broker.log" 2>&1 &
   local pid=$!
   PIDS+=("$pid")

@@ -5,10 +5,16 @@ tests' broker fixture starts it with.
 
     make-broker-config.py FOLDER --port N [--host 127.0.0.1] [--publisher devcloud]
                           [--tls-port N --cafile F --certfile F --keyfile F]
+                          [--client-id-guard PLUGIN]
 
 Writes into FOLDER (made 0700 when missing):
   mosquitto.conf          password login only, users and access rights from the broker's
-                          dynamic security plugin, one listener (and a TLS one when asked)
+                          dynamic security plugin, one listener (and a TLS one when asked);
+                          packets of at most 2 MiB (a delivery is at most 1 MiB), no
+                          retained messages; with --client-id-guard (devcloud's
+                          vesk-broker-guard.so) every push client may connect only with a
+                          client id of its own (its user name, or that name, "-" and more),
+                          so that nobody takes over another's connection or the publisher's
   dynamic-security.json   the plugin's data: one user, the publisher (the cloud service), with
                           a random password. It may write "push/#", read "push/+/ack" and send
                           the plugin's commands ("$CONTROL/dynamic-security/#"), through which
@@ -31,6 +37,7 @@ import sys
 ITERATIONS = 101  # what mosquitto's own tools use for PBKDF2-SHA512
 PLUGIN_NAME = "mosquitto_dynamic_security.so"
 PUBLISHER_ROLE = "cloud-publisher"
+MAX_PACKET_BYTES = 2 * 1024 * 1024
 
 
 def find_plugin():
@@ -69,11 +76,14 @@ def main():
     parser.add_argument("--cafile")
     parser.add_argument("--certfile")
     parser.add_argument("--keyfile")
+    parser.add_argument("--client-id-guard")
     args = parser.parse_args()
     if not 0 < args.port < 65536 or not 0 <= args.tls_port < 65536:
         sys.exit("make-broker-config: a port must be 1 to 65535")
     if args.tls_port and not (args.cafile and args.certfile and args.keyfile):
         sys.exit("make-broker-config: --tls-port needs --cafile, --certfile and --keyfile")
+    if args.client_id_guard and not os.path.isfile(args.client_id_guard):
+        sys.exit("make-broker-config: no client id guard at " + args.client_id_guard)
     plugin = find_plugin()
     if plugin is None:
         sys.exit("make-broker-config: no " + PLUGIN_NAME + " (the mosquitto package ships it)")
@@ -116,6 +126,14 @@ def main():
         "# Made by make-broker-config.py.",
         "per_listener_settings false",
         "allow_anonymous false",
+        # Every packet is bounded; nothing is kept for later subscribers.
+        "max_packet_size %d" % MAX_PACKET_BYTES,
+        "retain_available false",
+    ]
+    if args.client_id_guard:
+        # Before the dynamic security plugin: a client id not of its user ends the sign-in.
+        lines += ["plugin " + os.path.abspath(args.client_id_guard), "plugin_opt_publisher " + args.publisher]
+    lines += [
         "plugin " + plugin,
         "plugin_opt_config_file " + os.path.join(folder, "dynamic-security.json"),
         "persistence false",

@@ -52,7 +52,7 @@ ApiHandlers::ApiHandlers(const FixtureModel& fixture, SessionStore& sessions, Se
     m_userData.Register(add);
     RegisterRecordApis(m_fixture, m_self, add);
     RegisterAlarmApis(m_fixture, m_self, add);
-    RegisterPushApis(m_pushSubscriptions, add);
+    RegisterPushApis(m_pushSubscriptions, [this] { return m_pushUsers != nullptr; }, add);
 }
 
 void ApiHandlers::Add(const std::string& group, const std::string& operation, ApiAccess access,
@@ -96,13 +96,20 @@ ApiResult ApiHandlers::LoginAccount(const ApiCall& call) {
     if (m_lockout.Locked(account.account, call.clientId)) {
         return ApiFailure(kCodeImageCodeNeeded, "check an image code first");
     }
-    m_lockout.SignedIn(account.account, call.clientId);
-    const Session s = m_sessions.Create(account.account, account.uuid);
-    std::string pushError;
-    if (m_pushUsers && !m_pushUsers->SignedIn(s.sessionId, call.clientKind, call.clientId, &pushError)) {
+    const std::string pushId = m_pushUsers ? m_pushUsers->PushIdOf(call.clientKind, call.clientId) : std::string();
+    const Session s = m_sessions.Create(account.account, account.uuid, pushId);
+    if (!pushId.empty()) {
+        if (m_pushUsers->SignedIn(s.sessionId, account.account, pushId) == PushClientUsers::Claim::Refused) {
+            m_sessions.Remove(s.sessionId);
+            return ApiFailure(kCodePushIdTaken, "this client is signed in with another account");
+        }
+        // What other accounts left registered for this push id must not reach its new owner.
+        m_pushSubscriptions.KeepOnlyAccount(pushId, account.account);
+    } else if (m_pushUsers) {
         // The sign-in stands; the client's push channel will be refused.
-        std::cerr << "devcloud: no push broker user for a signed-in client: " << pushError << std::endl;
+        std::cerr << "devcloud: a signed-in client sent no usable kind and client id for a push user" << std::endl;
     }
+    m_lockout.SignedIn(account.account, call.clientId);
     ApiResult r;
     r.data["token"] = s.key;
     r.data["refreshToken"] = RandomAlnum(32);
@@ -120,11 +127,8 @@ ApiResult ApiHandlers::LoginAccount(const ApiCall& call) {
 }
 
 ApiResult ApiHandlers::Logout(const ApiCall& call) {
+    // The store's end listener takes the push user away (DevCloudServer).
     m_sessions.Remove(call.caller.session.sessionId);
-    std::string pushError;
-    if (m_pushUsers && !m_pushUsers->SignedOut(call.caller.session.sessionId, &pushError)) {
-        std::cerr << "devcloud: the push broker user of a signed-out client stays: " << pushError << std::endl;
-    }
     return ApiResult();
 }
 

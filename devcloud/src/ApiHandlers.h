@@ -79,8 +79,10 @@ public:
     const ImageCodeStore& ImageCodes() const { return m_imageCodes; }
     // The uploaded files (served below /files/).
     const UploadStore& Uploads() const { return m_userData.Uploads(); }
-    // A sign-in gives the client its push broker user before it is answered, a sign-out takes
-    // it away (not owned; null: no broker users are made). Set before serving.
+    // A sign-in binds the client's push id to the account (refused when another account holds
+    // it) and asks for its push broker user; the session's end takes it away (the session
+    // store's end listener, DevCloudServer). Not owned; null: no push ids are known and no
+    // broker users are made. Set before serving.
     void SetPushUsers(PushClientUsers* users) { m_pushUsers = users; }
     // LatestVersion answers from the offered update when one is set (not owned).
     void SetUpdateOffering(const UpdateOffering* updates) { m_updates = updates; }

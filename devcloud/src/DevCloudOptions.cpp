@@ -81,6 +81,7 @@ const NumberOption<int> kInts[] = {
     {"--head-timeout-ms", 100, 600000, &Options::headTimeoutMs, false},
     {"--body-timeout-ms", 100, 600000, &Options::bodyTimeoutMs, false},
     {"--image-code-after", 0, 1000, &Options::imageCodeAfter, false},
+    {"--session-idle-seconds", 1, 86400 * 365, &Options::sessionIdleSec, false},
 };
 const NumberOption<size_t> kSizes[] = {
     {"--max-body", 1, INT_MAX, &Options::maxBodyBytes, false},
@@ -178,6 +179,7 @@ std::string OptionsUsage() {
            "  --body-timeout-ms N       time a body has for each 1 KiB (default 10000)\n"
            "  --image-code-after N      wrong passwords in a row (per account and client id) after\n"
            "                            which a sign-in needs an image code; 0: never (default 0)\n"
+           "  --session-idle-seconds N  a session unused this long expires (default 86400)\n"
            "  --demo                    print the address and the demo account (and log requests)\n"
            "  --verbose                 one line per request on stderr\n"
            "  --push-broker HOST:PORT   MQTT broker that push messages go through\n"

@@ -30,6 +30,7 @@ struct DevCloudOptions {
     int maxConnections = 32;       // per HTTP server (REST HTTP, REST HTTPS, media HTTP)
     int headTimeoutMs = 10000;     // a request head must arrive whole within this
     int bodyTimeoutMs = 10000;     // a body must bring 1 KiB (or its rest) within each such span
+    int sessionIdleSec = 24 * 3600;  // a session unused this long expires
     int imageCodeAfter = 0;        // wrong passwords in a row before a sign-in needs an image code; 0: never
     bool demo = false;             // print a human-readable greeting with the demo account
     bool verbose = false;          // one line per request on stderr

@@ -22,8 +22,10 @@ namespace {
 // The fault name of the picture path (control API: {"group": "media", "operation": "picture"}).
 const char kPictureFaultGroup[] = "media";
 const char kPictureFaultOperation[] = "picture";
-// How long a sign-in waits for the broker to take the client's push user.
+// How long the push users' worker waits for the broker to answer one client's commands.
 constexpr int kBrokerCommandWaitMs = 5000;
+// The longest time between two looks for idle sessions.
+constexpr int64_t kReapEveryMaxMs = 60 * 1000;
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -95,6 +97,7 @@ bool StartsWith(const std::string& text, const char* prefix) {
 DevCloudServer::DevCloudServer(FixtureModel fixture, ServerSettings settings)
     : m_fixture(std::move(fixture)),
       m_settings(std::move(settings)),
+      m_sessions(m_settings.sessionIdleMs),
       m_replay(int64_t{m_settings.timestampWindowSec} * 1000),
       m_webRoot(m_settings.webRoot) {}
 
@@ -331,6 +334,10 @@ bool DevCloudServer::Start(std::string* error) {
                     return publisher->RunBrokerCommands(commands, kBrokerCommandWaitMs, commandError);
                 });
             m_handlers->SetPushUsers(m_pushUsers.get());
+            // However a session ends (sign-out, the control API, expiry), its push user goes
+            // with the last session of its push id.
+            PushClientUsers* users = m_pushUsers.get();
+            m_sessions.SetEndListener([users](const Session& s) { users->SignedOut(s.sessionId); });
         }
     }
     m_pushControl = std::make_unique<PushControl>(m_handlers->PushStore(), m_pushPublisher.get());
@@ -349,6 +356,9 @@ bool DevCloudServer::Start(std::string* error) {
     InstallPictureRoutes(*m_http);
     InstallFileRoutes(*m_http);
     InstallWebRoutes(*m_http);
+    if (m_settings.sessionIdleMs > 0) {
+        m_reaper = std::thread([this] { ReapSessions(); });
+    }
     m_httpThread = std::thread([this] { m_http->listen_after_bind(); });
     if (m_https) {
         InstallErrorHandling(*m_https);
@@ -361,9 +371,27 @@ bool DevCloudServer::Start(std::string* error) {
     return true;
 }
 
+void DevCloudServer::ReapSessions() {
+    const int64_t every = std::max<int64_t>(100, std::min(kReapEveryMaxMs, m_settings.sessionIdleMs / 4));
+    std::unique_lock<std::mutex> l(m_reaperLock);
+    while (!m_reaperWake.wait_for(l, std::chrono::milliseconds(every), [this] { return m_reaperStop; })) {
+        l.unlock();
+        m_sessions.ExpireIdle();
+        l.lock();
+    }
+}
+
 void DevCloudServer::Stop() {
     // Hanging calls must return before the pools can be joined.
     m_faults.Shutdown();
+    {
+        std::lock_guard<std::mutex> l(m_reaperLock);
+        m_reaperStop = true;
+    }
+    m_reaperWake.notify_all();
+    if (m_reaper.joinable()) {
+        m_reaper.join();
+    }
     // A listener thread that has not entered its loop yet would miss the stop: wait for it.
     auto stop = [](http::GuardedHttpServer* server, const std::thread& thread) {
         if (server == nullptr) {

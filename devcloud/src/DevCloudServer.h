@@ -8,7 +8,11 @@
 // Threads: Start, Stop and the port getters on the owner's thread; requests are served on the
 // HTTP library's pool threads.
 // Uploaded pictures are served below /files/ on both listeners.
+// A thread of its own expires idle sessions (from Start to Stop).
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -56,6 +60,8 @@ struct ServerSettings {
     // Wrong passwords in a row (per account and client id) after which a sign-in needs an
     // image code; 0: never.
     int imageCodeAfter = 0;
+    // A session unused this long expires (its push user goes with it); <= 0: never.
+    int64_t sessionIdleMs = SessionStore::kDefaultIdleTimeoutMs;
     // The media server inside devcloud, for the control API's media calls; null: none.
     // Not owned; it outlives the server.
     MediaControl* media = nullptr;
@@ -92,6 +98,8 @@ private:
     // Last: every GET path the routes before did not take.
     void InstallWebRoutes(http::GuardedHttpServer& server);
     bool Bind(http::GuardedHttpServer& server, int wanted, int* bound, std::string* error);
+    // Expires idle sessions now and then until Stop.
+    void ReapSessions();
     // What the control API reports of the listeners (bytes read, connections).
     vtl::Json::Value Traffic() const;
 
@@ -118,6 +126,10 @@ private:
     std::thread m_httpsThread;
     int m_httpPort = 0;
     int m_httpsPort = 0;
+    std::mutex m_reaperLock;
+    std::condition_variable m_reaperWake;
+    bool m_reaperStop = false;
+    std::thread m_reaper;
 };
 
 }  // namespace devcloud

@@ -28,22 +28,34 @@ bool ReadSubscription(const ApiCall& call, std::string* pushId, std::string* pus
     return true;
 }
 
+// False with the refusal when the push id is not the one the caller's session signed in with.
+bool OwnPushId(const ApiCall& call, const std::string& pushId, bool pushIdsKnown, ApiResult* error) {
+    if (!pushIdsKnown || call.caller.session.pushId == pushId) {
+        return true;
+    }
+    error->code = kCodeNotOwnPushId;
+    error->message = "pushId is not this client's own";
+    return false;
+}
+
 }  // namespace
 
-void RegisterPushApis(PushSubscriptions& store, const PushApiRegistrar& add) {
-    add("smbClient", "SetPushConfig", ApiAccess::Session, [&store](const ApiCall& call) {
+void RegisterPushApis(PushSubscriptions& store, std::function<bool()> pushIdsKnown, const PushApiRegistrar& add) {
+    add("smbClient", "SetPushConfig", ApiAccess::Session, [&store, pushIdsKnown](const ApiCall& call) {
         std::string pushId, pushParam;
         ApiResult error;
-        if (!ReadSubscription(call, &pushId, &pushParam, &error)) {
+        if (!ReadSubscription(call, &pushId, &pushParam, &error) ||
+            !OwnPushId(call, pushId, pushIdsKnown(), &error)) {
             return error;
         }
         store.Set(call.caller.session.account, pushId, pushParam);
         return ApiResult();
     });
-    add("smbClient", "CleanPushConfig", ApiAccess::Session, [&store](const ApiCall& call) {
+    add("smbClient", "CleanPushConfig", ApiAccess::Session, [&store, pushIdsKnown](const ApiCall& call) {
         std::string pushId, pushParam;
         ApiResult error;
-        if (!ReadSubscription(call, &pushId, &pushParam, &error)) {
+        if (!ReadSubscription(call, &pushId, &pushParam, &error) ||
+            !OwnPushId(call, pushId, pushIdsKnown(), &error)) {
             return error;
         }
         store.Clean(pushId, pushParam);

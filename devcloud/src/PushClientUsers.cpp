@@ -3,7 +3,9 @@
 #include <push/PushIdentity.h>
 #include <tamrix/Signature.h>
 
+#include <chrono>
 #include <fstream>
+#include <iostream>
 
 #include "PushBrokerUsers.h"
 #include "PushSubscriptions.h"
@@ -11,6 +13,20 @@
 namespace devcloud {
 
 using Tarvolin::SDK::PushIdentity;
+
+PushClientUsers::PushClientUsers(PushApp app, CommandRunner run, int retryMs)
+    : m_app(std::move(app)), m_run(std::move(run)), m_retryMs(retryMs > 0 ? retryMs : kDefaultRetryMs) {
+    m_worker = std::thread([this] { Run(); });
+}
+
+PushClientUsers::~PushClientUsers() {
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        m_stop = true;
+    }
+    m_cv.notify_all();
+    m_worker.join();
+}
 
 bool PushClientUsers::ReadAppFile(const std::string& path, PushApp* app, std::string* error) {
     std::ifstream in(path);
@@ -36,53 +52,138 @@ std::string PushClientUsers::ClientKindOf(const std::string& uaHeader) {
     return kind;
 }
 
-bool PushClientUsers::SignedIn(const std::string& sessionId, const std::string& clientKind,
-                               const std::string& clientId, std::string* error) {
+std::string PushClientUsers::PushIdOf(const std::string& clientKind, const std::string& clientId) const {
     if (!PushIdentity::IsValidClientType(clientKind) || !PushIdentity::IsValidClientId(clientId)) {
-        *error = "the client sent no usable kind and client id";
-        return false;
+        return std::string();
     }
     const std::string pushId = PushIdentity::MakePushId(clientKind, clientId, m_app.id);
-    if (!PushSubscriptions::IsValidPushId(pushId)) {
-        *error = "the client's push id is not a valid broker user name";
-        return false;
-    }
-    std::lock_guard<std::mutex> l(m_lock);
-    if (m_pushIdOfSession.count(sessionId) > 0) {
-        return true;
-    }
-    if (m_sessionsOfPushId[pushId] == 0 &&
-        !m_run(PushBrokerUsers::AddCommands(pushId, PushIdentity::MakePassword(pushId, m_app.secret)), error)) {
-        m_sessionsOfPushId.erase(pushId);
-        return false;
-    }
-    ++m_sessionsOfPushId[pushId];
-    m_pushIdOfSession[sessionId] = pushId;
-    return true;
+    return PushSubscriptions::IsValidPushId(pushId) ? pushId : std::string();
 }
 
-bool PushClientUsers::SignedOut(const std::string& sessionId, std::string* error) {
+PushClientUsers::Claim PushClientUsers::SignedIn(const std::string& sessionId, const std::string& account,
+                                                 const std::string& pushId) {
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        auto known = m_pushIdOfSession.find(sessionId);
+        if (known != m_pushIdOfSession.end()) {
+            return known->second == pushId && m_owners[pushId].account == account ? Claim::Bound : Claim::Refused;
+        }
+        auto it = m_owners.find(pushId);
+        if (it != m_owners.end() && it->second.account != account) {
+            return Claim::Refused;
+        }
+        Owner& owner = m_owners[pushId];
+        owner.account = account;
+        owner.sessions.insert(sessionId);
+        m_pushIdOfSession[sessionId] = pushId;
+        QueueLocked(pushId);
+    }
+    m_cv.notify_all();
+    return Claim::Bound;
+}
+
+void PushClientUsers::SignedOut(const std::string& sessionId) {
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        auto it = m_pushIdOfSession.find(sessionId);
+        if (it == m_pushIdOfSession.end()) {
+            return;
+        }
+        const std::string pushId = it->second;
+        m_pushIdOfSession.erase(it);
+        auto owner = m_owners.find(pushId);
+        if (owner == m_owners.end()) {
+            return;
+        }
+        owner->second.sessions.erase(sessionId);
+        if (!owner->second.sessions.empty()) {
+            return;
+        }
+        m_owners.erase(owner);
+        QueueLocked(pushId);
+    }
+    m_cv.notify_all();
+}
+
+std::string PushClientUsers::OwnerOf(const std::string& pushId) const {
     std::lock_guard<std::mutex> l(m_lock);
-    auto it = m_pushIdOfSession.find(sessionId);
-    if (it == m_pushIdOfSession.end()) {
-        return true;
-    }
-    const std::string pushId = it->second;
-    m_pushIdOfSession.erase(it);
-    if (--m_sessionsOfPushId[pushId] > 0) {
-        return true;
-    }
-    m_sessionsOfPushId.erase(pushId);
-    return m_run(PushBrokerUsers::RemoveCommands(pushId), error);
+    auto it = m_owners.find(pushId);
+    return it == m_owners.end() ? std::string() : it->second.account;
 }
 
 std::set<std::string> PushClientUsers::Users() const {
     std::lock_guard<std::mutex> l(m_lock);
     std::set<std::string> users;
-    for (const auto& entry : m_sessionsOfPushId) {
+    for (const auto& entry : m_owners) {
         users.insert(entry.first);
     }
     return users;
+}
+
+bool PushClientUsers::WaitSettled(const std::string& pushId, int timeoutMs) const {
+    std::unique_lock<std::mutex> l(m_lock);
+    return m_cv.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return SettledLocked(pushId); });
+}
+
+void PushClientUsers::QueueLocked(const std::string& pushId) {
+    if (m_queued.insert(pushId).second) {
+        m_queue.push_back(pushId);
+    }
+}
+
+bool PushClientUsers::InLineLocked(const std::string& pushId) const {
+    auto state = m_broker.find(pushId);
+    if (m_owners.count(pushId) > 0) {
+        return state != m_broker.end() && state->second == BrokerState::Has;
+    }
+    return state == m_broker.end();
+}
+
+bool PushClientUsers::SettledLocked(const std::string& pushId) const {
+    return m_queued.count(pushId) == 0 && m_busy != pushId && InLineLocked(pushId);
+}
+
+void PushClientUsers::Run() {
+    std::unique_lock<std::mutex> l(m_lock);
+    while (!m_stop) {
+        if (m_queue.empty()) {
+            m_cv.wait(l, [this] { return m_stop || !m_queue.empty(); });
+            continue;
+        }
+        const std::string pushId = m_queue.front();
+        m_queue.pop_front();
+        m_queued.erase(pushId);
+        if (InLineLocked(pushId)) {
+            m_cv.notify_all();
+            continue;
+        }
+        const bool want = m_owners.count(pushId) > 0;
+        m_busy = pushId;
+        l.unlock();
+        std::string error;
+        const vtl::Json::Value commands =
+            want ? PushBrokerUsers::AddCommands(pushId, PushIdentity::MakePassword(pushId, m_app.secret))
+                 : PushBrokerUsers::RemoveCommands(pushId);
+        const bool done = m_run(commands, &error);
+        l.lock();
+        m_busy.clear();
+        if (done) {
+            if (want) {
+                m_broker[pushId] = BrokerState::Has;
+            } else {
+                m_broker.erase(pushId);
+            }
+            m_cv.notify_all();
+            continue;
+        }
+        m_broker[pushId] = BrokerState::Unknown;
+        std::cerr << "devcloud: the push broker did not " << (want ? "take" : "remove")
+                  << " a client's user (tried again): " << error << std::endl;
+        QueueLocked(pushId);
+        m_cv.notify_all();
+        // Let the broker come back; a stop ends the wait.
+        m_cv.wait_for(l, std::chrono::milliseconds(m_retryMs), [this] { return m_stop; });
+    }
 }
 
 }  // namespace devcloud

@@ -1,18 +1,29 @@
 #pragma once
-// PushClientUsers: every signed-in client gets its own user on the push broker before its
-// sign-in is answered, as the cloud gives it: the user name is the client's push id
-// (PushIdentity::MakePushId of the client's kind, its client id and the app id), the password
-// hex(HMAC-SHA256(app secret, push id)) (PushIdentity::MakePassword), so that the client's push
-// library signs in with what it computes itself. The user goes when the last session signed
-// in under that push id signs out. The app id and secret come from a private file.
-// The broker is told through a command runner (PushPublisher::RunBrokerCommands with the
-// commands of PushBrokerUsers).
-// Threads: any; one lock serialises the changes (a sign-in waits for the broker's answer).
+// PushClientUsers: every signed-in client gets its own user on the push broker: the user name
+// is the client's push id (PushIdentity::MakePushId of the client's kind, its client id and the
+// app id), the password hex(HMAC-SHA256(app secret, push id)) (PushIdentity::MakePassword), so
+// that the client's push library signs in with what it computes itself. The app id and secret
+// come from a private file.
+// A push id belongs to the account that first signed in with it until that account's last
+// session under it has ended; meanwhile a sign-in of another account with it is refused. The
+// user goes when the last session of its push id ends.
+// The broker is told by one worker thread of its own, through a command runner
+// (PushPublisher::RunBrokerCommands with the commands of PushBrokerUsers): sign-ins and
+// sign-outs only note what the broker should hold and never wait for it. A push id whose
+// commands failed (broker gone, paused or refusing) is tried again after the retry time with
+// what is wanted by then, so a user wanted during an outage comes once the broker is back, and
+// one whose session ended meanwhile goes.
+// Threads: any; one lock guards the state and is never held while the broker is waited for.
+// The worker calls the runner.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 #include <vtl/Json.h>
 
@@ -28,7 +39,17 @@ public:
     // Runs the broker commands; false with *error when they were not done.
     using CommandRunner = std::function<bool(const vtl::Json::Value& commands, std::string* error)>;
 
-    PushClientUsers(PushApp app, CommandRunner run) : m_app(std::move(app)), m_run(std::move(run)) {}
+    enum class Claim {
+        Bound,    // the session is counted under the push id; its user is (being) made
+        Refused,  // the push id belongs to another account's live sessions
+    };
+
+    static constexpr int kDefaultRetryMs = 1000;
+
+    PushClientUsers(PushApp app, CommandRunner run, int retryMs = kDefaultRetryMs);
+    ~PushClientUsers();  // stops the worker after the commands under way (if any)
+    PushClientUsers(const PushClientUsers&) = delete;
+    PushClientUsers& operator=(const PushClientUsers&) = delete;
 
     // The app file: the app id on its first line, the secret on its second (neither empty).
     // False with *error when it can't be read or has another form.
@@ -37,23 +58,54 @@ public:
     // it is not 1 to 15 lower-case letters and digits (the push library's client type).
     static std::string ClientKindOf(const std::string& uaHeader);
 
-    // A session signed in from this client: its push id's user exists once this returns true.
-    // False with *error when the kind or client id can't make a push id or the broker did not
-    // take the user (the session then has no user to remove later).
-    bool SignedIn(const std::string& sessionId, const std::string& clientKind, const std::string& clientId,
-                  std::string* error);
-    // The session signed out; the last session of its push id takes the user away. False with
-    // *error when the broker did not remove it.
-    bool SignedOut(const std::string& sessionId, std::string* error);
-    // The push ids that have a user now (tests).
+    // The push id of a client of this kind and client id; "" when they can't make one.
+    std::string PushIdOf(const std::string& clientKind, const std::string& clientId) const;
+
+    // A session of account signed in from the client with this push id. Bound: the push id is
+    // the account's (now or already) and its user is wanted; Refused: another account's live
+    // sessions hold it, nothing changed. Never waits for the broker.
+    Claim SignedIn(const std::string& sessionId, const std::string& account, const std::string& pushId);
+    // The session ended (any way); the last session of its push id frees the push id and takes
+    // its user away. Unknown sessions are ignored. Never waits for the broker.
+    void SignedOut(const std::string& sessionId);
+
+    // The account that holds the push id; "" when none.
+    std::string OwnerOf(const std::string& pushId) const;
+    // The push ids that should have a user now.
     std::set<std::string> Users() const;
+    // Waits up to timeoutMs until the broker is known to hold what is wanted for the push id
+    // (its user when bound, none when not); false when that did not happen in time (tests and
+    // test helpers).
+    bool WaitSettled(const std::string& pushId, int timeoutMs) const;
 
 private:
+    struct Owner {
+        std::string account;
+        std::set<std::string> sessions;
+    };
+
+    void Run();
+    void QueueLocked(const std::string& pushId);
+    // True when the broker holds what is wanted for the push id (no commands needed).
+    bool InLineLocked(const std::string& pushId) const;
+    bool SettledLocked(const std::string& pushId) const;
+
     PushApp m_app;
     CommandRunner m_run;
+    int m_retryMs;
     mutable std::mutex m_lock;
+    mutable std::condition_variable m_cv;
     std::map<std::string, std::string> m_pushIdOfSession;  // session id -> push id
-    std::map<std::string, int> m_sessionsOfPushId;         // push id -> live sessions
+    std::map<std::string, Owner> m_owners;                 // push id -> its account and sessions
+    // What the broker may hold: Has (its user is there), Unknown (commands for it failed).
+    // A push id not listed has no user there.
+    enum class BrokerState { Has, Unknown };
+    std::map<std::string, BrokerState> m_broker;
+    std::deque<std::string> m_queue;  // push ids to bring in line with what is wanted
+    std::set<std::string> m_queued;
+    std::string m_busy;  // the push id the worker is telling the broker about
+    bool m_stop = false;
+    std::thread m_worker;
 };
 
 }  // namespace devcloud

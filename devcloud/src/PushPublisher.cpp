@@ -117,7 +117,17 @@ void PushPublisher::OnDisconnect(mosquitto*, void* self, int) {
 }
 
 void PushPublisher::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {
-    if (message == nullptr || message->topic == nullptr) {
+    // A retained message is an old one kept by the broker, not a client's answer to a delivery.
+    if (message == nullptr || message->topic == nullptr || message->retain || message->payloadlen < 0) {
+        return;
+    }
+    const bool control = std::string(message->topic) == kControlAnswerTopic;
+    // Checked before anything is copied: an oversized message is dropped unread.
+    if (static_cast<size_t>(message->payloadlen) > (control ? kMaxControlAnswerBytes : kMaxAckBytes)) {
+        if (!control) {
+            std::cerr << "devcloud: an acknowledgement larger than " << kMaxAckBytes << " bytes was dropped"
+                      << std::endl;
+        }
         return;
     }
     const std::string payload = message->payload != nullptr && message->payloadlen > 0
@@ -125,7 +135,7 @@ void PushPublisher::OnMessage(mosquitto*, void* self, const mosquitto_message* m
                                                   static_cast<size_t>(message->payloadlen))
                                     : std::string();
     auto* p = static_cast<PushPublisher*>(self);
-    if (std::string(message->topic) == kControlAnswerTopic) {
+    if (control) {
         p->HandleBrokerAnswer(payload);
     } else {
         p->HandleAck(message->topic, payload);

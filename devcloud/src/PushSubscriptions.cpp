@@ -1,5 +1,7 @@
 #include "PushSubscriptions.h"
 
+#include <iterator>
+
 namespace devcloud {
 
 namespace {
@@ -32,6 +34,14 @@ bool PushSubscriptions::Set(const std::string& account, const std::string& pushI
 bool PushSubscriptions::Clean(const std::string& pushId, const std::string& pushParam) {
     std::lock_guard<std::mutex> l(m_lock);
     return m_entries.erase(std::make_pair(pushId, pushParam)) > 0;
+}
+
+void PushSubscriptions::KeepOnlyAccount(const std::string& pushId, const std::string& account) {
+    std::lock_guard<std::mutex> l(m_lock);
+    for (auto it = m_entries.lower_bound(std::make_pair(pushId, std::string()));
+         it != m_entries.end() && it->first.first == pushId;) {
+        it = it->second.account == account ? std::next(it) : m_entries.erase(it);
+    }
 }
 
 std::vector<std::string> PushSubscriptions::PushIdsOfAccount(const std::string& account) const {

@@ -21,6 +21,8 @@ public:
     bool Set(const std::string& account, const std::string& pushId, const std::string& pushParam);
     // Removes it; false when it was not there.
     bool Clean(const std::string& pushId, const std::string& pushParam);
+    // Removes what other accounts registered for the push id (it now belongs to account).
+    void KeepOnlyAccount(const std::string& pushId, const std::string& account);
 
     // Push ids with at least one subscription of the account, sorted.
     std::vector<std::string> PushIdsOfAccount(const std::string& account) const;

@@ -48,7 +48,7 @@ struct PreLoginCredentials {
 
 class RequestVerifier {
 public:
-    RequestVerifier(const FixtureModel& fixture, const SessionStore& sessions, ReplayGuard& replay,
+    RequestVerifier(const FixtureModel& fixture, SessionStore& sessions, ReplayGuard& replay,
                     PreLoginCredentials preLogin)
         : m_fixture(fixture), m_sessions(sessions), m_replay(replay), m_preLogin(std::move(preLogin)) {}
 
@@ -65,7 +65,7 @@ private:
     bool SignatureMatches(const std::string& key, const SignedCall& call) const;
 
     const FixtureModel& m_fixture;
-    const SessionStore& m_sessions;
+    SessionStore& m_sessions;
     ReplayGuard& m_replay;
     PreLoginCredentials m_preLogin;
 };

@@ -203,6 +203,7 @@ int main(int argc, char** argv) {
     s.guard = guard;
     s.timestampWindowSec = o.timestampWindowSec;
     s.imageCodeAfter = o.imageCodeAfter;
+    s.sessionIdleMs = int64_t{o.sessionIdleSec} * 1000;
     s.verbose = o.demo || o.verbose;
     if (!o.pushBrokerHost.empty()) {
         s.push.host = o.pushBrokerHost;

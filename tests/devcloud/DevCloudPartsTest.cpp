@@ -166,57 +166,163 @@ TEST(PushBrokerUsersTest, TheAnswerIsFoundByItsTagAndSaysWhatWasNotDone) {
     EXPECT_FALSE(PushBrokerUsers::Failure(tagged, AnswerTo(other, {})).empty());
 }
 
+namespace {
+
+// The broker as PushClientUsers' worker sees it: records the commands it is given and takes
+// them while `takes` is set. Any thread.
+class RecordingBroker {
+public:
+    PushClientUsers::CommandRunner Runner() {
+        return [this](const vtl::Json::Value& commands, std::string* error) {
+            std::lock_guard<std::mutex> l(m_lock);
+            m_sent.push_back(commands);
+            if (!m_takes) {
+                *error = "refused";
+            }
+            return m_takes;
+        };
+    }
+    void SetTakes(bool takes) {
+        std::lock_guard<std::mutex> l(m_lock);
+        m_takes = takes;
+    }
+    std::vector<vtl::Json::Value> Sent() const {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_sent;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    bool m_takes = true;
+    std::vector<vtl::Json::Value> m_sent;
+};
+
+constexpr int kSettleMs = 30000;  // generous: the worker only has to get scheduled
+
+}  // namespace
+
 TEST(PushClientUsersTest, APushIdHasItsUserWhileOneOfItsSessionsLives) {
-    std::vector<vtl::Json::Value> sent;
-    bool brokerTakes = true;
-    PushClientUsers users(PushApp{"{app-id}", "app-secret"},
-                          [&](const vtl::Json::Value& commands, std::string* error) {
-                              sent.push_back(commands);
-                              if (!brokerTakes) {
-                                  *error = "refused";
-                              }
-                              return brokerTakes;
-                          });
+    RecordingBroker broker;
+    PushClientUsers users(PushApp{"{app-id}", "app-secret"}, broker.Runner());
     using Tarvolin::SDK::PushIdentity;
     const std::string pushId = PushIdentity::MakePushId("pc", "02:00:00:00:00:01", "{app-id}");
-    std::string error;
+    ASSERT_EQ(users.PushIdOf("pc", "02:00:00:00:00:01"), pushId);
     // The user is the client's push id, its password the HMAC of the push id under the secret.
-    ASSERT_TRUE(users.SignedIn("s1", "pc", "02:00:00:00:00:01", &error)) << error;
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0], PushBrokerUsers::AddCommands(pushId, PushIdentity::MakePassword(pushId, "app-secret")));
+    ASSERT_EQ(users.SignedIn("s1", "demo", pushId), PushClientUsers::Claim::Bound);
+    ASSERT_TRUE(users.WaitSettled(pushId, kSettleMs));
+    ASSERT_EQ(broker.Sent().size(), 1u);
+    EXPECT_EQ(broker.Sent()[0], PushBrokerUsers::AddCommands(pushId, PushIdentity::MakePassword(pushId, "app-secret")));
     EXPECT_EQ(users.Users(), std::set<std::string>{pushId});
     // A second session of the same client needs no new user; the user goes with the last one.
-    ASSERT_TRUE(users.SignedIn("s2", "pc", "02:00:00:00:00:01", &error));
-    ASSERT_TRUE(users.SignedIn("s2", "pc", "02:00:00:00:00:01", &error));
-    EXPECT_EQ(sent.size(), 1u);
-    ASSERT_TRUE(users.SignedOut("s1", &error));
-    EXPECT_EQ(sent.size(), 1u);
-    ASSERT_TRUE(users.SignedOut("s2", &error));
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[1], PushBrokerUsers::RemoveCommands(pushId));
+    ASSERT_EQ(users.SignedIn("s2", "demo", pushId), PushClientUsers::Claim::Bound);
+    ASSERT_EQ(users.SignedIn("s2", "demo", pushId), PushClientUsers::Claim::Bound);
+    users.SignedOut("s1");
+    ASSERT_TRUE(users.WaitSettled(pushId, kSettleMs));
+    EXPECT_EQ(broker.Sent().size(), 1u);
+    users.SignedOut("s2");
+    ASSERT_TRUE(users.WaitSettled(pushId, kSettleMs));
+    ASSERT_EQ(broker.Sent().size(), 2u);
+    EXPECT_EQ(broker.Sent()[1], PushBrokerUsers::RemoveCommands(pushId));
     EXPECT_TRUE(users.Users().empty());
-    ASSERT_TRUE(users.SignedOut("s2", &error));  // signed out already: nothing more
-    ASSERT_TRUE(users.SignedOut("never-signed-in", &error));
-    EXPECT_EQ(sent.size(), 2u);
+    users.SignedOut("s2");  // signed out already: nothing more
+    users.SignedOut("never-signed-in");
+    ASSERT_TRUE(users.WaitSettled(pushId, kSettleMs));
+    EXPECT_EQ(broker.Sent().size(), 2u);
 
     // Another kind of client is another push id.
-    ASSERT_TRUE(users.SignedIn("s3", "web", "02:00:00:00:00:01", &error));
+    const std::string webId = users.PushIdOf("web", "02:00:00:00:00:01");
+    ASSERT_EQ(users.SignedIn("s3", "demo", webId), PushClientUsers::Claim::Bound);
     EXPECT_EQ(users.Users(), std::set<std::string>{PushIdentity::MakePushId("web", "02:00:00:00:00:01", "{app-id}")});
 
-    // The broker refusing: the sign-in has no user, and the next one tries again.
-    brokerTakes = false;
-    EXPECT_FALSE(users.SignedIn("s4", "pc", "02:00:00:00:00:04", &error));
-    EXPECT_EQ(error, "refused");
-    brokerTakes = true;
-    ASSERT_TRUE(users.SignedIn("s5", "pc", "02:00:00:00:00:04", &error));
-    EXPECT_EQ(users.Users().size(), 2u);
+    // Without a usable client kind or id there is no push id.
+    EXPECT_EQ(users.PushIdOf("", "02:00:00:00:00:06"), "");
+    EXPECT_EQ(users.PushIdOf("pc", ""), "");
+    EXPECT_EQ(users.PushIdOf("pc", "id\nwith a line break"), "");
+}
 
-    // Without a usable client kind or id nothing is sent.
-    const size_t before = sent.size();
-    EXPECT_FALSE(users.SignedIn("s6", "", "02:00:00:00:00:06", &error));
-    EXPECT_FALSE(users.SignedIn("s7", "pc", "", &error));
-    EXPECT_FALSE(users.SignedIn("s8", "pc", "id\nwith a line break", &error));
-    EXPECT_EQ(sent.size(), before);
+TEST(PushClientUsersTest, APushIdBelongsToTheFirstAccountUntilItsLastSessionEnds) {
+    RecordingBroker broker;
+    PushClientUsers users(PushApp{"{app-id}", "app-secret"}, broker.Runner());
+    const std::string pushId = users.PushIdOf("pc", "02:00:00:00:00:01");
+    ASSERT_EQ(users.SignedIn("demo-1", "demo", pushId), PushClientUsers::Claim::Bound);
+    ASSERT_EQ(users.SignedIn("demo-2", "demo", pushId), PushClientUsers::Claim::Bound);
+    EXPECT_EQ(users.SignedIn("second-1", "second", pushId), PushClientUsers::Claim::Refused);
+    users.SignedOut("second-1");  // the refused session holds nothing
+    users.SignedOut("demo-1");
+    EXPECT_EQ(users.SignedIn("second-2", "second", pushId), PushClientUsers::Claim::Refused);
+    EXPECT_EQ(users.OwnerOf(pushId), "demo");
+    users.SignedOut("demo-2");
+    EXPECT_EQ(users.OwnerOf(pushId), "");
+    EXPECT_EQ(users.SignedIn("second-3", "second", pushId), PushClientUsers::Claim::Bound);
+    EXPECT_EQ(users.OwnerOf(pushId), "second");
+    ASSERT_TRUE(users.WaitSettled(pushId, kSettleMs));
+    EXPECT_EQ(users.Users(), std::set<std::string>{pushId});
+}
+
+TEST(PushClientUsersTest, CommandsTheBrokerDidNotTakeAreBroughtInLineLater) {
+    RecordingBroker broker;
+    broker.SetTakes(false);
+    PushClientUsers users(PushApp{"{app-id}", "app-secret"}, broker.Runner(), /*retryMs=*/10);
+    const std::string kept = users.PushIdOf("pc", "02:00:00:00:00:01");
+    const std::string ended = users.PushIdOf("pc", "02:00:00:00:00:02");
+    // Both sign-ins are answered while the broker refuses; one session ends meanwhile.
+    ASSERT_EQ(users.SignedIn("s1", "demo", kept), PushClientUsers::Claim::Bound);
+    ASSERT_EQ(users.SignedIn("s2", "demo", ended), PushClientUsers::Claim::Bound);
+    users.SignedOut("s2");
+    EXPECT_FALSE(users.WaitSettled(kept, 50));
+    broker.SetTakes(true);
+    // Once the broker takes commands again the live session's user is made and the ended
+    // one's (maybe made by a command that only looked failed) is removed.
+    ASSERT_TRUE(users.WaitSettled(kept, kSettleMs));
+    ASSERT_TRUE(users.WaitSettled(ended, kSettleMs));
+    using Tarvolin::SDK::PushIdentity;
+    const vtl::Json::Value addEnded = PushBrokerUsers::AddCommands(ended, PushIdentity::MakePassword(ended, "app-secret"));
+    const vtl::Json::Value removeEnded = PushBrokerUsers::RemoveCommands(ended);
+    vtl::Json::Value lastForEnded;
+    for (const vtl::Json::Value& c : broker.Sent()) {
+        if (c == addEnded || c == removeEnded) {
+            lastForEnded = c;
+        }
+    }
+    if (!lastForEnded.isNull()) {
+        EXPECT_EQ(lastForEnded, removeEnded);
+    }
+    EXPECT_EQ(broker.Sent().back(), PushBrokerUsers::AddCommands(kept, PushIdentity::MakePassword(kept, "app-secret")))
+        << "the last command is the one the broker took for the live session";
+    EXPECT_EQ(users.Users(), std::set<std::string>{kept});
+}
+
+TEST(SessionStoreTest, IdleSessionsExpireAndEveryEndIsHeardOnce) {
+    int64_t now = 1000;
+    SessionStore sessions(/*idleTimeoutMs=*/60000, [&now] { return now; });
+    std::vector<std::string> ended;
+    sessions.SetEndListener([&ended](const Session& s) { ended.push_back(s.sessionId); });
+    const Session used = sessions.Create("demo", "u1", "pc-1");
+    const Session idle = sessions.Create("demo", "u2");
+    const Session controlled = sessions.Create("demo", "u3");
+    const Session signedOut = sessions.Create("demo", "u4");
+    EXPECT_EQ(used.pushId, "pc-1");
+
+    // Ended through the control API: heard at once (the session stays to answer its code).
+    ASSERT_TRUE(sessions.End(controlled.sessionId, 10005));
+    ASSERT_TRUE(sessions.End(controlled.sessionId, 10003));
+    ASSERT_TRUE(sessions.Remove(signedOut.sessionId));
+    EXPECT_EQ(ended, (std::vector<std::string>{controlled.sessionId, signedOut.sessionId}));
+
+    // A use keeps a session alive; one idle for longer than the time-out is gone.
+    now += 40000;
+    Session out;
+    EXPECT_EQ(sessions.Find(used.sessionId, &out), SessionLookup::Live);
+    now += 40000;
+    EXPECT_EQ(sessions.ExpireIdle(), 2u);  // idle and the ended one
+    EXPECT_EQ(sessions.Find(idle.sessionId, &out), SessionLookup::Unknown);
+    EXPECT_EQ(sessions.Find(used.sessionId, &out), SessionLookup::Live);
+    EXPECT_EQ(ended.size(), 4u);
+    // Expired at a look-up before the sweep came.
+    now += 60001;
+    EXPECT_EQ(sessions.Find(used.sessionId, &out), SessionLookup::Unknown);
+    EXPECT_EQ(ended.back(), used.sessionId);
+    EXPECT_EQ(sessions.Count(), 0u);
 }
 
 TEST(PushClientUsersTest, ClientKindAndAppFile) {

@@ -48,6 +48,8 @@ public:
     void SetSession(const std::string& sessionId) { m_session = sessionId; }
     // Sent as X-Client-Id with every call ("": not sent).
     void SetClientId(const std::string& clientId) { m_clientId = clientId; }
+    // Sent as X-Client-Ua with every call, its one text percent-encoded ("": not sent).
+    void SetClientUa(const std::string& clientUa) { m_clientUa = clientUa; }
 
     // Signs and posts body to /api/group/operation. Overrides for the bad-input tests:
     // a fixed timestamp or nonce, a signature replaced by another text, or no signature.
@@ -80,6 +82,9 @@ public:
         if (!m_clientId.empty()) {
             headers.emplace(tamrix::kHeaderClientId, tamrix::PercentEncode(m_clientId));
         }
+        if (!m_clientUa.empty()) {
+            headers.emplace(tamrix::kHeaderClientUa, tamrix::PercentEncode(m_clientUa));
+        }
         ApiReply reply;
         httplib::Result r = m_client->Post(path.c_str(), headers, body, "application/json");
         if (!r) {
@@ -105,6 +110,7 @@ private:
     std::string m_key;
     std::string m_session;
     std::string m_clientId;
+    std::string m_clientUa;
 };
 
 }  // namespace devcloudtest

@@ -2,7 +2,8 @@
 // (scripts/make-broker-config.py), devcloud giving every signed-in client its own broker user.
 // The real library signs in and receives an alarm pushed through devcloud's control API, with
 // no user added by the test; a second sign-in under another client id gets a user of its own
-// that can't read the first client's topic, and each user goes at its sign-out.
+// that can't read the first client's topic, and each user goes at its sign-out (devcloud gives
+// and takes users without making the sign-in wait for the broker: the test waits for them).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -101,6 +102,12 @@ int BrokerSignIn(const MosquittoBroker& broker, const std::string& mac) {
                          PushIdentity::MakePassword(pushId, PushSettings::AppSecret()));
 }
 
+// devcloud gives and takes broker users without making sign-ins wait for the broker: true once
+// the broker answers a sign-in of this client id's push user with `code`.
+bool BrokerSignInBecomes(const MosquittoBroker& broker, const std::string& mac, int code) {
+    return DevCloudTest::Eventually([&] { return BrokerSignIn(broker, mac) == code; }, kWaitSeconds);
+}
+
 TEST(PushSignInTest, EverySignedInClientGetsItsOwnBrokerUserAndThePushedAlarmArrives) {
     MosquittoBroker broker;
     std::string error;
@@ -138,7 +145,7 @@ TEST(PushSignInTest, EverySignedInClientGetsItsOwnBrokerUserAndThePushedAlarmArr
     logic->SetCurCorpId("corp-demo", "", kPushParam);
     ASSERT_EQ(observer.WaitResult(user->LoginAccount("", cloud.DemoAccount().c_str(), cloud.DemoPassword().c_str())),
               0);
-    EXPECT_EQ(BrokerSignIn(broker, kMacA), kBrokerAccepted);
+    EXPECT_TRUE(BrokerSignInBecomes(broker, kMacA, kBrokerAccepted));
 
     // Online: the push client registers the organisation's push parameter under its push id.
     const std::string pushA = PushIdOf(kMacA);
@@ -174,8 +181,9 @@ TEST(PushSignInTest, EverySignedInClientGetsItsOwnBrokerUserAndThePushedAlarmArr
     const tamrix_client_handle second = tamrix_client_create(cloud.Host().c_str(), cloud.HttpPort(), false);
     ASSERT_NE(second, 0u);
     ASSERT_TRUE(DevCloudTest::SignIn(second, cloud));
-    // Its user is there as soon as the sign-in is answered, and it is its own.
+    // Its user comes, and it is its own.
     const std::string pushB = PushIdOf(kMacB);
+    ASSERT_TRUE(BrokerSignInBecomes(broker, kMacB, kBrokerAccepted));
     MqttTestClient intruder;
     ASSERT_EQ(intruder.Connect(broker.Host(), broker.Port(), pushB,
                                PushIdentity::MakePassword(pushB, PushSettings::AppSecret())),
@@ -205,10 +213,10 @@ TEST(PushSignInTest, EverySignedInClientGetsItsOwnBrokerUserAndThePushedAlarmArr
     // Each user goes at its own sign-out.
     ASSERT_TRUE(DevCloudTest::SignOut(second));
     tamrix_client_destroy(second);
-    EXPECT_EQ(BrokerSignIn(broker, kMacB), kBrokerNotAuthorised);
+    EXPECT_TRUE(BrokerSignInBecomes(broker, kMacB, kBrokerNotAuthorised));
     EXPECT_EQ(BrokerSignIn(broker, kMacA), kBrokerAccepted);
     EXPECT_EQ(observer.WaitResult(user->Logout()), 0);
-    EXPECT_EQ(BrokerSignIn(broker, kMacA), kBrokerNotAuthorised);
+    EXPECT_TRUE(BrokerSignInBecomes(broker, kMacA, kBrokerNotAuthorised));
 
     EXPECT_EQ(observer.WaitResult(user->Disconnect()), 0);
     user->RemoveObserver(&observer);

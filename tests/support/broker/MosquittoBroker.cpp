@@ -102,6 +102,9 @@ MosquittoBroker::~MosquittoBroker() {
 bool MosquittoBroker::MakeConfiguration(std::string* error) {
     std::vector<std::string> argv = {"/usr/bin/python3", VESK_BROKER_CONFIG_SCRIPT, m_dir, "--port",
                                      std::to_string(m_port), "--host", m_host, "--publisher", m_publisherUser};
+#ifdef VESK_BROKER_GUARD_PLUGIN
+    argv.insert(argv.end(), {"--client-id-guard", VESK_BROKER_GUARD_PLUGIN});
+#endif
     if (m_tlsPort != 0) {
         argv.insert(argv.end(), {"--tls-port", std::to_string(m_tlsPort), "--cafile", m_dir + "/ca.crt",
                                  "--certfile", m_dir + "/server.crt", "--keyfile", m_dir + "/server.key"});
@@ -246,10 +249,19 @@ bool MosquittoBroker::WaitUntilAccepting(std::string* error) {
     return false;
 }
 
+bool MosquittoBroker::Pause() {
+    return m_pid > 0 && kill(m_pid, SIGSTOP) == 0;
+}
+
+bool MosquittoBroker::Resume() {
+    return m_pid > 0 && kill(m_pid, SIGCONT) == 0;
+}
+
 void MosquittoBroker::Stop() {
     if (m_pid <= 0) {
         return;
     }
+    kill(m_pid, SIGCONT);  // a paused broker could not end
     kill(m_pid, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopTimeoutMs);
     int status = 0;

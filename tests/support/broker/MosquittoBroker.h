@@ -3,7 +3,9 @@
 // scripts/make-broker-config.py exactly as run.sh configures it: password login only, users
 // and rights from the dynamic security plugin, one privileged publisher (the cloud service's
 // push sender) that may write "push/#", read "push/+/ack" and give each push client its own
-// user, which reads only "push/{its user name}" and writes only "push/{its user name}/ack".
+// user, which reads only "push/{its user name}" and writes only "push/{its user name}/ack";
+// with the build's client id guard (vesk-broker-guard.so) a push client may connect only with
+// a client id of its own. Packets are bounded and nothing is retained.
 // Push clients get their users from devcloud at sign-in (DevCloudArgs), or, where a test has no
 // cloud, from devcloud's own code (devcloud::PushPublisher::RunBrokerCommands).
 // Files live in a private temporary folder removed by the destructor; the plugin's data stays
@@ -29,6 +31,10 @@ public:
     void Stop();                                 // SIGTERM, then SIGKILL after 5 s; nothing when not running
     bool Restart(std::string* error = nullptr);  // Stop, then Start on the same port
     bool Running() const { return m_pid > 0; }
+    // Stops the broker's process where it is (SIGSTOP): connections stay open and nothing is
+    // answered until Resume (SIGCONT). False when not running.
+    bool Pause();
+    bool Resume();
 
     // Adds a TLS listener on a second free port, with a certificate for 127.0.0.1 and
     // "localhost" signed by a CA made for this broker (CaFile()). Call before Start.

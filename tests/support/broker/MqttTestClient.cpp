@@ -2,6 +2,9 @@
 
 #include <mosquitto.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -15,6 +18,10 @@ void InitLibraryOnce() {
 MqttTestClient::MqttTestClient() {
     InitLibraryOnce();
     m_mosq = mosquitto_new(nullptr, true, this);
+    Configure();
+}
+
+void MqttTestClient::Configure() {
     if (m_mosq != nullptr) {
         mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
         mosquitto_int_option(m_mosq, MOSQ_OPT_TCP_NODELAY, 1);
@@ -33,10 +40,18 @@ MqttTestClient::~MqttTestClient() {
 }
 
 int MqttTestClient::Connect(const std::string& host, int port, const std::string& user,
-                            const std::string& password, int timeoutMs) {
+                            const std::string& password, int timeoutMs, const std::string& clientId) {
     if (m_mosq == nullptr || m_looping) {
         return -1;
     }
+    // The broker lets a user connect only with a client id of its own (its name, "-" and more).
+    static std::atomic<unsigned> s_serial{0};
+    const std::string id =
+        clientId.empty() ? user + "-t" + std::to_string(getpid()) + "x" + std::to_string(++s_serial) : clientId;
+    if (mosquitto_reinitialise(m_mosq, id.c_str(), true, this) != MOSQ_ERR_SUCCESS) {
+        return -1;
+    }
+    Configure();
     mosquitto_username_pw_set(m_mosq, user.c_str(), password.c_str());
     // Keep the library from reconnecting on its own between a refusal and Disconnect().
     mosquitto_reconnect_delay_set(m_mosq, 60, 60, false);
@@ -69,10 +84,11 @@ int MqttTestClient::Subscribe(const std::string& topic, int qos, int timeoutMs) 
     return m_granted[mid];
 }
 
-bool MqttTestClient::Publish(const std::string& topic, const std::string& payload, int qos, int timeoutMs) {
+bool MqttTestClient::Publish(const std::string& topic, const std::string& payload, int qos, int timeoutMs,
+                             bool retain) {
     int mid = -1;
     if (m_mosq == nullptr || mosquitto_publish(m_mosq, &mid, topic.c_str(), static_cast<int>(payload.size()),
-                                               payload.data(), qos, false) != MOSQ_ERR_SUCCESS) {
+                                               payload.data(), qos, retain) != MOSQ_ERR_SUCCESS) {
         return false;
     }
     std::unique_lock<std::mutex> lock(m_mutex);

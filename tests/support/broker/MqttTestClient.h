@@ -24,18 +24,22 @@ public:
     MqttTestClient(const MqttTestClient&) = delete;
     MqttTestClient& operator=(const MqttTestClient&) = delete;
 
-    // The broker's CONNACK code (0 accepted), or -1 when none arrived within timeoutMs.
+    // The broker's CONNACK code (0 accepted), or -1 when none arrived within timeoutMs. The
+    // MQTT client id is clientId, or when empty the user name, "-" and a suffix of this client.
     int Connect(const std::string& host, int port, const std::string& user, const std::string& password,
-                int timeoutMs = 5000);
+                int timeoutMs = 5000, const std::string& clientId = std::string());
     // The granted QoS (0x80: refused), or -1 when no SUBACK arrived within timeoutMs.
     int Subscribe(const std::string& topic, int qos, int timeoutMs = 5000);
-    // True once the broker took the message (PUBACK at QoS 1; sent at QoS 0).
-    bool Publish(const std::string& topic, const std::string& payload, int qos = 1, int timeoutMs = 5000);
+    // True once the broker took the message (PUBACK at QoS 1; sent at QoS 0); retain asks the
+    // broker to keep it for later subscribers.
+    bool Publish(const std::string& topic, const std::string& payload, int qos = 1, int timeoutMs = 5000,
+                 bool retain = false);
     // Takes the oldest received message, waiting up to timeoutMs.
     bool WaitMessage(Message& out, int timeoutMs);
     void Disconnect();
 
 private:
+    void Configure();  // options and callbacks of m_mosq
     static void OnConnect(mosquitto*, void* self, int rc);
     static void OnSubscribe(mosquitto*, void* self, int mid, int count, const int* granted);
     static void OnPublish(mosquitto*, void* self, int mid);
