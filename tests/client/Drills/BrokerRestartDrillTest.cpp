@@ -2,6 +2,7 @@
 // the real logic library, signed in to devcloud with its MQTT broker, offscreen: an alarm pops
 // up; the broker goes down and comes back on the same port; the program's push client comes
 // back by itself, and an alarm pushed after the restart pops up with its channel's name.
+#include <QElapsedTimer>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -50,16 +51,27 @@ private Q_SLOTS:
     }
 
 private:
-    // Pushes an alarm of the channel (devcloud's publisher may need a moment to come back after
-    // a restart) and waits until it pops up with the channel's name.
+    // Pushes an alarm of the channel and waits until it pops up with the channel's name. After a
+    // restart devcloud's publisher and the program's push client each come back on their own
+    // back-off: an alarm published while the program is not yet subscribed again reaches nobody
+    // (the broker keeps nothing), so until one pops up a new one is pushed every few seconds.
     void VerifyPopsUp(const std::string& channel, const QString& channelName)
     {
         int64_t alarmId = -1;
-        QVERIFY(QTest::qWaitFor(
-            [&] { return (alarmId = drill::PushAlarm(*m_cloud, channel, m_cloud->DemoAccount())) > 0; }, kWaitMs));
-        QTRY_VERIFY_WITH_TIMEOUT(m_popup->isVisible() && m_popup->CurrentMessage().iMsgId == alarmId, kWaitMs);
+        auto poppedUp = [&] { return m_popup->isVisible() && m_popup->CurrentMessage().iMsgId == alarmId; };
+        QElapsedTimer waited;
+        waited.start();
+        while (!poppedUp() && waited.elapsed() < kWaitMs) {
+            const int64_t pushed = drill::PushAlarm(*m_cloud, channel, m_cloud->DemoAccount());
+            if (pushed > 0)
+                alarmId = pushed;
+            QTest::qWaitFor(poppedUp, kRepushMs);
+        }
+        QVERIFY(poppedUp());
         QCOMPARE(m_popup->CurrentMessage().strChannelName, channelName);
     }
+
+    static constexpr int kRepushMs = 5000;
 
     std::unique_ptr<drill::SignedInProgram> m_program;
     std::unique_ptr<CloudWithBroker> m_pushed;
