@@ -1,7 +1,7 @@
 #pragma once
 // PlaybackPageBase: what the monitor page and the main window ask of the record-playback page.
-// The playback view derives its page from it; until it is there the monitor page shows a
-// placeholder.
+// The program's page is Playback (MonitorPageFactory::CreatePlaybackPage); tests put stand-ins
+// in its place.
 //
 // GUI thread only.
 #include <QFrame>
