@@ -37,6 +37,7 @@
 #include "LiveSteps.h"
 #include "PlaybackSteps.h"
 #include "ProgramDriver.h"
+#include "SeamSteps.h"
 #include "UpdateSteps.h"
 #include "Startup.h"
 
@@ -210,6 +211,7 @@ int main(int argc, char** argv)
     AddUpdateSteps(driver, args.restart);
     AddGallerySteps(&driver);
     AddHostileSteps(&driver);
+    AddSeamSteps(&driver);
     std::vector<ProgramDriver::Step> steps;
     if (!driver.Parse(args.script, &steps, &error)) {
         std::fprintf(stderr, "VeskProDriver: %s\n", error.toUtf8().constData());
