@@ -5,6 +5,7 @@
 #include "Common/Notify/PushMessageCenter.h"
 #include "MainFrame/LoginDlg.h"
 #include "MainFrame/MainFrame.h"
+#include "System/TestVersionConfigs.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ QDialog* AppWindowFactory::CreateLoginDlg()
 
 QDialog* AppWindowFactory::CreateTestVersionConfigs()
 {
-    return nullptr;
+    return new TestVersionConfigs(nullptr);
 }
 
 IMainWindow* AppWindowFactory::CreateMainWindow()

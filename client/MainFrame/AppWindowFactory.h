@@ -1,9 +1,9 @@
 #pragma once
 // Makes the long-lived windows and services of later parts of the program for the application
 // object: the sign-in window, the main window, the shared device-tree model, the notification
-// pop-up, the push message centre and the test-configuration dialog. The test-configuration
-// dialog answers null until the part that builds it is there.
-// Tests install a factory of their own.
+// pop-up, the push message centre and the test-configuration dialog. Each answers the program's
+// own window (LoginDlg, TestVersionConfigs, MainFrame, GroupTreeModel, MessageNotification,
+// PushMessageCenter); tests install a factory of their own.
 //
 // GUI thread only. The caller owns what it gets.
 class IMainWindow;
@@ -23,7 +23,8 @@ public:
     // The sign-in dialog (no parent, its own drag target); its exec result 1 means a successful
     // login.
     virtual QDialog* CreateLoginDlg();
-    // The test-build server configuration dialog (no parent); null while there is none.
+    // The test-build server configuration dialog (no parent): a TestVersionConfigs. The sign-in
+    // window and the settings dialog make it on first use and keep it in the application object.
     virtual QDialog* CreateTestVersionConfigs();
     // The main window (no parent), not yet shown.
     virtual IMainWindow* CreateMainWindow();

@@ -3,6 +3,13 @@
 // the main window (MainFrame implements it), so that the shared widgets of client/Common depend on
 // this seam, not on the main window's class. The application object owns the main window through
 // this interface and deletes it at shutdown. GUI thread only.
+//
+// The defaults below serve the test windows that stand in for the main window. The program's
+// window, MainFrame (made by AppWindowFactory::CreateMainWindow), overrides every one of them:
+// OnClose, SetTopMost, GetTabCount, CheckDownloadTasks, AddAlarmMessage(s), PushSilenceMessage
+// and ConnectNotification do their work there; OnShowMyFriend, OnShowDeviceAdd, OnShowVeskStore,
+// NotifyNewMessage, SetChannelOnline, SetUpgradeStatus and SetSdState have no effect in this
+// system, and MainFrame's overrides say so by doing nothing too.
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -33,22 +40,26 @@ public:
     virtual void SetTitleBarEnabled(bool bEnabled) = 0;
     // Stay-on-top band: true puts the window in it when its own stay-on-top setting is on,
     // false takes it out (full-screen video and stay-on-top views pass false while they are up,
-    // true when they leave). Never moves or resizes the window. Does nothing by default.
+    // true when they leave). Never moves or resizes the window. Does nothing by default;
+    // MainFrame moves itself in and out of the band.
     virtual void SetTopMost(bool bTopMost) { (void)bTopMost; }
-    // The number of module tabs, the workbench included (a window without modules has one).
+    // The number of module tabs, the workbench included (a window without modules has one;
+    // MainFrame counts its tab bar).
     virtual int GetTabCount() const { return 1; }
     // Asks the record-playback page whether running downloads are to be kept (the user refused
-    // to end them): true means the caller must not go on. False without such a page.
+    // to end them): true means the caller must not go on. False without such a page (MainFrame
+    // asks its monitor's playback page).
     virtual bool CheckDownloadTasks() { return false; }
     // What embedded pages ask of the main window: the friends page, adding a device (from the
-    // left bar or not), the store. Nothing until the main window offers them.
+    // left bar or not), the store. They have no effect: MainFrame's overrides do nothing too.
     virtual void OnShowMyFriend() {}
     virtual void OnShowDeviceAdd(bool /*bOpenFromLeftBar*/) {}
     virtual void OnShowVeskStore() {}
 
     // What the notification pop-up and the push centre hand on (nothing by default): an alarm
     // for the alarm page, a new system (true) or friend message, a silent push's alert text, a
-    // channel's online state, a device's upgrade state, a storage card's state text.
+    // channel's online state, a device's upgrade state, a storage card's state text. MainFrame
+    // passes alarms and silent pushes to its monitor page; the other four have no effect there.
     virtual void AddAlarmMessage(const MessageInfo_t& msg) { (void)msg; }
     // Alarms that arrived together, in their order (by default one by one).
     virtual void AddAlarmMessages(const QList<MessageInfo_t>& msgs)
@@ -64,6 +75,6 @@ public:
     // The pop-up's requests (update, friend requests, message details, alarm records, live
     // video and talk) are its signals: the main window connects them to itself here, and its
     // own signal for clearing unanswered friend requests to the pop-up. Called once by the
-    // pop-up as it is made. Connects nothing by default.
+    // pop-up as it is made. Connects nothing by default; MainFrame connects them.
     virtual void ConnectNotification(MessageNotification* popup) { (void)popup; }
 };

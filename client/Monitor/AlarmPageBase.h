@@ -1,7 +1,7 @@
 #pragma once
 // AlarmPageBase: what the monitor page and the main window ask of the alarm-message page. The
-// alarm page (AlarmMessage) derives from it; MonitorPageFactory makes the page, tests install
-// pages of their own.
+// program's page is AlarmMessage (MonitorPageFactory::CreateAlarmPage); tests put stand-ins in
+// its place.
 // Channel ids are the tree's 64-bit unique ids; -1 means none.
 //
 // GUI thread only.
@@ -20,7 +20,8 @@ public:
 
     // A newly pushed alarm; the view adds it when it concerns the channel being shown.
     virtual void AddAlarmMessage(const MessageInfo_t& msg) = 0;
-    // Alarms that arrived together, in their order (by default one by one).
+    // Alarms that arrived together, in their order (by default one by one; AlarmMessage takes
+    // them at once).
     virtual void AddAlarmMessages(const QList<MessageInfo_t>& msgs)
     {
         for (const MessageInfo_t& msg : msgs)

@@ -1,8 +1,8 @@
 #pragma once
-// LivePageBase: what the monitor page and the main window ask of the live-view page. The live
-// view (RealMonitor) derives from it; MonitorPageFactory makes the page, tests install pages of
-// their own. It is also the application core's ILiveView (tours, opening channels for the SOS
-// and call dialogs).
+// LivePageBase: what the monitor page and the main window ask of the live-view page. The
+// program's page is RealMonitor (MonitorPageFactory::CreateLivePage); tests put stand-ins in its
+// place. It is also the application core's ILiveView (tours, opening channels for the SOS and
+// call dialogs).
 // Channel ids are the tree's 64-bit unique ids; -1 means none.
 //
 // GUI thread only.

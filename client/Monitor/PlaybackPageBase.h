@@ -1,7 +1,7 @@
 #pragma once
 // PlaybackPageBase: what the monitor page and the main window ask of the record-playback page.
-// The playback page (Playback) derives from it; MonitorPageFactory makes the page, tests install
-// pages of their own.
+// The program's page is Playback (MonitorPageFactory::CreatePlaybackPage); tests put stand-ins
+// in its place.
 //
 // GUI thread only.
 #include <QFrame>

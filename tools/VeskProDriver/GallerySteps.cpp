@@ -20,6 +20,7 @@
 #include <map>
 
 #include "Common/QGRTMsgBox.h"
+#include "MainFrame/AppWindowFactory.h"
 #include "MainFrame/ExitDlg.h"
 #include "MainFrame/MainFrame.h"
 #include "MainFrame/TitleBarWidget.h"
@@ -27,7 +28,6 @@
 #include "ProgramDriver.h"
 #include "System/CloudDecodeConfirmDlg.h"
 #include "System/FeedbackDlg.h"
-#include "System/TestVersionConfigs.h"
 #include "VideoWindow/QVideoWindow.h"
 
 namespace {
@@ -112,9 +112,13 @@ public:
         m_openers["exit"] = [](QString* why) { return ShowOwnDialog<ExitDlg>(Main(), why); };
         m_openers["feedback"] = [](QString* why) { return ShowOwnDialog<FeedbackDlg>(Main(), why); };
         m_openers["cloud-decode"] = [](QString* why) { return ShowOwnDialog<CloudDecodeConfirmDlg>(Main(), why); };
-        // Made without a parent, as the program makes it.
-        m_openers["test-config"] = [](QString*) {
-            auto* dialog = new TestVersionConfigs(nullptr);
+        // Made by the program's own factory, without a parent, as the hidden entry makes it.
+        m_openers["test-config"] = [](QString* why) {
+            QDialog* dialog = AppWindowFactory::Current().CreateTestVersionConfigs();
+            if (!dialog) {
+                *why = QStringLiteral("the program makes no test-version dialog");
+                return false;
+            }
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             dialog->show();
             return true;

@@ -39,6 +39,7 @@
 #include "WindowMenuSteps.h"
 #include "PlaybackSteps.h"
 #include "ProgramDriver.h"
+#include "SeamSteps.h"
 #include "UpdateSteps.h"
 #include "Startup.h"
 
@@ -214,6 +215,7 @@ int main(int argc, char** argv)
     AddHostileSteps(&driver);
     AddWindowMenuSteps(&driver);
     AddDeviceConfigSteps(&driver);
+    AddSeamSteps(&driver);
     std::vector<ProgramDriver::Step> steps;
     if (!driver.Parse(args.script, &steps, &error)) {
         std::fprintf(stderr, "VeskProDriver: %s\n", error.toUtf8().constData());

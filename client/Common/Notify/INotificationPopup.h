@@ -15,7 +15,8 @@ public:
     virtual void AddMessage(const MessageInfo_t& msg, int iScreen) = 0;
     // Takes messages that arrived together, in their order, as AddMessage takes each (the
     // pop-up may do once for all what it would do for each: its tone, its placement, its
-    // repaint). This default hands them to AddMessage one by one.
+    // repaint). This default hands them to AddMessage one by one; MessageNotification takes
+    // them at once.
     virtual void AddMessages(const QList<MessageInfo_t>& msgs, int iScreen)
     {
         for (const MessageInfo_t& msg : msgs)

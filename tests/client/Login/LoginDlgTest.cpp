@@ -17,6 +17,7 @@
 #include "MainFrame/AppWindowFactory.h"
 #include "MainFrame/LoginDlg.h"
 #include "MainFrame/LoginIdentity.h"
+#include "System/TestVersionConfigs.h"
 #include "SystemTrayDouble.h"
 #include "SystemTrayMakerDouble.h"
 #include "UrlOpenerDouble.h"
@@ -446,6 +447,27 @@ private Q_SLOTS:
             release();
         QCOMPARE(f.prompts.ExecutedDialogs().size(), testBuild ? 1 : 0);
         AppWindowFactory::Install(previous);
+        delete theClientApp.m_pTestVersionConfigs;
+        theClientApp.m_pTestVersionConfigs = nullptr;
+    }
+
+    // Nothing installed: the sixth right-button release runs the program's own test-version
+    // dialog, made without a parent and kept in the application object.
+    void sixthRightReleaseRunsTheProgramsOwnTestConfiguration()
+    {
+        Fixture f;
+        QSystem::Instance()->TestVersion = true;
+        LoginDlg dialog(nullptr);
+        QDialog* shown = nullptr;
+        f.prompts.ExpectExec("TestVersionConfigs", QDialog::Rejected, [&shown](QDialog* d) { shown = d; });
+        for (int i = 0; i < 6; ++i) {
+            QMouseEvent e(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&dialog, &e);
+        }
+        QCOMPARE(f.prompts.Pending(), 0);
+        QVERIFY(qobject_cast<TestVersionConfigs*>(shown));
+        QCOMPARE(shown, theClientApp.m_pTestVersionConfigs);
+        QVERIFY(!shown->parent());
         delete theClientApp.m_pTestVersionConfigs;
         theClientApp.m_pTestVersionConfigs = nullptr;
     }

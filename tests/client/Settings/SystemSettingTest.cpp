@@ -16,6 +16,7 @@
 #include "MainFrame/AppWindowFactory.h"
 #include "SettingsDialogFixture.h"
 #include "System/SystemSetting.h"
+#include "System/TestVersionConfigs.h"
 
 using namespace settings_test;
 
@@ -295,6 +296,26 @@ private Q_SLOTS:
         QCOMPARE(shown.at(0), shown.at(1));
         QCOMPARE(shown.at(0), theClientApp.m_pTestVersionConfigs);
         QCOMPARE(factory.created, 1);
+        delete theClientApp.m_pTestVersionConfigs;
+        theClientApp.m_pTestVersionConfigs = nullptr;
+    }
+
+    // Nothing installed: the sixth right-button release runs the program's own test-version
+    // dialog, made without a parent and kept in the application object.
+    void hiddenEntryRunsTheProgramsOwnDialog()
+    {
+        Fixture f("1.0", kTestBuild);
+        QDialog* shown = nullptr;
+        f.prompts.ExpectExec(QStringLiteral("TestVersionConfigs"), QDialog::Rejected, [&shown](QDialog* d) { shown = d; });
+        SystemSetting dialog(nullptr);
+        for (int i = 0; i < 6; ++i) {
+            RightRelease(&dialog);
+            f.clock.Advance(100);
+        }
+        QCOMPARE(f.prompts.Pending(), 0);
+        QVERIFY(qobject_cast<TestVersionConfigs*>(shown));
+        QCOMPARE(shown, theClientApp.m_pTestVersionConfigs);
+        QVERIFY(!shown->parent());
         delete theClientApp.m_pTestVersionConfigs;
         theClientApp.m_pTestVersionConfigs = nullptr;
     }
