@@ -12,9 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +19,7 @@
 
 #include "CloudWithBroker.h"
 #include "DriverProcess.h"
+#include "AllDayRecordsFixture.h"
 #include "DriverSettings.h"
 #include "PictureChecks.h"
 #include "SettingsSandbox.h"
@@ -32,28 +30,6 @@ namespace {
 
 constexpr int kTimeoutMs = 600000;
 constexpr int kSeekSeconds = 600;
-
-// The demo fixture with "Lobby entrance" (c-0001) recording 72 cloud records a day, to `path`.
-bool WriteAllDayFixture(const QString& path)
-{
-    QFile demo(QString::fromStdString(devcloudtest::DevCloudFixture::DemoFixtureFile()));
-    if (!demo.open(QIODevice::ReadOnly))
-        return false;
-    QJsonObject root = QJsonDocument::fromJson(demo.readAll()).object();
-    QJsonArray channels = root.value(QStringLiteral("channels")).toArray();
-    bool found = false;
-    for (int i = 0; i < channels.size(); ++i) {
-        QJsonObject channel = channels.at(i).toObject();
-        if (channel.value(QStringLiteral("id")).toString() == QLatin1String("c-0001")) {
-            channel[QStringLiteral("cloudRecordsPerDay")] = 72;
-            channels[i] = channel;
-            found = true;
-        }
-    }
-    root[QStringLiteral("channels")] = channels;
-    QFile out(path);
-    return found && out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(root).toJson()) > 0;
-}
 
 }  // namespace
 
@@ -66,7 +42,7 @@ private Q_SLOTS:
         // minutes back to back: an alarm pushed at any time lies inside one of its records.
         QVERIFY(m_fixtureFolder.isValid());
         const QString fixture = m_fixtureFolder.filePath(QStringLiteral("all-day.json"));
-        QVERIFY(WriteAllDayFixture(fixture));
+        QVERIFY(WriteAllDayRecordsFixture(fixture, QStringLiteral("c-0001")));
         std::vector<std::string> args = devcloudtest::DevCloudFixture::SignInArgs();
         args.insert(args.end(), {"--fixture", fixture.toStdString()});
         m_pushed = std::make_unique<CloudWithBroker>(args, devcloudtest::DevCloudFixture::Media::kOn);
