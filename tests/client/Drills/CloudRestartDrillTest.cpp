@@ -54,7 +54,10 @@ private Q_SLOTS:
         Panel()->RefreshButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(Placeholder()->isVisible() && Placeholder()->PictureButton()->isVisible(), kWaitMs);
         QCOMPARE(Placeholder()->TipLabel()->text(), QStringLiteral("Failed to obtain department, please try again."));
-        QCOMPARE(m_program->Window()->MonitorPage()->RefreshState(), int(Monitor::kStateFailed));
+        // The tree's panel and the monitor page each hear the failed load on their own queued
+        // event; the refresh button only asks again once the page has heard it too.
+        QTRY_COMPARE_WITH_TIMEOUT(m_program->Window()->MonitorPage()->RefreshState(), int(Monitor::kStateFailed),
+                                  kWaitMs);
         // Still signed in, the window up, no question.
         QVERIFY(m_program->Window()->isVisible());
         QVERIFY(m_program->Exits().isEmpty());
