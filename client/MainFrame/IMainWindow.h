@@ -6,10 +6,11 @@
 //
 // The defaults below serve the test windows that stand in for the main window. The program's
 // window, MainFrame (made by AppWindowFactory::CreateMainWindow), overrides every one of them:
-// OnClose, SetTopMost, GetTabCount, CheckDownloadTasks, AddAlarmMessage(s), PushSilenceMessage
-// and ConnectNotification do their work there; OnShowMyFriend, OnShowDeviceAdd, OnShowVeskStore,
-// NotifyNewMessage, SetChannelOnline, SetUpgradeStatus and SetSdState have no effect in this
-// system, and MainFrame's overrides say so by doing nothing too.
+// OnClose, SetTopMost, GetTabCount, CheckDownloadTasks, GetVersionUpdateDlg, AddAlarmMessage(s),
+// PushSilenceMessage and ConnectNotification do their work there; GetPlayMode answers 0 there
+// too; OnShowMyFriend, OnShowDeviceAdd, OnShowVeskStore, PlayChannels, NotifyNewMessage,
+// SetChannelOnline, SetUpgradeStatus and SetSdState have no effect in this system, and
+// MainFrame's overrides say so by doing nothing too.
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -19,6 +20,7 @@
 class ILiveView;
 class MessageNotification;
 class QWidget;
+class VersionUpdateDlg;
 
 class IMainWindow {
 public:
@@ -50,6 +52,15 @@ public:
     // to end them): true means the caller must not go on. False without such a page (MainFrame
     // asks its monitor's playback page).
     virtual bool CheckDownloadTasks() { return false; }
+    // How the live view opens what the device tree's menu plays (0: into the current grid, as
+    // MainFrame answers too).
+    virtual int GetPlayMode() const { return 0; }
+    // The device tree's "play these channels" (window -1 and the values 1 and 0 from the live
+    // view's left bar). No effect in this system: MainFrame's override does nothing too.
+    virtual void PlayChannels(const QList<int64_t>& channels, int iWndNo, int, int) { (void)channels, (void)iWndNo; }
+    // The update prompt the main window keeps while an update is on offer (the settings dialog's
+    // "check update" shows it); null when there is none. MainFrame answers its own.
+    virtual VersionUpdateDlg* GetVersionUpdateDlg() const { return nullptr; }
     // What embedded pages ask of the main window: the friends page, adding a device (from the
     // left bar or not), the store. They have no effect: MainFrame's overrides do nothing too.
     virtual void OnShowMyFriend() {}

@@ -85,7 +85,7 @@ public:
     PlaybackPageBase* GetPlayback();
     AlarmPageBase* GetAlarmMessage();
     QWidget* GetLeftBar() { return nullptr; }
-    VersionUpdateDlg* GetVersionUpdateDlg() const { return m_pVersionUpdateDlg; }
+    VersionUpdateDlg* GetVersionUpdateDlg() const override { return m_pVersionUpdateDlg; }
     void PushSilenceMessage(QString strJson) override;
     void AddAlarmMessage(const MessageInfo_t& msg) override;
     void AddAlarmMessages(const QList<MessageInfo_t>& msgs) override;
@@ -94,8 +94,8 @@ public:
     void SetSdState(QString) override {}
     void NotifyNewMessage(bool) override {}
     void ConnectNotification(MessageNotification* popup) override;
-    int GetPlayMode() const { return 0; }
-    void PlayChannels(const QList<int64_t>&, int, int, int) {}
+    int GetPlayMode() const override { return 0; }
+    void PlayChannels(const QList<int64_t>&, int, int, int) override {}
 
     // ---- Module tabs ----
     // Adds a tab for the page (or selects the one it has); its index, -1 without a tab bar.

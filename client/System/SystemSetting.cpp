@@ -11,7 +11,7 @@
 #include "Common/ModalPrompts.h"
 #include "Common/QCommon.h"
 #include "MainFrame/AppWindowFactory.h"
-#include "MainFrame/MainFrame.h"
+#include "MainFrame/IMainWindow.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "System/FeedbackDlg.h"
 #include "System/IniConfig.h"
@@ -29,8 +29,8 @@ const char* const kDefaultWebsiteEn = "https://global.veskpro.invalid/";
 
 VersionUpdateDlg* MainWindowUpdateDlg()
 {
-    auto* mainFrame = dynamic_cast<MainFrame*>(theClientApp.m_pMainFrame);
-    return mainFrame ? mainFrame->GetVersionUpdateDlg() : nullptr;
+    const IMainWindow* mainWindow = theClientApp.m_pMainFrame;
+    return mainWindow ? mainWindow->GetVersionUpdateDlg() : nullptr;
 }
 
 void OpenWebAddress(const QString& address)

@@ -37,11 +37,11 @@ public:
     // 11, 12. Requests 1072 and 1073; never answered.
     virtual int SetDefenceSceneMode(const char* szDeviceId, const char* szMode) = 0;
     virtual int SetCallDevAction(const char* szDeviceId, const char* szAction) = 0;
-    // 13. 0, or -1 when the department is not in the tree (or pInfo is null).
+    // 13. 0, or -1 when the department is not in the tree; a null pInfo only asks whether it is.
     virtual int GetGroupInfo(int64_t iGroupUID, GroupInfo_t* pInfo) = 0;
     // 14. Online channels that hold the live-view right "Real", ascending unique id. 0.
     virtual int GetRealChannelList(std::vector<int64_t>* pList) = 0;
-    // 15. 0, or -1 when the channel is not in the tree (or pInfo is null).
+    // 15. 0, or -1 when the channel is not in the tree; a null pInfo only asks whether it is.
     virtual int GetChannelInfo(int64_t iChnlUID, ChannelInfo_t* pInfo) = 0;
     // 16. Serial null = any serial; number null or -1 = any number. Without a list the first
     // match goes to pOut; with a list every match is appended and pOut gets the last one.

@@ -50,11 +50,7 @@ public:
 
 private:
     static MessageNotification* Popup() { return dynamic_cast<MessageNotification*>(theClientApp.m_pMessageNotification); }
-    static Monitor* MonitorPage()
-    {
-        auto* window = qobject_cast<MainFrame*>(ProgramDriver::ShownWindow(QStringLiteral("MainFrame")));
-        return window ? window->MonitorPage() : nullptr;
-    }
+    static Monitor* MonitorPage() { return driversteps::ShownMonitor(); }
     static AlarmMessage* AlarmPage()
     {
         Monitor* monitor = MonitorPage();
@@ -136,24 +132,11 @@ private:
             *why = QStringLiteral("no alarm was pushed (alarm-wait-popup first)");
             return Outcome::kFail;
         }
-        Monitor* monitor = MonitorPage();
         AlarmMessage* page = AlarmPage();
-        if (!monitor || !monitor->isVisible())
-            return Outcome::kWait;
-        if (!page) {
-            *why = QStringLiteral("the monitor page has no alarm page");
-            return Outcome::kFail;
-        }
-        if (!page->isVisible()) {
-            QRadioButton* tab = monitor->Button(Monitor::kAlarm);
-            if (!tab) {
-                *why = QStringLiteral("the monitor page has no alarm tab");
-                return Outcome::kFail;
-            }
-            if (!tab->isChecked())
-                tab->click();
-            return Outcome::kWait;
-        }
+        const Outcome shown =
+            driversteps::ShowMonitorView(MonitorPage(), Monitor::kAlarm, page, QStringLiteral("alarm"), why);
+        if (shown != Outcome::kDone)
+            return shown;
         AlarmMsgView* view = page->View();
         if (view->GetCurrentChannel() != m_channel) {
             if (m_channelClicked)

@@ -160,22 +160,11 @@ private:
 
     Outcome AlarmList(QString* why)
     {
-        MainFrame* window = Window();
-        Monitor* monitor = window ? window->MonitorPage() : nullptr;
-        if (!monitor || !monitor->isVisible())
-            return Outcome::kWait;
-        auto* page = dynamic_cast<AlarmMessage*>(monitor->GetAlarmMessage());
-        if (!page) {
-            *why = QStringLiteral("the monitor page has no alarm page");
-            return Outcome::kFail;
-        }
-        if (!page->isVisible()) {
-            if (QRadioButton* tab = monitor->Button(Monitor::kAlarm)) {
-                if (!tab->isChecked())
-                    tab->click();
-            }
-            return Outcome::kWait;
-        }
+        Monitor* monitor = driversteps::ShownMonitor();
+        auto* page = monitor ? dynamic_cast<AlarmMessage*>(monitor->GetAlarmMessage()) : nullptr;
+        const Outcome shown = driversteps::ShowMonitorView(monitor, Monitor::kAlarm, page, QStringLiteral("alarm"), why);
+        if (shown != Outcome::kDone)
+            return shown;
         AlarmMsgView* view = page->View();
         if (view->GetCurrentChannel() < 0) {
             if (!m_channelClicked) {

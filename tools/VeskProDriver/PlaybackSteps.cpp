@@ -62,11 +62,7 @@ public:
     }
 
 private:
-    static Monitor* MonitorPage()
-    {
-        auto* window = qobject_cast<MainFrame*>(ProgramDriver::ShownWindow(QStringLiteral("MainFrame")));
-        return window ? window->MonitorPage() : nullptr;
-    }
+    static Monitor* MonitorPage() { return driversteps::ShownMonitor(); }
     static Playback* Page()
     {
         Monitor* monitor = MonitorPage();
@@ -108,24 +104,11 @@ private:
 
     Outcome Open(QString* why)
     {
-        Monitor* monitor = MonitorPage();
-        if (!monitor || !monitor->isVisible())
-            return Outcome::kWait;
         Playback* page = Page();
-        if (!page) {
-            *why = QStringLiteral("the monitor page has no playback page");
-            return Outcome::kFail;
-        }
-        if (!page->isVisible()) {
-            QRadioButton* tab = monitor->Button(Monitor::kPlayback);
-            if (!tab) {
-                *why = QStringLiteral("the monitor page has no playback tab");
-                return Outcome::kFail;
-            }
-            if (!tab->isChecked())
-                tab->click();
-            return Outcome::kWait;
-        }
+        const Outcome shown =
+            driversteps::ShowMonitorView(MonitorPage(), Monitor::kPlayback, page, QStringLiteral("playback"), why);
+        if (shown != Outcome::kDone)
+            return shown;
         QAbstractItemView* tree = driversteps::TreeOf(page->LeftBar());
         const QStringList departments = ProgramDriver::DepartmentsOf(tree ? tree->model() : nullptr);
         if (departments.isEmpty())

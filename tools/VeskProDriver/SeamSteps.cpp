@@ -195,21 +195,12 @@ private:
 
     Outcome MonitorSettings(QString* why)
     {
-        MainFrame* window = Main();
-        Monitor* monitor = window ? window->MonitorPage() : nullptr;
-        if (!monitor || !monitor->isVisible())
-            return Outcome::kWait;
-        MonitorConfig* page = monitor->GetMonitorConfig();
-        QRadioButton* button = monitor->Button(Monitor::kMonitorConfig);
-        if (!page || !button) {
-            *why = QStringLiteral("the monitor page has no settings page or no button for it");
-            return Outcome::kFail;
-        }
-        if (!page->isVisible()) {
-            if (!button->isChecked())
-                button->click();
-            return Outcome::kWait;
-        }
+        Monitor* monitor = driversteps::ShownMonitor();
+        MonitorConfig* page = monitor ? monitor->GetMonitorConfig() : nullptr;
+        const Outcome shown =
+            driversteps::ShowMonitorView(monitor, Monitor::kMonitorConfig, page, QStringLiteral("settings"), why);
+        if (shown != Outcome::kDone)
+            return shown;
         auto* prompt = Child<QCheckBox>(page, "ckbNewMessage");
         if (!prompt) {
             *why = QStringLiteral("the monitor settings page has no alarm prompt box");
@@ -232,25 +223,11 @@ private:
 
     Outcome AlarmTilePlay(const QString& channel, QString* why)
     {
-        MainFrame* window = Main();
-        Monitor* monitor = window ? window->MonitorPage() : nullptr;
-        if (!monitor || !monitor->isVisible())
-            return Outcome::kWait;
-        auto* page = dynamic_cast<AlarmMessage*>(monitor->GetAlarmMessage());
-        if (!page) {
-            *why = QStringLiteral("the monitor page has no alarm page");
-            return Outcome::kFail;
-        }
-        if (!page->isVisible()) {
-            QRadioButton* button = monitor->Button(Monitor::kAlarm);
-            if (!button) {
-                *why = QStringLiteral("the monitor page has no alarm button");
-                return Outcome::kFail;
-            }
-            if (!button->isChecked())
-                button->click();
-            return Outcome::kWait;
-        }
+        Monitor* monitor = driversteps::ShownMonitor();
+        auto* page = monitor ? dynamic_cast<AlarmMessage*>(monitor->GetAlarmMessage()) : nullptr;
+        const Outcome shown = driversteps::ShowMonitorView(monitor, Monitor::kAlarm, page, QStringLiteral("alarm"), why);
+        if (shown != Outcome::kDone)
+            return shown;
         AlarmMsgView* view = page->View();
         if (m_tileKey.isEmpty()) {
             QAbstractItemView* tree = driversteps::TreeOf(page->LeftBar());

@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QCursor>
+#include <QRadioButton>
 #include <QEvent>
 #include <QWidget>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
+#include "MainFrame/MainFrame.h"
+#include "Monitor/Monitor.h"
 #include "Monitor/RealMonitor/RealLeftBar.h"
 #include "ProgramDriver.h"
 
@@ -22,6 +25,29 @@ namespace {
 constexpr double kVideoShare = 0.2;
 
 }  // namespace
+
+Monitor* ShownMonitor()
+{
+    auto* window = qobject_cast<MainFrame*>(ProgramDriver::ShownWindow(QStringLiteral("MainFrame")));
+    return window ? window->MonitorPage() : nullptr;
+}
+
+ProgramDriver::Outcome ShowMonitorView(Monitor* monitor, int view, const QWidget* page, const QString& name,
+                                       QString* why)
+{
+    if (!monitor || !monitor->isVisible())
+        return ProgramDriver::Outcome::kWait;
+    QRadioButton* button = monitor->Button(view);
+    if (!page || !button) {
+        *why = QStringLiteral("the monitor page has no %1 page or no button for it").arg(name);
+        return ProgramDriver::Outcome::kFail;
+    }
+    if (page->isVisible())
+        return ProgramDriver::Outcome::kDone;
+    if (!button->isChecked())
+        button->click();
+    return ProgramDriver::Outcome::kWait;
+}
 
 QAbstractItemView* TreeOf(const RealLeftBar* bar)
 {

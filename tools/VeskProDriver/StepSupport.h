@@ -1,7 +1,8 @@
 #pragma once
-// Small pieces the playback and alarm steps share: rows of the device tree found and clicked
-// as a person's hand does (the pointer over the row first), a check that a video surface shows
-// moving pictures, and the one message box a click raises answered OK. GUI thread only.
+// Small pieces the steps share: the monitor's pages brought up by their buttons, rows of the
+// device tree found and clicked as a person's hand does (the pointer over the row first), a
+// check that a video surface shows moving pictures, and the one message box a click raises
+// answered OK. GUI thread only.
 #include <QElapsedTimer>
 #include <QImage>
 #include <QModelIndex>
@@ -11,13 +12,24 @@
 #include <functional>
 
 #include "Common/ModalPrompts.h"
+#include "ProgramDriver.h"
 
 class QAbstractItemModel;
 class QAbstractItemView;
+class Monitor;
 class QWidget;
 class RealLeftBar;
 
 namespace driversteps {
+
+// The monitor page of the program's shown main window; null while there is none.
+Monitor* ShownMonitor();
+// Brings the monitor's page `view` (Monitor::kLive .. kMonitorConfig), which is `page`, to the
+// front by clicking its button as a person does: kDone once it shows, kWait until then (and
+// while the monitor is not up), kFail with *why when the monitor has no such page or button
+// (`name` names it there).
+ProgramDriver::Outcome ShowMonitorView(Monitor* monitor, int view, const QWidget* page, const QString& name,
+                                       QString* why);
 
 // The device tree view of a page's left bar; null while there is none.
 QAbstractItemView* TreeOf(const RealLeftBar* bar);

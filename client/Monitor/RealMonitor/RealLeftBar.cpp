@@ -10,7 +10,7 @@
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 #include "Common/LoadingLayer.h"
 #include "DeviceManager/IDeviceManager.h"
-#include "MainFrame/MainFrame.h"
+#include "MainFrame/IMainWindow.h"
 #include "MainFrame/OpenVideoTipDlg.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "Monitor/RealMonitor/LeftBarRules.h"
@@ -115,8 +115,8 @@ std::vector<int64_t> RealLeftBar::SelectedChannels() const
 void RealLeftBar::OnMenuAction(int iAction, int iId)
 {
     const std::vector<int64_t> channels = SelectedChannels();
-    auto* mainFrame = dynamic_cast<MainFrame*>(theClientApp.m_pMainFrame);
-    const int playMode = mainFrame ? mainFrame->GetPlayMode() : 0;
+    IMainWindow* mainWindow = theClientApp.m_pMainFrame;
+    const int playMode = mainWindow ? mainWindow->GetPlayMode() : 0;
     const int64_t id = static_cast<int64_t>(iId);
 
     switch (iAction) {
@@ -145,14 +145,14 @@ void RealLeftBar::OnMenuAction(int iAction, int iId)
         break;
     case 8:
         if (LeftBarRules::NeedsVideoTip(playMode, QSystem::Instance()->FirstSwitchToVideo4)) {
-            OpenVideoTipDlg tip(mainFrame ? mainFrame->Widget() : nullptr);
+            OpenVideoTipDlg tip(mainWindow ? mainWindow->Widget() : nullptr);
             if (tip.ExecOnScreen(-1) == 1) {
                 QSystem::Instance()->FirstSwitchToVideo4 = false;
                 QSystem::Instance()->SaveSettings(false);
             }
         }
-        if (mainFrame)
-            mainFrame->PlayChannels(QList<int64_t>(channels.begin(), channels.end()), -1, 1, 0);
+        if (mainWindow)
+            mainWindow->PlayChannels(QList<int64_t>(channels.begin(), channels.end()), -1, 1, 0);
         break;
     case 9:
         emit SignalPlayback(id);

@@ -195,9 +195,10 @@ int OrgFakeDeviceManager::GetGroupInfo(int64_t id, ZRLogic::GroupInfo_t* p)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_groups.find(id);
-    if (it == m_groups.end() || !p)
+    if (it == m_groups.end())
         return -1;
-    *p = it->second;
+    if (p)
+        *p = it->second;
     return 0;
 }
 

@@ -309,6 +309,9 @@ TEST(OrganizationManager, DepartmentsAndProgress) {
     EXPECT_TRUE(capture.Errors().empty());
 
     EXPECT_EQ(tree.GetGroupInfo(d + 1, &g), -1);
+    // Without a record to fill, the look-up only answers whether the department is there.
+    EXPECT_EQ(tree.GetGroupInfo(d, nullptr), 0);
+    EXPECT_EQ(tree.GetGroupInfo(d + 1, nullptr), -1);
     EXPECT_EQ(tree.ModifyGroupProgress(d + 1, true, "x"), -1);
     EXPECT_TRUE(AnyContains(capture.Errors(), "ZRLogic::OrganizationManager::ModifyGroupProgress"));
     EXPECT_EQ(tree.ModifyGroup(d + 1, "n", "p"), -1);

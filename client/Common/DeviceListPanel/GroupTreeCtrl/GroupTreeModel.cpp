@@ -600,8 +600,8 @@ void GroupTreeModel::StageGroup(int64_t iGroupUID)
 
 void GroupTreeModel::StageChannel(int64_t iGroupUID, int64_t iChnlUID)
 {
-    ZRLogic::GroupInfo_t groupInfo;
-    if (!m_pDeviceManager || m_pDeviceManager->GetGroupInfo(iGroupUID, &groupInfo) != 0) {
+    // Only whether the department is still there: its record (with its texts) is not needed.
+    if (!m_pDeviceManager || m_pDeviceManager->GetGroupInfo(iGroupUID, nullptr) != 0) {
         VTL_LOG("GroupTreeModel::InsertChannel", 6, "%lld", static_cast<long long>(iGroupUID));
         return;
     }
