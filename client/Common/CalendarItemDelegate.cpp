@@ -19,7 +19,8 @@ void CalendarItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         painter->setBrush(QColor(QStringLiteral("#ff2354ff")));
         const QRect& r = option.rect;
         painter->drawEllipse(QRect(r.x() + (r.width() - 26) / 2, r.y() + 1 + (r.height() - 2 - 26) / 2, 26, 26));
-        text = marked ? QColor(QStringLiteral("#ff4570fe")) : QColor(QStringLiteral("#ffffffff"));
+        // White on the filled circle, marked or not (a blue number would vanish in the blue).
+        text = QColor(QStringLiteral("#ffffffff"));
     }
     painter->setPen(text);
     painter->setFont(option.font);

@@ -1,6 +1,6 @@
 #pragma once
 // The painter of the calendar's day cells: marked days (days with records) in the highlight
-// colour, the selected day as a filled circle; disabled days are left to the standard delegate
+// colour, the selected day as a filled circle with its number in white; disabled days are left to the standard delegate
 // and the style sheet. GUI thread only.
 #include <QStyledItemDelegate>
 

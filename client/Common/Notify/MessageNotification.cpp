@@ -803,6 +803,13 @@ QString MessageNotification::CardTitle() const
     }
 }
 
+QString MessageNotification::CardLine() const
+{
+    if (m_curMsg.iMsgKind != 1 && m_curMsg.iMsgKind != 2)
+        return m_curMsg.strText;
+    return QFontMetrics(PixelFont(font(), kCardLinePixels)).elidedText(m_curMsg.strText, Qt::ElideRight, kCardLineWidth);
+}
+
 void MessageNotification::PaintContent(QPainter* painter)
 {
     QWidget* content = ui->wgtContentPos;
@@ -866,7 +873,7 @@ void MessageNotification::PaintContent(QPainter* painter)
         painter->drawEllipse(QRect(22, 26, 8, 8));
         drawText(QRect(42, 15, 280, 25), elided(m_curMsg.strChannelName, 18, 280), 18, kTextColour);
         drawPicture(QRect(22, 54, kPictureWidth, kPictureHeight));
-        drawText(QRect(220, 60, 160, 25), m_curMsg.strText, 18, kTextColour);
+        drawText(QRect(220, 60, 160, 25), CardLine(), 18, kTextColour);
         drawText(QRect(220, 88, 160, 17), AppClock::Instance().Now().toString(QStringLiteral("yyyy/MM/dd hh:mm")), 12,
                  kTimeColour);
         break;

@@ -105,6 +105,12 @@ public:
     NotifyPictureLoader* PictureLoader() const { return m_pPictureLoader; }
     // The title the card shows ("NEW", "NEW (2/4)", the channel name ...).
     QString CardTitle() const;
+    // The text line beside the picture of a snapshot or recording card (kinds 1 and 2): the
+    // message's text, ended by "..." where it is wider than the line (the whole text is the
+    // card's tooltip); other kinds' text as it stands.
+    QString CardLine() const;
+    static constexpr int kCardLineWidth = 160;
+    static constexpr int kCardLinePixels = 18;
 
 Q_SIGNALS:
     void SignalAcceptFriendRequest(int64_t iFriendId);

@@ -114,4 +114,12 @@ QPoint PadFirstPlace(const QRect& videoGlobal, const QSize& pad, const QRect& av
     return QPoint(available.x() + available.width() - pad.width(), available.y() + available.height() - pad.height());
 }
 
+QRect PadArea(const QRect& cellsGlobal, const QSize& pad)
+{
+    const QRect inner = cellsGlobal.adjusted(kPadMargin, kPadMargin, -kPadMargin, -kPadMargin);
+    if (inner.width() < pad.width() || inner.height() < pad.height())
+        return cellsGlobal;
+    return inner;
+}
+
 }  // namespace LiveViewRules

@@ -57,6 +57,14 @@ bool ReadPtzLimit(long lType, const QByteArray& payload, int* pHorizontal, int* 
 // that area's bottom-right corner.
 QPoint PadFirstPlace(const QRect& videoGlobal, const QSize& pad, const QRect& available);
 
+// How far the PTZ pad's first place keeps clear of the edges of the cell it lands in.
+constexpr int kPadMargin = 6;
+// The rectangle whose bottom-right corner the PTZ pad first goes to, from `cellsGlobal`, the
+// rectangle the grid's shown cells cover (screen coordinates): that rectangle kPadMargin px in
+// from each side, so that the disc lies wholly inside the bottom-right cell, clear of its edges
+// and selection frame; the cells' rectangle itself where the margins leave no room for `pad`.
+QRect PadArea(const QRect& cellsGlobal, const QSize& pad);
+
 // The one-letter link mark of the title bar: "P" direct, "M" relayed, "-" otherwise.
 QString LinkMark(int iLinkMode);
 

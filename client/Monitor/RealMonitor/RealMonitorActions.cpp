@@ -24,7 +24,9 @@
 #include "Monitor/RealMonitor/RtspPasswordVerifyDlg.h"
 #include "Monitor/RealMonitor/TourSetting.h"
 #include "Monitor/RealMonitor/UnlockVideoDlg.h"
+#include "VideoWindow/QSinglePlayMnger.h"
 #include "VideoWindow/QVideoWindow.h"
+#include "VideoWindow/QWndManager.h"
 #include "desktop/KeepAwake.h"
 #include "ui_RealMonitor.h"
 
@@ -81,10 +83,21 @@ void RealMonitor::OnPTZ(bool bOpen)
     const int window = ui->videoWindow->GetSelectedWnd();
     if (bOpen && m_pPTZBtns) {
         if (m_pPTZBtns->pos() == QPoint(0, 0)) {
-            const QRect video(ui->videoWindow->mapToGlobal(QPoint(0, 0)), ui->videoWindow->size());
+            const QPoint origin = ui->videoWindow->mapToGlobal(QPoint(0, 0));
+            const QRect video(origin, ui->videoWindow->size());
+            // The corner of the cells the grid shows (inside the video window's edges), so that
+            // the disc lies inside the bottom-right cell rather than over its frame.
+            QRect cells;
+            for (int i = 0; i < ui->videoWindow->GetWndNum(); ++i) {
+                const QWidget* cell = ui->videoWindow->Manager()->Cell(i);
+                if (cell && !cell->isHidden())
+                    cells |= cell->geometry();
+            }
+            const QRect area =
+                cells.isEmpty() ? video : LiveViewRules::PadArea(cells.translated(origin), m_pPTZBtns->size());
             const QScreen* screen = QGuiApplication::primaryScreen();
             const QRect available = screen ? screen->availableGeometry() : video;
-            m_pPTZBtns->move(LiveViewRules::PadFirstPlace(video, m_pPTZBtns->size(), available));
+            m_pPTZBtns->move(LiveViewRules::PadFirstPlace(area, m_pPTZBtns->size(), available));
         }
         ShowPtzPad(true);
     } else {

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <cmath>
 #include <memory>
 
 #include "Common/AppClock.h"
@@ -76,6 +77,18 @@ int ShownMonth(SingleCalendarWidget& calendar)
     int month = 0;
     calendar.GetShownMonth(year, month);
     return year * 100 + month;
+}
+
+// The contrast ratio of two colours as the web's accessibility guidelines define it (1 to 21).
+double Contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
 }
 
 }  // namespace
@@ -356,7 +369,7 @@ private Q_SLOTS:
         QTest::newRow("plain") << false << false << QColor(QStringLiteral("#444444")) << false;
         QTest::newRow("marked") << false << true << QColor(QStringLiteral("#2354ff")) << false;
         QTest::newRow("selected") << true << false << QColor(QStringLiteral("#ffffff")) << true;
-        QTest::newRow("selected and marked") << true << true << QColor(QStringLiteral("#4570fe")) << true;
+        QTest::newRow("selected and marked") << true << true << QColor(QStringLiteral("#ffffff")) << true;
     }
     void paintsTheCellColours()
     {
@@ -388,6 +401,10 @@ private Q_SLOTS:
         QVERIFY2(colours.value(text.rgb()) > 5, qPrintable(text.name()));
         QCOMPARE(QColor(image.pixel(18, 3)) == QColor(QStringLiteral("#2354ff")), circle);
         QCOMPARE(qAlpha(image.pixel(1, 1)), 0);
+        // Readable: at least 4.5:1 against what lies behind the number (the circle, or the
+        // calendar's white).
+        const QColor behind(circle ? QStringLiteral("#2354ff") : QStringLiteral("#ffffff"));
+        QVERIFY2(Contrast(text, behind) >= 4.5, qPrintable(QString::number(Contrast(text, behind))));
     }
 
     void paintsTheSelectedDayAsACircle()

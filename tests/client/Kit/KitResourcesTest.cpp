@@ -6,8 +6,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QImage>
 #include <QAbstractButton>
+#include <QRadioButton>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QSet>
@@ -133,6 +137,50 @@ private Q_SLOTS:
             const QImage frame = Picture(path);
             QVERIFY2(!frame.isNull(), qPrintable(path));
             QCOMPARE(frame.size(), first.size());
+        }
+    }
+
+    // With the program's style sheet and icon font, each split count's number stands centred
+    // under its glyph (the ink of both centred on one x, give or take 2 px).
+    void splitNumbersStandUnderTheirGlyphs()
+    {
+        QFile sheet(Bin() + QStringLiteral("/Skin/theme1/veskPro.qss"));
+        QVERIFY2(sheet.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(sheet.fileName()));
+        QVERIFY(QFontDatabase::addApplicationFont(Bin() + QStringLiteral("/iconfont.ttf")) >= 0);
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        WndSplitDlg split(nullptr);
+        split.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&split));
+        const QImage image = split.grab().toImage();
+        // The middle of the ink (pixels darker than the white card) inside a child's rectangle.
+        const auto inkMiddle = [&](const QWidget* child) {
+            const QRect box(child->mapTo(&split, QPoint(0, 0)), child->size());
+            int left = box.right() + 1;
+            int right = box.left() - 1;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    if (qGray(image.pixel(x, y)) < 200) {
+                        left = qMin(left, x);
+                        right = qMax(right, x);
+                    }
+                }
+            }
+            return right >= left ? (left + right) / 2.0 : -1000.0;
+        };
+        for (int count : WndSplitDlg::kCounts) {
+            const QWidget* glyph = split.Button(count);
+            const QLabel* number = nullptr;
+            for (const QLabel* label : split.findChildren<QLabel*>()) {
+                if (label->text() == QString::number(count))
+                    number = label;
+            }
+            QVERIFY(glyph && number);
+            const double glyphMiddle = inkMiddle(glyph);
+            const double numberMiddle = inkMiddle(number);
+            QVERIFY2(qAbs(glyphMiddle - numberMiddle) <= 2.0,
+                     qPrintable(QStringLiteral("split %1: glyph at x %2, number at x %3")
+                                    .arg(count).arg(glyphMiddle).arg(numberMiddle)));
         }
     }
 

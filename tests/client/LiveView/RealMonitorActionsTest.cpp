@@ -153,13 +153,23 @@ QMap<QString, bool> MenuOf(World& w)
     return enabled;
 }
 
+// The rectangle the grid's shown cells cover, in screen coordinates.
+QRect ShownCells(World& w)
+{
+    QRect cells;
+    for (int i = 0; i < w.Video()->GetWndNum(); ++i) {
+        const QWidget* cell = w.Grid()->Cell(i);
+        if (cell && !cell->isHidden())
+            cells |= QRect(w.Video()->mapToGlobal(cell->geometry().topLeft()), cell->size());
+    }
+    return cells;
+}
+
 }  // namespace
 
 class RealMonitorActionsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // ---- the window menu ----
-
     void menuEntriesFollowTheRecordAndTheModes_data()
     {
         QTest::addColumn<int>("state");
@@ -555,8 +565,8 @@ private Q_SLOTS:
         QVERIFY(!pad->isVisible());
         Call(w, "OnPTZ", Q_ARG(bool, true));
         QVERIFY(pad->isVisible());
-        const QRect video(w.Video()->mapToGlobal(QPoint(0, 0)), w.Video()->size());
-        const QPoint first = LiveViewRules::PadFirstPlace(video, pad->size(),
+        const QPoint first = LiveViewRules::PadFirstPlace(LiveViewRules::PadArea(ShownCells(w), pad->size()),
+                                                          pad->size(),
                                                           QGuiApplication::primaryScreen()->availableGeometry());
         QCOMPARE(pad->pos(), first);
 
@@ -577,6 +587,58 @@ private Q_SLOTS:
         QVERIFY(pad->isVisible());
         Call(w, "OnCloseVideo", Q_ARG(int, 0));
         QVERIFY(!pad->isVisible());
+    }
+
+    // The pad's first place, with the selected cell on each edge and corner of a 2 x 2, 3 x 3
+    // and 4 x 4 grid: the disc lies wholly inside the grid's cells, and inside the bottom-right
+    // cell clear of its edges (its selection frame) where that cell has room for it.
+    void thePadLiesInsideTheGrid_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("window");
+        for (int side : {2, 3, 4}) {
+            for (int row = 0; row < side; ++row) {
+                for (int column = 0; column < side; ++column) {
+                    if (row != 0 && row != side - 1 && column != 0 && column != side - 1)
+                        continue;  // not on an edge
+                    QTest::addRow("%dx%d, row %d column %d", side, side, row, column) << side << row * side + column;
+                }
+            }
+        }
+    }
+
+    void thePadLiesInsideTheGrid()
+    {
+        QFETCH(int, side);
+        QFETCH(int, window);
+        World w;
+        // Inside the screen's available area, so that the pad's place is the grid's own.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        w.page->move(available.topLeft());
+        w.page->resize(qMin(available.width(), 1026), qMin(available.height(), 756));
+        w.Video()->SetWndNum(side * side);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.Video()->GetWndNum(), side * side);
+        PTZBtns* pad = w.page->PtzPad();
+        pad->setFixedSize(160, 160);  // the disc picture's size
+        Playing(w, kLobby, window);
+        w.Video()->SetSelectedWnd(window);
+        Call(w, "OnPTZ", Q_ARG(bool, true));
+        QVERIFY(pad->isVisible());
+        const QRect disc(pad->pos(), pad->size());
+        const QRect cells = ShownCells(w);
+        QVERIFY2(cells.contains(disc), qPrintable(QStringLiteral("pad (%1, %2, %3 x %4) outside the cells (%5, %6, %7 x %8)")
+                                                     .arg(disc.x()).arg(disc.y()).arg(disc.width()).arg(disc.height())
+                                                     .arg(cells.x()).arg(cells.y()).arg(cells.width()).arg(cells.height())));
+        const QWidget* last = w.Grid()->Cell(side * side - 1);
+        const QRect corner(w.Video()->mapToGlobal(last->geometry().topLeft()), last->size());
+        if (corner.width() >= disc.width() + 2 * LiveViewRules::kPadMargin &&
+            corner.height() >= disc.height() + 2 * LiveViewRules::kPadMargin) {
+            QVERIFY2(corner.adjusted(1, 1, -1, -1).contains(disc),
+                     qPrintable(QStringLiteral("pad at (%1, %2) over the edge of the cell (%3, %4, %5 x %6)")
+                                    .arg(disc.x()).arg(disc.y())
+                                    .arg(corner.x()).arg(corner.y()).arg(corner.width()).arg(corner.height())));
+        }
     }
 
     // A player result turns PTZ off for its window; the pad goes when that window is the

@@ -2,6 +2,10 @@
 // answer of the cloud, what reaches the application object and SystemConfig.ini, and what the
 // dialog asks of the user manager.
 #include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCompleter>
@@ -9,6 +13,7 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTimer>
+#include <cmath>
 #include <sys/stat.h>
 
 #include "Common/DeviceListPanel/ItemNoFocusDelegate.h"
@@ -539,6 +544,42 @@ private Q_SLOTS:
             QVERIFY2(!link->text().isEmpty(), name);
             QVERIFY2(link->width() >= link->fontMetrics().horizontalAdvance(link->text()), name);
         }
+    }
+
+    // The message line is readable on the band picture behind it: with the program's style
+    // sheet its colour stands at least 4.5:1 against every pixel of the picture under the line.
+    void theMessageLineIsReadableOnTheBand()
+    {
+        const QString bin = QCoreApplication::applicationDirPath();
+        QFile sheet(bin + QStringLiteral("/Skin/theme1/veskPro.qss"));
+        QVERIFY2(sheet.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(sheet.fileName()));
+        const QImage band(bin + QStringLiteral("/Skin/theme1/login/bg_login.png"));
+        QVERIFY(!band.isNull());
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        Fixture f;
+        LoginDlg dialog(nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* tip = Child<QLabel>(&dialog, "labTip");
+        auto* bg = Child<QLabel>(&dialog, "labBg");
+        const QColor text = tip->palette().color(tip->foregroundRole());
+        const QPoint at = tip->mapToGlobal(QPoint(0, 0)) - bg->mapToGlobal(QPoint(0, 0));
+        const QRect under = QRect(at, tip->size()).intersected(band.rect());
+        QVERIFY(!under.isEmpty());
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        double worst = 21.0;
+        for (int y = under.top(); y <= under.bottom(); ++y) {
+            for (int x = under.left(); x <= under.right(); ++x) {
+                const double a = luminance(text);
+                const double b = luminance(QColor(band.pixel(x, y)));
+                worst = qMin(worst, (qMax(a, b) + 0.05) / (qMin(a, b) + 0.05));
+            }
+        }
+        QVERIFY2(worst >= 4.5, qPrintable(QStringLiteral("%1 on the band: %2:1").arg(text.name()).arg(worst)));
     }
 
     void accountPagesOpenInTheBrowser()

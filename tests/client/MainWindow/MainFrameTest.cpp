@@ -4,6 +4,9 @@
 // request, the tray and its menu, the free-space check, the stay-on-top band, the base size on a
 // display change, and the alarm entry points.
 #include <QCloseEvent>
+#include <QTest>
+#include <QScopeGuard>
+#include <QFile>
 #include <QDialog>
 #include <QPushButton>
 #include <QScreen>
@@ -406,6 +409,37 @@ private Q_SLOTS:
         w->m_pTitleBarWidget->OnBtnMax();
         w->LayoutChildren();
         QVERIFY(w->mask().contains(QPoint(0, 0)));
+    }
+
+    // With the program's style sheet, the "Operate Platform" tab is wide enough for what it
+    // shows side by side: its padding (12 px left, 8 px right), the icon and 4 px, the whole
+    // text in the tab's 14 px font, 4 px and the refresh button; else the text is cut.
+    void workbenchTabShowsItsWholeText()
+    {
+        const QString bin = QCoreApplication::applicationDirPath();
+        QFile sheet(bin + QStringLiteral("/Skin/theme1/veskPro.qss"));
+        QVERIFY2(sheet.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(sheet.fileName()));
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        Fixture f;
+        MainFrame* w = f.Make();
+        w->ResizeMainFrame();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTabBar* bar = w->TabBar();
+        QWidget* refresh = bar->tabButton(0, QTabBar::RightSide);
+        QVERIFY(refresh);
+        QFont font = bar->font();
+        font.setPixelSize(14);
+        const int text = QFontMetrics(font).horizontalAdvance(bar->tabText(0));
+        // (The icon's picture is not in the test's program folder; without it the tab has no
+        // room for it.)
+        const int icon = bar->tabIcon(0).isNull() ? 0 : bar->iconSize().width() + 4;
+        const int needed = 12 + icon + text + 4 + refresh->width() + 8;
+        QVERIFY2(bar->tabRect(0).width() >= needed,
+                 qPrintable(QStringLiteral("tab %1 px wide, %2 px needed").arg(bar->tabRect(0).width()).arg(needed)));
+        // The refresh button stays inside its tab.
+        QVERIFY(bar->tabRect(0).contains(refresh->geometry()));
     }
 
     void edgeDrag()

@@ -157,6 +157,8 @@ private slots:
     void wrongKeyKeepsThePlaceholder();
     void noticeKeepsTheOldImage();
     void cardsAsSeen();
+    void downloadCardLineIsWholeOrElided_data();
+    void downloadCardLineIsWholeOrElided();
 
 private:
     void Tick(MessageNotification& popup, int ticks);
@@ -939,6 +941,61 @@ void MessageNotificationTest::cardsAsSeen()
     notice.save(QCoreApplication::applicationDirPath() + QStringLiteral("/notify_popup_notice.png"));
     QCOMPARE(notice.pixelColor(6 + 28, 6 + 28).name(), QColor(0x11, 0x46, 0xFF).name());
     qApp->setStyleSheet(QString());
+}
+
+void MessageNotificationTest::downloadCardLineIsWholeOrElided_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("snapshot, short") << 1 << QStringLiteral("Saved");
+    QTest::newRow("recording, short") << 2 << QStringLiteral("Saved");
+    QTest::newRow("download result") << 2 << QStringLiteral("Success to download cloud record.");
+    QTest::newRow("download result, Chinese") << 2 << QString::fromUtf8("云录像下载成功。");
+    QTest::newRow("snapshot, long") << 1 << QStringLiteral("Snapshot saved to the pictures folder of this computer");
+}
+
+// The line beside the picture of a snapshot or recording card (x 220, y 60, 160 x 25 px): a
+// text that fits is shown whole; a longer one ends in "..." inside the line instead of being cut
+// at its edge, and the whole text is the card's tooltip.
+void MessageNotificationTest::downloadCardLineIsWholeOrElided()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    MessageNotification popup;
+    popup.AddMessage(Notice(kind, text), -1);
+    // Beside the test program, to look at.
+    QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    popup.grab().save(QCoreApplication::applicationDirPath() +
+                      QStringLiteral("/notify_popup_download_%1.png").arg(name.remove(QLatin1Char(','))));
+    auto* content = popup.findChild<QWidget*>(QStringLiteral("wgtContentPos"));
+    QVERIFY(content);
+    QCOMPARE(content->toolTip(), text);
+    QFont font = popup.font();
+    font.setPixelSize(MessageNotification::kCardLinePixels);
+    const QFontMetrics metrics(font);
+    const QString shown = popup.CardLine();
+    QVERIFY2(metrics.horizontalAdvance(shown) <= MessageNotification::kCardLineWidth, qPrintable(shown));
+    if (metrics.horizontalAdvance(text) <= MessageNotification::kCardLineWidth) {
+        QCOMPARE(shown, text);
+    } else {
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY2(text.startsWith(shown.chopped(1)), qPrintable(shown));
+    }
+    // What is painted is that line: ink from x 220, none beyond the end of the shown text.
+    const QImage card = content->grab().toImage();
+    int inkLeft = card.width();
+    int inkRight = -1;
+    for (int y = 60; y < 85; ++y) {
+        for (int x = 215; x < card.width(); ++x) {
+            if (qGray(card.pixel(x, y)) < 160) {
+                inkLeft = qMin(inkLeft, x);
+                inkRight = qMax(inkRight, x);
+            }
+        }
+    }
+    QVERIFY2(inkLeft >= 220 && inkLeft < 230, qPrintable(QString::number(inkLeft)));
+    QVERIFY2(inkRight <= 220 + metrics.horizontalAdvance(shown) + 2,
+             qPrintable(QStringLiteral("ink up to x %1, text to %2").arg(inkRight).arg(220 + metrics.horizontalAdvance(shown))));
 }
 
 int main(int argc, char** argv)
