@@ -105,10 +105,10 @@ QString LinkMark(int iLinkMode)
     return QStringLiteral("-");
 }
 
-QPoint PadFirstPlace(const QRect& videoGlobal, const QSize& pad, const QRect& available)
+QPoint PadFirstPlace(const QRect& area, const QSize& pad, const QRect& available)
 {
-    const QPoint corner(videoGlobal.x() + videoGlobal.width() - pad.width(),
-                        videoGlobal.y() + videoGlobal.height() - pad.height());
+    const QPoint corner(area.x() + area.width() - pad.width(),
+                        area.y() + area.height() - pad.height());
     if (available.contains(corner))
         return corner;
     return QPoint(available.x() + available.width() - pad.width(), available.y() + available.height() - pad.height());

@@ -52,10 +52,10 @@ QString OfflineText(const QString& strLastOffline);
 // False for another type, an empty or unparsable payload, or any other shape.
 bool ReadPtzLimit(long lType, const QByteArray& payload, int* pHorizontal, int* pVertical);
 
-// The PTZ pad's first place: the bottom-right corner of the video window (`videoGlobal`, in
-// screen coordinates); when that point lies off the screen's available area (`available`),
-// that area's bottom-right corner.
-QPoint PadFirstPlace(const QRect& videoGlobal, const QSize& pad, const QRect& available);
+// The PTZ pad's first place: the bottom-right corner of `area` (screen coordinates; the live
+// page passes PadArea's rectangle, within the grid's shown cells); when that point lies off the
+// screen's available area (`available`), that area's bottom-right corner.
+QPoint PadFirstPlace(const QRect& area, const QSize& pad, const QRect& available);
 
 // How far the PTZ pad's first place keeps clear of the edges of the cell it lands in.
 constexpr int kPadMargin = 6;
