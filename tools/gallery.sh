@@ -55,6 +55,10 @@ export VESK_PUSH_CA_FILE="$VESK_REST_CA_FILE"
 export VESK_DRIVER_CONTROL_URL="$CONTROL_URL"
 export VESK_DRIVER_CONTROL_TOKEN_FILE="$RUN_DIR/control-token"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# A runtime folder of its own: the program's single-instance socket lives there, so that a
+# program running on the desktop (or another gallery) does not turn this one away.
+export XDG_RUNTIME_DIR="$RUN_DIR/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # The tour: each window opened as a person opens it (or, where the program has no button for
 # it here, as the program opens it), photographed, closed.
@@ -75,12 +79,19 @@ STEPS=(
   open:live-menu shot-window:popup/live-menu close-window:popup
   click:btnSplit shot-window:WndSplitDlg/split close-window:WndSplitDlg
   click:btnTour shot-window:TourSetting/tour-setting close-window:TourSetting
+  split:4 edge-ptz screen-shot:ptz-pad-edge click:btnPtz
+  device-password-prompt shot-window:RtspPasswordVerifyDlg/device-password close-window:RtspPasswordVerifyDlg
+  unlock-prompt:Aisle\ 1 shot-window:UnlockVideoDlg/unlock close-window:UnlockVideoDlg
+  split-all:16 shot:live-16-split window-menu-open shot-window:popup/window-menu close-window:popup
+  full-screen screen-shot:full-screen leave-full-screen
   playback playback-channel:Lobby\ entrance playback-tiles shot:playback
   click:PlaybackDateEditWidget shot-window:SingleCalendarWidget/calendar close-window:SingleCalendarWidget
   playback-play shot-window:SinglePlayerDlg/playback-player close-window:SinglePlayerDlg
+  playback-download download-notice shot-window:MessageNotification/download-notification notice-dismiss
   alarm-wait-popup shot-window:MessageNotification/alarm-popup popup-shot:alarm-popup-card alarm-page shot:alarms
   alarm-play shot-window:SinglePlayerDlg/alarm-player close-window:SinglePlayerDlg
   click:btnMonitorConfig shot:monitor-settings
+  device-config device-config-shown shot:device-config
   quit
 )
 SCRIPT=${GALLERY_STEPS:-$(IFS=,; echo "${STEPS[*]}")}

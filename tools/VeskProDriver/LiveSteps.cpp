@@ -40,6 +40,7 @@
 #include "Monitor/RealMonitor/RealPlayWndInfo.h"
 #include "Monitor/RealMonitor/TourRules.h"
 #include "Monitor/RealMonitor/TourSetting.h"
+#include "StepSupport.h"
 #include "SteppableClock.h"
 #include "System/QSystem.h"
 #include "VideoWindow/QPlayWndVideoDraw.h"
@@ -55,14 +56,7 @@ bool FailedState(int state)
     return state == 4 || state == 12 || state == 13 || state == 14 || state == 17;
 }
 
-// A cell a person sees playing: its state is "playing" and its picture is a camera's.
-bool ShowsPicture(int window)
-{
-    RealMonitor* page = ProgramDriver::ShownLivePage();
-    QSinglePlayMnger* cell = page ? page->VideoWindow()->Manager()->Cell(window) : nullptr;
-    return cell && page->VideoWindow()->GetVideoState(window) == 1 &&
-           ProgramDriver::ColouredShareOf(ProgramDriver::SeenPicture(cell->GetDrawWnd())) >= 0.2;
-}
+using driversteps::ShowsPicture;
 
 void Click(QWidget* target, const QPoint& at)
 {
@@ -299,28 +293,11 @@ ProgramDriver::Outcome LiveSteps::Split(const QString& argument, QString* why)
         return Outcome::kWait;
     }
     QVideoWindow* video = page->VideoWindow();
-    if (m_phase == 0) {
-        QPushButton* button = BarButton("btnSplit");
-        if (!button || !button->isVisible() || !button->isEnabled()) {
-            *why = QStringLiteral("the split button");
-            return Outcome::kWait;
-        }
-        if (!page->BottomBar()->SplitDlg()->isVisible())
-            button->click();
-        m_phase = 1;
-        return Outcome::kWait;
-    }
-    if (m_phase == 1) {
-        WndSplitDlg* popup = page->BottomBar()->SplitDlg();
-        if (!popup->isVisible()) {
-            // Shown at the click, then closed before it could be used: the window system took
-            // the program's activation away for a moment (the pop-up of the step before was
-            // just closed). A person clicks the button again.
-            m_phase = 0;
+    if (m_phase < 2) {
+        if (!driversteps::PickSplit(page, split, &m_phase)) {
             *why = QStringLiteral("the split pop-up");
             return Outcome::kWait;
         }
-        popup->Button(split)->click();
         m_phase = 2;
         return Outcome::kWait;
     }
@@ -363,32 +340,9 @@ ProgramDriver::Outcome LiveSteps::Split(const QString& argument, QString* why)
             if (child.data(RoleNodeType).toInt() == NodeChannel && ProgramDriver::PlaysAtOnce(child))
                 m_channels.push_back(child.data(RoleId).toLongLong());
         }
-        QSinglePlayMnger* cell = video->Manager()->Cell(0);
-        const QByteArray bytes = GroupTreeDrag::Encode(ids);
-        QMimeData mime;
-        mime.setData(QString::fromLatin1(GroupTree::kChannelDragFormat), bytes);
-        // QDrag::exec runs the platform's drag loop, which follows the real pointer and
-        // buttons of a person's hand; nothing a program sends moves it. So the drag's end is
-        // delivered as the grid's cell receives it: the same data the tree's drag carries, in
-        // a drag-enter, a drag-move and a drop on the cell under the drop point, dispatched by
-        // the application as a drag's are. The cell takes a drop only while a drag of this
-        // program runs (it asks for the drag's source, which only QDrag::exec sets); when it
-        // refuses this drop, the grid gets the report the cell sends for a drop it takes
-        // (sgnChildActive, ActiveChannelDrop, the same bytes), and all that follows is the
-        // program's own.
-        const QPoint at = cell->rect().center();
-        QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(cell, &enter);
-        if (!enter.isAccepted()) {
-            *why = QStringLiteral("the grid's first cell does not take the tree's channels");
+        // The drop on the grid's first cell ends the drag (driversteps::DropChannels).
+        if (!driversteps::DropChannels(video->Manager()->Cell(0), ids, why))
             return Finish(Outcome::kFail);
-        }
-        QDragMoveEvent move(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(cell, &move);
-        QDropEvent drop(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(cell, &drop);
-        if (!drop.isAccepted())
-            emit cell->sgnChildActive(cell, ActiveChannelDrop, QVariant(bytes));
         m_text = QStringLiteral("%1: dragged %2 (%3 channels, %4 that play) onto window 0")
                      .arg(split)
                      .arg(department.data(RoleName).toString())

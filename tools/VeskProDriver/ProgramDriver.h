@@ -37,6 +37,8 @@
 // switch-org:NAME, sign-out, auto-sign-in): AccountSteps.h.
 // Gallery steps (click:NAME, open:WHAT, shot-window:NAME, close-window:NAME): GallerySteps.h.
 // Window menu steps (stream-key-file:PATH, window-menu:CHANNEL): WindowMenuSteps.h.
+// Gallery window steps (edge-ptz, unlock-prompt:CHANNEL, device-password-prompt, split-all:N,
+// window-menu-open, download-notice, notice-dismiss, device-config-shown): GalleryWindowSteps.h.
 // More steps are added with AddStep (a step is asked again every 20 ms until it is done, fails
 // or its time runs out).
 //

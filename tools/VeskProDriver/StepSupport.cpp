@@ -2,20 +2,36 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCursor>
-#include <QRadioButton>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVariant>
 #include <QWidget>
 #include <cstdio>
 
 #include "Common/DeviceListPanel/DeviceListPanel.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDrag.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
+#include "Common/WndSplitDlg.h"
 #include "MainFrame/MainFrame.h"
 #include "Monitor/Monitor.h"
+#include "Monitor/RealMonitor/RealBottomBar.h"
 #include "Monitor/RealMonitor/RealLeftBar.h"
+#include "Monitor/RealMonitor/RealMonitor.h"
 #include "ProgramDriver.h"
+#include "VideoWindow/QPlayWndVideoDraw.h"
+#include "VideoWindow/QSinglePlayMnger.h"
+#include "VideoWindow/QVideoWindow.h"
+#include "VideoWindow/QWndManager.h"
 
 namespace driversteps {
 
@@ -90,6 +106,76 @@ bool ClickRow(QAbstractItemView* tree, const QModelIndex& row, bool twice)
         ProgramDriver::SendLeftMouse(viewport, QEvent::MouseButtonRelease, at);
     }
     return true;
+}
+
+bool ShowsPicture(int window)
+{
+    RealMonitor* page = ProgramDriver::ShownLivePage();
+    QSinglePlayMnger* cell = page ? page->VideoWindow()->Manager()->Cell(window) : nullptr;
+    return cell && page->VideoWindow()->GetVideoState(window) == 1 &&
+           ProgramDriver::ColouredShareOf(ProgramDriver::SeenPicture(cell->GetDrawWnd())) >= kVideoShare;
+}
+
+bool PickSplit(RealMonitor* page, int count, int* stage)
+{
+    WndSplitDlg* popup = page->BottomBar()->SplitDlg();
+    if (*stage == 0) {
+        auto* button = page->BottomBar()->findChild<QPushButton*>(QStringLiteral("btnSplit"));
+        if (!button || !button->isVisible() || !button->isEnabled())
+            return false;
+        if (!popup->isVisible())
+            button->click();
+        *stage = 1;
+        return false;
+    }
+    if (!popup->isVisible()) {
+        // Shown at the click, then closed before it could be used: the window system took the
+        // program's activation away for a moment (the pop-up of the step before was just
+        // closed). A person clicks the button again.
+        *stage = 0;
+        return false;
+    }
+    popup->Button(count)->click();
+    return true;
+}
+
+bool DropChannels(QSinglePlayMnger* cell, const std::vector<int64_t>& ids, QString* why)
+{
+    const QByteArray bytes = GroupTreeDrag::Encode(ids);
+    QMimeData mime;
+    mime.setData(QString::fromLatin1(GroupTree::kChannelDragFormat), bytes);
+    // QDrag::exec runs the platform's drag loop, which follows the real pointer and buttons of
+    // a person's hand; nothing a program sends moves it. So the drag's end is delivered as the
+    // grid's cell receives it: the same data the tree's drag carries, in a drag-enter, a
+    // drag-move and a drop on the cell under the drop point, dispatched by the application as a
+    // drag's are. The cell takes a drop only while a drag of this program runs (it asks for the
+    // drag's source, which only QDrag::exec sets); when it refuses this drop, the grid gets the
+    // report the cell sends for a drop it takes (sgnChildActive, ActiveChannelDrop, the same
+    // bytes), and all that follows is the program's own.
+    const QPoint at = cell->rect().center();
+    QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cell, &enter);
+    if (!enter.isAccepted()) {
+        *why = QStringLiteral("the grid's cell does not take the tree's channels");
+        return false;
+    }
+    QDragMoveEvent move(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cell, &move);
+    QDropEvent drop(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cell, &drop);
+    if (!drop.isAccepted())
+        emit cell->sgnChildActive(cell, ActiveChannelDrop, QVariant(bytes));
+    return true;
+}
+
+void RightClick(QWidget* target, const QPoint& at)
+{
+    QCursor::setPos(target->mapToGlobal(at));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, target->mapToGlobal(at), Qt::RightButton,
+                          type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
 }
 
 void MovingVideo::Reset()

@@ -1,8 +1,9 @@
 #pragma once
-// Small pieces the steps share: the monitor's pages brought up by their buttons, rows of the
-// device tree found and clicked as a person's hand does (the pointer over the row first), a
-// check that a video surface shows moving pictures, and the one message box a click raises
-// answered OK. GUI thread only.
+// Small pieces the driver's steps share: the monitor's pages brought up by their buttons, rows
+// of the device tree found and clicked as a person's hand does (the pointer over the row first),
+// a check that a video surface shows moving pictures, the one message box a click raises
+// answered OK, and the live grid worked as a person does (the split picked, channels dropped on
+// a cell, a cell right-clicked). GUI thread only.
 #include <QElapsedTimer>
 #include <QImage>
 #include <QModelIndex>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "Common/ModalPrompts.h"
 #include "ProgramDriver.h"
@@ -17,8 +19,11 @@
 class QAbstractItemModel;
 class QAbstractItemView;
 class Monitor;
+class QPoint;
+class QSinglePlayMnger;
 class QWidget;
 class RealLeftBar;
+class RealMonitor;
 
 namespace driversteps {
 
@@ -39,6 +44,20 @@ QModelIndex FindChannel(const QAbstractItemModel* model, const std::function<boo
 // Scrolls the row into view, moves the pointer over it and clicks it (twice: double-clicks);
 // false when the row is not yet in view (ask again later).
 bool ClickRow(QAbstractItemView* tree, const QModelIndex& row, bool twice);
+
+// Whether the live grid's window shows a camera's picture: its state is "playing" and its
+// pixels are clearly coloured.
+bool ShowsPicture(int window);
+// Picks `count` in the live view's split pop-up as a person does: the bottom bar's split button
+// (stage 0), then the count in the pop-up (stage 1). Asked again until it answers true (the
+// pick made); *stage, 0 at the start, keeps where it is.
+bool PickSplit(RealMonitor* page, int count, int* stage);
+// Drops channels (their 64-bit ids, in order) on a cell of the live grid as the device tree's
+// drag ends there; false with the reason when the cell does not take the tree's channels.
+bool DropChannels(QSinglePlayMnger* cell, const std::vector<int64_t>& ids, QString* why);
+// A right-button click (press and release) at `at` (the target's coordinates), the pointer
+// moved there first (a menu opens where the pointer is).
+void RightClick(QWidget* target, const QPoint& at);
 
 // Whether a video surface shows moving pictures: a coloured picture, then a different one.
 class MovingVideo {

@@ -159,13 +159,7 @@ private:
             *why = QStringLiteral("the cell of window %1").arg(m_window);
             return Outcome::kWait;
         }
-        const QPoint at = cell->rect().center();
-        QCursor::setPos(cell->mapToGlobal(at));
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, at, cell->mapToGlobal(at), Qt::RightButton,
-                              type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(cell, &event);
-        }
+        driversteps::RightClick(cell, cell->rect().center());
         m_phase = kMenu;
         return Outcome::kWait;
     }

@@ -32,6 +32,7 @@
 #include "BenchSteps.h"
 #include "DeviceConfigSteps.h"
 #include "GallerySteps.h"
+#include "GalleryWindowSteps.h"
 #include "Common/ModalPrompts.h"
 #include "Common/SkinnedPrompts.h"
 #include "HostileSteps.h"
@@ -216,6 +217,7 @@ int main(int argc, char** argv)
     AddWindowMenuSteps(&driver);
     AddDeviceConfigSteps(&driver);
     AddSeamSteps(&driver);
+    AddGalleryWindowSteps(&driver);
     std::vector<ProgramDriver::Step> steps;
     if (!driver.Parse(args.script, &steps, &error)) {
         std::fprintf(stderr, "VeskProDriver: %s\n", error.toUtf8().constData());
