@@ -310,6 +310,22 @@ private slots:
         QVERIFY(!p.view->NoMore());
     }
 
+    // The tiles wrap into the list's width, so a page long enough for the vertical scroll bar
+    // shows no horizontal one: every tile lies inside what the list shows across.
+    void noHorizontalScrollBarWhenTheRowsFit()
+    {
+        Page_ p;
+        p.page->OnChannelClicked(kFront);
+        p.world.AnswerPage(p.LastQuery().seq, Page(1, 40));
+        AlarmGraphicsView* grid = p.view->Grid();
+        QTRY_VERIFY(grid->isVisible() && grid->verticalScrollBar()->isVisible());
+        const int across = grid->viewport()->width();
+        for (QGraphicsItem* tile : grid->ItemList())
+            QVERIFY(tile->sceneBoundingRect().right() <= across);
+        QVERIFY(!grid->horizontalScrollBar()->isVisible());
+        QCOMPARE(grid->viewport()->height(), grid->height());  // nothing takes room under the rows
+    }
+
     // The list stops at its bound: paging ends there.
     void theListStopsGrowingAtItsBound()
     {
