@@ -130,6 +130,18 @@ private Q_SLOTS:
         page.grab().save(QStringLiteral("monitor_config.png"));
     }
 
+    // The labels of the page's rows start at the same x.
+    void rowLabelsLineUp()
+    {
+        MonitorConfig page;
+        page.resize(1029, 760);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const int x = Child<QLabel>(page, "lblMessagePrompt")->mapTo(&page, QPoint(0, 0)).x();
+        for (const char* name : {"lblStoragePath", "lblAppName"})
+            QCOMPARE(Child<QLabel>(page, name)->mapTo(&page, QPoint(0, 0)).x(), x);
+    }
+
     void versionText_data()
     {
         QTest::addColumn<bool>("testBuild");
