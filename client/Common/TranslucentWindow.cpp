@@ -9,7 +9,8 @@
 namespace {
 
 // The margins of the window's layout are the shadow's room when that layout holds nothing but
-// `background`.
+// `background`; a background held to a size smaller than the window by a cap of its own keeps
+// the room as well, so the cap goes too.
 void DropShadowRoom(QWidget* background)
 {
     QWidget* window = background->window();
@@ -19,6 +20,7 @@ void DropShadowRoom(QWidget* background)
     if (!layout || layout->count() != 1 || layout->indexOf(background) != 0)
         return;
     layout->setContentsMargins(0, 0, 0, 0);
+    background->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
 }  // namespace

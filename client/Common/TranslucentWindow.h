@@ -22,7 +22,7 @@ public:
     // Where the desktop composites: gives `widget` the kit's drop shadow (black, offset (0, 0),
     // the given blur radius; the widget owns the effect). Elsewhere: no shadow, and with
     // Room::kDrop, when `widget` is the one background widget of its window's layout, that
-    // layout's margins (the room kept for the shadow) become zero. Call it once the window's
-    // layout is built.
+    // layout's margins (the room kept for the shadow) become zero and `widget` may grow to fill
+    // the window. Call it once the window's layout is built.
     static void GiveShadow(QWidget* widget, int blurRadius, Room room = Room::kDrop);
 };

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QTest>
 #include <QTextEdit>
@@ -221,7 +222,7 @@ private Q_SLOTS:
                 dialog, dialog->objectName() + QLatin1String(composited ? "-composited" : "-opaque"));
             const QColor corner = image.pixelColor(0, 0);
             if (composited) {
-                QCOMPARE(dialog->layout()->contentsMargins(), QMargins(10, 10, 10, 10));
+                QCOMPARE(card->geometry(), dialog->rect().adjusted(10, 10, -10, -10));
                 QCOMPARE(corner.alpha(), 0);
             } else {
                 QCOMPARE(dialog->layout()->contentsMargins(), QMargins(0, 0, 0, 0));
