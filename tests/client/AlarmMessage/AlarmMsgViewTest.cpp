@@ -4,12 +4,15 @@
 // marking each channel once), the check-all box, delete and reload, the unread rows of the
 // page, pictures only for the tiles in view plus two rows, and the tiles' layers (lock, hover,
 // selection).
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionGraphicsItem>
@@ -314,6 +317,10 @@ private slots:
     // shows no horizontal one: every tile lies inside what the list shows across.
     void noHorizontalScrollBarWhenTheRowsFit()
     {
+        QFile sheet(QCoreApplication::applicationDirPath() + QStringLiteral("/Skin/theme1/veskPro.qss"));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
         Page_ p;
         p.page->OnChannelClicked(kFront);
         p.world.AnswerPage(p.LastQuery().seq, Page(1, 40));
