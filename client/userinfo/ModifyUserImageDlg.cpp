@@ -1,6 +1,5 @@
 #include "userinfo/ModifyUserImageDlg.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPushButton>
 
@@ -16,17 +15,14 @@ ModifyUserImageDlg::ModifyUserImageDlg(QWidget* parent) : QDlgSkin(parent)
     SetDrawBorder(false);
 
     // The card covers the whole dialog and draws its white face 10 px inside (the style sheet's
-    // margin), so that its shadow falls in that band; what the card holds lies in it, at the
-    // dialog's coordinates. A shadowed widget with siblings over it would paint over them
+    // margin), so that its shadow falls in that band (where nothing composites there is no
+    // shadow and the face fills the dialog); what the card holds lies in it, at the dialog's
+    // coordinates. A shadowed widget with siblings over it would paint over them
     // whenever one of them repaints alone (a button's hover, say).
     m_pWgtGB = new QWidget(this);
     m_pWgtGB->setObjectName(QStringLiteral("m_pWgtGB"));
     m_pWgtGB->setGeometry(0, 0, 420, 420);
-    auto* shadow = new QGraphicsDropShadowEffect(m_pWgtGB);
-    shadow->setOffset(0, 0);
-    shadow->setColor(Qt::black);
-    shadow->setBlurRadius(8);
-    m_pWgtGB->setGraphicsEffect(shadow);
+    TranslucentWindow::GiveShadow(m_pWgtGB, 8);
 
     m_pLabelTitle = new QLabel(tr("Modify Image"), m_pWgtGB);
     m_pLabelTitle->setObjectName(QStringLiteral("m_pLabelTitle"));

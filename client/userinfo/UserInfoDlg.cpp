@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QGraphicsDropShadowEffect>
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
@@ -54,11 +53,8 @@ UserInfoDlg::UserInfoDlg(QWidget* parent, bool bNewVersion) : QDlgSkin(parent), 
 
     SetDrawBorder(false);
     TranslucentWindow::Apply(this);
-    auto* shadow = new QGraphicsDropShadowEffect(m_pWgtBG);
-    shadow->setOffset(0, 0);
-    shadow->setColor(Qt::black);
-    shadow->setBlurRadius(6);
-    m_pWgtBG->setGraphicsEffect(shadow);
+    // The name and the two buttons stand at fixed points of the pop-up, so its room stays.
+    TranslucentWindow::GiveShadow(m_pWgtBG, 6, TranslucentWindow::Room::kKeep);
     m_pWgtBG->SetUserInfoDlg(this);
     m_pWgtBG->setMouseTracking(true);
 

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -98,11 +97,8 @@ MessageNotification::MessageNotification(QWidget* parent)
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     TranslucentWindow::Apply(this);
 
-    auto* shadow = new QGraphicsDropShadowEffect(ui->wgtContentPos);
-    shadow->setOffset(0, 0);
-    shadow->setColor(Qt::black);
-    shadow->setBlurRadius(10);
-    ui->wgtContentPos->setGraphicsEffect(shadow);
+    // The buttons stand at fixed points of the pop-up, so its room stays.
+    TranslucentWindow::GiveShadow(ui->wgtContentPos, 10, TranslucentWindow::Room::kKeep);
     ui->wgtContentPos->SetOwner(this);
 
     CreateButtons();

@@ -20,6 +20,12 @@ Entry Make(const char* text, int code, bool enabled)
     return entry;
 }
 
+Entry GroupStart(Entry entry)
+{
+    entry.bGroupStart = true;
+    return entry;
+}
+
 Entry Scale(const RealPlayWndInfo_t& info, bool playing)
 {
     return info.iScaleMode == 1 ? Make(QT_TRANSLATE_NOOP("RealMonitor", "Original Scale"), kScaleOriginal, playing)
@@ -35,7 +41,7 @@ std::vector<Entry> ScreenModeEntries(const RealPlayWndInfo_t& info, const State&
         entries.push_back(Make(QT_TRANSLATE_NOOP("RealMonitor", "Exit Full Screen"), kFullScreen, true));
     else
         entries.push_back(Make(QT_TRANSLATE_NOOP("RealMonitor", "Exit On Top"), kTopOff, true));
-    Entry split = Make(QT_TRANSLATE_NOOP("RealMonitor", "Split Type"), kNone, true);
+    Entry split = GroupStart(Make(QT_TRANSLATE_NOOP("RealMonitor", "Split Type"), kNone, true));
     split.children = {Make(QT_TRANSLATE_NOOP("RealMonitor", "1 Split"), kSplit1, true),
                       Make(QT_TRANSLATE_NOOP("RealMonitor", "4 Split"), kSplit4, true),
                       Make(QT_TRANSLATE_NOOP("RealMonitor", "9 Split"), kSplit9, true),
@@ -56,14 +62,15 @@ std::vector<Entry> Entries(const RealPlayWndInfo_t& info, const State& state)
 
     std::vector<Entry> entries;
     entries.push_back(Make(QT_TRANSLATE_NOOP("RealMonitor", "Stay On Top"), kTopOn, true));
-    entries.push_back(Make(QT_TRANSLATE_NOOP("RealMonitor", "Close Video"), kClose, requested));
+    entries.push_back(GroupStart(Make(QT_TRANSLATE_NOOP("RealMonitor", "Close Video"), kClose, requested)));
     entries.push_back(Make(QT_TRANSLATE_NOOP("RealMonitor", "Close All Video"), kCloseAll, true));
-    entries.push_back(Make(QT_TRANSLATE_NOOP("RealMonitor", "Alarm Record"), kAlarmRecord,
-                           requested && state.bAlarmRecordReceived));
+    entries.push_back(GroupStart(Make(QT_TRANSLATE_NOOP("RealMonitor", "Alarm Record"), kAlarmRecord,
+                                      requested && state.bAlarmRecordReceived)));
     entries.push_back(
         Make(QT_TRANSLATE_NOOP("RealMonitor", "Device Info"), kDeviceInfo, playing && state.bDeviceInfoReceived));
     const LiveFunctionRights::Offer& offer = state.functions;
-    entries.push_back(Make(QT_TRANSLATE_NOOP("RealMonitor", "Capture"), kCapture, playing && offer.bCapture));
+    entries.push_back(
+        GroupStart(Make(QT_TRANSLATE_NOOP("RealMonitor", "Capture"), kCapture, playing && offer.bCapture)));
     const bool record = playing && offer.bRecord;
     entries.push_back(info.bRecording ? Make(QT_TRANSLATE_NOOP("RealMonitor", "Stop Record"), kRecordStop, record)
                                       : Make(QT_TRANSLATE_NOOP("RealMonitor", "Start Record"), kRecordStart, record));
@@ -71,7 +78,7 @@ std::vector<Entry> Entries(const RealPlayWndInfo_t& info, const State& state)
     entries.push_back(info.bTalking ? Make(QT_TRANSLATE_NOOP("RealMonitor", "Stop Talk"), kTalkStop, talk)
                                     : Make(QT_TRANSLATE_NOOP("RealMonitor", "Start Talk"), kTalkStart, talk));
 
-    Entry stream = Make(QT_TRANSLATE_NOOP("RealMonitor", "Stream Type"), kNone, playing);
+    Entry stream = GroupStart(Make(QT_TRANSLATE_NOOP("RealMonitor", "Stream Type"), kNone, playing));
     Entry sd = Make(QT_TRANSLATE_NOOP("RealMonitor", "SD Stream"), kStreamSd, playing);
     sd.bCheckable = true;
     sd.bChecked = info.iStreamType != 0;
@@ -95,7 +102,8 @@ std::vector<Entry> Entries(const RealPlayWndInfo_t& info, const State& state)
     entries.push_back(Scale(info, playing));
     if (state.bNative)
         // Nothing in the program takes the buy request: the entry shows, disabled.
-        entries.push_back(Make(QT_TRANSLATE_NOOP("RealMonitor", "Buy Unlimit Video Service"), kBuyUnlimited, false));
+        entries.push_back(
+            GroupStart(Make(QT_TRANSLATE_NOOP("RealMonitor", "Buy Unlimit Video Service"), kBuyUnlimited, false)));
     return entries;
 }
 

@@ -52,6 +52,8 @@ struct Entry {
     bool bEnabled = true;
     bool bCheckable = false;
     bool bChecked = false;
+    // The first entry of a group after the first group: a separator line goes above it.
+    bool bGroupStart = false;
     std::vector<Entry> children;  // not empty: a submenu
 };
 
@@ -68,7 +70,10 @@ struct State {
     bool bDeviceInfoReceived = false;
 };
 
-// The entries, in order, for a window with record `info`.
+// The entries, in order, for a window with record `info`. They come in groups: the window's
+// place (stay on top, or the screen mode's exit), closing, the channel's records and details,
+// what the user does with the picture (capture, record, talk), how the window shows and sounds,
+// and the buy entry.
 std::vector<Entry> Entries(const RealPlayWndInfo_t& info, const State& state);
 
 }  // namespace LiveMenuRules

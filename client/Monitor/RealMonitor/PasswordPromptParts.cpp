@@ -1,7 +1,9 @@
 #include "Monitor/RealMonitor/PasswordPromptParts.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPushButton>
+#include <QRect>
 
 #include "Common/PwdInputDlg.h"
 #include "Common/TranslucentWindow.h"
@@ -46,6 +48,15 @@ QPushButton* MakeModeButton(QWidget* dialog)
     button->setCheckable(true);
     button->setChecked(false);
     return button;
+}
+
+void PlaceButtons(QWidget* field, QPushButton* clear, QPushButton* mode)
+{
+    QWidget* dialog = clear->parentWidget();
+    const QRect row(field->mapTo(dialog, QPoint(0, 0)), field->size());
+    const int right = row.x() + row.width();
+    clear->move(right - 64, row.y() + 16);
+    mode->move(right - 32, row.y() + 16);
 }
 
 QString ModeGlyph(bool bShown)

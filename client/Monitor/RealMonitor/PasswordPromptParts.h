@@ -22,6 +22,12 @@ void SetUpWindow(PwdInputDlg* dialog, QWidget* background);
 // dialog at their fixed places over the field.
 QPushButton* MakeClearButton(QWidget* dialog);
 QPushButton* MakeModeButton(QWidget* dialog);
+// Puts the clear button and the toggle over the right end of `field` (the framed row that
+// holds the text field), where the form has them while the window keeps its shadow room (x 316
+// and 348, y 128: 64 and 32 pixels left of the row's right end, 16 below its top). Without that
+// room (no compositor) the row moves and widens, and the buttons go with it. Call it once the
+// dialog's layout has placed the row (when it is shown).
+void PlaceButtons(QWidget* field, QPushButton* clear, QPushButton* mode);
 // The toggle's glyph for its state.
 QString ModeGlyph(bool bShown);
 

@@ -25,9 +25,12 @@ namespace {
 void AddEntries(QMenu* menu, const std::vector<LiveMenuRules::Entry>& entries)
 {
     for (const LiveMenuRules::Entry& entry : entries) {
+        if (entry.bGroupStart && !menu->actions().isEmpty())
+            menu->addSeparator();
         QAction* action = nullptr;
         if (!entry.children.empty()) {
             QMenu* sub = menu->addMenu(entry.strText);
+            sub->setObjectName(menu->objectName());  // the style sheet's look of the window menu
             AddEntries(sub, entry.children);
             action = sub->menuAction();
         } else {

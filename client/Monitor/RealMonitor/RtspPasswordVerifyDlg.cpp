@@ -258,6 +258,7 @@ void RtspPasswordVerifyDlg::resizeEvent(QResizeEvent* event)
 void RtspPasswordVerifyDlg::showEvent(QShowEvent* event)
 {
     PwdInputDlg::showEvent(event);
+    PasswordPromptParts::PlaceButtons(ui->wgtEdit, m_btnClear, m_pBtnPwdMode);
     ui->lePassword->setFocus();
 }
 

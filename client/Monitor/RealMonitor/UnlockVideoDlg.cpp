@@ -133,5 +133,6 @@ void UnlockVideoDlg::moveEvent(QMoveEvent* event)
 void UnlockVideoDlg::showEvent(QShowEvent* event)
 {
     PwdInputDlg::showEvent(event);
+    PasswordPromptParts::PlaceButtons(ui->wgtEdit, m_btnClear, m_pBtnPwdMode);
     ui->lePassword->setFocus();
 }

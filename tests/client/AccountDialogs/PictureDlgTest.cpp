@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Common/TranslucentWindow.h"
 #include "PromptAnswerer.h"
 #include "SettingsSandbox.h"
 #include "System/QSystem.h"
@@ -222,7 +223,8 @@ private Q_SLOTS:
         auto* card = dlg.findChild<QWidget*>(QStringLiteral("m_pWgtGB"));
         QVERIFY(card);
         QCOMPARE(card->geometry(), QRect(0, 0, 420, 420));
-        QVERIFY(card->graphicsEffect());
+        // The card's shadow only where something composites it (never under the offscreen platform).
+        QCOMPARE(card->graphicsEffect() != nullptr, TranslucentWindow::Composited());
         const QList<QPair<const char*, QRect>> parts = {{"m_pLabelTitle", QRect(40, 38, 200, 33)},
                                                         {"ImageSelectArea", QRect(40, 110, 340, 200)},
                                                         {"m_pBtnConfirm", QRect(225, 338, 120, 40)},

@@ -4,12 +4,15 @@
 // marking each channel once), the check-all box, delete and reload, the unread rows of the
 // page, pictures only for the tiles in view plus two rows, and the tiles' layers (lock, hover,
 // selection).
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionGraphicsItem>
@@ -308,6 +311,26 @@ private slots:
         QVERIFY2(p.view->Grid()->Layout()->RelayoutCount() - layouts <= 3,
                  qPrintable(QString::number(p.view->Grid()->Layout()->RelayoutCount() - layouts)));
         QVERIFY(!p.view->NoMore());
+    }
+
+    // The tiles wrap into the list's width, so a page long enough for the vertical scroll bar
+    // shows no horizontal one: every tile lies inside what the list shows across.
+    void noHorizontalScrollBarWhenTheRowsFit()
+    {
+        QFile sheet(QCoreApplication::applicationDirPath() + QStringLiteral("/Skin/theme1/veskPro.qss"));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        Page_ p;
+        p.page->OnChannelClicked(kFront);
+        p.world.AnswerPage(p.LastQuery().seq, Page(1, 40));
+        AlarmGraphicsView* grid = p.view->Grid();
+        QTRY_VERIFY(grid->isVisible() && grid->verticalScrollBar()->isVisible());
+        const int across = grid->viewport()->width();
+        for (QGraphicsItem* tile : grid->ItemList())
+            QVERIFY(tile->sceneBoundingRect().right() <= across);
+        QVERIFY(!grid->horizontalScrollBar()->isVisible());
+        QCOMPARE(grid->viewport()->height(), grid->height());  // nothing takes room under the rows
     }
 
     // The list stops at its bound: paging ends there.

@@ -3,8 +3,10 @@
 // after an earlier consent reports no consent), placement, and the painted prompt texts.
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QTest>
 #include <QTextEdit>
@@ -194,8 +196,10 @@ private Q_SLOTS:
     void shadowMarginFollowsTheCompositor()
     {
         // Where translucent windows are composited the 10-pixel band round wgtBG is see-through
-        // (only the shadow shows); elsewhere it is painted in the dialog's own colour, never
-        // left black, and the dialog keeps its size.
+        // (only the shadow shows). Elsewhere there is no shadow and no band: wgtBG fills the
+        // dialog, which keeps its size, so with the program's style sheet the window's edge and
+        // corners are wgtBG's frame, and what lies just inside is wgtBG's face, not a band in
+        // the dialog's colour with a second frame inside it.
         QFETCH(bool, composited);
         SkinSandbox sandbox;
         desktop::CompositingDouble compositing(composited);
@@ -204,20 +208,37 @@ private Q_SLOTS:
         QGRTMsgBox box;
         desktop::Compositing::Install(nullptr);
         QVERIFY(compositing.Calls() >= 2);
+        QFile sheet(QCoreApplication::applicationDirPath() + QStringLiteral("/Skin/theme1/veskPro.qss"));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
         for (QWidget* dialog : {static_cast<QWidget*>(&confirm), static_cast<QWidget*>(&box)}) {
             QCOMPARE(dialog->testAttribute(Qt::WA_TranslucentBackground), composited);
             QCOMPARE(dialog->property("translucent").toBool(), composited);
             QCOMPARE(dialog->size(), QSize(420, 270));
+            auto* card = dialog->findChild<QWidget*>(QStringLiteral("wgtBG"));
+            QVERIFY(card);
+            QCOMPARE(card->graphicsEffect() != nullptr, composited);
             const QImage image = kit_test::Shot(
                 dialog, dialog->objectName() + QLatin1String(composited ? "-composited" : "-opaque"));
             const QColor corner = image.pixelColor(0, 0);
             if (composited) {
+                QCOMPARE(card->geometry(), dialog->rect().adjusted(10, 10, -10, -10));
                 QCOMPARE(corner.alpha(), 0);
             } else {
-                QCOMPARE(corner.alpha(), 255);
-                QCOMPARE(corner, dialog->palette().color(QPalette::Window));
+                QCOMPARE(dialog->layout()->contentsMargins(), QMargins(0, 0, 0, 0));
+                QCOMPARE(card->geometry(), dialog->rect());
+                const int middle = dialog->height() / 2;
+                const QColor frame = image.pixelColor(0, middle);
+                const QColor face = image.pixelColor(12, middle);
+                QVERIFY(frame != face);
+                for (const QPoint& p : {QPoint(0, 0), QPoint(dialog->width() - 1, 0), QPoint(0, dialog->height() - 1),
+                                        QPoint(dialog->width() - 1, dialog->height() - 1)})
+                    QCOMPARE(image.pixelColor(p), frame);
+                for (int x = 1; x < 12; ++x)
+                    QCOMPARE(image.pixelColor(x, middle), face);
             }
         }
+        qApp->setStyleSheet(QString());
     }
 
     void compatiblePromptResetsConsentOnEveryShow()

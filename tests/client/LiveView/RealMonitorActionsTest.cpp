@@ -4,11 +4,13 @@
 #include <QAction>
 #include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +58,20 @@ std::string Move(const char* device, int channel, const char* code)
 {
     return std::string("MOVE_PTZ|") + device + "|" + std::to_string(channel) + "|{\"duration\":200,\"operation\":\"" +
            code + "\"}";
+}
+
+// The darkest colour in `area` of `image` (a row's text).
+QRgb DarkestIn(const QImage& image, const QRect& area)
+{
+    QColor darkest(Qt::white);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.lightness() < darkest.lightness())
+                darkest = c;
+        }
+    }
+    return darkest.rgb();
 }
 
 // "code:enabled" for each entry, submenus in brackets.
@@ -398,7 +414,11 @@ private Q_SLOTS:
         w.logic.Device().SetRights(kLobby, 1, kAllRights);
         Playing(w, kLobby, 0);
         std::unique_ptr<QMenu> menu(RealMonitor::BuildMenu(w.page->MenuEntries(0)));
-        const QList<QAction*> actions = menu->actions();
+        QList<QAction*> actions;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                actions << action;
+        }
         QCOMPARE(actions.size(), 14);  // Native is on in this world
         QCOMPARE(actions.at(0)->text(), QStringLiteral("Stay On Top"));
         QCOMPARE(actions.at(0)->data().toInt(), 1);
@@ -412,6 +432,84 @@ private Q_SLOTS:
         const QImage picture = menu->grab().toImage();
         QVERIFY(!picture.isNull());
         picture.save(QDir(QCoreApplication::applicationDirPath()).filePath("live_view_menu.png"));
+    }
+
+    // The window menu parts its groups with lines (the window's place, closing, the channel's
+    // records and details, what is done with the picture, how the window shows and sounds, the
+    // buy entry; in the screen modes: the exit, then the layout), and with the program's style
+    // sheet the entry under the pointer is highlighted.
+    void windowMenuPartsItsGroupsAndHighlightsTheHoveredEntry_data()
+    {
+        QTest::addColumn<bool>("fullScreen");
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("page") << false
+                              << "Stay On Top | Close Video, Close All Video | Alarm Record, Device Info | Capture, "
+                                 "Start Record, Start Talk | Stream Type, Open PTZ, Open Zoom Focus, Open Audio, "
+                                 "Original Scale | Buy Unlimit Video Service";
+        QTest::newRow("full screen") << true << "Exit Full Screen | Split Type, Original Scale";
+    }
+    void windowMenuPartsItsGroupsAndHighlightsTheHoveredEntry()
+    {
+        QFETCH(bool, fullScreen);
+        QFETCH(QString, layout);
+        RealPlayWndInfo_t info;
+        info.iPlayState = -1;
+        LiveMenuRules::State state;
+        state.functions = LiveFunctionRights::FromRights({true, true, true, true}, info);
+        state.bNative = true;
+        state.bFullScreen = fullScreen;
+        std::unique_ptr<QMenu> menu(RealMonitor::BuildMenu(LiveMenuRules::Entries(info, state)));
+        QString seen;
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                seen += QStringLiteral(" |");
+            else
+                seen += (seen.isEmpty() || seen.endsWith('|') ? QStringLiteral(" ") : QStringLiteral(", ")) +
+                        action->text();
+        }
+        QCOMPARE(seen.trimmed(), layout);
+
+        QFile sheet(QCoreApplication::applicationDirPath() + QStringLiteral("/Skin/theme1/veskPro.qss"));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        menu->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+        QAction* entry = nullptr;  // the first enabled entry after the first line
+        bool parted = false;
+        for (QAction* action : menu->actions()) {
+            parted = parted || action->isSeparator();
+            if (parted && !action->isSeparator() && action->isEnabled()) {
+                entry = action;
+                break;
+            }
+        }
+        QVERIFY(entry);
+        const QRect row = menu->actionGeometry(entry);
+        const QPoint blank(row.left() + 3, row.center().y());  // left of the text
+        const QColor calm = menu->grab().toImage().pixelColor(blank);
+        menu->setActiveAction(entry);
+        const QColor hovered = menu->grab().toImage().pixelColor(blank);
+        // The line between groups is drawn: a row of the separator differs from the menu's face.
+        const int separator = menu->actions().indexOf(entry) - 1;
+        const QRect line = menu->actionGeometry(menu->actions().at(separator));
+        const QImage calmImage = menu->grab().toImage();
+        bool lineDrawn = false;
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            lineDrawn = lineDrawn || calmImage.pixelColor(line.center().x(), y) != calm;
+        // A disabled entry's text is not drawn in the ink of an enabled one.
+        QSet<QRgb> enabledInk;
+        QSet<QRgb> disabledInk;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || action == entry)
+                continue;
+            (action->isEnabled() ? enabledInk : disabledInk) += DarkestIn(calmImage, menu->actionGeometry(action));
+        }
+        menu->close();
+        qApp->setStyleSheet(QString());
+        QVERIFY2(hovered != calm, qPrintable(hovered.name() + QLatin1String(" / ") + calm.name()));
+        QVERIFY(lineDrawn);
+        QVERIFY(!enabledInk.isEmpty());
+        QVERIFY((enabledInk & disabledInk).isEmpty());
     }
 
     void windowCommandsReachTheirActions()

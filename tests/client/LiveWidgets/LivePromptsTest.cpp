@@ -6,12 +6,15 @@
 // cannot be posted, an answer that never comes (by the manual clock), Reset forgetting an
 // earlier request, and no log line holding the password or its digest.
 #include <QCryptographicHash>
+#include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "../Monitor/LogCapture.h"
+#include "CompositingDouble.h"
 #include "DeviceManagerEvents.h"
 #include "FakeLogic.h"
 #include "MainFrame/QGRTClientApp.h"
@@ -370,6 +373,56 @@ private Q_SLOTS:
         QCOMPARE(dlg.PwdModeButton()->text(), QString(QChar(0xE6D4)));
         QCOMPARE(dlg.ClearButton()->toolTip(), QString("Clear"));
         QCOMPARE(dlg.PasswordEdit()->textMargins(), QMargins(2, 8, 30, 8));
+    }
+
+    // Both prompts, with and without the room kept for a shadow (no compositor): the clear button
+    // and the show-text toggle lie inside the framed row of the field, level with it and right
+    // of the text; with the program's style sheet the row draws the frame (its right edge, right
+    // of the toggle) and the line edit none of its own; the title is no band of its own.
+    void keyButtonsLieInsideTheField_data()
+    {
+        QTest::addColumn<bool>("composited");
+        QTest::newRow("composited desktop") << true;
+        QTest::newRow("plain X11") << false;
+    }
+    void keyButtonsLieInsideTheField()
+    {
+        QFETCH(bool, composited);
+        desktop::CompositingDouble compositing(composited);
+        desktop::Compositing::Install(&compositing);
+        UnlockVideoDlg unlock;
+        RtspPasswordVerifyDlg verify;
+        desktop::Compositing::Install(nullptr);
+        QFile sheet(QCoreApplication::applicationDirPath() + QStringLiteral("/Skin/theme1/veskPro.qss"));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        for (QDialog* dlg : {static_cast<QDialog*>(&unlock), static_cast<QDialog*>(&verify)}) {
+            const QString name = dlg->objectName();
+            dlg->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dlg));
+            auto* row = dlg->findChild<QWidget*>(QStringLiteral("wgtEdit"));
+            auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("lePassword"));
+            auto* title = dlg->findChild<QWidget*>(QStringLiteral("wgtTitle"));
+            auto* card = dlg->findChild<QWidget*>(QStringLiteral("wgtBG"));
+            QVERIFY(row && edit && title && card);
+            const QRect field(row->mapTo(dlg, QPoint(0, 0)), row->size());
+            const QRect text(edit->mapTo(dlg, QPoint(0, 0)), edit->size());
+            for (QPushButton* button : {Button(dlg, "m_btnClear"), Button(dlg, "m_pBtnPwdMode")}) {
+                const QRect place = button->geometry();
+                QVERIFY2(field.contains(place), qPrintable(name));
+                QVERIFY2(place.left() > text.right(), qPrintable(name));
+                QVERIFY2(qAbs(place.center().y() - field.center().y()) <= 3, qPrintable(name));
+            }
+            const QImage image = dlg->grab().toImage();
+            const int y = field.center().y();
+            const QColor inside = image.pixelColor(field.right() - 3, y);
+            QVERIFY2(image.pixelColor(field.right(), y) != inside, qPrintable(name));  // the row's frame
+            QCOMPARE(image.pixelColor(text.right(), y), inside);                        // no frame of the edit's
+            const QColor face = image.pixelColor(card->mapTo(dlg, QPoint(10, card->height() - 10)));
+            QCOMPARE(image.pixelColor(title->mapTo(dlg, QPoint(2, title->height() / 2))), face);
+            dlg->hide();
+        }
+        qApp->setStyleSheet(QString());
     }
 
     void observerLastsTheDialogsLife()

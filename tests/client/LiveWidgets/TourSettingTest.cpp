@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QFile>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -109,6 +110,18 @@ private Q_SLOTS:
         // The validator keeps out letters and a fifth digit.
         Type(dlg.IntervalEdit(), QStringLiteral("1a2b345"));
         QCOMPARE(dlg.IntervalEdit()->text(), QStringLiteral("1234"));
+    }
+
+    // The two row labels start at the same x ("Split Type" is not centred in its column).
+    void theRowLabelsLineUp()
+    {
+        TourSetting dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto* range = dlg.findChild<QLabel*>(QStringLiteral("labRange"));
+        auto* split = dlg.findChild<QLabel*>(QStringLiteral("labSplitType"));
+        QVERIFY(range && split);
+        QCOMPARE(split->mapTo(&dlg, QPoint(0, 0)).x(), range->mapTo(&dlg, QPoint(0, 0)).x());
     }
 
     void aStoredSplitThatIsNotOneOfTheEight()

@@ -3,6 +3,7 @@
 // that cannot be made leaves the setting as it was), folders opened through the desktop, the alarm prompt switch, the tone
 // choice with its preview, the version text, and the page following a change made elsewhere.
 // SystemConfig.ini and QSystem are checked after each change.
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -128,6 +129,24 @@ private Q_SLOTS:
         QVERIFY(Child<QCheckBox>(page, "ckbNewMessage")->isChecked());
         QVERIFY(Child<QWidget>(page, "wgtSound")->isEnabled());
         page.grab().save(QStringLiteral("monitor_config.png"));
+    }
+
+    // With the program's style sheet the labels of the page's rows start at the same x.
+    void rowLabelsLineUp()
+    {
+        QFile sheet(QCoreApplication::applicationDirPath() + QStringLiteral("/Skin/theme1/veskPro.qss"));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        MonitorConfig page;
+        page.resize(1029, 760);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const int x = Child<QLabel>(page, "lblMessagePrompt")->mapTo(&page, QPoint(0, 0)).x();
+        QStringList starts;
+        for (const char* name : {"lblStoragePath", "lblAppName"})
+            starts << QString::number(Child<QLabel>(page, name)->mapTo(&page, QPoint(0, 0)).x());
+        qApp->setStyleSheet(QString());
+        QCOMPARE(starts, QStringList({QString::number(x), QString::number(x)}));
     }
 
     void versionText_data()

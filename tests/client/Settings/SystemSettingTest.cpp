@@ -13,6 +13,7 @@
 #include <QTextEdit>
 
 #include "Common/QCommon.h"
+#include "Common/TranslucentWindow.h"
 #include "MainFrame/AppWindowFactory.h"
 #include "SettingsDialogFixture.h"
 #include "System/SystemSetting.h"
@@ -320,7 +321,7 @@ private Q_SLOTS:
         theClientApp.m_pTestVersionConfigs = nullptr;
     }
 
-    // Both dialogs draw their panel (the shadow's margin stays clear); the pictures are kept
+    // Both dialogs draw their panel (the shadow's margin, where there is one, stays clear); the pictures are kept
     // for a look when VESK_TEST_SHOTS names a folder.
     void dialogsDrawTheirPanels()
     {
@@ -343,7 +344,11 @@ private Q_SLOTS:
                 QVERIFY(shot.save(folder + "/" + dialog->objectName() + ".png"));
             QWidget* panel = dialog->findChild<QWidget*>(dialog == &about ? "wgtCompany" : "wgtBG");
             QVERIFY(panel);
-            QCOMPARE(panel->geometry(), QRect(QPoint(10, 10), dialog->size() - QSize(20, 20)));
+            // The shadow's 10-pixel room only where something composites the window.
+            const QRect expected = TranslucentWindow::Composited()
+                                       ? QRect(QPoint(10, 10), dialog->size() - QSize(20, 20))
+                                       : dialog->rect();
+            QCOMPARE(panel->geometry(), expected);
         }
         qApp->setStyleSheet(QString());
     }
