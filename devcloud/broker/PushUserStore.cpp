@@ -74,13 +74,16 @@ bool Derive(const std::string& password, uint32_t iterations, const std::vector<
                              static_cast<int>(out->size()), out->data()) == 1;
 }
 
-// The request's words; false when it has empty words (two spaces, a leading or trailing one).
+constexpr size_t kMaxWords = 8;
+
+// The request's words; false when it has empty words (two spaces, a leading or trailing one)
+// or more than kMaxWords.
 bool Split(const std::string& text, std::vector<std::string>* words) {
     size_t start = 0;
     while (true) {
         const size_t space = text.find(' ', start);
         const std::string word = text.substr(start, space == std::string::npos ? std::string::npos : space - start);
-        if (word.empty() || words->size() == 5) {
+        if (word.empty() || words->size() == kMaxWords) {
             return false;
         }
         words->push_back(word);

@@ -53,6 +53,7 @@ public:
     const std::string& PublisherPassword() const { return m_publisherPassword; }
     std::string PublisherPasswordFile() const { return m_dir + "/publisher-password"; }
     std::string Output() const;  // what the broker wrote so far
+    const std::string& Folder() const { return m_dir; }  // the configuration and the broker's output
 
 private:
     bool MakeConfiguration(std::string* error);
