@@ -177,6 +177,9 @@ bool PushUserStore::Allowed(const std::string& user, Access access, const std::s
             case Access::Write:
                 return topic == kControlTopic || topic.compare(0, 5, "push/") == 0;
             case Access::Subscribe: {
+                if (topic == kReplyTopic) {
+                    return true;
+                }
                 // "push/+/ack", or one client's "push/{user}/ack".
                 const std::string prefix = "push/";
                 const std::string suffix = "/ack";

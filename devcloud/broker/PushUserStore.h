@@ -4,7 +4,8 @@
 // hash given in the broker's configuration) and the push users the publisher adds and removes
 // through control requests (PushUserProtocol.h). It decides sign-ins and access:
 //   - the publisher signs in with any client id; it may publish below "push/" and on the control
-//     topic, subscribe to "push/+/ack" (or one client's ack topic) and read what it subscribed;
+//     topic, subscribe to "push/+/ack" (or one client's ack topic) and to the control answers
+//     (which go to the asking connection alone anyway) and read what it subscribed;
 //   - a push user signs in with its password and a client id of its own: its name, or its name,
 //     "-" and more (the push library adds a random suffix so that two instances on one machine
 //     do not drop each other); it may subscribe to and read "push/{user}" and publish to

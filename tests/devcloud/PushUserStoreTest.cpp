@@ -113,6 +113,8 @@ TEST(PushUserStoreTest, EachMayReadAndWriteOnlyWhatItsRoleGrants) {
         {"devcloud", Access::Write, "other", false},
         {"devcloud", Access::Subscribe, "push/+/ack", true},
         {"devcloud", Access::Subscribe, "push/pc-a/ack", true},
+        {"devcloud", Access::Subscribe, "$CONTROL/vesk-push-users/v1/response", true},
+        {"devcloud", Access::Subscribe, "$CONTROL/#", false},
         {"devcloud", Access::Subscribe, "push/#", false},
         {"devcloud", Access::Subscribe, "push/pc-a", false},
         {"devcloud", Access::Read, "push/pc-a/ack", true},
