@@ -53,18 +53,23 @@ PY
 
 # vesk_start_broker PORT: the push broker on 127.0.0.1:PORT, its configuration in
 # $RUN_DIR/broker (devcloud's publisher password in $RUN_DIR/broker/publisher-password), its
-# output in $RUN_DIR/broker.log. With the build's client id guard ($BIN/vesk-broker-guard.so)
-# every push client may connect only with a client id of its own. Returns once that broker
+# output in $RUN_DIR/broker.log. The build's broker plugin ($BIN/vesk-broker-guard.so) keeps its
+# users: devcloud's publisher and the push clients it signs in, each connecting only with a
+# client id of its own. Returns once that broker
 # listens there; fails, saying why, when the port is taken or the broker does not start, so that
 # nothing sends the publisher's password to a port another program holds.
 vesk_start_broker() {
-  local port=$1 guard=()
+  local port=$1
   if vesk_port_taken "$port"; then
     echo "$VESK_WHO: port $port is taken by another program; the push broker needs a free one" >&2
     return 1
   fi
-  [ ! -f "$BIN/vesk-broker-guard.so" ] || guard=(--client-id-guard "$BIN/vesk-broker-guard.so")
-  python3 "$ROOT/scripts/make-broker-config.py" "$RUN_DIR/broker" --port "$port" --publisher devcloud "${guard[@]}"
+  if [ ! -f "$BIN/vesk-broker-guard.so" ]; then
+    echo "$VESK_WHO: no $BIN/vesk-broker-guard.so (the broker's plugin; build devcloud with mosquitto-dev)" >&2
+    return 1
+  fi
+  python3 "$ROOT/scripts/make-broker-config.py" "$RUN_DIR/broker" --port "$port" --publisher devcloud \
+    --plugin "$BIN/vesk-broker-guard.so" || return 1
   mosquitto -c "$RUN_DIR/broker/mosquitto.conf" >"$RUN_DIR/broker.log" 2>&1 &
   local pid=$!
   PIDS+=("$pid")

@@ -330,9 +330,12 @@ bool DevCloudServer::Start(std::string* error) {
         if (!m_settings.pushApp.id.empty()) {
             PushPublisher* publisher = m_pushPublisher.get();
             m_pushUsers = std::make_unique<PushClientUsers>(
-                m_settings.pushApp, [publisher](const vtl::Json::Value& commands, std::string* commandError) {
-                    return publisher->RunBrokerCommands(commands, kBrokerCommandWaitMs, commandError);
+                m_settings.pushApp, [publisher](const PushUserChange& change, std::string* commandError) {
+                    return publisher->RunUserChange(change, kBrokerCommandWaitMs, commandError);
                 });
+            // The broker keeps its users in memory: a restarted one gets them all again.
+            PushClientUsers* pushUsers = m_pushUsers.get();
+            publisher->SetSessionListener([pushUsers] { pushUsers->BrokerSessionBegan(); });
             m_handlers->SetPushUsers(m_pushUsers.get());
             // However a session ends (sign-out, the control API, expiry), its push user goes
             // with the last session of its push id.
@@ -382,6 +385,10 @@ void DevCloudServer::ReapSessions() {
 }
 
 void DevCloudServer::Stop() {
+    // The push users go before the publisher: it must not call them any more.
+    if (m_pushPublisher) {
+        m_pushPublisher->SetSessionListener(nullptr);
+    }
     // Hanging calls must return before the pools can be joined.
     m_faults.Shutdown();
     {

@@ -1,105 +1,92 @@
 #include "PushBrokerUsers.h"
 
+#include <vector>
+
+#include "PushUserProtocol.h"
+
 namespace devcloud {
 
 namespace {
 
-std::string RoleOf(const std::string& user) {
-    return "push-client-" + user;
+bool IsWord(const std::string& s, size_t maxBytes) {
+    if (s.empty() || s.size() > maxBytes) {
+        return false;
+    }
+    for (char c : s) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '_' || c == '-';
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
 }
 
-vtl::Json::Value Acl(const char* kind, const std::string& topic) {
-    vtl::Json::Value acl(vtl::Json::objectValue);
-    acl["acltype"] = kind;
-    acl["topic"] = topic;
-    acl["allow"] = true;
-    return acl;
+bool IsPassword(const std::string& s) {
+    if (s.empty() || s.size() > pushusers::kMaxPasswordBytes) {
+        return false;
+    }
+    for (char c : s) {
+        if (c <= ' ' || c > '~') {
+            return false;
+        }
+    }
+    return true;
 }
 
-vtl::Json::Value Command(const char* name) {
-    vtl::Json::Value c(vtl::Json::objectValue);
-    c["command"] = name;
-    return c;
-}
-
-bool IsRemoval(const std::string& command) {
-    return command.compare(0, 6, "delete") == 0;
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t space = text.find(' ', start);
+        words.push_back(text.substr(start, space == std::string::npos ? std::string::npos : space - start));
+        if (space == std::string::npos) {
+            break;
+        }
+        start = space + 1;
+    }
+    return words;
 }
 
 }  // namespace
 
-vtl::Json::Value PushBrokerUsers::AddCommands(const std::string& user, const std::string& password) {
-    vtl::Json::Value commands = RemoveCommands(user);
-    vtl::Json::Value role = Command("createRole");
-    role["rolename"] = RoleOf(user);
-    role["acls"].append(Acl("subscribeLiteral", "push/" + user));
-    role["acls"].append(Acl("publishClientSend", "push/" + user + "/ack"));
-    commands.append(role);
-    vtl::Json::Value client = Command("createClient");
-    client["username"] = user;
-    client["password"] = password;
-    vtl::Json::Value roleRef(vtl::Json::objectValue);
-    roleRef["rolename"] = RoleOf(user);
-    client["roles"].append(roleRef);
-    commands.append(client);
-    return commands;
+PushUserChange PushBrokerUsers::Add(const std::string& user, const std::string& password) {
+    return PushUserChange{user, password};
 }
 
-vtl::Json::Value PushBrokerUsers::RemoveCommands(const std::string& user) {
-    vtl::Json::Value commands(vtl::Json::arrayValue);
-    vtl::Json::Value client = Command("deleteClient");
-    client["username"] = user;
-    commands.append(client);
-    vtl::Json::Value role = Command("deleteRole");
-    role["rolename"] = RoleOf(user);
-    commands.append(role);
-    return commands;
+PushUserChange PushBrokerUsers::Remove(const std::string& user) {
+    return PushUserChange{user, std::string()};
 }
 
-vtl::Json::Value PushBrokerUsers::Tagged(const vtl::Json::Value& commands, const std::string& tag) {
-    vtl::Json::Value out = commands;
-    for (vtl::Json::ArrayIndex i = 0; i < out.size(); ++i) {
-        out[i]["correlationData"] = tag + "/" + std::to_string(i);
-    }
-    return out;
-}
-
-std::string PushBrokerUsers::TagOf(const vtl::Json::Value& answer) {
-    if (!answer.isObject() || !answer["responses"].isArray() || answer["responses"].empty()) {
+std::string PushBrokerUsers::Request(const std::string& tag, const PushUserChange& change) {
+    if (!IsWord(tag, pushusers::kMaxTagBytes) || !IsWord(change.user, pushusers::kMaxUserBytes) ||
+        (!change.IsRemoval() && !IsPassword(change.password))) {
         return std::string();
     }
-    const vtl::Json::Value& first = answer["responses"][0u];
-    if (!first.isObject() || !first["correlationData"].isString()) {
-        return std::string();
+    std::string request = std::string(pushusers::kVersion) + " " + tag + " ";
+    if (change.IsRemoval()) {
+        return request + pushusers::kRemove + " " + change.user;
     }
-    const std::string data = first["correlationData"].asString();
-    const size_t slash = data.find('/');
-    return slash == std::string::npos ? std::string() : data.substr(0, slash);
+    return request + pushusers::kAdd + " " + change.user + " " + change.password;
 }
 
-std::string PushBrokerUsers::Failure(const vtl::Json::Value& commands, const vtl::Json::Value& answer) {
-    if (!answer.isObject() || !answer["responses"].isArray()) {
-        return "the broker's answer has no responses";
+bool PushBrokerUsers::ReadAnswer(const std::string& payload, std::string* tag, std::string* failure) {
+    if (payload.size() > pushusers::kMaxReplyBytes) {
+        return false;
     }
-    for (vtl::Json::ArrayIndex i = 0; i < commands.size(); ++i) {
-        const std::string name = commands[i]["command"].asString();
-        const std::string tag = commands[i]["correlationData"].asString();
-        const vtl::Json::Value* found = nullptr;
-        for (const vtl::Json::Value& r : answer["responses"]) {
-            if (r.isObject() && r["command"].isString() && r["command"].asString() == name &&
-                r["correlationData"].isString() && r["correlationData"].asString() == tag) {
-                found = &r;
-                break;
-            }
-        }
-        if (found == nullptr) {
-            return "the broker did not answer " + name;
-        }
-        if ((*found)["error"].isString() && !IsRemoval(name)) {
-            return name + ": " + (*found)["error"].asString();
-        }
+    const std::vector<std::string> words = Words(payload);
+    if (words.size() < 3 || words[0] != pushusers::kVersion || !IsWord(words[1], pushusers::kMaxTagBytes)) {
+        return false;
     }
-    return std::string();
+    if (words.size() == 3 && words[2] == pushusers::kOk) {
+        failure->clear();
+    } else if (words.size() == 4 && words[2] == pushusers::kRefused && IsWord(words[3], 32)) {
+        *failure = "the broker refused the change (" + words[3] + ")";
+    } else {
+        return false;
+    }
+    *tag = words[1];
+    return true;
 }
 
 }  // namespace devcloud

@@ -125,6 +125,23 @@ bool PushClientUsers::WaitSettled(const std::string& pushId, int timeoutMs) cons
     return m_cv.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return SettledLocked(pushId); });
 }
 
+void PushClientUsers::BrokerSessionBegan() {
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        ++m_brokerSession;
+        // What the broker held may be gone with it: nothing is known to be there any more.
+        for (auto& entry : m_broker) {
+            entry.second = BrokerState::Unknown;
+            QueueLocked(entry.first);
+        }
+        for (const auto& entry : m_owners) {
+            m_broker[entry.first] = BrokerState::Unknown;
+            QueueLocked(entry.first);
+        }
+    }
+    m_cv.notify_all();
+}
+
 void PushClientUsers::QueueLocked(const std::string& pushId) {
     if (m_queued.insert(pushId).second) {
         m_queue.push_back(pushId);
@@ -159,16 +176,21 @@ void PushClientUsers::Run() {
         }
         const bool want = m_owners.count(pushId) > 0;
         m_busy = pushId;
+        const uint64_t session = m_brokerSession;
         l.unlock();
         std::string error;
-        const vtl::Json::Value commands =
-            want ? PushBrokerUsers::AddCommands(pushId, PushIdentity::MakePassword(pushId, m_app.secret))
-                 : PushBrokerUsers::RemoveCommands(pushId);
-        const bool done = m_run(commands, &error);
+        const PushUserChange change =
+            want ? PushBrokerUsers::Add(pushId, PushIdentity::MakePassword(pushId, m_app.secret))
+                 : PushBrokerUsers::Remove(pushId);
+        const bool done = m_run(change, &error);
         l.lock();
         m_busy.clear();
         if (done) {
-            if (want) {
+            if (want && session != m_brokerSession) {
+                // Done by a broker session that has ended since: the new one may not have it.
+                m_broker[pushId] = BrokerState::Unknown;
+                QueueLocked(pushId);
+            } else if (want) {
                 m_broker[pushId] = BrokerState::Has;
             } else {
                 m_broker.erase(pushId);

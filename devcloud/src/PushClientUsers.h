@@ -7,12 +7,13 @@
 // A push id belongs to the account that first signed in with it until that account's last
 // session under it has ended; meanwhile a sign-in of another account with it is refused. The
 // user goes when the last session of its push id ends.
-// The broker is told by one worker thread of its own, through a command runner
-// (PushPublisher::RunBrokerCommands with the commands of PushBrokerUsers): sign-ins and
-// sign-outs only note what the broker should hold and never wait for it. A push id whose
-// commands failed (broker gone, paused or refusing) is tried again after the retry time with
-// what is wanted by then, so a user wanted during an outage comes once the broker is back, and
-// one whose session ended meanwhile goes.
+// The broker is told by one worker thread of its own, through a change runner
+// (PushPublisher::RunUserChange with the changes of PushBrokerUsers): sign-ins and sign-outs
+// only note what the broker should hold and never wait for it. A push id whose change failed
+// (broker gone, paused or refusing) is tried again after the retry time with what is wanted by
+// then, so a user wanted during an outage comes once the broker is back, and one whose session
+// ended meanwhile goes. The broker keeps its users in memory only: after every new session with
+// it (BrokerSessionBegan) every wanted user is given again, so a restarted broker gets them all.
 // Threads: any; one lock guards the state and is never held while the broker is waited for.
 // The worker calls the runner.
 #include <condition_variable>
@@ -25,7 +26,7 @@
 #include <string>
 #include <thread>
 
-#include <vtl/Json.h>
+#include "PushBrokerUsers.h"
 
 namespace devcloud {
 
@@ -36,8 +37,8 @@ struct PushApp {
 
 class PushClientUsers {
 public:
-    // Runs the broker commands; false with *error when they were not done.
-    using CommandRunner = std::function<bool(const vtl::Json::Value& commands, std::string* error)>;
+    // Tells the broker of one change; false with *error when it was not done.
+    using CommandRunner = std::function<bool(const PushUserChange& change, std::string* error)>;
 
     enum class Claim {
         Bound,    // the session is counted under the push id; its user is (being) made
@@ -77,6 +78,9 @@ public:
     // (its user when bound, none when not); false when that did not happen in time (tests and
     // test helpers).
     bool WaitSettled(const std::string& pushId, int timeoutMs) const;
+    // A new session with the broker began (the broker may have been restarted and know none of
+    // its users): every push id is brought in line again. Never waits for the broker.
+    void BrokerSessionBegan();
 
 private:
     struct Owner {
@@ -104,6 +108,7 @@ private:
     std::deque<std::string> m_queue;  // push ids to bring in line with what is wanted
     std::set<std::string> m_queued;
     std::string m_busy;  // the push id the worker is telling the broker about
+    uint64_t m_brokerSession = 0;  // counts BrokerSessionBegan
     bool m_stop = false;
     std::thread m_worker;
 };

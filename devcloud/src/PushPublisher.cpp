@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "PushBrokerUsers.h"
+#include "PushUserProtocol.h"
 #include "PushSubscriptions.h"
 #include "Random.h"
 #include "vtl/JsonText.h"
@@ -17,9 +18,9 @@ namespace {
 constexpr int kKeepAliveSec = 30;
 constexpr size_t kMaxAckBytes = 4096;
 const char* const kAckTopicPattern = "push/+/ack";
-const char* const kControlTopic = "$CONTROL/dynamic-security/v1";
-const char* const kControlAnswerTopic = "$CONTROL/dynamic-security/v1/response";
-constexpr size_t kMaxControlAnswerBytes = 256 * 1024;
+const char* const kControlTopic = pushusers::kControlTopic;
+const char* const kControlAnswerTopic = pushusers::kReplyTopic;
+constexpr size_t kMaxControlAnswerBytes = pushusers::kMaxReplyBytes;
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -106,8 +107,17 @@ void PushPublisher::OnConnect(mosquitto* mosq, void* self, int rc) {
     {
         std::lock_guard<std::mutex> l(p->m_lock);
         p->m_connected = true;
+        // Under the lock, so that no call is under way once the listener has been taken away.
+        if (p->m_sessionListener) {
+            p->m_sessionListener();
+        }
     }
     p->m_cv.notify_all();
+}
+
+void PushPublisher::SetSessionListener(std::function<void()> listener) {
+    std::lock_guard<std::mutex> l(m_lock);
+    m_sessionListener = std::move(listener);
 }
 
 void PushPublisher::OnDisconnect(mosquitto*, void* self, int) {
@@ -143,42 +153,43 @@ void PushPublisher::OnMessage(mosquitto*, void* self, const mosquitto_message* m
 }
 
 void PushPublisher::HandleBrokerAnswer(const std::string& payload) {
-    vtl::Json::Value answer;
-    if (payload.size() > kMaxControlAnswerBytes ||
-        !vtl::JsonText::Read(payload, &answer, vtl::JsonReadOptions::Strict(10))) {
+    std::string tag;
+    std::string failure;
+    if (!PushBrokerUsers::ReadAnswer(payload, &tag, &failure)) {
         return;
     }
-    const std::string tag = PushBrokerUsers::TagOf(answer);
     {
         std::lock_guard<std::mutex> l(m_lock);
         auto it = m_brokerAnswers.find(tag);
         if (it == m_brokerAnswers.end()) {
             return;  // not ours, or given up on
         }
-        it->second = std::move(answer);
+        it->second.came = true;
+        it->second.failure = failure;
     }
     m_cv.notify_all();
 }
 
-bool PushPublisher::RunBrokerCommands(const vtl::Json::Value& commands, int waitMs, std::string* error) {
+bool PushPublisher::RunUserChange(const PushUserChange& change, int waitMs, std::string* error) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     if (m_mosq == nullptr) {
         *error = "the push broker is not connected";
         return false;
     }
     const std::string tag = m_idPrefix + "c" + std::to_string(m_nextId.fetch_add(1));
-    const vtl::Json::Value tagged = PushBrokerUsers::Tagged(commands, tag);
-    vtl::Json::Value message(vtl::Json::objectValue);
-    message["commands"] = tagged;
-    const std::string payload = Compact(message);
+    const std::string payload = PushBrokerUsers::Request(tag, change);
+    if (payload.empty()) {
+        *error = "a push user that can't be sent to the broker";
+        return false;
+    }
     std::unique_lock<std::mutex> l(m_lock);
     // A broker that went away is connected to again in the background within a few seconds;
-    // commands given meanwhile (a sign-in) wait for it within their time.
+    // changes given meanwhile (a sign-in) wait for it within their time.
     if (!m_cv.wait_until(l, deadline, [this] { return m_connected.load(); })) {
         *error = "the push broker is not connected";
         return false;
     }
-    m_brokerAnswers[tag] = vtl::Json::Value();
+    m_brokerAnswers[tag] = BrokerAnswer();
     const int rc = mosquitto_publish(m_mosq, nullptr, kControlTopic, static_cast<int>(payload.size()),
                                      payload.data(), 1, false);
     if (rc != MOSQ_ERR_SUCCESS) {
@@ -186,15 +197,15 @@ bool PushPublisher::RunBrokerCommands(const vtl::Json::Value& commands, int wait
         *error = std::string("publish failed: ") + mosquitto_strerror(rc);
         return false;
     }
-    const bool answered = m_cv.wait_until(l, deadline, [&] { return !m_brokerAnswers[tag].isNull(); });
-    const vtl::Json::Value answer = std::move(m_brokerAnswers[tag]);
+    const bool answered = m_cv.wait_until(l, deadline, [&] { return m_brokerAnswers[tag].came; });
+    const BrokerAnswer answer = std::move(m_brokerAnswers[tag]);
     m_brokerAnswers.erase(tag);
     l.unlock();
     if (!answered) {
-        *error = "the push broker did not answer its commands within " + std::to_string(waitMs) + " ms";
+        *error = "the push broker did not answer within " + std::to_string(waitMs) + " ms";
         return false;
     }
-    *error = PushBrokerUsers::Failure(tagged, answer);
+    *error = answer.failure;
     return error->empty();
 }
 

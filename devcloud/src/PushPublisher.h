@@ -3,19 +3,24 @@
 // in as the privileged publisher user, publishes deliveries {"id": "<delivery id>",
 // "message": "<text>"} at QoS 1 to "push/{pushId}" and keeps the clients' acknowledgements
 // {"id", "reply"} read from "push/+/ack" in a bounded list (oldest dropped first).
-// Over the same connection it sends commands to the broker's dynamic security plugin
-// ("$CONTROL/dynamic-security/v1") and waits for their answer (RunBrokerCommands), with which
-// devcloud gives each signed-in client its broker user (PushClientUsers).
+// Over the same connection it sends control requests to the broker's plugin (PushBrokerUsers,
+// devcloud/broker/PushUserProtocol.h) and waits for their answer (RunUserChange), with which
+// devcloud gives each signed-in client its broker user (PushClientUsers). The broker keeps
+// those users in memory only: a session listener hears of every new session, so that the users
+// are given again to a broker that was restarted.
 // Threads: any (one internal lock); the MQTT network thread is libmosquitto's own.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 
 #include <vtl/Json.h>
+
+#include "PushBrokerUsers.h"
 
 struct mosquitto;
 struct mosquitto_message;
@@ -52,11 +57,16 @@ public:
     // Publishes one delivery; returns its id, or "" with *error when not connected.
     std::string Publish(const std::string& pushId, const std::string& message, std::string* error);
 
-    // Sends the plugin's commands (PushBrokerUsers) and waits up to waitMs, all told, for the
-    // broker's answer to them, and first for the connection when it is being made again; false
-    // with *error when not connected in that time, when no answer came in time or when a
-    // command was not done (PushBrokerUsers::Failure). Blocks the calling thread.
-    bool RunBrokerCommands(const vtl::Json::Value& commands, int waitMs, std::string* error);
+    // Sends the change of a push user to the broker's plugin and waits up to waitMs, all told,
+    // for its answer, and first for the connection when it is being made again; false with
+    // *error when not connected in that time, when no answer came in time or when the broker
+    // refused the change. Blocks the calling thread.
+    bool RunUserChange(const PushUserChange& change, int waitMs, std::string* error);
+    // Called on the MQTT network thread after every session with the broker has begun (the
+    // first and each one after the broker went away), with this object's lock held: it must
+    // not wait for the broker nor call this object. Once this returns, the earlier listener is
+    // not called any more (set an empty one before what it calls goes).
+    void SetSessionListener(std::function<void()> listener);
 
     // [{"pushId", "id", "reply", "time"}], oldest first.
     vtl::Json::Value AcksJson() const;
@@ -79,8 +89,13 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_cv;
     std::deque<PushAck> m_acks;
-    // Commands waiting for the broker's answer: tag -> the answer, null until it came.
-    std::map<std::string, vtl::Json::Value> m_brokerAnswers;
+    struct BrokerAnswer {
+        bool came = false;
+        std::string failure;  // "" when the change was done
+    };
+    // Changes waiting for the broker's answer, by tag.
+    std::map<std::string, BrokerAnswer> m_brokerAnswers;
+    std::function<void()> m_sessionListener;
 };
 
 }  // namespace devcloud

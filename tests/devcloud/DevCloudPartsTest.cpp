@@ -82,88 +82,53 @@ TEST(DevCloudOptionsTest, PushAppFileGoesWithABroker) {
     EXPECT_NE(ParseOptions({"--push-broker", "127.0.0.1:1883", "--push-user", "d", "--push-app-file", ""}).error, "");
 }
 
-// A broker answer {"responses": [...]} to tagged commands, each answered with the error given
-// for its index (empty: done); an index left out is not answered.
-vtl::Json::Value AnswerTo(const vtl::Json::Value& tagged, const std::map<int, std::string>& errors,
-                          const std::set<int>& leftOut = {}) {
-    vtl::Json::Value answer(vtl::Json::objectValue);
-    answer["responses"] = vtl::Json::Value(vtl::Json::arrayValue);
-    for (vtl::Json::ArrayIndex i = 0; i < tagged.size(); ++i) {
-        if (leftOut.count(static_cast<int>(i)) > 0) {
-            continue;
-        }
-        vtl::Json::Value r(vtl::Json::objectValue);
-        r["command"] = tagged[i]["command"];
-        r["correlationData"] = tagged[i]["correlationData"];
-        auto it = errors.find(static_cast<int>(i));
-        if (it != errors.end() && !it->second.empty()) {
-            r["error"] = it->second;
-        }
-        answer["responses"].append(r);
+TEST(PushBrokerUsersTest, ARequestNamesOneChangeUnderItsTag) {
+    EXPECT_EQ(PushBrokerUsers::Request("d1-c7", PushBrokerUsers::Add("pc-abc", "secret-pass")),
+              "v1 d1-c7 add pc-abc secret-pass");
+    EXPECT_EQ(PushBrokerUsers::Request("d1-c8", PushBrokerUsers::Remove("pc-abc")), "v1 d1-c8 remove pc-abc");
+    // What the request's words can't carry is not sent.
+    const PushUserChange unsendable[] = {
+        PushBrokerUsers::Add("pc abc", "p"),        PushBrokerUsers::Add("pc/abc", "p"),
+        PushBrokerUsers::Add("pc-abc", "two words"), PushBrokerUsers::Add("pc-abc", "line\nbreak"),
+        PushBrokerUsers::Add(std::string(129, 'a'), "p"), PushBrokerUsers::Add("pc-abc", std::string(257, 'p')),
+        PushBrokerUsers::Remove(""),
+    };
+    for (const PushUserChange& c : unsendable) {
+        EXPECT_EQ(PushBrokerUsers::Request("d1-c9", c), "") << c.user;
     }
-    return answer;
-}
-
-TEST(PushBrokerUsersTest, AUserGetsARoleThatReadsAndAcknowledgesOnlyItsOwnTopic) {
-    const vtl::Json::Value add = PushBrokerUsers::AddCommands("pc-abc", "secret-pass");
-    ASSERT_EQ(add.size(), 4u);
-    // Whatever an earlier run left under the name goes first.
-    EXPECT_EQ(add[0]["command"].asString(), "deleteClient");
-    EXPECT_EQ(add[0]["username"].asString(), "pc-abc");
-    EXPECT_EQ(add[1]["command"].asString(), "deleteRole");
-    EXPECT_EQ(add[1]["rolename"].asString(), "push-client-pc-abc");
-    EXPECT_EQ(add[2]["command"].asString(), "createRole");
-    EXPECT_EQ(add[2]["rolename"].asString(), "push-client-pc-abc");
-    ASSERT_EQ(add[2]["acls"].size(), 2u);
-    EXPECT_EQ(add[2]["acls"][0]["acltype"].asString(), "subscribeLiteral");
-    EXPECT_EQ(add[2]["acls"][0]["topic"].asString(), "push/pc-abc");
-    EXPECT_EQ(add[2]["acls"][1]["acltype"].asString(), "publishClientSend");
-    EXPECT_EQ(add[2]["acls"][1]["topic"].asString(), "push/pc-abc/ack");
-    for (const auto& acl : add[2]["acls"]) {
-        EXPECT_TRUE(acl["allow"].asBool());
-    }
-    EXPECT_EQ(add[3]["command"].asString(), "createClient");
-    EXPECT_EQ(add[3]["username"].asString(), "pc-abc");
-    EXPECT_EQ(add[3]["password"].asString(), "secret-pass");
-    ASSERT_EQ(add[3]["roles"].size(), 1u);
-    EXPECT_EQ(add[3]["roles"][0]["rolename"].asString(), "push-client-pc-abc");
-
-    const vtl::Json::Value remove = PushBrokerUsers::RemoveCommands("pc-abc");
-    ASSERT_EQ(remove.size(), 2u);
-    EXPECT_EQ(remove[0], add[0]);
-    EXPECT_EQ(remove[1], add[1]);
+    EXPECT_EQ(PushBrokerUsers::Request("a tag", PushBrokerUsers::Remove("pc-abc")), "");
 }
 
 TEST(PushBrokerUsersTest, TheAnswerIsFoundByItsTagAndSaysWhatWasNotDone) {
-    const vtl::Json::Value tagged = PushBrokerUsers::Tagged(PushBrokerUsers::AddCommands("pc-1", "p"), "d1-c7");
-    for (vtl::Json::ArrayIndex i = 0; i < tagged.size(); ++i) {
-        EXPECT_EQ(tagged[i]["correlationData"].asString(), "d1-c7/" + std::to_string(i));
-    }
-    EXPECT_EQ(PushBrokerUsers::TagOf(AnswerTo(tagged, {})), "d1-c7");
-    EXPECT_EQ(PushBrokerUsers::TagOf(Parse(R"({"responses":[{"command":"x"}]})")), "");
-    EXPECT_EQ(PushBrokerUsers::TagOf(Parse(R"({"responses":[]})")), "");
-    EXPECT_EQ(PushBrokerUsers::TagOf(Parse(R"([1])")), "");
-
     struct Case {
-        const char* name;
-        std::map<int, std::string> errors;
-        std::set<int> leftOut;
+        const char* payload;
+        bool read;
+        const char* tag;
         bool done;
     };
     const Case cases[] = {
-        {"all done", {}, {}, true},
-        {"nothing to remove", {{0, "Client not found"}, {1, "Role not found"}}, {}, true},
-        {"role refused", {{2, "Role already exists"}}, {}, false},
-        {"user refused", {{3, "Client already exists"}}, {}, false},
-        {"an answer missing", {}, {3}, false},
+        {"v1 d1-c7 ok", true, "d1-c7", true},
+        {"v1 d1-c7 refused full", true, "d1-c7", false},
+        {"v1 d1-c7 refused", false, "", false},
+        {"v2 d1-c7 ok", false, "", false},
+        {"v1 d1-c7 ok more", false, "", false},
+        {"v1  d1-c7 ok", false, "", false},
+        {"v1 d1/c7 ok", false, "", false},
+        {"", false, "", false},
+        {"{\"responses\":[]}", false, "", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PushBrokerUsers::Failure(tagged, AnswerTo(tagged, c.errors, c.leftOut)).empty(), c.done) << c.name;
+        std::string tag;
+        std::string failure;
+        ASSERT_EQ(PushBrokerUsers::ReadAnswer(c.payload, &tag, &failure), c.read) << c.payload;
+        if (c.read) {
+            EXPECT_EQ(tag, c.tag) << c.payload;
+            EXPECT_EQ(failure.empty(), c.done) << c.payload;
+        }
     }
-    EXPECT_FALSE(PushBrokerUsers::Failure(tagged, Parse("{}")).empty());
-    // An answer to other commands (another tag) does not count.
-    const vtl::Json::Value other = PushBrokerUsers::Tagged(PushBrokerUsers::AddCommands("pc-1", "p"), "d1-c8");
-    EXPECT_FALSE(PushBrokerUsers::Failure(tagged, AnswerTo(other, {})).empty());
+    std::string tag;
+    std::string failure;
+    EXPECT_FALSE(PushBrokerUsers::ReadAnswer("v1 t ok" + std::string(200, ' '), &tag, &failure));
 }
 
 namespace {
@@ -173,9 +138,9 @@ namespace {
 class RecordingBroker {
 public:
     PushClientUsers::CommandRunner Runner() {
-        return [this](const vtl::Json::Value& commands, std::string* error) {
+        return [this](const PushUserChange& change, std::string* error) {
             std::lock_guard<std::mutex> l(m_lock);
-            m_sent.push_back(commands);
+            m_sent.push_back(change);
             if (!m_takes) {
                 *error = "refused";
             }
@@ -186,7 +151,7 @@ public:
         std::lock_guard<std::mutex> l(m_lock);
         m_takes = takes;
     }
-    std::vector<vtl::Json::Value> Sent() const {
+    std::vector<PushUserChange> Sent() const {
         std::lock_guard<std::mutex> l(m_lock);
         return m_sent;
     }
@@ -194,7 +159,7 @@ public:
 private:
     mutable std::mutex m_lock;
     bool m_takes = true;
-    std::vector<vtl::Json::Value> m_sent;
+    std::vector<PushUserChange> m_sent;
 };
 
 constexpr int kSettleMs = 30000;  // generous: the worker only has to get scheduled
@@ -211,7 +176,7 @@ TEST(PushClientUsersTest, APushIdHasItsUserWhileOneOfItsSessionsLives) {
     ASSERT_EQ(users.SignedIn("s1", "demo", pushId), PushClientUsers::Claim::Bound);
     ASSERT_TRUE(users.WaitSettled(pushId, kSettleMs));
     ASSERT_EQ(broker.Sent().size(), 1u);
-    EXPECT_EQ(broker.Sent()[0], PushBrokerUsers::AddCommands(pushId, PushIdentity::MakePassword(pushId, "app-secret")));
+    EXPECT_EQ(broker.Sent()[0], PushBrokerUsers::Add(pushId, PushIdentity::MakePassword(pushId, "app-secret")));
     EXPECT_EQ(users.Users(), std::set<std::string>{pushId});
     // A second session of the same client needs no new user; the user goes with the last one.
     ASSERT_EQ(users.SignedIn("s2", "demo", pushId), PushClientUsers::Claim::Bound);
@@ -222,7 +187,7 @@ TEST(PushClientUsersTest, APushIdHasItsUserWhileOneOfItsSessionsLives) {
     users.SignedOut("s2");
     ASSERT_TRUE(users.WaitSettled(pushId, kSettleMs));
     ASSERT_EQ(broker.Sent().size(), 2u);
-    EXPECT_EQ(broker.Sent()[1], PushBrokerUsers::RemoveCommands(pushId));
+    EXPECT_EQ(broker.Sent()[1], PushBrokerUsers::Remove(pushId));
     EXPECT_TRUE(users.Users().empty());
     users.SignedOut("s2");  // signed out already: nothing more
     users.SignedOut("never-signed-in");
@@ -276,20 +241,42 @@ TEST(PushClientUsersTest, CommandsTheBrokerDidNotTakeAreBroughtInLineLater) {
     ASSERT_TRUE(users.WaitSettled(kept, kSettleMs));
     ASSERT_TRUE(users.WaitSettled(ended, kSettleMs));
     using Tarvolin::SDK::PushIdentity;
-    const vtl::Json::Value addEnded = PushBrokerUsers::AddCommands(ended, PushIdentity::MakePassword(ended, "app-secret"));
-    const vtl::Json::Value removeEnded = PushBrokerUsers::RemoveCommands(ended);
-    vtl::Json::Value lastForEnded;
-    for (const vtl::Json::Value& c : broker.Sent()) {
+    const PushUserChange addEnded = PushBrokerUsers::Add(ended, PushIdentity::MakePassword(ended, "app-secret"));
+    const PushUserChange removeEnded = PushBrokerUsers::Remove(ended);
+    const PushUserChange* lastForEnded = nullptr;
+    const std::vector<PushUserChange> sent = broker.Sent();
+    for (const PushUserChange& c : sent) {
         if (c == addEnded || c == removeEnded) {
-            lastForEnded = c;
+            lastForEnded = &c;
         }
     }
-    if (!lastForEnded.isNull()) {
-        EXPECT_EQ(lastForEnded, removeEnded);
+    if (lastForEnded != nullptr) {
+        EXPECT_EQ(*lastForEnded, removeEnded);
     }
-    EXPECT_EQ(broker.Sent().back(), PushBrokerUsers::AddCommands(kept, PushIdentity::MakePassword(kept, "app-secret")))
+    EXPECT_EQ(broker.Sent().back(), PushBrokerUsers::Add(kept, PushIdentity::MakePassword(kept, "app-secret")))
         << "the last command is the one the broker took for the live session";
     EXPECT_EQ(users.Users(), std::set<std::string>{kept});
+}
+
+TEST(PushClientUsersTest, ANewBrokerSessionGetsEveryWantedUserAgain) {
+    RecordingBroker broker;
+    PushClientUsers users(PushApp{"{app-id}", "app-secret"}, broker.Runner());
+    const std::string kept = users.PushIdOf("pc", "02:00:00:00:00:01");
+    const std::string ended = users.PushIdOf("pc", "02:00:00:00:00:02");
+    ASSERT_EQ(users.SignedIn("s1", "demo", kept), PushClientUsers::Claim::Bound);
+    ASSERT_EQ(users.SignedIn("s2", "demo", ended), PushClientUsers::Claim::Bound);
+    users.SignedOut("s2");
+    ASSERT_TRUE(users.WaitSettled(kept, kSettleMs));
+    ASSERT_TRUE(users.WaitSettled(ended, kSettleMs));
+    const size_t before = broker.Sent().size();
+    // A restarted broker knows no users: the live session's user is given again, nothing for
+    // the ended one.
+    users.BrokerSessionBegan();
+    ASSERT_TRUE(users.WaitSettled(kept, kSettleMs));
+    using Tarvolin::SDK::PushIdentity;
+    const std::vector<PushUserChange> sent = broker.Sent();
+    ASSERT_EQ(sent.size(), before + 1);
+    EXPECT_EQ(sent.back(), PushBrokerUsers::Add(kept, PushIdentity::MakePassword(kept, "app-secret")));
 }
 
 TEST(SessionStoreTest, IdleSessionsExpireAndEveryEndIsHeardOnce) {

@@ -19,8 +19,10 @@ CpmRestarter::~CpmRestarter() {
 
 void CpmRestarter::OnStatus(loginStatus status) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    // A refused sign-in too, as the program's push manager does: a restarted broker knows the
+    // client's user only once the cloud has given it again.
     if (status == Tarvolin::SDK::CPM_STATUS_CONNECTION_LOST ||
-        status == Tarvolin::SDK::CPM_STATUS_CONNECT_FAILED) {
+        status == Tarvolin::SDK::CPM_STATUS_CONNECT_FAILED || status == Tarvolin::SDK::CPM_STATUS_REFUSED) {
         m_pending = true;
         m_cv.notify_all();
     } else if (status == Tarvolin::SDK::CPM_STATUS_ONLINE) {

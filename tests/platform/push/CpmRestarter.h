@@ -1,7 +1,7 @@
 #pragma once
 // Test helper playing the push client's owner: when the client reports a lost or failed
-// connection (4 or 5) it restarts it (cpm_stop, cpm_start) from its own thread after a
-// bounded back-off: 100 ms, doubled after each failure, at most 1 s; reset once online.
+// connection (4 or 5) or a refused sign-in it restarts it (cpm_stop, cpm_start) from its own
+// thread after a bounded back-off: 100 ms, doubled after each failure, at most 1 s; reset once online.
 #include <condition_variable>
 #include <mutex>
 #include <string>

@@ -19,9 +19,12 @@ public:
         : m_publisher(devcloud::PushBrokerSettings{broker.Host(), broker.Port(), broker.PublisherUser(),
                                                    broker.PublisherPassword()}),
           m_users(devcloud::PushApp{appId, appSecret},
-                  [this](const vtl::Json::Value& commands, std::string* error) {
-                      return m_publisher.RunBrokerCommands(commands, kWaitMs, error);
-                  }) {}
+                  [this](const devcloud::PushUserChange& change, std::string* error) {
+                      return m_publisher.RunUserChange(change, kWaitMs, error);
+                  }) {
+        m_publisher.SetSessionListener([this] { m_users.BrokerSessionBegan(); });
+    }
+    ~CloudPushUsers() { m_publisher.SetSessionListener(nullptr); }
 
     // Connects the publisher; false with *error when it could not.
     bool Start(std::string* error) { return m_publisher.Start(kWaitMs, error); }

@@ -103,7 +103,7 @@ bool MosquittoBroker::MakeConfiguration(std::string* error) {
     std::vector<std::string> argv = {"/usr/bin/python3", VESK_BROKER_CONFIG_SCRIPT, m_dir, "--port",
                                      std::to_string(m_port), "--host", m_host, "--publisher", m_publisherUser};
 #ifdef VESK_BROKER_GUARD_PLUGIN
-    argv.insert(argv.end(), {"--client-id-guard", VESK_BROKER_GUARD_PLUGIN});
+    argv.insert(argv.end(), {"--plugin", VESK_BROKER_GUARD_PLUGIN});
 #endif
     if (m_tlsPort != 0) {
         argv.insert(argv.end(), {"--tls-port", std::to_string(m_tlsPort), "--cafile", m_dir + "/ca.crt",

@@ -1,16 +1,15 @@
 #pragma once
 // Test fixture: a private mosquitto broker on a free 127.0.0.1 port, configured by
-// scripts/make-broker-config.py exactly as run.sh configures it: password login only, users
-// and rights from the dynamic security plugin, one privileged publisher (the cloud service's
-// push sender) that may write "push/#", read "push/+/ack" and give each push client its own
-// user, which reads only "push/{its user name}" and writes only "push/{its user name}/ack";
-// with the build's client id guard (vesk-broker-guard.so) a push client may connect only with
-// a client id of its own. Packets are bounded and nothing is retained.
+// scripts/make-broker-config.py exactly as run.sh configures it: the build's broker plugin
+// (vesk-broker-guard.so) decides every sign-in and right: one privileged publisher (the cloud
+// service's push sender) that may write "push/#", read "push/+/ack" and give each push client its
+// own user (kept in the broker's memory), which connects only with a client id of its own, reads
+// only "push/{its user name}" and writes only "push/{its user name}/ack". Packets are bounded and
+// nothing is retained. A restarted broker has no push users until devcloud gives them again.
 // Push clients get their users from devcloud at sign-in (DevCloudArgs), or, where a test has no
-// cloud, from devcloud's own code (devcloud::PushPublisher::RunBrokerCommands).
-// Files live in a private temporary folder removed by the destructor; the plugin's data stays
-// there across Restart. One thread uses an object (the test's); the broker runs as a child
-// process.
+// cloud, from devcloud's own code (devcloud::PushPublisher::RunUserChange).
+// Files live in a private temporary folder removed by the destructor. One thread uses an object
+// (the test's); the broker runs as a child process.
 #include <sys/types.h>
 
 #include <string>
@@ -54,6 +53,7 @@ public:
     const std::string& PublisherPassword() const { return m_publisherPassword; }
     std::string PublisherPasswordFile() const { return m_dir + "/publisher-password"; }
     std::string Output() const;  // what the broker wrote so far
+    const std::string& Folder() const { return m_dir; }  // the configuration and the broker's output
 
 private:
     bool MakeConfiguration(std::string* error);

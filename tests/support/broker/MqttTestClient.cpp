@@ -29,6 +29,7 @@ void MqttTestClient::Configure() {
         mosquitto_subscribe_callback_set(m_mosq, &MqttTestClient::OnSubscribe);
         mosquitto_publish_callback_set(m_mosq, &MqttTestClient::OnPublish);
         mosquitto_message_callback_set(m_mosq, &MqttTestClient::OnMessage);
+        mosquitto_disconnect_callback_set(m_mosq, &MqttTestClient::OnDisconnect);
     }
 }
 
@@ -58,6 +59,7 @@ int MqttTestClient::Connect(const std::string& host, int port, const std::string
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_connack = -1;
+        m_disconnected = false;
     }
     if (mosquitto_connect_async(m_mosq, host.c_str(), port, 30) != MOSQ_ERR_SUCCESS) {
         return -1;
@@ -146,5 +148,17 @@ void MqttTestClient::OnMessage(mosquitto*, void* self, const mosquitto_message* 
     }
     std::lock_guard<std::mutex> lock(client->m_mutex);
     client->m_messages.push_back(std::move(copy));
+    client->m_cv.notify_all();
+}
+
+bool MqttTestClient::WaitDisconnected(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this]() { return m_disconnected; });
+}
+
+void MqttTestClient::OnDisconnect(mosquitto*, void* self, int) {
+    auto* client = static_cast<MqttTestClient*>(self);
+    std::lock_guard<std::mutex> lock(client->m_mutex);
+    client->m_disconnected = true;
     client->m_cv.notify_all();
 }

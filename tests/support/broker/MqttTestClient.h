@@ -37,6 +37,9 @@ public:
     // Takes the oldest received message, waiting up to timeoutMs.
     bool WaitMessage(Message& out, int timeoutMs);
     void Disconnect();
+    // True once the connection made by the last Connect has ended (the broker closed it, or
+    // Disconnect), waiting up to timeoutMs.
+    bool WaitDisconnected(int timeoutMs);
 
 private:
     void Configure();  // options and callbacks of m_mosq
@@ -44,6 +47,7 @@ private:
     static void OnSubscribe(mosquitto*, void* self, int mid, int count, const int* granted);
     static void OnPublish(mosquitto*, void* self, int mid);
     static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
+    static void OnDisconnect(mosquitto*, void* self, int rc);
 
     mosquitto* m_mosq = nullptr;
     bool m_looping = false;
@@ -53,4 +57,5 @@ private:
     std::map<int, int> m_granted;  // SUBACK: mid -> granted QoS
     std::set<int> m_published;     // mids the broker has taken
     std::deque<Message> m_messages;
+    bool m_disconnected = false;
 };
