@@ -8,6 +8,7 @@
 #include <netinet/tcp.h>
 
 #include <cstdlib>
+#include <future>
 #include <mutex>
 
 #include <vtl/DPrintLog.h>
@@ -233,7 +234,31 @@ void LeadSink(GstBin*, GstBin*, GstElement* element, gpointer) {
         gst_base_sink_set_ts_offset(GST_BASE_SINK(element), -RtspLiveServer::kSessionLeadNs);
 }
 
+// A media is unprepared once. Its pipeline's messages are handled on the media's own thread
+// under its state lock, and an error still on its way when the media was unprepared (a
+// dropped client's teardown stops the pipeline under it) would mark the media failed again
+// afterwards: the next release of the media (its session's, or its client's) would then take
+// that for a media still to unprepare and tear down once more a pipeline that is gone (its
+// streams leaving a bin it no longer has). A media that has been unprepared ignores errors.
+// Both handlers run with the media's state lock held.
+const char* const kUnpreparedKey = "devcloud-unprepared";
+
+void MarkUnprepared(GstRTSPMedia* media, gpointer) {
+    g_object_set_data(G_OBJECT(media), kUnpreparedKey, GINT_TO_POINTER(1));
+}
+
+gboolean IgnoreErrorWhenUnprepared(GstRTSPMedia* media, GstMessage*, gpointer) {
+    if (!g_object_get_data(G_OBJECT(media), kUnpreparedKey))
+        return TRUE;
+    VTL_LOG("RtspLiveServer::IgnoreErrorWhenUnprepared", 4, "error of an unprepared media ignored");
+    g_signal_stop_emission(media, g_signal_lookup("handle-message", GST_TYPE_RTSP_MEDIA),
+                           gst_message_type_to_quark(GST_MESSAGE_ERROR));
+    return TRUE;
+}
+
 void OnMediaConfigure(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer) {
+    g_signal_connect(media, "unprepared", G_CALLBACK(MarkUnprepared), nullptr);
+    g_signal_connect(media, "handle-message::error", G_CALLBACK(IgnoreErrorWhenUnprepared), nullptr);
     GstElement* element = gst_rtsp_media_get_element(media);
     if (!element)
         return;
@@ -342,9 +367,13 @@ int RtspLiveServer::Drop(const std::string& serial, int channel, int refuse) {
             }
         }
     }
-    // Without the gate's lock: the server holds its own while it filters.
-    if (!listed.empty())
-        gst_rtsp_server_client_filter(m_pServer, RemoveListedClient, &listed);
+    // Without the gate's lock: the server holds its own while it filters. On the server's
+    // loop thread, where the connections are served: a connection closed from here would have
+    // its sessions torn down on this thread while the loop still serves it.
+    if (!listed.empty()) {
+        GstRTSPServer* server = m_pServer;
+        OnLoopThread([server, &listed] { gst_rtsp_server_client_filter(server, RemoveListedClient, &listed); });
+    }
     VTL_LOG("RtspLiveServer::Drop", 4, "dropped %zu session(s) of %s/%d, refusing %d", listed.size(), serial.c_str(),
             channel, refuse);
     return static_cast<int>(listed.size());
@@ -407,24 +436,48 @@ int RtspLiveServer::Start(const std::string& address, int port) {
 void RtspLiveServer::Stop() {
     if (!m_pServer)
         return;
-    gst_rtsp_server_client_filter(m_pServer, RemoveClient, nullptr);
     GSource* source = g_main_context_find_source_by_id(m_pContext, m_uSourceId);
     if (source)
         g_source_destroy(source);
-    // Quit from inside the loop, so that a loop that has not started running yet still ends.
+    // The connections are closed on the loop's thread, where they are served; then the loop
+    // quits from inside, so that a loop that has not started running yet still ends.
     GSource* quit = g_idle_source_new();
     g_source_set_callback(
         quit,
-        [](gpointer loop) -> gboolean {
-            g_main_loop_quit(static_cast<GMainLoop*>(loop));
+        [](gpointer self) -> gboolean {
+            auto* server = static_cast<RtspLiveServer*>(self);
+            gst_rtsp_server_client_filter(server->m_pServer, RemoveClient, nullptr);
+            g_main_loop_quit(server->m_pLoop);
             return G_SOURCE_REMOVE;
         },
-        m_pLoop, nullptr);
+        this, nullptr);
     g_source_attach(quit, m_pContext);
     g_source_unref(quit);
     if (m_thread.joinable())
         m_thread.join();
     ReleaseServer();
+}
+
+void RtspLiveServer::OnLoopThread(const std::function<void()>& work) {
+    struct Call {
+        const std::function<void()>* work;
+        std::promise<void> done;
+    };
+    Call call{&work, {}};
+    std::future<void> done = call.done.get_future();
+    GSource* source = g_idle_source_new();
+    g_source_set_callback(
+        source,
+        [](gpointer data) -> gboolean {
+            auto* pending = static_cast<Call*>(data);
+            (*pending->work)();
+            pending->done.set_value();
+            return G_SOURCE_REMOVE;
+        },
+        &call, nullptr);
+    g_source_attach(source, m_pContext);
+    g_source_unref(source);
+    done.wait();
 }
 
 void RtspLiveServer::ReleaseServer() {
