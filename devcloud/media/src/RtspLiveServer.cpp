@@ -8,7 +8,6 @@
 #include <netinet/tcp.h>
 
 #include <cstdlib>
-#include <future>
 #include <mutex>
 
 #include <vtl/DPrintLog.h>
@@ -367,13 +366,9 @@ int RtspLiveServer::Drop(const std::string& serial, int channel, int refuse) {
             }
         }
     }
-    // Without the gate's lock: the server holds its own while it filters. On the server's
-    // loop thread, where the connections are served: a connection closed from here would have
-    // its sessions torn down on this thread while the loop still serves it.
-    if (!listed.empty()) {
-        GstRTSPServer* server = m_pServer;
-        OnLoopThread([server, &listed] { gst_rtsp_server_client_filter(server, RemoveListedClient, &listed); });
-    }
+    // Without the gate's lock: the server holds its own while it filters.
+    if (!listed.empty())
+        gst_rtsp_server_client_filter(m_pServer, RemoveListedClient, &listed);
     VTL_LOG("RtspLiveServer::Drop", 4, "dropped %zu session(s) of %s/%d, refusing %d", listed.size(), serial.c_str(),
             channel, refuse);
     return static_cast<int>(listed.size());
@@ -436,48 +431,24 @@ int RtspLiveServer::Start(const std::string& address, int port) {
 void RtspLiveServer::Stop() {
     if (!m_pServer)
         return;
+    gst_rtsp_server_client_filter(m_pServer, RemoveClient, nullptr);
     GSource* source = g_main_context_find_source_by_id(m_pContext, m_uSourceId);
     if (source)
         g_source_destroy(source);
-    // The connections are closed on the loop's thread, where they are served; then the loop
-    // quits from inside, so that a loop that has not started running yet still ends.
+    // Quit from inside the loop, so that a loop that has not started running yet still ends.
     GSource* quit = g_idle_source_new();
     g_source_set_callback(
         quit,
-        [](gpointer self) -> gboolean {
-            auto* server = static_cast<RtspLiveServer*>(self);
-            gst_rtsp_server_client_filter(server->m_pServer, RemoveClient, nullptr);
-            g_main_loop_quit(server->m_pLoop);
+        [](gpointer loop) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop*>(loop));
             return G_SOURCE_REMOVE;
         },
-        this, nullptr);
+        m_pLoop, nullptr);
     g_source_attach(quit, m_pContext);
     g_source_unref(quit);
     if (m_thread.joinable())
         m_thread.join();
     ReleaseServer();
-}
-
-void RtspLiveServer::OnLoopThread(const std::function<void()>& work) {
-    struct Call {
-        const std::function<void()>* work;
-        std::promise<void> done;
-    };
-    Call call{&work, {}};
-    std::future<void> done = call.done.get_future();
-    GSource* source = g_idle_source_new();
-    g_source_set_callback(
-        source,
-        [](gpointer data) -> gboolean {
-            auto* pending = static_cast<Call*>(data);
-            (*pending->work)();
-            pending->done.set_value();
-            return G_SOURCE_REMOVE;
-        },
-        &call, nullptr);
-    g_source_attach(source, m_pContext);
-    g_source_unref(source);
-    done.wait();
 }
 
 void RtspLiveServer::ReleaseServer() {

@@ -24,9 +24,7 @@
 // tear down or close (Sessions); Drop closes those of a channel and answers the next n opens
 // (DESCRIBE) of that channel with 503.
 //
-// Threads: Start/Stop on one thread; the server runs on its own GLib main loop thread, and
-// connections are closed there only (Drop and Stop hand the closing to it).
-#include <functional>
+// Threads: Start/Stop on one thread; the server runs on its own GLib main loop thread.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -93,7 +91,7 @@ public:
     // The live sessions now. Any thread.
     std::vector<LiveSession> Sessions() const;
     // Closes the sessions of the device's channel and answers its next `refuse` opens with
-    // 503. The number of sessions closed. Any thread but the server's own.
+    // 503. The number of sessions closed. Any thread.
     int Drop(const std::string& serial, int channel, int refuse);
 
     // Releases GStreamer's process-wide state; only at the very end of a program (no server
@@ -101,9 +99,6 @@ public:
     static void ShutdownLibrary();
 
 private:
-    // Runs work on the loop's thread and returns once it has run. Only while the loop runs
-    // (between Start and Stop), never on the loop's thread.
-    void OnLoopThread(const std::function<void()>& work);
     // Closes the gate (later requests are refused without touching the catalog) and drops it.
     void CloseGate();
     // Closes the gate and drops the server, its main loop and its context (the loop's thread

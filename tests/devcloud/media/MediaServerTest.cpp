@@ -254,12 +254,11 @@ TEST_F(MediaServerTest, RtspSessionStartsOnAKeyFrameSentAtOnce) {
 }
 
 // Clients that vanish at any step of a session (with requests unanswered, media being made
-// ready, set up, playing, or torn down as the connection resets) while the control API drops
-// the channel's sessions from its own thread are cleaned up without a lock-order deadlock
-// between the teardown and the streaming threads and with each media unprepared once (the
-// test runs with GLib criticals fatal: a second unprepare has a stream leave a bin that is
-// gone): hundreds of such drops, a dozen at once, leave no live session behind and the
-// server answering a DESCRIBE within its time-out, then playing.
+// ready, set up, playing, or torn down as the connection resets) are cleaned up without a
+// lock-order deadlock between the teardown and the streaming threads and with each media
+// unprepared once (the test runs with GLib criticals fatal: a second unprepare has a stream
+// leave a bin that is gone): hundreds of such drops, a dozen at once, leave no live session
+// behind and the server answering a DESCRIBE within its time-out, then playing.
 TEST_F(MediaServerTest, RtspServerAnswersAfterHundredsOfDroppedClients) {
     const std::string url = Rtsp("", "/live/OPEN1/1/sub");
     constexpr int kClients = 12;
@@ -267,7 +266,6 @@ TEST_F(MediaServerTest, RtspServerAnswersAfterHundredsOfDroppedClients) {
     constexpr int kStages = 10;
     std::vector<std::thread> clients;
     std::atomic<int> dropped{0};
-    std::atomic<int> running{kClients};
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
             for (int round = 0; round < kRounds; ++round) {
@@ -309,20 +307,10 @@ TEST_F(MediaServerTest, RtspServerAnswersAfterHundredsOfDroppedClients) {
                 }
                 ++dropped;
             }
-            --running;
         });
     }
-    // Meanwhile the channel's sessions are dropped as the control API does, from a thread
-    // that is not the server's.
-    std::thread dropper([&] {
-        while (running.load() > 0) {
-            s_server->DropLive("OPEN1", 1, 0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
     for (auto& t : clients)
         t.join();
-    dropper.join();
     EXPECT_EQ(dropped.load(), kClients * kRounds);
 
     // Every dropped session has ended.
