@@ -13,7 +13,8 @@
 // The pictures' run watches from before the sign-in, so its gap holds the building of the main
 // window; a second figure gives the gaps from the main window shown on, the pictures' own part.
 //
-//   hostile_cloud_bench [--alarms N] [--flood N]
+//   hostile_cloud_bench [--alarms N] [--flood N] [--only pictures|alarm-page|flood|texts|department-names]
+// (--only: that run alone).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -34,8 +35,7 @@ constexpr int kTimeoutMs = 900000;
 
 class Bench {
 public:
-    bool Start()
-    {
+    bool Start() {
         m_pushed = std::make_unique<CloudWithBroker>(std::vector<std::string>{});
         if (!m_pushed->Started()) {
             std::fprintf(stderr, "hostile_cloud_bench: %s\n", m_pushed->Error());
@@ -54,12 +54,13 @@ public:
     }
 
     // Runs the script; with `during`, calls it once the driver printed `when`. The output.
-    QString Drive(const QString& script, const QString& when = QString(), const std::function<void()>& during = {})
-    {
+    QString Drive(const QString& script, const QString& when = QString(),
+                  const std::function<void()>& during = {}) {
         DriverProcess program(QStringLiteral(VESK_DRIVER));
-        if (!program.Start({"--drive=" + script, "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
-                            "--password-file=" + m_passwordFile, "--step-timeout-ms=600000"},
-                           kTimeoutMs))
+        if (!program.Start(
+                {"--drive=" + script, "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                 "--password-file=" + m_passwordFile, "--step-timeout-ms=600000"},
+                kTimeoutMs))
             return QString();
         if (during && program.WaitFor(when, kTimeoutMs))
             during();
@@ -70,8 +71,7 @@ public:
         return program.Out();
     }
 
-    bool Subscribed()
-    {
+    bool Subscribed() {
         std::string answer;
         return m_cloud->Control("GET", "/_control/push/subscriptions", "", &answer) == 200 &&
                answer.find(m_cloud->DemoAccount()) != std::string::npos;
@@ -87,87 +87,109 @@ private:
 };
 
 // Prints the gap and the peak of the report LABEL as "NAME ...: value (aim ...)".
-void Figures(const QString& out, const QString& label, const char* name)
-{
+void Figures(const QString& out, const QString& label, const char* name) {
     const QRegularExpression gap(QStringLiteral("driver: %1 longest GUI-thread gap ms: (\\d+)").arg(label));
     const QRegularExpression peak(QStringLiteral("driver: %1 peak resident MB: ([0-9.]+)").arg(label));
     const QRegularExpressionMatch g = gap.match(out);
     const QRegularExpressionMatch p = peak.match(out);
     std::printf("%s longest GUI-thread gap ms: %s (aim <= 100 ms)\n", name,
                 g.hasMatch() ? qPrintable(g.captured(1)) : "failed");
-    std::printf("%s peak resident MB: %s (aim <= 300 MB)\n", name, p.hasMatch() ? qPrintable(p.captured(1)) : "failed");
+    std::printf("%s peak resident MB: %s (aim <= 300 MB)\n", name,
+                p.hasMatch() ? qPrintable(p.captured(1)) : "failed");
     std::fflush(stdout);
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int alarms = 70000;
     int flood = 10000;
+    QString only;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--alarms"))
             alarms = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--flood"))
             flood = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--only"))
+            only = args[i + 1];
     }
+    const auto runs = [&only](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
     Bench bench;
     if (!bench.Start())
         return 1;
     devcloudtest::DevCloudFixture& cloud = bench.Cloud();
 
-    hostile::ServeHugePictures(cloud);
-    QString out = bench.Drive("gap-watch,sign-in-window,sign-in,main-window,gap-since:main-window,tiles,"
-                              "pictures:4,gap-report:pictures,quit");
-    cloud.ClearContent();
-    Figures(out, QStringLiteral("pictures"), "hostile picture");
-    // The same run's gaps once the main window shows: the pictures arriving, refused and
-    // replaced by the defaults, without the building of the main window that the figure above
-    // also holds.
-    const QRegularExpression since(
-        QStringLiteral("driver: pictures since main-window longest GUI-thread gap ms: (\\d+)"));
-    const QRegularExpressionMatch shown = since.match(out);
-    std::printf("hostile picture, from the main window shown on, longest GUI-thread gap ms: %s "
-                "(aim <= 100 ms)\n",
-                shown.hasMatch() ? qPrintable(shown.captured(1)) : "failed");
-    std::fflush(stdout);
+    QString out;
+    if (runs("pictures")) {
+        hostile::ServeHugePictures(cloud);
+        out = bench.Drive(
+            "gap-watch,sign-in-window,sign-in,main-window,gap-since:main-window,tiles,"
+            "pictures:4,gap-report:pictures,quit");
+        cloud.ClearContent();
+        Figures(out, QStringLiteral("pictures"), "hostile picture");
+        // The same run's gaps once the main window shows: the pictures arriving, refused and
+        // replaced by the defaults, without the building of the main window that the figure above
+        // also holds.
+        const QRegularExpression since(
+            QStringLiteral("driver: pictures since main-window longest GUI-thread gap ms: (\\d+)"));
+        const QRegularExpressionMatch shown = since.match(out);
+        std::printf(
+            "hostile picture, from the main window shown on, longest GUI-thread gap ms: %s "
+            "(aim <= 100 ms)\n",
+            shown.hasMatch() ? qPrintable(shown.captured(1)) : "failed");
+        std::fflush(stdout);
+    }
 
-    hostile::ServeHugeAlarmPages(cloud, alarms);
-    out = bench.Drive("sign-in-window,sign-in,main-window,monitor,gap-watch,alarm-list,gap-report:alarm-page,quit");
-    cloud.ClearFaults();
-    Figures(out, QStringLiteral("alarm-page"), qPrintable(QStringLiteral("%1-alarm page").arg(alarms)));
+    if (runs("alarm-page")) {
+        hostile::ServeHugeAlarmPages(cloud, alarms);
+        out = bench.Drive(
+            "sign-in-window,sign-in,main-window,monitor,gap-watch,alarm-list,gap-report:alarm-page,quit");
+        cloud.ClearFaults();
+        Figures(out, QStringLiteral("alarm-page"), qPrintable(QStringLiteral("%1-alarm page").arg(alarms)));
+    }
 
-    double rate = 0;
-    out = bench.Drive(QStringLiteral("sign-in-window,sign-in,main-window,monitor,gap-watch,flood:%1,gap-report:flood,quit")
-                          .arg(flood),
-                      QStringLiteral("driver: flood: ready"), [&] {
-                          QTest::qWaitFor([&] { return bench.Subscribed(); }, kTimeoutMs);
-                          QElapsedTimer clock;
-                          clock.start();
-                          const int pushed = hostile::PushAlarms(cloud, cloud.DemoAccount(), "c-0002", flood, 8);
-                          rate = pushed * 1000.0 / qMax<qint64>(1, clock.elapsed());
-                      });
-    Figures(out, QStringLiteral("flood"), qPrintable(QStringLiteral("push flood of %1 alarms").arg(flood)));
-    std::printf("push flood rate alarms per second: %.0f\n", rate);
+    if (runs("flood")) {
+        double rate = 0;
+        out = bench.Drive(
+            QStringLiteral(
+                "sign-in-window,sign-in,main-window,monitor,gap-watch,flood:%1,gap-report:flood,quit")
+                .arg(flood),
+            QStringLiteral("driver: flood: ready"), [&] {
+                QTest::qWaitFor([&] { return bench.Subscribed(); }, kTimeoutMs);
+                QElapsedTimer clock;
+                clock.start();
+                const int pushed = hostile::PushAlarms(cloud, cloud.DemoAccount(), "c-0002", flood, 8);
+                rate = pushed * 1000.0 / qMax<qint64>(1, clock.elapsed());
+            });
+        Figures(out, QStringLiteral("flood"),
+                qPrintable(QStringLiteral("push flood of %1 alarms").arg(flood)));
+        std::printf("push flood rate alarms per second: %.0f\n", rate);
+    }
 
-    hostile::ServeLongTexts(cloud, 1 << 20);
-    out = bench.Drive("sign-in-window,sign-in,main-window,tiles,gap-watch,texts,update-detail,popup-text:1,"
-                      "gap-report:texts,quit",
-                      QStringLiteral("driver: update-detail done"), [&] {
-                          QTest::qWaitFor([&] { return bench.Subscribed(); }, kTimeoutMs);
-                          // Just below devcloud's limit for a pushed message (1,000,000 bytes
-                          // with its wrapping), so the client's 1 MiB envelope holds it.
-                          if (!hostile::PushLongSystemMessage(cloud, cloud.DemoAccount(), 900 * 1000))
-                              std::fprintf(stderr, "hostile_cloud_bench: devcloud refused the long message\n");
-                      });
-    cloud.ClearFaults();
-    Figures(out, QStringLiteral("texts"), "1 MiB text");
+    if (runs("texts")) {
+        hostile::ServeLongTexts(cloud, 1 << 20);
+        out = bench.Drive(
+            "sign-in-window,sign-in,main-window,tiles,gap-watch,texts,update-detail,popup-text:1,"
+            "gap-report:texts,quit",
+            QStringLiteral("driver: update-detail done"), [&] {
+                QTest::qWaitFor([&] { return bench.Subscribed(); }, kTimeoutMs);
+                // Just below devcloud's limit for a pushed message (1,000,000 bytes
+                // with its wrapping), so the client's 1 MiB envelope holds it.
+                if (!hostile::PushLongSystemMessage(cloud, cloud.DemoAccount(), 900 * 1000))
+                    std::fprintf(stderr, "hostile_cloud_bench: devcloud refused the long message\n");
+            });
+        cloud.ClearFaults();
+        Figures(out, QStringLiteral("texts"), "1 MiB text");
+    }
 
-    hostile::ServeLongDepartmentNames(cloud, 1 << 20);
-    out = bench.Drive("sign-in-window,sign-in,main-window,tiles,gap-watch,monitor,gap-report:department-names,quit");
-    cloud.ClearFaults();
-    Figures(out, QStringLiteral("department-names"), "1 MiB department name");
+    if (runs("department-names")) {
+        hostile::ServeLongDepartmentNames(cloud, 1 << 20);
+        out = bench.Drive(
+            "sign-in-window,sign-in,main-window,tiles,gap-watch,monitor,gap-report:department-names,quit");
+        cloud.ClearFaults();
+        Figures(out, QStringLiteral("department-names"), "1 MiB department name");
+    }
     return 0;
 }

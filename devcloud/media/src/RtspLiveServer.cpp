@@ -233,7 +233,31 @@ void LeadSink(GstBin*, GstBin*, GstElement* element, gpointer) {
         gst_base_sink_set_ts_offset(GST_BASE_SINK(element), -RtspLiveServer::kSessionLeadNs);
 }
 
+// A media is unprepared once. Its pipeline's messages are handled on the media's own thread
+// under its state lock, and an error still on its way when the media was unprepared (a
+// dropped client's teardown stops the pipeline under it) would mark the media failed again
+// afterwards: the next release of the media (its session's, or its client's) would then take
+// that for a media still to unprepare and tear down once more a pipeline that is gone (its
+// streams leaving a bin it no longer has). A media that has been unprepared ignores errors.
+// Both handlers run with the media's state lock held.
+const char* const kUnpreparedKey = "devcloud-unprepared";
+
+void MarkUnprepared(GstRTSPMedia* media, gpointer) {
+    g_object_set_data(G_OBJECT(media), kUnpreparedKey, GINT_TO_POINTER(1));
+}
+
+gboolean IgnoreErrorWhenUnprepared(GstRTSPMedia* media, GstMessage*, gpointer) {
+    if (!g_object_get_data(G_OBJECT(media), kUnpreparedKey))
+        return TRUE;
+    VTL_LOG("RtspLiveServer::IgnoreErrorWhenUnprepared", 4, "error of an unprepared media ignored");
+    g_signal_stop_emission(media, g_signal_lookup("handle-message", GST_TYPE_RTSP_MEDIA),
+                           gst_message_type_to_quark(GST_MESSAGE_ERROR));
+    return TRUE;
+}
+
 void OnMediaConfigure(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer) {
+    g_signal_connect(media, "unprepared", G_CALLBACK(MarkUnprepared), nullptr);
+    g_signal_connect(media, "handle-message::error", G_CALLBACK(IgnoreErrorWhenUnprepared), nullptr);
     GstElement* element = gst_rtsp_media_get_element(media);
     if (!element)
         return;

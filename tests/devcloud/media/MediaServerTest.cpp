@@ -254,14 +254,16 @@ TEST_F(MediaServerTest, RtspSessionStartsOnAKeyFrameSentAtOnce) {
 }
 
 // Clients that vanish at any step of a session (with requests unanswered, media being made
-// ready or playing) are cleaned up without a lock-order deadlock between the teardown and the
-// streaming threads: a few hundred such drops, several at once, leave no live session behind
-// and the server answering a DESCRIBE within its time-out, then playing.
+// ready, set up, playing, or torn down as the connection resets) are cleaned up without a
+// lock-order deadlock between the teardown and the streaming threads and with each media
+// unprepared once (the test runs with GLib criticals fatal: a second unprepare has a stream
+// leave a bin that is gone): hundreds of such drops, a dozen at once, leave no live session
+// behind and the server answering a DESCRIBE within its time-out, then playing.
 TEST_F(MediaServerTest, RtspServerAnswersAfterHundredsOfDroppedClients) {
     const std::string url = Rtsp("", "/live/OPEN1/1/sub");
-    constexpr int kClients = 6;
-    constexpr int kRounds = 40;
-    constexpr int kStages = 6;
+    constexpr int kClients = 12;
+    constexpr int kRounds = 50;
+    constexpr int kStages = 10;
     std::vector<std::thread> clients;
     std::atomic<int> dropped{0};
     for (int c = 0; c < kClients; ++c) {
@@ -273,24 +275,35 @@ TEST_F(MediaServerTest, RtspServerAnswersAfterHundredsOfDroppedClients) {
                     case 0:  // connected, nothing sent
                         break;
                     case 1:  // gone before the description is ready
-                        client.Send("DESCRIBE", url, "", nullptr, "Accept: application/sdp\r\n");
+                        client.PlaySteps(url, nullptr, 0);
                         break;
                     case 2:  // gone after the description
-                        client.Request("DESCRIBE", url, "", nullptr, "Accept: application/sdp\r\n");
+                        client.PlaySteps(url, nullptr, 1);
                         break;
-                    case 3: {  // gone while the media is made ready for a set-up
-                        client.Request("DESCRIBE", url, "", nullptr, "Accept: application/sdp\r\n");
-                        client.Send("SETUP", url + "/stream=0", "", nullptr,
-                                    "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\n");
+                    case 3:  // gone while the media is made ready for its first set-up
+                    case 4:  // gone while a session holding the media sets up its second stream
+                    case 5:  // gone while PLAY is answered
+                        client.PlaySteps(url, nullptr, (round + c) % kStages - 2);
                         break;
-                    }
-                    case 4:  // gone right after PLAY
+                    case 6:  // gone right after PLAY
                         client.Play(url, nullptr);
                         break;
-                    default:  // gone while playing
+                    case 7:  // gone while playing
                         if (!client.Play(url, nullptr).empty())
                             client.ReceiveMedia(2000);
                         break;
+                    case 8: {  // TEARDOWN sent and the connection reset at once
+                        const std::string session = client.Play(url, nullptr);
+                        if (!session.empty())
+                            client.Send("TEARDOWN", url, session);
+                        break;
+                    }
+                    default: {  // torn down, then gone
+                        const std::string session = client.Play(url, nullptr);
+                        if (!session.empty())
+                            client.Request("TEARDOWN", url, session);
+                        break;
+                    }
                 }
                 ++dropped;
             }

@@ -83,8 +83,31 @@ public:
     // DESCRIBE, SETUP of every stream over TCP (the server sends nothing while one is left
     // out) and PLAY; the session id, "" on failure.
     std::string Play(const std::string& url, const std::string* secret) {
-        RtspAnswer describe = Request("DESCRIBE", url, "", secret, "Accept: application/sdp\r\n");
-        if (describe.status != 200)
+        return PlaySteps(url, secret, -1);
+    }
+
+    // The requests of Play (DESCRIBE, one SETUP per stream, PLAY), of which only the first
+    // `answered` wait for their answers (all of them when negative): the next one is sent and
+    // its answer left unread, and nothing after it is sent. The session id reached, "" when a
+    // request failed or none was set up; a request sent unanswered counts as failed only when
+    // it could not be sent.
+    std::string PlaySteps(const std::string& url, const std::string* secret, int answered) {
+        int step = 0;
+        // Sends one request, and reads its answer while steps to answer are left. False on
+        // failure or once the unanswered request went out (nothing more to send).
+        bool stopped = false;
+        const auto go = [&](const std::string& method, const std::string& target, const std::string& session,
+                            const std::string& extra, RtspAnswer* answer) {
+            if (answered >= 0 && step++ >= answered) {
+                stopped = true;
+                Send(method, target, session, secret, extra);
+                return false;
+            }
+            *answer = Request(method, target, session, secret, extra);
+            return true;
+        };
+        RtspAnswer describe;
+        if (!go("DESCRIBE", url, "", "Accept: application/sdp\r\n", &describe) || describe.status != 200)
             return std::string();
         std::string base = describe.Header("content-base");
         if (base.empty())
@@ -103,14 +126,19 @@ public:
             const std::string transport = "Transport: RTP/AVP/TCP;unicast;interleaved=" + std::to_string(channel) +
                                           "-" + std::to_string(channel + 1) + "\r\n";
             channel += 2;
-            RtspAnswer setup = Request("SETUP", track, session, secret, transport);
+            RtspAnswer setup;
+            if (!go("SETUP", track, session, transport, &setup))
+                return stopped ? session : std::string();
             if (setup.status != 200 || setup.SessionId().empty())
                 return std::string();
             session = setup.SessionId();
         }
         if (session.empty())
             return std::string();
-        return Request("PLAY", url, session, secret).status == 200 ? session : std::string();
+        RtspAnswer play;
+        if (!go("PLAY", url, session, "", &play))
+            return session;
+        return play.status == 200 ? session : std::string();
     }
 
     // Media bytes (interleaved frames) received so far.
