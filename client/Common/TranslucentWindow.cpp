@@ -1,7 +1,9 @@
 #include "Common/TranslucentWindow.h"
 
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QLayout>
+#include <QRegion>
 #include <QWidget>
 
 #include "desktop/Compositing.h"
@@ -23,6 +25,35 @@ void DropShadowRoom(QWidget* background)
     background->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
+// Where the room stays, the window is shaped to its background (a shaped window needs no
+// compositor): the room round the background shows nothing of the window, and the shape
+// follows the background as it moves or resizes.
+class BackgroundShape : public QObject {
+public:
+    explicit BackgroundShape(QWidget* background) : QObject(background), m_background(background)
+    {
+        background->installEventFilter(this);
+        Follow();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_background &&
+            (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show))
+            Follow();
+        return false;
+    }
+
+private:
+    void Follow()
+    {
+        QWidget* window = m_background->window();
+        window->setMask(QRegion(QRect(m_background->mapTo(window, QPoint(0, 0)), m_background->size())));
+    }
+
+    QWidget* m_background;
+};
+
 }  // namespace
 
 bool TranslucentWindow::Composited()
@@ -37,6 +68,8 @@ void TranslucentWindow::GiveShadow(QWidget* widget, int blurRadius, Room room)
     if (!Composited()) {
         if (room == Room::kDrop)
             DropShadowRoom(widget);
+        else if (widget->window() != widget)
+            new BackgroundShape(widget);
         return;
     }
     auto* shadow = new QGraphicsDropShadowEffect(widget);

@@ -17,7 +17,8 @@ public:
     // What becomes of the room kept round a shadowed background where nothing composites.
     enum class Room {
         kDrop,  // the window's layout margins round the background become zero
-        kKeep,  // kept (the window places parts of its own at fixed points of that room)
+        kKeep,  // kept (the window places parts of its own at fixed points of that room); the
+                // window is shaped to the background, so the room shows nothing
     };
     // Where the desktop composites: gives `widget` the kit's drop shadow (black, offset (0, 0),
     // the given blur radius; the widget owns the effect). Elsewhere: no shadow, and with

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSpacerItem>
+#include <QStyle>
 #include <QTimer>
 
 #include "Common/QCommon.h"
@@ -226,6 +227,7 @@ void QPlayWndVideoNo::SetVideoState(int iState, const QString& strExtra)
 
     ui->lblText->setText(m_strText);
     ui->lblText->setVisible(m_bShowText);
+    FitText();
     ui->btnPixmap->setVisible(m_bShowPixmap && m_bPixmapClickable);
     ui->lblPixmap->setVisible(m_bShowPixmap && !m_bPixmapClickable);
 
@@ -323,13 +325,31 @@ void QPlayWndVideoNo::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const bool bLarge = IsLargeLayout();
-    ui->lblText->setFixedHeight(bLarge ? 40 : 20);
     ui->SpaceTitleBar->setVisible(bLarge);
     for (int i : {1, 5})
         if (QSpacerItem* spacer = ui->verticalLayout->itemAt(i)->spacerItem())
             spacer->changeSize(20, bLarge ? 5 : 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    FitText();
     ui->verticalLayout->invalidate();
-    QFont font = ui->lblText->font();
+}
+
+void QPlayWndVideoNo::FitText()
+{
+    const bool bLarge = IsLargeLayout();
+    QLabel* label = ui->lblText;
+    // The style sheet sizes the text by this property (a font set here would yield to it).
+    const QVariant large = label->property("large");
+    if (!large.isValid() || large.toBool() != bLarge) {
+        label->setProperty("large", bLarge);
+        label->style()->unpolish(label);
+        label->style()->polish(label);
+    }
+    QFont font = label->font();
     font.setPixelSize(bLarge ? 14 : 12);
-    ui->lblText->setFont(font);
+    label->setFont(font);
+    // One line's height, or as many lines as the text wraps to at the cell's width (a small
+    // cell's text would be cut otherwise), at most half the cell.
+    const int lineHeight = bLarge ? 40 : 20;
+    const int needed = label->text().isEmpty() ? 0 : label->heightForWidth(qMax(1, width()));
+    label->setFixedHeight(qMax(lineHeight, qMin(needed, height() / 2)));
 }

@@ -78,6 +78,8 @@ protected:
 private:
     template <class Button>
     Button* AddButton(const char* pszName, const QString& strText);
+    // The text's size and height for the cell's size and the text's lines.
+    void FitText();
     bool IsLargeLayout() const { return width() >= 240 || height() >= 140; }
 
     Ui::QPlayWndVideoNo* ui;

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "Common/ColorDlgSkin.h"
 #include "Common/ConfirmDlg.h"
@@ -18,6 +19,7 @@
 #include "Common/PromptDlg.h"
 #include "Common/PwdInputDlg.h"
 #include "Common/QGRTMsgBox.h"
+#include "Common/TranslucentWindow.h"
 #include "CompositingDouble.h"
 #include "KitTestSupport.h"
 
@@ -239,6 +241,41 @@ private Q_SLOTS:
             }
         }
         qApp->setStyleSheet(QString());
+    }
+
+    void keptRoomShowsNothingWithoutACompositor_data()
+    {
+        QTest::addColumn<bool>("composited");
+        QTest::newRow("composited desktop") << true;
+        QTest::newRow("plain X11") << false;
+    }
+
+    void keptRoomShowsNothingWithoutACompositor()
+    {
+        // A window that keeps the room round its background (its parts stand at fixed points):
+        // without a compositor it is shaped to the background, wherever that moves, so the room
+        // shows no opaque band; with one, the room is see-through and the window unshaped.
+        QFETCH(bool, composited);
+        desktop::CompositingDouble compositing(composited);
+        desktop::Compositing::Install(&compositing);
+        QWidget window(nullptr, Qt::FramelessWindowHint);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(6, 6, 6, 6);
+        auto* background = new QWidget(&window);
+        layout->addWidget(background);
+        window.resize(300, 200);
+        TranslucentWindow::Apply(&window);
+        TranslucentWindow::GiveShadow(background, 6, TranslucentWindow::Room::kKeep);
+        desktop::Compositing::Install(nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(layout->contentsMargins(), QMargins(6, 6, 6, 6));
+        QCOMPARE(background->graphicsEffect() != nullptr, composited);
+        const QRegion expected = composited ? QRegion() : QRegion(QRect(6, 6, 288, 188));
+        QCOMPARE(window.mask(), expected);
+        window.resize(400, 250);
+        QTRY_COMPARE(background->size(), QSize(388, 238));
+        QCOMPARE(window.mask(), composited ? QRegion() : QRegion(QRect(6, 6, 388, 238)));
     }
 
     void compatiblePromptResetsConsentOnEveryShow()

@@ -1,5 +1,8 @@
 // The state mask of a play cell: what each state shows (picture, text, buttons), the loading
 // animation and the logo in pixels, the small layout, and the signals of its picture and buttons.
+#include <QApplication>
+#include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -201,6 +204,38 @@ private Q_SLOTS:
         QCOMPARE(mask.findChild<QLabel*>("lblText")->height(), textHeight);
         QCOMPARE(mask.findChild<QLabel*>("lblText")->font().pixelSize(), textHeight == 40 ? 14 : 12);
         QCOMPARE(!mask.findChild<QWidget*>("SpaceTitleBar")->isHidden(), titleSpacer);
+    }
+
+    void stateTextShowsWholeInSmallCells_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("pixelSize");
+        // A 16-split grid's cells on a small screen, a 9-split's, a 4-split's.
+        QTest::newRow("186x103 small") << QSize(186, 103) << 12;
+        QTest::newRow("160x90 small") << QSize(160, 90) << 12;
+        QTest::newRow("400x300 large") << QSize(400, 300) << 14;
+    }
+    void stateTextShowsWholeInSmallCells()
+    {
+        // With the program's style sheet, a text that wraps in a small cell keeps every line
+        // (the label grows to the lines it needs), at the layout's text size.
+        QFETCH(QSize, size);
+        QFETCH(int, pixelSize);
+        QFile sheet(QCoreApplication::applicationDirPath() + QStringLiteral("/Skin/theme1/veskPro.qss"));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        QPlayWndVideoNo mask;
+        mask.resize(size);
+        mask.SetVideoState(13);
+        mask.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mask));
+        auto* text = mask.findChild<QLabel*>("lblText");
+        QCOMPARE(text->text(), QStringLiteral("Please input right user-defined password"));
+        QCOMPARE(QFontInfo(text->font()).pixelSize(), pixelSize);
+        QVERIFY2(text->heightForWidth(text->width()) <= text->height(),
+                 qPrintable(QStringLiteral("needs %1 px, has %2").arg(text->heightForWidth(text->width())).arg(text->height())));
+        QVERIFY(mask.rect().contains(text->geometry()));
+        qApp->setStyleSheet(QString());
     }
 
     void outOfRangeStatesShowOnlyTheBackground()
