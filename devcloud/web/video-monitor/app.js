@@ -46,6 +46,20 @@
     }
   };
 
+  // The order of the known fields (the answer's own order does not survive the client); other
+  // fields follow in the order they come.
+  var kFieldOrder = ['model', 'serial', 'channels', 'firmware', 'network', 'ip', 'mask', 'gateway', 'dhcp',
+                     'osd', 'brightness', 'contrast'];
+
+  function orderedKeys(object) {
+    var keys = Object.keys(object);
+    function rank(key) {
+      var at = kFieldOrder.indexOf(key);
+      return at < 0 ? kFieldOrder.length + keys.indexOf(key) : at;
+    }
+    return keys.slice().sort(function (a, b) { return rank(a) - rank(b); });
+  }
+
   // What the page shows; render() draws all of it in the current language.
   var state = { texts: null, corp: null, corpKnown: false, config: null, failed: false, push: null };
 
@@ -64,7 +78,7 @@
   // The labelled fields of one object into `list` (a <dl>); an object inside gets a list of
   // its own (one level deep; deeper ones are left out).
   function fillFields(list, object, depth) {
-    Object.keys(object).forEach(function (key) {
+    orderedKeys(object).forEach(function (key) {
       var value = object[key];
       if (key === 'deviceName' && depth === 0) return;  // the card's heading
       if (Array.isArray(value) || (value !== null && typeof value === 'object' && depth > 0)) return;
