@@ -5,13 +5,9 @@
 #include <QWidget>
 #include <QWindow>
 
-FullScreenFocus::FullScreenFocus(QObject* parent)
-    : QObject(parent)
-{
-}
+FullScreenFocus::FullScreenFocus(QObject* parent) : QObject(parent) {}
 
-void FullScreenFocus::Take(QWidget* window, QWidget* keys)
-{
+void FullScreenFocus::Take(QWidget* window, QWidget* keys) {
     StopWaiting();
     QWidget* active = QApplication::activeWindow();
     if (active && active != window) {
@@ -30,8 +26,7 @@ void FullScreenFocus::Take(QWidget* window, QWidget* keys)
     }
 }
 
-void FullScreenFocus::GiveBack()
-{
+void FullScreenFocus::GiveBack() {
     StopWaiting();
     m_window = nullptr;
     m_keys = nullptr;
@@ -47,8 +42,7 @@ void FullScreenFocus::GiveBack()
         focus->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-bool FullScreenFocus::eventFilter(QObject* watched, QEvent* event)
-{
+bool FullScreenFocus::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_waitingFor && event->type() == QEvent::Expose && m_waitingFor->isExposed()) {
         StopWaiting();
         Activate();
@@ -56,8 +50,7 @@ bool FullScreenFocus::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void FullScreenFocus::Activate()
-{
+void FullScreenFocus::Activate() {
     if (!m_window || !m_window->isVisible())
         return;
     m_window->raise();
@@ -68,8 +61,7 @@ void FullScreenFocus::Activate()
         m_window->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-void FullScreenFocus::StopWaiting()
-{
+void FullScreenFocus::StopWaiting() {
     if (m_waitingFor)
         m_waitingFor->removeEventFilter(this);
     m_waitingFor = nullptr;

@@ -4,6 +4,7 @@
 // at once, so an Escape typed through the X server (xdotool, nothing clicked first) leaves full
 // screen; the window the live view lives in has the keyboard back afterwards. The same for the
 // single player dialog's full screen.
+#include <xcb/xcb.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
@@ -13,7 +14,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <xcb/xcb.h>
 
 #include "Common/SinglePlayerDlg.h"
 #include "LiveViewWorld.h"
@@ -27,15 +27,14 @@ namespace {
 constexpr int kWaitMs = 60000;  // generous: the machine may be busy
 
 // Whether a window manager has taken the default screen (owns its WM_S<n> selection).
-bool WindowManagerRuns()
-{
+bool WindowManagerRuns() {
     int screen = 0;
     xcb_connection_t* c = xcb_connect(nullptr, &screen);
     bool owned = false;
     if (!xcb_connection_has_error(c)) {
         const QByteArray name = "WM_S" + QByteArray::number(screen);
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr);
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr);
         if (atom) {
             xcb_get_selection_owner_reply_t* owner =
                 xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
@@ -49,8 +48,7 @@ bool WindowManagerRuns()
 }
 
 // Runs xdotool with `arguments` on the test's display; whether it succeeded.
-bool XDoTool(const QStringList& arguments)
-{
+bool XDoTool(const QStringList& arguments) {
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedChannels);
     tool.start(QStringLiteral("xdotool"), arguments);
@@ -58,8 +56,7 @@ bool XDoTool(const QStringList& arguments)
 }
 
 // The X server's keyboard focus window (xdotool getwindowfocus); 0 when unknown.
-WId XFocus()
-{
+WId XFocus() {
     QProcess tool;
     tool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
     if (!tool.waitForFinished(kWaitMs) || tool.exitCode() != 0)
@@ -69,15 +66,13 @@ WId XFocus()
 
 // Whether `window` has the keyboard: the X server sends it the keys and the program takes them
 // in it.
-bool HasKeyboard(QWidget* window)
-{
+bool HasKeyboard(QWidget* window) {
     return window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle() &&
            XFocus() == window->winId();
 }
 
 // Clicks the middle of `widget` through the X server.
-bool Click(QWidget* widget)
-{
+bool Click(QWidget* widget) {
     const QPoint at = widget->mapToGlobal(widget->rect().center());
     return XDoTool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
@@ -87,9 +82,7 @@ bool Click(QWidget* widget)
 // keyboard is before full screen).
 class Frame : public IMainWindow {
 public:
-    explicit Frame(RealMonitor* page)
-        : m_page(page)
-    {
+    explicit Frame(RealMonitor* page) : m_page(page) {
         auto* layout = new QVBoxLayout(&widget);
         search = new QLineEdit(&widget);
         search->setObjectName(QStringLiteral("search"));
@@ -98,8 +91,7 @@ public:
         widget.resize(1280, 860);
         theClientApp.m_pMainFrame = this;
     }
-    ~Frame() override
-    {
+    ~Frame() override {
         theClientApp.m_pMainFrame = nullptr;
         m_page->setParent(nullptr);  // the world deletes the page
     }
@@ -123,14 +115,12 @@ private:
 class FullScreenKeyboardTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QTRY_VERIFY2_WITH_TIMEOUT(WindowManagerRuns(), "a window manager on the display", kWaitMs);
     }
 
-    void escapeLeavesTheLiveViewsFullScreenWithoutAClick()
-    {
+    void escapeLeavesTheLiveViewsFullScreenWithoutAClick() {
         World w;
         Frame frame(w.page.get());
         frame.widget.show();
@@ -157,8 +147,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(frame.search), kWaitMs);
     }
 
-    void escapeLeavesThePlayerDialogsFullScreenWithoutAClick()
-    {
+    void escapeLeavesThePlayerDialogsFullScreenWithoutAClick() {
         SinglePlayerDlg dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg, kWaitMs));
