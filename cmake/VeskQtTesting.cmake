@@ -1,8 +1,9 @@
 # vesk_qtest(NAME name SOURCES ... [LIBS ...] LABELS unit|integration|e2e|gui [TIMEOUT s]
-#            [XVFB] [ENV VAR=value ...])
+#            [XVFB | RUNNER script] [ENV VAR=value ...])
 # Builds one QtTest program against the program's library and registers it with CTest.
 # Widgets run on the offscreen platform; XVFB runs the program under a virtual X server
-# (QtWebEngine, screenshots, whole-program tests) with the xcb platform.
+# (QtWebEngine, screenshots, whole-program tests) with the xcb platform; RUNNER runs it through
+# a script that provides an X server of its own (and whatever else it starts there), also on xcb.
 find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
 
 # The Qt, QtTest and standard headers nearly every QtTest program includes, compiled once for
@@ -21,7 +22,7 @@ if(NOT TARGET vesk_qtest_pch)
 endif()
 
 function(vesk_qtest)
-  cmake_parse_arguments(T "XVFB" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "NAME;TIMEOUT;RUNNER" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES} $<TARGET_OBJECTS:vesk_qtest_leak_suppressions>)
   set_target_properties(${T_NAME} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
   # The program's library first: what it already holds is taken from it, never linked twice.
@@ -33,9 +34,13 @@ function(vesk_qtest)
     add_dependencies(${T_NAME} VeskProSound)
   endif()
   vesk_warnings(${T_NAME})
-  if(T_XVFB)
-    add_test(NAME ${T_NAME}
-             COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${T_NAME}>)
+  if(T_XVFB OR T_RUNNER)
+    if(T_RUNNER)
+      add_test(NAME ${T_NAME} COMMAND ${T_RUNNER} $<TARGET_FILE:${T_NAME}>)
+    else()
+      add_test(NAME ${T_NAME}
+               COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${T_NAME}>)
+    endif()
     set(_platform QT_QPA_PLATFORM=xcb)
     # The xcb plugin's keyboard library reads its strings correctly but trips ASan's strict
     # string checks: programs on X run without that one check unless the test says otherwise.

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "Common/FullScreenFocus.h"
 #include "Common/MessageTip.h"
 #include "Common/PlayBackSpeed.h"
 #include "Common/SpeedPopupPlacement.h"
@@ -136,6 +137,9 @@ SinglePlayerDlg::SinglePlayerDlg(QWidget* parent) : QDlgSkin(parent), ui(new Ui:
 
     m_pTip = new MessageTip(this);
     m_pTip->hide();
+    // The tip has the keyboard while it shows: its keys count as the dialog's.
+    m_pTip->installEventFilter(this);
+    m_pScreenFocus = new FullScreenFocus(this);
 }
 
 SinglePlayerDlg::~SinglePlayerDlg()
@@ -460,6 +464,7 @@ void SinglePlayerDlg::OnBtnFullScreen()
         m_pTip->SetText(tr("Press ESC or exit full screen button to escape full screen mode."));
         m_pTip->move((r.width() - m_pTip->width()) / 2, (r.height() - m_pTip->height()) / 2);
         m_pTip->show();
+        m_pScreenFocus->Take(ui->wgtPlay, ui->wgtPlay);
     } else {
         m_bFullScreen = false;
         ui->btnFullScreen->setText(Glyph(kGlyphFullScreen));
@@ -468,6 +473,8 @@ void SinglePlayerDlg::OnBtnFullScreen()
         ui->wgtPlay->showNormal();
         ui->wgtOperate->setWindowFlags(Qt::SubWindow);
         ui->wgtOperate->show();
+        m_pTip->hide();
+        m_pScreenFocus->GiveBack();
         SetMainWindowTopMost(true);
     }
     PlaceRecordLabel();

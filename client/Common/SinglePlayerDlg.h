@@ -20,6 +20,7 @@
 namespace Ui {
 class SinglePlayerDlg;
 }
+class FullScreenFocus;
 class MessageTip;
 class PlayBackSpeed;
 class QPushButton;
@@ -144,5 +145,6 @@ private:
     VideoStatusLabel* m_pRecordLabel = nullptr;
     QTimer* m_pTimer = nullptr;
     MessageTip* m_pTip = nullptr;
+    FullScreenFocus* m_pScreenFocus = nullptr;  // the keyboard in full screen
     QPoint m_ptLastCursor;
 };

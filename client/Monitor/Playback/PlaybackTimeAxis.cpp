@@ -8,6 +8,7 @@
 #include <QMutexLocker>
 
 #include "Common/AppClock.h"
+#include "Common/FullScreenFocus.h"
 #include "Common/MessageTip.h"
 #include "DeviceManager/ChannelInfo.h"
 #include "DeviceManager/IDeviceManager.h"
@@ -98,6 +99,7 @@ void PlaybackTimeAxis::InitConnections()
     m_pUnlockVideoDlg->hide();
     m_pMessageTip = new MessageTip(this);
     m_pMessageTip->hide();
+    m_pScreenFocus = new FullScreenFocus(this);
 
     if (theClientApp.m_pDeviceManager)
         theClientApp.m_pDeviceManager->AddObserver(this);

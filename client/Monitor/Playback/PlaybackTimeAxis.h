@@ -36,6 +36,7 @@
 namespace Ui {
 class PlaybackTimeAxis;
 }
+class FullScreenFocus;
 class MessageTip;
 class PlayBackFunction;
 class PlaybackBottomBar;
@@ -187,6 +188,7 @@ private:
     PlayBackFunction* m_pPlayBackFunction = nullptr;
     UnlockVideoDlg* m_pUnlockVideoDlg = nullptr;
     MessageTip* m_pMessageTip = nullptr;
+    FullScreenFocus* m_pScreenFocus = nullptr;  // the keyboard in full screen
     // Requests waited for, by sequence number: of the record manager, and device operations
     // (each manager counts its own numbers). Guarded by m_mutex.
     QMap<int, Pending> m_mapRecordPending;

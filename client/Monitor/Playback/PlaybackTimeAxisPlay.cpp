@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "Common/KeyMemory/KeyMemory.h"
+#include "Common/FullScreenFocus.h"
 #include "Common/MessageTip.h"
 #include "Common/QCommon.h"
 #include "DeviceManager/ChannelInfo.h"
@@ -493,14 +494,19 @@ void PlaybackTimeAxis::ApplyFullScreen(bool bOn)
         pVideo->showFullScreen();
         pBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
         pBar->show();
-        for (QWidget* w : {static_cast<QWidget*>(pPage), static_cast<QWidget*>(pVideo), static_cast<QWidget*>(pBar)})
+        // The tip has the keyboard while it shows: Escape there leaves full screen too.
+        for (QWidget* w : {static_cast<QWidget*>(pPage), static_cast<QWidget*>(pVideo), static_cast<QWidget*>(pBar),
+                           static_cast<QWidget*>(m_pMessageTip)})
             w->installEventFilter(this);
         m_pMessageTip->SetText(tr("Press ESC or exit full screen button to escape full screen mode."));
         const QRect screen = QGuiApplication::primaryScreen()->geometry();  // the default screen
         m_pMessageTip->move((screen.width() - m_pMessageTip->width()) / 2,
                             (screen.height() - m_pMessageTip->height()) / 2);
         m_pMessageTip->show();
+        m_pScreenFocus->Take(pVideo, pVideo);
     } else {
+        m_pMessageTip->removeEventFilter(this);
+        m_pMessageTip->hide();
         for (QWidget* w : {static_cast<QWidget*>(pPage), static_cast<QWidget*>(pVideo), static_cast<QWidget*>(pBar)}) {
             w->removeEventFilter(this);
             w->setWindowFlags(Qt::SubWindow);
@@ -508,6 +514,7 @@ void PlaybackTimeAxis::ApplyFullScreen(bool bOn)
         pPage->showNormal();
         pVideo->showNormal();
         pBar->show();
+        m_pScreenFocus->GiveBack();
     }
     pBar->SetFullScreenState(bOn);
     pVideo->SetFullScreen(bOn);

@@ -8,6 +8,7 @@
 
 #include "Common/ConfirmDlg.h"
 #include "Common/DesktopServices.h"
+#include "Common/FullScreenFocus.h"
 #include "Common/MessageTip.h"
 #include "Common/QCommon.h"
 #include "Common/QDlgSkin.h"
@@ -153,6 +154,9 @@ RealMonitor::RealMonitor(QWidget* parent) : LivePageBase(parent), ui(new Ui::Rea
     m_pMessageTip->SetText(tr("Press ESC to stop tour."));
     m_pMessageTip->hide();
     connect(m_pMessageTip, &MessageTip::SignalHide, this, &RealMonitor::OnMessageTipHide);
+    // The tip has the keyboard while it shows: Escape there leaves the mode too.
+    m_pMessageTip->installEventFilter(this);
+    m_pScreenFocus = new FullScreenFocus(this);
 
     qRegisterMetaType<int64_t>("int64_t");
     qRegisterMetaType<std::vector<ZRLogic::UnlimitWindowInfo_t>>("std::vector<ZRLogic::UnlimitWindowInfo_t>");

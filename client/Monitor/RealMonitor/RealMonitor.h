@@ -49,6 +49,7 @@ namespace Ui {
 class RealMonitor;
 }
 class ConfirmDlg;
+class FullScreenFocus;
 class MessageTip;
 class PTZBtns;
 class PlayBackFunction;
@@ -288,6 +289,7 @@ private:
     ConfirmDlg* m_pTourTimeoutDlg = nullptr;
     ConfirmDlg* m_pExitTourDlg = nullptr;
     MessageTip* m_pMessageTip = nullptr;
+    FullScreenFocus* m_pScreenFocus = nullptr;  // the keyboard in full-screen and stay-on-top mode
     bool m_bFullScreen = false;
     bool m_bTopMode = false;
     int m_iSelWndIndex = 0;

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "Common/FullScreenFocus.h"
 #include "Common/MessageTip.h"
 #include "MainFrame/IMainWindow.h"
 #include "MainFrame/QGRTClientApp.h"
@@ -91,9 +92,10 @@ void RealMonitor::OnFullScreen()
         ShowModeTip(tr("Press ESC or exit full screen button to escape full screen mode."), screen);
         activateWindow();
         ui->bottombar->activateWindow();
-        ui->videoWindow->activateWindow();
+        m_pScreenFocus->Take(ui->videoWindow, ui->videoWindow);
     } else {
         LeaveScreenMode();
+        m_pScreenFocus->GiveBack();
         m_bFullScreen = false;
         SetTopMost(true);
     }
@@ -115,9 +117,10 @@ void RealMonitor::SetTopMode(bool bOn)
         ShowModeTip(m_bTouring ? tr("Press ESC to stop tour.") : tr("Press ESC to escape top mode."), screen);
         activateWindow();
         ui->bottombar->activateWindow();
-        ui->videoWindow->activateWindow();
+        m_pScreenFocus->Take(ui->videoWindow, ui->videoWindow);
     } else {
         LeaveScreenMode();
+        m_pScreenFocus->GiveBack();
         ui->bottombar->SetFullScreenEnabled(true);
         ui->bottombar->SetTourMode(m_bTouring);
         SetTopMost(true);

@@ -103,6 +103,9 @@ private Q_SLOTS:
         m_cloud.reset();
     }
     void deviceListPageEndToEnd();
+    void deviceListPageShowsLabelledFieldsInTheProgramsLanguage_data();
+    void deviceListPageShowsLabelledFieldsInTheProgramsLanguage();
+    void deviceListPageShowsCloudTextsAsText();
     void trustedPageIsServedSubFramesAndForeignPagesAreNot();
     void foreignNavigationAndWindowsStayOutside();
     void aWindowAForeignFrameOpensIsNotTrusted();
@@ -123,6 +126,7 @@ void WebEngineTest::deviceListPageEndToEnd()
     const QString answered = QStringLiteral(
         "window.received.filter(function (e) { return e.action === 'onMessageCallback' && e.data &&"
         " e.data.definedData === 'video-monitor:device.config.get:1'; })");
+    QSystem::Instance()->LanguageCode = QStringLiteral("en");
     for (bool fromServer : {true, false}) {
         QSystem::Instance()->FromServer = fromServer;
         QVERIFY(m_cloud->ClearJournal());
@@ -180,6 +184,11 @@ void WebEngineTest::deviceListPageEndToEnd()
             QCOMPARE(answer.value("httpCode").toInt(), 500);
         else
             QCOMPARE(answer.value("response").toString(), QString());
+        // The page says so in a sentence, without codes or fields.
+        QCOMPARE(Eval(page.Browser(), QStringLiteral("document.getElementById('config-message').textContent")).toString(),
+                 QStringLiteral("The device configuration could not be loaded. Please try again later."));
+        QCOMPARE(Eval(page.Browser(), QStringLiteral("document.querySelectorAll('#fields dt').length")).toInt(), 0);
+        QVERIFY(!Eval(page.Browser(), QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("500")));
         QVERIFY(m_cloud->ClearFaults());
 
         if (kind == 0) {
@@ -196,6 +205,103 @@ void WebEngineTest::deviceListPageEndToEnd()
                      QStringLiteral("silenceMessage"));
         }
     }
+}
+
+namespace {
+
+// The text of the page's `selector` (first match), "" when there is none.
+QString TextOf(QWebBrowser* browser, const QString& selector)
+{
+    return Eval(browser, QStringLiteral("(function (e) { return e ? e.textContent : ''; })(document.querySelector(\"%1\"))")
+                             .arg(selector))
+        .toString();
+}
+
+// Loads the device-list page of a device-configuration page and waits until the configuration
+// answer has been shown.
+bool LoadDeviceList(DeviceConfig& page)
+{
+    page.resize(1000, 700);
+    page.show();
+    QSignalSpy loaded(page.Browser(), &QWebBrowser::SgnLoadEnd);
+    page.LoadPage();
+    return loaded.wait(30000) &&
+           WaitFor(page.Browser(), QStringLiteral("!!window.app.$store.state.config && !document.getElementById('page').hidden"));
+}
+
+}  // namespace
+
+void WebEngineTest::deviceListPageShowsLabelledFieldsInTheProgramsLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("labels");  // name, model, serial, channels, firmware, IP address, DHCP, on-screen text
+    QTest::addColumn<QString>("off");
+    QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("Device configuration")
+                        << QStringList{"Model", "Serial number", "Channels", "Firmware", "Network", "IP address", "DHCP",
+                                       "On-screen text"}
+                        << QStringLiteral("Off");
+    QTest::newRow("zh_CN") << QStringLiteral("zh_CN") << QStringLiteral("设备配置")
+                           << QStringList{"型号", "序列号", "通道数", "固件版本", "网络", "IP 地址", "DHCP", "画面字幕"}
+                           << QStringLiteral("关闭");
+}
+
+void WebEngineTest::deviceListPageShowsLabelledFieldsInTheProgramsLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    QFETCH(QStringList, labels);
+    QFETCH(QString, off);
+    QSystem::Instance()->LanguageCode = language;
+    QSystem::Instance()->FromServer = true;
+    DeviceConfig page(nullptr);
+    QVERIFY(LoadDeviceList(page));
+    QWebBrowser* browser = page.Browser();
+    QCOMPARE(TextOf(browser, QStringLiteral("#title")), title);
+    QCOMPARE(TextOf(browser, QStringLiteral("#device-name")), QStringLiteral("Lobby camera"));
+    QCOMPARE(TextOf(browser, QStringLiteral("#corp")), QStringLiteral("Demo Security Ltd"));
+    QCOMPARE(TextOf(browser, QStringLiteral("#account")), QString::fromStdString(m_cloud->DemoAccount()));
+    // Each field under its label, with the cloud's value.
+    const QStringList fields{"model", "serial", "channels", "firmware", "network", "ip", "dhcp", "osd"};
+    const QStringList values{"IPC-4M-D", "DEMO00000001", "1", "V5.2.0 build 260301", "", "192.168.10.21", off, "Lobby"};
+    for (int i = 0; i < fields.size(); ++i) {
+        QCOMPARE(TextOf(browser, QStringLiteral("dt[data-field=%1]").arg(fields[i])), labels[i]);
+        if (!values[i].isEmpty())
+            QCOMPARE(TextOf(browser, QStringLiteral("dd[data-field=%1]").arg(fields[i])), values[i]);
+    }
+    // Read as a person reads it: no JSON, no codes or status lines.
+    const QString shown = Eval(browser, QStringLiteral("document.body.innerText")).toString();
+    for (const QString& debug : {QStringLiteral("{"), QStringLiteral("\"brightness\""), QStringLiteral("HTTP"),
+                                 QStringLiteral("10000"), QStringLiteral("requested")})
+        QVERIFY2(!shown.contains(debug), qPrintable(shown));
+    if (qEnvironmentVariableIsSet("VESK_SHOTS_DIR"))
+        page.grab().save(qEnvironmentVariable("VESK_SHOTS_DIR") + QStringLiteral("/device-config-%1.png").arg(language));
+}
+
+void WebEngineTest::deviceListPageShowsCloudTextsAsText()
+{
+    QSystem::Instance()->LanguageCode = QStringLiteral("en");
+    DeviceConfig page(nullptr);
+    QVERIFY(LoadDeviceList(page));
+    QWebBrowser* browser = page.Browser();
+    // An answer whose texts are markup, as the client hands it to the page.
+    const QString markup = QStringLiteral("<img src=x onerror=\"window.ran=1\"><b>bold</b>");
+    const QJsonObject answer{{"definedData", "video-monitor:device.config.get:1"},
+                             {"httpCode", 200},
+                             {"code", 10000},
+                             {"response", QJsonObject{{"deviceName", markup}, {"model", markup}, {markup, "x"}}}};
+    const QString payload = QString::fromLatin1(QJsonDocument(answer).toJson(QJsonDocument::Compact).toBase64());
+    Eval(browser, QStringLiteral("window.app.$store.dispatch('onMessageCallback', '%1'); true").arg(payload));
+    QVERIFY(WaitFor(browser, QStringLiteral("document.querySelector('dd[data-field=model]') !== null")));
+    QCOMPARE(TextOf(browser, QStringLiteral("#device-name")), markup);
+    QCOMPARE(TextOf(browser, QStringLiteral("dd[data-field=model]")), markup);
+    QCOMPARE(Eval(browser, QStringLiteral("document.querySelectorAll('main img, main b').length")).toInt(), 0);
+    QVERIFY(!Eval(browser, QStringLiteral("window.ran === 1")).toBool());
+    // A device message is shown as a sentence, its texts as text too.
+    page.PushSilenceMessage(QStringLiteral("{\"msgType\":\"online\",\"msgDeviceId\":\"<i>DEMO00000002</i>\"}"));
+    QVERIFY(WaitFor(browser, QStringLiteral("!document.getElementById('push-section').hidden")));
+    QCOMPARE(TextOf(browser, QStringLiteral("#push")), QStringLiteral("Device online · <i>DEMO00000002</i>"));
+    QCOMPARE(Eval(browser, QStringLiteral("document.querySelectorAll('main i').length")).toInt(), 0);
 }
 
 void WebEngineTest::trustedPageIsServedSubFramesAndForeignPagesAreNot()
