@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "ApiHandlers.h"
 #include "AlarmGenerator.h"
 #include "AlarmPushHistory.h"
+#include "ApiHandlers.h"
 #include "ApiRegistrar.h"
 #include "ChannelItemQueries.h"
 #include "ChannelScope.h"
