@@ -5,6 +5,8 @@
 #include <ZRSecurity.h>
 #include <push/PushIdentity.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "DevCloudFixture.h"
@@ -32,6 +34,10 @@ std::string Compact(const vtl::Json::Value& v) {
 }
 
 TEST(AlarmPushListedTest, ThePushedAlarmIsTheNewestOfItsDay) {
+    // The alert's id counts seconds since the epoch and the made-up alarms' ids count local
+    // calendar seconds: on a UTC clock they are one frame.
+    setenv("TZ", "UTC", 1);
+    tzset();
     MosquittoBroker broker;
     std::string error;
     ASSERT_TRUE(broker.Start(&error)) << error;
