@@ -46,11 +46,15 @@ std::string LocalTimeText(int64_t seconds) {
 }  // namespace
 
 AlarmPushControl::AlarmPushControl(const FixtureModel& fixture, PushControl& push, std::string mediaBase,
-                                   std::function<int64_t()> nowMs)
-    : m_fixture(fixture), m_push(push), m_mediaBase(std::move(mediaBase)), m_nowMs(std::move(nowMs)) {}
+                                   std::function<int64_t()> nowMs, AlarmPushHistory& history)
+    : m_fixture(fixture),
+      m_push(push),
+      m_mediaBase(std::move(mediaBase)),
+      m_nowMs(std::move(nowMs)),
+      m_history(history) {}
 
 bool AlarmPushControl::BuildAlert(const FixtureChannel& channel, const std::string& type, int64_t nowSec,
-                                  vtl::Json::Value* alert) const {
+                                  vtl::Json::Value* alert, GeneratedAlarm* alarm) const {
     const AlarmGenerator alarms(channel.deviceId, channel.channelId, channel.cloudRecordsPerDay);
     // The records' times are calendar times as the local clock shows them.
     const int64_t lastSec = LocalCalendarSeconds(nowSec * 1000);
@@ -76,6 +80,13 @@ bool AlarmPushControl::BuildAlert(const FixtureChannel& channel, const std::stri
     a["msgToken"] = AlarmGenerator::TokenOf(latest.front().id);
     a["msgPicUrl"] = pictures.PictureUrl(channel.deviceId, channel.channelId, id, 1);
     a["msgRemark"] = "";
+    if (alarm != nullptr) {
+        alarm->id = id;
+        alarm->timeSec = lastSec;
+        alarm->recordId = latest.front().id;
+        alarm->type = type;
+        alarm->pictures = 1;
+    }
     return true;
 }
 
@@ -105,7 +116,8 @@ HttpAnswer AlarmPushControl::Handle(const std::string& method, const std::string
         return Error(404, "no such channel");
     }
     vtl::Json::Value alert;
-    if (!BuildAlert(*channel, type, m_nowMs() / 1000, &alert)) {
+    GeneratedAlarm alarm;
+    if (!BuildAlert(*channel, type, m_nowMs() / 1000, &alert, &alarm)) {
         return Error(404, "the channel has no record yet");
     }
 
@@ -124,6 +136,7 @@ HttpAnswer AlarmPushControl::Handle(const std::string& method, const std::string
     if (answer.status != 200) {
         return answer;
     }
+    m_history.Add(channel->deviceId, channel->channelId, alarm);
     vtl::Json::Value out;
     if (!vtl::JsonText::Read(answer.body, &out, vtl::JsonReadOptions::Strict(100)) || !out.isObject()) {
         return answer;

@@ -11,6 +11,7 @@
 
 #include <vtl/Json.h>
 
+#include "AlarmPushHistory.h"
 #include "ApiRegistrar.h"
 #include "FixtureModel.h"
 #include "ImageCodeStore.h"
@@ -75,6 +76,8 @@ public:
     ApiResult Handle(const ApiCall& call);
     // The push subscriptions that SetPushConfig / CleanPushConfig keep.
     PushSubscriptions& PushStore() { return m_pushSubscriptions; }
+    // The alarms pushed so far (AlarmPushControl adds, the alarm APIs list them).
+    AlarmPushHistory& AlarmPushes() { return m_alarmPushes; }
     // The image codes handed out (the control API reads the latest).
     const ImageCodeStore& ImageCodes() const { return m_imageCodes; }
     // The uploaded files (served below /files/).
@@ -116,6 +119,7 @@ private:
     std::map<std::string, std::pair<ApiAccess, Handler>> m_handlers;
     UserDataApis m_userData{m_fixture, m_self};
     PushSubscriptions m_pushSubscriptions;
+    AlarmPushHistory m_alarmPushes;
 };
 
 }  // namespace devcloud

@@ -346,7 +346,8 @@ bool DevCloudServer::Start(std::string* error) {
     m_pushControl = std::make_unique<PushControl>(m_handlers->PushStore(), m_pushPublisher.get());
     m_control->SetPushControl(m_pushControl.get());
     m_alarmPush = std::make_unique<AlarmPushControl>(
-        m_fixture, *m_pushControl, MediaBaseOf(ServiceAddress{m_settings.host, m_httpPort}), NowMs);
+        m_fixture, *m_pushControl, MediaBaseOf(ServiceAddress{m_settings.host, m_httpPort}), NowMs,
+        m_handlers->AlarmPushes());
     m_control->SetAlarmPush(m_alarmPush.get());
     m_control->SetTrafficSource([this] { return Traffic(); });
     m_control->SetImageCodes(&m_handlers->ImageCodes());

@@ -44,7 +44,9 @@ protected:
     FixtureModel m_fixture;
     PushSubscriptions m_subscriptions;
     PushControl m_push{m_subscriptions, nullptr};
-    AlarmPushControl m_control{m_fixture, m_push, "http://127.0.0.1:8080", [] { return kNowSec * 1000 + 250; }};
+    AlarmPushHistory m_history;
+    AlarmPushControl m_control{m_fixture, m_push, "http://127.0.0.1:8080", [] { return kNowSec * 1000 + 250; },
+                               m_history};
 };
 
 TEST_F(AlarmPushControlTest, AlertIsBuiltLikeTheGeneratedAlarms) {

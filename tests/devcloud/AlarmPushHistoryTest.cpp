@@ -1,0 +1,239 @@
+// The alarms devcloud pushes are alarms of their channel: the alarm list of their day holds
+// them (also just after midnight, before the channel's first made-up alarm of the day), they
+// page by cursor and filter by type like the others, the day bitmap marks their day, deleting
+// one drops it, and the history keeps only the latest alarms of each channel. In-process, with
+// the APIs' injected "now".
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AlarmApis.h"
+#include "AlarmGenerator.h"
+#include "AlarmPushControl.h"
+#include "AlarmPushHistory.h"
+#include "CloudTime.h"
+#include "DevCloudCodes.h"
+#include "FixtureModel.h"
+#include "PushControl.h"
+#include "PushSubscriptions.h"
+
+namespace devcloud {
+namespace {
+
+constexpr int64_t kDay = 20468;                                 // 2026-01-15
+constexpr int64_t kMidnight = kDay * kSecondsPerDay;            // 00:00:00 UTC
+constexpr int64_t kJustAfterMidnight = kMidnight + 30;          // 00:00:30
+constexpr int64_t kMorning = kMidnight + 10 * 3600 + 7 * 60;    // 10:07:00
+
+class AlarmPushHistoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tz = std::getenv("TZ");
+        m_hadTz = tz != nullptr;
+        m_savedTz = tz ? tz : "";
+        setenv("TZ", "UTC", 1);
+        tzset();
+        std::string error;
+        ASSERT_TRUE(m_fixture.LoadFile(DEVCLOUD_DEMO_FIXTURE, &error)) << error;
+        m_lobby = &m_fixture.channels.front();
+        ASSERT_EQ(m_lobby->channelName, "Lobby entrance");
+        m_apis = std::make_unique<AlarmApis>(m_fixture, "http://127.0.0.1:1", &m_history);
+    }
+    void TearDown() override {
+        if (m_hadTz) {
+            setenv("TZ", m_savedTz.c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+    // What the alarm push control remembers once the alert went out: the alert and its alarm.
+    vtl::Json::Value Push(const std::string& type, int64_t nowSec) {
+        vtl::Json::Value alert;
+        GeneratedAlarm alarm;
+        EXPECT_TRUE(m_control.BuildAlert(*m_lobby, type, nowSec, &alert, &alarm));
+        m_history.Add(m_lobby->deviceId, m_lobby->channelId, alarm);
+        return alert;
+    }
+    ApiCall Call(int64_t nowSec) const {
+        ApiCall c;
+        c.caller.kind = CallerKind::Session;
+        c.caller.session.account = "demo";
+        c.body["corpId"] = "corp-demo";
+        c.body["deviceId"] = m_lobby->deviceId;
+        c.body["channelNo"] = std::to_string(m_lobby->channelId);
+        c.nowMs = nowSec * 1000 + 250;
+        return c;
+    }
+    // The alarms of the day kDay, as the alarm page asks for them.
+    vtl::Json::Value List(int64_t nowSec, const std::string& cursor, int count, const std::string& type = "-1") const {
+        ApiCall c = Call(nowSec);
+        c.body["count"] = count;
+        c.body["alarmType"] = type;
+        c.body["lastAlarmId"] = cursor;
+        c.body["beginTime"] = FormatCloudTime(kMidnight);
+        c.body["endTime"] = FormatCloudTime(kMidnight + kSecondsPerDay - 1);
+        const ApiResult r = m_apis->AlarmMessageList(c);
+        EXPECT_EQ(r.code, kCodeOk) << r.message;
+        EXPECT_EQ(r.data["total"].asUInt(), r.data["alarms"].size());
+        return r.data["alarms"];
+    }
+    // The day bitmap's character of kDay (January 2026, the 15th).
+    char DayBit(int64_t nowSec) const {
+        ApiCall c = Call(nowSec);
+        c.body["year"] = 2026;
+        c.body["month"] = 1;
+        const std::string bits = m_apis->AlarmMessageBitmap(c).data["bitmap"].asString();
+        return bits.size() == 31 ? bits[14] : '?';
+    }
+    static std::string IdOf(const vtl::Json::Value& alert) { return std::to_string(alert["msgId"].asInt64()); }
+
+    bool m_hadTz = false;
+    std::string m_savedTz;
+    FixtureModel m_fixture;
+    const FixtureChannel* m_lobby = nullptr;
+    PushSubscriptions m_subscriptions;
+    PushControl m_push{m_subscriptions, nullptr};
+    AlarmPushHistory m_history;
+    AlarmPushControl m_control{m_fixture, m_push, "http://127.0.0.1:1", [] { return kMorning * 1000; }, m_history};
+    std::unique_ptr<AlarmApis> m_apis;  // made over the loaded fixture
+};
+
+TEST_F(AlarmPushHistoryTest, PushedAlarmIsListedFirstWithTheTokenItWasPushedWith) {
+    for (const int64_t now : {kJustAfterMidnight, kMorning}) {
+        SCOPED_TRACE(FormatCloudTime(now));
+        const size_t before = List(now, "-1", 200).size();
+        const size_t secondBefore = List(now - 1, "-1", 200).size();
+        if (now == kJustAfterMidnight) {
+            EXPECT_EQ(before, 0u);  // no made-up alarm yet today
+        }
+        const vtl::Json::Value alert = Push("videoMotion", now);
+        const vtl::Json::Value list = List(now, "-1", 200);
+        ASSERT_EQ(list.size(), before + 1);
+        const vtl::Json::Value& first = list[0];
+        EXPECT_EQ(first["alarmId"].asString(), IdOf(alert));
+        EXPECT_EQ(first["alarmType"].asString(), "videoMotion");
+        EXPECT_EQ(first["time"].asString(), FormatCloudTime(now));
+        EXPECT_EQ(first["token"].asString(), alert["msgToken"].asString());
+        EXPECT_EQ(first["thumbUrl"].asString(), m_apis->PictureUrl(m_lobby->deviceId, m_lobby->channelId,
+                                                                   alert["msgId"].asInt64(), 0));
+        ASSERT_EQ(first["picUrls"].size(), 1u);
+        EXPECT_EQ(first["picUrls"][0].asString(), alert["msgPicUrl"].asString());
+        // Not before its time: a caller whose clock stands earlier does not see it yet.
+        EXPECT_EQ(List(now - 1, "-1", 200).size(), secondBefore);
+    }
+}
+
+TEST_F(AlarmPushHistoryTest, PushedAlarmsPageAndFilterLikeAnyAlarm) {
+    const vtl::Json::Value motion = Push("videoMotion", kMorning - 100);
+    const vtl::Json::Value human = Push("human", kMorning);
+    const std::vector<std::string> all = [&] {
+        std::vector<std::string> ids;
+        for (const auto& a : List(kMorning, "-1", 200)) {
+            ids.push_back(a["alarmId"].asString());
+        }
+        return ids;
+    }();
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all[0], IdOf(human));
+    EXPECT_EQ(all[1], IdOf(motion));
+
+    // One at a time by the cursor: the same alarms in the same order, each once.
+    std::vector<std::string> paged;
+    std::string cursor = "-1";
+    for (size_t i = 0; i <= all.size(); ++i) {
+        const vtl::Json::Value page = List(kMorning, cursor, 1);
+        if (page.empty()) {
+            break;
+        }
+        ASSERT_EQ(page.size(), 1u);
+        cursor = page[0]["alarmId"].asString();
+        paged.push_back(cursor);
+    }
+    EXPECT_EQ(paged, all);
+
+    struct Case {
+        std::string type;
+        std::string firstId;
+        std::string absentId;
+    };
+    for (const Case& c : {Case{"videoMotion", IdOf(motion), IdOf(human)}, Case{"human", IdOf(human), IdOf(motion)}}) {
+        const vtl::Json::Value list = List(kMorning, "-1", 200, c.type);
+        ASSERT_FALSE(list.empty()) << c.type;
+        EXPECT_EQ(list[0]["alarmId"].asString(), c.firstId) << c.type;
+        for (const auto& a : list) {
+            EXPECT_EQ(a["alarmType"].asString(), c.type);
+            EXPECT_NE(a["alarmId"].asString(), c.absentId);
+        }
+    }
+}
+
+TEST_F(AlarmPushHistoryTest, BitmapMarksThePushDayAndDeletingThePushedAlarmDropsIt) {
+    ASSERT_EQ(DayBit(kJustAfterMidnight), '0');
+    const vtl::Json::Value alert = Push("human", kJustAfterMidnight);
+    EXPECT_EQ(DayBit(kJustAfterMidnight), '1');
+
+    ApiCall del = Call(kJustAfterMidnight);
+    del.body["alarmIds"].append(IdOf(alert));
+    EXPECT_EQ(m_apis->DeleteAlarmMessage(del).code, kCodeOk);
+    EXPECT_TRUE(List(kJustAfterMidnight, "-1", 200).empty());
+    EXPECT_EQ(DayBit(kJustAfterMidnight), '0');
+}
+
+TEST_F(AlarmPushHistoryTest, KeepsTheLatestAlarmsOfEachChannel) {
+    AlarmPushHistory history(3);
+    for (int64_t i = 1; i <= 5; ++i) {
+        GeneratedAlarm a;
+        a.id = i;
+        history.Add("DEV", 1, a);
+    }
+    GeneratedAlarm other;
+    other.id = 1;
+    history.Add("DEV", 2, other);
+
+    std::vector<int64_t> kept;
+    for (const GeneratedAlarm& a : history.Of("DEV", 1)) {
+        kept.push_back(a.id);
+    }
+    EXPECT_EQ(kept, (std::vector<int64_t>{3, 4, 5}));
+    GeneratedAlarm found;
+    EXPECT_FALSE(history.Find("DEV", 1, 2, &found));
+    EXPECT_TRUE(history.Find("DEV", 1, 3, &found));
+    EXPECT_TRUE(history.Find("DEV", 2, 1, &found));
+    EXPECT_EQ(history.Of("DEV", 2).size(), 1u);
+    EXPECT_TRUE(history.Of("DEV", 3).empty());
+    EXPECT_EQ(AlarmPushHistory().Of("DEV", 1).size(), 0u);
+}
+
+// The control API adds while the REST API lists (run under the thread sanitizer too).
+TEST_F(AlarmPushHistoryTest, AddsAndReadsFromManyThreads) {
+    AlarmPushHistory history(50);
+    std::thread writer([&] {
+        for (int64_t i = 0; i < 2000; ++i) {
+            GeneratedAlarm a;
+            a.id = i;
+            history.Add("DEV", 1, a);
+        }
+    });
+    size_t largest = 0;
+    for (int i = 0; i < 2000; ++i) {
+        largest = std::max(largest, history.Of("DEV", 1).size());
+        GeneratedAlarm a;
+        history.Find("DEV", 1, i, &a);
+    }
+    writer.join();
+    EXPECT_LE(largest, 50u);
+    const std::vector<GeneratedAlarm> last = history.Of("DEV", 1);
+    ASSERT_EQ(last.size(), 50u);
+    EXPECT_EQ(last.back().id, 1999);
+}
+
+}  // namespace
+}  // namespace devcloud
