@@ -1,6 +1,7 @@
 #include "Common/WndSplitDlg.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QRadioButton>
 
 #include "Common/ClassShadow.h"
@@ -36,6 +37,11 @@ WndSplitDlg::WndSplitDlg(QWidget* parent)
         m_buttons[i]->setText(QString(QChar(kGlyphs[i])));
         m_buttons[i]->setToolTip(QObject::tr(kTips[i]));
         connect(m_buttons[i], &QRadioButton::clicked, this, &WndSplitDlg::OnWndSplitNumChanged);
+        // Each button stands centred in its column, over its number, however wide the card.
+        for (int item = 0; item < ui->gridLayout->count(); ++item) {
+            if (QLayout* column = ui->gridLayout->itemAt(item)->layout())
+                column->setAlignment(m_buttons[i], Qt::AlignHCenter);
+        }
     }
 }
 
