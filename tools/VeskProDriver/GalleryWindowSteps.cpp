@@ -61,7 +61,7 @@ constexpr int kKindRecording = 2;
 // A page counts as drawn when this share of its sampled pixels differs from its corner's, and
 // as settled when it looks the same at this many asks in a row (a second or more: its script
 // fills in what it asks of the program and the cloud after the page has loaded).
-constexpr double kDrawnShare = 0.01;
+constexpr double kDrawnShare = 0.05;
 constexpr int kSettledAsks = 50;
 
 // Share of sampled pixels (every fourth of every fourth row) that differ from the top-left one.
