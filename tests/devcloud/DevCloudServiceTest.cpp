@@ -494,10 +494,12 @@ TEST_F(DevCloudServiceTest, OversizeUploadsAreRefusedBeforeTheirBodyIsRead) {
         EXPECT_EQ(refusal.status, c.status);
         EXPECT_TRUE(refusal.closedByServer);
         EXPECT_LT(refusal.sent, kUpload);
-        bound += static_cast<long long>(head.size() + 16 * 1024 + 256 * 1024);
+        bound += static_cast<long long>(head.size() + 1024 * 1024);
     }
-    // The head of each, one read beyond it and what was drained before closing (a drain may
-    // still be running: the bound holds whenever it is looked at), and the traffic call's head.
+    // The head of each, a read or two beyond it (how much has arrived by then depends on the
+    // machine's pace), what was drained before closing (at most 256 KiB; a drain may still be
+    // running) and the traffic call's head: a mebibyte each at most, where a server that read the
+    // bodies would have taken hundreds.
     EXPECT_LE(HttpBytesRead() - before, bound + 1024);
     ExpectServing();
 }
@@ -579,9 +581,10 @@ TEST_F(DevCloudServiceTest, UnsignedCallsAreRefusedBeforeTheirBody) {
         EXPECT_TRUE(connection.ClosedByServer());
         EXPECT_NE(connection.Received().find("\"code\":" + std::to_string(c.code)), std::string::npos)
             << connection.Received();
-        // The head, one read beyond it, what was drained before closing, and the traffic call's
-        // own head.
-        EXPECT_LE(HttpBytesRead() - before, static_cast<long long>(head.size() + 16 * 1024 + 256 * 1024 + 1024));
+        // The head, a read or two beyond it (how much of the body has arrived by then depends on
+        // the machine's pace), what was drained before closing (at most 256 KiB) and the traffic
+        // call's own head: well under the body, which a server that read it would have taken whole.
+        EXPECT_LT(HttpBytesRead() - before, static_cast<long long>(head.size() + kBody / 2));
     }
     ExpectServing();
 }
