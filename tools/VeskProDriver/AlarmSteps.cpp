@@ -1,7 +1,6 @@
 #include "AlarmSteps.h"
 
 #include <QAbstractItemView>
-#include <QCursor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -18,7 +17,6 @@
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 #include "Common/Notify/MessageNotification.h"
 #include "Common/SinglePlayerDlg.h"
-#include "Common/SingleVideoWidget.h"
 #include "MainFrame/MainFrame.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "Monitor/AlarmMessage/AlarmGraphicsView.h"
@@ -190,14 +188,8 @@ private:
             MessageNotification* popup = Popup();
             auto* popupButton = popup ? popup->findChild<QPushButton*>(QStringLiteral("m_btnOpenAlarmRecord")) : nullptr;
             if (tile) {
-                AlarmGraphicsView* grid = view->Grid();
-                grid->ensureVisible(tile);
-                const QPoint at = grid->mapFromScene(tile->mapToScene(tile->ButtonRect().center()));
-                if (!grid->viewport()->rect().contains(at))
+                if (!driversteps::PressTileRecordButton(view->Grid(), tile))
                     return Outcome::kWait;
-                QCursor::setPos(grid->viewport()->mapToGlobal(at));
-                ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonPress, at);
-                ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonRelease, at);
                 m_pressed = QStringLiteral("its tile");
             } else if (popup && popup->isVisible() && popup->CurrentMessage().iMsgId == m_alarmId && popupButton &&
                        popupButton->isVisible() && popupButton->isEnabled()) {
@@ -224,17 +216,10 @@ private:
                                  .arg(dialog && dialog->isVisible() ? QStringLiteral("shown") : QStringLiteral("not shown"))
                                  .arg(dialog ? dialog->GetVideoState() : -1));
         }
-        if (!dialog || !dialog->isVisible())
-            return Outcome::kWait;
-        const int state = dialog->GetVideoState();
-        if (state == 4 || state == 12 || state == 13 || state == 14 || state == 17) {
-            *why = QStringLiteral("the alarm's record did not play (player state %1)").arg(state);
-            return Outcome::kFail;
-        }
-        if (state != 1 || !m_video.Check(dialog->VideoWidget()))
-            return Outcome::kWait;
-        const QString record = player->IsCloud() ? QStringLiteral("cloud record %1").arg(QString::fromStdString(player->CloudRecord().strRecordId))
-                                                 : QStringLiteral("device record %1").arg(QString::fromStdString(player->DeviceRecord().strBeginTime));
+        QString record;
+        const Outcome plays = driversteps::AlarmRecordPlays(player, &m_video, &record, why);
+        if (plays != Outcome::kDone)
+            return plays;
         m_driver->Report(QStringLiteral("alarm playing: alarm %1 by the record button of %2, %3, first picture after ms: "
                                         "%4, moving after ms: %5")
                              .arg(player->GetAlarmId(), m_pressed, record)

@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QCursor>
 #include <QElapsedTimer>
 #include <QGraphicsItem>
 #include <QApplication>
@@ -22,8 +21,6 @@
 
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 #include "Common/SinglePlayerDlg.h"
-#include "Common/SingleVideoWidget.h"
-#include "MainFrame/MainFrame.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "Monitor/AlarmMessage/AlarmGraphicsView.h"
 #include "Monitor/AlarmMessage/AlarmMessage.h"
@@ -82,11 +79,6 @@ void RightClick(QWidget* window, const QPoint& at)
     QApplication::sendEvent(target, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(target, &release);
-}
-
-MainFrame* Main()
-{
-    return qobject_cast<MainFrame*>(ProgramDriver::ShownWindow(QStringLiteral("MainFrame")));
 }
 
 class SeamSteps : public QObject {
@@ -257,34 +249,19 @@ private:
             }
             if (view->ViewState() != 0 || !tile)
                 return Outcome::kWait;
-            // The tile's record button, pressed as a person's hand presses it.
-            AlarmGraphicsView* grid = view->Grid();
-            grid->ensureVisible(tile);
-            const QPoint at = grid->mapFromScene(tile->mapToScene(tile->ButtonRect().center()));
-            if (!grid->viewport()->rect().contains(at))
+            if (!driversteps::PressTileRecordButton(view->Grid(), tile))
                 return Outcome::kWait;
-            QCursor::setPos(grid->viewport()->mapToGlobal(at));
-            ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonPress, at);
-            ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonRelease, at);
             m_tileKey = tile->Key();
             m_tileText = tile->Title() + QLatin1Char(' ') + tile->Time();
             m_video.Reset();
             return Outcome::kWait;
         }
         AlarmRecordPlayer* player = view->Player();
-        SinglePlayerDlg* dialog = player ? player->Dialog() : nullptr;
-        if (!dialog || !dialog->isVisible())
-            return Outcome::kWait;
-        const int state = dialog->GetVideoState();
-        if (state == 4 || state == 12 || state == 13 || state == 14 || state == 17) {
-            *why = QStringLiteral("the alarm's record did not play (player state %1)").arg(state);
-            return Outcome::kFail;
-        }
-        if (state != 1 || !m_video.Check(dialog->VideoWidget()))
-            return Outcome::kWait;
-        const QString record = player->IsCloud()
-                                   ? QStringLiteral("cloud record %1").arg(QString::fromStdString(player->CloudRecord().strRecordId))
-                                   : QStringLiteral("device record %1").arg(QString::fromStdString(player->DeviceRecord().strBeginTime));
+        QString record;
+        const Outcome plays = driversteps::AlarmRecordPlays(player, &m_video, &record, why);
+        if (plays != Outcome::kDone)
+            return plays;
+        SinglePlayerDlg* dialog = player->Dialog();
         m_driver->Report(QStringLiteral("alarm tile playing: alarm %1 (\"%2\") of \"%3\" from the alarm page in %4, "
                                         "playing alarm %5, %6")
                              .arg(m_tileKey, m_tileText, channel, QLatin1String(dialog->metaObject()->className()),

@@ -21,8 +21,13 @@
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDrag.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
+#include "Common/SinglePlayerDlg.h"
+#include "Common/SingleVideoWidget.h"
 #include "Common/WndSplitDlg.h"
 #include "MainFrame/MainFrame.h"
+#include "Monitor/AlarmMessage/AlarmGraphicsView.h"
+#include "Monitor/AlarmMessage/AlarmMsgItem.h"
+#include "Monitor/AlarmMessage/AlarmRecordPlayer.h"
 #include "Monitor/Monitor.h"
 #include "Monitor/RealMonitor/RealBottomBar.h"
 #include "Monitor/RealMonitor/RealLeftBar.h"
@@ -243,6 +248,38 @@ QString AcceptMessageBoxes::ChooseOpenFile(QWidget* parent, const QString& capti
 QString AcceptMessageBoxes::ChooseFolder(QWidget* parent, const QString& caption, const QString& folder)
 {
     return m_previous->ChooseFolder(parent, caption, folder);
+}
+
+bool PressTileRecordButton(AlarmGraphicsView* grid, AlarmMsgItem* tile)
+{
+    grid->ensureVisible(tile);
+    const QPoint at = grid->mapFromScene(tile->mapToScene(tile->ButtonRect().center()));
+    if (!grid->viewport()->rect().contains(at))
+        return false;
+    QCursor::setPos(grid->viewport()->mapToGlobal(at));
+    ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonPress, at);
+    ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonRelease, at);
+    return true;
+}
+
+ProgramDriver::Outcome AlarmRecordPlays(AlarmRecordPlayer* player, MovingVideo* video, QString* record,
+                                        QString* why)
+{
+    SinglePlayerDlg* dialog = player ? player->Dialog() : nullptr;
+    if (!dialog || !dialog->isVisible())
+        return ProgramDriver::Outcome::kWait;
+    // The states the player ends in when the record cannot play.
+    const int state = dialog->GetVideoState();
+    if (state == 4 || state == 12 || state == 13 || state == 14 || state == 17) {
+        *why = QStringLiteral("the alarm's record did not play (player state %1)").arg(state);
+        return ProgramDriver::Outcome::kFail;
+    }
+    if (state != 1 || !video->Check(dialog->VideoWidget()))
+        return ProgramDriver::Outcome::kWait;
+    *record = player->IsCloud()
+                  ? QStringLiteral("cloud record %1").arg(QString::fromStdString(player->CloudRecord().strRecordId))
+                  : QStringLiteral("device record %1").arg(QString::fromStdString(player->DeviceRecord().strBeginTime));
+    return ProgramDriver::Outcome::kDone;
 }
 
 }  // namespace driversteps

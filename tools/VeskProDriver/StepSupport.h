@@ -3,7 +3,8 @@
 // of the device tree found and clicked as a person's hand does (the pointer over the row first),
 // a check that a video surface shows moving pictures, the one message box a click raises
 // answered OK, and the live grid worked as a person does (the split picked, channels dropped on
-// a cell, a cell right-clicked). GUI thread only.
+// a cell, a cell right-clicked), an alarm tile's record button pressed and the alarm record player
+// watched until it plays. GUI thread only.
 #include <QElapsedTimer>
 #include <QImage>
 #include <QModelIndex>
@@ -16,6 +17,9 @@
 #include "Common/ModalPrompts.h"
 #include "ProgramDriver.h"
 
+class AlarmGraphicsView;
+class AlarmMsgItem;
+class AlarmRecordPlayer;
 class QAbstractItemModel;
 class QAbstractItemView;
 class Monitor;
@@ -58,6 +62,17 @@ bool DropChannels(QSinglePlayMnger* cell, const std::vector<int64_t>& ids, QStri
 // A right-button click (press and release) at `at` (the target's coordinates), the pointer
 // moved there first (a menu opens where the pointer is).
 void RightClick(QWidget* target, const QPoint& at);
+
+class MovingVideo;
+
+// Presses a tile's record button on the alarm grid as a person's hand does (the tile scrolled
+// into view, the pointer over the button first); false while the button is not yet in view.
+bool PressTileRecordButton(AlarmGraphicsView* grid, AlarmMsgItem* tile);
+// Where the alarm record player stands: kDone once its dialog shows moving video (*record then
+// names the record: "cloud record <id>" or "device record <begin time>"), kFail with *why when
+// the player shows that the record cannot play, kWait until then.
+ProgramDriver::Outcome AlarmRecordPlays(AlarmRecordPlayer* player, MovingVideo* video, QString* record,
+                                        QString* why);
 
 // Whether a video surface shows moving pictures: a coloured picture, then a different one.
 class MovingVideo {
