@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -32,6 +31,7 @@
 #include "Common/DeviceListPanel/ItemNoFocusDelegate.h"
 #include "Common/DesktopServices.h"
 #include "Common/LinkOpener.h"
+#include "Common/PasswordFieldEvents.h"
 #include "Common/PictureDecoder.h"
 #include "Common/TextCut.h"
 #include "desktop/SystemTray.h"
@@ -875,13 +875,12 @@ bool LoginDlg::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::Enter)
             m_pLabVerifyCode->setCursor(Qt::PointingHandCursor);
     }
+    // Nothing is copied out of the password field or pasted into it.
+    if (watched == m_pLePwd && PasswordFieldEvents::MovesText(event))
+        return true;
     if (event->type() == QEvent::KeyPress &&
         (watched == m_pLeUser || watched == m_pLePwd || watched == m_pLabVerifyCode)) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (watched == m_pLePwd &&
-            (key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Copy) ||
-             key->matches(QKeySequence::Paste)))
-            return true;
         if (key->key() == Qt::Key_Tab) {
             if (watched == m_pLeUser)
                 m_pLePwd->setFocus(Qt::TabFocusReason);

@@ -3,13 +3,13 @@
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegExp>
 #include <QRegExpValidator>
 #include <algorithm>
 
+#include "Common/PasswordFieldEvents.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "System/QSystem.h"
 #include "ui_ModifyUserPasswordDlg.h"
@@ -311,13 +311,10 @@ void ModifyUserPasswordDlg::OnClearPassword()
 bool ModifyUserPasswordDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui->leOld || watched == ui->leNew) {
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            // Nothing is copied out of a password field or pasted into one.
-            if (key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Copy)
-                || key->matches(QKeySequence::Paste))
-                return true;
-        } else if (event->type() == QEvent::FocusOut) {
+        // Nothing is copied out of a password field or pasted into one.
+        if (PasswordFieldEvents::MovesText(event))
+            return true;
+        if (event->type() == QEvent::FocusOut) {
             auto* field = static_cast<QLineEdit*>(watched);
             if (!field->text().isEmpty())
                 field == ui->leOld ? CheckOld() : CheckNew();
