@@ -109,6 +109,8 @@ int PushMessageParser::Parse(const char* szText, size_t uLength, bool bAlarmPush
         }
         const vtl::Json::Value& alert = element["content"]["alert"];
         PushMessage_t rec;
+        // A muted alarm is passed over alone: the messages after it in the same delivery (system
+        // messages, a device going on- or offline) are still used, not lost with it.
         if (!FillRecord(alert, rec) || (IsAlarmType(rec.strMsgType) && !bAlarmPushEnable)) {
             ++out.iSkipped;
             continue;
