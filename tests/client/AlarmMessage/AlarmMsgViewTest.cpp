@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionGraphicsItem>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "AlarmWorld.h"
@@ -31,6 +32,7 @@
 #include "Monitor/AlarmMessage/AlarmMsgView.h"
 #include "Monitor/AlarmMessage/AlarmRecordRules.h"
 #include "Monitor/Playback/PlaybackDateEditWidget.h"
+#include "ToyVideoPlayer.h"
 
 using namespace alarm_test;
 
@@ -486,6 +488,41 @@ private slots:
         p.world.AnswerPage(p.LastQuery().seq, Page(3, 1));
         QCOMPARE(p.Keys(), QStringList{"3"});
         QCOMPARE(p.world.prompts.Unexpected(), QStringList());
+    }
+
+    void aTileMadeAgainOpensWithItsLoadedPicture()
+    {
+        Page_ p;
+        // A video player that decrypts for real, so the loader keeps the picture.
+        FakeJournal journal;
+        toy::ToyVideoPlayer player(&journal);
+        ZRLogic::IVideoPlayer* previous = theClientApp.m_pVideoPlayer;
+        theClientApp.m_pVideoPlayer = &player;
+        const auto restore = qScopeGuard([previous] { theClientApp.m_pVideoPlayer = previous; });
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("700.bin"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(toy::Encrypted(Qt::green, "SN-A"));  // the front door's serial is its key
+        out.close();
+        const QString url = QStringLiteral("http://pictures/700.jpg");
+        const auto locked = [&p] { return p.view->Tile(QStringLiteral("700"))->data(AlarmMsgItem::kLockedRole).toBool(); };
+
+        p.page->OnChannelClicked(kFront);
+        p.world.AnswerPage(p.LastQuery().seq, Page(700, 1, true));
+        QVERIFY(locked());
+        p.view->PictureDownloadFinishByPath(0, url, file);
+        QTRY_VERIFY(!locked());
+        QVERIFY(AlarmImgLoader::GetInstance()->IsImageLoaded(url));
+
+        // Refresh makes the tiles anew; the loader still holds the picture and will not decrypt
+        // it again, so the new tile opens at once, and stays open when the file comes again.
+        p.view->OnRefresh();
+        p.world.AnswerPage(p.LastQuery().seq, Page(700, 1, true));
+        QVERIFY(!locked());
+        p.view->PictureDownloadFinishByPath(0, url, file);
+        QCoreApplication::processEvents();
+        QVERIFY(!locked());
     }
 
     void picturesOnlyInViewPlusTwoRows()
