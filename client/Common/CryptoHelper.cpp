@@ -87,6 +87,11 @@ QString CryptoHelper::Sha1Base64(const char* first, const char* second, const ch
     if (first == nullptr || second == nullptr || third == nullptr) {
         return QString();
     }
+    // An empty joined text is not hashed: the answer is Base64 of 20 zero bytes, as pages expect.
+    if (*first == '\0' && *second == '\0' && *third == '\0') {
+        const unsigned char zeros[20] = {0};
+        return Base64Of20(zeros);
+    }
     Sha1Context ctx;
     Sha1Init(&ctx);
     Sha1Update(&ctx, first, std::strlen(first));

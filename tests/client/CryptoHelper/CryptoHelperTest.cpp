@@ -223,13 +223,15 @@ private Q_SLOTS:
         QCOMPARE(Sha1Digest(text.constData(), text.size(), out), 0);
         QCOMPARE(QByteArray(reinterpret_cast<char*>(out), 20).toHex(), sha1);
         QCOMPARE(Sha1Chunked(text).toHex(), sha1);
-        // The three parts of Sha1Base64 are hashed as one text, whole.
+        // The three parts of Sha1Base64 are hashed as one text, whole (an empty one is not hashed:
+        // emptyInputGivesTheStandardValues).
         const int third = text.size() / 3;
         const QByteArray a = text.left(third);
         const QByteArray b = text.mid(third, third);
         const QByteArray c = text.mid(2 * third);
-        QCOMPARE(crypto->Sha1Base64(a.constData(), b.constData(), c.constData()),
-                 QString::fromLatin1(QByteArray::fromHex(sha1).toBase64()));
+        if (!text.isEmpty())
+            QCOMPARE(crypto->Sha1Base64(a.constData(), b.constData(), c.constData()),
+                     QString::fromLatin1(QByteArray::fromHex(sha1).toBase64()));
 
         Sha256 sha;
         QCOMPARE(sha.Digest(reinterpret_cast<const unsigned char*>(text.constData()), text.size(), out), out);
@@ -329,7 +331,11 @@ private Q_SLOTS:
                  QString::fromLatin1(QMessageAuthenticationCode::hash("data", "", QCryptographicHash::Sha1).toBase64()));
         QCOMPARE(crypto->HmacSha1Base64("", "key"),
                  QString::fromLatin1(QMessageAuthenticationCode::hash("", "key", QCryptographicHash::Sha1).toBase64()));
-        QCOMPARE(crypto->Sha1Base64("", "", ""), QStringLiteral("2jmj7l5rSw0yVb/vlWAYkK/YBwk="));
+        // Three empty texts are not hashed: Base64 of 20 zero bytes, as pages expect. One that is
+        // not empty is hashed as usual.
+        QCOMPARE(crypto->Sha1Base64("", "", ""), QString::fromLatin1(QByteArray(20, '\0').toBase64()));
+        QCOMPARE(crypto->Sha1Base64("", "", "p"),
+                 QString::fromLatin1(QCryptographicHash::hash("p", QCryptographicHash::Sha1).toBase64()));
         QCOMPARE(crypto->Md5Hex("", false), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
         QCOMPARE(crypto->Md5Raw("").toHex(), QByteArray("d41d8cd98f00b204e9800998ecf8427e"));
     }
