@@ -358,6 +358,11 @@ void LoginDlg::InitUI()
     m_pBgLabel->setGeometry(0, 0, 300, 220);
     m_pBgLabel->setPixmap(QPixmap(QStringLiteral("./Skin/theme1/login/bg_login.png")));
     m_pBgLabel->lower();
+    // The band spans the card: 300 pixels inside the shadow's room, the window's whole width
+    // where no compositor draws a shadow and the card takes that room (the picture is a
+    // top-to-bottom gradient, so it widens without change).
+    m_pBgLabel->setScaledContents(true);
+    m_pWgtBG->installEventFilter(this);
 
     m_pLabLogo->setPixmap(QPixmap(QStringLiteral("./Skin/theme1/login/logo.png")));
     m_pBtnUserNameClear->setText(Glyph(0xE6C0));
@@ -867,6 +872,8 @@ desktop::TrayMenu LoginDlg::TrayMenu(bool bDialogShown)
 
 bool LoginDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_pWgtBG && event->type() == QEvent::Resize)
+        m_pBgLabel->resize(m_pWgtBG->width(), m_pBgLabel->height());
     if (watched == m_pLabVerifyCode) {
         if (event->type() == QEvent::MouseButtonPress) {
             RequestImageCode();

@@ -27,6 +27,8 @@
 #include "SystemTrayMakerDouble.h"
 #include "UrlOpenerDouble.h"
 #include "WindowStackingDouble.h"
+#include "CompositingDouble.h"
+#include "desktop/Compositing.h"
 #include "desktop/SystemTrayMaker.h"
 #include "desktop/WindowStacking.h"
 
@@ -544,6 +546,38 @@ private Q_SLOTS:
             QVERIFY2(!link->text().isEmpty(), name);
             QVERIFY2(link->width() >= link->fontMetrics().horizontalAdvance(link->text()), name);
         }
+    }
+
+    // The band picture spans the card, with or without a compositor: without one the card takes
+    // the shadow's room and the band widens with it, so no strip of the card shows beside it.
+    void theBandSpansTheCardWithOrWithoutACompositor_data()
+    {
+        QTest::addColumn<bool>("composited");
+        QTest::newRow("composited desktop") << true;
+        QTest::newRow("plain X11") << false;
+    }
+    void theBandSpansTheCardWithOrWithoutACompositor()
+    {
+        QFETCH(bool, composited);
+        desktop::CompositingDouble compositing(composited);
+        desktop::Compositing::Install(&compositing);
+        const auto uninstall = qScopeGuard([] { desktop::Compositing::Install(nullptr); });
+        // The band picture is read from the program folder's skin.
+        const QString previousFolder = QDir::currentPath();
+        QDir::setCurrent(QCoreApplication::applicationDirPath());
+        const auto back = qScopeGuard([previousFolder] { QDir::setCurrent(previousFolder); });
+        Fixture f;
+        LoginDlg dialog(nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* card = Child<QWidget>(&dialog, "wgtBG");
+        auto* band = Child<QLabel>(&dialog, "labBg");
+        QCOMPARE(card->geometry(), composited ? dialog.rect().adjusted(10, 10, -10, -10) : dialog.rect());
+        QCOMPARE(band->geometry(), QRect(0, 0, card->width(), 220));
+        // Near the card's right edge, above the form, the band's blue shows.
+        const QImage image = card->grab().toImage();
+        const QColor edge = image.pixelColor(card->width() - 3, 40);
+        QVERIFY2(edge.blue() > edge.red() + 60, qPrintable(edge.name()));
     }
 
     // The message line is readable on the band picture behind it: with the program's style
