@@ -5,8 +5,8 @@
 // Threads: any; Instance may be called from several threads at once.
 // Null text pointers give an empty result; empty texts give the standard values (MD5 and
 // HMAC-SHA1 of empty input), except HmacSha256 and Sha1Base64, which give zero bytes (32, and
-// Base64 of 20). MD5 text is 32
-// hexadecimal digits, Base64 the standard alphabet with "=" padding and no line breaks.
+// Base64 of 20). MD5 text is 32 hexadecimal digits, Base64 the standard alphabet with "="
+// padding and no line breaks.
 #include <QByteArray>
 #include <QString>
 

@@ -301,8 +301,8 @@ AlarmMsgItem* AlarmMsgView::MakeTile(const ZRLogic::AlarmMsgInfo_t& message, boo
     item->setData(AlarmMsgItem::kReadRole, read);
     // Locked until its picture is decrypted; a picture the loader already holds (the list made
     // anew: a refresh, another day, the channel again) is not decrypted again, so it opens now.
-    const bool loaded = !url.isEmpty() && AlarmImgLoader::GetInstance()->IsImageLoaded(url);
-    item->setData(AlarmMsgItem::kLockedRole, !url.isEmpty() && !loaded);
+    item->setData(AlarmMsgItem::kLockedRole,
+                  !url.isEmpty() && !AlarmImgLoader::GetInstance()->IsImageLoaded(url));
     item->setData(AlarmMsgItem::kUrlRole, url);
     connect(item, &AlarmMsgItem::SignalBtnPlaybackClicked, this, &AlarmMsgView::OnBtnPlaybackClicked);
     return item;
