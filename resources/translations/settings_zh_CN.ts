@@ -99,11 +99,11 @@
     </message>
     <message>
         <source>the new version did not start properly; the previous version was put back</source>
-        <translation>新版本未能正常启动，已恢复为原来的版本</translation>
+        <translation>新版本未能正常启动，已恢复原版本</translation>
     </message>
     <message>
         <source>the new version did not start properly, and the previous version could not be put back</source>
-        <translation>新版本未能正常启动，且无法恢复原来的版本</translation>
+        <translation>新版本未能正常启动，且无法恢复原版本</translation>
     </message>
 </context>
 <context>

@@ -249,9 +249,9 @@ private Q_SLOTS:
                                 << "The update could not be installed: the update package's checksum or "
                                    "signature is not valid";
         QTest::newRow("the new version did not stay up")
-            << QByteArray("result=failed\nversion=2.0.0\ncode=new-version-failed\nreason=the new version does "
-                          "not start (it ended 3 ms after its start with exit status 127); the previous version "
-                          "was put back\n")
+            << QByteArray("result=failed\nversion=2.0.0\ncode=new-version-failed\n"
+                          "reason=the new version does not start (it ended 3 ms after its start with exit "
+                          "status 127); the previous version was put back\n")
             << "The update could not be installed: the new version did not start properly; the previous "
                "version was put back";
         QTest::newRow("an older helper's report")
@@ -290,7 +290,8 @@ private Q_SLOTS:
         const QString prefix = QString::fromUtf8("无法安装此更新：");
         QTest::newRow("program still running")
             << QByteArray("program-still-running") << prefix + QString::fromUtf8("程序未能及时关闭，未做任何更改");
-        QTest::newRow("package unreadable") << QByteArray("package-unreadable") << prefix + QString::fromUtf8("无法读取更新包");
+        QTest::newRow("package unreadable")
+            << QByteArray("package-unreadable") << prefix + QString::fromUtf8("无法读取更新包");
         QTest::newRow("no signing key")
             << QByteArray("no-signing-key") << prefix + QString::fromUtf8("程序的更新签名密钥缺失或已损坏");
         QTest::newRow("package unverified")
@@ -302,9 +303,9 @@ private Q_SLOTS:
         QTest::newRow("folder not replaced")
             << QByteArray("folder-not-replaced") << prefix + QString::fromUtf8("无法替换程序文件夹");
         QTest::newRow("new version failed")
-            << QByteArray("new-version-failed") << prefix + QString::fromUtf8("新版本未能正常启动，已恢复为原来的版本");
+            << QByteArray("new-version-failed") << prefix + QString::fromUtf8("新版本未能正常启动，已恢复原版本");
         QTest::newRow("previous not put back")
-            << QByteArray("previous-not-put-back") << prefix + QString::fromUtf8("新版本未能正常启动，且无法恢复原来的版本");
+            << QByteArray("previous-not-put-back") << prefix + QString::fromUtf8("新版本未能正常启动，且无法恢复原版本");
         QTest::newRow("no code") << QByteArray() << QString::fromUtf8("无法安装此更新");
     }
     void theNoticeIsInTheProgramsLanguage()

@@ -271,10 +271,10 @@ private Q_SLOTS:
         // Told in Chinese alone; the helper's own words only in the log.
         const QRegularExpression told(QStringLiteral("driver: message box refused: ([^\n]*)"));
         QCOMPARE(told.match(run.after).captured(1),
-                 QString::fromUtf8("无法安装此更新：新版本未能正常启动，已恢复为原来的版本"));
+                 QString::fromUtf8("无法安装此更新：新版本未能正常启动，已恢复原版本"));
         QVERIFY2(run.log.contains(QRegularExpression(
                      QStringLiteral("not installed: the new version does not start \\(it ended \\d+ ms after its "
-                                    "start with signal 11[^)]*\\); the previous version was put back"))),
+                                    "start with signal 11 [^;]*\\); the previous version was put back"))),
                  qPrintable(run.log));
         QCOMPARE(run.updates, QStringList());
     }
