@@ -68,6 +68,45 @@
     </message>
 </context>
 <context>
+    <name>UpdateReportNotice</name>
+    <message>
+        <source>the program did not close in time; nothing was changed</source>
+        <translation>程序未能及时关闭，未做任何更改</translation>
+    </message>
+    <message>
+        <source>the update package could not be read</source>
+        <translation>无法读取更新包</translation>
+    </message>
+    <message>
+        <source>the program's update signing key is missing or damaged</source>
+        <translation>程序的更新签名密钥缺失或已损坏</translation>
+    </message>
+    <message>
+        <source>the update package's checksum or signature is not valid</source>
+        <translation>更新包的校验值或签名无效</translation>
+    </message>
+    <message>
+        <source>the update package could not be unpacked</source>
+        <translation>无法解压更新包</translation>
+    </message>
+    <message>
+        <source>the update package does not hold a complete program</source>
+        <translation>更新包中的程序不完整</translation>
+    </message>
+    <message>
+        <source>the program folder could not be replaced</source>
+        <translation>无法替换程序文件夹</translation>
+    </message>
+    <message>
+        <source>the new version did not start properly; the previous version was put back</source>
+        <translation>新版本未能正常启动，已恢复原版本</translation>
+    </message>
+    <message>
+        <source>the new version did not start properly, and the previous version could not be put back</source>
+        <translation>新版本未能正常启动，且无法恢复原版本</translation>
+    </message>
+</context>
+<context>
     <name>FeedbackDlg</name>
     <message>
         <source>Feedback</source>

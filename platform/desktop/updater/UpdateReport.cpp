@@ -42,8 +42,9 @@ bool WriteAll(int fd, const std::string& text) {
 }  // namespace
 
 std::string FormatReport(const UpdateReport& report) {
-    return std::string("result=") + (report.installed ? "installed" : "failed") + "\nversion=" +
-           OneLine(report.version) + "\nreason=" + OneLine(report.reason) + "\n";
+    return std::string("result=") + (report.installed ? "installed" : "failed") +
+           "\nversion=" + OneLine(report.version) + "\ncode=" + OneLine(report.code) +
+           "\nreason=" + OneLine(report.reason) + "\n";
 }
 
 bool ParseReport(const std::string& text, UpdateReport* report) {
@@ -71,6 +72,8 @@ bool ParseReport(const std::string& text, UpdateReport* report) {
             result = true;
         } else if (key == "version") {
             parsed.version = value;
+        } else if (key == "code") {
+            parsed.code = value;
         } else if (key == "reason") {
             parsed.reason = value;
         }

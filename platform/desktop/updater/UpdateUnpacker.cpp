@@ -195,8 +195,8 @@ bool Unpack(int packageFd, const std::string& destination, std::string* error, c
                 return Fail(error, "the package unpacks to more than " + std::to_string(limits.maxBytes) + " bytes");
             }
         }
-        // No set-id bits from a package.
-        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
+        // No set-id bits from a package, and nothing beyond the mask.
+        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777 & limits.modeMask);
         archive_entry_set_pathname(entry, (destination + "/" + name).c_str());
         if (archive_write_header(out.get(), entry) != ARCHIVE_OK) {
             return Fail(error, "cannot write \"" + name + "\": " + archive_error_string(out.get()));
@@ -238,12 +238,15 @@ bool Unpack(int packageFd, const std::string& destination, std::string* error, c
 }
 
 bool Install(const std::string& package, const std::string& programFolder, std::string* error,
-             const UnpackLimits& limits, const FolderCheck& check) {
+             const UnpackLimits& limits, const FolderCheck& check, InstallStep* failedStep) {
     const int fd = open(package.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
+        if (failedStep != nullptr) {
+            *failedStep = InstallStep::kUnpack;
+        }
         return Fail(error, "cannot read " + package);
     }
-    const bool ok = Install(fd, programFolder, error, limits, check);
+    const bool ok = Install(fd, programFolder, error, limits, check, failedStep);
     close(fd);
     return ok;
 }
@@ -273,42 +276,52 @@ fs::path MakeFolderBeside(const fs::path& folder, const std::string& suffix) {
 }  // namespace
 
 bool Install(int packageFd, const std::string& programFolder, std::string* error, const UnpackLimits& limits,
-             const FolderCheck& check) {
+             const FolderCheck& check, InstallStep* failedStep) {
+    const auto failAt = [error, failedStep](InstallStep step, const std::string& text) {
+        if (failedStep != nullptr) {
+            *failedStep = step;
+        }
+        return Fail(error, text);
+    };
     std::error_code ec;
     const fs::path folder = FolderPath(programFolder);
-    if (!fs::is_directory(folder, ec) || fs::is_symlink(folder, ec)) {
-        return Fail(error, "not a program folder: " + programFolder);
+    const fs::file_status folderStatus = fs::symlink_status(folder, ec);
+    if (ec || !fs::is_directory(folderStatus)) {
+        return failAt(InstallStep::kPrepare, "not a program folder: " + programFolder);
     }
     const fs::path fresh = MakeFolderBeside(folder, ".new-");
     if (fresh.empty()) {
-        return Fail(error, "cannot make a folder beside " + folder.string());
+        return failAt(InstallStep::kPrepare, "cannot make a folder beside " + folder.string());
     }
+    // Members get no permission the program folder itself does not give.
+    UnpackLimits own = limits;
+    own.modeMask &= static_cast<unsigned>(folderStatus.permissions()) & 0777;
     std::string why;
-    if (!Unpack(packageFd, fresh.string(), &why, limits)) {
+    if (!Unpack(packageFd, fresh.string(), &why, own)) {
         fs::remove_all(fresh, ec);
-        return Fail(error, why);
+        return failAt(InstallStep::kUnpack, why);
     }
     if (check) {
         why = check(fresh.string());
         if (!why.empty()) {
             fs::remove_all(fresh, ec);
-            return Fail(error, why);
+            return failAt(InstallStep::kCheck, why);
         }
     }
-    fs::permissions(fresh, fs::status(folder, ec).permissions(), ec);
+    fs::permissions(fresh, folderStatus.permissions(), ec);
     const fs::path previous = folder.string() + ".previous";
     fs::remove_all(previous, ec);
     fs::rename(folder, previous, ec);
     if (ec) {
         fs::remove_all(fresh, ec);
-        return Fail(error, "cannot move the program folder aside: " + ec.message());
+        return failAt(InstallStep::kSwap, "cannot move the program folder aside: " + ec.message());
     }
     fs::rename(fresh, folder, ec);
     if (ec) {
         const std::string message = ec.message();
         fs::rename(previous, folder, ec);
         fs::remove_all(fresh, ec);
-        return Fail(error, "cannot move the new program folder in: " + message);
+        return failAt(InstallStep::kSwap, "cannot move the new program folder in: " + message);
     }
     return true;
 }

@@ -21,12 +21,16 @@ bool IsInsideLink(const std::string& member, const std::string& target);
 
 // What a package may hold at most. The program folder holds some hundred files and a few
 // hundred MiB; the defaults leave ample room and stop a small package that unpacks into a
-// full disk.
+// full disk. A member's mode is the package's, within `modeMask`: never set-id bits, and by
+// default no write for group or others (the program and its update signing key must stay the
+// owner's to change).
 struct UnpackLimits {
     static constexpr std::uint64_t kDefaultMaxBytes = 2ULL * 1024 * 1024 * 1024;  // 2 GiB unpacked
     static constexpr std::uint64_t kDefaultMaxMembers = 20000;
+    static constexpr unsigned kDefaultModeMask = 0755;
     std::uint64_t maxBytes = kDefaultMaxBytes;      // file bytes, declared and written
     std::uint64_t maxMembers = kDefaultMaxMembers;  // entries of every kind
+    unsigned modeMask = kDefaultModeMask;           // permission bits a member may keep
 };
 
 // Unpacks the package read from `packageFd` (from its start) into the existing empty folder
@@ -41,14 +45,27 @@ bool Unpack(const std::string& package, const std::string& destination, std::str
 // not.
 using FolderCheck = std::function<std::string(const std::string& folder)>;
 
+// The step an Install failed in.
+enum class InstallStep {
+    kNone,
+    kPrepare,  // the program folder is none, or no new folder can be made beside it
+    kUnpack,   // the package is damaged, refused or cannot be written out
+    kCheck,    // the check refused the unpacked folder
+    kSwap,     // the folders could not be moved
+};
+
 // Unpacks into a new folder beside `programFolder`, asks `check` (when given) about it, then
 // moves `programFolder` to "<programFolder>.previous" (replacing an older one) and the new
-// folder to `programFolder`. On failure (the check's refusal included) the program folder is
-// left as it was and the new folder removed.
-bool Install(int packageFd, const std::string& programFolder, std::string* error, const UnpackLimits& limits = {},
-             const FolderCheck& check = {});
+// folder to `programFolder`. The new folder takes the program folder's mode, and its members
+// keep no permission the program folder lacks (within the limits' mask). On failure (the
+// check's refusal included) the program folder is left as it was, the new folder removed, and
+// *failedStep (when given) names the step.
+bool Install(int packageFd, const std::string& programFolder, std::string* error,
+             const UnpackLimits& limits = {}, const FolderCheck& check = {},
+             InstallStep* failedStep = nullptr);
 bool Install(const std::string& package, const std::string& programFolder, std::string* error,
-             const UnpackLimits& limits = {}, const FolderCheck& check = {});
+             const UnpackLimits& limits = {}, const FolderCheck& check = {},
+             InstallStep* failedStep = nullptr);
 
 // Undoes Install: "<programFolder>.previous" becomes the program folder again and the folder it
 // replaces (the version that was installed) is removed. False with *error when the previous

@@ -1,23 +1,24 @@
 // veskpro-update --package=FILE --folder=DIR --pid=N --version=V --sha256=HEX --signature=B64
-//                --report=FILE [--wait-ms=MS] -- PROGRAM [ARGUMENT...]
+//                --report=FILE [--wait-ms=MS] [--stay-up-ms=MS] -- PROGRAM [ARGUMENT...]
 // Started by the program after it downloaded and checked an update, just before it ends: waits
 // for the program (process N) to end, checks the package again itself (its SHA-256 and the
 // Ed25519 signature over "<version>\n<sha256>", with the key of the installed program,
-// DIR/resources/update-signing.pub), unpacks it into a new folder beside DIR, checks that the
-// new folder holds PROGRAM and a signing key, and swaps it in, keeping the old one as
-// "DIR.previous". The package is removed afterwards. How it ended goes to the report file (read
-// by the program at its next start) and to standard error; then PROGRAM (a file name in DIR:
-// the new version, or the old one when nothing was installed) is started with the arguments,
-// detached. When the new version cannot be started the old folder is put back, the old version
-// started and the failure reported. When the program does not end in time (MS milliseconds,
-// two minutes unless told) nothing is changed and nothing started (it still runs); the report
-// says so and the package stays.
+// DIR/resources/update-signing.pub), unpacks it into a new folder beside DIR (its files with no
+// permission DIR lacks, never group or other write), checks that the new folder holds PROGRAM
+// and a signing key, and swaps it in, keeping the old one as "DIR.previous". The package is
+// removed afterwards. How it ended goes to the report file (read by the program at its next
+// start: a reason code the program tells in its own language, and the helper's own words for
+// its log) and to standard error; then PROGRAM (a file name in DIR: the new version, or the old
+// one when nothing was installed) is started with the arguments, detached. The new version must
+// stay up for a short time (MS milliseconds of --stay-up-ms, ten seconds unless told): when it
+// cannot be started, or ends within that time with a failure status or by a signal, the old
+// folder is put back, the old version started and the failure reported. When the program does
+// not end in time (MS milliseconds of --wait-ms, two minutes unless told) nothing is changed and
+// nothing started (it still runs); the report says so and the package stays.
 // Exit status: 0 installed, 1 not installed, 2 bad command line.
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
@@ -27,6 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ProgramStart.h"
 #include "UpdateFolderCheck.h"
 #include "UpdateReport.h"
 #include "UpdateSignature.h"
@@ -42,6 +44,7 @@ struct Options {
     std::string folder;
     long pid = 0;
     long waitMs = kWaitMs;
+    long stayUpMs = updater::kDefaultStayUpMs;
     updater::UpdateClaim claim;
     std::string report;
     std::string program;
@@ -91,6 +94,10 @@ bool Parse(int argc, char** argv, Options* o) {
             if (!ParsePositive(value, kMaxWaitMs, &o->waitMs)) {
                 return false;
             }
+        } else if (name == "--stay-up-ms") {
+            if (!ParsePositive(value, kMaxWaitMs, &o->stayUpMs)) {
+                return false;
+            }
         } else if (name == "--version") {
             o->claim.version = value;
         } else if (name == "--sha256") {
@@ -115,90 +122,60 @@ bool Parse(int argc, char** argv, Options* o) {
            IsPlainName(o->program);
 }
 
-// Starts FOLDER/PROGRAM with the arguments in its own session, from the program folder, with
-// standard input from /dev/null. False (with *error) when it could not be started.
-bool StartProgram(const Options& o, std::string* error) {
-    const std::string path = o.folder + "/" + o.program;
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const std::string& a : o.arguments) {
-        argv.push_back(const_cast<char*>(a.c_str()));
+// Why an update was not installed: a reason code for the program, and the helper's own words.
+struct Failure {
+    std::string code;
+    std::string text;
+    bool Empty() const { return text.empty(); }
+};
+
+Failure ForInstallStep(updater::InstallStep step, const std::string& text) {
+    switch (step) {
+        case updater::InstallStep::kUnpack:
+            return {updater::reason::kPackageNotUnpacked, text};
+        case updater::InstallStep::kCheck:
+            return {updater::reason::kPackageIncomplete, text};
+        default:
+            return {updater::reason::kFolderNotReplaced, text};
     }
-    argv.push_back(nullptr);
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
-        *error = std::string("cannot start the program: ") + std::strerror(errno);
-        return false;
-    }
-    const pid_t child = fork();
-    if (child < 0) {
-        close(report[0]);
-        close(report[1]);
-        *error = std::string("cannot start the program: ") + std::strerror(errno);
-        return false;
-    }
-    if (child == 0) {
-        setsid();
-        std::signal(SIGPIPE, SIG_DFL);
-        const int null = open("/dev/null", O_RDONLY);
-        if (null >= 0) {
-            dup2(null, STDIN_FILENO);
-            close(null);
-        }
-        int failure = 0;
-        if (chdir(o.folder.c_str()) != 0) {
-            failure = errno;
-        } else {
-            execv(path.c_str(), argv.data());
-            failure = errno;
-        }
-        ssize_t written = write(report[1], &failure, sizeof(failure));
-        (void)written;
-        _exit(127);
-    }
-    close(report[1]);
-    int failure = 0;
-    ssize_t n = 0;
-    do {
-        n = read(report[0], &failure, sizeof(failure));
-    } while (n < 0 && errno == EINTR);
-    close(report[0]);
-    if (n > 0) {
-        *error = "cannot start " + path + ": " + std::strerror(failure);
-        return false;
-    }
-    return true;
 }
 
 // Checks and installs; empty when installed, else why not.
-std::string CheckAndInstall(const Options& o) {
+Failure CheckAndInstall(const Options& o) {
     const int fd = open(o.package.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        return "the package cannot be read";
+        return {updater::reason::kPackageUnreadable, "the package cannot be read"};
     }
     struct stat st {};
-    std::string problem;
+    Failure failure;
     std::string key;
+    std::string problem;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        problem = "the package is not a file";
-    } else if (updater::ReadPublicKey(o.folder + "/" + updater::kSigningKeyFile, &key, &problem)) {
-        problem = updater::CheckPackage(fd, o.claim, key);
+        failure = {updater::reason::kPackageUnreadable, "the package is not a file"};
+    } else if (!updater::ReadPublicKey(o.folder + "/" + updater::kSigningKeyFile, &key, &problem)) {
+        failure = {updater::reason::kNoSigningKey, problem};
+    } else if (problem = updater::CheckPackage(fd, o.claim, key); !problem.empty()) {
+        failure = {updater::reason::kPackageUnverified, problem};
+    } else {
         const updater::FolderCheck holdsProgramAndKey = [&o](const std::string& folder) {
             return updater::CheckProgramFolder(folder, o.program);
         };
-        if (problem.empty() && !updater::Install(fd, o.folder, &problem, {}, holdsProgramAndKey)) {
-            problem = problem.empty() ? std::string("the package could not be installed") : problem;
+        updater::InstallStep step = updater::InstallStep::kNone;
+        if (!updater::Install(fd, o.folder, &problem, {}, holdsProgramAndKey, &step)) {
+            failure = ForInstallStep(
+                step, problem.empty() ? std::string("the package could not be installed") : problem);
         }
     }
     close(fd);
-    return problem;
+    return failure;
 }
 
-void Report(const Options& o, bool installed, const std::string& reason) {
+void Report(const Options& o, bool installed, const Failure& failure) {
     updater::UpdateReport report;
     report.installed = installed;
     report.version = o.claim.version;
-    report.reason = reason;
+    report.code = failure.code;
+    report.reason = failure.text;
     std::string error;
     if (!updater::WriteReport(o.report, report, &error)) {
         std::cerr << "veskpro-update: " << error << std::endl;
@@ -208,11 +185,27 @@ void Report(const Options& o, bool installed, const std::string& reason) {
 // Starts the program; false (said on standard error) when it could not be started.
 bool Start(const Options& o) {
     std::string error;
-    if (!StartProgram(o, &error)) {
+    if (updater::StartProgram(o.folder, o.program, o.arguments, &error) < 0) {
         std::cerr << "veskpro-update: " << error << std::endl;
         return false;
     }
     return true;
+}
+
+// Starts the new version and watches it for the stay-up time; empty when it stays up (or ends
+// well), else how it failed.
+std::string StartNewVersion(const Options& o) {
+    std::string error;
+    const pid_t child = updater::StartProgram(o.folder, o.program, o.arguments, &error);
+    if (child < 0) {
+        return error;
+    }
+    const updater::StartOutcome outcome = updater::WatchStart(child, static_cast<int>(o.stayUpMs));
+    if (!outcome.Failed()) {
+        return std::string();
+    }
+    return "it ended " + std::to_string(outcome.upMs) + " ms after its start with " +
+           updater::DescribeEnd(outcome.waitStatus);
 }
 
 }  // namespace
@@ -220,46 +213,52 @@ bool Start(const Options& o) {
 int main(int argc, char** argv) {
     // Our output may go to a pipe nobody reads any more (the program that started us ended).
     std::signal(SIGPIPE, SIG_IGN);
+    // The started program is watched as our child: its end must not be collected by anyone else
+    // (an ignored SIGCHLD, inherited from whoever started us, would do that).
+    std::signal(SIGCHLD, SIG_DFL);
     Options o;
     if (!Parse(argc, argv, &o)) {
         std::cerr << "usage: veskpro-update --package=FILE --folder=DIR --pid=N --version=V --sha256=HEX "
-                     "--signature=B64 --report=FILE [--wait-ms=MS] -- PROGRAM [ARGUMENT...]"
+                     "--signature=B64 --report=FILE [--wait-ms=MS] [--stay-up-ms=MS] -- PROGRAM [ARGUMENT...]"
                   << std::endl;
         return 2;
     }
     if (!updater::WaitForExit(o.pid, static_cast<int>(o.waitMs))) {
         // The program still runs: it is not started again, and the package stays for the next
         // offer. Its next start tells the user.
-        Report(o, false, "the program did not end; nothing changed");
+        Report(o, false, {updater::reason::kProgramStillRunning, "the program did not end; nothing changed"});
         std::cerr << "veskpro-update: process " << o.pid << " is still running; nothing changed" << std::endl;
         return 1;
     }
-    std::string problem = CheckAndInstall(o);
+    Failure failure = CheckAndInstall(o);
     std::error_code ec;
     std::filesystem::remove(o.package, ec);
-    if (problem.empty()) {
+    if (failure.Empty()) {
         // Written before the start: the new version reads it as it starts.
-        Report(o, true, std::string());
+        Report(o, true, {});
         std::cerr << "veskpro-update: version " << o.claim.version << " installed into " << o.folder << std::endl;
-        std::string error;
-        if (StartProgram(o, &error)) {
+        const std::string error = StartNewVersion(o);
+        if (error.empty()) {
             return 0;
         }
-        // The new version does not start: the old one comes back and says why.
-        problem = "the new version does not start (" + error + ")";
+        // The new version does not start or does not stay up: the old one comes back and says
+        // why (the report replaces the one the new version may have taken already).
+        failure.text = "the new version does not start (" + error + ")";
         std::string back;
         if (updater::PutBack(o.folder, &back)) {
-            problem += "; the previous version was put back";
+            failure.code = updater::reason::kNewVersionFailed;
+            failure.text += "; the previous version was put back";
         } else {
-            problem += "; the previous version could not be put back: " + back;
+            failure.code = updater::reason::kPreviousNotPutBack;
+            failure.text += "; the previous version could not be put back: " + back;
         }
-        Report(o, false, problem);
-        std::cerr << "veskpro-update: " << problem << std::endl;
+        Report(o, false, failure);
+        std::cerr << "veskpro-update: " << failure.text << std::endl;
         Start(o);
         return 1;
     }
-    Report(o, false, problem);
-    std::cerr << "veskpro-update: " << problem << "; nothing changed" << std::endl;
+    Report(o, false, failure);
+    std::cerr << "veskpro-update: " << failure.text << "; nothing changed" << std::endl;
     Start(o);
     return 1;
 }

@@ -144,7 +144,8 @@ private Q_SLOTS:
         QFile file(report);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(),
-                 QByteArray("result=failed\nversion=1.5.0\nreason=the program did not end; nothing changed\n"));
+                 QByteArray("result=failed\nversion=1.5.0\ncode=program-still-running\n"
+                            "reason=the program did not end; nothing changed\n"));
         QVERIFY(QFile::exists(m_sandbox->PublicDir() + "/Updates/VeskPro-update.tar.gz"));
         const QString program = QFileInfo(m_sandbox->ProgramDir()).absoluteFilePath();
         QCOMPARE(Entries(QFileInfo(program).path()).filter(QFileInfo(program).fileName()),
@@ -158,7 +159,8 @@ private Q_SLOTS:
         const QString report = UpdateInstallSettings::ReportFile();
         QVERIFY(QFile::exists(report));
         const QString shown = QStringLiteral(
-            "host: msgbox The update could not be installed: the program did not end; nothing changed");
+            "host: msgbox The update could not be installed: the program did not close in time; nothing was "
+            "changed");
         QString first = NextStart();
         QVERIFY2(first.contains(shown), qPrintable(first));
         QVERIFY(!QFile::exists(report));

@@ -1,14 +1,17 @@
 // The version-update dialog: the comparison that decides whether a version is offered, the
 // answers it takes from the user manager (delivered from the fake's own thread) and what they
 // leave in the run's process-wide values, one dialog per request, a request that cannot be
-// posted, the drag limits, and "Update version" without an offered update.
+// posted, the drag limits, "Update version" without an offered update, and the update helper's
+// report told at the next start in the program's language.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTextEdit>
+#include <QTranslator>
 
 #include "SettingsDialogFixture.h"
 #include "System/UpdateInstaller.h"
@@ -232,16 +235,32 @@ private Q_SLOTS:
         QVERIFY(!QDir(f.sandbox.PublicDir() + "/Updates").exists());
     }
 
-    // The update helper's report, taken over at the next start: a failure is shown with its
-    // reason and logged; an installed update only logged; a malformed report shows nothing;
-    // each is removed so that it is told once.
+    // The update helper's report, taken over at the next start: a failure is shown with the
+    // program's own text for its reason code and logged with the helper's words; one without a
+    // code (an older helper's) or with a code the program does not know is shown without a
+    // reason; an installed update only logged; a malformed report shows nothing; each is
+    // removed so that it is told once.
     void theHelpersReportIsToldOnce_data()
     {
         QTest::addColumn<QByteArray>("report");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("failed") << QByteArray("result=failed\nversion=2.0.0\nreason=the package's signature does not verify\n")
-                                << "The update could not be installed: the package's signature does not verify";
-        QTest::newRow("installed") << QByteArray("result=installed\nversion=2.0.0\nreason=\n") << "";
+        QTest::newRow("failed") << QByteArray("result=failed\nversion=2.0.0\ncode=package-unverified\n"
+                                              "reason=the package's signature does not verify\n")
+                                << "The update could not be installed: the update package's checksum or "
+                                   "signature is not valid";
+        QTest::newRow("the new version did not stay up")
+            << QByteArray("result=failed\nversion=2.0.0\ncode=new-version-failed\n"
+                          "reason=the new version does not start (it ended 3 ms after its start with exit "
+                          "status 127); the previous version was put back\n")
+            << "The update could not be installed: the new version did not start properly; the previous "
+               "version was put back";
+        QTest::newRow("an older helper's report")
+            << QByteArray("result=failed\nversion=2.0.0\nreason=the package's signature does not verify\n")
+            << "The update could not be installed";
+        QTest::newRow("a code this program does not know")
+            << QByteArray("result=failed\nversion=2.0.0\ncode=disk-on-fire\nreason=the disk is on fire\n")
+            << "The update could not be installed";
+        QTest::newRow("installed") << QByteArray("result=installed\nversion=2.0.0\ncode=\nreason=\n") << "";
         QTest::newRow("malformed") << QByteArray("result=perhaps\n") << "";
     }
     void theHelpersReportIsToldOnce()
@@ -260,6 +279,56 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(file));
         QCOMPARE(f.prompts.Unexpected(), QStringList());
         QCOMPARE(UpdateReportNotice::TakeOver(file), QString());  // told once
+    }
+
+    // In Chinese, with the program's own translation, every reason the helper can report is told
+    // in Chinese: no English word of the helper reaches the user.
+    void theNoticeIsInTheProgramsLanguage_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QString>("shown");
+        const QString prefix = QString::fromUtf8("无法安装此更新：");
+        QTest::newRow("program still running")
+            << QByteArray("program-still-running") << prefix + QString::fromUtf8("程序未能及时关闭，未做任何更改");
+        QTest::newRow("package unreadable")
+            << QByteArray("package-unreadable") << prefix + QString::fromUtf8("无法读取更新包");
+        QTest::newRow("no signing key")
+            << QByteArray("no-signing-key") << prefix + QString::fromUtf8("程序的更新签名密钥缺失或已损坏");
+        QTest::newRow("package unverified")
+            << QByteArray("package-unverified") << prefix + QString::fromUtf8("更新包的校验值或签名无效");
+        QTest::newRow("package not unpacked")
+            << QByteArray("package-not-unpacked") << prefix + QString::fromUtf8("无法解压更新包");
+        QTest::newRow("package incomplete")
+            << QByteArray("package-incomplete") << prefix + QString::fromUtf8("更新包中的程序不完整");
+        QTest::newRow("folder not replaced")
+            << QByteArray("folder-not-replaced") << prefix + QString::fromUtf8("无法替换程序文件夹");
+        QTest::newRow("new version failed")
+            << QByteArray("new-version-failed") << prefix + QString::fromUtf8("新版本未能正常启动，已恢复原版本");
+        QTest::newRow("previous not put back")
+            << QByteArray("previous-not-put-back") << prefix + QString::fromUtf8("新版本未能正常启动，且无法恢复原版本");
+        QTest::newRow("no code") << QByteArray() << QString::fromUtf8("无法安装此更新");
+    }
+    void theNoticeIsInTheProgramsLanguage()
+    {
+        QFETCH(QByteArray, code);
+        QFETCH(QString, shown);
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(VESK_BIN_DIR "/veskPro_zh_CN.qm")));
+        QVERIFY(QCoreApplication::installTranslator(&chinese));
+        Fixture f;
+        const QString file = UpdateInstallSettings::ReportFile();
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QFile out(file);
+        const QByteArray report =
+            "result=failed\nversion=2.0.0\ncode=" + code + "\nreason=the helper's own words, for the log\n";
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(report) == report.size());
+        out.close();
+        f.prompts.ExpectMsgBox(shown, 1);
+        const QString told = UpdateReportNotice::TakeOver(file);
+        QCoreApplication::removeTranslator(&chinese);
+        QCOMPARE(told, shown);
+        QVERIFY2(!told.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(told));
+        QCOMPARE(f.prompts.Unexpected(), QStringList());
     }
 
     void textsAndBareView()

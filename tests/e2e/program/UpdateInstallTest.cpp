@@ -6,7 +6,9 @@
 // swaps the folder and starts the program again, which signs in by itself and shows the new
 // number in its about dialog. With the signature spoilt between the program's check and the
 // helper (the program's check passed), the helper installs nothing, starts the old version, and
-// that start logs and shows why.
+// that start logs and shows why. A signed package whose program crashes as it starts is
+// installed, seen to end, and swapped back for the old version, which tells the person why in
+// the program's language (Chinese here).
 //
 // The program that starts after the update is not the test's child: it writes its output to a
 // file and names its process there; the test waits for its end.
@@ -173,8 +175,6 @@ private Q_SLOTS:
         const QString offer = QStringLiteral(R"({"version": "%1", "url": "/downloads/%2", "badSignature": false})")
                                   .arg(QString::fromLatin1(kNewVersion), QFileInfo(m_package).fileName());
         QCOMPARE(m_cloud->Control("POST", "/_control/update", offer.toStdString()), 200);
-        m_passwordFile = m_pushed->FilePath(QStringLiteral("password"));
-        QVERIFY2(WriteDriverPassword(m_passwordFile, m_cloud->DemoPassword(), &why), qPrintable(why));
         // Packages come over HTTPS from devcloud, whose certificate the test CA signed.
         qputenv("VESK_REST_CA_FILE", QByteArray::fromStdString(m_cloud->CaFile()));
     }
@@ -188,7 +188,7 @@ private Q_SLOTS:
 
     void theUpdateInstallsAndTheNewVersionStarts()
     {
-        Run run = UpdateOnce(QStringLiteral("installs"), false);
+        Run run = UpdateOnce(QStringLiteral("installs"), *m_cloud, false);
         QVERIFY2(run.exitCode == 0, qPrintable(run.out));
         QVERIFY2(run.out.contains("driver: message box refused: The program will restart to install the update."),
                  qPrintable(run.out));
@@ -209,7 +209,7 @@ private Q_SLOTS:
 
     void aSignatureTheHelperRefusesLeavesTheOldVersion()
     {
-        Run run = UpdateOnce(QStringLiteral("refused"), true);
+        Run run = UpdateOnce(QStringLiteral("refused"), *m_cloud, true);
         QVERIFY2(run.exitCode == 0, qPrintable(run.out));
         QVERIFY2(run.out.contains("driver: update helper started (with a spoilt signature)"), qPrintable(run.out));
         QVERIFY2(run.after.contains("driver: all steps done"), qPrintable(run.after));
@@ -219,12 +219,63 @@ private Q_SLOTS:
         QCOMPARE(QDir(QFileInfo(run.folder).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{"VeskPro"});
         QVERIFY2(run.after.contains("driver: message box refused: The update could not be installed: "
-                                    "the package's signature does not verify"),
+                                    "the update package's checksum or signature is not valid"),
                  qPrintable(run.after));
         QVERIFY2(run.after.contains(QRegularExpression(
                      QStringLiteral("driver: about: \"[^\"]*%1").arg(QRegularExpression::escape(m_oldVersion)))),
                  qPrintable(run.after));
         QVERIFY2(run.log.contains("not installed: the package's signature does not verify"), qPrintable(run.log));
+        QCOMPARE(run.updates, QStringList());
+    }
+
+    // The package's program crashes as it starts (a segmentation fault): signed and complete as
+    // far as the helper's checks go, it ends at once when started. The helper puts the old
+    // version back and starts it; in Chinese it says why in Chinese alone.
+    void aNewVersionThatCrashesAtOnceIsPutBack()
+    {
+        QString why;
+        const QString bin = QFileInfo(QStringLiteral(VESK_DRIVER)).absolutePath();
+        const QString staged = m_work.filePath("staged-crashing/VeskPro");
+        QVERIFY(QDir().mkpath(staged + "/resources"));
+        QFile crashing(staged + "/VeskProDriver");
+        QVERIFY(crashing.open(QIODevice::WriteOnly));
+        QVERIFY(crashing.write("#!/bin/sh\nulimit -c 0\nkill -SEGV $$\n") > 0);
+        crashing.close();
+        QVERIFY(crashing.setPermissions(crashing.permissions() | QFile::ExeOwner));
+        QVERIFY(QFile::copy(bin + "/resources/update-signing.pub", staged + "/resources/update-signing.pub"));
+        const QString package = m_work.filePath("VeskPro-crashing-" + QString::fromLatin1(kNewVersion) + ".tar.gz");
+        QVERIFY2(WritePackage(staged, package, "[Version]\nVersion=" + QByteArray(kNewVersion) + "\n", &why),
+                 qPrintable(why));
+        QVERIFY(QDir(m_work.filePath("staged-crashing")).removeRecursively());
+        std::vector<std::string> args = devcloudtest::DevCloudFixture::SignInArgs();
+        args.push_back("--update-package");
+        args.push_back(package.toStdString());
+        CloudWithBroker pushed(args);
+        QVERIFY2(pushed.Started(), pushed.Error());
+        const QString offer = QStringLiteral(R"({"version": "%1", "url": "/downloads/%2"})")
+                                  .arg(QString::fromLatin1(kNewVersion), QFileInfo(package).fileName());
+        QCOMPARE(pushed.Cloud().Control("POST", "/_control/update", offer.toStdString()), 200);
+
+        Run run = UpdateOnce(QStringLiteral("crashes"), pushed.Cloud(), false, 1);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out));
+        QVERIFY2(run.out.contains("driver: update handed to the update helper"), qPrintable(run.out));
+        QVERIFY2(run.after.contains("driver: all steps done"), qPrintable(run.after));
+
+        // The old version is back, nothing beside it, and it runs.
+        QCOMPARE(Ini(run.folder + "/Version.ini", "Version/Version"), m_oldVersion);
+        QCOMPARE(QDir(QFileInfo(run.folder).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{"VeskPro"});
+        QVERIFY2(run.after.contains(QRegularExpression(
+                     QStringLiteral("driver: about: \"[^\"]*%1").arg(QRegularExpression::escape(m_oldVersion)))),
+                 qPrintable(run.after));
+        // Told in Chinese alone; the helper's own words only in the log.
+        const QRegularExpression told(QStringLiteral("driver: message box refused: ([^\n]*)"));
+        QCOMPARE(told.match(run.after).captured(1),
+                 QString::fromUtf8("无法安装此更新：新版本未能正常启动，已恢复原版本"));
+        QVERIFY2(run.log.contains(QRegularExpression(
+                     QStringLiteral("not installed: the new version does not start \\(it ended \\d+ ms after its "
+                                    "start with signal 11 [^;]*\\); the previous version was put back"))),
+                 qPrintable(run.log));
         QCOMPARE(run.updates, QStringList());
     }
 
@@ -238,8 +289,9 @@ private:
         QStringList updates;  // what the Updates folder kept
     };
 
-    // One update from a fresh copy of the program folder and a fresh data folder.
-    Run UpdateOnce(const QString& name, bool spoilSignature)
+    // One update offered by `cloud` from a fresh copy of the program folder and a fresh data
+    // folder, the program in the language numbered `language` (1 Chinese, 2 English).
+    Run UpdateOnce(const QString& name, devcloudtest::DevCloudFixture& cloud, bool spoilSignature, int language = 2)
     {
         Run run;
         const QString bin = QFileInfo(QStringLiteral(VESK_DRIVER)).absolutePath();
@@ -251,7 +303,16 @@ private:
         }
         SettingsSandbox sandbox;
         const QString driver = run.folder + "/VeskProDriver";
-        if (!WriteDriverSettings(sandbox, driver, m_cloud->HttpPort(), &why)) {
+        if (!WriteDriverSettings(sandbox, driver, cloud.HttpPort(), &why)) {
+            run.out = why;
+            return run;
+        }
+        {
+            QSettings ini(sandbox.PublicDir() + "/Settings.ini", QSettings::IniFormat);
+            ini.setValue("Language/CurrentLanguage", language);
+        }
+        const QString passwordFile = m_work.filePath(name + "-password");
+        if (!WriteDriverPassword(passwordFile, cloud.DemoPassword(), &why)) {
             run.out = why;
             return run;
         }
@@ -259,8 +320,8 @@ private:
         const QString afterFile = m_work.filePath(name + "-after.txt");
         QStringList args = {"--drive=sign-in-window,sign-in,main-window,update-install",
                             "--auto-login",
-                            "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
-                            "--password-file=" + m_passwordFile,
+                            "--account=" + QString::fromStdString(cloud.DemoAccount()),
+                            "--password-file=" + passwordFile,
                             "--shots=" + shots,
                             "--step-timeout-ms=150000",
                             "--after-update=auto-sign-in,about:after-update,quit",
@@ -297,7 +358,6 @@ private:
     QTemporaryDir m_work{QStringLiteral(VESK_UPDATE_WORK) + "/update-XXXXXX"};
     QString m_oldVersion;
     QString m_package;
-    QString m_passwordFile;
     std::unique_ptr<CloudWithBroker> m_pushed;
     devcloudtest::DevCloudFixture* m_cloud = nullptr;
 };

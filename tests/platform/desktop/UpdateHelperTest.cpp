@@ -1,13 +1,14 @@
 // The update helper: a package unpacks into a new folder that takes the program folder's place
-// (the old one kept as "<folder>.previous"); members that would land outside (absolute paths,
-// "..", links with ".." or through a link the package made) and packages past the member or
-// byte limits refuse the whole package and leave the program folder as it was. The helper
-// program checks the package's SHA-256 and signature itself with the installed program's key,
-// checks that the new version holds the program and a signing key, reports how it ended and
-// starts the program (the new one, or the old one when nothing was installed or the new one did
-// not start); when the program does not end in time it changes nothing and reports that. The
-// launcher's checks and the helper's command line. Packages are written here with libarchive and
-// signed with a key made here.
+// (the old one kept as "<folder>.previous"), its members with no permission the program folder
+// lacks and never group or other write; members that would land outside (absolute paths, "..",
+// links with ".." or through a link the package made) and packages past the member or byte
+// limits refuse the whole package and leave the program folder as it was. The helper program
+// checks the package's SHA-256 and signature itself with the installed program's key, checks
+// that the new version holds the program and a signing key, reports how it ended (a reason code
+// and its own words) and starts the program (the new one, or the old one when nothing was
+// installed or the new one did not start or did not stay up); when the program does not end in
+// time it changes nothing and reports that. The launcher's checks and the helper's command line.
+// Packages are written here with libarchive and signed with a key made here.
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -17,8 +18,10 @@
 #include <QTest>
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "InstallerLauncherDouble.h"
@@ -35,6 +38,7 @@ struct Member {
     QByteArray hardlink;                // a hard link's target
     bool folder = false;
     bool executable = false;            // a file with its execute bits
+    int mode = 0;                       // the package's mode for it; 0: the usual one of its kind
 };
 
 // Writes a gzip-compressed tar package with the members as given (names unchecked).
@@ -60,10 +64,10 @@ bool WritePackage(const QString& path, const QList<Member>& members)
             archive_entry_set_perm(e, 0644);
         } else if (m.folder) {
             archive_entry_set_filetype(e, AE_IFDIR);
-            archive_entry_set_perm(e, 0755);
+            archive_entry_set_perm(e, m.mode != 0 ? m.mode : 0755);
         } else {
             archive_entry_set_filetype(e, AE_IFREG);
-            archive_entry_set_perm(e, m.executable ? 0755 : 0644);
+            archive_entry_set_perm(e, m.mode != 0 ? m.mode : (m.executable ? 0755 : 0644));
             archive_entry_set_size(e, m.body.size());
         }
         archive_write_header(a, e);
@@ -134,11 +138,47 @@ void WriteText(const QString& path, const QByteArray& text, QFile::Permissions e
         QVERIFY(f.setPermissions(f.permissions() | extra));
 }
 
-// A stand-in program: writes "<name> <arguments>" into started.txt beside its folder.
-QByteArray StandInProgram(const QByteArray& name)
+// A stand-in program: writes "<name> <arguments>" into started.txt beside its folder, then
+// does `then` (ends with status 0 when empty).
+QByteArray StandInProgram(const QByteArray& name, const QByteArray& then = QByteArray())
 {
-    return "#!/bin/sh\necho " + name + " \"$@\" > ../started.txt\n";
+    return "#!/bin/sh\necho " + name + " \"$@\" > ../started.txt\n" + then;
 }
+
+// The permission bits of a file or folder (links not followed).
+int Mode(const QString& path)
+{
+    struct stat st {};
+    return lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// A named pipe a stand-in program waits on; releases it (when it waits) at the latest when the
+// test ends, so that no stand-in is left behind.
+class Gate {
+public:
+    explicit Gate(const QString& path) : m_path(QFile::encodeName(path)) {}
+    ~Gate() { Release(); }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+
+    bool Make() const { return mkfifo(m_path.constData(), 0600) == 0; }
+    // True once a waiting reader got its line (false while nobody has the pipe open to read).
+    bool Release()
+    {
+        if (m_released)
+            return true;
+        const int fd = open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        m_released = write(fd, "go\n", 3) == 3;
+        close(fd);
+        return m_released;
+    }
+
+private:
+    QByteArray m_path;
+    bool m_released = false;
+};
 
 QStringList Entries(const QString& folder)
 {
@@ -209,6 +249,42 @@ private Q_SLOTS:
         QCOMPARE(Entries(program + ".previous"), QStringList{"old.txt"});
         // Nothing else is left beside the program folder.
         QCOMPARE(Entries(root.path()), (QStringList{"VeskPro", "VeskPro.previous", "update.tar.gz"}));
+    }
+
+    // Whatever modes a package gives, the installed files and folders keep none the program
+    // folder lacks and never write for group or others (else another user could change the
+    // program, or the key that checks the next update). The folder keeps its own mode.
+    void installedMembersTakeTheFolderModes_data()
+    {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("programMode");    // packaged 0777
+        QTest::addColumn<int>("keyMode");        // packaged 0666
+        QTest::addColumn<int>("subfolderMode");  // packaged 0777
+        QTest::newRow("the usual folder") << 0755 << 0755 << 0644 << 0755;
+        QTest::newRow("an owner-only folder") << 0700 << 0700 << 0600 << 0700;
+        QTest::newRow("a group folder") << 0750 << 0750 << 0640 << 0750;
+        QTest::newRow("a group-writable folder") << 0775 << 0755 << 0644 << 0755;
+    }
+    void installedMembersTakeTheFolderModes()
+    {
+        QFETCH(int, folderMode);
+        QFETCH(int, programMode);
+        QFETCH(int, keyMode);
+        QFETCH(int, subfolderMode);
+        QTemporaryDir root;
+        const QString program = root.filePath("VeskPro");
+        QVERIFY(QDir().mkpath(program));
+        QCOMPARE(chmod(QFile::encodeName(program).constData(), static_cast<mode_t>(folderMode)), 0);
+        const QString package = root.filePath("update.tar.gz");
+        QVERIFY(WritePackage(package, {{"VeskPro", "program", {}, {}, false, true, 0777},
+                                       {"resources", {}, {}, {}, true, false, 0777},
+                                       {"resources/update-signing.pub", "key", {}, {}, false, false, 0666}}));
+        std::string error;
+        QVERIFY2(updater::Install(package.toStdString(), program.toStdString(), &error), error.c_str());
+        QCOMPARE(Mode(program), folderMode);
+        QCOMPARE(Mode(program + "/VeskPro"), programMode);
+        QCOMPARE(Mode(program + "/resources"), subfolderMode);
+        QCOMPARE(Mode(program + "/resources/update-signing.pub"), keyMode);
     }
 
     void refusedMembersLeaveTheProgramFolder_data()
@@ -351,13 +427,20 @@ private Q_SLOTS:
         updater::UpdateReport report;
         report.installed = false;
         report.version = "2.0.0";
+        report.code = updater::reason::kPackageUnverified;
         report.reason = "bad\nresult=installed";
         const std::string text = updater::FormatReport(report);
-        QCOMPARE(QByteArray::fromStdString(text), QByteArray("result=failed\nversion=2.0.0\nreason=bad result=installed\n"));
+        QCOMPARE(QByteArray::fromStdString(text),
+                 QByteArray("result=failed\nversion=2.0.0\ncode=package-unverified\nreason=bad result=installed\n"));
         updater::UpdateReport back;
         QVERIFY(updater::ParseReport(text, &back));
         QVERIFY(!back.installed);
+        QCOMPARE(back.code, std::string("package-unverified"));
         QCOMPARE(back.reason, std::string("bad result=installed"));
+        // An older helper's report has no code.
+        QVERIFY(updater::ParseReport("result=failed\nversion=1\nreason=why\n", &back));
+        QCOMPARE(back.code, std::string());
+        QCOMPARE(back.reason, std::string("why"));
         QVERIFY(!updater::ParseReport("version=1\n", &back));
         QVERIFY(!updater::ParseReport("result=maybe\n", &back));
         QVERIFY(updater::ParseReport("result=installed\nversion=" + std::string(2000, '9') + "\n", &back));
@@ -431,35 +514,48 @@ private Q_SLOTS:
 
     // The helper program, as the program starts it: waits, checks the package itself with the
     // installed program's key, checks that the new version holds the program and a signing key,
-    // installs or leaves everything as it was, reports, and starts the program (the new one, or
-    // the old one). A new version that does not start is swapped back for the old one.
+    // installs (the files without group or other write, whatever the package says) or leaves
+    // everything as it was, reports (a reason code for the program, its own words for the log),
+    // and starts the program (the new one, or the old one). A new version that does not start,
+    // or ends at once with a failure status or by a signal (a missing library, a crash), is
+    // swapped back for the old one.
     void helperChecksInstallsReportsAndStarts_data()
     {
         QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("signed and whole") << "" << "";
-        QTest::newRow("spoilt signature") << "signature" << "signature does not verify";
-        QTest::newRow("another package") << "sha256" << "SHA-256 differs";
-        QTest::newRow("signed by another key") << "key" << "signature does not verify";
-        QTest::newRow("no key installed") << "no key" << "no update signing key";
-        QTest::newRow("link through a link") << "links" << "passes through another link";
-        QTest::newRow("no program in the package") << "no program" << "the new version holds no program VeskPro";
+        QTest::newRow("signed and whole") << "" << "" << "";
+        QTest::newRow("spoilt signature") << "signature" << "package-unverified" << "signature does not verify";
+        QTest::newRow("another package") << "sha256" << "package-unverified" << "SHA-256 differs";
+        QTest::newRow("signed by another key") << "key" << "package-unverified" << "signature does not verify";
+        QTest::newRow("no key installed") << "no key" << "no-signing-key" << "no update signing key";
+        QTest::newRow("link through a link") << "links" << "package-not-unpacked" << "passes through another link";
+        QTest::newRow("no program in the package")
+            << "no program" << "package-incomplete" << "the new version holds no program VeskPro";
         QTest::newRow("a folder in the program's place")
-            << "program folder" << "the new version holds no program VeskPro";
-        QTest::newRow("a program that may not run") << "not executable" << "program VeskPro cannot be run";
-        QTest::newRow("no signing key in the package") << "no new key" << "the new version holds no update signing key";
+            << "program folder" << "package-incomplete" << "the new version holds no program VeskPro";
+        QTest::newRow("a program that may not run")
+            << "not executable" << "package-incomplete" << "program VeskPro cannot be run";
+        QTest::newRow("no signing key in the package")
+            << "no new key" << "package-incomplete" << "the new version holds no update signing key";
         QTest::newRow("a signing key that is no key")
-            << "bad new key" << "the new version's update signing key is not a public key";
+            << "bad new key" << "package-incomplete" << "the new version's update signing key is not a public key";
         QTest::newRow("a new program that does not start")
-            << "does not start" << "the new version does not start (cannot start ";
+            << "does not start" << "new-version-failed" << "the new version does not start (cannot start ";
+        QTest::newRow("a new program that ends at once with status 127")
+            << "ends 127" << "new-version-failed" << "ms after its start with exit status 127)";
+        QTest::newRow("a new program that crashes at once")
+            << "crashes" << "new-version-failed" << "ms after its start with signal 11";
     }
     void helperChecksInstallsReportsAndStarts()
     {
         QFETCH(QString, fault);
+        QFETCH(QString, code);
         QFETCH(QString, reason);
         QTemporaryDir root;
         const QString program = root.filePath("VeskPro");
         QVERIFY(QDir().mkpath(program + "/resources"));
+        QCOMPARE(chmod(QFile::encodeName(program).constData(), 0755), 0);
         WriteText(program + "/VeskPro", StandInProgram("old"), QFile::ExeOwner);
         SigningKey key;
         SigningKey other;
@@ -472,12 +568,16 @@ private Q_SLOTS:
             members << Member{"VeskPro", StandInProgram("new"), {}, {}, false, false};
         else if (fault == "does not start")
             members << Member{"VeskPro", "no program at all\n", {}, {}, false, true};
+        else if (fault == "ends 127")
+            members << Member{"VeskPro", StandInProgram("new", "exit 127\n"), {}, {}, false, true};
+        else if (fault == "crashes")
+            members << Member{"VeskPro", StandInProgram("new", "ulimit -c 0\nkill -SEGV $$\n"), {}, {}, false, true};
         else if (fault != "no program")
-            members << Member{"VeskPro", StandInProgram("new"), {}, {}, false, true};
+            members << Member{"VeskPro", StandInProgram("new"), {}, {}, false, true, 0777};
         if (fault == "bad new key")
             members << Member{"resources/update-signing.pub", "-----BEGIN PUBLIC KEY-----\nbm8=\n", {}, {}, false};
         else if (fault != "no new key")
-            members << Member{"resources/update-signing.pub", key.PublicPem(), {}, {}, false};
+            members << Member{"resources/update-signing.pub", key.PublicPem(), {}, {}, false, false, 0666};
         if (fault == "links")
             members << Member{"a", {}, ".", {}, false} << Member{"b", {}, "a/README", {}, false};
         const QString package = root.filePath("update.tar.gz");
@@ -508,9 +608,10 @@ private Q_SLOTS:
         QVERIFY(updater::ReadReport(report.toStdString(), &written));
         QCOMPARE(written.installed, reason.isEmpty());
         QCOMPARE(written.version, std::string("2.0.0"));
+        QCOMPARE(QString::fromStdString(written.code), code);
         QVERIFY2(QString::fromStdString(written.reason).contains(reason), written.reason.c_str());
         QVERIFY2(reason.isEmpty() || err.contains(reason.toUtf8()), err.constData());
-        if (fault == "does not start")
+        if (code == "new-version-failed")
             QVERIFY2(QString::fromStdString(written.reason).endsWith("; the previous version was put back"),
                      written.reason.c_str());
         // The program started from its folder with its arguments: the new one, or the old one.
@@ -520,6 +621,9 @@ private Q_SLOTS:
             QCOMPARE(Read(program + "/README"), QByteArray("new"));
             QCOMPARE(Read(program + "/resources/update-signing.pub"), key.PublicPem());
             QCOMPARE(Entries(root.path()), (QStringList{"VeskPro", "VeskPro.previous", "report.txt", "started.txt"}));
+            // Packaged 0777 and 0666: nobody but the owner may change them.
+            QCOMPARE(Mode(program + "/VeskPro"), 0755);
+            QCOMPARE(Mode(program + "/resources/update-signing.pub"), 0644);
         } else {
             QCOMPARE(Entries(root.path()), (QStringList{"VeskPro", "report.txt", "started.txt"}));
             QCOMPARE(Entries(program), (QStringList{"VeskPro", "resources"}));
@@ -527,6 +631,55 @@ private Q_SLOTS:
             if (fault != "no key")
                 QCOMPARE(Read(program + "/resources/update-signing.pub"), key.PublicPem());
         }
+    }
+
+    // "A short time" is the helper's to wait (told here with --stay-up-ms): a new version still
+    // up when it has passed stays installed, whatever it does later; the helper does not wait
+    // for its end.
+    void aNewVersionUpForTheStayUpTimeStaysInstalled()
+    {
+        QTemporaryDir root;
+        const QString program = root.filePath("VeskPro");
+        QVERIFY(QDir().mkpath(program + "/resources"));
+        WriteText(program + "/VeskPro", StandInProgram("old"), QFile::ExeOwner);
+        SigningKey key;
+        WriteText(program + "/resources/update-signing.pub", key.PublicPem());
+        // The new version waits at the gate, then ends with a failure status.
+        Gate gate(root.filePath("gate"));
+        QVERIFY(gate.Make());
+        const QByteArray newProgram =
+            StandInProgram("new", "read line < ../gate\necho ended > ../ended.txt\nexit 3\n");
+        const QString package = root.filePath("update.tar.gz");
+        QVERIFY(WritePackage(package, {{"VeskPro", newProgram, {}, {}, false, true},
+                                       {"resources/update-signing.pub", key.PublicPem(), {}, {}, false}}));
+        const QByteArray sha = Sha256Hex(package);
+        const QString report = root.filePath("report.txt");
+        // The program the helper waits for has ended already.
+        QProcess ended;
+        ended.start(QStringLiteral("true"), QStringList());
+        QVERIFY(ended.waitForStarted());
+        const qint64 pid = ended.processId();
+        QVERIFY(ended.waitForFinished(10000));
+        QProcess helper;
+        helper.start(QStringLiteral(UPDATE_HELPER),
+                     {"--package=" + package, "--folder=" + program, "--pid=" + QString::number(pid),
+                      "--version=2.0.0", "--sha256=" + sha, "--signature=" + key.Sign("2.0.0\n" + sha),
+                      "--report=" + report, "--stay-up-ms=200", "--", "VeskPro", "first"});
+        QVERIFY(helper.waitForFinished(60000));
+        QVERIFY2(helper.exitCode() == 0, helper.readAllStandardError().constData());
+        updater::UpdateReport written;
+        QVERIFY(updater::ReadReport(report.toStdString(), &written));
+        QVERIFY(written.installed);
+        QCOMPARE(written.code, std::string());
+        QTRY_COMPARE_WITH_TIMEOUT(Read(root.filePath("started.txt")), QByteArray("new first\n"), 30000);
+        // Its failure after the stay-up time changes nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(gate.Release(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(Read(root.filePath("ended.txt")), QByteArray("ended\n"), 30000);
+        QCOMPARE(Read(program + "/VeskPro"), newProgram);
+        QCOMPARE(Entries(root.path()),
+                 (QStringList{"VeskPro", "VeskPro.previous", "ended.txt", "gate", "report.txt", "started.txt"}));
+        QVERIFY(updater::ReadReport(report.toStdString(), &written));
+        QVERIFY(written.installed);
     }
 
     // The program does not end while the helper waits for it: the helper changes nothing,
@@ -567,6 +720,7 @@ private Q_SLOTS:
         QVERIFY(!written.installed);
         QCOMPARE(written.version, std::string("2.0.0"));
         QCOMPARE(written.reason, std::string("the program did not end; nothing changed"));
+        QCOMPARE(written.code, std::string("program-still-running"));
         // Nothing changed or started; the package is still there, as it was.
         QCOMPARE(Read(package), packageBytes);
         QCOMPARE(Entries(root.path()), (QStringList{"VeskPro", "report.txt", "update.tar.gz"}));
@@ -587,7 +741,9 @@ private Q_SLOTS:
               QStringList{"--package=p", "--folder=f", "--pid=5", "--version=1", "--sha256=a", "--signature=b",
                           "--report=r", "--wait-ms=0", "--", "VeskPro"},
               QStringList{"--package=p", "--folder=f", "--pid=5", "--version=1", "--sha256=a", "--signature=b",
-                          "--report=r", "--wait-ms=1s", "--", "VeskPro"}}) {
+                          "--report=r", "--wait-ms=1s", "--", "VeskPro"},
+              QStringList{"--package=p", "--folder=f", "--pid=5", "--version=1", "--sha256=a", "--signature=b",
+                          "--report=r", "--stay-up-ms=0", "--", "VeskPro"}}) {
             QProcess bad;
             bad.start(QStringLiteral(UPDATE_HELPER), args);
             QVERIFY(bad.waitForFinished(10000));
