@@ -364,13 +364,13 @@ private slots:
         QFETCH(int, state);
         QFETCH(QString, text);
         Fixture f;
-        constexpr int64_t kServerRoom = 601;
-        ZRLogic::ChannelInfo_t channel = OnlineChannel(kServerRoom, "SN-T", 1, "Server room");
+        constexpr int64_t kReception = 601;
+        ZRLogic::ChannelInfo_t channel = OnlineChannel(kReception, "SN-T", 1, "Reception desk");
         if (tcm)
             channel.strDeviceAbility = "TCM,LocalRecord";
         f.world.logic.Device().AddChannel(channel);
-        f.world.logic.Device().SetRights(kServerRoom, 1, "Real,RecordReplay,Alarm,Capture,Recording");
-        f.Play(kServerRoom, "20260115T120500");
+        f.world.logic.Device().SetRights(kReception, 1, "Real,RecordReplay,Alarm,Capture,Recording");
+        f.Play(kReception, "20260115T120500");
         f.OnlyTheDeviceRecords();
         // Nothing asked first: the device's own record is opened with the serial.
         QCOMPARE(f.Video().CallCount("PlayDevRecord"), 1);
