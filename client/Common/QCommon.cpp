@@ -382,9 +382,7 @@ bool QCommon::RemoveOldFiles(const QString& strFolder, bool bResult)
 
 bool QCommon::IsDiskSpaceLow(const QString& strPath)
 {
-    // A failed query (-1) counts as no space.
-    const qint64 available = std::max<qint64>(0, DesktopServices::DiskSpace().BytesAvailable(strPath));
-    return available / 1048576 <= 49;
+    return desktop::DiskSpace::AvailableMiB(DesktopServices::DiskSpace().BytesAvailable(strPath)) <= 49;
 }
 
 int QCommon::GetDisplayLength(const QString& strText)

@@ -172,6 +172,12 @@ void SingleCalendarWidget::GetDateTimeRange(QDateTime& start, QDateTime& end) co
     end = QDateTime(date, ui->teEnd->time(), Qt::LocalTime);
 }
 
+void SingleCalendarWidget::SetTimeRange(const QTime& start, const QTime& end)
+{
+    ui->teStart->setTime(start);
+    ui->teEnd->setTime(end);
+}
+
 void SingleCalendarWidget::GetShownMonth(int& year, int& month) const
 {
     year = m_iShownYear;

@@ -32,6 +32,8 @@ public:
     // 0 and the first selected cell's date, or -1 (date unchanged) when no cell is selected.
     int GetSelectedDate(QDate& date) const;
     void GetDateTimeRange(QDateTime& start, QDateTime& end) const;
+    // The begin and end time edits.
+    void SetTimeRange(const QTime& start, const QTime& end);
     void GetShownMonth(int& year, int& month) const;
     void GetShownRange(QDate& first, QDate& last) const;
     void GetSelectedWeek(QVector<QDate>& week) const;

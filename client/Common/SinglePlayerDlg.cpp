@@ -217,6 +217,14 @@ void SinglePlayerDlg::SetVideoText(const QString& strText)
     ui->wgtVideoWindow->SetVideoText(strText);
 }
 
+void SinglePlayerDlg::ShowDisconnected()
+{
+    constexpr int kStateDisconnected = 12;  // the video area's "Disconnected, click refresh"
+    SetVideoUpdatesEnabled(true);
+    SetVideoState(kStateDisconnected);
+    SetControlsEnabled(false);
+}
+
 void SinglePlayerDlg::SetPlaying(bool bPlaying)
 {
     m_bPlaying = bPlaying;

@@ -49,6 +49,9 @@ public:
     void SetVideoState(int iState);
     int GetVideoState() const { return m_iVideoState; }
     void SetVideoText(const QString& strText);
+    // A play that broke or could not start: controls off and the video area's "Disconnected,
+    // click refresh" over its refresh picture, whose click emits SignalRefreshVideo.
+    void ShowDisconnected();
     void SetPlaying(bool bPlaying);
     bool IsPlaying() const { return m_bPlaying; }
     void SetSoundOn(bool bOn);

@@ -671,7 +671,7 @@ void MainFrame::OnDiskChecker()
     if (!result.checked)
         return;
     for (const QString& folder : result.failed)
-        VTL_LOG("MainFrame::OnDiskChecker", 4, "free space of %s unknown, skipped", folder.toUtf8().constData());
+        VTL_LOG("MainFrame::OnDiskChecker", 4, "free space of %s unknown, taken as none", folder.toUtf8().constData());
     if (result.recordFull)
         Q_EMIT SignalRecDiskFull();
     if (result.notify) {

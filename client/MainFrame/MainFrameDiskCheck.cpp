@@ -16,41 +16,34 @@ MainFrameDiskCheck::Result MainFrameDiskCheck::Run(const Folders& folders, const
         return result;
     result.checked = true;
 
-    struct Answer {
-        bool ok = false;
-        bool low = false;
-    };
-    QMap<QString, Answer> answers;  // file system key -> its answer
-    auto lookUp = [&](const QString& folder) -> Answer {
+    QMap<QString, bool> answers;  // file system key -> short of space
+    auto isLow = [&](const QString& folder) -> bool {
         const QString key = probes.fileSystemOf(folder);
         // A folder whose file system can't be named is asked on its own.
         const QString slot = key.isEmpty() ? QStringLiteral("folder:") + folder : key;
         auto it = answers.find(slot);
         if (it != answers.end())
             return it.value();
-        Answer answer;
         result.queried << folder;
         const qint64 bytes = probes.bytesAvailable(folder);
-        if (bytes < 0) {
+        if (bytes < 0)
             result.failed << folder;
-        } else {
-            answer.ok = true;
-            answer.low = bytes / 1048576 < kLowMiB;
-        }
-        answers.insert(slot, answer);
-        return answer;
+        // A failed query counts as no space (AvailableMiB says why).
+        const bool low = desktop::DiskSpace::AvailableMiB(bytes) < kLowMiB;
+        answers.insert(slot, low);
+        return low;
     };
 
-    const Answer capture = lookUp(folders.capture);
-    const Answer record = lookUp(folders.record);
-    const Answer temp = lookUp(folders.temp);
+    const bool capture = isLow(folders.capture);
+    const bool record = isLow(folders.record);
+    const bool temp = isLow(folders.temp);
     const QString names[] = {folders.capture, folders.record, folders.temp};
-    const Answer all[] = {capture, record, temp};
+    const bool all[] = {capture, record, temp};
     for (int i = 0; i < 3; ++i) {
-        if (all[i].ok && all[i].low)
+        if (all[i])
             result.low << names[i];
     }
-    result.recordFull = record.ok && record.low;
+    result.recordFull = record;
     result.notify = !result.low.isEmpty();
     return result;
 }

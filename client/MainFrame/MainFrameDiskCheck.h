@@ -2,7 +2,8 @@
 // The main window's free-space check of the account's capture, record and temporary folders,
 // as a pure function over two probes: which file system holds a folder and how many bytes it
 // has free for this user. Each file system is asked once, whichever folders share it; a failed
-// query counts for nothing (it is listed in `failed`, so the caller can log it). Any thread.
+// query counts as no space, as in every free-space check (desktop::DiskSpace::AvailableMiB), and
+// is listed in `failed`, so the caller can log it. Any thread.
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -28,7 +29,7 @@ public:
         bool notify = false;      // any of the three is short of space
         QStringList queried;      // the folder asked for each file system, in order
         QStringList failed;       // folders whose query failed
-        QStringList low;          // folders on a file system short of space
+        QStringList low;          // folders on a file system short of space (or not measured)
     };
 
     static Result Run(const Folders& folders, const Probes& probes);

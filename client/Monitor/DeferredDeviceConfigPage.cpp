@@ -76,8 +76,16 @@ void DeferredDeviceConfigPage::DropKept()
 void DeferredDeviceConfigPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!m_pPage && !m_bMakeFailed)
-        MakePage();
+    if (!m_pPage) {
+        if (!m_bMakeFailed)
+            MakePage();
+        return;
+    }
+    // A page that closed itself (a web page's "closeWindow" hides it) shows again whenever its
+    // place is shown, as the stack's own page would: else the tab stays blank for the session.
+    QWidget* widget = m_pPage->PageWidget();
+    if (widget->isHidden())
+        widget->show();
 }
 
 void DeferredDeviceConfigPage::MakePage()

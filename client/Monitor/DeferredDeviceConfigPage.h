@@ -13,6 +13,10 @@
 // bound the oldest are dropped (a message bigger than the byte bound alone is not kept), and
 // the number dropped is logged at the hand-over.
 //
+// A made page that hides itself (a web page's "closeWindow") leaves its place blank until the
+// place is shown again (its tab chosen after another, the monitor tab opened again): then the
+// page shows again, as the stack's own page would.
+//
 // When the page cannot be made (its library does not load), the place shows the network tip
 // (CenterTipWidget kind 9, "wgtTip") with its Refresh button, which tries to make the page
 // again; what is kept waits for that.

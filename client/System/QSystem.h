@@ -48,8 +48,9 @@ public:
     bool SetWebLastingValue(const QString& strKey, const QString& strValue);
     static bool IsWebLastingKey(const QString& strKey);
 
-    // After a login: derives and creates the account's folders (missing parents too) and
-    // empties the shared browser cache.
+    // After a login: derives and creates the account's folders, each by its last level only (a
+    // folder whose parent is missing, say on a drive that is not mounted, is logged and left
+    // unmade), and empties the shared browser cache.
     void SetUserDirectory();
     // Removes every file and link below the folder; folders stay. Links are removed as links,
     // never followed.

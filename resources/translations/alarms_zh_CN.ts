@@ -136,9 +136,5 @@
         <source>Play finished, clicked to replay</source>
         <translation>播放结束，点击重新播放</translation>
     </message>
-    <message>
-        <source>Disconnected, click refresh</source>
-        <translation>连接已断开，点击刷新</translation>
-    </message>
 </context>
 </TS>

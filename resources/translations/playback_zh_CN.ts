@@ -221,10 +221,6 @@
         <translation>此操作将终止正在下载的任务，确定继续吗？</translation>
     </message>
     <message>
-        <source>Disconnected, click refresh</source>
-        <translation>连接已断开，点击刷新</translation>
-    </message>
-    <message>
         <source>Play finished, clicked to replay</source>
         <translation>播放结束，点击重新播放</translation>
     </message>

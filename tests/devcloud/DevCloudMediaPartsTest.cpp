@@ -59,6 +59,7 @@ TEST(FixtureMediaSourceTest, EveryFixtureChannelIsDerivedWithItsStateAndProtecti
         {"DEMO00000002", 3, true, true, false, ChannelAuth::kKey},    // offline channel, online device
         {"DEMO00000002", 4, true, true, true, ChannelAuth::kKey},     //
         {"DEMO00000003", 1, true, false, false, ChannelAuth::kNone},  // offline device
+        {"DEMO00000004", 1, true, true, true, ChannelAuth::kPassword},  // device password (TCM)
         {"SHOP00000001", 1, true, true, true, ChannelAuth::kNone},    // another corp
         {"GEN000000000", 4, true, true, true, ChannelAuth::kNone},    // generated
         {"GEN000000006", 2, true, true, true, ChannelAuth::kKey},     // generated, custom key
@@ -86,7 +87,7 @@ TEST(FixtureMediaSourceTest, EveryFixtureChannelIsDerivedWithItsStateAndProtecti
         EXPECT_EQ(channel.strStreamKey, c.auth == ChannelAuth::kKey ? digest : std::string());
     }
     // Every fixture device with a safe serial is served, each once.
-    EXPECT_EQ(source.DeviceCount(), 4u + 10u);
+    EXPECT_EQ(source.DeviceCount(), 5u + 10u);
 }
 
 TEST(FixtureMediaSourceTest, ProtectionFollowsAbilityThenEncryptMode) {

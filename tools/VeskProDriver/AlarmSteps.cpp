@@ -4,19 +4,24 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QGraphicsItem>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 #include "Common/Notify/MessageNotification.h"
 #include "Common/SinglePlayerDlg.h"
+#include "Common/SinglePlayerWindow.h"
+#include "Common/SingleVideoWidget.h"
 #include "MainFrame/MainFrame.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "Monitor/AlarmMessage/AlarmGraphicsView.h"
@@ -25,6 +30,8 @@
 #include "Monitor/AlarmMessage/AlarmMsgView.h"
 #include "Monitor/AlarmMessage/AlarmRecordPlayer.h"
 #include "Monitor/Monitor.h"
+#include "Monitor/Playback/PlaybackDateEditWidget.h"
+#include "Monitor/RealMonitor/RtspPasswordVerifyDlg.h"
 #include "ProgramDriver.h"
 #include "StepSupport.h"
 
@@ -35,6 +42,12 @@ using Outcome = ProgramDriver::Outcome;
 // How long the pop-up's picture may take before it is reported as the placeholder.
 constexpr qint64 kPictureWaitMs = 20000;
 constexpr double kPictureShare = 0.2;
+// alarm-record: the days before the one shown that are tried when it lists no alarm.
+constexpr int kAlarmDaysBack = 2;
+// The player dialog's video states: playing, loading, and asking for the device's password.
+constexpr int kStatePlaying = 1;
+constexpr int kStateLoading = 2;
+constexpr int kStateDevicePassword = 14;
 
 class AlarmSteps : public QObject {
 public:
@@ -44,6 +57,9 @@ public:
         driver->AddStep("popup-shot", [this](const QString& name, QString* why) { return PopupShot(name, why); });
         driver->AddStep("alarm-page", [this](const QString&, QString* why) { return Page(why); });
         driver->AddStep("alarm-play", [this](const QString&, QString* why) { return Play(why); });
+        driver->AddStep("alarm-record", [this](const QString& channel, QString* why) { return Record(channel, why); });
+        driver->AddStep("alarm-asks-password", [this](const QString&, QString* why) { return AsksPassword(why); });
+        driver->AddStep("alarm-unlock", [this](const QString& file, QString* why) { return Unlock(file, why); });
     }
 
 private:
@@ -228,7 +244,182 @@ private:
         return Outcome::kDone;
     }
 
+    // ---- alarm-record, alarm-asks-password, alarm-unlock ----
+
+    static AlarmRecordPlayer* ShownPlayer()
+    {
+        AlarmMessage* page = AlarmPage();
+        AlarmRecordPlayer* player = page ? page->View()->Player() : nullptr;
+        return player && player->Dialog()->isVisible() ? player : nullptr;
+    }
+    static SinglePlayerWindow* VideoArea(AlarmRecordPlayer* player)
+    {
+        return player->Dialog()->VideoWidget()->PlayWindow();
+    }
+
+    Outcome Record(const QString& channel, QString* why)
+    {
+        AlarmMessage* page = AlarmPage();
+        const Outcome shown =
+            driversteps::ShowMonitorView(MonitorPage(), Monitor::kAlarm, page, QStringLiteral("alarm"), why);
+        if (shown != Outcome::kDone)
+            return shown;
+        AlarmMsgView* view = page->View();
+        if (!m_recordPressed.isEmpty()) {
+            if (!view->Player()->Dialog()->isVisible()) {
+                *why = QStringLiteral("the alarm record player's dialog");
+                return Outcome::kWait;
+            }
+            m_driver->Report(QStringLiteral("alarm-record: alarm %1 (\"%2\") of \"%3\" on %4")
+                                 .arg(view->Player()->GetAlarmId(), m_recordPressed, channel,
+                                      view->DateEdit()->GetDate().toString(Qt::ISODate)));
+            m_recordPressed.clear();
+            m_recordChannelClicked = false;
+            m_recordDaysBack = 0;
+            return Outcome::kDone;
+        }
+        QAbstractItemView* tree = driversteps::TreeOf(page->LeftBar());
+        if (!tree)
+            return Outcome::kWait;
+        const QModelIndex row = driversteps::FindChannel(
+            tree->model(), [&](const QModelIndex& at) { return at.data(RoleName).toString() == channel; });
+        if (!row.isValid()) {
+            *why = QStringLiteral("%1 in the alarm page's tree").arg(channel);
+            return Outcome::kWait;  // the tree may still be filling
+        }
+        if (view->GetCurrentChannel() != row.data(RoleId).toLongLong()) {
+            if (!m_recordChannelClicked)
+                m_recordChannelClicked = driversteps::ClickRow(tree, row, false);
+            return Outcome::kWait;
+        }
+        // The list's states: 0 listed, 3 no alarms, 6 network error; others still loading.
+        if (view->IsPagePending())
+            return Outcome::kWait;
+        if (view->ViewState() == 6) {
+            *why = QStringLiteral("the alarm list shows its network error");
+            return Outcome::kFail;
+        }
+        const QList<AlarmMsgItem*> tiles = AlarmTiles(view);
+        if (view->ViewState() == 3) {
+            if (++m_recordDaysBack > kAlarmDaysBack) {
+                *why = QStringLiteral("%1 has no alarms on the last %2 days").arg(channel).arg(kAlarmDaysBack + 1);
+                return Outcome::kFail;
+            }
+            // The day before, as the calendar's confirmed day.
+            view->DateEdit()->SetDate(view->DateEdit()->GetDate().addDays(-1));
+            view->DateEdit()->OnCalendarDateTimeRangeChanged();
+            return Outcome::kWait;
+        }
+        if (view->ViewState() != 0 || tiles.isEmpty())
+            return Outcome::kWait;
+        AlarmMsgItem* tile = tiles.first();
+        if (!driversteps::PressTileRecordButton(view->Grid(), tile))
+            return Outcome::kWait;
+        m_recordPressed = tile->Title() + QLatin1Char(' ') + tile->Time();
+        return Outcome::kWait;
+    }
+
+    Outcome AsksPassword(QString* why)
+    {
+        AlarmRecordPlayer* player = ShownPlayer();
+        if (!player) {
+            *why = QStringLiteral("no alarm record player is shown (alarm-record first)");
+            return Outcome::kFail;
+        }
+        const int state = player->Dialog()->GetVideoState();
+        if (state == kStateLoading || player->IsBusy()) {
+            *why = QStringLiteral("the player to leave its loading state");
+            return Outcome::kWait;
+        }
+        SinglePlayerWindow* video = VideoArea(player);
+        if (state != kStateDevicePassword || !video->IsPictureShown()) {
+            *why = QStringLiteral("the player shows state %1 (\"%2\") instead of asking for the device password")
+                       .arg(state)
+                       .arg(video->Text());
+            return Outcome::kFail;
+        }
+        m_driver->Report(QStringLiteral("alarm record asks for the device password: \"%1\", %2")
+                             .arg(video->Text(), player->IsCloud() ? QStringLiteral("cloud record")
+                                                                   : QStringLiteral("device record")));
+        return Outcome::kDone;
+    }
+
+    Outcome Unlock(const QString& file, QString* why)
+    {
+        AlarmRecordPlayer* player = ShownPlayer();
+        if (!player) {
+            *why = QStringLiteral("no alarm record player is shown (alarm-record first)");
+            return Outcome::kFail;
+        }
+        RtspPasswordVerifyDlg* prompt = player->PasswordPrompt();
+        if (m_unlockPhase == 0) {
+            QFile text(file);
+            if (!text.open(QIODevice::ReadOnly)) {
+                *why = QStringLiteral("alarm-unlock needs a file with the device password");
+                return Outcome::kFail;
+            }
+            m_devicePassword = QString::fromUtf8(text.readLine(256)).trimmed();
+            SinglePlayerWindow* video = VideoArea(player);
+            if (player->Dialog()->GetVideoState() != kStateDevicePassword || !video->IsPictureShown()) {
+                *why = QStringLiteral("the player does not ask for the device password (alarm-asks-password first)");
+                return Outcome::kFail;
+            }
+            // The click runs from the event loop after this step: the prompt it opens is modal.
+            QPointer<SinglePlayerWindow> guarded(video);
+            QTimer::singleShot(0, this, [guarded] {
+                if (!guarded)
+                    return;
+                const QPoint at = guarded->PictureRect().center();
+                ProgramDriver::SendLeftMouse(guarded, QEvent::MouseButtonPress, at);
+                if (guarded)
+                    ProgramDriver::SendLeftMouse(guarded, QEvent::MouseButtonRelease, at);
+            });
+            m_unlockPhase = 1;
+            return Outcome::kWait;
+        }
+        if (m_unlockPhase == 1) {
+            if (!prompt->isVisible()) {
+                *why = QStringLiteral("the device-password prompt");
+                return Outcome::kWait;
+            }
+            prompt->PasswordEdit()->setFocus();
+            prompt->PasswordEdit()->setText(m_devicePassword);
+            m_devicePassword.clear();
+            m_unlockPhase = 2;
+            m_unlockVideo.Reset();
+            QPointer<QPushButton> ok(prompt->OkButton());
+            QTimer::singleShot(0, this, [ok] {
+                if (ok)
+                    ok->click();
+            });
+            return Outcome::kWait;
+        }
+        if (m_unlockPhase == 2) {
+            // Closed, and the record opened again with the password (the prompt's own loop may
+            // still be on its way out when it hides).
+            if (prompt->isVisible() || player->Dialog()->GetVideoState() == kStateDevicePassword) {
+                *why = QStringLiteral("the record to be opened with the password");
+                return Outcome::kWait;
+            }
+            m_unlockPhase = 3;
+        }
+        QString record;
+        const Outcome plays = driversteps::AlarmRecordPlays(player, &m_unlockVideo, &record, why);
+        if (plays != Outcome::kDone)
+            return plays;
+        m_unlockPhase = 0;
+        m_driver->Report(QStringLiteral("alarm unlocked: %1 plays, state %2").arg(record).arg(kStatePlaying));
+        return Outcome::kDone;
+    }
+
     ProgramDriver* m_driver;
+    // alarm-record, alarm-unlock
+    QString m_recordPressed;  // the pressed tile's title and time
+    bool m_recordChannelClicked = false;
+    int m_recordDaysBack = 0;
+    int m_unlockPhase = 0;
+    QString m_devicePassword;
+    driversteps::MovingVideo m_unlockVideo;
     bool m_waitingSaid = false;
     bool m_holding = false;
     QElapsedTimer m_shownClock;

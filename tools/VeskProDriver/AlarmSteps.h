@@ -11,6 +11,18 @@
 //                      unread
 //   alarm-play         press the record button of that first tile and wait until the player
 //                      dialog shows moving video (pixels not grey, changing)
+//   alarm-record:CHANNEL
+//                      open the alarm page, pick CHANNEL (a channel's name) in its tree and
+//                      press the record button of the first alarm listed (a day without alarms
+//                      goes back a day in the date field, at most two days); done once the
+//                      player dialog shows; prints the alarm
+//   alarm-asks-password
+//                      wait until the player dialog asks for the device's password (its
+//                      "Please input right device password" over the unlock picture); fails
+//                      when it plays or ends in another state instead; prints its text
+//   alarm-unlock:FILE  click that picture as a person does, type the device password (the first
+//                      line of FILE) into the prompt that opens and press OK; done once the
+//                      dialog shows moving video; prints the record playing
 // GUI thread only.
 class ProgramDriver;
 

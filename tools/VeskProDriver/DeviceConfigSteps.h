@@ -8,6 +8,11 @@
 //   device-config-received  waits until the opened page has taken a device message: its page
 //                           keeps the last one it got in the page store ("setLastingMap", key
 //                           "video-monitor.lastPush"), emptied by device-push-kept; prints it
+//   device-config-close     the shown page asks its channel "closeWindow" (as a page's own close
+//                           does); done once the page has hidden itself, the tab left blank
+//   device-config-again     chooses the live view's tab, then the device configuration's, as a
+//                           person clicks them; done once the page shows again (fails when the
+//                           tab stays blank)
 // GUI thread only.
 class ProgramDriver;
 

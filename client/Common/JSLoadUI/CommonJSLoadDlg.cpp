@@ -157,7 +157,10 @@ void CommonJSLoadDlg::OnLoadError(int nCode, QString strURL, QString strErrorTex
 void CommonJSLoadDlg::OnRefresh()
 {
     const QString url = ui->webBrower->CurrentUrl().toString();
-    // The network tip stays until the load ends; the loading layer (when shown) covers it.
+    // The network tip (kind 9) stays until the load ends, the loading layer (when shown)
+    // covering it. The device tip (kind 0) is not put up meanwhile: its "please select the
+    // device first" asks for something no web page needs, and without the loading layer (the
+    // device-configuration page has none) it would be all a person sees while the page loads.
     m_pLoadingLayer->setParent(ui->wgtTip);
     m_pLoadingLayer->setGeometry(ui->wgtTip->rect());
     m_pLoadingLayer->hide();

@@ -471,10 +471,13 @@ void AlarmRecordPlayer::PlayCloudRecord(bool bContinue, bool bPrompt)
         QCommon::CloudRecordTypeToInt(QString::fromStdString(m_cloudRecord.strRecordType)), m_cloudRecord.strRecordId,
         m_cloudRecord.strRecordPath, 5, start.offset, m_pPlayDlg->GetPlaySpeed(), start.encrypt, key.toStdString(),
         30, start.userName, start.password, m_pPlayDlg->GetPlayWndHandle(), start.channel.iChannelId, false);
-    if (result == 0)
+    if (result == 0) {
         m_pPlayDlg->SetVideoState(2);
-    else
-        VTL_LOG("AlarmRecordPlayer::PlayCloudRecord", 6, "StartCloudPlayBack() failed");
+        return;
+    }
+    // The dialog says so, and its refresh tries again.
+    VTL_LOG("AlarmRecordPlayer::PlayCloudRecord", 6, "StartCloudPlayBack() failed");
+    m_pPlayDlg->ShowDisconnected();
 }
 
 void AlarmRecordPlayer::PlayLocalRecord(bool bContinue, bool bPrompt)
@@ -506,6 +509,8 @@ void AlarmRecordPlayer::PlayLocalRecord(bool bContinue, bool bPrompt)
         QCommon::IsSupportPBSV1(m_iChannelUid) ? 1 : 0, m_pPlayDlg->GetPlayWndHandle());
     if (result == 0)
         m_pPlayDlg->SetVideoState(2);
+    else
+        m_pPlayDlg->ShowDisconnected();  // its refresh tries again
 }
 
 void AlarmRecordPlayer::PlayAgain(bool bContinue, bool bPrompt)
@@ -691,19 +696,19 @@ void AlarmRecordPlayer::OnFunctionPlayResult(int iPlayID, int iError)
 {
     if (iPlayID != m_iPlayId)
         return;
-    switch (iError) {
-    case 7:
+    // A refused key or device password (7; 9 from a device's own records) asks for it as the
+    // playback page does: the dialog's unlock picture runs the prompt.
+    if (PlayBackFunction::IsKeyRefused(iError)) {
         m_pPlayDlg->SetVideoUpdatesEnabled(true);
         m_pPlayDlg->SetVideoState(QCommon::IsSupportTCM(m_iChannelUid) ? 14 : 13);
-        break;
+        return;
+    }
+    switch (iError) {
     case -3:
     case 2:
     case 4:
         OnPlayDlgStop();
-        m_pPlayDlg->SetVideoUpdatesEnabled(true);
-        m_pPlayDlg->SetVideoState(12);
-        m_pPlayDlg->SetControlsEnabled(false);
-        m_pPlayDlg->SetVideoText(tr("Disconnected, click refresh"));
+        m_pPlayDlg->ShowDisconnected();
         break;
     case 12:
         OnPlayDlgStop();

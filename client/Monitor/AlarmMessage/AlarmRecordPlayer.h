@@ -3,8 +3,11 @@
 // dialog through its own record-play engine (play id 350). The search: the cloud record of the
 // alarm's token; else the cloud records of a window from 30 s before to 60 s after the alarm;
 // else the device's own records of that window (the one chosen is trimmed to the alarm's clip).
-// A key typed into a prompt is remembered once the stream begins. While the dialog shows video
-// and the alarm page is current, the display is kept awake.
+// A key typed into a prompt is remembered once the stream begins. A refused key or device
+// password (the device's own records answer 9 for its password) shows the dialog's unlock
+// picture, whose click asks for it; a start the engine refuses, like a broken play, shows
+// "Disconnected, click refresh", whose click starts again. While the dialog shows video and the
+// alarm page is current, the display is kept awake.
 //
 // A search is one at a time: a play asked for while one runs is ignored, unless the search has
 // waited longer than kBusyTimeoutMs (on the application clock) for an answer that never came.

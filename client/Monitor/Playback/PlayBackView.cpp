@@ -250,12 +250,31 @@ void PlayBackView::SelectChannel(int64_t iChannelId)
     ZRLogic::ChannelInfo_t channel;
     if (!ChannelOf(iChannelId, &channel))
         return;
-    const QString name = QString::fromStdString(channel.strDisplayName);
-    ui->labChlName->setText(ui->labChlName->fontMetrics().elidedText(name, Qt::ElideRight, ui->labChlName->width()));
-    ui->labChlName->setToolTip(name);
+    ShowChannelName(iChannelId);
     ui->wgtDate->ClearRecordDate();
     QueryRecordBitmap(iChannelId);
     QueryRecords(iChannelId, true);
+}
+
+void PlayBackView::ShowChannelName(int64_t iChannelId)
+{
+    ZRLogic::ChannelInfo_t channel;
+    if (!ChannelOf(iChannelId, &channel))
+        return;
+    const QString name = QString::fromStdString(channel.strDisplayName);
+    ui->labChlName->setText(ui->labChlName->fontMetrics().elidedText(name, Qt::ElideRight, ui->labChlName->width()));
+    ui->labChlName->setToolTip(name);
+}
+
+void PlayBackView::ShowCloudQuery()
+{
+    m_queryCurrent = m_queryCloud;
+    ShowChannelName(m_queryCloud.iChannelId);
+    ui->wgtDate->SetDateTimeRange(QDateTime::fromString(m_queryCloud.strBeginTime, kFormat),
+                                  QDateTime::fromString(m_queryCloud.strEndTime, kFormat));
+    // The marks of the month shown, of that channel (an answer for the other one is dropped).
+    ui->wgtDate->ClearRecordDate();
+    QueryRecordBitmap(m_queryCloud.iChannelId);
 }
 
 void PlayBackView::SetForceRequery(bool bForce) { m_bForceRequery = bForce; }
@@ -292,9 +311,9 @@ void PlayBackView::OnCloud()
     }
     if (m_queryCurrent != m_queryCloud || m_bForceRequery) {
         const int64_t channel = m_queryCurrent.iChannelId;
-        QueryRecords(channel, true);
-        QueryRecordBitmap(channel);
         m_bForceRequery = false;
+        if (QueryRecords(channel, true))
+            QueryRecordBitmap(channel);
         return;
     }
     if (!m_queryCurrent.bCloud) {
@@ -403,13 +422,13 @@ bool PlayBackView::SendDevicePage(const QString& strBegin)
     return true;
 }
 
-void PlayBackView::QueryRecords(int64_t iChannelId, bool bAsk)
+bool PlayBackView::QueryRecords(int64_t iChannelId, bool bAsk)
 {
     if (bAsk && CheckDownloadTasks())
-        return;
+        return false;
     ZRLogic::ChannelInfo_t channel;
     if (!ChannelOf(iChannelId, &channel))
-        return;
+        return true;
     QDateTime begin;
     QDateTime end;
     ui->wgtDate->GetDateTimeRange(begin, end);
@@ -431,7 +450,7 @@ void PlayBackView::QueryRecords(int64_t iChannelId, bool bAsk)
             ShowTip(kTipDeviceOffline, iChannelId);
             UpdatePrevNext(false);
         }
-        return;
+        return true;
     }
     ui->stackedWidget->setCurrentIndex(0);
     m_queryCurrent.bCloud = true;
@@ -439,6 +458,7 @@ void PlayBackView::QueryRecords(int64_t iChannelId, bool bAsk)
     ClearCloudList();
     if (SendCloudPage("-1"))
         StartLoading();
+    return true;
 }
 
 void PlayBackView::QueryRecordBitmap(int64_t iChannelId)

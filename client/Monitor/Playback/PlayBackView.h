@@ -113,7 +113,8 @@ public:
     void SetLeftBar(RealLeftBar* pLeftBar);
     void UpdatePopupPosition();
     bool UseCloudCalendar() const { return true; }
-    // True when the user kept the running downloads (the caller must not go on).
+    // True when the user kept the running downloads (the caller must not go on); the channel's
+    // name, the calendar and the tree are then back on the downloading list's channel and day.
     bool CheckDownloadTasks();
     // Every download stopped, the queue emptied, the player's local recording stopped.
     void StopAllTasks();
@@ -121,7 +122,8 @@ public:
     bool IsDownloading() const;
 
     // ---- Queries ----
-    void QueryRecords(int64_t iChannelId, bool bAsk);
+    // False when it asked and the user kept the running downloads (nothing was queried).
+    bool QueryRecords(int64_t iChannelId, bool bAsk);
     void QueryRecordBitmap(int64_t iChannelId);
     void ClearCloudList();
     void ClearDeviceList();
@@ -294,10 +296,13 @@ private:
                           const std::string& strPassword);
     // Previous (-1) or next (+1) record of the player's list; the same one again at either end.
     void StepRecord(int iStep);
-    // A start the engine refused: "Disconnected, click refresh", whose refresh opens again.
-    void ShowStartFailed();
     // The usage report of every open.
     void ReportPlayClick();
+    // The chosen channel's name over the list (cut to the label's width).
+    void ShowChannelName(int64_t iChannelId);
+    // The channel's name and the calendar (day, times and record marks) of the cloud list's
+    // query, which becomes the current one again.
+    void ShowCloudQuery();
     void SaveDownloadThumbnail(VideoItem* pTile, const ZRLogic::CloudRecordInfo_t& record, const QString& strKey,
                                const QString& strJpgPath);
     // A device user name or password as the channel stores it, decrypted (empty stays empty).

@@ -231,6 +231,9 @@ bool PlayBackView::CheckDownloadTasks()
     if (QCommon::ShowMsgBox(this, tr("The operation will terminate the downloading tasks,are you sure to continue?"),
                             ModalPrompts::kOk | ModalPrompts::kCancel, -1) == ModalPrompts::kAccepted)
         return false;
+    // The downloads go on, and with them the list they came from: what the view shows goes back
+    // to that list's channel and day, so the label, the calendar, the tree and the list agree.
+    ShowCloudQuery();
     emit SignalSelectChannelID(m_queryCloud.iChannelId);
     emit SignalQuitStopDownload(
         QDateTime::fromString(m_queryCloud.strBeginTime, QString::fromLatin1(RecordListRules::kTimeFormat)).date());

@@ -23,7 +23,6 @@ namespace {
 // Video states of the player dialog.
 constexpr int kStatePlaying = 1;
 constexpr int kStateLoading = 2;
-constexpr int kStateDisconnected = 12;
 constexpr int kStateWrongKey = 13;
 constexpr int kStateWrongPassword = 14;
 constexpr int kStateFinished = 15;
@@ -178,7 +177,7 @@ void PlayBackView::OpenCloudRecord(bool bUnlock, bool bResume, int iOffset, int 
             } else {
                 // As for a device record: the dialog says so, and refresh tries again.
                 VTL_LOG("PlayBackView::OpenRecord", 6, "StartCloudPlayBack() failed");
-                ShowStartFailed();
+                m_pPlayerDlg->ShowDisconnected();
             }
         }
     }
@@ -245,20 +244,13 @@ void PlayBackView::OpenDeviceRecord(bool bUnlock, bool bResume, int iOffset, int
                 m_bPlaying = true;
                 m_pPlayerDlg->SetVideoState(kStateLoading);
             } else {
+                // The dialog says so, and refresh tries again.
                 VTL_LOG("PlayBackView::OpenRecord", 6, "%s() failed: %d", operation, result);
-                ShowStartFailed();
+                m_pPlayerDlg->ShowDisconnected();
             }
         }
     }
     ReportPlayClick();
-}
-
-void PlayBackView::ShowStartFailed()
-{
-    // The dialog says so, and refresh tries again.
-    m_pPlayerDlg->SetVideoUpdatesEnabled(true);
-    m_pPlayerDlg->SetVideoState(kStateDisconnected);
-    m_pPlayerDlg->SetVideoText(tr("Disconnected, click refresh"));
 }
 
 void PlayBackView::ReportPlayClick()
@@ -495,10 +487,7 @@ void PlayBackView::OnPlayResult(int iPlayId, int iStatus)
                                                                                       : kStateWrongKey);
     } else if (iStatus == 2 || iStatus == 4 || iStatus == -3) {
         OnStop();
-        m_pPlayerDlg->SetVideoUpdatesEnabled(true);
-        m_pPlayerDlg->SetVideoState(kStateDisconnected);
-        m_pPlayerDlg->SetControlsEnabled(false);
-        m_pPlayerDlg->SetVideoText(tr("Disconnected, click refresh"));
+        m_pPlayerDlg->ShowDisconnected();
     } else if (iStatus == 12) {
         OnStop();
         m_pPlayerDlg->SetVideoUpdatesEnabled(true);

@@ -38,6 +38,12 @@ void PlaybackDateEditWidget::SetDate(const QDate& date)
     m_pCalendar->SetDate(date);
 }
 
+void PlaybackDateEditWidget::SetDateTimeRange(const QDateTime& begin, const QDateTime& end)
+{
+    m_pCalendar->SetTimeRange(begin.time(), end.time());
+    SetDate(begin.date());
+}
+
 QDate PlaybackDateEditWidget::GetDate() const
 {
     QDate selected;

@@ -28,6 +28,8 @@ public:
 
     // Shows the day and makes it the calendar's date (its month shown, the day selected).
     void SetDate(const QDate& date);
+    // The same with the begin's day and the begin's and end's times of day.
+    void SetDateTimeRange(const QDateTime& begin, const QDateTime& end);
     // The calendar's selected day, or the shown day when none is selected.
     QDate GetDate() const;
     void GetDateTimeRange(QDateTime& begin, QDateTime& end) const;

@@ -1,6 +1,7 @@
 #pragma once
 // RtspPasswordVerifyDlg: asks for a device's own password. Two ways of confirming, chosen with
-// SetDevice: accept at once (OK accepts when the field is not empty; every host uses this), or
+// SetDevice: accept at once (OK accepts whatever was typed, an empty field too: the host's play
+// with it finds out; every host uses this), or
 // verify first (OK checks the length, sends "VERIFY_DEVICE_PASSWORD" with the MD5 of the
 // password through the device manager and accepts only on a successful answer). A request that
 // cannot be posted fails at once; one that gets no answer within the request's own time-out

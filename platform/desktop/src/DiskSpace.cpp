@@ -24,4 +24,13 @@ qint64 DiskSpace::BytesAvailable(const QString& path) const
     return storage.bytesAvailable();
 }
 
+qint64 DiskSpace::AvailableMiB(qint64 bytesAnswered)
+{
+    // A volume that cannot be measured is taken as full, not as roomy: it may be a drive that is
+    // gone or not mounted (whatever is written then fails, or fills the disk below the mount
+    // point) or one whose space no one can vouch for. So a check warns, and recording stops,
+    // rather than letting captures, records and downloads run into a volume that may be full.
+    return bytesAnswered < 0 ? 0 : bytesAnswered / 1048576;
+}
+
 }  // namespace desktop

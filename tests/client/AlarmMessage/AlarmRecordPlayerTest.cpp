@@ -11,9 +11,12 @@
 
 #include "AlarmWorld.h"
 #include "Common/SinglePlayerDlg.h"
+#include "Common/SinglePlayerWindow.h"
+#include "Common/SingleVideoWidget.h"
 #include "Monitor/AlarmMessage/AlarmRecordPlayer.h"
 #include "Monitor/AlarmMessage/AlarmRecordRules.h"
 #include "Monitor/Playback/PlayBackFunction.h"
+#include "Monitor/RealMonitor/RtspPasswordVerifyDlg.h"
 #include "Monitor/RealMonitor/UnlockVideoDlg.h"
 
 using namespace alarm_test;
@@ -75,6 +78,29 @@ class AlarmRecordPlayerTest : public QObject {
         {
             QMetaObject::invokeMethod(player->Engine(), "SignalPlayBegan", Qt::DirectConnection,
                                       Q_ARG(int, AlarmRecordPlayer::kPlayId));
+        }
+        // A player status as the engine reports it.
+        void Result(int status)
+        {
+            QMetaObject::invokeMethod(player->Engine(), "SignalPlayResult", Qt::DirectConnection,
+                                      Q_ARG(int, AlarmRecordPlayer::kPlayId), Q_ARG(int, status));
+        }
+        // No cloud record for the alarm: the device's own list, with one record around it.
+        void OnlyTheDeviceRecords()
+        {
+            world.AnswerToken(World::LastSeq(world.logic.Record(), "GetCloudRecordByToken"), 1);
+            world.AnswerWindow(World::LastSeq(world.logic.Record(), "QueryCloudRecord"), 1);
+            world.AnswerDevice(
+                World::LastSeq(world.logic.Device(), "DeviceOperating"), 0,
+                R"({"records":[{"recordId":"r1","beginTime":"20260115T120000","endTime":"20260115T121000"}]})");
+        }
+        SinglePlayerWindow* VideoArea() const { return player->Dialog()->VideoWidget()->PlayWindow(); }
+        // A person's click on the picture over the video.
+        void ClickPicture()
+        {
+            SinglePlayerWindow* video = VideoArea();
+            video->repaint();  // where the picture stands is known once painted
+            QTest::mouseClick(video, Qt::LeftButton, Qt::NoModifier, video->PictureRect().center());
         }
     };
 
@@ -315,6 +341,101 @@ private slots:
         // Replay starts the same record again from its start.
         emit dialog->SignalReplayVideo();
         QCOMPARE(f.Video().CallCount("StartCloudPlayBack"), 2);
+    }
+
+    // A device that refuses its password (9, from its own records) or a key (7) shows the
+    // dialog's unlock picture, as the playback page does, instead of loading for ever; on a
+    // "TCM" channel its click asks for the device's password and plays the record with it.
+    void aRefusalAsksForTheDevicePasswordOrKey_data()
+    {
+        QTest::addColumn<bool>("tcm");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("device password refused, TCM") << true << 9 << 14 << "Please input right device password";
+        QTest::newRow("key refused, TCM") << true << 7 << 14 << "Please input right device password";
+        QTest::newRow("device password refused, no TCM") << false << 9 << 13
+                                                          << "Please input right user-defined password";
+    }
+    void aRefusalAsksForTheDevicePasswordOrKey()
+    {
+        QFETCH(bool, tcm);
+        QFETCH(int, status);
+        QFETCH(int, state);
+        QFETCH(QString, text);
+        Fixture f;
+        constexpr int64_t kReception = 601;
+        ZRLogic::ChannelInfo_t channel = OnlineChannel(kReception, "SN-T", 1, "Reception desk");
+        if (tcm)
+            channel.strDeviceAbility = "TCM,LocalRecord";
+        f.world.logic.Device().AddChannel(channel);
+        f.world.logic.Device().SetRights(kReception, 1, "Real,RecordReplay,Alarm,Capture,Recording");
+        f.Play(kReception, "20260115T120500");
+        f.OnlyTheDeviceRecords();
+        // Nothing asked first: the device's own record is opened with the serial.
+        QCOMPARE(f.Video().CallCount("PlayDevRecord"), 1);
+        QCOMPARE(f.world.logic.Video().LastKey("PlayDevRecord"), std::string("SN-T"));
+        QCOMPARE(f.player->Dialog()->GetVideoState(), 2);
+
+        f.Result(status);
+        QCOMPARE(f.player->Dialog()->GetVideoState(), state);
+        QCOMPARE(f.VideoArea()->Text(), text);
+        QVERIFY(f.VideoArea()->IsPictureShown());
+        if (!tcm)
+            return;
+
+        // The person clicks the picture and types the device's password.
+        f.world.prompts.ExpectExec(QStringLiteral("RtspPasswordVerifyDlg"), 1, [](QDialog* dialog) {
+            static_cast<RtspPasswordVerifyDlg*>(dialog)->PasswordEdit()->setText(QStringLiteral("demo-Device-2026"));
+        });
+        f.ClickPicture();
+        QCOMPARE(f.world.prompts.Pending(), 0);
+        QCOMPARE(f.Video().CallCount("PlayDevRecord"), 2);
+        QCOMPARE(f.world.logic.Video().LastKey("PlayDevRecord"), std::string("demo-Device-2026"));
+        QCOMPARE(f.player->Dialog()->GetVideoState(), 2);
+        f.Began();
+        QCOMPARE(f.player->Dialog()->GetVideoState(), 1);
+        // A device password typed for a device record is used for this play only.
+        QString remembered;
+        QVERIFY(!f.world.keys->GetPassword(QStringLiteral("SN-T"), &remembered, 0));
+    }
+
+    // A start the engine refuses shows "Disconnected, click refresh" (not a blank dialog); a
+    // click on it starts the record again.
+    void aFailedStartSaysDisconnectedAndItsClickStartsAgain_data()
+    {
+        QTest::addColumn<bool>("cloud");
+        QTest::newRow("cloud record") << true;
+        QTest::newRow("device record") << false;
+    }
+    void aFailedStartSaysDisconnectedAndItsClickStartsAgain()
+    {
+        QFETCH(bool, cloud);
+        Fixture f;
+        const std::string start = cloud ? "StartCloudPlayBack" : "PlayDevRecord";
+        f.Video().SetAnswer(start, -5);
+        f.Play(kFront, "20260115T120500");
+        if (cloud)
+            f.world.AnswerToken(World::LastSeq(f.world.logic.Record(), "GetCloudRecordByToken"), 0,
+                                Cloud(7, "20260115T120000", "20260115T121000"));
+        else
+            f.OnlyTheDeviceRecords();
+        SinglePlayerDlg* dialog = f.player->Dialog();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(f.Video().CallCount(start), 1);
+        QCOMPARE(dialog->GetVideoState(), 12);
+        QCOMPARE(f.VideoArea()->Text(), QStringLiteral("Disconnected, click refresh"));
+        QVERIFY(f.VideoArea()->IsPictureShown());
+        QVERIFY(!dialog->findChild<QWidget*>(QStringLiteral("btnPause"))->isEnabled());
+        QVERIFY(!f.player->IsBusy());
+
+        f.Video().SetAnswer(start, 0);
+        f.ClickPicture();
+        QCOMPARE(f.Video().CallCount(start), 2);
+        QCOMPARE(dialog->GetVideoState(), 2);
+        f.Began();
+        QCOMPARE(dialog->GetVideoState(), 1);
+        QVERIFY(dialog->findChild<QWidget*>(QStringLiteral("btnPause"))->isEnabled());
     }
 };
 

@@ -69,23 +69,25 @@ private Q_SLOTS:
             tree->SetTreeModel(&model);
 
         QCOMPARE(session.ResultOf(session.ChangeCorp(false)), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(PlacedChannels(model) == 6 && model.PendingTaskCount() == 0 &&
+        QTRY_VERIFY_WITH_TIMEOUT(PlacedChannels(model) == 7 && model.PendingTaskCount() == 0 &&
                                      !model.IsStatisticsDirty(),
                                  60000);
 
         QCOMPARE(TreeHarness::Names(live), QStringList({"Head office", "Loading dock", "Lobby", "Warehouse", "#1", "#0"}));
         const std::pair<const char*, const char*> liveCounts[] = {
-            {"Head office", "0/0"}, {"Lobby", "1/1"}, {"Warehouse", "3/4"}, {"Loading dock", "0/1"}};
+            {"Head office", "0/0"}, {"Lobby", "2/2"}, {"Warehouse", "3/4"}, {"Loading dock", "0/1"}};
         for (const auto& expected : liveCounts)
             QCOMPARE(Counts(Department(live, expected.first), GroupTree::kModeLive), QString(expected.second));
-        QCOMPARE(Channels(live), QStringList({"Dock gate", "Lobby entrance", "Aisle 1", "Aisle 2", "Aisle 3", "Back door"}));
+        QCOMPARE(Channels(live), QStringList({"Dock gate", "Lobby entrance", "Reception desk", "Aisle 1", "Aisle 2",
+                                              "Aisle 3", "Back door"}));
         const QModelIndex aisle3 = live.index(2, 0, Department(live, "Warehouse"));
         QCOMPARE(aisle3.data(RoleName).toString(), QString("Aisle 3"));
         QCOMPARE(aisle3.data(RoleOnline).toInt(), 0);
-        QCOMPARE(Channels(playback), QStringList({"Lobby entrance", "Aisle 1", "Aisle 2", "Back door"}));
+        QCOMPARE(Channels(playback),
+                 QStringList({"Lobby entrance", "Reception desk", "Aisle 1", "Aisle 2", "Back door"}));
         const QStringList alarmed = Channels(alarm);
         QCOMPARE(std::set<QString>(alarmed.begin(), alarmed.end()),
-                 std::set<QString>({"Lobby entrance", "Aisle 1", "Aisle 2", "Dock gate"}));
+                 std::set<QString>({"Lobby entrance", "Reception desk", "Aisle 1", "Aisle 2", "Dock gate"}));
 
         // An "offline" push for the lobby camera's channel, sent again until the push client
         // is listening: the row goes offline, the department's count follows.
@@ -98,7 +100,7 @@ private Q_SLOTS:
             (void)QTest::qWaitFor(offline, 2000);
         }
         QVERIFY(offline());
-        QTRY_COMPARE_WITH_TIMEOUT(Counts(Department(live, "Lobby"), GroupTree::kModeLive), QString("0/1"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Counts(Department(live, "Lobby"), GroupTree::kModeLive), QString("1/2"), 10000);
     }
 };
 

@@ -163,9 +163,12 @@ private Q_SLOTS:
             << QStringList{"a", "b", "b"} << QList<int>{10, 5000, 0} << 2 << false << true << 0;
         QTest::newRow("three file systems, record short")
             << QStringList{"a", "b", "c"} << QList<int>{5000, 10, 5000} << 3 << true << true << 0;
-        QTest::newRow("failed query counts for nothing") << one << QList<int>{-1, 0, 0} << 1 << false << false << 1;
-        QTest::newRow("record query fails, temp short")
-            << QStringList{"a", "b", "c"} << QList<int>{5000, -1, 10} << 3 << false << true << 1;
+        // A volume that can't be measured counts as one without space, as everywhere.
+        QTest::newRow("failed query counts as no space") << one << QList<int>{-1, 0, 0} << 1 << true << true << 1;
+        QTest::newRow("record query fails")
+            << QStringList{"a", "b", "c"} << QList<int>{5000, -1, 5000} << 3 << true << true << 1;
+        QTest::newRow("temp query fails") << QStringList{"a", "a", "c"} << QList<int>{5000, 0, -1} << 2 << false << true
+                                          << 1;
     }
     void disk()
     {

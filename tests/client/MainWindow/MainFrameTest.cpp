@@ -498,7 +498,8 @@ private Q_SLOTS:
         QTest::newRow("one file system at 150 MiB") << qint64(150) << qint64(150) << false << 1 << 1 << 1;
         QTest::newRow("one file system with room") << qint64(5000) << qint64(5000) << false << 1 << 0 << 0;
         QTest::newRow("only the temporary folder short") << qint64(5000) << qint64(150) << true << 2 << 0 << 1;
-        QTest::newRow("failed query") << qint64(-1) << qint64(-1) << false << 1 << 0 << 0;
+        // A volume that can't be measured is taken as full: recording stops and the person is told.
+        QTest::newRow("failed query") << qint64(-1) << qint64(-1) << false << 1 << 1 << 1;
     }
     void diskCheck()
     {

@@ -19,6 +19,7 @@
 #include "Common/CenterTipWidget.h"
 #include "Common/LoadingLayer.h"
 #include "Common/QCommon.h"
+#include "Common/SingleCalendarWidget.h"
 #include "Common/SinglePlayerDlg.h"
 #include "Common/SinglePlayerWindow.h"
 #include "Common/SingleVideoWidget.h"
@@ -534,6 +535,65 @@ private slots:
         QVERIFY(!w.view->IsDownloading());
         QVERIFY(!QFile::exists(path));
         QCOMPARE(w.logic.Video().Core().CallCount("StopDownload"), 1);
+    }
+
+    // Cancel keeps the downloads and the list they come from: the channel's name, the calendar
+    // (day, times, record marks) and the current query go back to that list's, whatever the
+    // person changed before the question.
+    void cancelPutsLabelAndCalendarBackOnTheDownloadingList_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("another channel") << "channel";
+        QTest::newRow("another day") << "day";
+        QTest::newRow("other times") << "times";
+        QTest::newRow("another channel's device records, then cloud again") << "mode";
+    }
+    void cancelPutsLabelAndCalendarBackOnTheDownloadingList()
+    {
+        QFETCH(QString, change);
+        World w;
+        w.ShowCloud(kLobby, CloudRecords(2));
+        w.Tile("1000")->setSelected(true);
+        w.prompts.ExpectMsgBox(QStringLiteral("download selected files"), ModalPrompts::kAccepted);
+        w.view->DownloadButton()->click();
+        PlaybackDateEditWidget* date = w.view->DateWidget();
+        const QString dateText = date->DateText();
+        const RecordQuery_t listed = w.view->LastCloudQuery();
+        QCOMPARE(dateText, QStringLiteral("2026/03/29 00:00-23:59"));
+
+        w.prompts.ExpectMsgBox(QStringLiteral("terminate the downloading tasks"), ModalPrompts::kRefused);
+        SingleCalendarWidget* calendar = date->GetCalendar();
+        auto* ok = calendar->findChild<QPushButton*>(QStringLiteral("btnOK"));
+        if (change == QLatin1String("channel")) {
+            w.view->SelectChannel(kVault);
+        } else if (change == QLatin1String("day")) {
+            calendar->SetDate(QDate(2026, 3, 27));
+            ok->click();
+        } else if (change == QLatin1String("times")) {
+            calendar->SetTimeRange(QTime(9, 0), QTime(10, 30));
+            ok->click();
+        } else {
+            w.view->SetMode(PlayBackView::kDevice);
+            w.view->SelectChannel(kVault);
+            QCOMPARE(w.view->ChannelLabel()->toolTip(), QStringLiteral("Vault"));
+            w.view->SetMode(PlayBackView::kCloud);
+        }
+        QCOMPARE(w.prompts.Pending(), 0);
+
+        QCOMPARE(w.CloudQueries(), 1);
+        QCOMPARE(w.view->CloudView()->ItemList().size(), 2);
+        QVERIFY(w.view->IsDownloading());
+        QCOMPARE(w.view->ChannelLabel()->toolTip(), QStringLiteral("Lobby entrance"));
+        QCOMPARE(w.view->ChannelLabel()->text(), QStringLiteral("Lobby entrance"));
+        QCOMPARE(date->DateText(), dateText);
+        QDateTime begin;
+        QDateTime end;
+        date->GetDateTimeRange(begin, end);
+        QCOMPARE(begin.toString("yyyyMMddTHHmmss"), listed.strBeginTime);
+        QCOMPARE(end.toString("yyyyMMddTHHmmss"), listed.strEndTime);
+        QVERIFY(w.view->CurrentQuery() == listed);
+        // The calendar's record days are asked for the list's channel.
+        QCOMPARE(Args(w.LastCall(w.logic.Record().Core(), "QueryCloudRecordBitmap")).at(0), Key(kLobby));
     }
 
     // ---- the player ----

@@ -4,7 +4,9 @@
 // control API while the device-configuration page has not been made yet, and the program keeps
 // it; then the page is opened (made with the web engine from its library, loading devcloud's
 // device-list page) and the page takes the message: the page keeps the last device message it
-// got through its channel ("setLastingMap"), and the driver prints what it kept.
+// got through its channel ("setLastingMap"), and the driver prints what it kept. Then the page
+// closes itself through its channel ("closeWindow"), and choosing the live view's tab and the
+// device configuration's again shows it, drawn.
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTest>
@@ -48,7 +50,8 @@ private Q_SLOTS:
     {
         DriverProcess program(QStringLiteral(VESK_DRIVER));
         QVERIFY(program.Start({"--drive=sign-in,main-window,monitor,device-push-kept,device-config,"
-                               "device-config-received,quit",
+                               "device-config-received,device-config-close,device-config-again,"
+                               "device-config-shown,quit",
                                "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
                                "--password-file=" + m_passwordFile, "--step-timeout-ms=120000"},
                               kTimeoutMs));
@@ -94,6 +97,14 @@ private Q_SLOTS:
         QCOMPARE(static_cast<qint64>(alert["msgId"].asInt64()), msgId);
         QCOMPARE(QString::fromStdString(alert["msgType"].asString()), QStringLiteral("online"));
         QCOMPARE(QString::fromStdString(alert["msgDeviceId"].asString()), QStringLiteral("DEMO00000002"));
+
+        // The page closed itself through its channel; the tab chosen again shows it, drawn.
+        const int closed = out.indexOf(QStringLiteral("driver: device-config-close: the page hid itself"));
+        const int again = out.indexOf(QStringLiteral("driver: device-config-again: the page shows again"));
+        QVERIFY2(closed >= 0 && closed < again, failed().constData());
+        const QRegularExpression drawn(QStringLiteral("^driver: device-config-shown: [0-9.]+ of the page drawn$"),
+                                       QRegularExpression::MultilineOption);
+        QVERIFY2(out.contains(drawn), failed().constData());
     }
 
 private:

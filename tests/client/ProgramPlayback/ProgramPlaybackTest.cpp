@@ -7,7 +7,8 @@
 // downloads to an MP4 that FFmpeg opens and its .jpg. Then an alarm pushed through devcloud's
 // control API pops up NEW (1/1) with the alarm's own picture, and the alarm page on its channel
 // lists alarms. The screenshots of the playing record and of the pop-up are checked by their
-// pixels.
+// pixels. An alarm of the password-protected "Reception desk" without a cloud record asks for the
+// device's password, and plays the device's own record with it.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -161,6 +162,43 @@ private Q_SLOTS:
         const QImage shot(m_shots + "/playback.png");
         QVERIFY(shot.width() >= 1000 && shot.height() >= 600);
         QVERIFY2(ColouredShare(shot) > 0.05, "no video in the playback screenshot");
+    }
+
+    // The demo's "Reception desk" asks for its device's password (ability "TCM"). With no cloud
+    // record for its alarm (the cloud answers the token and the window with none), the player
+    // falls back to the device's own record, which the device refuses without the password:
+    // the player asks for it (instead of loading for ever), and with the password the device's
+    // record plays.
+    void anAlarmOfAPasswordDeviceAsksForThePassword()
+    {
+        QVERIFY(m_cloud->Control("POST", "/_control/faults",
+                                 R"({"group":"smbCloud","operation":"GetCloudRecordByToken","code":10602})") == 200);
+        QVERIFY(m_cloud->Control("POST", "/_control/faults",
+                                 R"({"group":"smbCloud","operation":"CloudRecordListDecrease","code":10602})") == 200);
+        const QString devicePassword = m_pushed->FilePath(QStringLiteral("device-password"));
+        QString why;
+        QVERIFY2(WriteDriverPassword(devicePassword, devcloudtest::DevCloudFixture::DemoDevicePassword(), &why),
+                 qPrintable(why));
+        DriverProcess program(QStringLiteral(VESK_DRIVER));
+        QVERIFY(program.Start({"--drive=sign-in,main-window,monitor,alarm-record:Reception desk,alarm-asks-password,"
+                               "shot:alarm-asks-password,alarm-unlock:" + devicePassword + ",shot:alarm-unlocked,quit",
+                               "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                               "--password-file=" + m_passwordFile, "--shots=" + m_shots, "--step-timeout-ms=120000"},
+                              kTimeoutMs));
+        const int exitCode = program.Finish(kTimeoutMs);
+        const QString out = program.Out();
+        QVERIFY(m_cloud->Control("POST", "/_control/faults/clear", "{}") == 200);
+        QVERIFY2(exitCode == 0, qPrintable(out + program.Err()));
+
+        const QRegularExpressionMatch pressed =
+            Line(out, "alarm-record: alarm (\\d+) \\(\"[^\"]+\"\\) of \"Reception desk\"");
+        QVERIFY2(pressed.hasMatch(), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("driver: alarm record asks for the device password: \"Please input right "
+                                             "device password\", device record")),
+                 qPrintable(out));
+        QVERIFY2(Line(out, "alarm unlocked: device record \\d{8}T\\d{6} plays").hasMatch(), qPrintable(out));
+        const QImage unlocked(m_shots + "/alarm-unlocked.png");
+        QVERIFY2(!unlocked.isNull() && ColouredShare(unlocked) > 0.05, "no video in the unlocked alarm's screenshot");
     }
 
 private:

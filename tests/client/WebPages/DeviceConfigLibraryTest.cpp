@@ -2,10 +2,12 @@
 // the web library loaded beside the program's library), with the library's file name pointed
 // at one that does not exist: the place shows the network tip with Refresh. With the name put
 // back, Refresh makes the real page from the library, which gets the kept load and, once its
-// load has ended, the kept device messages. The browser runs without the web engine: it keeps
-// the address and scripts it was asked for and the test reports the load's result.
+// load has ended, the kept device messages. A made page that closes itself shows again when its
+// tab is shown again. The browser runs without the web engine: it keeps the address and scripts
+// it was asked for and the test reports the load's result.
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <memory>
 
@@ -132,6 +134,45 @@ private Q_SLOTS:
         page->Browser()->OnWebLoadFinished(false);
         QCOMPARE(PushScripts(page->Browser()->RunScripts()),
                  QStringList{DeviceConfig::SilenceMessageScript(QStringLiteral("{\"msgId\":4}"))});
+    }
+
+    // A page that closes itself ("closeWindow", as its channel asks) leaves the tab blank; the
+    // page shows again when its tab is chosen after another, and when the monitor tab opens again.
+    void aPageThatClosedItselfShowsAgainWhenItsTabIsShown()
+    {
+        QWidget monitor;
+        monitor.resize(800, 600);
+        auto* stack = new QStackedWidget(&monitor);
+        stack->resize(800, 600);
+        auto* live = new QWidget;
+        stack->addWidget(live);
+        auto* place = dynamic_cast<DeferredDeviceConfigPage*>(MonitorPageFactory::Current().CreateDeviceConfigPage());
+        QVERIFY(place);
+        stack->addWidget(place);
+        stack->setCurrentWidget(place);
+        monitor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+        auto* page = dynamic_cast<DeviceConfig*>(place->Page());
+        QVERIFY(page && page->isVisible());
+
+        QString answer;
+        page->OnQuery(QStringLiteral("closeWindow"), QString(), answer);
+        QVERIFY(answer.isEmpty());
+        QVERIFY(!page->isVisible());
+
+        // Another tab, then this one again.
+        stack->setCurrentWidget(live);
+        stack->setCurrentWidget(place);
+        QVERIFY(page->isVisible());
+
+        // Closed again while current; the monitor tab is left and opened again.
+        page->OnQuery(QStringLiteral("closeWindow"), QString(), answer);
+        QVERIFY(!page->isVisible());
+        monitor.hide();
+        monitor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+        QVERIFY(page->isVisible());
+        QCOMPARE(page->geometry(), place->rect());
     }
 
 private:
