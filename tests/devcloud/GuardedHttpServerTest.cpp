@@ -18,7 +18,9 @@
 
 #include <unistd.h>
 
+#include <LoopbackSocket.h>
 #include <RawHttpConnection.h>
+#include <openssl/ssl.h>
 
 #include "ByteRanges.h"
 #include "FileAnswer.h"
@@ -696,6 +698,56 @@ TEST(GuardedHttpServerTest, ServesTlsAndClosesAStalledHandshake) {
     EXPECT_TRUE(stalled.ClosedByServer());
     EXPECT_EQ(GuardedHttpServer::NewTlsContext("/nonexistent.pem", "/nonexistent.key", &error), nullptr);
     EXPECT_NE(error, "");
+}
+
+// The suite a TLS 1.2 handshake offering only `suite` settles on with the server on port; ""
+// when the server refuses it. The client accepts any certificate: only the suite is looked at.
+std::string Tls12Suite(int port, const std::string& suite) {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    if (ctx == nullptr)
+        return "(no client context)";
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION);
+    // Level 0: the client itself would offer the old suites, so that the server decides.
+    if (SSL_CTX_set_cipher_list(ctx, (suite + ":@SECLEVEL=0").c_str()) != 1) {
+        SSL_CTX_free(ctx);
+        return "(the client knows no " + suite + ")";
+    }
+    rawhttp::LoopbackSocket socket(port);
+    SSL* ssl = SSL_new(ctx);
+    std::string settled;
+    if (ssl != nullptr && socket.Connected() && SSL_set_fd(ssl, socket.Fd()) == 1 && SSL_connect(ssl) == 1)
+        settled = SSL_get_cipher_name(ssl);
+    SSL_free(ssl);
+    SSL_CTX_free(ctx);
+    return settled;
+}
+
+// TLS 1.2 only with forward-secret AEAD suites: no RSA key exchange, no CBC, no SHA-1 MAC.
+TEST(GuardedHttpServerTest, Tls12TakesOnlyForwardSecretAeadSuites) {
+    std::string error;
+    SSL_CTX* tls = GuardedHttpServer::NewTlsContext(std::string(DEVCLOUD_CERT_DIR) + "/server.pem",
+                                                    std::string(DEVCLOUD_CERT_DIR) + "/server.key", &error);
+    ASSERT_NE(tls, nullptr) << error;
+    GuardedServer server(Settings(16, 10000, 10000), tls);
+    struct Case {
+        const char* suite;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"AES128-SHA", false},
+        {"AES256-SHA256", false},
+        {"AES128-GCM-SHA256", false},  // AEAD, but RSA key exchange: no forward secrecy
+        {"ECDHE-RSA-AES128-SHA", false},
+        {"ECDHE-RSA-AES256-SHA384", false},
+        {"DHE-RSA-AES128-GCM-SHA256", false},
+        {"ECDHE-RSA-AES128-GCM-SHA256", true},
+        {"ECDHE-RSA-AES256-GCM-SHA384", true},
+        {"ECDHE-RSA-CHACHA20-POLY1305", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Tls12Suite(server.Port(), c.suite), c.taken ? c.suite : "") << c.suite;
+    }
 }
 
 }  // namespace

@@ -14,6 +14,13 @@ namespace http {
 
 namespace {
 
+// The TLS 1.2 suites served: ECDHE key exchange with AES-GCM or ChaCha20-Poly1305, for RSA and
+// ECDSA certificates. No RSA key exchange, no CBC, no SHA-1 MACs.
+const char kTls12Suites[] =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+    "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+    "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
+
 // The connection the current pool thread serves, for CloseAfterAnswer and the body gate.
 struct Connection {
     bool closeAfterAnswer = false;
@@ -134,6 +141,12 @@ SSL_CTX* GuardedHttpServer::NewTlsContext(const std::string& certFile, const std
         return nullptr;
     }
     SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    // TLS 1.2 only with forward-secret AEAD suites; TLS 1.3's own suites stay the library's.
+    if (SSL_CTX_set_cipher_list(ctx, kTls12Suites) != 1) {
+        SSL_CTX_free(ctx);
+        *error = "cannot set the TLS 1.2 cipher suites";
+        return nullptr;
+    }
     SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);
     SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     if (SSL_CTX_use_certificate_chain_file(ctx, certFile.c_str()) != 1 ||

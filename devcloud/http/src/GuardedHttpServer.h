@@ -75,7 +75,9 @@ public:
     explicit GuardedHttpServer(const GuardSettings& settings = GuardSettings(), SSL_CTX* tls = nullptr);
     ~GuardedHttpServer() override;
 
-    // The TLS context of a server certificate and its key (PEM files); null with *error.
+    // The TLS context of a server certificate and its key (PEM files): TLS 1.2 with forward-
+    // secret AEAD suites only (ECDHE with AES-GCM or ChaCha20-Poly1305), TLS 1.3 with the
+    // library's suites; null with *error.
     static SSL_CTX* NewTlsContext(const std::string& certFile, const std::string& keyFile, std::string* error);
 
     // Binds host:port (0: a free port) like bind_to_port, with a listen backlog wide enough for
