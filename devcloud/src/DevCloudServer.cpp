@@ -330,7 +330,8 @@ bool DevCloudServer::Start(std::string* error) {
         if (!m_settings.pushApp.id.empty()) {
             PushPublisher* publisher = m_pushPublisher.get();
             m_pushUsers = std::make_unique<PushClientUsers>(
-                m_settings.pushApp, [publisher](const PushUserChange& change, std::string* commandError) {
+                m_settings.pushApp, m_settings.push.user,
+                [publisher](const PushUserChange& change, std::string* commandError) {
                     return publisher->RunUserChange(change, kBrokerCommandWaitMs, commandError);
                 });
             // The broker keeps its users in memory: a restarted one gets them all again.

@@ -170,24 +170,25 @@ void PushPublisher::HandleBrokerAnswer(const std::string& payload) {
     m_cv.notify_all();
 }
 
-bool PushPublisher::RunUserChange(const PushUserChange& change, int waitMs, std::string* error) {
+UserChangeOutcome PushPublisher::RunUserChange(const PushUserChange& change, int waitMs, std::string* error) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     if (m_mosq == nullptr) {
         *error = "the push broker is not connected";
-        return false;
+        return UserChangeOutcome::kUnanswered;
     }
     const std::string tag = m_idPrefix + "c" + std::to_string(m_nextId.fetch_add(1));
     const std::string payload = PushBrokerUsers::Request(tag, change);
     if (payload.empty()) {
+        // The broker would refuse it too: no use sending it again.
         *error = "a push user that can't be sent to the broker";
-        return false;
+        return UserChangeOutcome::kRefused;
     }
     std::unique_lock<std::mutex> l(m_lock);
     // A broker that went away is connected to again in the background within a few seconds;
     // changes given meanwhile (a sign-in) wait for it within their time.
     if (!m_cv.wait_until(l, deadline, [this] { return m_connected.load(); })) {
         *error = "the push broker is not connected";
-        return false;
+        return UserChangeOutcome::kUnanswered;
     }
     m_brokerAnswers[tag] = BrokerAnswer();
     const int rc = mosquitto_publish(m_mosq, nullptr, kControlTopic, static_cast<int>(payload.size()),
@@ -195,7 +196,7 @@ bool PushPublisher::RunUserChange(const PushUserChange& change, int waitMs, std:
     if (rc != MOSQ_ERR_SUCCESS) {
         m_brokerAnswers.erase(tag);
         *error = std::string("publish failed: ") + mosquitto_strerror(rc);
-        return false;
+        return UserChangeOutcome::kUnanswered;
     }
     const bool answered = m_cv.wait_until(l, deadline, [&] { return m_brokerAnswers[tag].came; });
     const BrokerAnswer answer = std::move(m_brokerAnswers[tag]);
@@ -203,10 +204,10 @@ bool PushPublisher::RunUserChange(const PushUserChange& change, int waitMs, std:
     l.unlock();
     if (!answered) {
         *error = "the push broker did not answer within " + std::to_string(waitMs) + " ms";
-        return false;
+        return UserChangeOutcome::kUnanswered;
     }
     *error = answer.failure;
-    return error->empty();
+    return error->empty() ? UserChangeOutcome::kDone : UserChangeOutcome::kRefused;
 }
 
 void PushPublisher::HandleAck(const std::string& topic, const std::string& payload) {

@@ -58,10 +58,11 @@ public:
     std::string Publish(const std::string& pushId, const std::string& message, std::string* error);
 
     // Sends the change of a push user to the broker's plugin and waits up to waitMs, all told,
-    // for its answer, and first for the connection when it is being made again; false with
-    // *error when not connected in that time, when no answer came in time or when the broker
-    // refused the change. Blocks the calling thread.
-    bool RunUserChange(const PushUserChange& change, int waitMs, std::string* error);
+    // for its answer, and first for the connection when it is being made again. kRefused with
+    // the broker's reason in *error when it refused the change (or the change can't be put in
+    // a request); kUnanswered with *error when not connected in that time, not sent or not
+    // answered in time. Blocks the calling thread.
+    UserChangeOutcome RunUserChange(const PushUserChange& change, int waitMs, std::string* error);
     // Called on the MQTT network thread after every session with the broker has begun (the
     // first and each one after the broker went away), with this object's lock held: it must
     // not wait for the broker nor call this object. Once this returns, the earlier listener is

@@ -1,7 +1,8 @@
 // devcloud and the push broker keep each client's push channel its own: a push id belongs to the
 // account that signed in with it until that account's last session ends, subscriptions act only
 // on the session's own push id, a session that ends in any way takes its broker user along,
-// sign-ins never wait for the broker, and the broker refuses oversized and retained messages and
+// sign-ins never wait for the broker, a client whose push id the broker would refuse cannot sign
+// in (nor hold back other clients' users), and the broker refuses oversized and retained messages and
 // client ids that are not the user's own.
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ const char kSecondAccount[] = "second";
 const char kSecondPassword[] = "second-Pass-2026";
 constexpr int kCodePushIdTaken = 10008;
 constexpr int kCodeNotOwnPushId = 10009;
+constexpr int kCodeBadParameter = 10001;
 // Generous: the broker and devcloud only have to get scheduled.
 constexpr int kBrokerLimitMs = 60000;
 
@@ -69,6 +71,13 @@ struct Client {
         body["clientType"] = "PC";
         vtl::Json::StreamWriterBuilder w;
         return api.Post("smbClient", operation, vtl::Json::writeString(w, body)).Code();
+    }
+
+    // A client of another kind (the first text of its X-Client-Ua).
+    Client(const DevCloudFixture& cloud, const std::string& clientId, const std::string& kind)
+        : Client(cloud, clientId) {
+        api.SetClientUa(kind);
+        pushId = PushIdentity::MakePushId(kind, clientId, kAppId);
     }
 
     SignedTestClient api;
@@ -321,4 +330,26 @@ TEST_F(PushOwnershipTest, NoUserConnectsWithAnotherOnesClientId) {
     MqttTestClient::Message delivery;
     ASSERT_TRUE(clientB.WaitMessage(delivery, kBrokerLimitMs));
     EXPECT_EQ(delivery.payload, R"({"id":"10","message":"m"})");
+}
+
+// A client whose kind is the publisher's name would have a push id the broker refuses: its
+// sign-in is refused, and neither another client's user nor a sign-out's removal waits for it.
+TEST_F(PushOwnershipTest, AClientOfThePublishersKindCannotSignInNorHoldOthersBack) {
+    DevCloudFixture cloud(CloudArgs());
+    ASSERT_TRUE(cloud.Started()) << cloud.StartError();
+    Client leaving(cloud, "02:00:00:00:06:01");
+    ASSERT_EQ(leaving.SignIn(cloud.DemoAccount(), cloud.DemoPassword()), 10000);
+    ASSERT_TRUE(WaitBrokerUser(m_broker, leaving.pushId, true));
+
+    constexpr int kHostile = 8;
+    for (int i = 0; i < kHostile; ++i) {
+        Client hostile(cloud, "02:00:00:00:06:" + std::to_string(10 + i), m_broker.PublisherUser());
+        EXPECT_EQ(hostile.SignIn(cloud.DemoAccount(), cloud.DemoPassword()), kCodeBadParameter);
+        EXPECT_TRUE(hostile.sessionId.empty());
+    }
+    Client next(cloud, "02:00:00:00:06:02");
+    ASSERT_EQ(next.SignIn(cloud.DemoAccount(), cloud.DemoPassword()), 10000);
+    ASSERT_EQ(leaving.api.Post("smbAccount", "Logout").Code(), 10000);
+    EXPECT_TRUE(WaitBrokerUser(m_broker, next.pushId, true));
+    EXPECT_TRUE(WaitBrokerUser(m_broker, leaving.pushId, false));
 }
