@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -196,8 +197,12 @@ void DevCloudServer::InstallApiRoutes(http::GuardedHttpServer& server) {
 
 void DevCloudServer::InstallControlRoutes(http::GuardedHttpServer& server) {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+        std::map<std::string, std::string> query;
+        for (const auto& param : req.params) {
+            query.emplace(param.first, param.second);  // a name given twice keeps its first value
+        }
         Send(m_control->Handle(req.method, req.path, req.get_header_value(kControlTokenHeader),
-                               req.remote_addr, req.body),
+                               req.remote_addr, req.body, query),
              res);
     };
     server.Get(R"(/_control/.*)", handler);
