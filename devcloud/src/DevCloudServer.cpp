@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 
+#include "CallerBodyLimit.h"
 #include "ChannelItemQueries.h"
 #include "DevCloudCodes.h"
 
@@ -128,10 +129,10 @@ void DevCloudServer::InstallErrorHandling(http::GuardedHttpServer& server) {
     // large organisation would then reconnect every few calls.
     server.set_keep_alive_max_count(100000);
     // Before a body is read: the control token of control calls, what the head of an API call
-    // decides (unknown API, signature headers missing or naming no key), and the size every
-    // body keeps to. Other paths take no body. A refusal closes the connection after its
-    // answer; a body over the size gets 413 before an API call's head is looked at, as in
-    // ApiRouter::Handle.
+    // decides (unknown API, signature headers missing or naming no key, the smaller size of a
+    // call without a session), and the size every body keeps to. Other paths take no body. A refusal closes
+    // the connection after its answer; a body over the size gets 413 before an API call's head is looked at,
+    // as in ApiRouter::Handle.
     const size_t maxBody = m_settings.maxBodyBytes;
     server.SetBodyGate(
         [this, maxBody](const httplib::Request& req, httplib::Response& res, http::BodyLimit* limit) {
@@ -152,10 +153,13 @@ void DevCloudServer::InstallErrorHandling(http::GuardedHttpServer& server) {
             if (http::GuardedHttpServer::DeclaredLength(req) > maxBody) {
                 return true;
             }
-            if (std::optional<HttpAnswer> refusal = m_router->HandleHead(CallOf(req))) {
+            CallerKind caller = CallerKind::None;
+            if (std::optional<HttpAnswer> refusal = m_router->HandleHead(CallOf(req), &caller)) {
                 Send(*refusal, res);
                 return false;
             }
+            // Calls without a session take small bodies only (CallerBodyLimit.h).
+            limit->maxBytes = CallerBodyLimit(caller, maxBody);
             return true;
         });
     // Errors the HTTP library raises itself (oversize body, unknown path) get a JSON body too.
