@@ -81,6 +81,14 @@ TEST(DevCloudOptionsTest, PushAppFileGoesWithABroker) {
     EXPECT_EQ(ok.options.pushAppFile, "/run/app");
     EXPECT_NE(ParseOptions({"--push-app-file", "/run/app"}).error, "");
     EXPECT_NE(ParseOptions({"--push-broker", "127.0.0.1:1883", "--push-user", "d", "--push-app-file", ""}).error, "");
+    // The help names the broker plugin the users need (the broker's own dynamic security
+    // plugin is not what devcloud speaks to).
+    const std::string help = OptionsUsage();
+    const size_t appFile = help.find("--push-app-file");
+    ASSERT_NE(appFile, std::string::npos);
+    const std::string described = help.substr(appFile, help.find("\n  --", appFile + 1) - appFile);
+    EXPECT_NE(described.find("vesk-broker-guard.so"), std::string::npos) << described;
+    EXPECT_EQ(described.find("dynamic"), std::string::npos) << described;
 }
 
 TEST(PushBrokerUsersTest, ARequestNamesOneChangeUnderItsTag) {
