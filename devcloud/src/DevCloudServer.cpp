@@ -158,8 +158,9 @@ void DevCloudServer::InstallErrorHandling(http::GuardedHttpServer& server) {
                 Send(*refusal, res);
                 return false;
             }
-            // Calls without a session take small bodies only (CallerBodyLimit.h).
+            // Calls without a session take small bodies and few body places (CallerBodyLimit.h).
             limit->maxBytes = CallerBodyLimit(caller, maxBody);
+            limit->untrusted = IsPublicCaller(caller);
             return true;
         });
     // Errors the HTTP library raises itself (oversize body, unknown path) get a JSON body too.

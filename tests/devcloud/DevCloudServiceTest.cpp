@@ -512,61 +512,75 @@ TEST_F(DevCloudServiceTest, CallsWithoutASessionTakeSmallBodiesOnly) {
 }
 
 // Sixteen clients signing heads with the public pre-login identity (the signature is checked
-// only with the body) that each send a large body at 70 KB/s (above the least pace) and start
-// again when closed do not hold the body places: a signed-in caller whose body comes after its
-// head is still answered.
+// only with the body) that send bodies as slowly as they may and start again when closed do
+// not hold the body places: a signed-in caller whose body comes after its head is still
+// answered. Large bodies at 70 KB/s (above the least pace) are refused before they are read;
+// small ones trickled until they are cut hold only the few places kept for such callers.
 TEST_F(DevCloudServiceTest, PreLoginBodiesLeaveRoomForASessionsSplitBody) {
     std::signal(SIGPIPE, SIG_IGN);
     SignedTestClient session(s_cloud->Host(), s_cloud->HttpPort());
     const Login login = LogIn(session);
-    constexpr int kPaced = 16;
-    std::atomic<bool> stop{false};
-    std::atomic<int> heads{0};
-    std::vector<std::thread> paced;
+    struct Case {
+        const char* name;
+        size_t declared;
+        size_t piece;  // sent every pauseMs
+        int pauseMs;
+    };
+    const Case cases[] = {
+        {"large bodies at 70 KB/s", 1000 * 1000, 14 * 1000, 200},
+        {"small bodies trickled", 4096, 64, 50},
+    };
     const int port = s_cloud->HttpPort();
     const std::string preLoginIdentity = "default\\" + s_cloud->PreLoginIdentity();
-    for (int i = 0; i < kPaced; ++i) {
-        paced.emplace_back([&] {
-            const std::string piece(14 * 1000, ' ');
-            while (!stop) {
-                rawhttp::RawHttpConnection connection(port);
-                const std::string head = SignedHead(preLoginIdentity, "not-the-key", "",
-                                                    "/api/smbClient/LatestVersion", "", 1000 * 1000);
-                if (!connection.Send(head)) {
-                    continue;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        constexpr int kPaced = 16;
+        std::atomic<bool> stop{false};
+        std::atomic<int> heads{0};
+        std::vector<std::thread> paced;
+        for (int i = 0; i < kPaced; ++i) {
+            paced.emplace_back([&] {
+                const std::string piece(c.piece, ' ');
+                while (!stop) {
+                    rawhttp::RawHttpConnection connection(port);
+                    const std::string head = SignedHead(preLoginIdentity, "not-the-key", "",
+                                                        "/api/smbClient/LatestVersion", "", c.declared);
+                    if (!connection.Send(head)) {
+                        continue;
+                    }
+                    ++heads;
+                    for (size_t sent = 0; !stop && sent < c.declared && connection.Send(piece);
+                         sent += piece.size()) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+                    }
                 }
-                ++heads;
-                for (size_t sent = 0; !stop && sent < 1000 * 1000 && connection.Send(piece);
-                     sent += piece.size()) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                }
-            }
-        });
-    }
-    for (int wait = 0; wait < 3000 && heads < kPaced; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_GE(heads.load(), kPaced);
-    // The body is sent once devcloud has taken it in (100 Continue), so that it needs a place.
-    constexpr int kProbes = 5;
-    int answered = 0;
-    for (int i = 0; i < kProbes; ++i) {
-        const std::string body = R"({"configVersion":""})";
-        rawhttp::RawHttpConnection probe(port);
-        ASSERT_TRUE(probe.Send(SignedHead("uuid\\" + login.uuid, login.token, login.sessionId,
-                                          "/api/smbClient/GetServerConfig", body, body.size(),
-                                          "Expect: 100-continue\r\nConnection: close\r\n")));
-        const int first = probe.ReadStatus();
-        if (first == 100 && probe.Send(body) && probe.ClosedByServer()) {
-            answered += probe.Received().find("\r\n\r\nHTTP/1.1 200 ") != std::string::npos &&
-                        probe.Received().find("\"code\":10000") != std::string::npos;
+            });
         }
+        for (int wait = 0; wait < 3000 && heads < kPaced; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_GE(heads.load(), kPaced);
+        // The body is sent once devcloud has taken it in (100 Continue), so that it needs a place.
+        constexpr int kProbes = 5;
+        int answered = 0;
+        for (int i = 0; i < kProbes; ++i) {
+            const std::string body = R"({"configVersion":""})";
+            rawhttp::RawHttpConnection probe(port);
+            ASSERT_TRUE(probe.Send(SignedHead("uuid\\" + login.uuid, login.token, login.sessionId,
+                                              "/api/smbClient/GetServerConfig", body, body.size(),
+                                              "Expect: 100-continue\r\nConnection: close\r\n")));
+            const int first = probe.ReadStatus();
+            if (first == 100 && probe.Send(body) && probe.ClosedByServer()) {
+                answered += probe.Received().find("\r\n\r\nHTTP/1.1 200 ") != std::string::npos &&
+                            probe.Received().find("\"code\":10000") != std::string::npos;
+            }
+        }
+        stop = true;
+        for (auto& t : paced) {
+            t.join();
+        }
+        EXPECT_EQ(answered, kProbes) << "split bodies of a session answered";
     }
-    stop = true;
-    for (auto& t : paced) {
-        t.join();
-    }
-    EXPECT_EQ(answered, kProbes) << "split bodies of a session answered";
     ExpectServing();
 }
 

@@ -115,7 +115,7 @@ GuardedHttpServer::GuardedHttpServer(const GuardSettings& settings, SSL_CTX* tls
     : m_settings(settings),
       m_tls(tls),
       m_table(settings.maxConnections, settings.maxBodies, settings.timeouts.bodyGraceMs,
-              settings.timeouts.bodyMinBytesPerSecond) {
+              settings.timeouts.bodyMinBytesPerSecond, settings.maxUntrustedBodies) {
     m_pool = std::make_shared<WorkerPool>(settings.maxConnections + settings.spareThreads);
     new_task_queue = [pool = m_pool] { return WorkerPool::QueueFor(pool); };
     set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
@@ -203,7 +203,7 @@ bool GuardedHttpServer::AdmitBody(const httplib::Request& req, httplib::Response
         res.status = 411;
     } else if (framing.declared > limit.maxBytes) {
         res.status = 413;
-    } else if (t_connection && !TakeBodyPlace(framing.declared, framing.chunked)) {
+    } else if (t_connection && !TakeBodyPlace(framing.declared, framing.chunked, limit.untrusted)) {
         res.status = 503;
     } else {
         if (t_connection)
@@ -215,13 +215,13 @@ bool GuardedHttpServer::AdmitBody(const httplib::Request& req, httplib::Response
     return false;
 }
 
-bool GuardedHttpServer::TakeBodyPlace(size_t declared, bool chunked) {
+bool GuardedHttpServer::TakeBodyPlace(size_t declared, bool chunked, bool untrusted) {
     // A body that came whole with its head is read without waiting: it takes no place.
     if (!chunked && t_connection->stream->Buffered() >= declared) {
         m_table.SetPhase(t_connection->id, ConnectionTable::Phase::kBody);
         return true;
     }
-    return m_table.EnterBody(t_connection->id);
+    return m_table.EnterBody(t_connection->id, untrusted);
 }
 
 bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
