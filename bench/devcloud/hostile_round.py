@@ -11,7 +11,8 @@ broker plugin of a build (a release build for the memory figures):
           (VmRSS) before and after, what one listing answers and the peak (VmHWM) it causes;
           then 110,000 short ones: whether another client's acknowledgements are still listed
   bodies  16 clients sending large pre-login bodies at 70 KB/s: how many of a session's split
-          bodies (HTTP, sent after 100 Continue) and 30 KB HTTPS bodies (one write) are answered
+          bodies (HTTP, sent after 100 Continue) and 30 KB HTTPS bodies (one write) are answered;
+          the split bodies again while 16 clients trickle small (4 KiB) pre-login bodies
   tls     which TLS 1.2 suites the HTTPS port takes, and the version a default client gets
 
 It starts its own broker (scripts/make-broker-config.py) and devcloud on free loopback ports
@@ -322,15 +323,20 @@ def case_acks(broker, cloud):
         _read_packet(osock)
     time.sleep(1)
     before = proc_kb(cloud.pid, "VmRSS")
-    sock, _ = mqtt_connect(broker.port, flood, push_password(flood), flood)
 
     def send(n, reply, prefix):
-        for start in range(0, n, 100):  # 100 at a time, each batch acknowledged by the broker
+        # A connection of its own (one left idle while the listing is read would time out);
+        # 100 at a time, each batch acknowledged by the broker, about 2,000 a second so that the
+        # broker's queue to devcloud does not overflow.
+        sock, _ = mqtt_connect(broker.port, flood, push_password(flood), flood + "-" + prefix)
+        for start in range(0, n, 100):
             for i in range(start, min(n, start + 100)):
                 payload = ('{"id":"%s%d","reply":"%s"}' % (prefix, i, reply)).encode()
                 mqtt_publish(sock, "push/%s/ack" % flood, payload, (i % 65000) + 1)
             for i in range(start, min(n, start + 100)):
                 _read_packet(sock)
+            time.sleep(0.05)
+        sock.close()
 
     t0 = time.time()
     send(110000, "r" * 4000, "l")
@@ -360,8 +366,9 @@ def case_bodies(cloud, ca):
         raw = socket.create_connection(("127.0.0.1", cloud.https if tls else cloud.http), 10)
         return ctx.wrap_socket(raw, server_hostname="127.0.0.1") if tls else raw
 
-    def with_paced(tls, probe):
-        """Runs probe() while 16 clients send large pre-login bodies at 70 KB/s to the same port."""
+    def with_paced(tls, probe, declared=1000000, piece=14000, pause=0.2):
+        """Runs probe() while 16 clients send pre-login bodies to the same port, piece bytes every
+        pause seconds (by default large ones at 70 KB/s), starting again when closed."""
         stop = threading.Event()
 
         def paced():
@@ -369,12 +376,12 @@ def case_bodies(cloud, ca):
                 try:
                     sock = connect(tls)
                     sock.sendall(signed_head("default\\8SL1RmwKxzLFroXBN6wwotmCaQjs9yDm", "not-the-key",
-                                             "/api/smbClient/LatestVersion", b"", declared=1000000))
-                    for _ in range(71):
+                                             "/api/smbClient/LatestVersion", b"", declared=declared))
+                    for _ in range(declared // piece):
                         if stop.is_set():
                             break
-                        sock.sendall(b" " * 14000)
-                        time.sleep(0.2)  # 70 KB/s
+                        sock.sendall(b" " * piece)
+                        time.sleep(pause)
                     sock.close()
                 except OSError:
                     time.sleep(0.05)
@@ -419,6 +426,8 @@ def case_bodies(cloud, ca):
 
     print("bodies: a session's split bodies answered with 16 paced pre-login bodies (HTTP): %d of 37" %
           with_paced(False, split_bodies))
+    print("bodies: a session's split bodies answered with 16 clients trickling 4 KiB pre-login bodies (HTTP): "
+          "%d of 37" % with_paced(False, split_bodies, declared=4096, piece=64, pause=0.05))
     print("bodies: a session's 30 KB bodies in one write answered with 16 paced pre-login bodies (HTTPS): %d of 27" %
           with_paced(True, tls_bodies))
 
