@@ -356,6 +356,9 @@ def case_acks(broker, cloud):
     kept, _, _ = count_acks(cloud, flood)
     print("acks: after 110,000 short ones of the flood: the flood keeps %d, the other client %d of 5; VmRSS %d MB" %
           (kept, kept_other, proc_kb(cloud.pid, "VmRSS") // 1024))
+    status, body = cloud.control("GET", "/_control/push/acks")
+    print("acks: then one GET /_control/push/acks answered %d (%.2f MB); VmHWM %d MB" %
+          (status, len(body) / 1e6, proc_kb(cloud.pid, "VmHWM") // 1024))
 
 
 def case_bodies(cloud, ca):
