@@ -1,6 +1,6 @@
 #pragma once
 // PushUserProtocol: how devcloud's publisher tells the push broker's plugin (vesk-broker-guard.so)
-// which push users exist. Shared by the plugin and devcloud; constants only.
+// which push users exist. Shared by the plugin and devcloud; constants and one pure function.
 //
 // The publisher publishes one request per message on kControlTopic, one line of ASCII words
 // separated by single spaces, at most kMaxRequestBytes:
@@ -16,6 +16,8 @@
 // can be read is answered "refused".
 // A user may connect only with a client id of its own, subscribe only to "push/{user}" and
 // publish only to "push/{user}/ack".
+
+#include <string>
 
 namespace pushusers {
 
@@ -38,5 +40,12 @@ constexpr unsigned kMaxTagBytes = 64;
 constexpr unsigned kMaxUserBytes = 128;
 constexpr unsigned kMaxPasswordBytes = 256;
 constexpr unsigned kMaxUsers = 200000;
+
+// True when no push user may have this name: it is the publisher's, or begins with the
+// publisher's name and "-" (the publisher's own client ids). The plugin refuses such a user
+// ("refused user"); devcloud refuses a sign-in whose push id is one.
+inline bool ReservedForPublisher(const std::string& publisher, const std::string& user) {
+    return user == publisher || user.compare(0, publisher.size() + 1, publisher + "-") == 0;
+}
 
 }  // namespace pushusers

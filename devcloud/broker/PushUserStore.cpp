@@ -210,7 +210,7 @@ bool PushUserStore::Allowed(const std::string& user, Access access, const std::s
 }
 
 bool PushUserStore::ValidPushUser(const std::string& user) const {
-    return IsWord(user, kMaxUserBytes) && user != m_publisher && user.compare(0, m_publisher.size() + 1, m_publisher + "-") != 0;
+    return IsWord(user, kMaxUserBytes) && !ReservedForPublisher(m_publisher, user);
 }
 
 std::string PushUserStore::Handle(const std::string& from, const std::string& request, std::string* disconnect) {

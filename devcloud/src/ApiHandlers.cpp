@@ -97,6 +97,10 @@ ApiResult ApiHandlers::LoginAccount(const ApiCall& call) {
         return ApiFailure(kCodeImageCodeNeeded, "check an image code first");
     }
     const std::string pushId = m_pushUsers ? m_pushUsers->PushIdOf(call.clientKind, call.clientId) : std::string();
+    if (!pushId.empty() && m_pushUsers->BrokerRefuses(pushId)) {
+        // The broker would never give this client its user (its kind is the publisher's name).
+        return ApiFailure(kCodeBadParameter, "this client kind can't sign in");
+    }
     const Session s = m_sessions.Create(account.account, account.uuid, pushId);
     if (!pushId.empty()) {
         if (m_pushUsers->SignedIn(s.sessionId, account.account, pushId) == PushClientUsers::Claim::Refused) {

@@ -287,7 +287,10 @@ HttpAnswer ApiRouter::CallerRefusal(const SignedCall& call, const Caller& caller
     return Finish(call, entry, Answer(200, caller.code, caller.message, nullptr), caller.code, caller.message);
 }
 
-std::optional<HttpAnswer> ApiRouter::HandleHead(const SignedCall& head) {
+std::optional<HttpAnswer> ApiRouter::HandleHead(const SignedCall& head, CallerKind* caller) {
+    if (caller != nullptr) {
+        *caller = CallerKind::None;
+    }
     JournalEntry entry = NewEntry(head, m_clock());
     const tamrix::ApiSpec* api = nullptr;
     if (std::optional<HttpAnswer> refusal = RouteRefusal(head, 0, entry, &api)) {
@@ -297,11 +300,14 @@ std::optional<HttpAnswer> ApiRouter::HandleHead(const SignedCall& head) {
     if (m_faults.Armed(entry.group, entry.operation)) {
         return std::nullopt;
     }
-    const Caller caller = m_verifier.VerifyHead(head);
-    if (caller.code == kCodeOk) {
+    const Caller verified = m_verifier.VerifyHead(head);
+    if (verified.code == kCodeOk) {
+        if (caller != nullptr) {
+            *caller = verified.kind;
+        }
         return std::nullopt;
     }
-    return CallerRefusal(head, caller, ClientIdOf(head), entry);
+    return CallerRefusal(head, verified, ClientIdOf(head), entry);
 }
 
 HttpAnswer ApiRouter::Handle(const SignedCall& call) {

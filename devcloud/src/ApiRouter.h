@@ -50,8 +50,10 @@ public:
     // than POST, signature headers that RequestVerifier::VerifyHead refuses), logged, journaled
     // (without a body) and counted as Handle does; nothing when the body must be read to decide.
     // A call with a fault armed for its API is always read whole (the fault applies before
-    // the signature check). The body's declared length is the HTTP server's to check.
-    std::optional<HttpAnswer> HandleHead(const SignedCall& head);
+    // the signature check). The body's declared length is the HTTP server's to check. When the
+    // call goes on, *caller (if given) is who makes it as far as the head tells (None when that
+    // was not looked at: a fault is armed).
+    std::optional<HttpAnswer> HandleHead(const SignedCall& head, CallerKind* caller = nullptr);
 
     // What an armed fault does to one call.
     struct FaultOutcome {

@@ -103,7 +103,8 @@ std::optional<HttpAnswer> ControlApi::Refusal(const std::string& token, const st
 }
 
 HttpAnswer ControlApi::Handle(const std::string& method, const std::string& path, const std::string& token,
-                              const std::string& remoteAddr, const std::string& body) {
+                              const std::string& remoteAddr, const std::string& body,
+                              const std::map<std::string, std::string>& query) {
     if (std::optional<HttpAnswer> refusal = Refusal(token, remoteAddr)) {
         return *refusal;
     }
@@ -111,7 +112,7 @@ HttpAnswer ControlApi::Handle(const std::string& method, const std::string& path
         return m_alarmPush->Handle(method, path, body);
     }
     if (m_push != nullptr && PushControl::Serves(path)) {
-        return m_push->Handle(method, path, body);
+        return m_push->Handle(method, path, body, query);
     }
     if (path.compare(0, 16, "/_control/media/") == 0) {
         return HandleMedia(method, path, body);

@@ -20,6 +20,7 @@
 // Answers: {"ok": true, ...} with HTTP 200, or {"ok": false, "error": text} with 4xx.
 // Threads: any.
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -43,8 +44,10 @@ public:
     ControlApi(std::string token, Journal& journal, FaultInjector& faults, SessionStore& sessions)
         : m_token(std::move(token)), m_journal(journal), m_faults(faults), m_sessions(sessions) {}
 
+    // query: the request's query parameters (a name given twice: its first value).
     HttpAnswer Handle(const std::string& method, const std::string& path, const std::string& token,
-                      const std::string& remoteAddr, const std::string& body);
+                      const std::string& remoteAddr, const std::string& body,
+                      const std::map<std::string, std::string>& query = {});
     // The answer for a caller that may not use the control API (not on loopback, wrong or no
     // token); nothing for one that may. Needs no body.
     std::optional<HttpAnswer> Refusal(const std::string& token, const std::string& remoteAddr) const;

@@ -9,9 +9,11 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <optional>
 
+#include "CallerBodyLimit.h"
 #include "ChannelItemQueries.h"
 #include "DevCloudCodes.h"
 
@@ -127,10 +129,10 @@ void DevCloudServer::InstallErrorHandling(http::GuardedHttpServer& server) {
     // large organisation would then reconnect every few calls.
     server.set_keep_alive_max_count(100000);
     // Before a body is read: the control token of control calls, what the head of an API call
-    // decides (unknown API, signature headers missing or naming no key), and the size every
-    // body keeps to. Other paths take no body. A refusal closes the connection after its
-    // answer; a body over the size gets 413 before an API call's head is looked at, as in
-    // ApiRouter::Handle.
+    // decides (unknown API, signature headers missing or naming no key, the smaller size of a
+    // call without a session), and the size every body keeps to. Other paths take no body. A refusal closes
+    // the connection after its answer; a body over the size gets 413 before an API call's head is looked at,
+    // as in ApiRouter::Handle.
     const size_t maxBody = m_settings.maxBodyBytes;
     server.SetBodyGate(
         [this, maxBody](const httplib::Request& req, httplib::Response& res, http::BodyLimit* limit) {
@@ -151,10 +153,14 @@ void DevCloudServer::InstallErrorHandling(http::GuardedHttpServer& server) {
             if (http::GuardedHttpServer::DeclaredLength(req) > maxBody) {
                 return true;
             }
-            if (std::optional<HttpAnswer> refusal = m_router->HandleHead(CallOf(req))) {
+            CallerKind caller = CallerKind::None;
+            if (std::optional<HttpAnswer> refusal = m_router->HandleHead(CallOf(req), &caller)) {
                 Send(*refusal, res);
                 return false;
             }
+            // Calls without a session take small bodies and few body places (CallerBodyLimit.h).
+            limit->maxBytes = CallerBodyLimit(caller, maxBody);
+            limit->untrusted = IsPublicCaller(caller);
             return true;
         });
     // Errors the HTTP library raises itself (oversize body, unknown path) get a JSON body too.
@@ -196,8 +202,12 @@ void DevCloudServer::InstallApiRoutes(http::GuardedHttpServer& server) {
 
 void DevCloudServer::InstallControlRoutes(http::GuardedHttpServer& server) {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+        std::map<std::string, std::string> query;
+        for (const auto& param : req.params) {
+            query.emplace(param.first, param.second);  // a name given twice keeps its first value
+        }
         Send(m_control->Handle(req.method, req.path, req.get_header_value(kControlTokenHeader),
-                               req.remote_addr, req.body),
+                               req.remote_addr, req.body, query),
              res);
     };
     server.Get(R"(/_control/.*)", handler);
@@ -330,7 +340,8 @@ bool DevCloudServer::Start(std::string* error) {
         if (!m_settings.pushApp.id.empty()) {
             PushPublisher* publisher = m_pushPublisher.get();
             m_pushUsers = std::make_unique<PushClientUsers>(
-                m_settings.pushApp, [publisher](const PushUserChange& change, std::string* commandError) {
+                m_settings.pushApp, m_settings.push.user,
+                [publisher](const PushUserChange& change, std::string* commandError) {
                     return publisher->RunUserChange(change, kBrokerCommandWaitMs, commandError);
                 });
             // The broker keeps its users in memory: a restarted one gets them all again.

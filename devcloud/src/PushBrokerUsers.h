@@ -19,6 +19,13 @@ struct PushUserChange {
     bool operator==(const PushUserChange& o) const { return user == o.user && password == o.password; }
 };
 
+// What became of one change sent to the broker.
+enum class UserChangeOutcome {
+    kDone,        // the broker made the change
+    kRefused,     // the broker answered that it will not make it: sending it again is no use
+    kUnanswered,  // no answer (no connection, not sent, or no answer in time): try again later
+};
+
 class PushBrokerUsers {
 public:
     static PushUserChange Add(const std::string& user, const std::string& password);

@@ -3,19 +3,24 @@
 #include <push/PushIdentity.h>
 #include <tamrix/Signature.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
 
 #include "PushBrokerUsers.h"
 #include "PushSubscriptions.h"
+#include "PushUserProtocol.h"
 
 namespace devcloud {
 
 using Tarvolin::SDK::PushIdentity;
 
-PushClientUsers::PushClientUsers(PushApp app, CommandRunner run, int retryMs)
-    : m_app(std::move(app)), m_run(std::move(run)), m_retryMs(retryMs > 0 ? retryMs : kDefaultRetryMs) {
+PushClientUsers::PushClientUsers(PushApp app, std::string publisher, CommandRunner run, int retryMs)
+    : m_app(std::move(app)),
+      m_publisher(std::move(publisher)),
+      m_run(std::move(run)),
+      m_retryMs(retryMs > 0 ? retryMs : kDefaultRetryMs) {
     m_worker = std::thread([this] { Run(); });
 }
 
@@ -60,6 +65,10 @@ std::string PushClientUsers::PushIdOf(const std::string& clientKind, const std::
     return PushSubscriptions::IsValidPushId(pushId) ? pushId : std::string();
 }
 
+bool PushClientUsers::BrokerRefuses(const std::string& pushId) const {
+    return pushusers::ReservedForPublisher(m_publisher, pushId);
+}
+
 PushClientUsers::Claim PushClientUsers::SignedIn(const std::string& sessionId, const std::string& account,
                                                  const std::string& pushId) {
     {
@@ -100,6 +109,8 @@ void PushClientUsers::SignedOut(const std::string& sessionId) {
             return;
         }
         m_owners.erase(owner);
+        // A user the broker refused is not there: nothing to take away.
+        m_refused.erase(pushId);
         QueueLocked(pushId);
     }
     m_cv.notify_all();
@@ -129,12 +140,17 @@ void PushClientUsers::BrokerSessionBegan() {
     {
         std::lock_guard<std::mutex> l(m_lock);
         ++m_brokerSession;
+        // The broker is there now: what waited for it is tried at once.
+        m_retryAt.clear();
         // What the broker held may be gone with it: nothing is known to be there any more.
         for (auto& entry : m_broker) {
             entry.second = BrokerState::Unknown;
             QueueLocked(entry.first);
         }
         for (const auto& entry : m_owners) {
+            if (m_refused.count(entry.first) > 0) {
+                continue;
+            }
             m_broker[entry.first] = BrokerState::Unknown;
             QueueLocked(entry.first);
         }
@@ -143,49 +159,80 @@ void PushClientUsers::BrokerSessionBegan() {
 }
 
 void PushClientUsers::QueueLocked(const std::string& pushId) {
-    if (m_queued.insert(pushId).second) {
+    if (m_retryAt.count(pushId) == 0 && m_queued.insert(pushId).second) {
         m_queue.push_back(pushId);
     }
+}
+
+PushClientUsers::Clock::time_point PushClientUsers::QueueDueLocked() {
+    const Clock::time_point now = Clock::now();
+    Clock::time_point next = Clock::time_point::max();
+    for (auto it = m_retryAt.begin(); it != m_retryAt.end();) {
+        if (it->second <= now) {
+            const std::string pushId = it->first;
+            it = m_retryAt.erase(it);
+            QueueLocked(pushId);
+        } else {
+            next = std::min(next, it->second);
+            ++it;
+        }
+    }
+    return next;
 }
 
 bool PushClientUsers::InLineLocked(const std::string& pushId) const {
     auto state = m_broker.find(pushId);
     if (m_owners.count(pushId) > 0) {
-        return state != m_broker.end() && state->second == BrokerState::Has;
+        return m_refused.count(pushId) > 0 || (state != m_broker.end() && state->second == BrokerState::Has);
     }
     return state == m_broker.end();
 }
 
 bool PushClientUsers::SettledLocked(const std::string& pushId) const {
-    return m_queued.count(pushId) == 0 && m_busy != pushId && InLineLocked(pushId);
+    return m_queued.count(pushId) == 0 && m_retryAt.count(pushId) == 0 && m_busy != pushId &&
+           InLineLocked(pushId);
 }
 
 void PushClientUsers::Run() {
     std::unique_lock<std::mutex> l(m_lock);
     while (!m_stop) {
+        const Clock::time_point next = QueueDueLocked();
         if (m_queue.empty()) {
-            m_cv.wait(l, [this] { return m_stop || !m_queue.empty(); });
+            // Until work comes, or the earliest retry time.
+            const auto ready = [this] { return m_stop || !m_queue.empty(); };
+            if (next == Clock::time_point::max()) {
+                m_cv.wait(l, ready);
+            } else {
+                m_cv.wait_until(l, next, ready);
+            }
             continue;
         }
         const std::string pushId = m_queue.front();
         m_queue.pop_front();
         m_queued.erase(pushId);
-        if (InLineLocked(pushId)) {
-            m_cv.notify_all();
-            continue;
-        }
-        const bool want = m_owners.count(pushId) > 0;
-        m_busy = pushId;
-        const uint64_t session = m_brokerSession;
-        l.unlock();
-        std::string error;
-        const PushUserChange change =
-            want ? PushBrokerUsers::Add(pushId, PushIdentity::MakePassword(pushId, m_app.secret))
-                 : PushBrokerUsers::Remove(pushId);
-        const bool done = m_run(change, &error);
-        l.lock();
-        m_busy.clear();
-        if (done) {
+        Work(l, pushId);
+        m_cv.notify_all();
+    }
+}
+
+void PushClientUsers::Work(std::unique_lock<std::mutex>& l, const std::string& pushId) {
+    if (InLineLocked(pushId)) {
+        return;
+    }
+    const bool want = m_owners.count(pushId) > 0;
+    m_busy = pushId;
+    const uint64_t session = m_brokerSession;
+    l.unlock();
+    std::string error;
+    const PushUserChange change =
+        want ? PushBrokerUsers::Add(pushId, PushIdentity::MakePassword(pushId, m_app.secret))
+             : PushBrokerUsers::Remove(pushId);
+    const UserChangeOutcome outcome = m_run(change, &error);
+    l.lock();
+    m_busy.clear();
+    const bool failedBefore = m_failing.erase(pushId) > 0;
+    switch (outcome) {
+        case UserChangeOutcome::kDone:
             if (want && session != m_brokerSession) {
                 // Done by a broker session that has ended since: the new one may not have it.
                 m_broker[pushId] = BrokerState::Unknown;
@@ -195,17 +242,27 @@ void PushClientUsers::Run() {
             } else {
                 m_broker.erase(pushId);
             }
-            m_cv.notify_all();
-            continue;
-        }
-        m_broker[pushId] = BrokerState::Unknown;
-        std::cerr << "devcloud: the push broker did not " << (want ? "take" : "remove")
-                  << " a client's user (tried again): " << error << std::endl;
-        QueueLocked(pushId);
-        m_cv.notify_all();
-        // Let the broker come back; a stop ends the wait.
-        m_cv.wait_for(l, std::chrono::milliseconds(m_retryMs), [this] { return m_stop; });
+            return;
+        case UserChangeOutcome::kRefused:
+            // Asking again would be refused again: an add leaves no user, a removal is forgotten.
+            m_broker.erase(pushId);
+            if (want) {
+                m_refused.insert(pushId);
+            }
+            std::cerr << "devcloud: the push broker refused to " << (want ? "make" : "remove")
+                      << " a client's user (not asked again): " << error << std::endl;
+            return;
+        case UserChangeOutcome::kUnanswered:
+            break;
     }
+    m_broker[pushId] = BrokerState::Unknown;
+    m_failing.insert(pushId);
+    if (!failedBefore) {
+        std::cerr << "devcloud: the push broker did not " << (want ? "take" : "remove")
+                  << " a client's user (tried again until it answers): " << error << std::endl;
+    }
+    // Let the broker come back; this push id alone waits for it.
+    m_retryAt[pushId] = Clock::now() + std::chrono::milliseconds(m_retryMs);
 }
 
 }  // namespace devcloud

@@ -9,13 +9,18 @@
 // user goes when the last session of its push id ends.
 // The broker is told by one worker thread of its own, through a change runner
 // (PushPublisher::RunUserChange with the changes of PushBrokerUsers): sign-ins and sign-outs
-// only note what the broker should hold and never wait for it. A push id whose change failed
-// (broker gone, paused or refusing) is tried again after the retry time with what is wanted by
-// then, so a user wanted during an outage comes once the broker is back, and one whose session
-// ended meanwhile goes. The broker keeps its users in memory only: after every new session with
-// it (BrokerSessionBegan) every wanted user is given again, so a restarted broker gets them all.
+// only note what the broker should hold and never wait for it. A change the broker refused is
+// final: a refused add leaves the push id without a user (not asked again while the push id
+// stays bound), a refused removal forgets it; each refusal is logged once. A change that was
+// not answered (broker gone or paused) is tried again after the retry time with what is wanted
+// by then, so a user wanted during an outage comes once the broker is back, and one whose
+// session ended meanwhile goes; each push id waits for its own retry time, so one that keeps
+// failing never holds back the others. The broker keeps its users in memory only: after every
+// new session with it (BrokerSessionBegan) every wanted user is given again (at once, whatever
+// retry time was set), so a restarted broker gets them all.
 // Threads: any; one lock guards the state and is never held while the broker is waited for.
 // The worker calls the runner.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -37,8 +42,8 @@ struct PushApp {
 
 class PushClientUsers {
 public:
-    // Tells the broker of one change; false with *error when it was not done.
-    using CommandRunner = std::function<bool(const PushUserChange& change, std::string* error)>;
+    // Tells the broker of one change and says what became of it (*error: why, when not done).
+    using CommandRunner = std::function<UserChangeOutcome(const PushUserChange& change, std::string* error)>;
 
     enum class Claim {
         Bound,    // the session is counted under the push id; its user is (being) made
@@ -47,7 +52,8 @@ public:
 
     static constexpr int kDefaultRetryMs = 1000;
 
-    PushClientUsers(PushApp app, CommandRunner run, int retryMs = kDefaultRetryMs);
+    // publisher: the broker's publisher user, whose name and client ids no push user may have.
+    PushClientUsers(PushApp app, std::string publisher, CommandRunner run, int retryMs = kDefaultRetryMs);
     ~PushClientUsers();  // stops the worker after the commands under way (if any)
     PushClientUsers(const PushClientUsers&) = delete;
     PushClientUsers& operator=(const PushClientUsers&) = delete;
@@ -61,6 +67,10 @@ public:
 
     // The push id of a client of this kind and client id; "" when they can't make one.
     std::string PushIdOf(const std::string& clientKind, const std::string& clientId) const;
+    // True when the broker refuses a user of this push id whatever devcloud does (it is named
+    // like the publisher or one of its client ids, as a client of the publisher's kind is):
+    // such a sign-in is refused before it binds anything.
+    bool BrokerRefuses(const std::string& pushId) const;
 
     // A session of account signed in from the client with this push id. Bound: the push id is
     // the account's (now or already) and its user is wanted; Refused: another account's live
@@ -88,13 +98,22 @@ private:
         std::set<std::string> sessions;
     };
 
+    using Clock = std::chrono::steady_clock;
+
     void Run();
+    // Tells the broker of what is wanted for the push id and notes the outcome.
+    void Work(std::unique_lock<std::mutex>& l, const std::string& pushId);
+    // Queues the push id unless it waits for its retry time (it is looked at then).
     void QueueLocked(const std::string& pushId);
+    // Queues the push ids whose retry time has come; the earliest retry time still ahead, or
+    // Clock::time_point::max() when none.
+    Clock::time_point QueueDueLocked();
     // True when the broker holds what is wanted for the push id (no commands needed).
     bool InLineLocked(const std::string& pushId) const;
     bool SettledLocked(const std::string& pushId) const;
 
     PushApp m_app;
+    std::string m_publisher;
     CommandRunner m_run;
     int m_retryMs;
     mutable std::mutex m_lock;
@@ -105,6 +124,13 @@ private:
     // A push id not listed has no user there.
     enum class BrokerState { Has, Unknown };
     std::map<std::string, BrokerState> m_broker;
+    // Bound push ids whose user the broker refused: nothing more is asked for them until they
+    // are free again.
+    std::set<std::string> m_refused;
+    // Push ids whose last change was not answered, with when to try again.
+    std::map<std::string, Clock::time_point> m_retryAt;
+    // Push ids whose last change was not answered: a failure is logged when its row begins.
+    std::set<std::string> m_failing;
     std::deque<std::string> m_queue;  // push ids to bring in line with what is wanted
     std::set<std::string> m_queued;
     std::string m_busy;  // the push id the worker is telling the broker about

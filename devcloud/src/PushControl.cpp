@@ -1,5 +1,7 @@
 #include "PushControl.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "JsonBody.h"
@@ -38,13 +40,24 @@ HttpAnswer Ok(const char* name = nullptr, const vtl::Json::Value& value = vtl::J
     return Reply(200, v);
 }
 
+// A decimal number of at most 19 digits (no sign, no spaces); false for anything else.
+bool ReadCount(const std::string& text, uint64_t* out) {
+    if (text.empty() || text.size() > 19 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
+    }
+    *out = std::stoull(text);
+    return true;
+}
+
 bool ParseObject(const std::string& text, vtl::Json::Value* out) {
     return ReadJsonBody(text, 100, out) == JsonBodyFault::kNone;
 }
 
 }  // namespace
 
-HttpAnswer PushControl::Handle(const std::string& method, const std::string& path, const std::string& body) {
+HttpAnswer PushControl::Handle(const std::string& method, const std::string& path, const std::string& body,
+                               const std::map<std::string, std::string>& query) {
     if (method == "POST" && path == "/_control/push") {
         return Push(body);
     }
@@ -55,13 +68,45 @@ HttpAnswer PushControl::Handle(const std::string& method, const std::string& pat
         return Error(503, "devcloud runs without a push broker (--push-broker)");
     }
     if (method == "GET" && path == "/_control/push/acks") {
-        return Ok("acks", m_publisher->AcksJson());
+        return ListAcks(query);
     }
     if (method == "POST" && path == "/_control/push/acks/clear") {
-        m_publisher->ClearAcks();
+        m_publisher->Acks().Clear();
         return Ok();
     }
     return Error(404, "unknown control call");
+}
+
+HttpAnswer PushControl::ListAcks(const std::map<std::string, std::string>& query) {
+    uint64_t after = 0;
+    uint64_t limit = PushAckStore::kMaxPage;
+    std::string pushId;
+    for (const auto& param : query) {
+        if (param.first == "after") {
+            if (!ReadCount(param.second, &after)) {
+                return Error(400, "\"after\" must be a sequence number");
+            }
+        } else if (param.first == "limit") {
+            if (!ReadCount(param.second, &limit) || limit == 0 || limit > PushAckStore::kMaxPage) {
+                return Error(400, "\"limit\" must be 1 to " + std::to_string(PushAckStore::kMaxPage));
+            }
+        } else if (param.first == "pushId") {
+            pushId = param.second;
+            if (!PushSubscriptions::IsValidPushId(pushId)) {
+                return Error(400, "\"pushId\" must be 1 to 128 of [A-Za-z0-9._-]");
+            }
+        } else {
+            return Error(400, "the acknowledgements take after, limit and pushId");
+        }
+    }
+    PushAckStore::Page page = m_publisher->Acks().List(after, static_cast<size_t>(limit), pushId);
+    vtl::Json::Value v(vtl::Json::objectValue);
+    v["ok"] = true;
+    v["acks"] = std::move(page.acks);
+    v["next"] = static_cast<vtl::Json::UInt64>(page.next);
+    v["more"] = page.more;
+    v["dropped"] = static_cast<vtl::Json::UInt64>(m_publisher->DroppedAcks());
+    return Reply(200, v);
 }
 
 HttpAnswer PushControl::Push(const std::string& body) {

@@ -16,7 +16,9 @@ namespace devcloud {
 namespace {
 
 constexpr int kKeepAliveSec = 30;
-constexpr size_t kMaxAckBytes = 4096;
+// An acknowledgement of the usual form with the longest id and reply kept, escapes and all,
+// fits; a larger message is dropped before it is copied.
+constexpr size_t kMaxAckBytes = 1024;
 const char* const kAckTopicPattern = "push/+/ack";
 const char* const kControlTopic = pushusers::kControlTopic;
 const char* const kControlAnswerTopic = pushusers::kReplyTopic;
@@ -39,8 +41,8 @@ void InitLibraryOnce() {
 
 }  // namespace
 
-PushPublisher::PushPublisher(PushBrokerSettings settings, size_t ackCapacity)
-    : m_settings(std::move(settings)), m_ackCapacity(ackCapacity), m_idPrefix("d" + RandomHex(4) + "-") {}
+PushPublisher::PushPublisher(PushBrokerSettings settings, PushAckLimits ackLimits)
+    : m_settings(std::move(settings)), m_idPrefix("d" + RandomHex(4) + "-"), m_acks(ackLimits) {}
 
 PushPublisher::~PushPublisher() {
     if (m_mosq != nullptr) {
@@ -131,25 +133,17 @@ void PushPublisher::OnMessage(mosquitto*, void* self, const mosquitto_message* m
     if (message == nullptr || message->topic == nullptr || message->retain || message->payloadlen < 0) {
         return;
     }
-    const bool control = std::string(message->topic) == kControlAnswerTopic;
-    // Checked before anything is copied: an oversized message is dropped unread.
-    if (static_cast<size_t>(message->payloadlen) > (control ? kMaxControlAnswerBytes : kMaxAckBytes)) {
-        if (!control) {
-            std::cerr << "devcloud: an acknowledgement larger than " << kMaxAckBytes << " bytes was dropped"
-                      << std::endl;
+    auto* p = static_cast<PushPublisher*>(self);
+    const size_t size = message->payload != nullptr ? static_cast<size_t>(message->payloadlen) : 0;
+    const char* payload = static_cast<const char*>(message->payload);
+    if (std::string(message->topic) == kControlAnswerTopic) {
+        // Checked before anything is copied: an oversized answer is dropped unread.
+        if (size <= kMaxControlAnswerBytes) {
+            p->HandleBrokerAnswer(std::string(payload, size));
         }
         return;
     }
-    const std::string payload = message->payload != nullptr && message->payloadlen > 0
-                                    ? std::string(static_cast<const char*>(message->payload),
-                                                  static_cast<size_t>(message->payloadlen))
-                                    : std::string();
-    auto* p = static_cast<PushPublisher*>(self);
-    if (control) {
-        p->HandleBrokerAnswer(payload);
-    } else {
-        p->HandleAck(message->topic, payload);
-    }
+    p->HandleAck(message->topic, payload, size);
 }
 
 void PushPublisher::HandleBrokerAnswer(const std::string& payload) {
@@ -170,24 +164,25 @@ void PushPublisher::HandleBrokerAnswer(const std::string& payload) {
     m_cv.notify_all();
 }
 
-bool PushPublisher::RunUserChange(const PushUserChange& change, int waitMs, std::string* error) {
+UserChangeOutcome PushPublisher::RunUserChange(const PushUserChange& change, int waitMs, std::string* error) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     if (m_mosq == nullptr) {
         *error = "the push broker is not connected";
-        return false;
+        return UserChangeOutcome::kUnanswered;
     }
     const std::string tag = m_idPrefix + "c" + std::to_string(m_nextId.fetch_add(1));
     const std::string payload = PushBrokerUsers::Request(tag, change);
     if (payload.empty()) {
+        // The broker would refuse it too: no use sending it again.
         *error = "a push user that can't be sent to the broker";
-        return false;
+        return UserChangeOutcome::kRefused;
     }
     std::unique_lock<std::mutex> l(m_lock);
     // A broker that went away is connected to again in the background within a few seconds;
     // changes given meanwhile (a sign-in) wait for it within their time.
     if (!m_cv.wait_until(l, deadline, [this] { return m_connected.load(); })) {
         *error = "the push broker is not connected";
-        return false;
+        return UserChangeOutcome::kUnanswered;
     }
     m_brokerAnswers[tag] = BrokerAnswer();
     const int rc = mosquitto_publish(m_mosq, nullptr, kControlTopic, static_cast<int>(payload.size()),
@@ -195,7 +190,7 @@ bool PushPublisher::RunUserChange(const PushUserChange& change, int waitMs, std:
     if (rc != MOSQ_ERR_SUCCESS) {
         m_brokerAnswers.erase(tag);
         *error = std::string("publish failed: ") + mosquitto_strerror(rc);
-        return false;
+        return UserChangeOutcome::kUnanswered;
     }
     const bool answered = m_cv.wait_until(l, deadline, [&] { return m_brokerAnswers[tag].came; });
     const BrokerAnswer answer = std::move(m_brokerAnswers[tag]);
@@ -203,39 +198,47 @@ bool PushPublisher::RunUserChange(const PushUserChange& change, int waitMs, std:
     l.unlock();
     if (!answered) {
         *error = "the push broker did not answer within " + std::to_string(waitMs) + " ms";
-        return false;
+        return UserChangeOutcome::kUnanswered;
     }
     *error = answer.failure;
-    return error->empty();
+    return error->empty() ? UserChangeOutcome::kDone : UserChangeOutcome::kRefused;
 }
 
-void PushPublisher::HandleAck(const std::string& topic, const std::string& payload) {
+void PushPublisher::HandleAck(const std::string& topic, const char* payload, size_t size) {
     // "push/{pushId}/ack"
     const std::string prefix = "push/";
     const std::string suffix = "/ack";
     if (topic.size() <= prefix.size() + suffix.size() || topic.compare(0, prefix.size(), prefix) != 0 ||
-        topic.compare(topic.size() - suffix.size(), suffix.size(), suffix) != 0 ||
-        payload.size() > kMaxAckBytes) {
+        topic.compare(topic.size() - suffix.size(), suffix.size(), suffix) != 0) {
         return;
     }
-    PushAck ack;
-    ack.pushId = topic.substr(prefix.size(), topic.size() - prefix.size() - suffix.size());
-    if (!PushSubscriptions::IsValidPushId(ack.pushId)) {
+    const std::string pushId = topic.substr(prefix.size(), topic.size() - prefix.size() - suffix.size());
+    if (!PushSubscriptions::IsValidPushId(pushId)) {
+        return;
+    }
+    auto drop = [this](std::atomic<bool>& logged, const std::string& what) {
+        ++m_droppedAcks;
+        if (!logged.exchange(true)) {
+            std::cerr << "devcloud: " << what << " was dropped (later ones are dropped without a word)"
+                      << std::endl;
+        }
+    };
+    // Checked before anything is copied: an oversized acknowledgement is dropped unread.
+    if (size > kMaxAckBytes) {
+        drop(m_loggedLargeAck, "an acknowledgement larger than " + std::to_string(kMaxAckBytes) + " bytes");
         return;
     }
     vtl::Json::Value v;
-    if (!vtl::JsonText::Read(payload, &v, vtl::JsonReadOptions::Lenient(10)) || !v.isObject() ||
-        !(v["id"].isString() || v["id"].isIntegral()) || !v["reply"].isString()) {
-        std::cerr << "devcloud: an acknowledgement of the wrong form was dropped" << std::endl;
+    if (size == 0 || !vtl::JsonText::Read(payload, size, &v, vtl::JsonReadOptions::Lenient(10)) ||
+        !v.isObject() || !(v["id"].isString() || v["id"].isIntegral()) || !v["reply"].isString()) {
+        drop(m_loggedMalformedAck, "an acknowledgement of the wrong form");
         return;
     }
-    ack.id = v["id"];
-    ack.reply = v["reply"].asString();
-    ack.timeMs = NowMs();
-    std::lock_guard<std::mutex> l(m_lock);
-    m_acks.push_back(std::move(ack));
-    while (m_acks.size() > m_ackCapacity) {
-        m_acks.pop_front();
+    if (!m_acks.Add(pushId, v["id"], v["reply"].asString(), NowMs())) {
+        const PushAckLimits& limits = m_acks.Limits();
+        drop(m_loggedLongAck, "an acknowledgement with an id longer than " +
+                                  std::to_string(limits.maxIdBytes) + " bytes or a reply longer than " +
+                                  std::to_string(limits.maxReplyBytes));
     }
 }
 
@@ -262,25 +265,6 @@ std::string PushPublisher::Publish(const std::string& pushId, const std::string&
         return std::string();
     }
     return id;
-}
-
-vtl::Json::Value PushPublisher::AcksJson() const {
-    vtl::Json::Value list(vtl::Json::arrayValue);
-    std::lock_guard<std::mutex> l(m_lock);
-    for (const PushAck& a : m_acks) {
-        vtl::Json::Value v(vtl::Json::objectValue);
-        v["pushId"] = a.pushId;
-        v["id"] = a.id;
-        v["reply"] = a.reply;
-        v["time"] = static_cast<vtl::Json::Int64>(a.timeMs);
-        list.append(v);
-    }
-    return list;
-}
-
-void PushPublisher::ClearAcks() {
-    std::lock_guard<std::mutex> l(m_lock);
-    m_acks.clear();
 }
 
 }  // namespace devcloud

@@ -2,7 +2,9 @@
 // PushPublisher: devcloud's sender on the push broker (MQTT 3.1.1, libmosquitto). It signs
 // in as the privileged publisher user, publishes deliveries {"id": "<delivery id>",
 // "message": "<text>"} at QoS 1 to "push/{pushId}" and keeps the clients' acknowledgements
-// {"id", "reply"} read from "push/+/ack" in a bounded list (oldest dropped first).
+// {"id", "reply"} read from "push/+/ack" in a PushAckStore (short ones only, bounded per push
+// id and in all). A message too large, of another form or with a longer id or reply is
+// dropped unread or uncopied; the first drop of each kind is logged, every one counted.
 // Over the same connection it sends control requests to the broker's plugin (PushBrokerUsers,
 // devcloud/broker/PushUserProtocol.h) and waits for their answer (RunUserChange), with which
 // devcloud gives each signed-in client its broker user (PushClientUsers). The broker keeps
@@ -12,7 +14,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -20,6 +21,7 @@
 
 #include <vtl/Json.h>
 
+#include "PushAckStore.h"
 #include "PushBrokerUsers.h"
 
 struct mosquitto;
@@ -34,16 +36,9 @@ struct PushBrokerSettings {
     std::string password;  // its password (never logged)
 };
 
-struct PushAck {
-    std::string pushId;
-    vtl::Json::Value id;  // the delivery id as the client echoed it
-    std::string reply;
-    int64_t timeMs = 0;  // wall clock when it arrived
-};
-
 class PushPublisher {
 public:
-    explicit PushPublisher(PushBrokerSettings settings, size_t ackCapacity = 100000);
+    explicit PushPublisher(PushBrokerSettings settings, PushAckLimits ackLimits = PushAckLimits());
     ~PushPublisher();  // disconnects and stops the network thread
     PushPublisher(const PushPublisher&) = delete;
     PushPublisher& operator=(const PushPublisher&) = delete;
@@ -58,29 +53,32 @@ public:
     std::string Publish(const std::string& pushId, const std::string& message, std::string* error);
 
     // Sends the change of a push user to the broker's plugin and waits up to waitMs, all told,
-    // for its answer, and first for the connection when it is being made again; false with
-    // *error when not connected in that time, when no answer came in time or when the broker
-    // refused the change. Blocks the calling thread.
-    bool RunUserChange(const PushUserChange& change, int waitMs, std::string* error);
+    // for its answer, and first for the connection when it is being made again. kRefused with
+    // the broker's reason in *error when it refused the change (or the change can't be put in
+    // a request); kUnanswered with *error when not connected in that time, not sent or not
+    // answered in time. Blocks the calling thread.
+    UserChangeOutcome RunUserChange(const PushUserChange& change, int waitMs, std::string* error);
     // Called on the MQTT network thread after every session with the broker has begun (the
     // first and each one after the broker went away), with this object's lock held: it must
     // not wait for the broker nor call this object. Once this returns, the earlier listener is
     // not called any more (set an empty one before what it calls goes).
     void SetSessionListener(std::function<void()> listener);
 
-    // [{"pushId", "id", "reply", "time"}], oldest first.
-    vtl::Json::Value AcksJson() const;
-    void ClearAcks();
+    // The acknowledgements kept (PushAckStore::List, Clear).
+    PushAckStore& Acks() { return m_acks; }
+    // Acknowledgements dropped so far: too large, of another form, or an id or reply too long.
+    uint64_t DroppedAcks() const { return m_droppedAcks.load(); }
+    // Of a client's acknowledgement read from push/{pushId}/ack: what is kept (called on the
+    // MQTT network thread; public for tests).
+    void HandleAck(const std::string& topic, const char* payload, size_t size);
 
 private:
     static void OnConnect(mosquitto*, void* self, int rc);
     static void OnDisconnect(mosquitto*, void* self, int rc);
     static void OnMessage(mosquitto*, void* self, const mosquitto_message* message);
-    void HandleAck(const std::string& topic, const std::string& payload);
     void HandleBrokerAnswer(const std::string& payload);
 
     PushBrokerSettings m_settings;
-    size_t m_ackCapacity;
     mosquitto* m_mosq = nullptr;
     bool m_looping = false;
     std::atomic<bool> m_connected{false};
@@ -88,7 +86,12 @@ private:
     std::string m_idPrefix;
     mutable std::mutex m_lock;
     std::condition_variable m_cv;
-    std::deque<PushAck> m_acks;
+    PushAckStore m_acks;
+    std::atomic<uint64_t> m_droppedAcks{0};
+    // The kinds of drop logged already: one line each, however many follow.
+    std::atomic<bool> m_loggedLargeAck{false};
+    std::atomic<bool> m_loggedMalformedAck{false};
+    std::atomic<bool> m_loggedLongAck{false};
     struct BrokerAnswer {
         bool came = false;
         std::string failure;  // "" when the change was done

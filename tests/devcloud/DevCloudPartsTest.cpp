@@ -9,6 +9,7 @@
 #include <push/PushIdentity.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -80,6 +81,14 @@ TEST(DevCloudOptionsTest, PushAppFileGoesWithABroker) {
     EXPECT_EQ(ok.options.pushAppFile, "/run/app");
     EXPECT_NE(ParseOptions({"--push-app-file", "/run/app"}).error, "");
     EXPECT_NE(ParseOptions({"--push-broker", "127.0.0.1:1883", "--push-user", "d", "--push-app-file", ""}).error, "");
+    // The help names the broker plugin the users need (the broker's own dynamic security
+    // plugin is not what devcloud speaks to).
+    const std::string help = OptionsUsage();
+    const size_t appFile = help.find("--push-app-file");
+    ASSERT_NE(appFile, std::string::npos);
+    const std::string described = help.substr(appFile, help.find("\n  --", appFile + 1) - appFile);
+    EXPECT_NE(described.find("vesk-broker-guard.so"), std::string::npos) << described;
+    EXPECT_EQ(described.find("dynamic"), std::string::npos) << described;
 }
 
 TEST(PushBrokerUsersTest, ARequestNamesOneChangeUnderItsTag) {
@@ -133,42 +142,57 @@ TEST(PushBrokerUsersTest, TheAnswerIsFoundByItsTagAndSaysWhatWasNotDone) {
 
 namespace {
 
-// The broker as PushClientUsers' worker sees it: records the commands it is given and takes
-// them while `takes` is set. Any thread.
+// The broker as PushClientUsers' worker sees it: records the commands it is given and answers
+// them with the outcome set for their push id, else with the one set for all (done at first).
+// Any thread.
 class RecordingBroker {
 public:
     PushClientUsers::CommandRunner Runner() {
         return [this](const PushUserChange& change, std::string* error) {
             std::lock_guard<std::mutex> l(m_lock);
             m_sent.push_back(change);
-            if (!m_takes) {
-                *error = "refused";
+            auto own = m_outcomeOf.find(change.user);
+            const UserChangeOutcome outcome = own == m_outcomeOf.end() ? m_outcome : own->second;
+            if (outcome != UserChangeOutcome::kDone) {
+                *error = outcome == UserChangeOutcome::kRefused ? "refused" : "no answer";
             }
-            return m_takes;
+            return outcome;
         };
     }
-    void SetTakes(bool takes) {
+    void SetOutcome(UserChangeOutcome outcome) {
         std::lock_guard<std::mutex> l(m_lock);
-        m_takes = takes;
+        m_outcome = outcome;
+    }
+    void SetOutcomeFor(const std::string& user, UserChangeOutcome outcome) {
+        std::lock_guard<std::mutex> l(m_lock);
+        m_outcomeOf[user] = outcome;
     }
     std::vector<PushUserChange> Sent() const {
         std::lock_guard<std::mutex> l(m_lock);
         return m_sent;
     }
+    // How many commands for the user were sent.
+    size_t SentFor(const std::string& user) const {
+        std::lock_guard<std::mutex> l(m_lock);
+        return static_cast<size_t>(std::count_if(m_sent.begin(), m_sent.end(),
+                                                 [&](const PushUserChange& c) { return c.user == user; }));
+    }
 
 private:
     mutable std::mutex m_lock;
-    bool m_takes = true;
+    UserChangeOutcome m_outcome = UserChangeOutcome::kDone;
+    std::map<std::string, UserChangeOutcome> m_outcomeOf;
     std::vector<PushUserChange> m_sent;
 };
 
+const char kPublisher[] = "devcloud";
 constexpr int kSettleMs = 30000;  // generous: the worker only has to get scheduled
 
 }  // namespace
 
 TEST(PushClientUsersTest, APushIdHasItsUserWhileOneOfItsSessionsLives) {
     RecordingBroker broker;
-    PushClientUsers users(PushApp{"{app-id}", "app-secret"}, broker.Runner());
+    PushClientUsers users(PushApp{"{app-id}", "app-secret"}, kPublisher, broker.Runner());
     using Tarvolin::SDK::PushIdentity;
     const std::string pushId = PushIdentity::MakePushId("pc", "02:00:00:00:00:01", "{app-id}");
     ASSERT_EQ(users.PushIdOf("pc", "02:00:00:00:00:01"), pushId);
@@ -207,7 +231,7 @@ TEST(PushClientUsersTest, APushIdHasItsUserWhileOneOfItsSessionsLives) {
 
 TEST(PushClientUsersTest, APushIdBelongsToTheFirstAccountUntilItsLastSessionEnds) {
     RecordingBroker broker;
-    PushClientUsers users(PushApp{"{app-id}", "app-secret"}, broker.Runner());
+    PushClientUsers users(PushApp{"{app-id}", "app-secret"}, kPublisher, broker.Runner());
     const std::string pushId = users.PushIdOf("pc", "02:00:00:00:00:01");
     ASSERT_EQ(users.SignedIn("demo-1", "demo", pushId), PushClientUsers::Claim::Bound);
     ASSERT_EQ(users.SignedIn("demo-2", "demo", pushId), PushClientUsers::Claim::Bound);
@@ -226,16 +250,16 @@ TEST(PushClientUsersTest, APushIdBelongsToTheFirstAccountUntilItsLastSessionEnds
 
 TEST(PushClientUsersTest, CommandsTheBrokerDidNotTakeAreBroughtInLineLater) {
     RecordingBroker broker;
-    broker.SetTakes(false);
-    PushClientUsers users(PushApp{"{app-id}", "app-secret"}, broker.Runner(), /*retryMs=*/10);
+    broker.SetOutcome(UserChangeOutcome::kUnanswered);
+    PushClientUsers users(PushApp{"{app-id}", "app-secret"}, kPublisher, broker.Runner(), /*retryMs=*/10);
     const std::string kept = users.PushIdOf("pc", "02:00:00:00:00:01");
     const std::string ended = users.PushIdOf("pc", "02:00:00:00:00:02");
-    // Both sign-ins are answered while the broker refuses; one session ends meanwhile.
+    // Both sign-ins are answered while the broker does not answer; one session ends meanwhile.
     ASSERT_EQ(users.SignedIn("s1", "demo", kept), PushClientUsers::Claim::Bound);
     ASSERT_EQ(users.SignedIn("s2", "demo", ended), PushClientUsers::Claim::Bound);
     users.SignedOut("s2");
     EXPECT_FALSE(users.WaitSettled(kept, 50));
-    broker.SetTakes(true);
+    broker.SetOutcome(UserChangeOutcome::kDone);
     // Once the broker takes commands again the live session's user is made and the ended
     // one's (maybe made by a command that only looked failed) is removed.
     ASSERT_TRUE(users.WaitSettled(kept, kSettleMs));
@@ -260,7 +284,7 @@ TEST(PushClientUsersTest, CommandsTheBrokerDidNotTakeAreBroughtInLineLater) {
 
 TEST(PushClientUsersTest, ANewBrokerSessionGetsEveryWantedUserAgain) {
     RecordingBroker broker;
-    PushClientUsers users(PushApp{"{app-id}", "app-secret"}, broker.Runner());
+    PushClientUsers users(PushApp{"{app-id}", "app-secret"}, kPublisher, broker.Runner());
     const std::string kept = users.PushIdOf("pc", "02:00:00:00:00:01");
     const std::string ended = users.PushIdOf("pc", "02:00:00:00:00:02");
     ASSERT_EQ(users.SignedIn("s1", "demo", kept), PushClientUsers::Claim::Bound);
@@ -277,6 +301,79 @@ TEST(PushClientUsersTest, ANewBrokerSessionGetsEveryWantedUserAgain) {
     const std::vector<PushUserChange> sent = broker.Sent();
     ASSERT_EQ(sent.size(), before + 1);
     EXPECT_EQ(sent.back(), PushBrokerUsers::Add(kept, PushIdentity::MakePassword(kept, "app-secret")));
+}
+
+// A change the broker refused is not sent again, and holds no other push id back: a refused
+// add leaves no user (its sign-out sends nothing), a refused removal is forgotten.
+TEST(PushClientUsersTest, ARefusedChangeIsFinalAndHoldsNoOtherPushIdBack) {
+    RecordingBroker broker;
+    // A retry time no test waits for: had the refusal been retried, the others would wait for it.
+    PushClientUsers users(PushApp{"{app-id}", "app-secret"}, kPublisher, broker.Runner(),
+                          /*retryMs=*/3600000);
+    const std::string refusedAdd = users.PushIdOf("pc", "02:00:00:00:00:01");
+    const std::string refusedRemoval = users.PushIdOf("pc", "02:00:00:00:00:02");
+    const std::string other = users.PushIdOf("pc", "02:00:00:00:00:03");
+    broker.SetOutcomeFor(refusedAdd, UserChangeOutcome::kRefused);
+    ASSERT_EQ(users.SignedIn("s1", "demo", refusedAdd), PushClientUsers::Claim::Bound);
+    ASSERT_EQ(users.SignedIn("s2", "demo", refusedRemoval), PushClientUsers::Claim::Bound);
+    ASSERT_EQ(users.SignedIn("s3", "demo", other), PushClientUsers::Claim::Bound);
+    ASSERT_TRUE(users.WaitSettled(refusedAdd, kSettleMs));
+    ASSERT_TRUE(users.WaitSettled(refusedRemoval, kSettleMs));
+    ASSERT_TRUE(users.WaitSettled(other, kSettleMs));
+    broker.SetOutcomeFor(refusedRemoval, UserChangeOutcome::kRefused);
+    users.SignedOut("s2");
+    ASSERT_TRUE(users.WaitSettled(refusedRemoval, kSettleMs));
+    // Sign-outs after the refusals are carried out at once.
+    users.SignedOut("s3");
+    ASSERT_TRUE(users.WaitSettled(other, kSettleMs));
+    users.SignedOut("s1");
+    ASSERT_TRUE(users.WaitSettled(refusedAdd, kSettleMs));
+    // A broker session anew asks nothing of the refused ones.
+    users.BrokerSessionBegan();
+    ASSERT_TRUE(users.WaitSettled(refusedAdd, kSettleMs));
+    ASSERT_TRUE(users.WaitSettled(refusedRemoval, kSettleMs));
+    EXPECT_EQ(broker.SentFor(refusedAdd), 1u);      // its add
+    EXPECT_EQ(broker.SentFor(refusedRemoval), 2u);  // its add and its removal
+    EXPECT_EQ(broker.SentFor(other), 2u);
+    EXPECT_EQ(broker.Sent().back(), PushBrokerUsers::Remove(other));
+}
+
+// A push id whose changes go unanswered waits for its own retry time; the others are carried
+// out meanwhile, and a new broker session tries it at once.
+TEST(PushClientUsersTest, AnUnansweredPushIdWaitsAloneForItsRetry) {
+    RecordingBroker broker;
+    PushClientUsers users(PushApp{"{app-id}", "app-secret"}, kPublisher, broker.Runner(),
+                          /*retryMs=*/3600000);
+    const std::string stuck = users.PushIdOf("pc", "02:00:00:00:00:01");
+    const std::string signedOut = users.PushIdOf("pc", "02:00:00:00:00:02");
+    const std::string later = users.PushIdOf("pc", "02:00:00:00:00:03");
+    ASSERT_EQ(users.SignedIn("s2", "demo", signedOut), PushClientUsers::Claim::Bound);
+    ASSERT_TRUE(users.WaitSettled(signedOut, kSettleMs));
+    broker.SetOutcomeFor(stuck, UserChangeOutcome::kUnanswered);
+    ASSERT_EQ(users.SignedIn("s1", "demo", stuck), PushClientUsers::Claim::Bound);
+    ASSERT_EQ(users.SignedIn("s3", "demo", later), PushClientUsers::Claim::Bound);
+    users.SignedOut("s2");
+    ASSERT_TRUE(users.WaitSettled(later, kSettleMs));
+    ASSERT_TRUE(users.WaitSettled(signedOut, kSettleMs));
+    EXPECT_EQ(broker.Sent().back(), PushBrokerUsers::Remove(signedOut));
+    EXPECT_FALSE(users.WaitSettled(stuck, 0));
+    EXPECT_EQ(broker.SentFor(stuck), 1u);
+    // The broker is back: the stuck push id does not wait for its retry time.
+    broker.SetOutcomeFor(stuck, UserChangeOutcome::kDone);
+    users.BrokerSessionBegan();
+    ASSERT_TRUE(users.WaitSettled(stuck, kSettleMs));
+    EXPECT_EQ(broker.SentFor(stuck), 2u);
+}
+
+// Push ids the broker never takes: the publisher's name and its client ids.
+TEST(PushClientUsersTest, ThePublishersNamesAreRefusedBeforeTheBrokerIsAsked) {
+    RecordingBroker broker;
+    PushClientUsers users(PushApp{"{app-id}", "app-secret"}, kPublisher, broker.Runner());
+    EXPECT_TRUE(users.BrokerRefuses(users.PushIdOf(kPublisher, "02:00:00:00:00:01")));
+    EXPECT_TRUE(users.BrokerRefuses(kPublisher));
+    EXPECT_FALSE(users.BrokerRefuses(users.PushIdOf("pc", "02:00:00:00:00:01")));
+    EXPECT_FALSE(users.BrokerRefuses(users.PushIdOf("devcloudx", "02:00:00:00:00:01")));
+    EXPECT_TRUE(broker.Sent().empty());
 }
 
 TEST(SessionStoreTest, IdleSessionsExpireAndEveryEndIsHeardOnce) {

@@ -458,6 +458,132 @@ TEST(DevCloudLifecycleTest, BadCommandLineOrFixtureIsReported) {
     }
 }
 
+// A signed API call's head as the REST client sends it, declaring `declared` body bytes;
+// `extra` header lines (each ending in CRLF) go before the blank line.
+std::string SignedHead(const std::string& identity, const std::string& key, const std::string& sessionId,
+                       const std::string& path, const std::string& body, size_t declared,
+                       const std::string& extra = std::string()) {
+    const std::string ts = std::to_string(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+    const std::string nonce = devcloud::RandomHex(16);
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + tamrix::kHeaderIdentity + ": " +
+           tamrix::PercentEncode(identity) + "\r\n" + tamrix::kHeaderSessionId + ": " +
+           tamrix::PercentEncode(sessionId) + "\r\n" + tamrix::kHeaderTimestamp + ": " + ts + "\r\n" +
+           tamrix::kHeaderNonce + ": " + nonce + "\r\n" + tamrix::kHeaderSignature + ": " +
+           tamrix::SignRequest(key, "POST", path, ts, nonce, body) +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(declared) + "\r\n" +
+           extra + "\r\n";
+}
+
+// Calls without a session take small bodies only: one over the small limit is refused with 413
+// before it is read, one within it is served; a session's call keeps the listener's limit.
+TEST_F(DevCloudServiceTest, CallsWithoutASessionTakeSmallBodiesOnly) {
+    SignedTestClient session(s_cloud->Host(), s_cloud->HttpPort());
+    LogIn(session);
+    // Valid JSON of the given size: the call's field padded with spaces.
+    auto bodyOf = [](const char* field, size_t size) {
+        std::string body = std::string("{\"") + field + "\":\"\"}";
+        return body.insert(1, size - body.size(), ' ');
+    };
+    struct Case {
+        const char* name;
+        SignedTestClient* client;
+        const char* group;
+        const char* operation;
+        const char* field;
+        size_t size;
+        int httpStatus;
+    };
+    SignedTestClient preLogin = PreLoginClient();
+    SignedTestClient account(s_cloud->Host(), s_cloud->HttpPort());
+    account.SetAuth("account\\" + s_cloud->DemoAccount(), Md5(s_cloud->DemoPassword()));
+    const Case cases[] = {
+        {"pre-login, within", &preLogin, "smbClient", "LatestVersion", "clientType", 4096, 200},
+        {"pre-login, over", &preLogin, "smbClient", "LatestVersion", "clientType", 4097, 413},
+        {"sign-in, over", &account, "smbAccount", "LoginAccount", "x", 5000, 413},
+        {"session, large", &session, "smbClient", "GetServerConfig", "configVersion", 200 * 1000, 200},
+    };
+    for (const Case& c : cases) {
+        const ApiReply r = c.client->Post(c.group, c.operation, bodyOf(c.field, c.size));
+        EXPECT_EQ(r.httpStatus, c.httpStatus) << c.name << ": " << r.body;
+    }
+    ExpectServing();
+}
+
+// Sixteen clients signing heads with the public pre-login identity (the signature is checked
+// only with the body) that send bodies as slowly as they may and start again when closed do
+// not hold the body places: a signed-in caller whose body comes after its head is still
+// answered. Large bodies at 70 KB/s (above the least pace) are refused before they are read;
+// small ones trickled until they are cut hold only the few places kept for such callers.
+TEST_F(DevCloudServiceTest, PreLoginBodiesLeaveRoomForASessionsSplitBody) {
+    std::signal(SIGPIPE, SIG_IGN);
+    SignedTestClient session(s_cloud->Host(), s_cloud->HttpPort());
+    const Login login = LogIn(session);
+    struct Case {
+        const char* name;
+        size_t declared;
+        size_t piece;  // sent every pauseMs
+        int pauseMs;
+    };
+    const Case cases[] = {
+        {"large bodies at 70 KB/s", 1000 * 1000, 14 * 1000, 200},
+        {"small bodies trickled", 4096, 64, 50},
+    };
+    const int port = s_cloud->HttpPort();
+    const std::string preLoginIdentity = "default\\" + s_cloud->PreLoginIdentity();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        constexpr int kPaced = 16;
+        std::atomic<bool> stop{false};
+        std::atomic<int> heads{0};
+        std::vector<std::thread> paced;
+        for (int i = 0; i < kPaced; ++i) {
+            paced.emplace_back([&] {
+                const std::string piece(c.piece, ' ');
+                while (!stop) {
+                    rawhttp::RawHttpConnection connection(port);
+                    const std::string head = SignedHead(preLoginIdentity, "not-the-key", "",
+                                                        "/api/smbClient/LatestVersion", "", c.declared);
+                    if (!connection.Send(head)) {
+                        continue;
+                    }
+                    ++heads;
+                    for (size_t sent = 0; !stop && sent < c.declared && connection.Send(piece);
+                         sent += piece.size()) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+                    }
+                }
+            });
+        }
+        for (int wait = 0; wait < 3000 && heads < kPaced; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_GE(heads.load(), kPaced);
+        // The body is sent once devcloud has taken it in (100 Continue), so that it needs a place.
+        constexpr int kProbes = 5;
+        int answered = 0;
+        for (int i = 0; i < kProbes; ++i) {
+            const std::string body = R"({"configVersion":""})";
+            rawhttp::RawHttpConnection probe(port);
+            ASSERT_TRUE(probe.Send(SignedHead("uuid\\" + login.uuid, login.token, login.sessionId,
+                                              "/api/smbClient/GetServerConfig", body, body.size(),
+                                              "Expect: 100-continue\r\nConnection: close\r\n")));
+            const int first = probe.ReadStatus();
+            if (first == 100 && probe.Send(body) && probe.ClosedByServer()) {
+                answered += probe.Received().find("\r\n\r\nHTTP/1.1 200 ") != std::string::npos &&
+                            probe.Received().find("\"code\":10000") != std::string::npos;
+            }
+        }
+        stop = true;
+        for (auto& t : paced) {
+            t.join();
+        }
+        EXPECT_EQ(answered, kProbes) << "split bodies of a session answered";
+    }
+    ExpectServing();
+}
+
 }  // namespace
 }  // namespace devcloudtest
 

@@ -18,7 +18,9 @@
 
 #include <unistd.h>
 
+#include <LoopbackSocket.h>
 #include <RawHttpConnection.h>
+#include <openssl/ssl.h>
 
 #include "ByteRanges.h"
 #include "FileAnswer.h"
@@ -204,6 +206,7 @@ TEST(WorkerPoolTest, RunsEveryTaskOnItsThreads) {
 //   POST /echo            echoes a body of at most kEchoLimit bytes (read whole by the library)
 //   POST /stream          counts a streamed body of at most kStreamLimit bytes
 //   POST /secret          needs "X-Key: k" before its body is read, then like /echo
+//   POST /open            like /echo, its body untrusted (anyone may send it)
 //   GET  /held            answers "held" once Release is called
 class GuardedServer {
 public:
@@ -222,6 +225,7 @@ public:
             }
             limit->maxBytes = req.path == "/stream" ? kStreamLimit : kEchoLimit;
             limit->streamed = req.path == "/stream";
+            limit->untrusted = req.path == "/open";
             return true;
         });
         s.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hi", "text/plain"); });
@@ -238,6 +242,7 @@ public:
         };
         s.Post("/echo", echo);
         s.Post("/secret", echo);
+        s.Post("/open", echo);
         s.Post("/stream", [](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& content) {
             long long received = 0;
             const bool complete = content([&](const char*, size_t length) {
@@ -696,6 +701,101 @@ TEST(GuardedHttpServerTest, ServesTlsAndClosesAStalledHandshake) {
     EXPECT_TRUE(stalled.ClosedByServer());
     EXPECT_EQ(GuardedHttpServer::NewTlsContext("/nonexistent.pem", "/nonexistent.key", &error), nullptr);
     EXPECT_NE(error, "");
+}
+
+// Untrusted bodies hold only part of the body places (here two of four): a third untrusted body
+// that would have to wait for its bytes is answered 503, while other bodies still take the
+// places left.
+TEST(GuardedHttpServerTest, UntrustedBodiesLeavePlacesForTheOthers) {
+    GuardSettings settings = Settings(8, 60000, 60000);
+    settings.maxBodies = 4;
+    settings.maxUntrustedBodies = 2;
+    GuardedServer server(settings);
+    auto waitForBodies = [&](size_t n) {
+        for (int wait = 0; wait < 3000 && server.Server().ReadingBodies() != n; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return server.Server().ReadingBodies() == n;
+    };
+    std::vector<std::unique_ptr<RawHttpConnection>> open;
+    for (size_t i = 0; i < 2; ++i) {
+        open.push_back(std::make_unique<RawHttpConnection>(server.Port()));
+        ASSERT_TRUE(open.back()->Send(PostHead("/open", "1000") + "partial"));
+        ASSERT_TRUE(waitForBodies(i + 1));
+    }
+    RawHttpConnection thirdOpen(server.Port());
+    ASSERT_TRUE(thirdOpen.Send(PostHead("/open", "1000") + "partial"));
+    EXPECT_EQ(thirdOpen.ReadStatus(), 503);
+    EXPECT_TRUE(thirdOpen.ClosedByServer());
+
+    std::vector<std::unique_ptr<RawHttpConnection>> trusted;
+    for (size_t i = 0; i < 2; ++i) {
+        trusted.push_back(std::make_unique<RawHttpConnection>(server.Port()));
+        ASSERT_TRUE(trusted.back()->Send(PostHead("/echo", "1000") + "partial"));
+        ASSERT_TRUE(waitForBodies(3 + i));
+    }
+    for (auto& t : trusted) {
+        ASSERT_TRUE(t->Send(std::string(1000 - 7, 't')));
+        EXPECT_EQ(t->ReadStatus(), 200);
+    }
+    // A finished untrusted body frees its place for the next.
+    ASSERT_TRUE(open[0]->Send(std::string(1000 - 7, 'o')));
+    EXPECT_EQ(open[0]->ReadStatus(), 200);
+    ASSERT_TRUE(waitForBodies(1));
+    RawHttpConnection nextOpen(server.Port());
+    ASSERT_TRUE(nextOpen.Send(PostHead("/open", "1000") + "partial"));
+    ASSERT_TRUE(waitForBodies(2));
+    ASSERT_TRUE(nextOpen.Send(std::string(1000 - 7, 'n')));
+    EXPECT_EQ(nextOpen.ReadStatus(), 200);
+}
+
+// The suite a TLS 1.2 handshake offering only `suite` settles on with the server on port; ""
+// when the server refuses it. The client accepts any certificate: only the suite is looked at.
+std::string Tls12Suite(int port, const std::string& suite) {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    if (ctx == nullptr)
+        return "(no client context)";
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION);
+    // Level 0: the client itself would offer the old suites, so that the server decides.
+    if (SSL_CTX_set_cipher_list(ctx, (suite + ":@SECLEVEL=0").c_str()) != 1) {
+        SSL_CTX_free(ctx);
+        return "(the client knows no " + suite + ")";
+    }
+    rawhttp::LoopbackSocket socket(port);
+    SSL* ssl = SSL_new(ctx);
+    std::string settled;
+    if (ssl != nullptr && socket.Connected() && SSL_set_fd(ssl, socket.Fd()) == 1 && SSL_connect(ssl) == 1)
+        settled = SSL_get_cipher_name(ssl);
+    SSL_free(ssl);
+    SSL_CTX_free(ctx);
+    return settled;
+}
+
+// TLS 1.2 only with forward-secret AEAD suites: no RSA key exchange, no CBC, no SHA-1 MAC.
+TEST(GuardedHttpServerTest, Tls12TakesOnlyForwardSecretAeadSuites) {
+    std::string error;
+    SSL_CTX* tls = GuardedHttpServer::NewTlsContext(std::string(DEVCLOUD_CERT_DIR) + "/server.pem",
+                                                    std::string(DEVCLOUD_CERT_DIR) + "/server.key", &error);
+    ASSERT_NE(tls, nullptr) << error;
+    GuardedServer server(Settings(16, 10000, 10000), tls);
+    struct Case {
+        const char* suite;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"AES128-SHA", false},
+        {"AES256-SHA256", false},
+        {"AES128-GCM-SHA256", false},  // AEAD, but RSA key exchange: no forward secrecy
+        {"ECDHE-RSA-AES128-SHA", false},
+        {"ECDHE-RSA-AES256-SHA384", false},
+        {"DHE-RSA-AES128-GCM-SHA256", false},
+        {"ECDHE-RSA-AES128-GCM-SHA256", true},
+        {"ECDHE-RSA-AES256-GCM-SHA384", true},
+        {"ECDHE-RSA-CHACHA20-POLY1305", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Tls12Suite(server.Port(), c.suite), c.taken ? c.suite : "") << c.suite;
+    }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // adds through the control topic sign in with client ids of their own and read and write only
 // their own topics; a removed user is refused and its connection closed; nobody but the
 // publisher changes the users; malformed and oversized requests change nothing; thousands of
-// users are kept without a file being written; a restarted broker gets devcloud's users again.
+// users are kept without a file being written; a restarted broker gets devcloud's users again;
+// a user the broker refuses holds back no other client's user nor a sign-out's removal.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include "MosquittoBroker.h"
 #include "MqttTestClient.h"
 #include "PushBrokerUsers.h"
+#include "PushClientUsers.h"
 #include "PushPublisher.h"
 
 namespace {
@@ -229,8 +231,9 @@ TEST_F(PushBrokerPluginTest, ThousandsOfUsersAreKeptWithoutAFileWritten) {
     constexpr int kUsers = 6000;
     for (int i = 0; i < kUsers; ++i) {
         const std::string user = "pc-many-" + std::to_string(i);
-        ASSERT_TRUE(publisher.RunUserChange(devcloud::PushBrokerUsers::Add(user, "pass-" + std::to_string(i)),
-                                            kLimitMs, &error))
+        ASSERT_EQ(publisher.RunUserChange(devcloud::PushBrokerUsers::Add(user, "pass-" + std::to_string(i)),
+                                          kLimitMs, &error),
+                  devcloud::UserChangeOutcome::kDone)
             << user << ": " << error;
     }
     // One more sign-in, the way devcloud gives its user.
@@ -268,4 +271,46 @@ TEST_F(PushBrokerPluginTest, ARestartedBrokerGetsDevcloudsUsersAgain) {
         }
     }
     EXPECT_EQ(rc, 0);
+}
+
+TEST_F(PushBrokerPluginTest, AUserTheBrokerRefusesHoldsNoOtherBack) {
+    devcloud::PushPublisher publisher(devcloud::PushBrokerSettings{
+        m_broker.Host(), m_broker.Port(), m_broker.PublisherUser(), m_broker.PublisherPassword()});
+    std::string error;
+    ASSERT_TRUE(publisher.Start(kLimitMs, &error)) << error;
+    // A retry time no test waits for: had the refusal been taken for a broker that did not
+    // answer, every change after it would wait that long.
+    const char kSecret[] = "refusal-secret";
+    devcloud::PushClientUsers users(
+        devcloud::PushApp{"{refusal-app}", kSecret}, m_broker.PublisherUser(),
+        [&publisher](const devcloud::PushUserChange& change, std::string* changeError) {
+            return publisher.RunUserChange(change, kLimitMs, changeError);
+        },
+        /*retryMs=*/3600000);
+    auto password = [&](const std::string& pushId) {
+        return Tarvolin::SDK::PushIdentity::MakePassword(pushId, kSecret);
+    };
+    // A client whose kind is the publisher's name: its push id is one of the publisher's client ids.
+    const std::string refused = users.PushIdOf(m_broker.PublisherUser(), "02:00:00:00:09:03");
+    const std::string signedOut = users.PushIdOf("pc", "02:00:00:00:09:04");
+    const std::string later = users.PushIdOf("pc", "02:00:00:00:09:05");
+    ASSERT_EQ(users.SignedIn("s-out", "demo", signedOut), devcloud::PushClientUsers::Claim::Bound);
+    ASSERT_TRUE(users.WaitSettled(signedOut, kLimitMs));
+    MqttTestClient held;
+    ASSERT_EQ(ConnectAs(held, signedOut, password(signedOut)), 0);
+
+    ASSERT_EQ(users.SignedIn("s-refused", "demo", refused), devcloud::PushClientUsers::Claim::Bound);
+    ASSERT_EQ(users.SignedIn("s-later", "demo", later), devcloud::PushClientUsers::Claim::Bound);
+    users.SignedOut("s-out");
+    ASSERT_TRUE(users.WaitSettled(later, kLimitMs));
+    MqttTestClient laterClient;
+    EXPECT_EQ(ConnectAs(laterClient, later, password(later)), 0);
+    ASSERT_TRUE(users.WaitSettled(signedOut, kLimitMs));
+    EXPECT_TRUE(held.WaitDisconnected(kLimitMs));
+    MqttTestClient again;
+    EXPECT_GT(ConnectAs(again, signedOut, password(signedOut)), 0);
+    // The refused one has no user, and is not asked for again.
+    EXPECT_TRUE(users.WaitSettled(refused, 0));
+    MqttTestClient refusedClient;
+    EXPECT_GT(ConnectAs(refusedClient, refused, password(refused)), 0);
 }

@@ -1,7 +1,8 @@
 // devcloud and the push broker keep each client's push channel its own: a push id belongs to the
 // account that signed in with it until that account's last session ends, subscriptions act only
 // on the session's own push id, a session that ends in any way takes its broker user along,
-// sign-ins never wait for the broker, and the broker refuses oversized and retained messages and
+// sign-ins never wait for the broker, a client whose push id the broker would refuse cannot sign
+// in (nor hold back other clients' users), and the broker refuses oversized and retained messages and
 // client ids that are not the user's own.
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ const char kSecondAccount[] = "second";
 const char kSecondPassword[] = "second-Pass-2026";
 constexpr int kCodePushIdTaken = 10008;
 constexpr int kCodeNotOwnPushId = 10009;
+constexpr int kCodeBadParameter = 10001;
 // Generous: the broker and devcloud only have to get scheduled.
 constexpr int kBrokerLimitMs = 60000;
 
@@ -69,6 +71,13 @@ struct Client {
         body["clientType"] = "PC";
         vtl::Json::StreamWriterBuilder w;
         return api.Post("smbClient", operation, vtl::Json::writeString(w, body)).Code();
+    }
+
+    // A client of another kind (the first text of its X-Client-Ua).
+    Client(const DevCloudFixture& cloud, const std::string& clientId, const std::string& kind)
+        : Client(cloud, clientId) {
+        api.SetClientUa(kind);
+        pushId = PushIdentity::MakePushId(kind, clientId, kAppId);
     }
 
     SignedTestClient api;
@@ -321,4 +330,100 @@ TEST_F(PushOwnershipTest, NoUserConnectsWithAnotherOnesClientId) {
     MqttTestClient::Message delivery;
     ASSERT_TRUE(clientB.WaitMessage(delivery, kBrokerLimitMs));
     EXPECT_EQ(delivery.payload, R"({"id":"10","message":"m"})");
+}
+
+// A client whose kind is the publisher's name would have a push id the broker refuses: its
+// sign-in is refused, and neither another client's user nor a sign-out's removal waits for it.
+TEST_F(PushOwnershipTest, AClientOfThePublishersKindCannotSignInNorHoldOthersBack) {
+    DevCloudFixture cloud(CloudArgs());
+    ASSERT_TRUE(cloud.Started()) << cloud.StartError();
+    Client leaving(cloud, "02:00:00:00:06:01");
+    ASSERT_EQ(leaving.SignIn(cloud.DemoAccount(), cloud.DemoPassword()), 10000);
+    ASSERT_TRUE(WaitBrokerUser(m_broker, leaving.pushId, true));
+
+    constexpr int kHostile = 8;
+    for (int i = 0; i < kHostile; ++i) {
+        Client hostile(cloud, "02:00:00:00:06:" + std::to_string(10 + i), m_broker.PublisherUser());
+        EXPECT_EQ(hostile.SignIn(cloud.DemoAccount(), cloud.DemoPassword()), kCodeBadParameter);
+        EXPECT_TRUE(hostile.sessionId.empty());
+    }
+    Client next(cloud, "02:00:00:00:06:02");
+    ASSERT_EQ(next.SignIn(cloud.DemoAccount(), cloud.DemoPassword()), 10000);
+    ASSERT_EQ(leaving.api.Post("smbAccount", "Logout").Code(), 10000);
+    EXPECT_TRUE(WaitBrokerUser(m_broker, next.pushId, true));
+    EXPECT_TRUE(WaitBrokerUser(m_broker, leaving.pushId, false));
+}
+
+// Acknowledgements longer than the program's are dropped and counted; one client's flood keeps
+// only its own bound and drops no other client's; the listing comes in pages.
+TEST_F(PushOwnershipTest, LongAcknowledgementsAreDroppedAndTheListingComesInPages) {
+    DevCloudFixture cloud(CloudArgs());
+    ASSERT_TRUE(cloud.Started()) << cloud.StartError();
+    Client quiet(cloud, "02:00:00:00:07:01");
+    Client flood(cloud, "02:00:00:00:07:02");
+    ASSERT_EQ(quiet.SignIn(cloud.DemoAccount(), cloud.DemoPassword()), 10000);
+    ASSERT_EQ(flood.SignIn(cloud.DemoAccount(), cloud.DemoPassword()), 10000);
+    ASSERT_TRUE(WaitBrokerUser(m_broker, quiet.pushId, true));
+    ASSERT_TRUE(WaitBrokerUser(m_broker, flood.pushId, true));
+    MqttTestClient quietSender;
+    ASSERT_EQ(quietSender.Connect(m_broker.Host(), m_broker.Port(), quiet.pushId,
+                                  PushIdentity::MakePassword(quiet.pushId, kAppSecret)),
+              0);
+    MqttTestClient floodSender;
+    ASSERT_EQ(floodSender.Connect(m_broker.Host(), m_broker.Port(), flood.pushId,
+                                  PushIdentity::MakePassword(flood.pushId, kAppSecret)),
+              0);
+    ASSERT_TRUE(quietSender.Publish(PushIdentity::AckTopic(quiet.pushId), R"({"id":"q1","reply":"200"})"));
+    constexpr int kLong = 200;
+    constexpr int kShort = 1100;  // more than one push id keeps
+    for (int i = 0; i < kLong; ++i) {
+        ASSERT_TRUE(floodSender.Publish(
+            PushIdentity::AckTopic(flood.pushId),
+            R"({"id":"long)" + std::to_string(i) + R"(","reply":")" + std::string(2000, 'r') + "\"}"));
+    }
+    for (int i = 0; i < kShort; ++i) {
+        ASSERT_TRUE(floodSender.Publish(PushIdentity::AckTopic(flood.pushId),
+                                        R"({"id":"f)" + std::to_string(i) + R"(","reply":"200"})"));
+    }
+    // Every one has arrived once the flood's last is listed.
+    const std::string lastId = "f" + std::to_string(kShort - 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBrokerLimitMs);
+    vtl::Json::Value own;
+    while (std::chrono::steady_clock::now() < deadline) {
+        own = ControlJson(cloud, "/_control/push/acks?pushId=" + flood.pushId);
+        const vtl::Json::Value& acks = own["acks"];
+        if (acks.size() > 0 && acks[acks.size() - 1]["id"].asString() == lastId) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(own["acks"].size(), 1000u);
+    EXPECT_EQ(own["acks"][0u]["id"].asString(), "f" + std::to_string(kShort - 1000));
+    EXPECT_FALSE(own["more"].asBool());
+    EXPECT_EQ(own["dropped"].asUInt64(), static_cast<uint64_t>(kLong));
+
+    const vtl::Json::Value quietAcks =
+        ControlJson(cloud, "/_control/push/acks?pushId=" + quiet.pushId)["acks"];
+    ASSERT_EQ(quietAcks.size(), 1u) << quietAcks;
+    EXPECT_EQ(quietAcks[0u]["id"].asString(), "q1");
+
+    // Paged through, the listing holds each kept one once, oldest first.
+    std::vector<std::string> ids;
+    std::string after = "0";
+    for (int page = 0; page < 10; ++page) {
+        const vtl::Json::Value answer = ControlJson(cloud, "/_control/push/acks?limit=400&after=" + after);
+        ASSERT_LE(answer["acks"].size(), 400u);
+        for (const auto& a : answer["acks"]) {
+            ids.push_back(a["id"].asString());
+        }
+        after = std::to_string(answer["next"].asUInt64());
+        if (!answer["more"].asBool()) {
+            break;
+        }
+    }
+    ASSERT_EQ(ids.size(), 1001u);
+    EXPECT_EQ(ids.front(), "q1");
+    EXPECT_EQ(ids.back(), lastId);
+    std::string error;
+    EXPECT_EQ(cloud.Control("GET", "/_control/push/acks?limit=1001", "", &error), 400) << error;
 }

@@ -7,9 +7,11 @@
 namespace devcloud {
 namespace http {
 
-ConnectionTable::ConnectionTable(size_t limit, size_t bodyLimit, int graceMs, size_t minBytesPerSecond)
+ConnectionTable::ConnectionTable(size_t limit, size_t bodyLimit, int graceMs, size_t minBytesPerSecond,
+                                 size_t untrustedLimit)
     : m_limit(limit),
       m_bodyLimit(std::max<size_t>(1, std::min(bodyLimit, limit > 1 ? limit - 1 : limit))),
+      m_untrustedLimit(std::min(untrustedLimit, m_bodyLimit)),
       m_graceMs(graceMs),
       m_minBytesPerSecond(minBytesPerSecond) {}
 
@@ -79,6 +81,7 @@ void ConnectionTable::SetPhase(uint64_t id, Phase phase) {
         return;
     it->second.phase = phase;
     it->second.since = Clock::now();
+    it->second.untrusted = false;  // EnterBody tells it anew for each body
 }
 
 void ConnectionTable::PushOut(Entry* e) {
@@ -88,7 +91,7 @@ void ConnectionTable::PushOut(Entry* e) {
     ++m_pushedOut;
 }
 
-bool ConnectionTable::EnterBody(uint64_t id) {
+bool ConnectionTable::EnterBody(uint64_t id, bool untrusted) {
     std::lock_guard<std::mutex> lock(m_lock);
     auto it = m_entries.find(id);
     if (it == m_entries.end() || it->second.pushedOut)
@@ -97,10 +100,15 @@ bool ConnectionTable::EnterBody(uint64_t id) {
     if (entry.phase == Phase::kBody)
         return true;
     size_t reading = 0;
-    for (const auto& item : m_entries)
-        reading += ReadingBody(item.second);
-    if (reading >= m_bodyLimit)
+    size_t readingUntrusted = 0;
+    for (const auto& item : m_entries) {
+        const bool body = ReadingBody(item.second);
+        reading += body;
+        readingUntrusted += body && item.second.untrusted;
+    }
+    if (reading >= m_bodyLimit || (untrusted && readingUntrusted >= m_untrustedLimit))
         return false;
+    entry.untrusted = untrusted;
     entry.phase = Phase::kBody;
     entry.since = Clock::now();
     return true;

@@ -9,7 +9,9 @@
 // the newcomer is refused.
 // Bodies may hold only part of the places: at most bodyLimit connections read a body at once
 // (EnterBody); beyond that a body is refused, so that slow bodies always leave places for
-// heads, handlers and answers.
+// heads, handlers and answers. Bodies of callers nobody has checked yet (untrusted: anyone can
+// send them) hold at most untrustedLimit of those, so that they always leave body places for
+// the others.
 // Threads: any (one internal lock).
 #include <chrono>
 #include <cstddef>
@@ -32,8 +34,9 @@ public:
     };
 
     // bodyLimit: at most this many connections read a body at once (kept below limit, and at
-    // least 1).
-    ConnectionTable(size_t limit, size_t bodyLimit, int graceMs, size_t minBytesPerSecond);
+    // least 1); untrustedLimit: at most this many of them untrusted ones (kept within bodyLimit).
+    ConnectionTable(size_t limit, size_t bodyLimit, int graceMs, size_t minBytesPerSecond,
+                    size_t untrustedLimit = static_cast<size_t>(-1));
 
     // Takes in the connection on socket fd (in kHead) and returns its id; 0 when it is refused
     // (every place held by a busy connection or a body at pace, or the table is closed). Makes
@@ -43,10 +46,10 @@ public:
     uint64_t Admit(int fd, const BodyProgress* progress = nullptr);
     void SetPhase(uint64_t id, Phase phase);
     // Moves the connection to kBody unless bodyLimit connections are reading a body already
-    // (those whose BodyProgress says done do not count). False when there is no room: the
-    // connection stays in its phase and must not read its body. True at once for a
-    // connection in kBody.
-    bool EnterBody(uint64_t id);
+    // (those whose BodyProgress says done do not count), or, for an untrusted body,
+    // untrustedLimit untrusted ones. False when there is no room: the connection stays in its
+    // phase and must not read its body. True at once for a connection in kBody.
+    bool EnterBody(uint64_t id, bool untrusted = false);
     // Forgets the connection; call before its socket is closed.
     void Remove(uint64_t id);
     // Shuts down every connection's socket and refuses new ones from now on.
@@ -68,6 +71,7 @@ private:
         Clock::time_point since;
         bool pushedOut = false;  // shut down to make room; gone once its thread notices
         const BodyProgress* progress = nullptr;
+        bool untrusted = false;  // in kBody: a body of a caller nobody has checked yet
     };
 
     // In kBody and behind its pace at now: *rate receives its bytes per second so far.
@@ -81,6 +85,7 @@ private:
 
     const size_t m_limit;
     const size_t m_bodyLimit;
+    const size_t m_untrustedLimit;
     const int m_graceMs;
     const size_t m_minBytesPerSecond;
     mutable std::mutex m_lock;

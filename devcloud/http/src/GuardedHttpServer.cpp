@@ -14,6 +14,13 @@ namespace http {
 
 namespace {
 
+// The TLS 1.2 suites served: ECDHE key exchange with AES-GCM or ChaCha20-Poly1305, for RSA and
+// ECDSA certificates. No RSA key exchange, no CBC, no SHA-1 MACs.
+const char kTls12Suites[] =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+    "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+    "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
+
 // The connection the current pool thread serves, for CloseAfterAnswer and the body gate.
 struct Connection {
     bool closeAfterAnswer = false;
@@ -108,7 +115,7 @@ GuardedHttpServer::GuardedHttpServer(const GuardSettings& settings, SSL_CTX* tls
     : m_settings(settings),
       m_tls(tls),
       m_table(settings.maxConnections, settings.maxBodies, settings.timeouts.bodyGraceMs,
-              settings.timeouts.bodyMinBytesPerSecond) {
+              settings.timeouts.bodyMinBytesPerSecond, settings.maxUntrustedBodies) {
     m_pool = std::make_shared<WorkerPool>(settings.maxConnections + settings.spareThreads);
     new_task_queue = [pool = m_pool] { return WorkerPool::QueueFor(pool); };
     set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
@@ -134,6 +141,12 @@ SSL_CTX* GuardedHttpServer::NewTlsContext(const std::string& certFile, const std
         return nullptr;
     }
     SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    // TLS 1.2 only with forward-secret AEAD suites; TLS 1.3's own suites stay the library's.
+    if (SSL_CTX_set_cipher_list(ctx, kTls12Suites) != 1) {
+        SSL_CTX_free(ctx);
+        *error = "cannot set the TLS 1.2 cipher suites";
+        return nullptr;
+    }
     SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);
     SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     if (SSL_CTX_use_certificate_chain_file(ctx, certFile.c_str()) != 1 ||
@@ -190,7 +203,7 @@ bool GuardedHttpServer::AdmitBody(const httplib::Request& req, httplib::Response
         res.status = 411;
     } else if (framing.declared > limit.maxBytes) {
         res.status = 413;
-    } else if (t_connection && !TakeBodyPlace(framing.declared, framing.chunked)) {
+    } else if (t_connection && !TakeBodyPlace(framing.declared, framing.chunked, limit.untrusted)) {
         res.status = 503;
     } else {
         if (t_connection)
@@ -202,13 +215,13 @@ bool GuardedHttpServer::AdmitBody(const httplib::Request& req, httplib::Response
     return false;
 }
 
-bool GuardedHttpServer::TakeBodyPlace(size_t declared, bool chunked) {
+bool GuardedHttpServer::TakeBodyPlace(size_t declared, bool chunked, bool untrusted) {
     // A body that came whole with its head is read without waiting: it takes no place.
     if (!chunked && t_connection->stream->Buffered() >= declared) {
         m_table.SetPhase(t_connection->id, ConnectionTable::Phase::kBody);
         return true;
     }
-    return m_table.EnterBody(t_connection->id);
+    return m_table.EnterBody(t_connection->id, untrusted);
 }
 
 bool GuardedHttpServer::process_and_close_socket(socket_t sock) {

@@ -20,7 +20,9 @@
 //     the body, and the connection is closed after the answer;
 //   - bodies hold only part of the places: at most maxBodies connections read a body at once
 //     (a body already whole in what was read with its head needs no place); beyond that the
-//     request is answered 503 before its body and the connection closed;
+//     request is answered 503 before its body and the connection closed; bodies the gate
+//     marks untrusted (of callers anyone can be) hold at most maxUntrustedBodies of those
+//     places, so that they never keep the others' bodies out;
 //   - a 400 or 414 answer closes the connection: after a head that was not understood, where
 //     the next request would begin cannot be told, so nothing after it is served;
 //   - Range headers are left to the routes (see ByteRanges): cpp-httplib never cuts answers.
@@ -51,6 +53,8 @@ struct GuardSettings {
     size_t spareThreads = 4;  // threads beyond the limit, so that a refusal never waits
     // Connections that may read a body at once (kept below maxConnections).
     size_t maxBodies = 16;
+    // Of those, connections that may read an untrusted body (BodyLimit::untrusted) at once.
+    size_t maxUntrustedBodies = 4;
     StreamTimeouts timeouts;
     // After an answer that leaves a body unread: what is still read and dropped before closing.
     size_t drainBytes = 256 * 1024;
@@ -62,6 +66,8 @@ struct BodyLimit {
     size_t maxBytes = 0;    // a declared length above this is refused with 413
     bool streamed = false;  // the handler reads the body itself (a content reader), with or
                             // without a declared length, and keeps to maxBytes itself
+    bool untrusted = false;  // the caller is one anyone can be (nothing checked before the
+                             // body): its body takes one of the places kept for such bodies
 };
 
 // Called for every request that carries a body, before any of it is read: returns false to
@@ -75,7 +81,9 @@ public:
     explicit GuardedHttpServer(const GuardSettings& settings = GuardSettings(), SSL_CTX* tls = nullptr);
     ~GuardedHttpServer() override;
 
-    // The TLS context of a server certificate and its key (PEM files); null with *error.
+    // The TLS context of a server certificate and its key (PEM files): TLS 1.2 with forward-
+    // secret AEAD suites only (ECDHE with AES-GCM or ChaCha20-Poly1305), TLS 1.3 with the
+    // library's suites; null with *error.
     static SSL_CTX* NewTlsContext(const std::string& certFile, const std::string& keyFile, std::string* error);
 
     // Binds host:port (0: a free port) like bind_to_port, with a listen backlog wide enough for
@@ -112,7 +120,7 @@ private:
     bool AdmitBody(const httplib::Request& req, httplib::Response& res);
     // Puts the current connection in the body-reading phase, within the cap on bodies; false
     // when there is no place for its body.
-    bool TakeBodyPlace(size_t declared, bool chunked);
+    bool TakeBodyPlace(size_t declared, bool chunked, bool untrusted);
 
     const GuardSettings m_settings;
     SSL_CTX* m_tls;

@@ -18,7 +18,7 @@ public:
     CloudPushUsers(const MosquittoBroker& broker, const std::string& appId, const std::string& appSecret)
         : m_publisher(devcloud::PushBrokerSettings{broker.Host(), broker.Port(), broker.PublisherUser(),
                                                    broker.PublisherPassword()}),
-          m_users(devcloud::PushApp{appId, appSecret},
+          m_users(devcloud::PushApp{appId, appSecret}, broker.PublisherUser(),
                   [this](const devcloud::PushUserChange& change, std::string* error) {
                       return m_publisher.RunUserChange(change, kWaitMs, error);
                   }) {

@@ -1,0 +1,489 @@
+#!/usr/bin/env python3
+"""Figures of devcloud under hostile clients, one per line, against a devcloud binary and the
+broker plugin of a build (a release build for the memory figures):
+
+    bench/devcloud/hostile_round.py --build build/release [--cases push,acks,bodies,tls]
+
+  push    sign-ins of client kind "devcloud" (whose push id the broker's plugin refuses): their
+          answer, how long the next normal client waits for its broker user, and how long a
+          signed-out client's broker connection stays open afterwards
+  acks    110,000 acknowledgements with a 4,000-byte reply from one client: devcloud's memory
+          (VmRSS) before and after, what one listing answers and the peak (VmHWM) it causes;
+          then 110,000 short ones: whether another client's acknowledgements are still listed
+  bodies  16 clients sending large pre-login bodies at 70 KB/s: how many of a session's split
+          bodies (HTTP, sent after 100 Continue) and 30 KB HTTPS bodies (one write) are answered;
+          the split bodies again while 16 clients trickle small (4 KiB) pre-login bodies
+  tls     which TLS 1.2 suites the HTTPS port takes, and the version a default client gets
+
+It starts its own broker (scripts/make-broker-config.py) and devcloud on free loopback ports
+and stops both. Times depend on the machine's load: say it with the figures.
+"""
+import argparse
+import base64
+import hashlib
+import hmac
+import json
+import os
+import secrets
+import socket
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+APP_ID = "{bench-app}"
+APP_SECRET = "bench-secret"
+DEMO = ("demo", "demo-Pass-2026")  # the fixture's public demo account
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_port(port, seconds=30):
+    end = time.time() + seconds
+    while time.time() < end:
+        try:
+            socket.create_connection(("127.0.0.1", port), 1).close()
+            return True
+        except OSError:
+            time.sleep(0.05)
+    return False
+
+
+def proc_kb(pid, field):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    return -1
+
+
+# ---- MQTT 3.1.1, just enough: CONNECT, SUBSCRIBE, PUBLISH ----
+
+def _varint(n):
+    out = bytearray()
+    while True:
+        b = n % 128
+        n //= 128
+        out.append(b | (0x80 if n else 0))
+        if not n:
+            return bytes(out)
+
+
+def _text(s):
+    b = s.encode()
+    return len(b).to_bytes(2, "big") + b
+
+
+def _read_packet(sock):
+    head = sock.recv(1)
+    if not head:
+        raise ConnectionError("closed")
+    n, mult = 0, 1
+    while True:
+        b = sock.recv(1)[0]
+        n += (b & 0x7F) * mult
+        mult *= 128
+        if not b & 0x80:
+            break
+    body = b""
+    while len(body) < n:
+        chunk = sock.recv(n - len(body))
+        if not chunk:
+            raise ConnectionError("closed")
+        body += chunk
+    return head[0], body
+
+
+def mqtt_connect(port, user, password, client_id):
+    """(socket, CONNACK code); the socket is None unless accepted."""
+    sock = socket.create_connection(("127.0.0.1", port), 10)
+    var = _text("MQTT") + bytes([4, 0xC2]) + (60).to_bytes(2, "big")
+    payload = _text(client_id) + _text(user) + _text(password)
+    sock.sendall(bytes([0x10]) + _varint(len(var) + len(payload)) + var + payload)
+    try:
+        kind, body = _read_packet(sock)
+    except (ConnectionError, OSError):
+        sock.close()
+        return None, -1
+    rc = body[1] if kind == 0x20 and len(body) == 2 else -1
+    if rc != 0:
+        sock.close()
+        return None, rc
+    return sock, 0
+
+
+def mqtt_publish(sock, topic, payload, packet_id=0):
+    var = _text(topic) + (packet_id.to_bytes(2, "big") if packet_id else b"")
+    sock.sendall(bytes([0x32 if packet_id else 0x30]) + _varint(len(var) + len(payload)) + var + payload)
+
+
+def mqtt_subscribe(sock, topic):
+    body = (1).to_bytes(2, "big") + _text(topic) + bytes([1])
+    sock.sendall(bytes([0x82]) + _varint(len(body)) + body)
+    _read_packet(sock)
+
+
+def push_id(kind, client_id):
+    return kind + "-" + hashlib.sha256((APP_ID + "\n" + client_id).encode()).hexdigest()[:32]
+
+
+def push_password(pid):
+    return hmac.new(APP_SECRET.encode(), pid.encode(), hashlib.sha256).hexdigest()
+
+
+# ---- the services ----
+
+class Broker:
+    def __init__(self, plugin, folder):
+        self.port = free_port()
+        subprocess.run([sys.executable, os.path.join(ROOT, "scripts/make-broker-config.py"), folder, "--port",
+                        str(self.port), "--plugin", plugin, "--publisher", "devcloud"], check=True)
+        self.password_file = os.path.join(folder, "publisher-password")
+        self.log = open(os.path.join(folder, "broker.log"), "wb")
+        self.proc = subprocess.Popen(["/usr/sbin/mosquitto", "-c", os.path.join(folder, "mosquitto.conf")],
+                                     stdout=self.log, stderr=subprocess.STDOUT)
+        if not wait_port(self.port):
+            raise RuntimeError("the broker did not start")
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(10)
+
+
+class DevCloud:
+    def __init__(self, binary, broker, folder, cert_dir):
+        app = os.path.join(folder, "app")
+        with open(app, "w") as f:
+            f.write(APP_ID + "\n" + APP_SECRET + "\n")
+        os.chmod(app, 0o600)
+        self.err = open(os.path.join(folder, "devcloud.err"), "wb")
+        self.proc = subprocess.Popen(
+            [binary, "--http-port", "0", "--https-port", "0", "--cert-dir", cert_dir, "--push-broker",
+             "127.0.0.1:%d" % broker.port, "--push-user", "devcloud", "--push-password-file",
+             broker.password_file, "--push-app-file", app],
+            stdout=subprocess.PIPE, stderr=self.err, text=True)
+        line = self.proc.stdout.readline()
+        fields = dict(f.split("=", 1) for f in line.split() if "=" in f)
+        self.http, self.https, self.token = int(fields["http"]), int(fields["https"]), fields["control-token"]
+        self.pid = self.proc.pid
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(20)
+
+    def control(self, method, path, body=b""):
+        sock = socket.create_connection(("127.0.0.1", self.http), 60)
+        sock.sendall(("%s %s HTTP/1.1\r\nHost: x\r\nX-Control-Token: %s\r\nConnection: close\r\n"
+                      "Content-Length: %d\r\n\r\n" % (method, path, self.token, len(body))).encode() + body)
+        data = bytearray()
+        while True:
+            chunk = sock.recv(1 << 20)
+            if not chunk:
+                break
+            data += chunk
+        sock.close()
+        head, _, answer = bytes(data).partition(b"\r\n\r\n")
+        return int(head.split()[1]), answer
+
+
+def signed_head(identity, key, path, body, session="", ua="pc", client_id="02:00:00:00:00:01", declared=None,
+                extra=""):
+    ts = str(int(time.time()))
+    nonce = secrets.token_hex(8)
+    text = "POST\n%s\n%s\n%s\n%s" % (path, ts, nonce, hashlib.sha256(body).hexdigest())
+    sig = base64.b64encode(hmac.new(key.encode(), text.encode(), hashlib.sha256).digest()).decode()
+    enc = lambda s: "".join(c if c.isalnum() or c in "-._~" else "%%%02X" % ord(c) for c in s)
+    return ("POST %s HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Identity: %s\r\nX-Session-Id: %s\r\nX-Timestamp: %s\r\n"
+            "X-Nonce: %s\r\nX-Signature: %s\r\nX-Client-Id: %s\r\nX-Client-Ua: %s\r\n"
+            "Content-Type: application/json\r\nContent-Length: %d\r\n%s\r\n" %
+            (path, enc(identity), enc(session), ts, nonce, sig, enc(client_id), enc(ua),
+             len(body) if declared is None else declared, extra)).encode()
+
+
+def read_answer(sock):
+    data = b""
+    while b"\r\n\r\n" not in data:
+        chunk = sock.recv(65536)
+        if not chunk:
+            return 0, b""
+        data += chunk
+    head, _, rest = data.partition(b"\r\n\r\n")
+    status = int(head.split()[1])
+    length = 0
+    for line in head.split(b"\r\n")[1:]:
+        name, _, value = line.partition(b":")
+        if name.strip().lower() == b"content-length":
+            length = int(value)
+    while len(rest) < length:
+        chunk = sock.recv(65536)
+        if not chunk:
+            break
+        rest += chunk
+    return status, rest
+
+
+def api(port, identity, key, operation, body=b"{}", session="", ua="pc", client_id="02:00:00:00:00:01"):
+    sock = socket.create_connection(("127.0.0.1", port), 30)
+    sock.sendall(signed_head(identity, key, "/api/" + operation, body, session, ua, client_id) + body)
+    status, answer = read_answer(sock)
+    sock.close()
+    return status, (json.loads(answer) if status == 200 and answer else {})
+
+
+def sign_in(cloud, client_id, ua="pc"):
+    status, j = api(cloud.http, "account\\" + DEMO[0], hashlib.md5(DEMO[1].encode()).hexdigest(),
+                    "smbAccount/LoginAccount", ua=ua, client_id=client_id)
+    return j.get("code"), j.get("data", {})
+
+
+def sign_out(cloud, data):
+    return api(cloud.http, "uuid\\" + data["uuid"], data["token"], "smbAccount/Logout", session=data["sessionId"])
+
+
+def wait_user(broker, pid, wanted, limit=600):
+    """Seconds until the broker accepts (wanted) or refuses the push id's user."""
+    start = time.time()
+    while time.time() - start < limit:
+        sock, rc = mqtt_connect(broker.port, pid, push_password(pid), pid + "-probe")
+        if sock:
+            sock.close()
+        if (rc == 0) == wanted:
+            return time.time() - start
+        time.sleep(0.02)
+    return float("inf")
+
+
+# ---- the cases ----
+
+def case_push(broker, cloud, hostile=60):
+    codes = {}
+    sessions = []
+    for i in range(hostile):
+        code, data = sign_in(cloud, "02:00:00:00:10:%02x" % i, ua="devcloud")
+        codes[code] = codes.get(code, 0) + 1
+        if code == 10000:
+            sessions.append(data)
+    print("push: %d sign-ins of kind devcloud answered %s" % (hostile, codes))
+    code, data = sign_in(cloud, "02:00:00:00:11:01")
+    print("push: the next normal client's broker user came after %.2f s" % wait_user(broker, push_id("pc", "02:00:00:00:11:01"), True))
+    for s in sessions:
+        sign_out(cloud, s)
+    code, data2 = sign_in(cloud, "02:00:00:00:11:02")
+    print("push: after they signed out, the next one's after %.2f s" % wait_user(broker, push_id("pc", "02:00:00:00:11:02"), True))
+    # A signed-out client's connection: how long it stays open (and receives pushes).
+    pid = push_id("pc", "02:00:00:00:11:01")
+    sock, rc = mqtt_connect(broker.port, pid, push_password(pid), pid + "-held")
+    mqtt_subscribe(sock, "push/" + pid)
+    sign_out(cloud, data)
+    start = time.time()
+    received = 0
+    sock.settimeout(0.2)
+    while time.time() - start < 600:
+        cloud.control("POST", "/_control/push", json.dumps({"pushId": pid, "message": "m"}).encode())
+        try:
+            kind, _ = _read_packet(sock)
+            received += (kind >> 4) == 3
+        except socket.timeout:
+            pass
+        except (ConnectionError, OSError, IndexError):
+            break
+    print("push: a signed-out client's connection stayed %.2f s, %d pushes received after sign-out" %
+          (time.time() - start, received))
+
+
+def count_acks(cloud, pid):
+    """Acknowledgements of the push id listed, paging when the listing pages; and bytes answered."""
+    total, after, answered = 0, 0, 0
+    while True:
+        status, body = cloud.control("GET", "/_control/push/acks?pushId=%s&after=%d" % (pid, after))
+        answered += len(body)
+        j = json.loads(body)
+        total += sum(1 for a in j["acks"] if a["pushId"] == pid)
+        if not j.get("more"):
+            return total, j.get("dropped", 0), answered
+        after = j["next"]
+
+
+def case_acks(broker, cloud):
+    code, _ = sign_in(cloud, "02:00:00:00:12:01")
+    code2, _ = sign_in(cloud, "02:00:00:00:12:02")
+    flood, other = push_id("pc", "02:00:00:00:12:01"), push_id("pc", "02:00:00:00:12:02")
+    wait_user(broker, flood, True)
+    wait_user(broker, other, True)
+    osock, _ = mqtt_connect(broker.port, other, push_password(other), other)
+    for i in range(5):
+        mqtt_publish(osock, "push/%s/ack" % other, json.dumps({"id": "o%d" % i, "reply": "200"}).encode(), i + 1)
+        _read_packet(osock)
+    time.sleep(1)
+    before = proc_kb(cloud.pid, "VmRSS")
+
+    def send(n, reply, prefix):
+        # A connection of its own (one left idle while the listing is read would time out);
+        # 100 at a time, each batch acknowledged by the broker, about 2,000 a second so that the
+        # broker's queue to devcloud does not overflow.
+        sock, _ = mqtt_connect(broker.port, flood, push_password(flood), flood + "-" + prefix)
+        for start in range(0, n, 100):
+            for i in range(start, min(n, start + 100)):
+                payload = ('{"id":"%s%d","reply":"%s"}' % (prefix, i, reply)).encode()
+                mqtt_publish(sock, "push/%s/ack" % flood, payload, (i % 65000) + 1)
+            for i in range(start, min(n, start + 100)):
+                _read_packet(sock)
+            time.sleep(0.05)
+        sock.close()
+
+    t0 = time.time()
+    send(110000, "r" * 4000, "l")
+    time.sleep(3)
+    after = proc_kb(cloud.pid, "VmRSS")
+    print("acks: 110,000 acknowledgements of 4,000 bytes sent in %.1f s; VmRSS %d -> %d MB" %
+          (time.time() - t0, before // 1024, after // 1024))
+    status, body = cloud.control("GET", "/_control/push/acks")
+    print("acks: one GET /_control/push/acks answered %d (%.1f MB); VmHWM now %d MB, VmRSS %d MB" %
+          (status, len(body) / 1e6, proc_kb(cloud.pid, "VmHWM") // 1024, proc_kb(cloud.pid, "VmRSS") // 1024))
+    body = None
+    kept, dropped, answered = count_acks(cloud, flood)
+    print("acks: kept of the flood %d, dropped %d (paged listing %.1f MB in all)" % (kept, dropped, answered / 1e6))
+    send(110000, "200", "s")
+    time.sleep(3)
+    kept_other, _, _ = count_acks(cloud, other)
+    kept, _, _ = count_acks(cloud, flood)
+    print("acks: after 110,000 short ones of the flood: the flood keeps %d, the other client %d of 5; VmRSS %d MB" %
+          (kept, kept_other, proc_kb(cloud.pid, "VmRSS") // 1024))
+    status, body = cloud.control("GET", "/_control/push/acks")
+    print("acks: then one GET /_control/push/acks answered %d (%.2f MB); VmHWM %d MB" %
+          (status, len(body) / 1e6, proc_kb(cloud.pid, "VmHWM") // 1024))
+
+
+def case_bodies(cloud, ca):
+    code, data = sign_in(cloud, "02:00:00:00:13:01")
+    ctx = ssl.create_default_context(cafile=ca)
+
+    def connect(tls):
+        raw = socket.create_connection(("127.0.0.1", cloud.https if tls else cloud.http), 10)
+        return ctx.wrap_socket(raw, server_hostname="127.0.0.1") if tls else raw
+
+    def with_paced(tls, probe, declared=1000000, piece=14000, pause=0.2):
+        """Runs probe() while 16 clients send pre-login bodies to the same port, piece bytes every
+        pause seconds (by default large ones at 70 KB/s), starting again when closed."""
+        stop = threading.Event()
+
+        def paced():
+            while not stop.is_set():
+                try:
+                    sock = connect(tls)
+                    sock.sendall(signed_head("default\\8SL1RmwKxzLFroXBN6wwotmCaQjs9yDm", "not-the-key",
+                                             "/api/smbClient/LatestVersion", b"", declared=declared))
+                    for _ in range(declared // piece):
+                        if stop.is_set():
+                            break
+                        sock.sendall(b" " * piece)
+                        time.sleep(pause)
+                    sock.close()
+                except OSError:
+                    time.sleep(0.05)
+
+        threads = [threading.Thread(target=paced) for _ in range(16)]
+        for t in threads:
+            t.start()
+        time.sleep(2)
+        try:
+            return probe()
+        finally:
+            stop.set()
+            for t in threads:
+                t.join()
+
+    def split_bodies():
+        body = b'{"configVersion":""}'
+        answered = 0
+        for _ in range(37):
+            sock = connect(False)
+            sock.sendall(signed_head("uuid\\" + data["uuid"], data["token"], "/api/smbClient/GetServerConfig",
+                                     body, session=data["sessionId"], extra="Expect: 100-continue\r\n"))
+            status, _ = read_answer(sock)
+            if status == 100:
+                sock.sendall(body)
+                status, answer = read_answer(sock)
+                answered += status == 200 and b'"code":10000' in answer
+            sock.close()
+        return answered
+
+    def tls_bodies():
+        big = json.dumps({"configVersion": " " * 30000}).encode()
+        answered = 0
+        for _ in range(27):
+            sock = connect(True)
+            sock.sendall(signed_head("uuid\\" + data["uuid"], data["token"], "/api/smbClient/GetServerConfig",
+                                     big, session=data["sessionId"]) + big)
+            status, _ = read_answer(sock)
+            answered += status == 200
+            sock.close()
+        return answered
+
+    print("bodies: a session's split bodies answered with 16 paced pre-login bodies (HTTP): %d of 37" %
+          with_paced(False, split_bodies))
+    print("bodies: a session's split bodies answered with 16 clients trickling 4 KiB pre-login bodies (HTTP): "
+          "%d of 37" % with_paced(False, split_bodies, declared=4096, piece=64, pause=0.05))
+    print("bodies: a session's 30 KB bodies in one write answered with 16 paced pre-login bodies (HTTPS): %d of 27" %
+          with_paced(True, tls_bodies))
+
+
+def case_tls(cloud):
+    for suite in ["AES128-SHA", "ECDHE-RSA-AES128-SHA", "AES256-SHA256", "AES128-GCM-SHA256",
+                  "ECDHE-RSA-AES128-GCM-SHA256", "ECDHE-RSA-AES256-GCM-SHA384", "ECDHE-RSA-CHACHA20-POLY1305"]:
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
+        ctx.check_hostname = False
+        ctx.verify_mode = ssl.CERT_NONE
+        ctx.minimum_version = ctx.maximum_version = ssl.TLSVersion.TLSv1_2
+        ctx.set_ciphers(suite + ":@SECLEVEL=0")
+        try:
+            with ctx.wrap_socket(socket.create_connection(("127.0.0.1", cloud.https), 10)) as s:
+                result = "taken (%s)" % s.cipher()[0]
+        except (ssl.SSLError, OSError):
+            result = "refused"
+        print("tls: TLS 1.2 %s: %s" % (suite, result))
+    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
+    ctx.check_hostname = False
+    ctx.verify_mode = ssl.CERT_NONE
+    with ctx.wrap_socket(socket.create_connection(("127.0.0.1", cloud.https), 10)) as s:
+        print("tls: a default client gets %s %s" % (s.version(), s.cipher()[0]))
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--build", required=True, help="build tree with bin/devcloud and bin/vesk-broker-guard.so")
+    p.add_argument("--cases", default="push,acks,bodies,tls")
+    p.add_argument("--hostile", type=int, default=60, help="sign-ins of kind devcloud in the push case")
+    a = p.parse_args()
+    binary = os.path.join(a.build, "bin/devcloud")
+    plugin = os.path.join(a.build, "bin/vesk-broker-guard.so")
+    certs = os.path.join(a.build, "devcloud/certs")
+    print("devcloud: %s; load average %s" % (binary, open("/proc/loadavg").read().split()[:3]))
+    for case in a.cases.split(","):
+        with tempfile.TemporaryDirectory(prefix="devcloud-bench-") as folder:
+            os.chmod(folder, 0o700)
+            broker = Broker(plugin, folder)
+            cloud = DevCloud(binary, broker, folder, certs)
+            try:
+                if case == "push":
+                    case_push(broker, cloud, a.hostile)
+                elif case == "acks":
+                    case_acks(broker, cloud)
+                elif case == "bodies":
+                    case_bodies(cloud, os.path.join(certs, "ca.pem"))
+                elif case == "tls":
+                    case_tls(cloud)
+            finally:
+                cloud.stop()
+                broker.stop()
+
+
+if __name__ == "__main__":
+    main()
