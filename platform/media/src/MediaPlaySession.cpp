@@ -11,7 +11,7 @@
 #include "MediaPaths.h"
 #include "SnapshotWriter.h"
 #include "StreamGuard.h"
-#include "ThreadJoin.h"
+#include "ThreadReaper.h"
 #include "ZROpenSDK_Api.h"
 #include "ZROpenSDK_VideoSink.h"
 
@@ -80,8 +80,9 @@ void MediaPlaySession::Stop() {
         std::lock_guard<std::mutex> lock(m_controlMutex);
         m_controlCv.notify_all();
     }
-    JoinOrDetach(m_demuxThread);
-    JoinOrDetach(m_decodeThread);
+    m_gate.Close();
+    ThreadReaper::Instance().Take(std::move(m_demuxThread));
+    ThreadReaper::Instance().Take(std::move(m_decodeThread));
     m_recorder.Stop();
 }
 
@@ -162,7 +163,7 @@ void MediaPlaySession::ReportFailure(int averror) {
               m_iPlayId, LogUrl(m_request.strUrl).c_str(), text, code);
     int type = m_request.iType;
     int id = m_iPlayId;
-    m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayerResult(id, code, type); });
+    Emit([&](ZROpenSDK_PlayerListener* l) { l->onPlayerResult(id, code, type); });
 }
 
 void MediaPlaySession::ReportBroken(const std::string& why) {
@@ -181,7 +182,7 @@ void MediaPlaySession::FlushBytes(bool force) {
     m_llPendingBytes = 0;
     m_lastBytesReport = now;
     int id = m_iPlayId;
-    m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onReceiveData(id, bytes); });
+    Emit([&](ZROpenSDK_PlayerListener* l) { l->onReceiveData(id, bytes); });
 }
 
 bool MediaPlaySession::OpenInput(AVFormatContext** inputOut) {
@@ -192,7 +193,7 @@ bool MediaPlaySession::OpenInput(AVFormatContext** inputOut) {
         int httpPort = 0;
         int rtspPort = -1;
         if (ZROpenSDK_Api::GetInstance()->GetHttpEndpoint(&host, &httpPort)) {
-            rtspPort = ZROpenSDK_Api::GetInstance()->GetRtspPort();
+            rtspPort = ZROpenSDK_Api::GetInstance()->GetRtspPort(m_bStop);
         }
         m_request.strUrl = LiveUrl(host, rtspPort, m_request.strSerial, m_request.iChannel,
                                    m_request.iStreamType, m_request.strKey);
@@ -335,9 +336,9 @@ void MediaPlaySession::DemuxLoop() {
     }
     int id = m_iPlayId;
     if (m_request.iType == 0) {
-        m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayerResult(id, "4", 0); });
+        Emit([&](ZROpenSDK_PlayerListener* l) { l->onPlayerResult(id, "4", 0); });
     } else if (m_request.iType == 5) {
-        m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayerResult(id, "1000", 5); });
+        Emit([&](ZROpenSDK_PlayerListener* l) { l->onPlayerResult(id, "1000", 5); });
     }
     if (!Live() && m_request.dStartSeconds > 0) {
         std::lock_guard<std::mutex> lock(m_controlMutex);
@@ -535,7 +536,7 @@ void MediaPlaySession::DeliverVideo(AVFrame* frame) {
         }
         int w = frame->width;
         int h = frame->height;
-        m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onResolutionChanged(id, w, h); });
+        Emit([&](ZROpenSDK_PlayerListener* l) { l->onResolutionChanged(id, w, h); });
     }
     bool paused = false;
     {
@@ -543,10 +544,10 @@ void MediaPlaySession::DeliverVideo(AVFrame* frame) {
         paused = m_bPaused;
     }
     if (m_pSink && !(paused && m_bBegan))
-        m_scaler.Deliver(frame, m_pSink);
+        m_gate.Pass([&] { m_scaler.Deliver(frame, m_pSink); });
     if (!m_bBegan) {
         m_bBegan = true;
-        m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayBegan(id); });
+        Emit([&](ZROpenSDK_PlayerListener* l) { l->onPlayBegan(id); });
     }
 }
 
@@ -583,11 +584,10 @@ void MediaPlaySession::DecodeLoop() {
                     int end = static_cast<int>(std::floor(m_request.dEndSeconds + 1e-6));
                     if (end != m_iLastReportedSecond) {
                         m_iLastReportedSecond = end;
-                        m_pEvents->Deliver(m_bStop,
-                                           [&](ZROpenSDK_PlayerListener* l) { l->onPlayerTime(id, end); });
+                        Emit([&](ZROpenSDK_PlayerListener* l) { l->onPlayerTime(id, end); });
                     }
                 }
-                m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayFinished(id); });
+                Emit([&](ZROpenSDK_PlayerListener* l) { l->onPlayFinished(id); });
             }
             continue;
         }
@@ -605,8 +605,7 @@ void MediaPlaySession::DecodeLoop() {
                         if (second != m_iLastReportedSecond && second >= 0) {
                             m_iLastReportedSecond = second;
                             int reported = second;
-                            m_pEvents->Deliver(
-                                m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayerTime(id, reported); });
+                            Emit([&](ZROpenSDK_PlayerListener* l) { l->onPlayerTime(id, reported); });
                         }
                     } else {
                         DeliverVideo(frame);

@@ -5,7 +5,11 @@
 // thread decodes (slice threading), paces record plays (speed, pause), scales to the sink's
 // size and hands the newest picture to the sink. Events go out through PlayerEvents.
 // Threads: the public operations are called from the owner's thread (any single thread);
-// Stop may also be called from an event callback on the session's own threads.
+// Stop may also be called from an event callback on the session's own threads. Stop never waits
+// for the network: it tells the threads to end, closes the gate every event and picture passes
+// (waiting only for a call in progress), and hands the threads to the ThreadReaper; the session
+// lives until its threads are done. After Stop returns, the listener and the sink are never
+// called by this session again.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "DeliveryGate.h"
 #include "FrameScaler.h"
 #include "LocalRecorder.h"
 #include "PacketQueue.h"
@@ -55,7 +60,7 @@ public:
     MediaPlaySession& operator=(const MediaPlaySession&) = delete;
 
     void Start(const PlayRequest& request);
-    // Ends the play: threads stop (joined unless called from one of them), recording ends.
+    // Ends the play: the threads are told to stop and finish in the background, recording ends.
     void Stop();
 
     int Pause();
@@ -87,6 +92,11 @@ private:
     void FlushBytes(bool force);
     bool Live() const { return m_request.iType == 0; }
     static int Interrupt(void* opaque);
+    // Calls the listener through the gate.
+    template <typename F>
+    void Emit(F&& call) {
+        m_gate.Pass([&] { m_pEvents->Deliver(m_bStop, call); });
+    }
 
     const int m_iPlayId;
     ZROpenSDK_VideoSink* const m_pSink;
@@ -94,6 +104,7 @@ private:
     PlayRequest m_request;
 
     std::atomic<bool> m_bStop{false};
+    DeliveryGate m_gate;  // every listener call and picture of the play passes it
     std::thread m_demuxThread;
     std::thread m_decodeThread;
     std::unique_ptr<PacketQueue> m_pQueue;

@@ -5,6 +5,9 @@
 // then streams RTP over the RTSP connection in one of two ways:
 //  - kEndlessUnit: one H.264 picture of a normal size whose fragments never end;
 //  - kHugePicture: small pictures of a stream whose parameters say 8192 x 8192.
+// Its HTTP side can also hold back or flood what the SDK asks of it (SetHttp): the media info
+// never answered, trickled one byte at a time, or endless, and answers to talk and downloads that
+// never end.
 // It counts the bytes each side sent, and stops sending when the client closes (or at a cap the
 // SDK should never let it reach).
 //
@@ -139,6 +142,13 @@ inline std::string Base64(const std::string& in) {
 class HostileMediaServer {
 public:
     enum class Mode { kEndlessUnit, kHugePicture };
+    // How the HTTP side answers /media/info, a talk piece and a download.
+    enum class Http {
+        kNormal,   // the media info as usual (talk and downloads: endless answers)
+        kSilent,   // the media info: the request is taken and never answered
+        kTrickle,  // the media info: a 200 head, then one byte of body every 200 ms
+        kEndless,  // the media info: a 200 head, then a body without end
+    };
     static constexpr int64_t kSendCap = int64_t{1} << 30;  // never reached unless the SDK keeps reading
 
     explicit HostileMediaServer(Mode mode) : m_mode(mode) {
@@ -154,7 +164,29 @@ public:
         m_rtspThread = std::thread([this] { ServeRtsp(); });
 
         m_http.Get("/media/info", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content("{\"rtspPort\": " + std::to_string(m_iRtspPort) + "}", "application/json");
+            ++m_iInfoAsked;
+            switch (m_eHttp.load()) {
+                case Http::kNormal:
+                    res.set_content("{\"rtspPort\": " + std::to_string(m_iRtspPort) + "}",
+                                    "application/json");
+                    break;
+                case Http::kSilent:
+                    while (!m_bStop)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    break;
+                case Http::kTrickle:
+                    Endless(res, 1, std::chrono::milliseconds(200));
+                    break;
+                case Http::kEndless:
+                    Endless(res, 64 * 1024, std::chrono::milliseconds(0));
+                    break;
+            }
+        });
+        m_http.Post(R"(/media/talk/.*)", [this](const httplib::Request&, httplib::Response& res) {
+            Endless(res, 64 * 1024, std::chrono::milliseconds(0));
+        });
+        m_http.Get(R"(/media/cloud/.*/download)", [this](const httplib::Request&, httplib::Response& res) {
+            Endless(res, 64 * 1024, std::chrono::milliseconds(0));
         });
         // A cloud record's playlist of endless segments, made as it is sent.
         m_http.Get(R"(/media/cloud/.*)", [this](const httplib::Request&, httplib::Response& res) {
@@ -193,8 +225,33 @@ public:
     int64_t StreamSent() const { return m_llStreamSent.load(); }
     bool ClientClosed() const { return m_bClientClosed.load(); }
     int64_t PlaylistSent() const { return m_llPlaylistSent.load(); }
+    void SetHttp(Http http) { m_eHttp = http; }
+    int InfoAsked() const { return m_iInfoAsked.load(); }
+    // Bytes of the endless HTTP answers (media info, talk, download), and whether a client closed
+    // the connection of one of them.
+    int64_t HttpSent() const { return m_llHttpSent.load(); }
+    bool HttpClientClosed() const { return m_bHttpClientClosed.load(); }
 
 private:
+    // A 200 answer whose body never ends: `piece` bytes every `pause`, until the client closes.
+    void Endless(httplib::Response& res, size_t piece, std::chrono::milliseconds pause) {
+        res.set_chunked_content_provider(
+            "application/octet-stream", [this, piece, pause](size_t, httplib::DataSink& sink) {
+                const std::string bytes(piece, ' ');
+                for (auto waited = std::chrono::milliseconds(0); waited < pause && !m_bStop;
+                     waited += std::chrono::milliseconds(10))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (m_bStop || m_llHttpSent > kSendCap)
+                    return false;
+                if (!sink.write(bytes.data(), bytes.size())) {
+                    m_bHttpClientClosed = true;
+                    return false;
+                }
+                m_llHttpSent += static_cast<int64_t>(bytes.size());
+                return true;
+            });
+    }
+
     void ServeRtsp() {
         const int client = ::accept(m_rtsp, nullptr, nullptr);
         if (client < 0)
@@ -310,6 +367,10 @@ private:
     std::atomic<bool> m_bClientClosed{false};
     std::atomic<int64_t> m_llStreamSent{0};
     std::atomic<int64_t> m_llPlaylistSent{0};
+    std::atomic<Http> m_eHttp{Http::kNormal};
+    std::atomic<int> m_iInfoAsked{0};
+    std::atomic<int64_t> m_llHttpSent{0};
+    std::atomic<bool> m_bHttpClientClosed{false};
     int m_iSegment = 0;
 };
 
