@@ -53,9 +53,9 @@ int MediaPlaySession::Interrupt(void* opaque) {
         return 1;
     if (!self->m_strBroken.empty())
         return 1;
-    // A cloud record's playlist is read while the input opens: bounded as it comes.
-    if (self->m_request.iType == 1 && self->m_pOpening && self->m_pOpening->pb)
-        self->m_strBroken = StreamGuard::PlaylistSize(self->m_pOpening->pb->bytes_read);
+    // A cloud record's playlists and segments are bounded as they are read.
+    if (self->m_pHls)
+        self->m_strBroken = self->m_pHls->Why();
     // A live source that keeps a read going (a picture that never ends, a trickle) without a
     // picture for too long.
     if (self->m_strBroken.empty() && self->Live())
@@ -172,6 +172,12 @@ void MediaPlaySession::ReportBroken(const std::string& why) {
     ReportFailure(AVERROR_INVALIDDATA);
 }
 
+std::string MediaPlaySession::BrokenWhy() const {
+    if (!m_strBroken.empty() || !m_pHls)
+        return m_strBroken;
+    return m_pHls->Why();
+}
+
 void MediaPlaySession::FlushBytes(bool force) {
     auto now = std::chrono::steady_clock::now();
     if (m_llPendingBytes <= 0)
@@ -217,18 +223,20 @@ bool MediaPlaySession::OpenInput(AVFormatContext** inputOut) {
         if (!m_request.strHeaders.empty())
             av_dict_set(&options, "headers", m_request.strHeaders.c_str(), 0);
         av_dict_set(&options, "rw_timeout", "10000000", 0);
+        if (m_request.iType == 1) {
+            m_pHls = std::make_unique<HlsReadGuard>(input);
+            HlsReadGuard::AddOptions(&options);
+        }
     }
     // Fast open: the stream parameters come from the SDP / container header; a tiny probe
     // covers the rest and the packets it reads stay queued inside the demuxer.
     input->probesize = 32768;
     input->max_analyze_duration = 200000;
-    m_pOpening = input;
     int result = avformat_open_input(&input, m_request.strUrl.c_str(), nullptr, &options);
-    m_pOpening = nullptr;
     av_dict_free(&options);
     if (result < 0) {
-        if (!m_strBroken.empty())
-            ReportBroken(m_strBroken);
+        if (!BrokenWhy().empty())
+            ReportBroken(BrokenWhy());
         else
             ReportFailure(result);
         return false;
@@ -251,8 +259,8 @@ bool MediaPlaySession::OpenInput(AVFormatContext** inputOut) {
         result = avformat_find_stream_info(input, nullptr);
         if (result < 0) {
             avformat_close_input(&input);
-            if (!m_strBroken.empty())
-                ReportBroken(m_strBroken);
+            if (!BrokenWhy().empty())
+                ReportBroken(BrokenWhy());
             else
                 ReportFailure(result);
             return false;
@@ -370,8 +378,8 @@ void MediaPlaySession::DemuxLoop() {
             av_packet_free(&packet);
             if (m_bStop)
                 break;
-            if (!m_strBroken.empty()) {
-                ReportBroken(m_strBroken);
+            if (!BrokenWhy().empty()) {
+                ReportBroken(BrokenWhy());
                 m_pQueue->Push(nullptr, PacketQueue::kEnd);
                 break;
             }
@@ -387,6 +395,8 @@ void MediaPlaySession::DemuxLoop() {
             m_pQueue->Push(nullptr, PacketQueue::kEnd);
             break;
         }
+        if (m_pHls)
+            m_pHls->PacketYielded();
         m_llPendingBytes += packet->size;
         FlushBytes(first);
         first = false;
@@ -423,6 +433,7 @@ void MediaPlaySession::DemuxLoop() {
     }
     FlushBytes(true);
     avformat_close_input(&input);
+    m_pHls.reset();
 }
 
 void MediaPlaySession::PushVideo(AVPacket* packet) {

@@ -22,6 +22,7 @@
 
 #include "DeliveryGate.h"
 #include "FrameScaler.h"
+#include "HlsReadGuard.h"
 #include "LocalRecorder.h"
 #include "PacketQueue.h"
 #include "PlayerEvents.h"
@@ -84,6 +85,8 @@ private:
     void ReportFailure(int averror);
     // Ends the play as a broken stream: logs why, reports the failure.
     void ReportBroken(const std::string& why);
+    // Why the input's reads were refused (the interrupt's reason, else the HLS guard's).
+    std::string BrokenWhy() const;
     // Live video: the parser's whole pictures out of the packet's fragments, each handed to the
     // recorder and the queue; false (nothing more to do) when the stream proved broken.
     bool PushAssembled(AVPacket* packet);
@@ -149,7 +152,8 @@ private:
 
     // Demux thread state.
     std::unique_ptr<StreamGuard> m_pGuard;  // made by Start; PictureShown from the decode thread
-    AVFormatContext* m_pOpening = nullptr;  // while the input opens (the interrupt looks at it)
+    // A cloud record's HLS input: what its streams read, counted as they read it.
+    std::unique_ptr<HlsReadGuard> m_pHls;
     // Live video: the demuxer hands fragments and this parser makes whole pictures of them, so
     // that a picture being assembled is bounded (StreamGuard::kMaxUnitBytes); it parses with a
     // codec context of its own (the decoder's belongs to the decode thread).

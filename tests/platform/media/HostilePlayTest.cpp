@@ -126,6 +126,37 @@ TEST_F(HostilePlayTest, APlaylistOverItsCapIsRefusedAsItIsRead) {
     player.uninitVideoPlay();
 }
 
+// Every playlist of a cloud record is under the cap, not only the first: a master playlist naming
+// a variant that never ends is refused as the variant is read.
+TEST_F(HostilePlayTest, AVariantPlaylistOverItsCapIsRefusedAsItIsRead) {
+    HostileMediaServer server(HostileMediaServer::Mode::kEndlessUnit);
+    server.SetCloud(HostileMediaServer::Cloud::kHugeVariant);
+    RecordingListener listener;
+    ZROpenSDK_VideoPlay player;
+    Play(server, listener, player, false);
+    EXPECT_EQ(Failure(listener), "4");
+    EXPECT_GT(server.PlaylistSent(), zrsdk::StreamGuard::kMaxPlaylistBytes);
+    EXPECT_LT(server.PlaylistSent(), zrsdk::StreamGuard::kMaxPlaylistBytes + kSocketSlack);
+    player.stopCloud();
+    player.uninitVideoPlay();
+}
+
+// A cloud record whose segments never make a packet is ended with the cloud play's failure
+// after a bounded number of bytes, instead of being read for ever without a picture.
+TEST_F(HostilePlayTest, ARecordWhoseSegmentsYieldNoPacketEndsWithItsFailure) {
+    HostileMediaServer server(HostileMediaServer::Mode::kEndlessUnit);
+    server.SetCloud(HostileMediaServer::Cloud::kSegmentsWithoutPackets);
+    RecordingListener listener;
+    ZROpenSDK_VideoPlay player;
+    Play(server, listener, player, false);
+    EXPECT_EQ(Failure(listener), "4");
+    EXPECT_FALSE(listener.Get(listener.began));
+    EXPECT_TRUE(WaitUntil([&] { return server.HttpClientClosed(); }));
+    EXPECT_LT(server.HttpSent(), zrsdk::StreamGuard::kMaxBytesWithoutPicture + kSocketSlack);
+    player.stopCloud();
+    player.uninitVideoPlay();
+}
+
 // The media info that never comes whole (no answer, a byte at a time, a body without end): the
 // live play ends with its failure within the exchange's bounds, having taken no more than its
 // byte bound, and the cell may retry.
