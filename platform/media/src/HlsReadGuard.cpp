@@ -101,8 +101,8 @@ bool HlsReadGuard::Count(Opened& opened, const uint8_t* buffer, int size) {
     m_llSincePacket += size;
     if (opened.playlist)
         m_strWhy = StreamGuard::PlaylistSize(opened.bytes);
-    if (m_strWhy.empty() && m_llSincePacket > StreamGuard::kMaxBytesWithoutPicture)
-        m_strWhy = std::to_string(m_llSincePacket) + " bytes read without a packet";
+    if (m_strWhy.empty())
+        m_strWhy = StreamGuard::BytesWithoutPacket(m_llSincePacket);
     return m_strWhy.empty();
 }
 

@@ -56,6 +56,10 @@ int MediaPlaySession::Interrupt(void* opaque) {
     // A cloud record's playlists and segments are bounded as they are read.
     if (self->m_pHls)
         self->m_strBroken = self->m_pHls->Why();
+    // A live source that sends without making packets (a reply that never ends, say): counted as
+    // the relay carries it.
+    if (self->m_strBroken.empty() && self->m_pRelay)
+        self->m_strBroken = StreamGuard::BytesWithoutPacket(self->m_pRelay->FromServer() - self->m_llRelayAtPacket);
     // A live source that keeps a read going (a picture that never ends, a trickle) without a
     // picture for too long.
     if (self->m_strBroken.empty() && self->Live())
@@ -192,6 +196,7 @@ void MediaPlaySession::FlushBytes(bool force) {
 }
 
 bool MediaPlaySession::OpenInput(AVFormatContext** inputOut) {
+    std::string openUrl = m_request.strUrl;
     if (Live() && m_request.strUrl.empty()) {
         // The RTSP port is asked from the media server once (then kept), here rather than on
         // the caller's thread.
@@ -203,7 +208,16 @@ bool MediaPlaySession::OpenInput(AVFormatContext** inputOut) {
         }
         m_request.strUrl = LiveUrl(host, rtspPort, m_request.strSerial, m_request.iChannel,
                                    m_request.iStreamType, m_request.strKey);
-        if (m_request.strUrl.empty()) {
+        // FFmpeg connects to the server through the relay, which counts what the server sends.
+        int relayPort = -1;
+        if (!m_request.strUrl.empty()) {
+            m_pRelay = std::make_unique<RtspRelay>(m_bStop);
+            relayPort = m_pRelay->Start(host, rtspPort);
+        }
+        openUrl = relayPort > 0 ? LiveUrl("127.0.0.1", relayPort, m_request.strSerial, m_request.iChannel,
+                                          m_request.iStreamType, m_request.strKey)
+                                : std::string();
+        if (openUrl.empty()) {
             ReportFailure(AVERROR(ECONNREFUSED));
             return false;
         }
@@ -232,7 +246,7 @@ bool MediaPlaySession::OpenInput(AVFormatContext** inputOut) {
     // covers the rest and the packets it reads stay queued inside the demuxer.
     input->probesize = 32768;
     input->max_analyze_duration = 200000;
-    int result = avformat_open_input(&input, m_request.strUrl.c_str(), nullptr, &options);
+    int result = avformat_open_input(&input, openUrl.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (result < 0) {
         if (!BrokenWhy().empty())
@@ -397,6 +411,8 @@ void MediaPlaySession::DemuxLoop() {
         }
         if (m_pHls)
             m_pHls->PacketYielded();
+        if (m_pRelay)
+            m_llRelayAtPacket = m_pRelay->FromServer();
         m_llPendingBytes += packet->size;
         FlushBytes(first);
         first = false;
@@ -434,6 +450,7 @@ void MediaPlaySession::DemuxLoop() {
     FlushBytes(true);
     avformat_close_input(&input);
     m_pHls.reset();
+    m_pRelay.reset();
 }
 
 void MediaPlaySession::PushVideo(AVPacket* packet) {

@@ -4,7 +4,9 @@
 // playlist that never ends) and an RTSP side that answers OPTIONS, DESCRIBE, SETUP and PLAY and
 // then streams RTP over the RTSP connection in one of two ways:
 //  - kEndlessUnit: one H.264 picture of a normal size whose fragments never end;
-//  - kHugePicture: small pictures of a stream whose parameters say 8192 x 8192.
+//  - kHugePicture: small pictures of a stream whose parameters say 8192 x 8192;
+//  - kHugeDescribe: a DESCRIBE reply declaring 2,000,000,000 bytes of body that never ends;
+//  - kHugeReplyMidStream: a few small pictures, then a reply declaring as much, endless.
 // Its HTTP side can also hold back or flood what the SDK asks of it (SetHttp): the media info
 // never answered, trickled one byte at a time, or endless, and answers to talk and downloads that
 // never end.
@@ -178,7 +180,7 @@ inline std::string TsNullPacket() {
 
 class HostileMediaServer {
 public:
-    enum class Mode { kEndlessUnit, kHugePicture };
+    enum class Mode { kEndlessUnit, kHugePicture, kHugeDescribe, kHugeReplyMidStream };
     // What a cloud record's playlist is.
     enum class Cloud {
         kEndlessPlaylist,         // a playlist of segments that never ends
@@ -375,11 +377,29 @@ private:
         } else {
             head += "Session: 12345678\r\n";
         }
+        if (m_mode == Mode::kHugeDescribe && request.rfind("DESCRIBE", 0) == 0) {
+            HugeReply(client, head);
+            return false;
+        }
         if (!body.empty())
             head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
         const std::string answer = head + "\r\n" + body;
         ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
         return request.rfind("PLAY", 0) == 0;
+    }
+
+    // `head` and a body declared 2,000,000,000 bytes long that never ends, until the client closes.
+    void HugeReply(int client, std::string head) {
+        head += "Content-Length: 2000000000\r\n\r\n";
+        bool open = ::send(client, head.data(), head.size(), MSG_NOSIGNAL) > 0;
+        const std::string body(64 * 1024, ' ');
+        while (open && !m_bStop && m_llStreamSent < kSendCap) {
+            const ssize_t n = ::send(client, body.data(), body.size(), MSG_NOSIGNAL);
+            open = n > 0;
+            if (open)
+                m_llStreamSent += n;
+        }
+        m_bClientClosed = !open;
     }
 
     // RTP over the RTSP connection until the client closes it.
@@ -418,6 +438,14 @@ private:
             open = send(std::string("\x7c\x85", 2) + fragment, false);
             while (open && !m_bStop && m_llStreamSent < kSendCap)
                 open = send(std::string("\x7c\x05", 2) + fragment, false);
+        } else if (m_mode == Mode::kHugeReplyMidStream) {
+            for (int i = 0; open && i < 25; ++i) {
+                open = send(Sps(320, 240), false) && send(Pps(), false) && send(IdrSlice(picture++ % 2), true);
+                timestamp += 3600;
+            }
+            if (open)
+                HugeReply(client, "RTSP/1.0 200 OK\r\nCSeq: 99\r\n");
+            return;
         } else {
             while (open && !m_bStop && m_llStreamSent < kSendCap) {
                 open = send(Sps(8192, 8192), false) && send(Pps(), false) && send(IdrSlice(picture++ % 2), true);

@@ -126,6 +126,24 @@ TEST_F(HostilePlayTest, APlaylistOverItsCapIsRefusedAsItIsRead) {
     player.uninitVideoPlay();
 }
 
+// An RTSP reply declaring a body of 2,000,000,000 bytes that never ends, to DESCRIBE or in the
+// middle of the stream: the live play ends with its failure once the server sent its bound
+// without a packet, instead of reading the body whole until the no-picture timer.
+TEST_F(HostilePlayTest, AnRtspReplyWithoutEndEndsThePlayWithinItsBound) {
+    for (auto mode : {HostileMediaServer::Mode::kHugeDescribe, HostileMediaServer::Mode::kHugeReplyMidStream}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        HostileMediaServer server(mode);
+        RecordingListener listener;
+        ZROpenSDK_VideoPlay player;
+        Play(server, listener, player, true);
+        EXPECT_EQ(Failure(listener, "4"), "1");
+        ASSERT_TRUE(ClientCloses(server)) << server.StreamSent();
+        EXPECT_LT(server.StreamSent(), zrsdk::StreamGuard::kMaxBytesWithoutPicture + kSocketSlack);
+        player.stopRtspReal();
+        player.uninitVideoPlay();
+    }
+}
+
 // Every playlist of a cloud record is under the cap, not only the first: a master playlist naming
 // a variant that never ends is refused as the variant is read.
 TEST_F(HostilePlayTest, AVariantPlaylistOverItsCapIsRefusedAsItIsRead) {
