@@ -85,8 +85,11 @@ void MediaPlaySession::Stop() {
         m_controlCv.notify_all();
     }
     m_gate.Close();
-    ThreadReaper::Instance().Take(std::move(m_demuxThread));
-    ThreadReaper::Instance().Take(std::move(m_decodeThread));
+    // (Not when the session ends after its threads, which may be at the end of the process.)
+    if (m_demuxThread.joinable() || m_decodeThread.joinable()) {
+        ThreadReaper::Instance().Take(std::move(m_demuxThread));
+        ThreadReaper::Instance().Take(std::move(m_decodeThread));
+    }
     m_recorder.Stop();
 }
 
