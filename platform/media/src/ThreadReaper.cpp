@@ -30,7 +30,13 @@ ThreadReaper::~ThreadReaper() {
 void ThreadReaper::Take(std::thread worker) {
     if (!worker.joinable())
         return;
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_bEnd) {
+        // The end of the process: the reaper may have finished, so the caller joins.
+        lock.unlock();
+        worker.join();
+        return;
+    }
     m_workers.push_back(std::move(worker));
     m_cv.notify_all();
 }
