@@ -214,7 +214,7 @@ bool MediaPlaySession::OpenInput(AVFormatContext** inputOut) {
         // FFmpeg connects to the server through the relay, which counts what the server sends.
         int relayPort = -1;
         if (!m_request.strUrl.empty()) {
-            m_pRelay = std::make_unique<RtspRelay>(m_bStop);
+            m_pRelay = std::make_unique<RtspRelay>();
             relayPort = m_pRelay->Start(host, rtspPort);
         }
         openUrl = relayPort > 0 ? LiveUrl("127.0.0.1", relayPort, m_request.strSerial, m_request.iChannel,

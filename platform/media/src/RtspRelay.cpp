@@ -29,8 +29,6 @@ void CloseFd(int& fd) {
 
 }  // namespace
 
-RtspRelay::RtspRelay(const std::atomic<bool>& stop) : m_bStop(stop) {}
-
 RtspRelay::~RtspRelay() {
     m_bEnd = true;
     if (m_thread.joinable())

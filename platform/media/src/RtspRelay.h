@@ -6,8 +6,9 @@
 // at the last packet and ends the read when the server sent too much without one. The relay
 // listens on a free loopback port for the one connection FFmpeg makes, connects to the server,
 // and copies both ways with at most kBufferBytes held in each direction (the server is read only
-// as fast as FFmpeg takes), until either side closes, Stop is called or the stop flag is set
-// (looked at at least every kStopLookMs).
+// as fast as FFmpeg takes), until either side closes or the relay is destroyed (looked at at
+// least every kStopLookMs). A stopped play's FFmpeg still says goodbye (TEARDOWN) through it: the
+// play destroys the relay after closing its input.
 //
 // Threads: made, started and destroyed on the play's demux thread; FromServer from any thread;
 // the copying runs on the relay's own thread.
@@ -24,7 +25,7 @@ public:
     static constexpr int kConnectMs = 5000;
     static constexpr size_t kBufferBytes = 64 * 1024;
 
-    explicit RtspRelay(const std::atomic<bool>& stop);
+    RtspRelay() = default;
     ~RtspRelay();  // closes both sides and joins the relay's thread
     RtspRelay(const RtspRelay&) = delete;
     RtspRelay& operator=(const RtspRelay&) = delete;
@@ -36,12 +37,11 @@ public:
 
 private:
     void Run(std::string host, int port);
-    bool Stopping() const { return m_bStop.load() || m_bEnd.load(); }
+    bool Stopping() const { return m_bEnd.load(); }
     int AcceptClient();
     int ConnectServer(const std::string& host, int port);
     void Copy(int client, int server);
 
-    const std::atomic<bool>& m_bStop;
     std::atomic<bool> m_bEnd{false};
     std::atomic<int64_t> m_llFromServer{0};
     int m_iListen = -1;
