@@ -5,7 +5,8 @@
 // then streams RTP over the RTSP connection in one of two ways:
 //  - kEndlessUnit: one H.264 picture of a normal size whose fragments never end;
 //  - kHugePicture: small pictures of a stream whose parameters say 8192 x 8192;
-//  - kHugeDescribe: a DESCRIBE reply declaring 2,000,000,000 bytes of body that never ends;
+//  - kHugeDescribe: a DESCRIBE reply declaring a huge body (2,000,000,000 bytes unless
+//    SetDeclaredReplyBytes says otherwise) that never ends;
 //  - kHugeReplyMidStream: a few small pictures, then a reply declaring as much, endless.
 // Its HTTP side can also hold back or flood what the SDK asks of it (SetHttp): the media info
 // never answered, trickled one byte at a time, or endless, and answers to talk and downloads that
@@ -279,6 +280,8 @@ public:
     int64_t PlaylistSent() const { return m_llPlaylistSent.load(); }
     void SetHttp(Http http) { m_eHttp = http; }
     void SetCloud(Cloud cloud) { m_eCloud = cloud; }
+    // The body length a huge RTSP reply declares.
+    void SetDeclaredReplyBytes(int64_t bytes) { m_llDeclared = bytes; }
     int InfoAsked() const { return m_iInfoAsked.load(); }
     // Bytes of the endless HTTP answers (media info, talk, download), and whether a client closed
     // the connection of one of them.
@@ -388,9 +391,9 @@ private:
         return request.rfind("PLAY", 0) == 0;
     }
 
-    // `head` and a body declared 2,000,000,000 bytes long that never ends, until the client closes.
+    // `head` and a body declared m_llDeclared bytes long that never ends, until the client closes.
     void HugeReply(int client, std::string head) {
-        head += "Content-Length: 2000000000\r\n\r\n";
+        head += "Content-Length: " + std::to_string(m_llDeclared.load()) + "\r\n\r\n";
         bool open = ::send(client, head.data(), head.size(), MSG_NOSIGNAL) > 0;
         const std::string body(64 * 1024, ' ');
         while (open && !m_bStop && m_llStreamSent < kSendCap) {
@@ -470,6 +473,7 @@ private:
     std::atomic<int64_t> m_llPlaylistSent{0};
     std::atomic<Http> m_eHttp{Http::kNormal};
     std::atomic<Cloud> m_eCloud{Cloud::kEndlessPlaylist};
+    std::atomic<int64_t> m_llDeclared{2000000000};
     std::atomic<int> m_iInfoAsked{0};
     std::atomic<int64_t> m_llHttpSent{0};
     std::atomic<bool> m_bHttpClientClosed{false};

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
+#include <vtl/DPrintLog.h>
 #include <vtl/StorageBounds.h>
 
 #include "DownloadSpace.h"
@@ -126,22 +128,44 @@ TEST_F(HostilePlayTest, APlaylistOverItsCapIsRefusedAsItIsRead) {
     player.uninitVideoPlay();
 }
 
-// An RTSP reply declaring a body of 2,000,000,000 bytes that never ends, to DESCRIBE or in the
+// An RTSP reply declaring a body far beyond the bound that never ends, to DESCRIBE or in the
 // middle of the stream: the live play ends with its failure once the server sent its bound
 // without a packet, instead of reading the body whole until the no-picture timer.
 TEST_F(HostilePlayTest, AnRtspReplyWithoutEndEndsThePlayWithinItsBound) {
+    // Why the play ended, as the SDK logs it (however fast the machine reads, the byte bound
+    // ends it, not the time without a picture).
+    std::mutex mutex;
+    std::string refusals;
+    vtl::DPrintLog::instance()->SetCaptureSink([&](int, const std::string& line) {
+        if (line.find("the stream is refused") != std::string::npos) {
+            std::lock_guard<std::mutex> lock(mutex);
+            refusals += line + "\n";
+        }
+    });
     for (auto mode : {HostileMediaServer::Mode::kHugeDescribe, HostileMediaServer::Mode::kHugeReplyMidStream}) {
         SCOPED_TRACE(static_cast<int>(mode));
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            refusals.clear();
+        }
         HostileMediaServer server(mode);
+        // Six times the bound; FFmpeg takes a block of that size for it, which costs the
+        // sanitizers' bookkeeping in proportion.
+        server.SetDeclaredReplyBytes(6 * zrsdk::StreamGuard::kMaxBytesWithoutPicture);
         RecordingListener listener;
         ZROpenSDK_VideoPlay player;
         Play(server, listener, player, true);
         EXPECT_EQ(Failure(listener, "4"), "1");
         ASSERT_TRUE(ClientCloses(server)) << server.StreamSent();
         EXPECT_LT(server.StreamSent(), zrsdk::StreamGuard::kMaxBytesWithoutPicture + kSocketSlack);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            EXPECT_NE(refusals.find("without a packet"), std::string::npos) << refusals;
+        }
         player.stopRtspReal();
         player.uninitVideoPlay();
     }
+    vtl::DPrintLog::instance()->SetCaptureSink(nullptr);
 }
 
 // Every playlist of a cloud record is under the cap, not only the first: a master playlist naming
@@ -236,7 +260,7 @@ TEST_F(HostilePlayTest, DownloadWithoutEndStopsWhenTheRecordFolderRunsShortOfSpa
     HostileMediaServer server(HostileMediaServer::Mode::kEndlessUnit);
     ASSERT_TRUE(server.Started());
     ZROpenSDK_Api::GetInstance()->initOpenApi("127.0.0.1", server.HttpPort(), "");
-    constexpr int64_t kRunsShortAfter = int64_t{8} << 20;
+    constexpr int64_t kRunsShortAfter = int64_t{1} << 20;
     constexpr int64_t kLow = vtl::StorageBounds::kRecordFolderLowMiB << 20;
     zrsdk::DownloadSpace::InstallProbe([&server](const std::string&) {
         return server.HttpSent() < kRunsShortAfter ? kLow * 1024 : kLow - 1;
