@@ -9,9 +9,11 @@
 #include <QtGlobal>
 #include <functional>
 
+#include <vtl/StorageBounds.h>
+
 class MainFrameDiskCheck {
 public:
-    static constexpr qint64 kLowMiB = 200;
+    static constexpr qint64 kLowMiB = vtl::StorageBounds::kRecordFolderLowMiB;
 
     struct Folders {
         QString capture;

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -536,7 +537,8 @@ TEST(ClientScenarioTest, ConnectLoginOrganisationRecordsAlarmsLogout) {
     EXPECT_TRUE(std::filesystem::file_size(mp4, ec0) > 0);
     EXPECT_EQ(video->CloseVideo(0), 0);
     EXPECT_EQ(video->DestoryPlayer(0), 0);
-    // Talk to the channel's device.
+    // Talk to the channel's device (no microphone here: the generated tone talks).
+    ::setenv("VESK_TALK_TONE", "1", 1);
     video->SetTalkResultCallback(&player, &PlayerLog::Talk);
     ASSERT_EQ(video->StartTalk(live, ""), 0);
     EXPECT_EQ(video->StartTalkAudio(), 0);

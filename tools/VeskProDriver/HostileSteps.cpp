@@ -6,10 +6,16 @@
 #include <QGraphicsItem>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSet>
 #include <QTextEdit>
 #include <QTimer>
 
 #include "BenchSteps.h"
+#include "Common/DeviceListPanel/DeviceListPanel.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
+#include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
+#include "Common/QCommon.h"
 #include "Common/Notify/MessageNotification.h"
 #include "Common/PictureDecoder.h"
 #include "Common/ScaledPictureLoader.h"
@@ -23,6 +29,7 @@
 #include "Monitor/AlarmMessage/AlarmMessage.h"
 #include "Monitor/AlarmMessage/AlarmMsgView.h"
 #include "Monitor/Monitor.h"
+#include "Monitor/RealMonitor/RealMonitor.h"
 #include "ProgramDriver.h"
 #include "StepSupport.h"
 #include "System/VersionUpdateDlg.h"
@@ -44,6 +51,7 @@ public:
         driver->AddStep("alarm-list", [this](const QString&, QString* why) { return AlarmList(why); });
         driver->AddStep("flood", [this](const QString& n, QString* why) { return Flood(n.toInt(), why); });
         driver->AddStep("popup-text", [this](const QString& n, QString* why) { return PopupText(n.toInt(), why); });
+        driver->AddStep("live-switch", [this](const QString& n, QString* why) { return LiveSwitch(n.toInt(), why); });
     }
 
 private:
@@ -227,6 +235,52 @@ private:
         return Outcome::kDone;
     }
 
+    // Double-clicks the next channel that plays without a prompt into the selected cell, one a
+    // second, `count` times.
+    Outcome LiveSwitch(int count, QString* why)
+    {
+        RealMonitor* page = ProgramDriver::ShownLivePage();
+        if (!page || !page->isVisible())
+            return Outcome::kWait;
+        if (!m_switchClock.isValid())
+            m_switchClock.start();
+        if (m_switches >= count) {
+            m_driver->Report(QStringLiteral("live-switch: %1 switches").arg(m_switches));
+            m_switches = 0;
+            m_switchClock.invalidate();
+            return Outcome::kDone;
+        }
+        if (m_switches > 0 && m_switchClock.elapsed() < 1000)
+            return Outcome::kWait;
+        QAbstractItemView* tree = nullptr;
+        for (DeviceListPanel* panel : page->findChildren<DeviceListPanel*>()) {
+            if (panel->isVisible())
+                tree = panel->MainTree()->View();
+        }
+        if (!tree)
+            return Outcome::kWait;
+        auto playable = [this](const QModelIndex& row) {
+            const int64_t id = row.data(RoleId).toLongLong();
+            return row.data(RoleOnlineReal).toInt() > 0 && !QCommon::IsSupportTCM(id) &&
+                   !QCommon::IsDeviceEncryptMode(row.data(RoleSerial).toString()) && !m_switched.contains(id);
+        };
+        QModelIndex row = driversteps::FindChannel(tree->model(), playable);
+        if (!row.isValid() && !m_switched.isEmpty()) {
+            m_switched.clear();  // every channel had its turn: round again
+            row = driversteps::FindChannel(tree->model(), playable);
+        }
+        if (!row.isValid()) {
+            *why = QStringLiteral("the live tree has no channel that plays without a prompt");
+            return Outcome::kFail;
+        }
+        if (!driversteps::ClickRow(tree, row, true))
+            return Outcome::kWait;
+        m_switched.insert(row.data(RoleId).toLongLong());
+        ++m_switches;
+        m_switchClock.restart();
+        return Outcome::kWait;
+    }
+
     ProgramDriver* m_driver;
     QTimer* m_heartbeat = nullptr;
     QElapsedTimer m_clock;
@@ -240,6 +294,9 @@ private:
     int m_takenBefore = 0;
     int m_refreshesBefore = 0;
     QElapsedTimer m_floodClock;
+    QElapsedTimer m_switchClock;
+    int m_switches = 0;
+    QSet<qint64> m_switched;  // channels switched to in this round
 };
 
 }  // namespace

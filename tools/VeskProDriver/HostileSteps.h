@@ -25,6 +25,10 @@
 //                     and how often it refreshed its card
 //   popup-text:N      waits until the pop-up took N messages; prints the length of the text
 //                     of the message it shows
+//   live-switch:N     on the shown live page, double-clicks N channels of the live tree in
+//                     turn into the selected cell, one a second, as a person switches a cell's
+//                     channel (each ends the cell's play and starts another); prints
+//                     "live-switch: N switches" (pictures are not waited for)
 // GUI thread only.
 class ProgramDriver;
 

@@ -7,13 +7,17 @@
 //  - a push flood of 10,000 alarms, pushed from 8 connections (the rate reached is printed);
 //  - 1 MiB texts: organisation and application names, the update detail, a pushed body of
 //    1,000,000 characters (devcloud's largest push);
-//  - 1 MiB department names (and channel and device names) while the monitor page shows.
+//  - 1 MiB department names (and channel and device names) while the monitor page shows;
+//  - a media server whose HTTP side never answers the media info asked before a live play
+//    (media-info-silent: five channel switches in a cell, a second apart), or answers it with a
+//    body that never ends (media-info-endless: three switches).
 // Every figure is printed beside its aim:
 //   hostile picture longest GUI-thread gap ms: 40 (aim <= 100 ms)
 // The pictures' run watches from before the sign-in, so its gap holds the building of the main
 // window; a second figure gives the gaps from the main window shown on, the pictures' own part.
 //
-//   hostile_cloud_bench [--alarms N] [--flood N] [--only pictures|alarm-page|flood|texts|department-names]
+//   hostile_cloud_bench [--alarms N] [--flood N]
+//                       [--only pictures|alarm-page|flood|texts|department-names|media-info-silent|media-info-endless]
 // (--only: that run alone).
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,6 +31,7 @@
 #include "DriverProcess.h"
 #include "DriverSettings.h"
 #include "HostileCloud.h"
+#include "HostileMediaServer.h"
 #include "SettingsSandbox.h"
 
 namespace {
@@ -36,7 +41,13 @@ constexpr int kTimeoutMs = 900000;
 class Bench {
 public:
     bool Start() {
-        m_pushed = std::make_unique<CloudWithBroker>(std::vector<std::string>{});
+        if (!m_media.Started()) {
+            std::fprintf(stderr, "hostile_cloud_bench: the hostile media server did not start\n");
+            return false;
+        }
+        // The media SDK is pointed at the hostile media server (used by the media runs only).
+        m_pushed = std::make_unique<CloudWithBroker>(
+            std::vector<std::string>{"--media-server", "127.0.0.1:" + std::to_string(m_media.HttpPort())});
         if (!m_pushed->Started()) {
             std::fprintf(stderr, "hostile_cloud_bench: %s\n", m_pushed->Error());
             return false;
@@ -78,8 +89,10 @@ public:
     }
 
     devcloudtest::DevCloudFixture& Cloud() { return *m_cloud; }
+    mediatest::HostileMediaServer& Media() { return m_media; }
 
 private:
+    mediatest::HostileMediaServer m_media{mediatest::HostileMediaServer::Mode::kEndlessUnit};
     SettingsSandbox m_sandbox;
     std::unique_ptr<CloudWithBroker> m_pushed;
     devcloudtest::DevCloudFixture* m_cloud = nullptr;
@@ -190,6 +203,19 @@ int main(int argc, char** argv) {
             "sign-in-window,sign-in,main-window,tiles,gap-watch,monitor,gap-report:department-names,quit");
         cloud.ClearFaults();
         Figures(out, QStringLiteral("department-names"), "1 MiB department name");
+    }
+    if (runs("media-info-silent")) {
+        bench.Media().SetHttp(mediatest::HostileMediaServer::Http::kSilent);
+        out = bench.Drive(
+            "sign-in-window,sign-in,main-window,monitor,gap-watch,live-switch:5,gap-report:media-info-silent,quit");
+        Figures(out, QStringLiteral("media-info-silent"), "media info never answered, 5 channel switches");
+    }
+
+    if (runs("media-info-endless")) {
+        bench.Media().SetHttp(mediatest::HostileMediaServer::Http::kEndless);
+        out = bench.Drive(
+            "sign-in-window,sign-in,main-window,monitor,gap-watch,live-switch:3,gap-report:media-info-endless,quit");
+        Figures(out, QStringLiteral("media-info-endless"), "media info without end, 3 channel switches");
     }
     return 0;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // ZROpenSDK_Api: where the media service is. initOpenApi(host, port, appKey) names the media
-// server's HTTP address; its live RTSP port is asked once from GET /media/info.
+// server's HTTP address; its live RTSP port is asked from GET /media/info until one answer
+// gives it (an answer of at most 64 KiB, within 5 s, given up as soon as the caller stops).
 // Threads: any.
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -14,8 +16,9 @@ public:
 
     // False when initOpenApi has not been called (or uninitOpenApi since).
     bool GetHttpEndpoint(std::string* host, int* port) const;
-    // The RTSP port (asked from the server once, then kept); -1 on failure.
-    int GetRtspPort();
+    // The RTSP port (asked from the server once, then kept); -1 on failure or when `stop`
+    // became true meanwhile. Called on a play's own thread.
+    int GetRtspPort(const std::atomic<bool>& stop);
 
 private:
     ZROpenSDK_Api() = default;

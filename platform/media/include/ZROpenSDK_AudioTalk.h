@@ -1,10 +1,15 @@
 #pragma once
-// ZROpenSDK_AudioTalk: two-way talk with a device: microphone sound (a generated 440 Hz
-// tone when there is no PulseAudio server) encoded as G.711 mu-law and sent to the media
-// server (POST /media/talk/{serial}, key in "X-Stream-Key") in 200 ms pieces. The first
-// acknowledged piece reports "4" (type 0); a refusal or failure reports "1" (type 0);
-// stopTalk reports "6" (type 1) for a talk that was open.
-// Threads: any. setTalkerListener waits for a listener call in progress.
+// ZROpenSDK_AudioTalk: two-way talk with a device: microphone sound (PulseAudio) encoded as
+// G.711 mu-law and sent to the media server (POST /media/talk/{serial}, key in "X-Stream-Key")
+// in 200 ms pieces. The first acknowledged piece reports "4" (type 0); a refusal or failure
+// reports "1" (type 0), and so does a talk that cannot capture sound (no sound server, no
+// microphone stream), since nothing the user says would reach the device; stopTalk reports
+// "6" (type 1) for a talk that was open. With VESK_TALK_TONE=1 in the environment a generated
+// 440 Hz tone takes the microphone's place (tests and demos without sound hardware).
+// Each answer of the server is bounded (64 KiB, 5 s) and given up as soon as the talk stops.
+// Threads: any. setTalkerListener waits for a listener call in progress. playTalk and stopTalk
+// never wait for the network: a stopped talk finishes in the background and calls its listener
+// no more once stopTalk returned.
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -28,18 +33,17 @@ public:
     ~ZROpenSDK_AudioTalk();
 
     // Audio bytes the current or last talk sent (tests).
-    long long SentBytes() const { return m_llSent.load(); }
+    long long SentBytes() const;
 
 private:
+    struct Run;
     ZROpenSDK_AudioTalk() = default;
-    void Run(std::string host, int port, std::string path, std::string key);
-    void Deliver(const char* code, int type);
+    void Talk(const std::shared_ptr<Run>& run, std::string host, int port, std::string path, std::string key);
+    void Deliver(Run& run, const char* code, int type);
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;  // guards m_pRun and m_thread
+    std::shared_ptr<Run> m_pRun;
     std::thread m_thread;
-    std::atomic<bool> m_bStop{false};
-    std::atomic<bool> m_bOpened{false};
-    std::atomic<long long> m_llSent{0};
     ZROpenSDK_ListenerSlot<ZROpenSDK_TalkerListener> m_listener;
     std::atomic<bool> m_bNever{false};
 };

@@ -1,10 +1,16 @@
 #pragma once
 // ZROpenSDK_Download: downloads of cloud records into files, each on its own thread, named
 // by the caller's index. Progress and states go to the ZROpenSDK_DownloadListener. The file
-// appears under its name only when it is complete (written as name + ".part" before).
+// appears under its name only when it is complete (written as name + ".part" before). A
+// download is bounded: it fails ("0") past kMaxRecordBytes, and when the free space of the
+// file's folder falls below the space the program keeps for recordings
+// (vtl::StorageBounds::kRecordFolderLowMiB, looked at before it starts and every
+// kSpaceLookBytes written); a server silent for 10 s ends it too.
 // Threads: any. setDownloadListener waits for a listener call in progress; a listener is
-// never called after it was replaced.
+// never called after it was replaced. stopDownload never waits for the network: the stopped
+// download finishes in the background and calls its listener no more once stopDownload returned.
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,6 +22,11 @@
 
 class ZROpenSDK_Download {
 public:
+    // More than a cloud record holds: two hours at about 9 Mbit/s, above what a camera's main
+    // stream sends.
+    static constexpr int64_t kMaxRecordBytes = int64_t{8} << 30;
+    static constexpr int64_t kSpaceLookBytes = int64_t{4} << 20;
+
     static ZROpenSDK_Download* getInstance();
 
     void setDownloadListener(ZROpenSDK_DownloadListener* pListener);
@@ -34,7 +45,9 @@ private:
     ZROpenSDK_Download() = default;
     struct Task;
     void Run(std::shared_ptr<Task> task);
-    void Deliver(const Task& task, bool state, int value, const char* code);
+    void Deliver(Task& task, bool state, int value, const char* code);
+    // Stops the task and hands its thread to the reaper (no wait).
+    void Finish(Task& task);
     void Reap();
 
     std::mutex m_mutex;  // guards m_tasks

@@ -11,7 +11,7 @@
 #include "MediaPaths.h"
 #include "SnapshotWriter.h"
 #include "StreamGuard.h"
-#include "ThreadJoin.h"
+#include "ThreadReaper.h"
 #include "ZROpenSDK_Api.h"
 #include "ZROpenSDK_VideoSink.h"
 
@@ -53,9 +53,13 @@ int MediaPlaySession::Interrupt(void* opaque) {
         return 1;
     if (!self->m_strBroken.empty())
         return 1;
-    // A cloud record's playlist is read while the input opens: bounded as it comes.
-    if (self->m_request.iType == 1 && self->m_pOpening && self->m_pOpening->pb)
-        self->m_strBroken = StreamGuard::PlaylistSize(self->m_pOpening->pb->bytes_read);
+    // A cloud record's playlists and segments are bounded as they are read.
+    if (self->m_pHls)
+        self->m_strBroken = self->m_pHls->Why();
+    // A live source that sends without making packets (a reply that never ends, say): counted as
+    // the relay carries it.
+    if (self->m_strBroken.empty() && self->m_pRelay)
+        self->m_strBroken = StreamGuard::BytesWithoutPacket(self->m_pRelay->FromServer() - self->m_llRelayAtPacket);
     // A live source that keeps a read going (a picture that never ends, a trickle) without a
     // picture for too long.
     if (self->m_strBroken.empty() && self->Live())
@@ -80,8 +84,12 @@ void MediaPlaySession::Stop() {
         std::lock_guard<std::mutex> lock(m_controlMutex);
         m_controlCv.notify_all();
     }
-    JoinOrDetach(m_demuxThread);
-    JoinOrDetach(m_decodeThread);
+    m_gate.Close();
+    // (Not when the session ends after its threads, which may be at the end of the process.)
+    if (m_demuxThread.joinable() || m_decodeThread.joinable()) {
+        ThreadReaper::Instance().Take(std::move(m_demuxThread));
+        ThreadReaper::Instance().Take(std::move(m_decodeThread));
+    }
     m_recorder.Stop();
 }
 
@@ -162,13 +170,19 @@ void MediaPlaySession::ReportFailure(int averror) {
               m_iPlayId, LogUrl(m_request.strUrl).c_str(), text, code);
     int type = m_request.iType;
     int id = m_iPlayId;
-    m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayerResult(id, code, type); });
+    Emit([&](ZROpenSDK_PlayerListener* l) { l->onPlayerResult(id, code, type); });
 }
 
 void MediaPlaySession::ReportBroken(const std::string& why) {
     ZRSDK_LOG("MediaPlaySession::ReportBroken", OPENSDK_LOG_LEVEL_INFO, "play %d (%s): the stream is refused: %s",
               m_iPlayId, LogUrl(m_request.strUrl).c_str(), why.c_str());
     ReportFailure(AVERROR_INVALIDDATA);
+}
+
+std::string MediaPlaySession::BrokenWhy() const {
+    if (!m_strBroken.empty() || !m_pHls)
+        return m_strBroken;
+    return m_pHls->Why();
 }
 
 void MediaPlaySession::FlushBytes(bool force) {
@@ -181,10 +195,11 @@ void MediaPlaySession::FlushBytes(bool force) {
     m_llPendingBytes = 0;
     m_lastBytesReport = now;
     int id = m_iPlayId;
-    m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onReceiveData(id, bytes); });
+    Emit([&](ZROpenSDK_PlayerListener* l) { l->onReceiveData(id, bytes); });
 }
 
 bool MediaPlaySession::OpenInput(AVFormatContext** inputOut) {
+    std::string openUrl = m_request.strUrl;
     if (Live() && m_request.strUrl.empty()) {
         // The RTSP port is asked from the media server once (then kept), here rather than on
         // the caller's thread.
@@ -192,11 +207,20 @@ bool MediaPlaySession::OpenInput(AVFormatContext** inputOut) {
         int httpPort = 0;
         int rtspPort = -1;
         if (ZROpenSDK_Api::GetInstance()->GetHttpEndpoint(&host, &httpPort)) {
-            rtspPort = ZROpenSDK_Api::GetInstance()->GetRtspPort();
+            rtspPort = ZROpenSDK_Api::GetInstance()->GetRtspPort(m_bStop);
         }
         m_request.strUrl = LiveUrl(host, rtspPort, m_request.strSerial, m_request.iChannel,
                                    m_request.iStreamType, m_request.strKey);
-        if (m_request.strUrl.empty()) {
+        // FFmpeg connects to the server through the relay, which counts what the server sends.
+        int relayPort = -1;
+        if (!m_request.strUrl.empty()) {
+            m_pRelay = std::make_unique<RtspRelay>();
+            relayPort = m_pRelay->Start(host, rtspPort);
+        }
+        openUrl = relayPort > 0 ? LiveUrl("127.0.0.1", relayPort, m_request.strSerial, m_request.iChannel,
+                                          m_request.iStreamType, m_request.strKey)
+                                : std::string();
+        if (openUrl.empty()) {
             ReportFailure(AVERROR(ECONNREFUSED));
             return false;
         }
@@ -216,18 +240,20 @@ bool MediaPlaySession::OpenInput(AVFormatContext** inputOut) {
         if (!m_request.strHeaders.empty())
             av_dict_set(&options, "headers", m_request.strHeaders.c_str(), 0);
         av_dict_set(&options, "rw_timeout", "10000000", 0);
+        if (m_request.iType == 1) {
+            m_pHls = std::make_unique<HlsReadGuard>(input);
+            HlsReadGuard::AddOptions(&options);
+        }
     }
     // Fast open: the stream parameters come from the SDP / container header; a tiny probe
     // covers the rest and the packets it reads stay queued inside the demuxer.
     input->probesize = 32768;
     input->max_analyze_duration = 200000;
-    m_pOpening = input;
-    int result = avformat_open_input(&input, m_request.strUrl.c_str(), nullptr, &options);
-    m_pOpening = nullptr;
+    int result = avformat_open_input(&input, openUrl.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (result < 0) {
-        if (!m_strBroken.empty())
-            ReportBroken(m_strBroken);
+        if (!BrokenWhy().empty())
+            ReportBroken(BrokenWhy());
         else
             ReportFailure(result);
         return false;
@@ -250,8 +276,8 @@ bool MediaPlaySession::OpenInput(AVFormatContext** inputOut) {
         result = avformat_find_stream_info(input, nullptr);
         if (result < 0) {
             avformat_close_input(&input);
-            if (!m_strBroken.empty())
-                ReportBroken(m_strBroken);
+            if (!BrokenWhy().empty())
+                ReportBroken(BrokenWhy());
             else
                 ReportFailure(result);
             return false;
@@ -335,9 +361,9 @@ void MediaPlaySession::DemuxLoop() {
     }
     int id = m_iPlayId;
     if (m_request.iType == 0) {
-        m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayerResult(id, "4", 0); });
+        Emit([&](ZROpenSDK_PlayerListener* l) { l->onPlayerResult(id, "4", 0); });
     } else if (m_request.iType == 5) {
-        m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayerResult(id, "1000", 5); });
+        Emit([&](ZROpenSDK_PlayerListener* l) { l->onPlayerResult(id, "1000", 5); });
     }
     if (!Live() && m_request.dStartSeconds > 0) {
         std::lock_guard<std::mutex> lock(m_controlMutex);
@@ -369,8 +395,8 @@ void MediaPlaySession::DemuxLoop() {
             av_packet_free(&packet);
             if (m_bStop)
                 break;
-            if (!m_strBroken.empty()) {
-                ReportBroken(m_strBroken);
+            if (!BrokenWhy().empty()) {
+                ReportBroken(BrokenWhy());
                 m_pQueue->Push(nullptr, PacketQueue::kEnd);
                 break;
             }
@@ -386,6 +412,10 @@ void MediaPlaySession::DemuxLoop() {
             m_pQueue->Push(nullptr, PacketQueue::kEnd);
             break;
         }
+        if (m_pHls)
+            m_pHls->PacketYielded();
+        if (m_pRelay)
+            m_llRelayAtPacket = m_pRelay->FromServer();
         m_llPendingBytes += packet->size;
         FlushBytes(first);
         first = false;
@@ -422,6 +452,8 @@ void MediaPlaySession::DemuxLoop() {
     }
     FlushBytes(true);
     avformat_close_input(&input);
+    m_pHls.reset();
+    m_pRelay.reset();
 }
 
 void MediaPlaySession::PushVideo(AVPacket* packet) {
@@ -535,7 +567,7 @@ void MediaPlaySession::DeliverVideo(AVFrame* frame) {
         }
         int w = frame->width;
         int h = frame->height;
-        m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onResolutionChanged(id, w, h); });
+        Emit([&](ZROpenSDK_PlayerListener* l) { l->onResolutionChanged(id, w, h); });
     }
     bool paused = false;
     {
@@ -543,10 +575,10 @@ void MediaPlaySession::DeliverVideo(AVFrame* frame) {
         paused = m_bPaused;
     }
     if (m_pSink && !(paused && m_bBegan))
-        m_scaler.Deliver(frame, m_pSink);
+        m_gate.Pass([&] { m_scaler.Deliver(frame, m_pSink); });
     if (!m_bBegan) {
         m_bBegan = true;
-        m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayBegan(id); });
+        Emit([&](ZROpenSDK_PlayerListener* l) { l->onPlayBegan(id); });
     }
 }
 
@@ -583,11 +615,10 @@ void MediaPlaySession::DecodeLoop() {
                     int end = static_cast<int>(std::floor(m_request.dEndSeconds + 1e-6));
                     if (end != m_iLastReportedSecond) {
                         m_iLastReportedSecond = end;
-                        m_pEvents->Deliver(m_bStop,
-                                           [&](ZROpenSDK_PlayerListener* l) { l->onPlayerTime(id, end); });
+                        Emit([&](ZROpenSDK_PlayerListener* l) { l->onPlayerTime(id, end); });
                     }
                 }
-                m_pEvents->Deliver(m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayFinished(id); });
+                Emit([&](ZROpenSDK_PlayerListener* l) { l->onPlayFinished(id); });
             }
             continue;
         }
@@ -605,8 +636,7 @@ void MediaPlaySession::DecodeLoop() {
                         if (second != m_iLastReportedSecond && second >= 0) {
                             m_iLastReportedSecond = second;
                             int reported = second;
-                            m_pEvents->Deliver(
-                                m_bStop, [&](ZROpenSDK_PlayerListener* l) { l->onPlayerTime(id, reported); });
+                            Emit([&](ZROpenSDK_PlayerListener* l) { l->onPlayerTime(id, reported); });
                         }
                     } else {
                         DeliverVideo(frame);

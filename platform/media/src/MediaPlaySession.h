@@ -5,7 +5,11 @@
 // thread decodes (slice threading), paces record plays (speed, pause), scales to the sink's
 // size and hands the newest picture to the sink. Events go out through PlayerEvents.
 // Threads: the public operations are called from the owner's thread (any single thread);
-// Stop may also be called from an event callback on the session's own threads.
+// Stop may also be called from an event callback on the session's own threads. Stop never waits
+// for the network: it tells the threads to end, closes the gate every event and picture passes
+// (waiting only for a call in progress), and hands the threads to the ThreadReaper; the session
+// lives until its threads are done. After Stop returns, the listener and the sink are never
+// called by this session again.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,10 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "DeliveryGate.h"
 #include "FrameScaler.h"
+#include "HlsReadGuard.h"
 #include "LocalRecorder.h"
 #include "PacketQueue.h"
 #include "PlayerEvents.h"
+#include "RtspRelay.h"
 #include "StreamGuard.h"
 
 struct AVFormatContext;
@@ -55,7 +62,7 @@ public:
     MediaPlaySession& operator=(const MediaPlaySession&) = delete;
 
     void Start(const PlayRequest& request);
-    // Ends the play: threads stop (joined unless called from one of them), recording ends.
+    // Ends the play: the threads are told to stop and finish in the background, recording ends.
     void Stop();
 
     int Pause();
@@ -79,6 +86,8 @@ private:
     void ReportFailure(int averror);
     // Ends the play as a broken stream: logs why, reports the failure.
     void ReportBroken(const std::string& why);
+    // Why the input's reads were refused (the interrupt's reason, else the HLS guard's).
+    std::string BrokenWhy() const;
     // Live video: the parser's whole pictures out of the packet's fragments, each handed to the
     // recorder and the queue; false (nothing more to do) when the stream proved broken.
     bool PushAssembled(AVPacket* packet);
@@ -87,6 +96,11 @@ private:
     void FlushBytes(bool force);
     bool Live() const { return m_request.iType == 0; }
     static int Interrupt(void* opaque);
+    // Calls the listener through the gate.
+    template <typename F>
+    void Emit(F&& call) {
+        m_gate.Pass([&] { m_pEvents->Deliver(m_bStop, call); });
+    }
 
     const int m_iPlayId;
     ZROpenSDK_VideoSink* const m_pSink;
@@ -94,6 +108,7 @@ private:
     PlayRequest m_request;
 
     std::atomic<bool> m_bStop{false};
+    DeliveryGate m_gate;  // every listener call and picture of the play passes it
     std::thread m_demuxThread;
     std::thread m_decodeThread;
     std::unique_ptr<PacketQueue> m_pQueue;
@@ -138,7 +153,11 @@ private:
 
     // Demux thread state.
     std::unique_ptr<StreamGuard> m_pGuard;  // made by Start; PictureShown from the decode thread
-    AVFormatContext* m_pOpening = nullptr;  // while the input opens (the interrupt looks at it)
+    // A cloud record's HLS input: what its streams read, counted as they read it.
+    std::unique_ptr<HlsReadGuard> m_pHls;
+    // A live input: its RTSP connection, and what the server had sent at the last packet.
+    std::unique_ptr<RtspRelay> m_pRelay;
+    int64_t m_llRelayAtPacket = 0;
     // Live video: the demuxer hands fragments and this parser makes whole pictures of them, so
     // that a picture being assembled is bounded (StreamGuard::kMaxUnitBytes); it parses with a
     // codec context of its own (the decoder's belongs to the decode thread).

@@ -23,6 +23,12 @@ std::string StreamGuard::PlaylistSize(int64_t bytes) {
     return "a playlist of more than " + std::to_string(kMaxPlaylistBytes) + " bytes";
 }
 
+std::string StreamGuard::BytesWithoutPacket(int64_t bytes) {
+    if (bytes <= kMaxBytesWithoutPicture)
+        return std::string();
+    return std::to_string(bytes) + " bytes without a packet";
+}
+
 void StreamGuard::PictureShown() {
     m_llPictures.fetch_add(1, std::memory_order_relaxed);
 }

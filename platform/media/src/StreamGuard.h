@@ -36,6 +36,9 @@ public:
     static std::string UnitSize(int64_t bytes);
     // Why a playlist of which `bytes` were read so far is refused; empty when it is not.
     static std::string PlaylistSize(int64_t bytes);
+    // Why a source that sent `bytes` since the play last took a packet from it is refused (counted
+    // at the transport, before the demuxer makes packets of them); empty when it is not.
+    static std::string BytesWithoutPacket(int64_t bytes);
 
     // The decode thread handed a picture on.
     void PictureShown();

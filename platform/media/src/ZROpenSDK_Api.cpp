@@ -1,8 +1,10 @@
 #include "ZROpenSDK_Api.h"
 
-#include <httplib.h>
-
 #include <vtl/JsonText.h>
+
+#include "MediaHttp.h"
+#include "SdkLog.h"
+#include "ZROpenSdk_Utils.h"
 
 ZROpenSDK_Api* ZROpenSDK_Api::GetInstance() {
     static ZROpenSDK_Api instance;
@@ -32,7 +34,7 @@ bool ZROpenSDK_Api::GetHttpEndpoint(std::string* host, int* port) const {
     return true;
 }
 
-int ZROpenSDK_Api::GetRtspPort() {
+int ZROpenSDK_Api::GetRtspPort(const std::atomic<bool>& stop) {
     std::string host;
     int port = 0;
     {
@@ -44,14 +46,16 @@ int ZROpenSDK_Api::GetRtspPort() {
         host = m_strHost;
         port = m_iPort;
     }
-    httplib::Client client(host, port);
-    client.set_connection_timeout(3, 0);
-    client.set_read_timeout(5, 0);
-    auto res = client.Get("/media/info");
-    if (!res || res->status != 200)
+    zrsdk::MediaHttp http(host, port, stop);
+    const zrsdk::MediaHttp::Answer answer = http.Get("/media/info", {}, zrsdk::MediaHttp::Limits());
+    if (answer.status != 200) {
+        if (!stop.load())
+            ZRSDK_LOG("ZROpenSDK_Api::GetRtspPort", OPENSDK_LOG_LEVEL_INFO, "media info: HTTP %d %s",
+                      answer.status, answer.why.c_str());
         return -1;
+    }
     vtl::Json::Value root;
-    if (!vtl::JsonText::Read(res->body, &root, vtl::JsonReadOptions::Lenient()) || !root.isObject() ||
+    if (!vtl::JsonText::Read(answer.body, &root, vtl::JsonReadOptions::Lenient()) || !root.isObject() ||
         !root["rtspPort"].isInt()) {
         return -1;
     }

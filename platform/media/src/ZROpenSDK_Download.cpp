@@ -1,14 +1,15 @@
 #include "ZROpenSDK_Download.h"
 
-#include <httplib.h>
-
 #include <cstdio>
 
 #include "SdkLog.h"
 #include "ZROpenSdk_Utils.h"
 
+#include "DeliveryGate.h"
+#include "DownloadSpace.h"
+#include "MediaHttp.h"
 #include "MediaPaths.h"
-#include "ThreadJoin.h"
+#include "ThreadReaper.h"
 #include "ZROpenSDK_Api.h"
 
 struct ZROpenSDK_Download::Task {
@@ -20,12 +21,12 @@ struct ZROpenSDK_Download::Task {
     std::string strFile;
     std::atomic<bool> bStop{false};
     std::atomic<bool> bDone{false};
+    zrsdk::DeliveryGate gate;  // every listener call of the download passes it
     std::thread thread;
 };
 
-using zrsdk::JoinOrDetach;
-
 ZROpenSDK_Download* ZROpenSDK_Download::getInstance() {
+    zrsdk::ThreadReaper::Instance();  // made first, so it outlives the download object
     static ZROpenSDK_Download instance;
     return &instance;
 }
@@ -36,24 +37,30 @@ ZROpenSDK_Download::~ZROpenSDK_Download() {
         std::lock_guard<std::mutex> lock(m_mutex);
         tasks.swap(m_tasks);
     }
-    for (auto& entry : tasks) {
-        entry.second->bStop = true;
-        JoinOrDetach(entry.second->thread);
-    }
+    for (auto& entry : tasks)
+        Finish(*entry.second);
 }
 
 void ZROpenSDK_Download::setDownloadListener(ZROpenSDK_DownloadListener* pListener) {
     m_listener.Set(pListener);
 }
 
-void ZROpenSDK_Download::Deliver(const Task& task, bool state, int value, const char* code) {
-    m_listener.Deliver(task.bStop, [&](ZROpenSDK_DownloadListener* listener) {
-        if (state) {
-            listener->onDownloadState(task.iIndex, code, 1);
-        } else {
-            listener->onDownloadReceiveData(task.iIndex, value);
-        }
+void ZROpenSDK_Download::Deliver(Task& task, bool state, int value, const char* code) {
+    task.gate.Pass([&] {
+        m_listener.Deliver(task.bStop, [&](ZROpenSDK_DownloadListener* listener) {
+            if (state) {
+                listener->onDownloadState(task.iIndex, code, 1);
+            } else {
+                listener->onDownloadReceiveData(task.iIndex, value);
+            }
+        });
     });
+}
+
+void ZROpenSDK_Download::Finish(Task& task) {
+    task.bStop = true;
+    task.gate.Close();
+    zrsdk::ThreadReaper::Instance().Take(std::move(task.thread));
 }
 
 void ZROpenSDK_Download::Reap() {
@@ -70,7 +77,7 @@ void ZROpenSDK_Download::Reap() {
         }
     }
     for (auto& entry : finished)
-        JoinOrDetach(entry.second->thread);
+        zrsdk::ThreadReaper::Instance().Take(std::move(entry.second->thread));
 }
 
 int ZROpenSDK_Download::startDownload(int iIndex, const char*, const char* szFilePath, const char* szSerial,
@@ -112,8 +119,7 @@ int ZROpenSDK_Download::stopDownload(int iIndex) {
         task = it->second;
         m_tasks.erase(it);
     }
-    task->bStop = true;
-    JoinOrDetach(task->thread);
+    Finish(*task);
     return 0;
 }
 
@@ -123,41 +129,49 @@ void ZROpenSDK_Download::Run(std::shared_ptr<Task> task) {
     FILE* file = std::fopen(part.c_str(), "wb");
     const char* code = "0";
     if (file) {
-        httplib::Client client(task->strHost, task->iPort);
-        client.set_connection_timeout(5, 0);
-        client.set_read_timeout(10, 0);
-        httplib::Headers headers;
+        zrsdk::MediaHttp http(task->strHost, task->iPort, task->bStop);
+        std::vector<std::string> headers;
         if (!task->strKey.empty())
-            headers.emplace("X-Stream-Key", task->strKey);
-        int status = 0;
+            headers.push_back("X-Stream-Key: " + task->strKey);
+        zrsdk::MediaHttp::Limits limits;
+        limits.connectMs = 5000;
+        limits.totalMs = 0;  // a record takes what it takes; a silent server ends it
+        limits.idleSeconds = 10;
+        limits.maxBodyBytes = kMaxRecordBytes;
         bool writeFailed = false;
-        auto res = client.Get(
-            task->strPath.c_str(), headers,
-            [&](const httplib::Response& response) {
-                status = response.status;
-                return status == 200 && !task->bStop;
-            },
-            [&](const char* data, size_t length) {
-                if (task->bStop)
-                    return false;
-                if (std::fwrite(data, 1, length, file) != length) {
-                    writeFailed = true;
-                    return false;
-                }
-                Deliver(*task, false, static_cast<int>(length), nullptr);
-                return true;
-            });
+        std::string shortage = zrsdk::DownloadSpace::Shortage(zrsdk::DownloadSpace::FreeBesideFile(part));
+        int64_t sinceLook = 0;
+        const zrsdk::MediaHttp::Answer answer =
+            shortage.empty() ? http.Get(task->strPath, headers, limits,
+                                        [&](const char* data, size_t length) {
+                                            if (std::fwrite(data, 1, length, file) != length) {
+                                                writeFailed = true;
+                                                return false;
+                                            }
+                                            sinceLook += static_cast<int64_t>(length);
+                                            if (sinceLook >= kSpaceLookBytes) {
+                                                sinceLook = 0;
+                                                shortage = zrsdk::DownloadSpace::Shortage(
+                                                    zrsdk::DownloadSpace::FreeBesideFile(part));
+                                                if (!shortage.empty())
+                                                    return false;
+                                            }
+                                            Deliver(*task, false, static_cast<int>(length), nullptr);
+                                            return true;
+                                        })
+                             : zrsdk::MediaHttp::Answer();
         bool closed = std::fclose(file) == 0;
-        if (res && status == 200 && closed && !writeFailed && !task->bStop &&
+        if (answer.status == 200 && closed && !writeFailed && !task->bStop &&
             std::rename(part.c_str(), task->strFile.c_str()) == 0) {
             code = "2";
         } else {
             std::remove(part.c_str());
-            if (status == 401 || status == 403)
+            if (answer.status == 401 || answer.status == 403)
                 code = "11";
         }
-        ZRSDK_LOG("ZROpenSDK_Download::Run", OPENSDK_LOG_LEVEL_INFO, "download %d: HTTP %d, code %s",
-                  task->iIndex, status, code);
+        const std::string why = !shortage.empty() ? shortage : answer.why;
+        ZRSDK_LOG("ZROpenSDK_Download::Run", OPENSDK_LOG_LEVEL_INFO, "download %d: HTTP %d, code %s%s%s",
+                  task->iIndex, answer.status, code, why.empty() ? "" : ": ", why.c_str());
     }
     if (!task->bStop)
         Deliver(*task, true, 0, code);

@@ -42,6 +42,7 @@
 #include "ChannelRows.h"
 #include "DevCloudFixture.h"
 #include "ManualClock.h"
+#include "VideoWindow/VideoStatusLabel.h"
 #include "ProgramSession.h"
 #include "PictureChecks.h"
 #include "DeviceManager/ChannelInfo.h"
@@ -114,6 +115,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        // No microphone here: the talk sends the generated tone.
+        qputenv("VESK_TALK_TONE", "1");
         QVERIFY(m_fixtureDir.isValid());
         const QString fixture = WriteFixtureWithVault(m_fixtureDir.path());
         QVERIFY(!fixture.isEmpty());
@@ -344,6 +347,32 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((m_cloud->LiveSessions(&talked), talked > firstCount), kWaitMs);
         Invoke("OnTalk", Q_ARG(bool, false), Q_ARG(int, -1));
         QVERIFY(!Grid()->Bar(0)->IsTalking());
+    }
+
+    // Without a sound server nothing the user says could reach the device: the talk says it
+    // failed, and the cell does not say "Talking".
+    void talkWithoutASoundServerSaysItFailed()
+    {
+        QVERIFY(m_page);
+        m_page->VideoWindow()->SetSelectedWnd(0);
+        const QByteArray tone = qgetenv("VESK_TALK_TONE");
+        qunsetenv("VESK_TALK_TONE");
+        qputenv("PULSE_SERVER", "unix:/nonexistent/vesk-no-sound-server");
+        m_popup.texts.clear();
+        Invoke("OnTalk", Q_ARG(bool, true), Q_ARG(int, -1));
+        QTRY_VERIFY_WITH_TIMEOUT(m_popup.texts.contains(QStringLiteral("Failed to open talk")), kWaitMs);
+        qunsetenv("PULSE_SERVER");
+        qputenv("VESK_TALK_TONE", tone);
+        QVERIFY(!m_popup.texts.contains(QStringLiteral("Success to open talk")));
+        QVERIFY(!Grid()->Bar(0)->IsTalking());
+        QVERIFY(!Grid()->StatusLabel(0)->IsTalking());
+        QVERIFY(!Grid()->StatusLabel(0)->isVisible());
+        RealPlayWndInfo_t info;
+        m_page->Engine()->GetWndInfo(0, &info);
+        QVERIFY(!info.bTalking);
+        QVERIFY(!theClientApp.m_bRealTalking);
+        if (!qEnvironmentVariableIsEmpty("VESK_SHOT_DIR"))
+            m_page->window()->grab().save(qEnvironmentVariable("VESK_SHOT_DIR") + QStringLiteral("/talk-failed.png"));
     }
 
     void aDroppedStreamComesBackByTheAutomaticReopen()

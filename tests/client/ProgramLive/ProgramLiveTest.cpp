@@ -84,6 +84,8 @@ private Q_SLOTS:
         QVERIFY2(m_pushed->Started(), m_pushed->Error());
         m_cloud = &m_pushed->Cloud();
         m_sandbox = std::make_unique<SettingsSandbox>();
+        // No microphone here: the talk sends the generated tone.
+        qputenv("VESK_TALK_TONE", "1");
         // The program's own settings in the English edition, pointed at devcloud.
         QString why;
         QVERIFY2(WriteDriverSettings(*m_sandbox, QStringLiteral(VESK_DRIVER), m_cloud->HttpPort(), &why), qPrintable(why));

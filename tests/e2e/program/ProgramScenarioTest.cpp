@@ -98,6 +98,8 @@ private Q_SLOTS:
         const QString tokenFile = m_pushed->FilePath(QStringLiteral("control-token"));
         WritePrivate(tokenFile, QByteArray::fromStdString(m_cloud->ControlToken()));
         qputenv("VESK_DRIVER_CONTROL_URL", "http://127.0.0.1:" + QByteArray::number(m_cloud->HttpPort()));
+        // No microphone here: the talk sends the generated tone.
+        qputenv("VESK_TALK_TONE", "1");
         qputenv("VESK_DRIVER_CONTROL_TOKEN_FILE", tokenFile.toUtf8());
         // Update packages come over HTTPS from devcloud, whose certificate the test CA signed.
         qputenv("VESK_REST_CA_FILE", QByteArray::fromStdString(m_cloud->CaFile()));

@@ -4,7 +4,13 @@
 // playlist that never ends) and an RTSP side that answers OPTIONS, DESCRIBE, SETUP and PLAY and
 // then streams RTP over the RTSP connection in one of two ways:
 //  - kEndlessUnit: one H.264 picture of a normal size whose fragments never end;
-//  - kHugePicture: small pictures of a stream whose parameters say 8192 x 8192.
+//  - kHugePicture: small pictures of a stream whose parameters say 8192 x 8192;
+//  - kHugeDescribe: a DESCRIBE reply declaring a huge body (2,000,000,000 bytes unless
+//    SetDeclaredReplyBytes says otherwise) that never ends;
+//  - kHugeReplyMidStream: a few small pictures, then a reply declaring as much, endless.
+// Its HTTP side can also hold back or flood what the SDK asks of it (SetHttp): the media info
+// never answered, trickled one byte at a time, or endless, and answers to talk and downloads that
+// never end.
 // It counts the bytes each side sent, and stops sending when the client closes (or at a cap the
 // SDK should never let it reach).
 //
@@ -19,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,9 +143,58 @@ inline std::string Base64(const std::string& in) {
     return out;
 }
 
+// MPEG-2 CRC-32 of a transport stream table section.
+inline uint32_t Crc32Mpeg(const std::string& bytes) {
+    uint32_t crc = 0xffffffffu;
+    for (unsigned char byte : bytes) {
+        crc ^= static_cast<uint32_t>(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    return crc;
+}
+
+// One 188-byte transport stream packet of PID `pid` starting a table section.
+inline std::string TsSection(uint16_t pid, const std::string& section) {
+    const uint32_t crc = Crc32Mpeg(section);
+    std::string packet{'\x47', static_cast<char>(0x40 | (pid >> 8)), static_cast<char>(pid & 0xff), '\x10', '\0'};
+    packet += section;
+    packet += {static_cast<char>(crc >> 24), static_cast<char>(crc >> 16), static_cast<char>(crc >> 8),
+               static_cast<char>(crc)};
+    packet.resize(188, '\xff');
+    return packet;
+}
+
+// A program association table and a program map table announcing one H.264 stream (PID 0x100).
+inline std::string TsTables() {
+    const std::string pat("\x00\xb0\x0d\x00\x01\xc1\x00\x00\x00\x01\xf0\x00", 12);
+    const std::string pmt("\x02\xb0\x12\x00\x01\xc1\x00\x00\xe1\x00\xf0\x00\x1b\xe1\x00\xf0\x00", 17);
+    return TsSection(0, pat) + TsSection(0x1000, pmt);
+}
+
+// A transport stream null packet: padding that carries nothing.
+inline std::string TsNullPacket() {
+    std::string packet{'\x47', '\x1f', '\xff', '\x10'};
+    packet.resize(188, '\xff');
+    return packet;
+}
+
 class HostileMediaServer {
 public:
-    enum class Mode { kEndlessUnit, kHugePicture };
+    enum class Mode { kEndlessUnit, kHugePicture, kHugeDescribe, kHugeReplyMidStream };
+    // What a cloud record's playlist is.
+    enum class Cloud {
+        kEndlessPlaylist,         // a playlist of segments that never ends
+        kHugeVariant,             // a master playlist naming a variant playlist that never ends
+        kSegmentsWithoutPackets,  // a playlist of two segments whose bytes never end nor make a packet
+    };
+    // How the HTTP side answers /media/info, a talk piece and a download.
+    enum class Http {
+        kNormal,   // the media info as usual (talk and downloads: endless answers)
+        kSilent,   // the media info: the request is taken and never answered
+        kTrickle,  // the media info: a 200 head, then one byte of body every 200 ms
+        kEndless,  // the media info: a 200 head, then a body without end
+    };
     static constexpr int64_t kSendCap = int64_t{1} << 30;  // never reached unless the SDK keeps reading
 
     explicit HostileMediaServer(Mode mode) : m_mode(mode) {
@@ -154,22 +210,51 @@ public:
         m_rtspThread = std::thread([this] { ServeRtsp(); });
 
         m_http.Get("/media/info", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content("{\"rtspPort\": " + std::to_string(m_iRtspPort) + "}", "application/json");
+            ++m_iInfoAsked;
+            switch (m_eHttp.load()) {
+                case Http::kNormal:
+                    res.set_content("{\"rtspPort\": " + std::to_string(m_iRtspPort) + "}",
+                                    "application/json");
+                    break;
+                case Http::kSilent:
+                    while (!m_bStop)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    break;
+                case Http::kTrickle:
+                    Endless(res, 1, std::chrono::milliseconds(200));
+                    break;
+                case Http::kEndless:
+                    Endless(res, 64 * 1024, std::chrono::milliseconds(0));
+                    break;
+            }
         });
-        // A cloud record's playlist of endless segments, made as it is sent.
-        m_http.Get(R"(/media/cloud/.*)", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("application/vnd.apple.mpegurl",
-                                             [this](size_t, httplib::DataSink& sink) {
-                                                 std::string lines;
-                                                 if (m_llPlaylistSent == 0)
-                                                     lines = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n";
-                                                 for (int i = 0; i < 1000; ++i)
-                                                     lines += "#EXTINF:2.0,\nsegment-" + std::to_string(m_iSegment++) + ".ts\n";
-                                                 m_llPlaylistSent += static_cast<int64_t>(lines.size());
-                                                 if (m_llPlaylistSent > kSendCap || !sink.write(lines.data(), lines.size()))
-                                                     return false;
-                                                 return true;
-                                             });
+        m_http.Post(R"(/media/talk/.*)", [this](const httplib::Request&, httplib::Response& res) {
+            Endless(res, 64 * 1024, std::chrono::milliseconds(0));
+        });
+        m_http.Get(R"(/media/cloud/.*/download)", [this](const httplib::Request&, httplib::Response& res) {
+            Endless(res, 64 * 1024, std::chrono::milliseconds(0));
+        });
+        // A cloud record: see Cloud.
+        m_http.Get(R"(/media/cloud/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            const Cloud cloud = m_eCloud.load();
+            const std::string name = req.path.substr(req.path.rfind('/') + 1);
+            const bool index = name == "index.m3u8";
+            if (cloud == Cloud::kEndlessPlaylist || name == "variant.m3u8") {
+                EndlessPlaylist(res);
+            } else if (!index) {
+                // A segment that announces an H.264 stream and then sends nothing but padding.
+                std::string padding;
+                for (int i = 0; i < 256; ++i)
+                    padding += TsNullPacket();
+                Endless(res, TsTables(), padding, std::chrono::milliseconds(0));
+            } else if (cloud == Cloud::kHugeVariant) {
+                res.set_content("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=500000\nvariant.m3u8\n",
+                                "application/vnd.apple.mpegurl");
+            } else {
+                res.set_content("#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nseg-0.ts\n"
+                                "#EXTINF:2.0,\nseg-1.ts\n#EXT-X-ENDLIST\n",
+                                "application/vnd.apple.mpegurl");
+            }
         });
         m_iHttpPort = m_http.bind_to_any_port("127.0.0.1");
         m_httpThread = std::thread([this] { m_http.listen_after_bind(); });
@@ -193,8 +278,58 @@ public:
     int64_t StreamSent() const { return m_llStreamSent.load(); }
     bool ClientClosed() const { return m_bClientClosed.load(); }
     int64_t PlaylistSent() const { return m_llPlaylistSent.load(); }
+    void SetHttp(Http http) { m_eHttp = http; }
+    void SetCloud(Cloud cloud) { m_eCloud = cloud; }
+    // The body length a huge RTSP reply declares.
+    void SetDeclaredReplyBytes(int64_t bytes) { m_llDeclared = bytes; }
+    int InfoAsked() const { return m_iInfoAsked.load(); }
+    // Bytes of the endless HTTP answers (media info, talk, download), and whether a client closed
+    // the connection of one of them.
+    int64_t HttpSent() const { return m_llHttpSent.load(); }
+    bool HttpClientClosed() const { return m_bHttpClientClosed.load(); }
 
 private:
+    // A 200 answer whose body never ends: `head`, then `piece` every `pause`, until the client
+    // closes.
+    void Endless(httplib::Response& res, std::string head, std::string piece, std::chrono::milliseconds pause) {
+        auto first = std::make_shared<bool>(true);
+        res.set_chunked_content_provider("application/octet-stream", [=](size_t, httplib::DataSink& sink) {
+            const std::string bytes = *first ? head + piece : piece;
+            *first = false;
+            for (auto waited = std::chrono::milliseconds(0); waited < pause && !m_bStop;
+                 waited += std::chrono::milliseconds(10))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (m_bStop || m_llHttpSent > kSendCap)
+                return false;
+            if (!sink.write(bytes.data(), bytes.size())) {
+                m_bHttpClientClosed = true;
+                return false;
+            }
+            m_llHttpSent += static_cast<int64_t>(bytes.size());
+            return true;
+        });
+    }
+    void Endless(httplib::Response& res, size_t piece, std::chrono::milliseconds pause) {
+        Endless(res, std::string(), std::string(piece, ' '), pause);
+    }
+
+    // A playlist of segments, made as it is sent, that never ends.
+    void EndlessPlaylist(httplib::Response& res) {
+        auto first = std::make_shared<bool>(true);
+        res.set_chunked_content_provider("application/vnd.apple.mpegurl", [this, first](size_t, httplib::DataSink& sink) {
+            std::string lines;
+            if (*first)
+                lines = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n";
+            *first = false;
+            for (int i = 0; i < 1000; ++i)
+                lines += "#EXTINF:2.0,\nsegment-" + std::to_string(m_iSegment++) + ".ts\n";
+            m_llPlaylistSent += static_cast<int64_t>(lines.size());
+            if (m_bStop || m_llPlaylistSent > kSendCap || !sink.write(lines.data(), lines.size()))
+                return false;
+            return true;
+        });
+    }
+
     void ServeRtsp() {
         const int client = ::accept(m_rtsp, nullptr, nullptr);
         if (client < 0)
@@ -245,11 +380,29 @@ private:
         } else {
             head += "Session: 12345678\r\n";
         }
+        if (m_mode == Mode::kHugeDescribe && request.rfind("DESCRIBE", 0) == 0) {
+            HugeReply(client, head);
+            return false;
+        }
         if (!body.empty())
             head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
         const std::string answer = head + "\r\n" + body;
         ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
         return request.rfind("PLAY", 0) == 0;
+    }
+
+    // `head` and a body declared m_llDeclared bytes long that never ends, until the client closes.
+    void HugeReply(int client, std::string head) {
+        head += "Content-Length: " + std::to_string(m_llDeclared.load()) + "\r\n\r\n";
+        bool open = ::send(client, head.data(), head.size(), MSG_NOSIGNAL) > 0;
+        const std::string body(64 * 1024, ' ');
+        while (open && !m_bStop && m_llStreamSent < kSendCap) {
+            const ssize_t n = ::send(client, body.data(), body.size(), MSG_NOSIGNAL);
+            open = n > 0;
+            if (open)
+                m_llStreamSent += n;
+        }
+        m_bClientClosed = !open;
     }
 
     // RTP over the RTSP connection until the client closes it.
@@ -288,6 +441,14 @@ private:
             open = send(std::string("\x7c\x85", 2) + fragment, false);
             while (open && !m_bStop && m_llStreamSent < kSendCap)
                 open = send(std::string("\x7c\x05", 2) + fragment, false);
+        } else if (m_mode == Mode::kHugeReplyMidStream) {
+            for (int i = 0; open && i < 25; ++i) {
+                open = send(Sps(320, 240), false) && send(Pps(), false) && send(IdrSlice(picture++ % 2), true);
+                timestamp += 3600;
+            }
+            if (open)
+                HugeReply(client, "RTSP/1.0 200 OK\r\nCSeq: 99\r\n");
+            return;
         } else {
             while (open && !m_bStop && m_llStreamSent < kSendCap) {
                 open = send(Sps(8192, 8192), false) && send(Pps(), false) && send(IdrSlice(picture++ % 2), true);
@@ -310,7 +471,13 @@ private:
     std::atomic<bool> m_bClientClosed{false};
     std::atomic<int64_t> m_llStreamSent{0};
     std::atomic<int64_t> m_llPlaylistSent{0};
-    int m_iSegment = 0;
+    std::atomic<Http> m_eHttp{Http::kNormal};
+    std::atomic<Cloud> m_eCloud{Cloud::kEndlessPlaylist};
+    std::atomic<int64_t> m_llDeclared{2000000000};
+    std::atomic<int> m_iInfoAsked{0};
+    std::atomic<int64_t> m_llHttpSent{0};
+    std::atomic<bool> m_bHttpClientClosed{false};
+    std::atomic<int> m_iSegment{0};
 };
 
 }  // namespace mediatest

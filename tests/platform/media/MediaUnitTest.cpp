@@ -11,13 +11,18 @@
 #include <string>
 #include <thread>
 
+#include "DownloadSpace.h"
 #include "FfmpegLog.h"
 #include "G711.h"
+#include "HlsReadGuard.h"
+#include "MediaHttp.h"
 #include "MediaPaths.h"
 #include "PacketQueue.h"
 #include "SdkLog.h"
 #include "StreamGuard.h"
 #include "ZROpenSdk_Utils.h"
+
+#include <vtl/StorageBounds.h>
 
 extern "C" {
 #include <libavcodec/packet.h>
@@ -252,6 +257,32 @@ TEST(StreamGuardTest, BytesAndLiveTimeWithoutAPictureEndAStreamAndAPictureStarts
     EXPECT_EQ(paused.Waited(), "");  // a record may be paused as long as it likes
     waiting.PictureShown();
     EXPECT_EQ(waiting.Waited(), "");
+}
+
+// The bounds that count what a source sent at the transport, and where they start to refuse.
+TEST(TransportBoundsTest, EachRefusesJustPastItsBound) {
+    const int64_t low = vtl::StorageBounds::kRecordFolderLowMiB << 20;
+    struct Case {
+        const char* what;
+        std::string why;
+        bool refused;
+    } cases[] = {
+        {"bytes without a packet at the bound", StreamGuard::BytesWithoutPacket(StreamGuard::kMaxBytesWithoutPicture), false},
+        {"one more", StreamGuard::BytesWithoutPacket(StreamGuard::kMaxBytesWithoutPicture + 1), true},
+        {"free space unknown", DownloadSpace::Shortage(-1), false},
+        {"free space at the kept space", DownloadSpace::Shortage(low), false},
+        {"one byte short of it", DownloadSpace::Shortage(low - 1), true},
+        {"no space", DownloadSpace::Shortage(0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(!c.why.empty(), c.refused) << c.why;
+    }
+    EXPECT_TRUE(HlsReadGuard::StartsPlaylist("#EXTM3U\n#EXT-X-VERSION:3"));
+    EXPECT_FALSE(HlsReadGuard::StartsPlaylist("#EXTM3"));
+    EXPECT_FALSE(HlsReadGuard::StartsPlaylist(std::string("\x47\x40\x00\x10", 4)));
+    EXPECT_EQ(MediaHttp::Url("127.0.0.1", 8080, "/media/info"), "http://127.0.0.1:8080/media/info");
+    EXPECT_EQ(MediaHttp::Url("::1", 8080, "/media/info"), "http://[::1]:8080/media/info");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "MediaServerSuite.h"
 #include "RecordingListener.h"
+#include "ScopedEnv.h"
 #include "ZROpenSDK_Api.h"
 #include "ZROpenSDK_AudioTalk.h"
 #include "ZROpenSDK_Download.h"
@@ -216,6 +217,7 @@ TEST_F(RecordPlayTest, DownloadEqualsTheServedRecord) {
 }
 
 TEST_F(RecordPlayTest, TalkIsAcknowledgedAndFinished) {
+    ScopedEnv tone("VESK_TALK_TONE", "1");  // no microphone here: the generated tone talks
     RecordingListener listener;
     ZROpenSDK_AudioTalk* talk = ZROpenSDK_AudioTalk::GetInstance();
     talk->setTalkerListener(&listener);
@@ -231,6 +233,23 @@ TEST_F(RecordPlayTest, TalkIsAcknowledgedAndFinished) {
     ASSERT_TRUE(listener.Wait([&] { return listener.talkResults.size() >= 3; }));
     EXPECT_EQ(listener.Get(listener.talkResults).back(), "1/0");
     talk->stopTalk();
+    talk->setTalkerListener(nullptr);
+}
+
+// With no sound server (and the tone not chosen) nothing the user says could reach the device:
+// the talk fails instead of reporting an open talk that sends nothing.
+TEST_F(RecordPlayTest, TalkWithoutSoundToCaptureFailsAndSendsNothing) {
+    ScopedEnv tone("VESK_TALK_TONE", nullptr);
+    ScopedEnv pulse("PULSE_SERVER", "unix:/nonexistent/vesk-no-sound-server");
+    RecordingListener listener;
+    ZROpenSDK_AudioTalk* talk = ZROpenSDK_AudioTalk::GetInstance();
+    talk->setTalkerListener(&listener);
+    ASSERT_EQ(talk->playTalk("", "DEVKEY", MediaServerProcess::kDevKeyStream, true), 0);
+    ASSERT_TRUE(listener.Wait([&] { return !listener.talkResults.empty(); }));
+    EXPECT_EQ(listener.Get(listener.talkResults), std::vector<std::string>{"1/0"});
+    EXPECT_EQ(talk->SentBytes(), 0);
+    talk->stopTalk();
+    EXPECT_EQ(listener.Get(listener.talkResults), std::vector<std::string>{"1/0"});  // no "finished"
     talk->setTalkerListener(nullptr);
 }
 

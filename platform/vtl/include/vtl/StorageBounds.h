@@ -1,0 +1,14 @@
+#pragma once
+// StorageBounds: the free space the program keeps on the file system of the account's record
+// folder. Below it a running recording or download is stopped (the main window's periodic check)
+// and the media SDK ends a cloud record download it is writing there.
+// Threads: any.
+#include <cstdint>
+
+namespace vtl {
+
+struct StorageBounds {
+    static constexpr int64_t kRecordFolderLowMiB = 200;
+};
+
+}  // namespace vtl
