@@ -204,8 +204,10 @@ void LoginDlg::BuildForm()
     loginLayout->addWidget(m_pStkLogin);
     card->addWidget(wgtLogin);
 
+    // The pages are made in the stacks that hold them, so each widget is styled once, in its
+    // place (a page handed to its stack afterwards is styled again there).
     // Page 0: the account form.
-    auto* pgLogin = new QWidget;
+    auto* pgLogin = new QWidget(m_pStkLogin);
     pgLogin->setObjectName(QStringLiteral("pgLogin"));
     auto* pgLoginLayout = new QVBoxLayout(pgLogin);
     pgLoginLayout->setContentsMargins(0, 0, 0, 17);
@@ -219,7 +221,7 @@ void LoginDlg::BuildForm()
     registerRow->addStretch();
     pgLoginLayout->addLayout(registerRow);
 
-    auto* pgPwdMode = new QWidget;
+    auto* pgPwdMode = new QWidget(m_pStkLoginMode);
     pgPwdMode->setObjectName(QStringLiteral("pgPwdMode"));
     auto* form = new QVBoxLayout(pgPwdMode);
     form->setSpacing(7);
@@ -296,7 +298,7 @@ void LoginDlg::BuildForm()
     m_pStkLogin->addWidget(pgLogin);
 
     // Page 1: signing in.
-    auto* pgLoging = new QWidget;
+    auto* pgLoging = new QWidget(m_pStkLogin);
     pgLoging->setObjectName(QStringLiteral("pgLoging"));
     auto* pgLogingLayout = new QVBoxLayout(pgLoging);
     pgLogingLayout->setContentsMargins(0, 0, 0, 0);
@@ -321,7 +323,7 @@ void LoginDlg::BuildForm()
     m_pStkLogin->addWidget(pgLoging);
 
     // Page 2: no organisation yet.
-    auto* pgPrompt = new QWidget;
+    auto* pgPrompt = new QWidget(m_pStkLogin);
     pgPrompt->setObjectName(QStringLiteral("pgPrompt"));
     auto* pgPromptLayout = new QVBoxLayout(pgPrompt);
     pgPromptLayout->setContentsMargins(0, 0, 0, 0);

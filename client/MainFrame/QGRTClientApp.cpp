@@ -29,6 +29,7 @@
 #include "MainFrame/IMainWindow.h"
 #include "MainFrame/InstanceLock.h"
 #include "MainFrame/WindowShownNotice.h"
+#include "MainFrame/WindowSurfaceWarmUp.h"
 #include "System/UpdateInstaller.h"
 #include "System/UpdateReportNotice.h"
 #include "System/QSystem.h"
@@ -184,6 +185,9 @@ bool QGRTClientApp::Init()
         return false;
     MakeRasterWindow(m_pLoginDlg);
     WindowShownNotice::Watch(m_pLoginDlg, "QGRTClientApp::Init", "sign-in window shown");
+    // Once the sign-in window is on the screen, while it waits for the person, the OpenGL driver
+    // that the main window's native window needs is loaded, not after the sign-in click.
+    WindowShownNotice::AfterFirstShow(m_pLoginDlg, [] { WindowSurfaceWarmUp::Run(); });
     auto* skinned = qobject_cast<QDlgSkin*>(m_pLoginDlg);
     const int result = skinned ? skinned->ExecOnScreen(-1) : ModalPrompts::Exec(m_pLoginDlg);
     if (result != QDialog::Accepted)

@@ -72,11 +72,13 @@ Monitor::~Monitor()
 void Monitor::BuildPages()
 {
     MonitorPageFactory& factory = MonitorPageFactory::Current();
-    m_pRealMonitor = factory.CreateLivePage();
-    m_pPlayback = factory.CreatePlaybackPage();
-    m_pAlarmMessage = factory.CreateAlarmPage();
+    // The pages are made in the stack that holds them, so each is styled once, in its place.
+    QStackedWidget* stack = ui->stkSubModule;
+    m_pRealMonitor = factory.CreateLivePage(stack);
+    m_pPlayback = factory.CreatePlaybackPage(stack);
+    m_pAlarmMessage = factory.CreateAlarmPage(stack);
     m_pDeviceConfig = factory.CreateDeviceConfigPage();
-    m_pMonitorConfig = factory.CreateMonitorConfig();
+    m_pMonitorConfig = factory.CreateMonitorConfig(stack);
 
     const struct {
         QWidget* page;

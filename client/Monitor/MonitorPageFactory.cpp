@@ -11,19 +11,19 @@ namespace {
 MonitorPageFactory* g_installed = nullptr;
 }
 
-LivePageBase* MonitorPageFactory::CreateLivePage()
+LivePageBase* MonitorPageFactory::CreateLivePage(QWidget* parent)
 {
-    return new RealMonitor(nullptr);
+    return new RealMonitor(parent);
 }
 
-PlaybackPageBase* MonitorPageFactory::CreatePlaybackPage()
+PlaybackPageBase* MonitorPageFactory::CreatePlaybackPage(QWidget* parent)
 {
-    return new Playback(nullptr);
+    return new Playback(parent);
 }
 
-AlarmPageBase* MonitorPageFactory::CreateAlarmPage()
+AlarmPageBase* MonitorPageFactory::CreateAlarmPage(QWidget* parent)
 {
-    return new AlarmMessage(nullptr);
+    return new AlarmMessage(parent);
 }
 
 IDeviceConfigPage* MonitorPageFactory::CreateDeviceConfigPage()
@@ -32,9 +32,9 @@ IDeviceConfigPage* MonitorPageFactory::CreateDeviceConfigPage()
     return new DeferredDeviceConfigPage(&WebLibrary::MakeDeviceConfigPage);
 }
 
-MonitorConfig* MonitorPageFactory::CreateMonitorConfig()
+MonitorConfig* MonitorPageFactory::CreateMonitorConfig(QWidget* parent)
 {
-    return new MonitorConfig(nullptr);
+    return new MonitorConfig(parent);
 }
 
 MonitorPageFactory& MonitorPageFactory::Current()

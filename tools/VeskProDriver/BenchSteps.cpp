@@ -146,6 +146,13 @@ BenchSteps::BenchSteps(ProgramDriver* driver) : QObject(driver)
     driver->AddStep(QStringLiteral("bench-close-cells"), [this](const QString&, QString* why) { return CloseCells(why); });
     driver->AddStep(QStringLiteral("bench-ffmpeg"), [this](const QString& a, QString* why) { return Ffmpeg(a, why); });
     driver->AddStep(QStringLiteral("bench-soak"), [this](const QString& a, QString* why) { return Soak(a, why); });
+    // The sign-in window's first expose is watched from the start of the steps, not from the
+    // first tick of bench-startup: work the program queues right after that expose would
+    // otherwise count as start-up whenever the expose comes before the tick.
+    connect(driver, &ProgramDriver::Started, this, [this] {
+        m_watching = true;
+        QCoreApplication::instance()->installEventFilter(this);
+    });
 }
 
 BenchSteps::~BenchSteps()
@@ -190,8 +197,10 @@ bool BenchSteps::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_exposedMs < 0 && event->type() == QEvent::Expose) {
         QWidget* login = ProgramDriver::ShownWindow(QStringLiteral("LoginDlg"));
-        if (login && login->windowHandle() == watched && login->windowHandle()->isExposed())
+        if (login && login->windowHandle() == watched && login->windowHandle()->isExposed()) {
             m_exposedMs = MsSinceStart();
+            QCoreApplication::instance()->removeEventFilter(this);
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -196,6 +196,7 @@ void ProgramDriver::Start(std::vector<Step> steps)
     if (qApp)
         qApp->installEventFilter(this);
     m_timer->start();
+    emit Started();
 }
 
 qint64 ProgramDriver::SignInToMainWindowMs() const

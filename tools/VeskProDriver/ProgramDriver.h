@@ -131,6 +131,10 @@ public:
     const Options& GetOptions() const { return m_options; }
     static QList<ModuleItem*> WorkbenchTiles(const MainFrame* window);
 
+Q_SIGNALS:
+    // Start has run: the application object exists and the sign-in window is about to show.
+    void Started();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

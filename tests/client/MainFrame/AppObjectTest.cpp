@@ -16,6 +16,7 @@
 #include "Common/QCommon.h"
 #include "FakeLogic.h"
 #include "MainFrame/QGRTClientApp.h"
+#include "MainFrame/WindowSurfaceWarmUp.h"
 #include "PromptAnswerer.h"
 #include "SettingsSandbox.h"
 #include "System/QSystem.h"
@@ -287,6 +288,27 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCoreApplication::processEvents();
         QCOMPARE(logic.Journal().Matching("logic:PrepareMedia").size(), size_t(1));
+        theClientApp.UnInit();
+    }
+
+    // The window system's OpenGL support is made ready from the event loop once the sign-in
+    // window is on the screen (not before it shows, and not after the sign-in click).
+    void windowSurfacesArePreparedOnceTheSignInWindowIsOnTheScreen()
+    {
+        SettingsSandbox sandbox;
+        FakeLogic logic;
+        PromptAnswerer prompts;
+        const int before = WindowSurfaceWarmUp::Runs();
+        prompts.ExpectExec("LoginDlg", QDialog::Rejected, [before](QDialog* dialog) {
+            QCOMPARE(WindowSurfaceWarmUp::Runs(), before);
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QTRY_COMPARE_WITH_TIMEOUT(WindowSurfaceWarmUp::Runs(), before + 1, 60000);
+            dialog->reject();
+        });
+        QVERIFY(!theClientApp.Init());
+        QCOMPARE(prompts.Pending(), 0);
+        QCOMPARE(WindowSurfaceWarmUp::Runs(), before + 1);
         theClientApp.UnInit();
     }
 

@@ -83,9 +83,9 @@ public:
 
 class PageFactory : public MonitorPageFactory {
 public:
-    LivePageBase* CreateLivePage() override { return live = new LiveDouble; }
-    PlaybackPageBase* CreatePlaybackPage() override { return playback = new PlaybackDouble; }
-    AlarmPageBase* CreateAlarmPage() override { return alarm = new AlarmDouble; }
+    LivePageBase* CreateLivePage(QWidget*) override { return live = new LiveDouble; }
+    PlaybackPageBase* CreatePlaybackPage(QWidget*) override { return playback = new PlaybackDouble; }
+    AlarmPageBase* CreateAlarmPage(QWidget*) override { return alarm = new AlarmDouble; }
     // The label goes with the monitor page's stack; the double itself stays here.
     IDeviceConfigPage* CreateDeviceConfigPage() override
     {

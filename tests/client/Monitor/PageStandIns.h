@@ -100,9 +100,9 @@ public:
     explicit StandInFactory(PageLog* log) : m_log(log) { m_previous = MonitorPageFactory::Install(this); }
     ~StandInFactory() override { MonitorPageFactory::Install(m_previous); }
 
-    LivePageBase* CreateLivePage() override { return new LiveStandIn(m_log); }
-    PlaybackPageBase* CreatePlaybackPage() override { return new PlaybackStandIn(m_log); }
-    AlarmPageBase* CreateAlarmPage() override { return new AlarmStandIn(m_log); }
+    LivePageBase* CreateLivePage(QWidget*) override { return new LiveStandIn(m_log); }
+    PlaybackPageBase* CreatePlaybackPage(QWidget*) override { return new PlaybackStandIn(m_log); }
+    AlarmPageBase* CreateAlarmPage(QWidget*) override { return new AlarmStandIn(m_log); }
     IDeviceConfigPage* CreateDeviceConfigPage() override { return new DeviceConfigStandIn(m_log); }
 
 private:

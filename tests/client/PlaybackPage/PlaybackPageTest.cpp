@@ -34,7 +34,7 @@ struct Page {
         auto p2p = OnlineChannel(kOther, "SN-P", 1, "Porch");
         p2p.strPlatform = "P2P";
         logic.Device().AddChannel(p2p);
-        page.reset(static_cast<Playback*>(MonitorPageFactory::Current().CreatePlaybackPage()));
+        page.reset(static_cast<Playback*>(MonitorPageFactory::Current().CreatePlaybackPage(nullptr)));
         page->resize(900, 671);
         page->show();
         const bool exposed = QTest::qWaitForWindowExposed(page.get());
