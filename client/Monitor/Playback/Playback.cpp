@@ -25,10 +25,11 @@ const QChar kModeGlyph(0xE64B);
 Playback::Playback(QWidget* parent) : PlaybackPageBase(parent), ui(new Ui::Playback)
 {
     ui->setupUi(this);
-    // Both modes are made without a parent; the stack takes them over.
-    m_pTimeAxis = new PlaybackTimeAxis(nullptr);
+    // Both modes are made in the stack that holds them, so each widget is styled once, in its
+    // place (a page handed to the stack afterwards would be unstyled and styled again there).
+    m_pTimeAxis = new PlaybackTimeAxis(ui->stackedWidget);
     m_pTimeAxis->setObjectName(QStringLiteral("wgtTimeAxis"));
-    m_pFileView = new PlayBackView(nullptr);
+    m_pFileView = new PlayBackView(ui->stackedWidget);
     m_pFileView->setObjectName(QStringLiteral("wgtFile"));
     ui->stackedWidget->addWidget(m_pTimeAxis);
     ui->stackedWidget->addWidget(m_pFileView);
