@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -19,6 +20,7 @@
 #include "Common/QCommon.h"
 #include "Common/SingleVideoWidget.h"
 #include "Common/StorageChecks.h"
+#include "Common/TranslucentWindow.h"
 #include "MainFrame/IMainWindow.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "System/QSystem.h"
@@ -57,7 +59,13 @@ constexpr ushort kGlyphExitFullScreen = 0xE6A2;
 SinglePlayerDlg::SinglePlayerDlg(QWidget* parent) : QDlgSkin(parent), ui(new Ui::SinglePlayerDlg)
 {
     ui->setupUi(this);
-    SetDrawBorder(false);
+    // Where a compositor runs, it sets the dialog off what lies behind it; elsewhere the
+    // dialog keeps the skinned dialogs' one-pixel border all round, outside its white title band
+    // and bar, which would else melt into a white page behind it.
+    const bool edge = !TranslucentWindow::Composited();
+    SetDrawBorder(edge);
+    if (edge)
+        layout()->setContentsMargins(1, 1, 1, 1);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 
     for (QPushButton** arrow : {&m_pBtnPrev, &m_pBtnNext}) {
