@@ -1,6 +1,7 @@
 #include "Common/SinglePlayerDlg.h"
 
 #include <QBitmap>
+#include <QColor>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -59,12 +60,13 @@ constexpr ushort kGlyphExitFullScreen = 0xE6A2;
 SinglePlayerDlg::SinglePlayerDlg(QWidget* parent) : QDlgSkin(parent), ui(new Ui::SinglePlayerDlg)
 {
     ui->setupUi(this);
-    // Where a compositor runs, it sets the dialog off what lies behind it; elsewhere the
-    // dialog keeps the skinned dialogs' one-pixel border all round, outside its white title band
-    // and bar, which would else melt into a white page behind it.
-    const bool edge = !TranslucentWindow::Composited();
-    SetDrawBorder(edge);
-    if (edge)
+    SetDrawBorder(false);
+    // Where a compositor runs, it sets the dialog off what lies behind it; elsewhere the dialog
+    // keeps a one-pixel border all round in the kit's border colour (as the kit's dialogs show
+    // there), outside its white title band and bar, which would else melt into a white page
+    // behind it.
+    m_bEdge = !TranslucentWindow::Composited();
+    if (m_bEdge)
         layout()->setContentsMargins(1, 1, 1, 1);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 
@@ -546,6 +548,11 @@ bool SinglePlayerDlg::eventFilter(QObject* watched, QEvent* event)
 void SinglePlayerDlg::paintEvent(QPaintEvent* event)
 {
     QDlgSkin::paintEvent(event);
+    if (!m_bEdge)
+        return;
+    QPainter painter(this);
+    painter.setPen(QColor(0xdd, 0xdd, 0xdd));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void SinglePlayerDlg::moveEvent(QMoveEvent* event)
