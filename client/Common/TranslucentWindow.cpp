@@ -12,9 +12,11 @@ namespace {
 
 // The window `background` is the face of: its parent, when that parent is a window now and its
 // layout holds nothing but `background` (the layout's margins are the shadow's room). Null while
-// the parent is no window: a dialog made with a parent is a child of that parent, inside the
-// parent's window, until it marks itself a dialog or pop-up.
+// the parent is no window (a dialog made with a parent is a child of that parent, inside the
+// parent's window, until it marks itself a dialog or pop-up), and for a window itself.
 QWidget* OwnWindow(QWidget* background) {
+    if (background->isWindow())
+        return nullptr;
     QWidget* window = background->parentWidget();
     if (!window || !window->isWindow())
         return nullptr;
@@ -34,8 +36,10 @@ bool DropShadowRoom(QWidget* background) {
     QLayout* layout = window->layout();
     layout->setContentsMargins(0, 0, 0, 0);
     background->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    // Laid out now, before the window maps, so that it never shows the room.
-    layout->activate();
+    // A window being shown is laid out now, before it maps, so that it never shows the room;
+    // one that is not shown yet is laid out when it shows.
+    if (window->isVisible())
+        layout->activate();
     return true;
 }
 

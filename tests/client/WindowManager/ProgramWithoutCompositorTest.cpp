@@ -160,14 +160,20 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
 
+        // Every fault found, so that one run shows them all.
+        QStringList faults;
         const QList<XWindow> main = XWindows(out, "MainFrame", m_shots);
         QCOMPARE(main.size(), 4);
-        for (const XWindow& window : main)
-            QVERIFY2(Whole(window), qPrintable(QStringLiteral("the main window's shape is %1 (%2 pixels) in %3x%4")
-                                                   .arg(xRect(window.shapeExtents))
-                                                   .arg(window.shapePixels)
-                                                   .arg(window.geometry.width())
-                                                   .arg(window.geometry.height())));
+        for (int i = 0; i < main.size(); ++i) {
+            const XWindow& window = main[i];
+            if (!Whole(window))
+                faults << QStringLiteral("the main window's shape at check %1 is %2 (%3 pixels) in %4x%5")
+                              .arg(i)
+                              .arg(xRect(window.shapeExtents))
+                              .arg(window.shapePixels)
+                              .arg(window.geometry.width())
+                              .arg(window.geometry.height());
+        }
 
         const QMap<QString, Side> dialogs{{"UserInfoDlg", Side::kBottom},
                                           {"ConfirmDlg", Side::kTop},
@@ -177,11 +183,13 @@ private Q_SLOTS:
             QVERIFY2(seen.size() == 1, qPrintable(dialog.key()));
             const XWindow& window = seen.first();
             // Frameless: the window manager adds no frame (a pop-up it does not manage at all).
-            QVERIFY2(window.frame == "0,0,0,0" || window.frame == "none",
-                     qPrintable(dialog.key() + " frame " + window.frame));
+            if (window.frame != "0,0,0,0" && window.frame != "none")
+                faults << dialog.key() + " has a frame from the window manager: " + window.frame;
             const QString edge = OneEdge(window, dialog.value());
-            QVERIFY2(edge.isEmpty(), qPrintable(dialog.key() + " edge, outermost first: " + edge));
+            if (!edge.isEmpty())
+                faults << dialog.key() + " edge, outermost first: " + edge;
         }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
     }
 
     void ptzPadStaysAboveTheGrid()
