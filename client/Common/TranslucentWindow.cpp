@@ -14,7 +14,8 @@ namespace {
 // layout holds nothing but `background` (the layout's margins are the shadow's room). Null while
 // the parent is no window (a dialog made with a parent is a child of that parent, inside the
 // parent's window, until it marks itself a dialog or pop-up), and for a window itself.
-QWidget* OwnWindow(QWidget* background) {
+QWidget* OwnWindow(QWidget* background)
+{
     if (background->isWindow())
         return nullptr;
     QWidget* window = background->parentWidget();
@@ -29,7 +30,8 @@ QWidget* OwnWindow(QWidget* background) {
 // The window's layout margins round the background become zero, and a cap that held the
 // background smaller than the window goes too; false while the background has no window of its
 // own.
-bool DropShadowRoom(QWidget* background) {
+bool DropShadowRoom(QWidget* background)
+{
     QWidget* window = OwnWindow(background);
     if (!window)
         return false;
@@ -53,13 +55,15 @@ bool DropShadowRoom(QWidget* background) {
 class ShadowRoomWatch : public QObject {
 public:
     ShadowRoomWatch(QWidget* background, TranslucentWindow::Room room)
-        : QObject(background), m_background(background), m_room(room) {
+        : QObject(background), m_background(background), m_room(room)
+    {
         background->installEventFilter(this);
         if (m_room == TranslucentWindow::Room::kKeep)
             Shape();
     }
 
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         if (watched != m_background)
             return false;
         const QEvent::Type type = event->type();
@@ -76,7 +80,8 @@ public:
     }
 
 private:
-    void Shape() {
+    void Shape()
+    {
         if (QWidget* window = OwnWindow(m_background))
             window->setMask(QRegion(QRect(m_background->pos(), m_background->size())));
     }
@@ -87,11 +92,13 @@ private:
 
 }  // namespace
 
-bool TranslucentWindow::Composited() {
+bool TranslucentWindow::Composited()
+{
     return desktop::Compositing::Instance().IsComposited();
 }
 
-void TranslucentWindow::GiveShadow(QWidget* widget, int blurRadius, Room room) {
+void TranslucentWindow::GiveShadow(QWidget* widget, int blurRadius, Room room)
+{
     if (!widget)
         return;
     if (!Composited()) {
@@ -106,7 +113,8 @@ void TranslucentWindow::GiveShadow(QWidget* widget, int blurRadius, Room room) {
     widget->setGraphicsEffect(shadow);
 }
 
-void TranslucentWindow::Apply(QWidget* window) {
+void TranslucentWindow::Apply(QWidget* window)
+{
     if (!window)
         return;
     const bool translucent = Composited();
