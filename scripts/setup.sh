@@ -16,7 +16,7 @@ PACKAGES=(
   gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav
   mosquitto mosquitto-clients libmosquitto-dev mosquitto-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth p7zip-full dbus-x11 curl xdg-utils openbox xdotool
+  xvfb xauth p7zip-full dbus-x11 curl xdg-utils openbox xdotool libxcb-shape0-dev
   python3-fonttools qttranslations5-l10n fonts-wqy-microhei fonts-dejavu-core
 )
 

@@ -37,6 +37,7 @@ void FullScreenFocus::GiveBack() {
     if (!previous || !previous->isVisible())
         return;
     previous->raise();
+    emit SignalRaised(previous);
     previous->activateWindow();
     if (focus && focus->window() == previous)
         focus->setFocus(Qt::ActiveWindowFocusReason);
@@ -54,6 +55,7 @@ void FullScreenFocus::Activate() {
     if (!m_window || !m_window->isVisible())
         return;
     m_window->raise();
+    emit SignalRaised(m_window);
     m_window->activateWindow();
     if (m_keys && m_keys->window() == m_window)
         m_keys->setFocus(Qt::ActiveWindowFocusReason);

@@ -23,6 +23,12 @@ public:
     // back; nothing when it has gone. Stops waiting for the full-screen window.
     void GiveBack();
 
+Q_SIGNALS:
+    // `window` was raised, by Take (at once and at its first exposure) or by GiveBack: windows
+    // that float over it are raised after it (a window manager keeps a tool window above its
+    // owner by itself; without one the X server stacks windows in the order they are raised).
+    void SignalRaised(QWidget* window);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

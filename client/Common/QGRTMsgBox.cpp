@@ -51,13 +51,16 @@ bool QGRTMsgBox::IsNoPromptChecked() const
 
 void QGRTMsgBox::SetTextSize(int width, int height)
 {
+    // Where the desktop composites the background keeps the shadow's room of 10 pixels round
+    // it; where nothing does there is no room (TranslucentWindow) and it fills the box.
+    const int room = property("translucent").toBool() ? 20 : 0;
     if (width != -1) {
         setFixedWidth(width + 20);
-        ui->wgtBG->setFixedWidth(width);
+        ui->wgtBG->setFixedWidth(width + 20 - room);
     }
     if (height != -1) {
         setFixedHeight(height + 20);
-        ui->wgtBG->setFixedHeight(height);
+        ui->wgtBG->setFixedHeight(height + 20 - room);
     }
 }
 

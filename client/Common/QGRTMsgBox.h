@@ -19,8 +19,9 @@ public:
     int ShowMessage(const QString& text, int buttons, int screen);
     void SetNoPromptVisible(bool visible);
     bool IsNoPromptChecked() const;
-    // Fixes the width (height) of the box at value + 20 and of its background at value; -1
-    // leaves that dimension as it is.
+    // Fixes the width (height) of the box at value + 20 and of its background at the box's less
+    // the room kept round it for a shadow (value where the desktop composites; the whole box
+    // where nothing does); -1 leaves that dimension as it is.
     void SetTextSize(int width, int height);
 
 public Q_SLOTS:

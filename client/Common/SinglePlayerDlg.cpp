@@ -1,9 +1,11 @@
 #include "Common/SinglePlayerDlg.h"
 
 #include <QBitmap>
+#include <QColor>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -19,6 +21,7 @@
 #include "Common/QCommon.h"
 #include "Common/SingleVideoWidget.h"
 #include "Common/StorageChecks.h"
+#include "Common/TranslucentWindow.h"
 #include "MainFrame/IMainWindow.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "System/QSystem.h"
@@ -58,6 +61,13 @@ SinglePlayerDlg::SinglePlayerDlg(QWidget* parent) : QDlgSkin(parent), ui(new Ui:
 {
     ui->setupUi(this);
     SetDrawBorder(false);
+    // Where a compositor runs, it sets the dialog off what lies behind it; elsewhere the dialog
+    // keeps a one-pixel border all round in the kit's border colour (as the kit's dialogs show
+    // there), outside its white title band and bar, which would else melt into a white page
+    // behind it.
+    m_bEdge = !TranslucentWindow::Composited();
+    if (m_bEdge)
+        layout()->setContentsMargins(1, 1, 1, 1);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 
     for (QPushButton** arrow : {&m_pBtnPrev, &m_pBtnNext}) {
@@ -546,6 +556,11 @@ bool SinglePlayerDlg::eventFilter(QObject* watched, QEvent* event)
 void SinglePlayerDlg::paintEvent(QPaintEvent* event)
 {
     QDlgSkin::paintEvent(event);
+    if (!m_bEdge)
+        return;
+    QPainter painter(this);
+    painter.setPen(QColor(0xdd, 0xdd, 0xdd));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void SinglePlayerDlg::moveEvent(QMoveEvent* event)

@@ -140,6 +140,7 @@ private:
     bool m_bFullScreen = false;
     bool m_bArrowsFollowMouse = true;
     bool m_bSeekKeyPermit = true;
+    bool m_bEdge = false;  // a one-pixel border of its own: nothing composites the desktop
     int m_iTicks = 0;
     QPushButton* m_pBtnPrev = nullptr;
     QPushButton* m_pBtnNext = nullptr;

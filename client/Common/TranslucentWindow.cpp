@@ -10,48 +10,84 @@
 
 namespace {
 
-// The margins of the window's layout are the shadow's room when that layout holds nothing but
-// `background`; a background held to a size smaller than the window by a cap of its own keeps
-// the room as well, so the cap goes too.
-void DropShadowRoom(QWidget* background)
+// The window `background` is the face of: its parent, when that parent is a window now and its
+// layout holds nothing but `background` (the layout's margins are the shadow's room). Null while
+// the parent is no window (a dialog made with a parent is a child of that parent, inside the
+// parent's window, until it marks itself a dialog or pop-up), and for a window itself.
+QWidget* OwnWindow(QWidget* background)
 {
-    QWidget* window = background->window();
-    if (window == background)
-        return;
+    if (background->isWindow())
+        return nullptr;
+    QWidget* window = background->parentWidget();
+    if (!window || !window->isWindow())
+        return nullptr;
     QLayout* layout = window->layout();
     if (!layout || layout->count() != 1 || layout->indexOf(background) != 0)
-        return;
-    layout->setContentsMargins(0, 0, 0, 0);
-    background->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        return nullptr;
+    return window;
 }
 
-// Where the room stays, the window is shaped to its background (a shaped window needs no
-// compositor): the room round the background shows nothing of the window, and the shape
-// follows the background as it moves or resizes.
-class BackgroundShape : public QObject {
+// The window's layout margins round the background become zero, and a cap that held the
+// background smaller than the window goes too; false while the background has no window of its
+// own.
+bool DropShadowRoom(QWidget* background)
+{
+    QWidget* window = OwnWindow(background);
+    if (!window)
+        return false;
+    QLayout* layout = window->layout();
+    layout->setContentsMargins(0, 0, 0, 0);
+    background->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // A window being shown is laid out now, before it maps, so that it never shows the room;
+    // one that is not shown yet is laid out when it shows.
+    if (window->isVisible())
+        layout->activate();
+    return true;
+}
+
+// The room where nothing composites, for a background that is not yet in a window of its own
+// (Room::kDrop) or that keeps its room (Room::kKeep). It acts on the background's own window
+// only, as soon as there is one: a window sends its children their Show before it maps, so
+// whichever order a dialog set its window flags and asked for its shadow, the room is settled
+// before the window is seen. A dropped room is settled once; a kept room shapes the window to
+// the background and follows it as it moves or resizes (a shaped window needs no compositor),
+// so the room shows nothing of the window.
+class ShadowRoomWatch : public QObject {
 public:
-    explicit BackgroundShape(QWidget* background) : QObject(background), m_background(background)
+    ShadowRoomWatch(QWidget* background, TranslucentWindow::Room room)
+        : QObject(background), m_background(background), m_room(room)
     {
         background->installEventFilter(this);
-        Follow();
+        if (m_room == TranslucentWindow::Room::kKeep)
+            Shape();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_background &&
-            (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show))
-            Follow();
+        if (watched != m_background)
+            return false;
+        const QEvent::Type type = event->type();
+        if (m_room == TranslucentWindow::Room::kDrop) {
+            if ((type == QEvent::Show || type == QEvent::ParentChange) && DropShadowRoom(m_background)) {
+                m_background->removeEventFilter(this);
+                deleteLater();
+            }
+        } else if (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show ||
+                   type == QEvent::ParentChange) {
+            Shape();
+        }
         return false;
     }
 
 private:
-    void Follow()
+    void Shape()
     {
-        QWidget* window = m_background->window();
-        window->setMask(QRegion(QRect(m_background->mapTo(window, QPoint(0, 0)), m_background->size())));
+        if (QWidget* window = OwnWindow(m_background))
+            window->setMask(QRegion(QRect(m_background->pos(), m_background->size())));
     }
 
     QWidget* m_background;
+    TranslucentWindow::Room m_room;
 };
 
 }  // namespace
@@ -66,10 +102,8 @@ void TranslucentWindow::GiveShadow(QWidget* widget, int blurRadius, Room room)
     if (!widget)
         return;
     if (!Composited()) {
-        if (room == Room::kDrop)
-            DropShadowRoom(widget);
-        else if (widget->window() != widget)
-            new BackgroundShape(widget);
+        if (room == Room::kKeep || !DropShadowRoom(widget))
+            new ShadowRoomWatch(widget, room);
         return;
     }
     auto* shadow = new QGraphicsDropShadowEffect(widget);

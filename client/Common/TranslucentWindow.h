@@ -21,9 +21,13 @@ public:
                 // window is shaped to the background, so the room shows nothing
     };
     // Where the desktop composites: gives `widget` the kit's drop shadow (black, offset (0, 0),
-    // the given blur radius; the widget owns the effect). Elsewhere: no shadow, and with
-    // Room::kDrop, when `widget` is the one background widget of its window's layout, that
-    // layout's margins (the room kept for the shadow) become zero and `widget` may grow to fill
-    // the window. Call it once the window's layout is built.
+    // the given blur radius; the widget owns the effect). Elsewhere: no shadow, and when
+    // `widget` is the one widget of its window's layout (its parent is that window), the room
+    // that layout's margins keep round it is dropped (Room::kDrop: the margins become zero and
+    // `widget` may grow to fill the window) or shaped away (Room::kKeep). Only `widget`'s own
+    // window is touched, never the window of a parent that holds the dialog for the moment:
+    // a dialog made with a parent may ask before or after it marks itself a window (dialog,
+    // pop-up, tool); the room is settled when it first is one, at the latest when it shows.
+    // Whether the desktop composites is asked once, here.
     static void GiveShadow(QWidget* widget, int blurRadius, Room room = Room::kDrop);
 };

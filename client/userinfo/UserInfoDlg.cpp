@@ -1,5 +1,6 @@
 #include "userinfo/UserInfoDlg.h"
 
+#include <QColor>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QIcon>
@@ -119,10 +120,15 @@ void UserInfoDlg::SetNickName(QString /*strNickName*/) {}
 
 void UserInfoDlg::DrawUserInfo(QPainter* painter)
 {
+    // Where nothing composites the pop-up is shaped to the card and has no shadow: the card is
+    // square, as the window, and keeps a border of its own, so that it stands out from a white
+    // page below it.
+    const bool composited = property("translucent").toBool();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(Qt::NoPen);
     painter->setBrush(Qt::white);
-    painter->drawRoundedRect(m_pWgtBG->rect(), 10, 10, Qt::AbsoluteSize);
+    const int radius = composited ? 10 : 0;
+    painter->drawRoundedRect(m_pWgtBG->rect(), radius, radius, Qt::AbsoluteSize);
 
     const QImage* background = QCommon::Instance()->GetLocalPic(QStringLiteral("./Skin/theme1/common/UserBg.png"));
     if (background && !background->isNull())
@@ -139,6 +145,12 @@ void UserInfoDlg::DrawUserInfo(QPainter* painter)
         painter->setPen(QPen(red, 1));
         painter->setBrush(red);
         painter->drawEllipse(QRect(corner.x() - 6, corner.y() - 6, 6, 6));
+    }
+    if (!composited) {
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(QColor(0xdd, 0xdd, 0xdd));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(m_pWgtBG->rect().adjusted(0, 0, -1, -1));
     }
 }
 

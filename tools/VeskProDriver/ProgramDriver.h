@@ -39,6 +39,8 @@
 // Window menu steps (stream-key-file:PATH, window-menu:CHANNEL): WindowMenuSteps.h.
 // Gallery window steps (edge-ptz, unlock-prompt:CHANNEL, device-password-prompt, split-all:N,
 // window-menu-open, download-notice, notice-dismiss, device-config-shown): GalleryWindowSteps.h.
+// X server steps (x-window:NAME[/FILE], x-above:UPPER/LOWER, ptz-pad:on|off, stay-on-top,
+// leave-stay-on-top, tour-on, exit-tour-ask, tour-off): XServerSteps.h.
 // More steps are added with AddStep (a step is asked again every 20 ms until it is done, fails
 // or its time runs out).
 //

@@ -42,6 +42,7 @@
 #include "ProgramDriver.h"
 #include "SeamSteps.h"
 #include "UpdateSteps.h"
+#include "XServerSteps.h"
 #include "Startup.h"
 
 namespace {
@@ -218,6 +219,7 @@ int main(int argc, char** argv)
     AddDeviceConfigSteps(&driver);
     AddSeamSteps(&driver);
     AddGalleryWindowSteps(&driver);
+    AddXServerSteps(&driver);
     std::vector<ProgramDriver::Step> steps;
     if (!driver.Parse(args.script, &steps, &error)) {
         std::fprintf(stderr, "VeskProDriver: %s\n", error.toUtf8().constData());

@@ -75,13 +75,17 @@ void PTZBtns::ShowPad(bool bShow)
         raise();
 }
 
-void PTZBtns::SetStayOnTop(bool bOnTop)
+void PTZBtns::FloatOver(QWidget* owner, bool bStayOnTop)
 {
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == bOnTop)
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, bStayOnTop);
+    if (owner == parentWidget() && flags == windowFlags())
         return;
-    // Changing a window's flags hides it: a visible pad is shown again.
+    // A new owner or new flags hide the window: a visible pad is shown again where it was.
     const bool visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, bOnTop);
+    const QPoint at = pos();
+    setParent(owner, flags);
+    move(at);
     if (visible)
         ShowPad(true);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // PTZBtns: the round pan-tilt pad that floats over the live view while PTZ is open for the
-// selected window. A frameless top-level tool window (so it can be dragged over the whole
-// screen and stays above the video surfaces), round by a mask of its disc, so it needs no
-// compositing desktop. Drawn from a background disc and one arrow picture rotated into eight
-// directions (see PTZPadGeometry for the directions and the hit test).
+// selected window. A frameless top-level tool window of the window the grid is in (so it can be
+// dragged over the whole screen and stays above the video surfaces), round by a mask of its
+// disc, so it needs no compositing desktop. Drawn from a background disc and one arrow picture
+// rotated into eight directions (see PTZPadGeometry for the directions and the hit test).
 //
 // A press on the ring (20 to 70 px from the centre) reports its direction at once and again at
 // every tick of the repeat timer (200 ms) while the button is held; the release reports 8
@@ -33,8 +33,11 @@ public:
 
     // Shows (and raises) or hides the pad.
     void ShowPad(bool bShow);
-    // Sets or clears Qt::WindowStaysOnTopHint; a visible pad stays visible.
-    void SetStayOnTop(bool bOnTop);
+    // Floats the pad over `owner`'s window: the pad becomes a tool window of that window, which
+    // window managers keep above it, in its layer (so also above a window that covers the
+    // screen while it has the keyboard). With `bStayOnTop` it also stays above ordinary windows
+    // (Qt::WindowStaysOnTopHint). A visible pad stays visible, where it was.
+    void FloatOver(QWidget* owner, bool bStayOnTop);
     void SetFourDirection(bool bFourDirection);
     bool IsFourDirection() const { return m_bFourDirection; }
     // On: takes input (state 0). Off: ignores input and draws the disabled arrows (state 3).

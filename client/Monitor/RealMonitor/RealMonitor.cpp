@@ -157,6 +157,12 @@ RealMonitor::RealMonitor(QWidget* parent) : LivePageBase(parent), ui(new Ui::Rea
     // The tip has the keyboard while it shows: Escape there leaves the mode too.
     m_pMessageTip->installEventFilter(this);
     m_pScreenFocus = new FullScreenFocus(this);
+    // The window the screen modes hand the keyboard to (the grid, the main window after it)
+    // comes to the front: a shown PTZ pad goes back above it.
+    connect(m_pScreenFocus, &FullScreenFocus::SignalRaised, m_pPTZBtns, [pad = m_pPTZBtns] {
+        if (pad->isVisible())
+            pad->raise();
+    });
 
     qRegisterMetaType<int64_t>("int64_t");
     qRegisterMetaType<std::vector<ZRLogic::UnlimitWindowInfo_t>>("std::vector<ZRLogic::UnlimitWindowInfo_t>");

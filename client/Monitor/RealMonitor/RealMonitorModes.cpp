@@ -1,7 +1,10 @@
 // RealMonitor: full-screen and stay-on-top modes. In either mode the grid is a frameless tool
 // window over the primary screen (its geometry set before it shows, so no window manager is
 // needed), the bottom bar its child along its bottom edge, the cells' overlays children of the
-// grid as always; the main window leaves its stay-on-top band and the PTZ pad stays on top.
+// grid as always; the main window leaves its stay-on-top band, and the PTZ pad floats over the
+// grid's window, on top (a tool window of that window: window managers keep it above the grid
+// even where they raise a window that covers the screen above ordinary stay-on-top windows),
+// and goes back to floating over the main window afterwards.
 // GUI thread.
 #include <QGuiApplication>
 #include <QScreen>
@@ -51,7 +54,7 @@ void RealMonitor::EnterScreenMode(const QRect& screen)
     bar->setGeometry(0, screen.height() - bar->height(), screen.width(), bar->height());
     bar->show();
     bar->raise();
-    m_pPTZBtns->SetStayOnTop(true);
+    m_pPTZBtns->FloatOver(video, true);
 }
 
 void RealMonitor::LeaveScreenMode()
@@ -67,7 +70,7 @@ void RealMonitor::LeaveScreenMode()
     ui->verticalLayout->invalidate();
     ui->verticalLayout->activate();
     ReLayoutVideo();
-    m_pPTZBtns->SetStayOnTop(false);
+    m_pPTZBtns->FloatOver(this, false);
     m_pMessageTip->hide();
 }
 

@@ -1,7 +1,8 @@
 // The account pop-up: the nickname as shown, presses on and beside the picture, the hover hint,
 // the logout question, "System Config" relayed before the pop-up hides, the new-version dot on
 // the card, the setters that change nothing shown, and the shadow margin of the pop-up and the
-// picture dialog with and without a compositor.
+// picture dialog with and without a compositor, and the pop-up made on a title bar inside a
+// shown main window as the program makes it.
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -259,6 +260,49 @@ private Q_SLOTS:
             QCOMPARE(dialog->property("translucent").toBool(), composited);
             QCOMPARE(dialog->grab().toImage().pixelColor(1, 1).alpha(), composited ? 0 : 255);
         }
+    }
+
+    void popupOnTheTitleBarLeavesTheMainWindowWhole_data()
+    {
+        QTest::addColumn<bool>("composited");
+        QTest::newRow("composited desktop") << true;
+        QTest::newRow("plain X11") << false;
+    }
+    void popupOnTheTitleBarLeavesTheMainWindowWhole()
+    {
+        // Made as the title bar makes it (a child of the title bar until its pop-up flags come)
+        // and shown below the avatar: the main window keeps its whole shape. Without a
+        // compositor the pop-up is shaped to its card, which is square with a border of its own
+        // (the kit's border colour) inside a white face; with one the card is round and
+        // borderless, its shadow in the see-through room.
+        QFETCH(bool, composited);
+        QWidget mainWindow(nullptr, Qt::FramelessWindowHint);
+        auto* titleBar = new QWidget(&mainWindow);
+        titleBar->setGeometry(0, 0, 800, 90);
+        mainWindow.resize(800, 600);
+        mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+        desktop::CompositingDouble compositing(composited);
+        desktop::Compositing::Install(&compositing);
+        UserInfoDlg popup(titleBar, false);
+        desktop::Compositing::Install(nullptr);
+        QCOMPARE(mainWindow.mask(), QRegion());
+        popup.move(titleBar->mapToGlobal(QPoint(500, 60)));
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        QCOMPARE(mainWindow.mask(), QRegion());
+        QCOMPARE(titleBar->mask(), QRegion());
+        if (!composited)
+            QCOMPARE(popup.mask(), QRegion(6, 6, 250, 230));
+        const QImage card = popup.Background()->grab().toImage();
+        const int low = card.height() - 20;  // below the buttons, above the round corners
+        const QColor edge = card.pixelColor(0, low);
+        QCOMPARE(card.pixelColor(5, low), QColor(Qt::white));
+        if (composited)
+            QCOMPARE(edge, QColor(Qt::white));
+        else
+            QCOMPARE(edge, QColor(0xdd, 0xdd, 0xdd));
+        popup.hide();
     }
 
 private:

@@ -116,29 +116,46 @@ private Q_SLOTS:
         QCOMPARE(prompts.unexpected, 0);
     }
 
+    void messageBoxSizesItsTextAndKeepsTheCheckBox_data()
+    {
+        QTest::addColumn<bool>("composited");
+        QTest::newRow("composited desktop") << true;
+        QTest::newRow("plain X11") << false;
+    }
+
     void messageBoxSizesItsTextAndKeepsTheCheckBox()
     {
+        // As the alarm page asks whether to jump to the live view: made with a parent, the text
+        // 500 pixels wide. The background is that wide inside the shadow's room where the
+        // desktop composites, and fills the box (no band) where nothing does.
+        QFETCH(bool, composited);
         SkinSandbox sandbox;
         ScriptedPresenter prompts;
-        QGRTMsgBox box;
+        QWidget page;
+        desktop::CompositingDouble compositing(composited);
+        desktop::Compositing::Install(&compositing);
+        QGRTMsgBox box(&page);
+        desktop::Compositing::Install(nullptr);
         QVERIFY(!Shown(&box, "chkNeverNotify"));
         box.SetNoPromptVisible(true);
         box.SetTextSize(500, -1);
         QCOMPARE(box.width(), 520);
         QCOMPARE(box.height(), 270);
-        QCOMPARE(Child(&box, "wgtBG")->width(), 500);
-        QCOMPARE(Child(&box, "wgtBG")->height(), 250);
+        QCOMPARE(Child(&box, "wgtBG")->width(), composited ? 500 : 520);
         const QString longText = QStringLiteral("This alarm has no record. Jump to the live preview of the channel instead?");
         QPoint placed;
+        QRect card;
         prompts.Then([&](QDialog* d) {
             placed = d->pos();
             static_cast<QCheckBox*>(Child(d, "chkNeverNotify"))->setChecked(true);
             d->show();
+            card = Child(d, "wgtBG")->geometry();
             kit_test::Shot(d, "QGRTMsgBox");
             static_cast<QPushButton*>(Child(d, "btnOK"))->click();
             return d->result();
         });
         QCOMPARE(box.ShowMessage(longText, 3, 1), 1);
+        QCOMPARE(card, composited ? box.rect().adjusted(10, 10, -10, -10) : box.rect());
         QVERIFY(box.IsNoPromptChecked());
         auto* label = static_cast<QLabel*>(Child(&box, "lblStr"));
         QVERIFY(label->wordWrap());
@@ -241,6 +258,57 @@ private Q_SLOTS:
             }
         }
         qApp->setStyleSheet(QString());
+    }
+
+    void confirmMadeWithAParentShowsOneFrame_data()
+    {
+        QTest::addColumn<bool>("composited");
+        QTest::newRow("composited desktop") << true;
+        QTest::newRow("plain X11") << false;
+    }
+
+    void confirmMadeWithAParentShowsOneFrame()
+    {
+        // The confirm dialog as the live page, the application object and the forced logout
+        // make it: with a parent (so a child of it until it marks itself a dialog, after asking
+        // for its shadow). Shown, it has the look of one made without a parent: without a
+        // compositor no band, wgtBG filling the dialog; the parent's window keeps its layout
+        // and its whole shape.
+        QFETCH(bool, composited);
+        SkinSandbox sandbox;
+        QWidget page;
+        auto* pageLayout = new QVBoxLayout(&page);
+        pageLayout->setContentsMargins(3, 3, 3, 3);
+        pageLayout->addWidget(new QWidget(&page));
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        desktop::CompositingDouble compositing(composited);
+        desktop::Compositing::Install(&compositing);
+        ConfirmDlg confirm(&page);
+        desktop::Compositing::Install(nullptr);
+        auto* card = confirm.findChild<QWidget*>(QStringLiteral("wgtBG"));
+        QVERIFY(card);
+        QRect shown;
+        QMargins room;
+        QTimer::singleShot(0, &confirm, [&] {
+            shown = card->geometry();
+            room = confirm.layout()->contentsMargins();
+            static_cast<QPushButton*>(Child(&confirm, "btnOK"))->click();
+        });
+        confirm.ExecOnScreen(-1);
+        QVERIFY(confirm.IsConfirmed());
+        QVERIFY(confirm.isWindow());
+        QCOMPARE(card->graphicsEffect() != nullptr, composited);
+        if (composited) {
+            QCOMPARE(room, QMargins(10, 10, 10, 10));
+            QCOMPARE(shown, confirm.rect().adjusted(10, 10, -10, -10));
+        } else {
+            QCOMPARE(room, QMargins(0, 0, 0, 0));
+            QCOMPARE(shown, confirm.rect());
+        }
+        QCOMPARE(pageLayout->contentsMargins(), QMargins(3, 3, 3, 3));
+        QCOMPARE(page.mask(), QRegion());
     }
 
     void keptRoomShowsNothingWithoutACompositor_data()

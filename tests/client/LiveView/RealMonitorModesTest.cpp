@@ -21,6 +21,7 @@
 #include "LiveViewWorld.h"
 #include "MainFrame/ILiveView.h"
 #include "MainFrame/IMainWindow.h"
+#include "Monitor/RealMonitor/PTZBtns.h"
 #include "Monitor/RealMonitor/RealBottomBar.h"
 #include "Monitor/RealMonitor/TourSetting.h"
 #include "VideoWindow/VideoBar.h"
@@ -163,6 +164,42 @@ private Q_SLOTS:
         QCOMPARE(w.page->BottomBar()->parentWidget(), w.page->PlayArea());
         QVERIFY(fullButton->isEnabled());
         QCOMPARE(frame.topMost, (QList<bool>{false, true}));
+    }
+
+    void thePadFloatsOverTheGridInTheScreenModes_data()
+    {
+        QTest::addColumn<bool>("fullScreen");
+        QTest::newRow("full screen") << true;
+        QTest::newRow("stay on top") << false;
+    }
+
+    void thePadFloatsOverTheGridInTheScreenModes()
+    {
+        // While the grid is a window of its own the open PTZ pad is a tool window of it (so
+        // that window managers keep it above the grid), on top, where it was; afterwards a tool
+        // window of the page's window again, not on top.
+        QFETCH(bool, fullScreen);
+        World w;
+        Playing(w, kLobby, 0);
+        PTZBtns* pad = w.page->PtzPad();
+        Call(w, "OnPTZ", Q_ARG(bool, true));
+        QVERIFY(pad->isVisible());
+        const QPoint at = pad->pos();
+        if (fullScreen)
+            Call(w, "OnFullScreen");
+        else
+            w.page->SetTopMode(true);
+        QCOMPARE(pad->parentWidget(), static_cast<QWidget*>(w.Video()));
+        QVERIFY(pad->isWindow() && pad->isVisible());
+        QVERIFY(pad->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(pad->pos(), at);
+        w.page->ModeTip()->hide();
+        w.page->ExitFullScreenMode();
+        QVERIFY(!w.page->IsFullScreen() && !w.page->IsTopMode());
+        QCOMPARE(pad->parentWidget(), static_cast<QWidget*>(w.page.get()));
+        QVERIFY(pad->isWindow() && pad->isVisible());
+        QVERIFY(!pad->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(pad->pos(), at);
     }
 
     void escapeLeavesTheMode()

@@ -308,13 +308,22 @@ private Q_SLOTS:
         for (const QPoint& out : {QPoint(0, 0), QPoint(159, 0), QPoint(0, 159), QPoint(159, 159), At(45, 86)})
             QCOMPARE(qAlpha(shown.pixel(out)), 0);
 
-        pad.SetStayOnTop(true);
+        // Floating over another window: a tool window of that window, on top or not; a visible
+        // pad stays visible where it was.
+        QWidget grid;
+        pad.FloatOver(&grid, true);
+        QCOMPARE(pad.parentWidget(), &grid);
         QVERIFY(pad.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(pad.windowFlags().testFlag(Qt::Tool) && pad.isWindow());
+        pad.move(40, 30);
         pad.ShowPad(true);
         QVERIFY(pad.isVisible());
-        pad.SetStayOnTop(false);  // a visible pad stays visible
+        pad.FloatOver(nullptr, false);
+        QCOMPARE(pad.parentWidget(), nullptr);
         QVERIFY(!pad.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(pad.windowFlags().testFlag(Qt::Tool) && pad.isWindow());
         QVERIFY(pad.isVisible());
+        QCOMPARE(pad.pos(), QPoint(40, 30));
         pad.ShowPad(false);
         QVERIFY(!pad.isVisible());
     }
