@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The local services of run.sh and tools/gallery.sh (scripts/local-services.sh) on a machine
 with other users: the control API's token never stands on a command line, the private X server
-admits only clients with its cookie, and the push broker never shares a port another program
-holds.
+admits only clients with its cookie, the push broker never shares a port another program holds,
+and devcloud's media server takes free ports (a demo on the default ones may be running).
 
     local_services_test.py --bin DIR     DIR holds devcloud
 """
@@ -130,6 +130,25 @@ for _ in $(seq 1 1200); do [ -e "$RUN_DIR/done" ] && break; sleep 0.1; done
             with open(os.path.join(self.run_dir, "done"), "w"):
                 pass
             server.wait(timeout=120)
+
+    def test_devcloud_takes_free_media_ports(self):
+        result = self.bash('''
+vesk_start_broker %d
+vesk_start_devcloud %d %d %d
+for name in rtsp media-http; do
+  vesk_listener_pids "$(sed -n "1s/.* $name=\\([0-9]*\\).*/\\1/p" "$RUN_DIR/devcloud.out")"
+done
+echo "devcloud ${PIDS[-1]}"
+''' % (free_port(), free_port(), free_port(), free_port()))
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        ready = read(self.run_dir, "devcloud.out").split("\n")[0]
+        ports = dict(word.split("=", 1) for word in ready.split()[2:])
+        # The kernel's choice, not the default ones (18554, 18081) a demo holds.
+        self.assertNotIn(int(ports["rtsp"]), (0, 18554))
+        self.assertNotIn(int(ports["media-http"]), (0, 18081))
+        words = result.stdout.split()
+        devcloud = words[words.index("devcloud") + 1]
+        self.assertEqual(words.count(devcloud), 3, result.stdout)  # it listens on both
 
     def test_a_taken_broker_port_is_an_error(self):
         with socket.socket() as squatter:
