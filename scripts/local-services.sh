@@ -297,6 +297,15 @@ vesk_show_driver_lines() {
   fi
 }
 
+# vesk_copy_logs FOLDER: copies the services' output (their logs, devcloud's output and errors)
+# into FOLDER, for a look afterwards, without devcloud's control token.
+vesk_copy_logs() {
+  local file
+  for file in "$RUN_DIR"/*.log "$RUN_DIR"/devcloud.out "$RUN_DIR"/devcloud.err; do
+    [ ! -f "$file" ] || sed 's/control-token=[^[:space:]]*/control-token=(left out)/g' "$file" >"$1/${file##*/}"
+  done
+}
+
 # Ends every process started here and waits for them.
 vesk_stop_services() {
   local pid

@@ -72,7 +72,7 @@ class LocalServices(unittest.TestCase):
         return subprocess.run(["bash", "-c", self.prelude() + script], capture_output=True, text=True,
                               env=env or os.environ.copy(), timeout=300)
 
-    def test_the_control_token_stands_on_no_command_line(self):
+    def test_the_control_token_stands_on_no_command_line_nor_in_kept_output(self):
         # A curl on the PATH that writes down its arguments, then does the real work.
         tools = os.path.join(self.run_dir, "tools")
         os.mkdir(tools)
@@ -88,6 +88,9 @@ vesk_start_devcloud %d %d %d
 vesk_control /_control/update '{"version": "99.0.0", "detail": "test"}'
 # What every process of the services shows to any user of the machine.
 for pid in "${PIDS[@]}"; do tr '\\0' ' ' </proc/$pid/cmdline; echo; done >"$RUN_DIR/cmdlines"
+# What tools/gallery.sh keeps of the services' output in its shared folder.
+mkdir "$RUN_DIR/kept"
+vesk_copy_logs "$RUN_DIR/kept"
 ''' % (free_port(), free_port(), free_port(), free_port()), env)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         token = read(self.run_dir, "control-token").strip()
@@ -103,6 +106,11 @@ for pid in "${PIDS[@]}"; do tr '\\0' ' ' </proc/$pid/cmdline; echo; done >"$RUN_
         self.assertIn("devcloud", cmdlines)
         for secret in secrets:
             self.assertNotIn(secret, cmdlines)
+        kept = os.path.join(self.run_dir, "kept")
+        self.assertIn("devcloud ready", read(kept, "devcloud.out"))
+        self.assertIn("broker.log", os.listdir(kept))
+        for name in os.listdir(kept):
+            self.assertNotIn(token, read(kept, name), name)
 
     def test_the_private_display_admits_only_its_cookie(self):
         script = '''
