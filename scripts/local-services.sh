@@ -55,11 +55,18 @@ vesk_random_hex() {
 # $RUN_DIR/broker (devcloud's publisher password in $RUN_DIR/broker/publisher-password), its
 # output in $RUN_DIR/broker.log. The build's broker plugin ($BIN/vesk-broker-guard.so) keeps its
 # users: devcloud's publisher and the push clients it signs in, each connecting only with a
-# client id of its own. Returns once that broker
+# client id of its own. Its connections are bounded below its file limit, which is raised up
+# to VESK_BROKER_FILES within the hard limit (make-broker-config.py). Returns once that broker
 # listens there; fails, saying why, when the port is taken or the broker does not start, so that
 # nothing sends the publisher's password to a port another program holds.
+VESK_BROKER_FILES=4096
 vesk_start_broker() {
-  local port=$1
+  local port=$1 files
+  files=$(ulimit -S -n)
+  if [ "$files" != unlimited ] && [ "$files" -lt "$VESK_BROKER_FILES" ]; then
+    files=$(ulimit -H -n)
+    [ "$files" != unlimited ] && [ "$files" -lt "$VESK_BROKER_FILES" ] || files=$VESK_BROKER_FILES
+  fi
   if vesk_port_taken "$port"; then
     echo "$VESK_WHO: port $port is taken by another program; the push broker needs a free one" >&2
     return 1
@@ -68,9 +75,10 @@ vesk_start_broker() {
     echo "$VESK_WHO: no $BIN/vesk-broker-guard.so (the broker's plugin; build devcloud with mosquitto-dev)" >&2
     return 1
   fi
-  "$VESK_PYTHON" "$ROOT/scripts/make-broker-config.py" "$RUN_DIR/broker" --port "$port" --publisher devcloud \
-    --plugin "$BIN/vesk-broker-guard.so" || return 1
-  mosquitto -c "$RUN_DIR/broker/mosquitto.conf" >"$RUN_DIR/broker.log" 2>&1 &
+  # The configuration is made under the file limit the broker runs with.
+  (ulimit -S -n "$files" && exec "$VESK_PYTHON" "$ROOT/scripts/make-broker-config.py" "$RUN_DIR/broker" \
+      --port "$port" --publisher devcloud --plugin "$BIN/vesk-broker-guard.so") || return 1
+  (ulimit -S -n "$files" && exec mosquitto -c "$RUN_DIR/broker/mosquitto.conf") >"$RUN_DIR/broker.log" 2>&1 &
   local pid=$!
   PIDS+=("$pid")
   local _
