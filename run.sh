@@ -28,16 +28,17 @@ echo "run: 1/4 set-up: the system packages VeskPro needs"
 
 # The build's whole output goes to its log; a terminal sees one line that counts the steps.
 # VESK_RUN_BUILD_TYPE (default RelWithDebInfo) and JOBS (default: every core) shape it.
-# CMake configures the tree when it is new, of another build type, or older than the last
-# change of the system's packages; else ninja alone decides what to build (it configures again
-# by itself when a CMakeLists.txt changed).
+# CMake configures the tree when it is new, of another build type, or configured here before the
+# last change of the system's packages; else ninja alone decides what to build (it configures
+# again by itself when a CMakeLists.txt changed).
 echo "run: 2/4 build: build/release (its whole output: $LOGS/build.log)"
 build() {
-  local type=${VESK_RUN_BUILD_TYPE:-RelWithDebInfo} cache=build/release/CMakeCache.txt
-  if [ ! -f build/release/build.ninja ] || ! grep -qx "CMAKE_BUILD_TYPE:STRING=$type" "$cache" ||
-     [ /var/lib/dpkg/status -nt "$cache" ]; then
+  local type=${VESK_RUN_BUILD_TYPE:-RelWithDebInfo} configured=build/release/run-configured.stamp
+  if [ ! -f build/release/build.ninja ] || [ ! -f "$configured" ] || [ /var/lib/dpkg/status -nt "$configured" ] ||
+     ! grep -qx "CMAKE_BUILD_TYPE:STRING=$type" build/release/CMakeCache.txt; then
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE="$type" -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCH=OFF ||
       return
+    touch "$configured"
   fi
   cmake --build build/release -j "${JOBS:-$(nproc)}"
 }
