@@ -41,7 +41,7 @@ vesk_listener_pids() {
     links+=(-o -lname "socket:\[$inode\]")
   done < <(vesk_listening_inodes "$1")
   [ ${#links[@]} -gt 0 ] || return 0
-  # shellcheck disable=SC2086  # the pattern of every process's folder, or PID's
+  # Unquoted: the pattern of every process's folder, or PID's.
   { find /proc/${2:-[0-9]*}/fd -mindepth 1 -maxdepth 1 \( "${links[@]:1}" \) 2>/dev/null || true; } |
     cut -d/ -f3 | sort -u
 }
