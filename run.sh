@@ -10,10 +10,16 @@
 # screenshots into a folder it prints.
 # The services stay up while VeskPro runs, also when it starts itself again after a sign-out;
 # Ctrl-C reaches every instance; once the last one has ended everything stops. The exit status
-# is the program's own (the driver's without a display).
+# is the program's own (the driver's without a display); 130 after Ctrl-C, 143 after SIGTERM.
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
+VESK_WHO=run
+source "$ROOT/scripts/local-services.sh"
+# The demo speaks English unless VESK_LANGUAGE names another of Settings.ini's languages (zh_CN);
+# another word is refused before anything is set up, built or started.
+LANGUAGE=${VESK_LANGUAGE:-en}
+vesk_language_number "$ROOT/resources/ini/Settings.ini" "$LANGUAGE" >/dev/null || exit 1
 LOGS="$ROOT/build/run-logs"
 mkdir -p "$LOGS"
 
@@ -22,11 +28,19 @@ echo "run: 1/4 set-up: the system packages VeskPro needs"
 
 # The build's whole output goes to its log; a terminal sees one line that counts the steps.
 # VESK_RUN_BUILD_TYPE (default RelWithDebInfo) and JOBS (default: every core) shape it.
+# CMake configures the tree when it is new, of another build type, or configured here before the
+# last change of the system's packages; else ninja alone decides what to build (it configures
+# again by itself when a CMakeLists.txt changed).
 echo "run: 2/4 build: build/release (its whole output: $LOGS/build.log)"
 build() {
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE="${VESK_RUN_BUILD_TYPE:-RelWithDebInfo}" \
-      -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCH=OFF &&
-    cmake --build build/release -j "${JOBS:-$(nproc)}"
+  local type=${VESK_RUN_BUILD_TYPE:-RelWithDebInfo} configured=build/release/run-configured.stamp
+  if [ ! -f build/release/build.ninja ] || [ ! -f "$configured" ] || [ /var/lib/dpkg/status -nt "$configured" ] ||
+     ! grep -qx "CMAKE_BUILD_TYPE:STRING=$type" build/release/CMakeCache.txt; then
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE="$type" -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCH=OFF ||
+      return
+    touch "$configured"
+  fi
+  cmake --build build/release -j "${JOBS:-$(nproc)}"
 }
 progress() {  # one line on a terminal, counting the build's steps; nothing elsewhere
   local line
@@ -50,8 +64,6 @@ DATA_DIR="$ROOT/build/run-data"
 RUN_DIR=$(mktemp -d "${TMPDIR:-/tmp}/veskpro-run.XXXXXX")
 chmod 700 "$RUN_DIR"
 PIDS=()
-VESK_WHO=run
-source "$ROOT/scripts/local-services.sh"
 # The push broker takes a free port unless VESK_BROKER_PORT names one (devcloud tells the program
 # where it is); a port another program holds is an error, never shared.
 BROKER_PORT=${VESK_BROKER_PORT:-$(vesk_free_port)}
@@ -60,7 +72,8 @@ cleanup() {
   rm -rf "$RUN_DIR"
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # The push broker, devcloud with the demo data and its media server (its "pns" entry names
 # the broker), and the push app of this run (scripts/local-services.sh).
@@ -86,8 +99,7 @@ done
 if [ "$FIRST_RUN" -eq 1 ]; then
   vesk_set_ini "$DATA_DIR/SystemConfig.ini" NormalConfig MessagePrompt 1 always
 fi
-# The demo speaks English unless VESK_LANGUAGE names another of Settings.ini's languages (zh_CN).
-vesk_point_settings "$DATA_DIR/Settings.ini" "$HTTPS_PORT" "$HTTP_PORT" "${VESK_LANGUAGE:-en}"
+vesk_point_settings "$DATA_DIR/Settings.ini" "$HTTPS_PORT" "$HTTP_PORT" "$LANGUAGE"
 export VESKPRO_DATA_DIR="$DATA_DIR"
 export VESK_REST_CA_FILE="$ROOT/build/release/devcloud/certs/ca.pem"
 export VESK_PUSH_CA_FILE="$VESK_REST_CA_FILE"
@@ -100,20 +112,24 @@ ALARM_CHANNEL=${DEMO#* }
 
 # Runs the program (or the driver) under the launcher, which stays while any instance lives,
 # the one started again after a sign-out included, and passes Ctrl-C on to them. Its status
-# is the program's; $1 names what ran, $2 is the file for its output and log (their errors in
+# is the program's (a program that ends well on Ctrl-C ends with 0: INTERRUPTED then holds the
+# status run.sh ends with); $1 names what ran, $2 is the file for its output and log (their errors in
 # $2.err). While it runs, pushes an alarm of ALARM_CHANNEL each time the driver waits for one
 # (its output in $RUN_DIR/driver.out), as soon as devcloud knows the program's push
 # subscription, and shows the driver's lines as they come.
+INTERRUPTED=0
 run_program() {
   local what=$1 out=$2 status=0
   shift 2
   "$BIN/ProgramLauncher" "$@" >"$out" 2>"$out.err" &
   local launcher=$!
-  trap 'kill -INT "$launcher" 2>/dev/null || true' INT
-  trap 'kill -TERM "$launcher" 2>/dev/null || true' TERM
+  trap 'INTERRUPTED=130; kill -INT "$launcher" 2>/dev/null || true' INT
+  trap 'INTERRUPTED=143; kill -TERM "$launcher" 2>/dev/null || true' TERM
   vesk_push_alarms_while "$launcher" "$RUN_DIR/driver.out" "$DEMO_ACCOUNT" "$ALARM_CHANNEL" show
   wait "$launcher" || status=$?
-  trap 'exit 130' INT TERM
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  [ "$INTERRUPTED" -eq 0 ] || exit "$INTERRUPTED"
   if [ "$status" -ne 0 ]; then
     echo "run: $what ended abnormally (status $status); its log: $out.err" >&2
   fi

@@ -10,56 +10,63 @@
 #   RUN_DIR   a private folder (0700) for this run's files
 #   PIDS=()   the processes started here are added to it; vesk_stop_services ends them
 #   VESK_WHO  the word that starts every message ("run", "gallery")
+#
+# Python serves only where the shell has nothing as good (a port the kernel picks, JSON, the
+# settings files, the broker's password hash), and it is the system's: a python3 found earlier on
+# the PATH may be a version manager's shim that takes seconds to start.
+VESK_PYTHON=/usr/bin/python3
 
 # A free TCP port on the loopback.
 vesk_free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+  "$VESK_PYTHON" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
 # vesk_port_taken PORT: whether something already listens on 127.0.0.1:PORT.
 vesk_port_taken() {
-  python3 - "$1" <<'PY'
-import socket, sys
-s = socket.socket()
-s.settimeout(1)
-sys.exit(0 if s.connect_ex(("127.0.0.1", int(sys.argv[1]))) == 0 else 1)
-PY
+  (: <>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
-# vesk_listener_pids PORT: the processes listening on TCP 127.0.0.1:PORT, one per line (read
-# from /proc, so only those this user may look at).
+# vesk_listening_inodes PORT: the inodes of the sockets listening on TCP 127.0.0.1:PORT (or on
+# every address), one per line.
+vesk_listening_inodes() {
+  awk -v port="$(printf '%04X' "$1")" 'FNR > 1 && $4 == "0A" && $2 ~ (":" port "$") { print $10 }' \
+      /proc/net/tcp /proc/net/tcp6 2>/dev/null  # 0A: listening
+}
+
+# vesk_listener_pids PORT [PID]: the processes listening on TCP 127.0.0.1:PORT, one per line
+# (read from /proc, so only those this user may look at); with PID only that one, if it does.
 vesk_listener_pids() {
-  python3 - "$1" <<'PY'
-import glob, os, sys
-port = "%04X" % int(sys.argv[1])
-inodes = set()
-for table in ("/proc/net/tcp", "/proc/net/tcp6"):
-    try:
-        rows = open(table).read().splitlines()[1:]
-    except OSError:
-        continue
-    for row in rows:
-        fields = row.split()
-        if fields[1].endswith(":" + port) and fields[3] == "0A":  # 0A: listening
-            inodes.add("socket:[%s]" % fields[9])
-for fd in glob.glob("/proc/[0-9]*/fd/*"):
-    try:
-        if os.readlink(fd) in inodes:
-            print(fd.split("/")[2])
-    except OSError:
-        pass
-PY
+  local inode links=()
+  while IFS= read -r inode; do
+    links+=(-o -lname "socket:\[$inode\]")
+  done < <(vesk_listening_inodes "$1")
+  [ ${#links[@]} -gt 0 ] || return 0
+  # Unquoted: the pattern of every process's folder, or PID's.
+  { find /proc/${2:-[0-9]*}/fd -mindepth 1 -maxdepth 1 \( "${links[@]:1}" \) 2>/dev/null || true; } |
+    cut -d/ -f3 | sort -u
+}
+
+# vesk_random_hex BYTES: BYTES random bytes as lowercase hex.
+vesk_random_hex() {
+  od -An -tx1 -N"$1" /dev/urandom | tr -d ' \n'
 }
 
 # vesk_start_broker PORT: the push broker on 127.0.0.1:PORT, its configuration in
 # $RUN_DIR/broker (devcloud's publisher password in $RUN_DIR/broker/publisher-password), its
 # output in $RUN_DIR/broker.log. The build's broker plugin ($BIN/vesk-broker-guard.so) keeps its
 # users: devcloud's publisher and the push clients it signs in, each connecting only with a
-# client id of its own. Returns once that broker
+# client id of its own. Its connections are bounded below its file limit, which is raised up
+# to VESK_BROKER_FILES within the hard limit (make-broker-config.py). Returns once that broker
 # listens there; fails, saying why, when the port is taken or the broker does not start, so that
 # nothing sends the publisher's password to a port another program holds.
+VESK_BROKER_FILES=4096
 vesk_start_broker() {
-  local port=$1
+  local port=$1 files
+  files=$(ulimit -S -n)
+  if [ "$files" != unlimited ] && [ "$files" -lt "$VESK_BROKER_FILES" ]; then
+    files=$(ulimit -H -n)
+    [ "$files" != unlimited ] && [ "$files" -lt "$VESK_BROKER_FILES" ] || files=$VESK_BROKER_FILES
+  fi
   if vesk_port_taken "$port"; then
     echo "$VESK_WHO: port $port is taken by another program; the push broker needs a free one" >&2
     return 1
@@ -68,9 +75,10 @@ vesk_start_broker() {
     echo "$VESK_WHO: no $BIN/vesk-broker-guard.so (the broker's plugin; build devcloud with mosquitto-dev)" >&2
     return 1
   fi
-  python3 "$ROOT/scripts/make-broker-config.py" "$RUN_DIR/broker" --port "$port" --publisher devcloud \
-    --plugin "$BIN/vesk-broker-guard.so" || return 1
-  mosquitto -c "$RUN_DIR/broker/mosquitto.conf" >"$RUN_DIR/broker.log" 2>&1 &
+  # The configuration is made under the file limit the broker runs with.
+  (ulimit -S -n "$files" && exec "$VESK_PYTHON" "$ROOT/scripts/make-broker-config.py" "$RUN_DIR/broker" \
+      --port "$port" --publisher devcloud --plugin "$BIN/vesk-broker-guard.so") || return 1
+  (ulimit -S -n "$files" && exec mosquitto -c "$RUN_DIR/broker/mosquitto.conf") >"$RUN_DIR/broker.log" 2>&1 &
   local pid=$!
   PIDS+=("$pid")
   local _
@@ -80,7 +88,7 @@ vesk_start_broker() {
       echo "$VESK_WHO: the push broker did not start on port $port" >&2
       return 1
     fi
-    if vesk_listener_pids "$port" | grep -qx "$pid"; then
+    if [ -n "$(vesk_listener_pids "$port" "$pid")" ]; then
       return 0
     fi
     sleep 0.1
@@ -90,7 +98,8 @@ vesk_start_broker() {
 }
 
 # vesk_start_devcloud HTTP_PORT HTTPS_PORT BROKER_PORT: devcloud with the demo data and its
-# media server; its "pns" entry names the broker of vesk_start_broker, and three wrong
+# media server on free ports (devcloud tells the program where); its "pns" entry names the
+# broker of vesk_start_broker, and three wrong
 # passwords in a row make a sign-in ask for an image code. The push app of this run goes to
 # devcloud in a private file ($RUN_DIR/push-app) and to the program through its settings
 # (VESK_PUSH_APP_ID / VESK_PUSH_APP_SECRET, exported), so that devcloud gives the signed-in
@@ -101,17 +110,14 @@ vesk_start_broker() {
 # $RUN_DIR/devcloud.out and devcloud.err. Ends the caller when devcloud does not start.
 vesk_start_devcloud() {
   local http_port=$1 https_port=$2 broker_port=$3
-  python3 - "$RUN_DIR/push-app" <<'PY'
-import os, secrets, sys, uuid
-fd = os.open(sys.argv[1], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-with os.fdopen(fd, "w", encoding="ascii") as f:
-    f.write("{%s}\n%s\n" % (str(uuid.uuid4()).upper(), secrets.token_hex(16)))
-PY
+  (umask 077 && printf '{%s}\n%s\n' "$(tr a-f A-F </proc/sys/kernel/random/uuid)" "$(vesk_random_hex 16)" \
+      >"$RUN_DIR/push-app")
   VESK_PUSH_APP_ID=$(sed -n 1p "$RUN_DIR/push-app")
   VESK_PUSH_APP_SECRET=$(sed -n 2p "$RUN_DIR/push-app")
   export VESK_PUSH_APP_ID VESK_PUSH_APP_SECRET
 
-  "$BIN/devcloud" --demo --media --http-port "$http_port" --https-port "$https_port" --image-code-after 3 \
+  "$BIN/devcloud" --demo --media --rtsp-port 0 --media-http-port 0 \
+      --http-port "$http_port" --https-port "$https_port" --image-code-after 3 \
       --push-broker "127.0.0.1:$broker_port" --push-user devcloud \
       --push-password-file "$RUN_DIR/broker/publisher-password" --push-app-file "$RUN_DIR/push-app" \
       >"$RUN_DIR/devcloud.out" 2>"$RUN_DIR/devcloud.err" &
@@ -145,7 +151,7 @@ vesk_control() {
 # fixture (a public demo value), its password written to PASSWORD_FILE (0600) for the driver,
 # and the channel a pushed alarm names: the account's first online channel with the alarm right.
 vesk_demo_account() {
-  python3 - "$ROOT/devcloud/fixtures/demo.json" "$1" <<'PY'
+  "$VESK_PYTHON" - "$ROOT/devcloud/fixtures/demo.json" "$1" <<'PY'
 import json, os, sys
 fixture = json.load(open(sys.argv[1], encoding="utf-8"))
 account = next(a for a in fixture["accounts"] if a["account"] == fixture["demoAccount"])
@@ -163,7 +169,7 @@ PY
 # the program's own form to VALUE; with "unset-only" only where the key is missing or empty (a
 # person's own choice stands).
 vesk_set_ini() {
-  python3 - "$@" <<'PY'
+  "$VESK_PYTHON" - "$@" <<'PY'
 import os, sys
 path, section, key, value, how = sys.argv[1:6]
 lines = open(path, encoding="utf-8").read().splitlines() if os.path.exists(path) else []
@@ -190,13 +196,38 @@ if changed:
 PY
 }
 
+# vesk_language_number SETTINGS_INI LANGUAGE: prints N where the [Language] section of the
+# program's Settings.ini names LANGUAGE as its LanguageCodeN; fails, naming the languages it
+# has, when it names no such language.
+vesk_language_number() {
+  local code number known=()
+  while read -r code number; do
+    if [ "$code" = "$2" ]; then
+      echo "$number"
+      return 0
+    fi
+    known+=("$code")
+  done < <(awk '
+    /^[ \t]*\[/ { inside = $0 ~ /^[ \t]*\[Language\][ \t\r]*$/; next }
+    inside && /^[ \t]*LanguageCode[0-9]+[ \t]*=/ {
+      key = substr($0, 1, index($0, "=") - 1); value = substr($0, index($0, "=") + 1)
+      gsub(/[ \t]/, "", key); gsub(/^[ \t]+|[ \t\r]+$/, "", value)
+      print value, substr(key, length("LanguageCode") + 1)
+    }' "$1" 2>/dev/null)
+  echo "$VESK_WHO: the language $2 is none of Settings.ini's languages; choose one of:" \
+       "$(printf '%s\n' "${known[@]}" | paste -sd, - | sed 's/,/, /g')" >&2
+  return 1
+}
+
 # vesk_point_settings SETTINGS_INI HTTPS_PORT HTTP_PORT LANGUAGE: the program's Settings.ini
 # names the local cloud ([Domain]) and speaks LANGUAGE, one of its languages (en, zh_CN).
 # Ends the caller when LANGUAGE is none of them.
 vesk_point_settings() {
-  python3 - "$@" "$VESK_WHO" <<'PY'
+  local number
+  number=$(vesk_language_number "$1" "$4") || exit 1
+  "$VESK_PYTHON" - "$1" "$2" "$3" "$number" <<'PY'
 import configparser, sys
-path, https_port, http_port, language, who = sys.argv[1:6]
+path, https_port, http_port, language_number = sys.argv[1:5]
 ini = configparser.RawConfigParser(interpolation=None)
 ini.optionxform = str  # keys keep their case
 ini.read(path, encoding="utf-8")
@@ -205,12 +236,7 @@ if not ini.has_section("Domain"):
 for key, value in (("ServerAddress", "127.0.0.1"), ("ServerPort", https_port), ("Https", "1"),
                    ("ApiPrefix", "http://"), ("ApiName", "127.0.0.1:" + http_port)):
     ini.set("Domain", key, value)
-codes = [k for k, v in ini.items("Language") if k.startswith("LanguageCode") and v == language]
-if not codes:
-    known = [v for k, v in ini.items("Language") if k.startswith("LanguageCode")]
-    sys.exit("%s: the language %s is none of Settings.ini's languages; choose one of: %s"
-             % (who, language, ", ".join(known)))
-ini.set("Language", "CurrentLanguage", codes[0][len("LanguageCode"):])
+ini.set("Language", "CurrentLanguage", language_number)
 with open(path, "w", encoding="utf-8") as f:
     ini.write(f, space_around_delimiters=False)
 PY
@@ -223,7 +249,7 @@ PY
 # XAUTHORITY and QT_QPA_PLATFORM=xcb. Ends the caller when it does not start.
 vesk_start_xvfb() {
   local cookie
-  cookie=$(python3 -c 'import secrets; print(secrets.token_hex(16))')
+  cookie=$(vesk_random_hex 16)
   # The server reads every cookie of its authority file; the entry for the display number it
   # picks is added for the clients once that number is known. xauth reads its commands from
   # standard input, so the cookie stands on no command line.
@@ -277,6 +303,15 @@ vesk_show_driver_lines() {
     printf '%s\n' "$lines" | tail -n "+$((VESK_DRIVER_SHOWN + 1))"
     VESK_DRIVER_SHOWN=$count
   fi
+}
+
+# vesk_copy_logs FOLDER: copies the services' output (their logs, devcloud's output and errors)
+# into FOLDER, for a look afterwards, without devcloud's control token.
+vesk_copy_logs() {
+  local file
+  for file in "$RUN_DIR"/*.log "$RUN_DIR"/devcloud.out "$RUN_DIR"/devcloud.err; do
+    [ ! -f "$file" ] || sed 's/control-token=[^[:space:]]*/control-token=(left out)/g' "$file" >"$1/${file##*/}"
+  done
 }
 
 # Ends every process started here and waits for them.

@@ -4,7 +4,7 @@ configuration run.sh and tools/gallery.sh start the broker with (scripts/local-s
 tests' broker fixture starts it with.
 
     make-broker-config.py FOLDER --port N --plugin PLUGIN [--host 127.0.0.1] [--publisher devcloud]
-                          [--tls-port N --cafile F --certfile F --keyfile F]
+                          [--tls-port N --cafile F --certfile F --keyfile F] [--max-connections N]
 
 PLUGIN is the build's vesk-broker-guard.so (devcloud/broker): it decides every sign-in and every
 right from the users it keeps in memory for as long as the broker runs: one user, the publisher
@@ -14,22 +14,42 @@ client its own user, which may connect only with a client id of its own (its use
 name, "-" and more), reads only "push/{its name}" and writes only "push/{its name}/ack". Nobody
 else may sign in, subscribe or publish. Nothing is written while the broker runs.
 
+Every connection holds one of the broker's descriptors from the moment it is accepted, also one
+that never signs in. Each listener takes at most N connections (default 2000), and no more than
+the file limit this script runs under leaves for them, the broker's own descriptors set aside:
+the broker is to run under that limit (scripts/local-services.sh raises it for both). A listener
+turns away connections past its bound at once, so that a flood of connections never leaves the
+broker without descriptors. The broker has no bound of its own for connections that have not
+signed in: it drops one that sends nothing for about 90 seconds.
+
 Writes into FOLDER (made 0700 when missing):
   mosquitto.conf          password login only through the plugin (the publisher's salted
                           PBKDF2-SHA256 password hash given as its option), one listener (and a
-                          TLS one when asked); packets of at most 2 MiB (a delivery is at most
-                          1 MiB), no retained messages, no persistence (0600)
+                          TLS one when asked), each with its bound of connections; packets of
+                          at most 2 MiB (a delivery is at most 1 MiB), no retained messages, no
+                          persistence (0600)
   publisher-password      the publisher's password on one line (0600)
 Nothing is printed; a failure ends with status 1 and a reason.
 """
 import argparse
 import hashlib
 import os
+import resource
 import secrets
 import sys
 
 ITERATIONS = 10000  # the publisher signs in once per connection
 MAX_PACKET_BYTES = 2 * 1024 * 1024
+MAX_CONNECTIONS = 2000  # per listener: a demo or a test has a few dozen clients at most
+OWN_FILES = 32  # the broker's own descriptors: standard streams, listeners, its poll, the plugin's
+
+
+def connection_bound(wanted, listeners):
+    """Connections per listener: wanted, within what the file limit leaves each listener."""
+    files = resource.getrlimit(resource.RLIMIT_NOFILE)[0]
+    if files == resource.RLIM_INFINITY:
+        return wanted
+    return min(wanted, (files - OWN_FILES) // listeners)
 
 
 def hashed(password):
@@ -56,6 +76,7 @@ def main():
     parser.add_argument("--certfile")
     parser.add_argument("--keyfile")
     parser.add_argument("--plugin", required=True)
+    parser.add_argument("--max-connections", type=int, default=MAX_CONNECTIONS)
     args = parser.parse_args()
     if not 0 < args.port < 65536 or not 0 <= args.tls_port < 65536:
         sys.exit("make-broker-config: a port must be 1 to 65535")
@@ -65,6 +86,11 @@ def main():
         sys.exit("make-broker-config: no broker plugin at " + args.plugin)
     if any(c.isspace() for c in args.publisher) or not args.publisher:
         sys.exit("make-broker-config: the publisher's name may not be empty or hold spaces")
+    if args.max_connections < 1:
+        sys.exit("make-broker-config: --max-connections must be at least 1")
+    max_connections = connection_bound(args.max_connections, 2 if args.tls_port else 1)
+    if max_connections < 1:
+        sys.exit("make-broker-config: the file limit (ulimit -n) leaves the broker no connections")
 
     folder = os.path.abspath(args.folder)
     os.makedirs(folder, mode=0o700, exist_ok=True)
@@ -93,10 +119,10 @@ def main():
     ]
     if os.geteuid() == 0:
         lines.append("user root")  # not the broker's own account, which can't reach this folder
-    lines.append("listener %d %s" % (args.port, args.host))
+    lines += ["listener %d %s" % (args.port, args.host), "max_connections %d" % max_connections]
     if args.tls_port:
-        lines += ["listener %d %s" % (args.tls_port, args.host), "cafile " + args.cafile,
-                  "certfile " + args.certfile, "keyfile " + args.keyfile]
+        lines += ["listener %d %s" % (args.tls_port, args.host), "max_connections %d" % max_connections,
+                  "cafile " + args.cafile, "certfile " + args.certfile, "keyfile " + args.keyfile]
     write_private(os.path.join(folder, "mosquitto.conf"), "\n".join(lines) + "\n")
 
 

@@ -20,12 +20,13 @@ PACKAGES=(
   python3-fonttools qttranslations5-l10n fonts-wqy-microhei fonts-dejavu-core
 )
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
+# One query for every package: dpkg names each one it knows with its state and leaves out the
+# ones it has never seen (its status is then 1); what is not installed is missing.
+mapfile -t missing < <(
+  dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+    awk -v wanted="${PACKAGES[*]}" '
+      $2 == "install" && $3 == "ok" && $4 == "installed" { installed[$1] = 1 }
+      END { n = split(wanted, w, " "); for (i = 1; i <= n; i++) if (!(w[i] in installed)) print w[i] }')
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

@@ -28,7 +28,7 @@ VESK_WHO=gallery
 source "$ROOT/scripts/local-services.sh"
 cleanup() {
   vesk_stop_services
-  cp "$RUN_DIR"/*.log "$RUN_DIR"/devcloud.* "$OUT/" 2>/dev/null || true
+  vesk_copy_logs "$OUT" || true
   rm -rf "$RUN_DIR"
 }
 trap cleanup EXIT

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """The local services of run.sh and tools/gallery.sh (scripts/local-services.sh) on a machine
 with other users: the control API's token never stands on a command line, the private X server
-admits only clients with its cookie, and the push broker never shares a port another program
-holds.
+admits only clients with its cookie, the push broker never shares a port another program holds
+and outlasts a flood of connections that never sign in, and devcloud's media server takes free
+ports (a demo on the default ones may be running).
 
     local_services_test.py --bin DIR     DIR holds devcloud
 """
 import argparse
 import os
+import resource
+import select
 import shutil
 import socket
 import struct
@@ -29,6 +32,36 @@ def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def mqtt_connect(port, user, password, timeout=30):
+    """Signs in to the broker on port with MQTT 3.1.1 (client id "flood-test"); returns the
+    CONNACK's return code (0: accepted), or None when the broker closed the connection first."""
+    def text(value):
+        data = value.encode()
+        return struct.pack(">H", len(data)) + data
+    body = text("MQTT") + bytes([4, 0xC2]) + struct.pack(">H", 60) + text("flood-test") + text(user) + text(password)
+    with socket.create_connection(("127.0.0.1", port), timeout=timeout) as s:
+        try:
+            s.sendall(bytes([0x10, len(body)]) + body)
+            answer = s.recv(4)
+        except ConnectionResetError:
+            return None
+    return answer[3] if len(answer) == 4 and answer[0] == 0x20 else None
+
+
+def closed(sockets):
+    """How many of the sockets the other end has closed."""
+    readable = select.select(sockets, [], [], 0)[0] if sockets else []
+    count = 0
+    for s in readable:
+        try:
+            count += s.recv(1, socket.MSG_DONTWAIT) == b""
+        except ConnectionResetError:
+            count += 1
+        except BlockingIOError:
+            pass
+    return count
 
 
 def x_connect(display, cookie=None, user=None):
@@ -72,7 +105,7 @@ class LocalServices(unittest.TestCase):
         return subprocess.run(["bash", "-c", self.prelude() + script], capture_output=True, text=True,
                               env=env or os.environ.copy(), timeout=300)
 
-    def test_the_control_token_stands_on_no_command_line(self):
+    def test_the_control_token_stands_on_no_command_line_nor_in_kept_output(self):
         # A curl on the PATH that writes down its arguments, then does the real work.
         tools = os.path.join(self.run_dir, "tools")
         os.mkdir(tools)
@@ -88,6 +121,9 @@ vesk_start_devcloud %d %d %d
 vesk_control /_control/update '{"version": "99.0.0", "detail": "test"}'
 # What every process of the services shows to any user of the machine.
 for pid in "${PIDS[@]}"; do tr '\\0' ' ' </proc/$pid/cmdline; echo; done >"$RUN_DIR/cmdlines"
+# What tools/gallery.sh keeps of the services' output in its shared folder.
+mkdir "$RUN_DIR/kept"
+vesk_copy_logs "$RUN_DIR/kept"
 ''' % (free_port(), free_port(), free_port(), free_port()), env)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         token = read(self.run_dir, "control-token").strip()
@@ -103,6 +139,11 @@ for pid in "${PIDS[@]}"; do tr '\\0' ' ' </proc/$pid/cmdline; echo; done >"$RUN_
         self.assertIn("devcloud", cmdlines)
         for secret in secrets:
             self.assertNotIn(secret, cmdlines)
+        kept = os.path.join(self.run_dir, "kept")
+        self.assertIn("devcloud ready", read(kept, "devcloud.out"))
+        self.assertIn("broker.log", os.listdir(kept))
+        for name in os.listdir(kept):
+            self.assertNotIn(token, read(kept, name), name)
 
     def test_the_private_display_admits_only_its_cookie(self):
         script = '''
@@ -130,6 +171,90 @@ for _ in $(seq 1 1200); do [ -e "$RUN_DIR/done" ] && break; sleep 0.1; done
             with open(os.path.join(self.run_dir, "done"), "w"):
                 pass
             server.wait(timeout=120)
+
+    def test_devcloud_takes_free_media_ports(self):
+        result = self.bash('''
+vesk_start_broker %d
+vesk_start_devcloud %d %d %d
+for name in rtsp media-http; do
+  vesk_listener_pids "$(sed -n "1s/.* $name=\\([0-9]*\\).*/\\1/p" "$RUN_DIR/devcloud.out")"
+done
+echo "devcloud ${PIDS[-1]}"
+''' % (free_port(), free_port(), free_port(), free_port()))
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        ready = read(self.run_dir, "devcloud.out").split("\n")[0]
+        ports = dict(word.split("=", 1) for word in ready.split()[2:])
+        # The kernel's choice, not the default ones (18554, 18081) a demo holds.
+        self.assertNotIn(int(ports["rtsp"]), (0, 18554))
+        self.assertNotIn(int(ports["media-http"]), (0, 18081))
+        words = result.stdout.split()
+        devcloud = words[words.index("devcloud") + 1]
+        self.assertEqual(words.count(devcloud), 3, result.stdout)  # it listens on both
+
+    def test_the_broker_outlasts_a_flood_of_connections_that_never_sign_in(self):
+        # (the file limit set before the broker starts, idle connections opened, how many of
+        # them the broker turns away at once, whether the publisher signs in meanwhile)
+        cases = [
+            # A soft limit below the flood (1024 is a common default) is raised for the broker.
+            ("ulimit -S -n 256", 300, 0, True),
+            # A hard limit of 64 leaves 32 connections (the broker keeps 32 descriptors for
+            # itself): the rest are turned away at once, and new ones while the flood lasts.
+            ("ulimit -n 64", 40, 8, False),
+        ]
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        if hard != resource.RLIM_INFINITY and hard < 512:
+            self.skipTest("the hard file limit %d is too low for the flood" % hard)
+        resource.setrlimit(resource.RLIMIT_NOFILE, (4096 if hard == resource.RLIM_INFINITY else min(4096, hard), hard))
+        try:
+            for limit, flood, turned_away, signs_in in cases:
+                with self.subTest(limit=limit):
+                    self.flood_broker(limit, flood, turned_away, signs_in)
+        finally:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
+
+    def flood_broker(self, limit, flood, turned_away, signs_in):
+        port = free_port()
+        script = '''
+%s
+vesk_start_broker %d
+touch "$RUN_DIR/broker-ready"
+for _ in $(seq 1 1200); do [ -e "$RUN_DIR/done" ] && break; sleep 0.1; done
+''' % (limit, port)
+        server = subprocess.Popen(["bash", "-c", self.prelude() + script], stdout=subprocess.PIPE,
+                                  stderr=subprocess.STDOUT, text=True)
+        ready = os.path.join(self.run_dir, "broker-ready")
+        done = os.path.join(self.run_dir, "done")
+        sockets = []
+        try:
+            while not os.path.exists(ready) and server.poll() is None:
+                subprocess.run(["sleep", "0.1"])
+            self.assertTrue(os.path.exists(ready), "the broker did not start")
+            password = read(self.run_dir, "broker", "publisher-password").strip()
+            for _ in range(flood):
+                sockets.append(socket.create_connection(("127.0.0.1", port), timeout=30))
+            # The broker takes connections in their order: once it has answered this one, it
+            # has taken or turned away every connection of the flood.
+            self.assertEqual(mqtt_connect(port, "devcloud", password) == 0, signs_in)
+            self.assertEqual(closed(sockets), turned_away)
+            for s in sockets:
+                s.close()
+            sockets = []
+            if not signs_in:  # the flood gone (once the broker has seen it go), the publisher signs in
+                for _ in range(300):
+                    if mqtt_connect(port, "devcloud", password) == 0:
+                        break
+                    subprocess.run(["sleep", "0.1"])
+                self.assertEqual(mqtt_connect(port, "devcloud", password), 0)
+        finally:
+            for s in sockets:
+                s.close()
+            with open(done, "w"):
+                pass
+            output = server.communicate(timeout=120)[0]
+            for name in (ready, done):
+                if os.path.exists(name):
+                    os.remove(name)
+        self.assertEqual(server.returncode, 0, output)
 
     def test_a_taken_broker_port_is_an_error(self):
         with socket.socket() as squatter:
