@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 #include <functional>
 
 class DriverProcess {
@@ -53,17 +54,24 @@ public:
     }
 
     // Waits for the program to end by itself (killing it after the time); its exit code, -1
-    // when it crashed, was killed or did not end.
+    // when it crashed, was killed or did not end. A program that did not end well has its whole
+    // error output copied to the test's, since a failure message keeps only its first kilobyte
+    // and a sanitizer's report comes last.
     int Finish(int timeoutMs)
     {
+        int code = -1;
         if (!m_process.waitForFinished(timeoutMs)) {
             m_process.kill();
             m_process.waitForFinished(10000);
-            Read();
-            return -1;
+        } else if (m_process.exitStatus() == QProcess::NormalExit) {
+            code = m_process.exitCode();
         }
         Read();
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        if (code != 0) {
+            std::fprintf(stderr, "---- the driven program ended with %d; its error output:\n%s\n---- end\n", code,
+                         m_err.constData());
+        }
+        return code;
     }
 
     // Asks the program to end as a desktop session's log-out would (SIGTERM); Finish() then
