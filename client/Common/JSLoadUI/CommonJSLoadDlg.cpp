@@ -195,6 +195,12 @@ void CommonJSLoadDlg::TransparentRequest(const QString& definedData, const QStri
     ZRLogic::IUserManager* user = theClientApp.m_pUserManager;
     if (!user)
         return;
+    if (request.size() > kMaxRequestChars || definedData.size() > kMaxDefinedDataChars ||
+        protocol.size() > kMaxApiTextChars || apiName.size() > kMaxApiTextChars) {
+        VTL_LOG("CommonJSLoadDlg::TransparentRequest", 4, "not sent: a request of %d characters (at most %d)",
+                static_cast<int>(request.size()), kMaxRequestChars);
+        return;
+    }
     const std::string data = definedData.toStdString();
     const std::string proto = protocol.toStdString();
     const std::string api = apiName.toStdString();

@@ -33,6 +33,16 @@ public:
     // The text every query with a JSON parameter answers when the parameter is unusable.
     static const char* const kFailureText;
 
+    // What a page may hand over (UTF-16 units), checked before anything is read or converted:
+    // a query's JSON parameter longer than kMaxParamChars answers kFailureText (a stored page
+    // value, escaped, fits easily); a pass-through request with a longer text than its bound is
+    // not sent (ok false, as when the user manager cannot post it). The logic bounds the
+    // pass-through requests waiting for their answers (TransmitPolicy::kMaxPending).
+    static constexpr int kMaxParamChars = 512 * 1024;
+    static constexpr int kMaxRequestChars = 256 * 1024;
+    static constexpr int kMaxDefinedDataChars = 16384;
+    static constexpr int kMaxApiTextChars = 512;  // protocol and API name
+
     CommonJSLoadDlg(QWidget* parent, bool showTitleBar, bool showLoading);
     ~CommonJSLoadDlg() override;
 

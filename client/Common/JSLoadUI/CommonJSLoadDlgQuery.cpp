@@ -113,6 +113,10 @@ int NonceLength(const QString& text)
 void CommonJSLoadDlg::OnQuery(const QString& name, const QString& param, QString& result)
 {
     if (JsonQueries().contains(name)) {
+        if (param.size() > kMaxParamChars) {
+            result = QString::fromLatin1(kFailureText);
+            return;
+        }
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(param.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError || !doc.isObject() || !OnJsonQuery(name, doc.object(), result))
