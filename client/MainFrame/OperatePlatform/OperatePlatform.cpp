@@ -1,5 +1,7 @@
 #include "MainFrame/OperatePlatform/OperatePlatform.h"
 
+#include <QGraphicsItem>
+#include <QList>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyle>
@@ -76,6 +78,10 @@ void OperatePlatform::BuildAppList(const std::vector<ZRLogic::MiniAppInfo_t>& ve
 {
     const int width = WorkbenchLayout::TileWidth(this->width());
     ui->gvAppList->Clear();
+    // The tiles share their pictures and join the grid together, laid out once: a long list
+    // costs a small item per application, not a decode and a layout each.
+    QList<QGraphicsItem*> tiles;
+    tiles.reserve(static_cast<int>(vecApp.size()));
     for (const ZRLogic::MiniAppInfo_t& app : vecApp) {
         auto* item = new ModuleItem(width, WorkbenchLayout::kTileHeight);
         const ModuleItemInfo info = ModuleItemInfo::FromMiniApp(app);
@@ -83,8 +89,9 @@ void OperatePlatform::BuildAppList(const std::vector<ZRLogic::MiniAppInfo_t>& ve
         item->SetBackground(WorkbenchLayout::BackgroundFor(info.strAppId));
         item->SetAppInfo(info);
         connect(item, &ModuleItem::SignalBtnAppIconClicked, this, &OperatePlatform::OnBtnAppIconClicked);
-        ui->gvAppList->AddItem(item);
+        tiles.append(item);
     }
+    ui->gvAppList->AddItems(tiles, false);
 }
 
 void OperatePlatform::resizeEvent(QResizeEvent* event)
