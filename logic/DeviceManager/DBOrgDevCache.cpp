@@ -22,6 +22,11 @@ DBOrgDevCache::DBOrgDevCache(ZRLogicImpl* pImpl) : m_db(pImpl, "OrgDevCache.db",
     // A department's rows here and its cache time in the attached OrgInfoCache.db change in
     // one transaction: that is atomic across the two files only with the rollback journal.
     m_db.SetWriteAheadLog(false);
+    // A file made again has neither the tables nor the attached file of the one before.
+    m_db.SetOpenHook([this] {
+        m_setCreated.clear();
+        m_bInfoAttached = false;
+    });
 }
 
 DBOrgDevCache::~DBOrgDevCache() = default;
@@ -46,22 +51,29 @@ void DBOrgDevCache::CreateTable(const std::string& strCorpId) {
     }
 }
 
-void DBOrgDevCache::GetDeptDevices(std::string strCorpId, std::string strDeptId,
+bool DBOrgDevCache::GetDeptDevices(std::string strCorpId, std::string strDeptId,
                                    std::map<std::string, std::map<int, std::string>>* pMapDevices) {
     CreateTable(strCorpId);
     // A rebuild asks this for every department in turn: the statement is prepared once.
     SqliteStatement* pStmt =
         m_db.CachedSQL("SELECT SN, CNO, AUTH FROM " + CorpTableName(strCorpId) + " WHERE DEPT_ID = ?");
     if (!pStmt) {
-        return;
+        return false;
     }
     pStmt->Bind(1, strDeptId);
-    while (pStmt->Step() == SQLITE_ROW) {
+    int iRet;
+    while ((iRet = pStmt->Step()) == SQLITE_ROW) {
         if (pMapDevices) {
             (*pMapDevices)[pStmt->ColumnText(0)][pStmt->ColumnInt(1)] = pStmt->ColumnText(2);
         }
     }
     pStmt->Reset();
+    if (iRet != SQLITE_DONE) {
+        VTL_LOG("ZRLogic::DBOrgDevCache::GetDeptDevices", 6, "ret[%d]: the department's rows cannot be read",
+                m_db.Note(iRet));
+        return false;
+    }
+    return true;
 }
 
 void DBOrgDevCache::ClearDeptAuth(std::string strCorpId, std::string strDeptId) {

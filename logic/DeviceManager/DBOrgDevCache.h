@@ -41,8 +41,9 @@ public:
     DBOrgDevCache(const DBOrgDevCache&) = delete;
     DBOrgDevCache& operator=(const DBOrgDevCache&) = delete;
 
-    // device serial -> (channel number -> rights text) of the department's rows.
-    void GetDeptDevices(std::string strCorpId, std::string strDeptId,
+    // device serial -> (channel number -> rights text) of the department's rows; false when
+    // they cannot be read (the file locked, damaged or not there): the map may hold part.
+    bool GetDeptDevices(std::string strCorpId, std::string strDeptId,
                         std::map<std::string, std::map<int, std::string>>* pMapDevices);
     // Removes the department's rows (a department write starts from none, so that channels
     // that left the department do not come back from the cache).
