@@ -13,20 +13,26 @@
 // The pictures' run watches from before the sign-in, so its gap holds the building of the main
 // window; a second figure gives the gaps from the main window shown on, the pictures' own part.
 //
-//   hostile_cloud_bench [--alarms N] [--flood N] [--only pictures|alarm-page|flood|texts|department-names]
-// (--only: that run alone).
+//   hostile_cloud_bench [--alarms N] [--flood N] [--only pictures|alarm-page|flood|texts|department-names|
+//                        page-query|page-print|page-transparent|page-lasting|device-statuses|
+//                        device-messages-1mib|tiles-200|tiles-1000]
+// (--only: that run alone). The runs of a hostile page, device-message floods and many
+// applications: HostilePageRuns.h.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "CloudWithBroker.h"
 #include "DriverProcess.h"
 #include "DriverSettings.h"
 #include "HostileCloud.h"
+#include "HostilePageRuns.h"
 #include "SettingsSandbox.h"
 
 namespace {
@@ -35,8 +41,9 @@ constexpr int kTimeoutMs = 900000;
 
 class Bench {
 public:
-    bool Start() {
-        m_pushed = std::make_unique<CloudWithBroker>(std::vector<std::string>{});
+    // cloudArgs go to devcloud.
+    bool Start(const std::vector<std::string>& cloudArgs = {}) {
+        m_pushed = std::make_unique<CloudWithBroker>(cloudArgs);
         if (!m_pushed->Started()) {
             std::fprintf(stderr, "hostile_cloud_bench: %s\n", m_pushed->Error());
             return false;
@@ -78,6 +85,24 @@ public:
     }
 
     devcloudtest::DevCloudFixture& Cloud() { return *m_cloud; }
+
+    // What HostilePageRuns needs; figures prints a report.
+    HostileBenchContext Context(const std::function<void(const QString&, const QString&, const char*)>& figures) {
+        HostileBenchContext context;
+        context.cloud = m_cloud;
+        context.account = m_cloud->DemoAccount();
+        context.driverArgs = [this](const QString& script) {
+            return QStringList{"--drive=" + script, "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                               "--password-file=" + m_passwordFile, "--step-timeout-ms=600000"};
+        };
+        context.resetSettings = [this] {
+            QString why;
+            if (!WriteDriverSettings(m_sandbox, QStringLiteral(VESK_DRIVER), m_cloud->HttpPort(), &why))
+                std::fprintf(stderr, "hostile_cloud_bench: %s\n", qPrintable(why));
+        };
+        context.figures = figures;
+        return context;
+    }
 
 private:
     SettingsSandbox m_sandbox;
@@ -190,6 +215,17 @@ int main(int argc, char** argv) {
             "sign-in-window,sign-in,main-window,tiles,gap-watch,monitor,gap-report:department-names,quit");
         cloud.ClearFaults();
         Figures(out, QStringLiteral("department-names"), "1 MiB department name");
+    }
+
+    RunHostilePages(bench.Context(Figures), runs);
+    for (int apps : {200, 1000}) {
+        if (!runs(qPrintable(QStringLiteral("tiles-%1").arg(apps))))
+            continue;
+        QTemporaryDir folder;
+        Bench tiles;  // a devcloud of its own, whose organisation has the applications
+        if (!folder.isValid() || !tiles.Start(ManyTilesCloudArgs(apps, folder.path())))
+            return 1;
+        RunManyTiles(tiles.Context(Figures), apps);
     }
     return 0;
 }

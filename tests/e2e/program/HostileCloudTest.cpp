@@ -12,7 +12,12 @@
 //    its card at most once a frame;
 //  - a damaged Settings.ini is kept aside and the program starts from the shipped one, a
 //    language count of 2,147,483,647 and a split of 0 still give a main window, and a sign-in
-//    that reaches no server ends with the failure text.
+//    that reaches no server ends with the failure text;
+//  - a page in the device-configuration place that stores without end leaves the settings file
+//    small, and the program signs in again afterwards; its pass-through requests of a mebibyte
+//    are not sent;
+//  - damaged caches and read-mark databases are set aside and made again, and the tree still
+//    gets its channels.
 // The slots run in order and share the servers and the program's data folder; after each one
 // the cloud's hostile answers are cleared and the settings written again, whatever the slot
 // found, so no slot starts from what the one before left.
@@ -28,6 +33,7 @@
 #include "DriverProcess.h"
 #include "DriverSettings.h"
 #include "HostileCloud.h"
+#include "HostilePages.h"
 #include "SettingsSandbox.h"
 
 namespace {
@@ -193,6 +199,61 @@ private Q_SLOTS:
         QCOMPARE(kept.readAll(), garbage);
         // Logged while the settings are read, before the log file is open: on the program's output.
         QCOMPARE(run.err.count("Settings.ini is damaged (binary)"), 1);
+    }
+
+    // A page storing 100 values of 60 KB: refused beyond the page values' bounds, so the
+    // settings file stays far below its cap and the next start signs in with it.
+    void aPageStoringWithoutEndLeavesTheSettingsWhole()
+    {
+        QVERIFY(hostile::ServeCallingPage(*m_cloud, "lasting", 100, 60000));
+        const Run run = Drive(
+            "sign-in-window,sign-in,main-window,monitor,device-config,page-ready,page-go,page-done,"
+            "settings-size,quit");
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        const int bytes = NumberAfter(run.out, "Settings.ini bytes: ");
+        QVERIFY2(bytes > 0 && bytes < (2 << 20), qPrintable(run.out));
+        const int kept = NumberAfter(run.out, "page values: ");
+        QVERIFY2(kept > 0 && kept < 100, qPrintable(run.out));
+        const Run again = Drive("sign-in-window,sign-in,main-window,quit");
+        QVERIFY2(again.exitCode == 0, qPrintable(again.out + again.err));
+        QVERIFY(QDir(m_sandbox->PublicDir()).entryList({"Settings.ini.damaged-*"}, QDir::Files).isEmpty());
+    }
+
+    // Pass-through requests longer than a page may send never reach the cloud.
+    void aPagesLongRequestsAreNotSent()
+    {
+        QVERIFY(hostile::ServeCallingPage(*m_cloud, "transparent", 50, 1 << 20));
+        QVERIFY(m_cloud->ClearJournal());
+        const Run run =
+            Drive("sign-in-window,sign-in,main-window,monitor,device-config,page-ready,page-go,page-done,quit");
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        const std::vector<devcloudtest::DevCloudCall> calls = m_cloud->Journal();
+        QVERIFY(std::none_of(calls.begin(), calls.end(), [](const devcloudtest::DevCloudCall& call) {
+            return call.operation == "SaasTransparent";
+        }));
+    }
+
+    // The account's organisation caches and read-mark databases damaged: each is set aside once
+    // and made again, and the live tree gets every channel (from the cloud).
+    void damagedCachesAreMadeAgain()
+    {
+        const Run first = Drive("sign-in-window,sign-in,main-window,quit");
+        QVERIFY2(first.exitCode == 0, qPrintable(first.out + first.err));
+        const QStringList accounts =
+            QDir(m_sandbox->PublicDir() + "/Data").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(accounts.size(), 1);
+        const QString data = m_sandbox->PublicDir() + "/Data/" + accounts.first();
+        const QStringList files{"OrgDevCache.db", "OrgInfoCache.db", "DevInfoCache.db", "Message.db",
+                                "MessageDevice.db"};
+        for (const QString& file : files) {
+            QFile damaged(data + "/" + file);
+            QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(damaged.write(QByteArray(4096, 'x')), qint64(4096));
+        }
+        const Run run = Drive("sign-in-window,sign-in,main-window,monitor,tree-counts:6,quit");
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        for (const QString& file : files)
+            QCOMPARE(QDir(data).entryList({file + ".damaged-*"}, QDir::Files).size(), 1);
     }
 
     void noServerEndsWithTheFailureText()
