@@ -295,7 +295,8 @@ private Q_SLOTS:
     }
 
     // The longest list the logic keeps: the tiles share the few pictures they draw (decoded
-    // once, not once a tile) and join the grid in one layout, not one a tile.
+    // once, not once a tile) and join the grid in parts, the first at once and the rest a part
+    // a turn of the event loop, each part with one layout (not one a tile).
     void longestListSharesPicturesAndOneLayout()
     {
         Fixture f;
@@ -307,9 +308,17 @@ private Q_SLOTS:
         OperatePlatform page;
         const int layoutsBefore = page.AppList()->Layout()->RelayoutCount();
         page.ChangeCorp(QStringLiteral("corp-b"));
+        QCOMPARE(Tiles(page).size(), OperatePlatform::kTilesAtOnce);
         QCOMPARE(page.AppList()->Layout()->RelayoutCount() - layoutsBefore, 1);
+        QTRY_COMPARE(Tiles(page).size(), ZRLogic::PageBounds::kMaxMiniApps);
+        const int rest = ZRLogic::PageBounds::kMaxMiniApps - OperatePlatform::kTilesAtOnce;
+        QCOMPARE(page.AppList()->Layout()->RelayoutCount() - layoutsBefore,
+                 1 + (rest + OperatePlatform::kTilesPerTurn - 1) / OperatePlatform::kTilesPerTurn);
+        QCOMPARE(page.TilesWaiting(), 0);
         const QList<ModuleItem*> tiles = Tiles(page);
-        QCOMPARE(tiles.size(), ZRLogic::PageBounds::kMaxMiniApps);
+        // In list order.
+        for (int i = 0; i < tiles.size(); ++i)
+            QCOMPARE(tiles[i]->AppInfo().strAppId, QString::fromLatin1(ids[i % 5]));
         QSet<qint64> backgrounds;
         QSet<qint64> tags;
         for (ModuleItem* tile : tiles) {
@@ -322,6 +331,25 @@ private Q_SLOTS:
         QCOMPARE(Pixel(Render(tiles[1]), 10, 10), kEscrowBg);
         QCOMPARE(Pixel(Render(tiles[4]), 10, 10), kMonitorBg);
         QCOMPARE(Pixel(Render(tiles[0]), tiles[0]->Width() - 5, 5), kWorkingTag);
+    }
+
+    // A new build while the parts of the one before are still coming: only the new list's
+    // tiles, whole and in order.
+    void aNewBuildDropsTheRestOfTheOneBefore()
+    {
+        Fixture f;
+        std::vector<ZRLogic::MiniAppInfo_t> many;
+        for (int i = 0; i < 3 * OperatePlatform::kTilesAtOnce; ++i)
+            many.push_back(App("1", "Monitor"));
+        theClientApp.m_vecCorpInfo = {Corp("corp-a", many), Corp("corp-b", {App("2", "Alarms"), App("3", "Visitors")})};
+        OperatePlatform page;
+        QVERIFY(page.TilesWaiting() > 0);
+        page.ChangeCorp(QStringLiteral("corp-b"));
+        QCOMPARE(TileNames(page), (QStringList{"Alarms", "Visitors"}));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(TileNames(page), (QStringList{"Alarms", "Visitors"}));
+        QCOMPARE(page.TilesWaiting(), 0);
     }
 
     void appIcon()
