@@ -8,6 +8,9 @@
 
 #include "BenchSteps.h"
 #include "MainFrame/MainFrame.h"
+#include "MainFrame/OperatePlatform/AppListView.h"
+#include "MainFrame/OperatePlatform/OperatePlatform.h"
+#include "MainFrame/QGRTClientApp.h"
 #include "Monitor/DeferredDeviceConfigPage.h"
 #include "Monitor/Monitor.h"
 #include "ProgramDriver.h"
@@ -28,6 +31,7 @@ public:
         driver->AddStep("hold", [this](const QString& ms, QString* why) { return Hold(ms, why); });
         driver->AddStep("resident", [this](const QString&, QString*) { return Resident(); });
         driver->AddStep("settings-size", [this](const QString&, QString*) { return SettingsSize(); });
+        driver->AddStep("tiles-rebuild", [this](const QString&, QString* why) { return TilesRebuild(why); });
     }
 
 private:
@@ -114,6 +118,23 @@ private:
         QSettings written(file, QSettings::IniFormat);
         written.beginGroup(QStringLiteral("WebLastingMap"));
         m_driver->Report(QStringLiteral("page values: %1").arg(written.childKeys().size()));
+        return Outcome::kDone;
+    }
+
+    Outcome TilesRebuild(QString* why)
+    {
+        MainFrame* window = Window();
+        OperatePlatform* workbench = window ? window->Workbench() : nullptr;
+        if (!workbench) {
+            *why = QStringLiteral("no workbench (main-window first)");
+            return Outcome::kFail;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        workbench->ChangeCorp(theClientApp.m_strCurCorpId);
+        const qint64 ms = clock.elapsed();
+        m_driver->Report(
+            QStringLiteral("tiles-rebuild ms: %1, tiles: %2").arg(ms).arg(workbench->AppList()->ItemList().size()));
         return Outcome::kDone;
     }
 

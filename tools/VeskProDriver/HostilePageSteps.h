@@ -14,6 +14,9 @@
 //   resident         prints "resident MB: M", the memory held now
 //   settings-size    writes the settings and prints "Settings.ini bytes: N" and
 //                    "page values: K" (the keys pages keep there)
+//   tiles-rebuild    builds the workbench's tiles again for the current organisation, as an
+//                    organisation switch or a refreshed application list does; prints
+//                    "tiles-rebuild ms: N, tiles: M"
 // GUI thread only.
 class ProgramDriver;
 

@@ -15,9 +15,9 @@
 //
 //   hostile_cloud_bench [--alarms N] [--flood N] [--only pictures|alarm-page|flood|texts|department-names|
 //                        page-query|page-print|page-transparent|page-lasting|device-statuses|
-//                        device-messages-1mib|tiles-200|tiles-1000]
-// (--only: that run alone). The runs of a hostile page, device-message floods and many
-// applications: HostilePageRuns.h.
+//                        device-messages-1mib|tiles-3|tiles-200|tiles-1000] [--shots FOLDER]
+// (--only: that run alone; --shots: pictures of the runs that take them). The runs of a hostile page, device-message
+// floods and many applications: HostilePageRuns.h.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -86,14 +86,18 @@ public:
 
     devcloudtest::DevCloudFixture& Cloud() { return *m_cloud; }
 
-    // What HostilePageRuns needs; figures prints a report.
-    HostileBenchContext Context(const std::function<void(const QString&, const QString&, const char*)>& figures) {
+    // What HostilePageRuns needs; figures prints a report; shots: where pictures go (or empty).
+    HostileBenchContext Context(const std::function<void(const QString&, const QString&, const char*)>& figures,
+                                const QString& shots = QString()) {
         HostileBenchContext context;
         context.cloud = m_cloud;
         context.account = m_cloud->DemoAccount();
-        context.driverArgs = [this](const QString& script) {
-            return QStringList{"--drive=" + script, "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
-                               "--password-file=" + m_passwordFile, "--step-timeout-ms=600000"};
+        context.driverArgs = [this, shots](const QString& script) {
+            QStringList args{"--drive=" + script, "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                             "--password-file=" + m_passwordFile, "--step-timeout-ms=600000"};
+            if (!shots.isEmpty())
+                args << "--shots=" + shots;
+            return args;
         };
         context.resetSettings = [this] {
             QString why;
@@ -101,6 +105,7 @@ public:
                 std::fprintf(stderr, "hostile_cloud_bench: %s\n", qPrintable(why));
         };
         context.figures = figures;
+        context.shotsFolder = shots;
         return context;
     }
 
@@ -131,6 +136,7 @@ int main(int argc, char** argv) {
     int alarms = 70000;
     int flood = 10000;
     QString only;
+    QString shots;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--alarms"))
@@ -139,6 +145,8 @@ int main(int argc, char** argv) {
             flood = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--only"))
             only = args[i + 1];
+        else if (args[i] == QLatin1String("--shots"))
+            shots = args[i + 1];
     }
     const auto runs = [&only](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
     Bench bench;
@@ -218,14 +226,15 @@ int main(int argc, char** argv) {
     }
 
     RunHostilePages(bench.Context(Figures), runs);
-    for (int apps : {200, 1000}) {
+    // 3: the demo organisation's own count, the sign-in without many applications.
+    for (int apps : {3, 200, 1000}) {
         if (!runs(qPrintable(QStringLiteral("tiles-%1").arg(apps))))
             continue;
         QTemporaryDir folder;
         Bench tiles;  // a devcloud of its own, whose organisation has the applications
         if (!folder.isValid() || !tiles.Start(ManyTilesCloudArgs(apps, folder.path())))
             return 1;
-        RunManyTiles(tiles.Context(Figures), apps);
+        RunManyTiles(tiles.Context(Figures, shots), apps);
     }
     return 0;
 }

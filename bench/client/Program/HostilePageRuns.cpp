@@ -160,8 +160,17 @@ std::vector<std::string> ManyTilesCloudArgs(int apps, const QString& folder) {
 
 void RunManyTiles(const HostileBenchContext& bench, int apps) {
     const QString label = QStringLiteral("tiles-%1").arg(apps);
-    const QString out = Drive(
-        bench,
-        QStringLiteral("sign-in-window,gap-watch,sign-in,main-window,tiles,hold:2000,gap-report:%1,quit").arg(label));
+    const QString shot = bench.shotsFolder.isEmpty() ? QString() : QStringLiteral("shot:%1,").arg(label);
+    // The sign-in as a person waits for it (the main window's whole building in it, which a
+    // loaded machine makes slow: tiles-3 is the same without many applications); then the
+    // tiles alone, built again as an organisation switch does.
+    const QString out = Drive(bench, QStringLiteral("sign-in-window,gap-watch,sign-in,main-window,tiles,hold:2000,"
+                                                    "gap-report:%1,%2gap-watch,tiles-rebuild,hold:1000,"
+                                                    "gap-report:%1-rebuild,quit")
+                                         .arg(label, shot));
     bench.figures(out, label, qPrintable(QStringLiteral("sign-in with %1 applications").arg(apps)));
+    bench.figures(out, label + QStringLiteral("-rebuild"),
+                  qPrintable(QStringLiteral("the %1 tiles built again").arg(apps)));
+    std::printf("the %d tiles built again, %s\n", apps, qPrintable(Found(out, QStringLiteral("tiles-rebuild "))));
+    std::fflush(stdout);
 }

@@ -13,8 +13,10 @@
 //                     device-configuration page shows devcloud's device list; the memory held
 //                     5 s after the last
 //   device-messages-1mib  40 device messages with a body of 900 KB
-//   tiles-200, tiles-1000  sign-in of an account whose organisation has that many
-//                     applications (a devcloud of its own), from the sign-in window to the tiles
+//   tiles-3, tiles-200, tiles-1000  sign-in of an account whose organisation has that many
+//                     applications (a devcloud of its own), from the sign-in window to the tiles;
+//                     with a shots folder, a picture of the main window afterwards
+//                     ("tiles-N.png")
 // The program runs under VeskProDriver (HostilePageSteps, HostileSteps). The bench's thread.
 #include <QString>
 #include <QStringList>
@@ -34,6 +36,8 @@ struct HostileBenchContext {
     std::function<QStringList(const QString& script)> driverArgs;
     // Writes the program's settings again (pointed at devcloud), as the bench began with them.
     std::function<void()> resetSettings;
+    // Where the driver saves pictures (--shots); empty: none are taken.
+    QString shotsFolder;
     // Prints the report LABEL of the driver's output as "NAME ...: value (aim ...)".
     std::function<void(const QString& out, const QString& label, const char* name)> figures;
 };
