@@ -41,7 +41,7 @@ std::string BytesOfBase64(const std::string& strText) {
 
 DBDevInfoCache::DBDevInfoCache(ZRLogicImpl* pImpl)
     : m_pImpl(pImpl), m_pMutex(new vtl::DMutex), m_db(pImpl, "DevInfoCache.db", "DBDevInfoCache") {
-    m_db.SetOpenHook([this] { CreateTables(); });
+    m_db.SetOpenHook([this](bool) { CreateTables(); });
 }
 
 DBDevInfoCache::~DBDevInfoCache() = default;

@@ -213,9 +213,9 @@ void OrganizationLoader::DoTaskFromDb(std::list<int64_t>& lstTask) {
         CachedDepartment& department = departments.back();
         department.iGroupUID = iGroupUID;
         if (!m_pOrgDevCache->GetDeptDevices(m_strCorpId, group.strDeptId, &department.mapDevices)) {
-            AskCloudInstead(group.strDeptId, iGroupUID);
+            AskCloudInstead(iGroupUID, lstTask);
             departments.pop_back();  // the last: the others' rows stay where they are
-            continue;
+            break;
         }
         for (const auto& device : department.mapDevices) {
             for (const auto& channel : device.second) {
@@ -228,9 +228,9 @@ void OrganizationLoader::DoTaskFromDb(std::list<int64_t>& lstTask) {
             }
         }
         if (!m_pDevInfoCache->GetChnlCaches(department.vecJson)) {
-            AskCloudInstead(group.strDeptId, iGroupUID);
+            AskCloudInstead(iGroupUID, lstTask);
             departments.pop_back();
-            continue;
+            break;
         }
         department.vecInfo.resize(department.vecRows.size());
     }
@@ -308,11 +308,12 @@ void OrganizationLoader::DoTaskFromDb(std::list<int64_t>& lstTask) {
     }
 }
 
-void OrganizationLoader::AskCloudInstead(const std::string& strDeptId, int64_t iGroupUID) {
+void OrganizationLoader::AskCloudInstead(int64_t iGroupUID, std::list<int64_t>& lstTask) {
     VTL_LOG("ZRLogic::OrganizationLoader::DoTaskFromDb", 6,
-            "department %s cannot be read from the caches: its channels are asked from the cloud",
-            strDeptId.c_str());
+            "the caches cannot be read: the channels of %d departments are asked from the cloud",
+            static_cast<int>(lstTask.size()) + 1);
     m_lstNormalTask.push_back(iGroupUID);
+    m_lstNormalTask.splice(m_lstNormalTask.end(), lstTask);
 }
 
 void OrganizationLoader::EraseRestTask(int64_t iGroupUID) {

@@ -25,8 +25,10 @@ std::string SqliteCacheFile::Func(const char* szOp) const {
 }
 
 sqlite3* SqliteCacheFile::GetSqlite() {
+    bool bMadeAgain = false;
     if (m_bDamaged && m_pSqlite) {
         MakeAgain();
+        bMadeAgain = true;
     }
     if (!m_strDbPath.empty()) {
         return m_pSqlite;
@@ -39,9 +41,10 @@ sqlite3* SqliteCacheFile::GetSqlite() {
     }
     const std::string strPath = ZRLogicFunctions::PathPath(strDir, m_strFileName);
     // A damaged file is set aside and made again here (logged under this cache's name).
-    bool bMadeAgain = false;
-    sqlite3* pDb = vtl::SqliteFile::Open(strPath, Func("GetSqlite").c_str(), &bMadeAgain);
-    m_bMadeAgain = m_bMadeAgain || bMadeAgain;
+    bool bSetAside = false;
+    sqlite3* pDb = vtl::SqliteFile::Open(strPath, Func("GetSqlite").c_str(), &bSetAside);
+    bMadeAgain = bMadeAgain || bSetAside;
+    m_bMadeAgain = m_bMadeAgain || bSetAside;
     if (!pDb) {
         VTL_LOG(Func("GetSqlite").c_str(), 6, "sqlite3_open() failed, error msg: %s!", strPath.c_str());
         return nullptr;
@@ -56,7 +59,7 @@ sqlite3* SqliteCacheFile::GetSqlite() {
     }
     ExecSQL("PRAGMA synchronous=NORMAL");
     if (m_openHook) {
-        m_openHook();
+        m_openHook(bMadeAgain);
     }
     return m_pSqlite;
 }
@@ -124,6 +127,9 @@ int SqliteCacheFile::PrepareSQL(const std::string& strSql, SqliteStatement& stmt
 }
 
 SqliteStatement* SqliteCacheFile::CachedSQL(const std::string& strSql) {
+    if (m_bDamaged) {
+        GetSqlite();  // made again first: the kept statement belongs to the damaged file
+    }
     auto it = m_mapCached.find(strSql);
     if (it != m_mapCached.end()) {
         if (!it->second->IsValid()) {

@@ -34,8 +34,9 @@ public:
     SqliteCacheFile& operator=(const SqliteCacheFile&) = delete;
 
     // Runs right after the file was opened (the path is already stored), and again after a
-    // damaged file was made again (the owner forgets what it knew of the old one).
-    void SetOpenHook(std::function<void()> hook) { m_openHook = std::move(hook); }
+    // damaged file was made again (the owner forgets what it knew of the old one); bMadeAgain
+    // tells whether the file was made again on this open.
+    void SetOpenHook(std::function<void(bool bMadeAgain)> hook) { m_openHook = std::move(hook); }
     // Before the first use: write-ahead logging (the default) or the rollback journal. A
     // file whose transactions also cover an attached file needs the rollback journal, since
     // only that commits both files atomically.
@@ -76,7 +77,7 @@ private:
     std::string m_strDbPath;
     std::string m_strFileName;
     std::string m_strClassName;
-    std::function<void()> m_openHook;
+    std::function<void(bool)> m_openHook;
     bool m_bWriteAheadLog = true;
     bool m_bDamaged = false;    // a statement reported damage: made again at the next one
     bool m_bMadeAgain = false;  // once for the object's life

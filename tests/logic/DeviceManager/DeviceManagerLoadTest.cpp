@@ -509,26 +509,42 @@ TEST_F(DeviceManagerLoadTest, ALockedCacheLeavesTheLoadToTheCloud) {
 }
 
 // A damaged cache file (not a database) is set aside and made again the first time it is
-// opened, once, logged; the load goes on from the cloud and the next change from the caches.
+// opened, once, logged; the load goes on from the cloud (also when only the file of the rows
+// was damaged, and the cache times in the other one would call its departments cached) and the
+// next change is served from the caches again.
 TEST_F(DeviceManagerLoadTest, DamagedCachesAreSetAsideAndMadeAgain) {
-    const std::vector<std::string> files = {"OrgDevCache.db", "OrgInfoCache.db", "DevInfoCache.db"};
-    for (const std::string& file : files) {
-        WriteFile(m_data.File(file), std::string(4096, 'x'));
-    }
-    Logic& logic = *m_logic;
-    ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
-    ASSERT_TRUE(logic.WaitIdle());
-    ExpectWholeF(logic);
-    for (const std::string& file : files) {
-        EXPECT_EQ(AsideCount(m_data, file), 1u) << file;
-    }
-    s_cloud->ClearJournal();
-    ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
-    ASSERT_TRUE(logic.WaitIdle());
-    EXPECT_TRUE(CallsOf(*s_cloud, "DeviceChannelListByDept").empty());
-    ExpectWholeF(logic);
-    for (const std::string& file : files) {
-        EXPECT_EQ(AsideCount(m_data, file), 1u) << file;
+    const std::vector<std::vector<std::string>> cases = {
+        {"OrgDevCache.db", "OrgInfoCache.db", "DevInfoCache.db"}, {"OrgDevCache.db"}, {"OrgInfoCache.db"}};
+    for (const std::vector<std::string>& damaged : cases) {
+        SCOPED_TRACE(damaged.front() + (damaged.size() > 1 ? " and the others" : " alone"));
+        TempDir data;
+        {
+            Logic cached(data.Path());
+            ASSERT_TRUE(cached.Connect(s_cloud->Host(), s_cloud->HttpPort()));
+            ASSERT_EQ(cached.ChangeCorp(kCorpF, false).result, 0);
+            ASSERT_TRUE(cached.WaitIdle());
+        }
+        for (const std::string& file : damaged) {
+            WriteFile(data.File(file), std::string(4096, 'x'));
+        }
+        Logic logic(data.Path());
+        ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));
+        s_cloud->ClearJournal();
+        ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
+        ASSERT_TRUE(logic.WaitIdle());
+        EXPECT_EQ(PagedDeptSet(), (std::set<std::string>{"F1", "F2"}));
+        ExpectWholeF(logic);
+        for (const std::string& file : damaged) {
+            EXPECT_EQ(AsideCount(data, file), 1u) << file;
+        }
+        s_cloud->ClearJournal();
+        ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
+        ASSERT_TRUE(logic.WaitIdle());
+        EXPECT_TRUE(CallsOf(*s_cloud, "DeviceChannelListByDept").empty());
+        ExpectWholeF(logic);
+        for (const std::string& file : damaged) {
+            EXPECT_EQ(AsideCount(data, file), 1u) << file;
+        }
     }
 }
 
