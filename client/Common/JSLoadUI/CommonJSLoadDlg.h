@@ -33,15 +33,11 @@ public:
     // The text every query with a JSON parameter answers when the parameter is unusable.
     static const char* const kFailureText;
 
-    // What a page may hand over (UTF-16 units), checked before anything is read or converted:
-    // a query's JSON parameter longer than kMaxParamChars answers kFailureText (a stored page
-    // value, escaped, fits easily); a pass-through request with a longer text than its bound is
-    // not sent (ok false, as when the user manager cannot post it). The logic bounds the
-    // pass-through requests waiting for their answers (TransmitPolicy::kMaxPending).
-    static constexpr int kMaxParamChars = 512 * 1024;
-    static constexpr int kMaxRequestChars = 256 * 1024;
-    static constexpr int kMaxDefinedDataChars = 16384;
-    static constexpr int kMaxApiTextChars = 512;  // protocol and API name
+    // What a page may hand over is checked before anything is read or converted
+    // (PageCallBounds): a query's JSON parameter over its bound answers kFailureText; a
+    // pass-through request with a text over its bound is not sent (ok false, as when the user
+    // manager cannot post it). The logic bounds the pass-through requests waiting for their
+    // answers (TransmitPolicy::kMaxPending).
 
     CommonJSLoadDlg(QWidget* parent, bool showTitleBar, bool showLoading);
     ~CommonJSLoadDlg() override;

@@ -26,6 +26,7 @@
 #include "KitTestSupport.h"
 #include "Monitor/DeviceConfig/DeviceConfig.h"
 #include "Monitor/DeviceConfig/SilenceMessageBatch.h"
+#include "QWebBrowser/PageCallBounds.h"
 #include "QWebBrowser/QWebBrowser.h"
 #include "System/IniConfig.h"
 #include "System/QSystem.h"
@@ -312,10 +313,10 @@ void WebPageDialogTest::pageCallsAreBoundedWhereTheyEnter_data()
 {
     QTest::addColumn<QString>("call");
     QTest::addColumn<int>("chars");
-    QTest::newRow("query parameter") << "query" << CommonJSLoadDlg::kMaxParamChars + 1;
-    QTest::newRow("request") << "request" << CommonJSLoadDlg::kMaxRequestChars + 1;
-    QTest::newRow("defined data") << "definedData" << CommonJSLoadDlg::kMaxDefinedDataChars + 1;
-    QTest::newRow("API name") << "apiName" << CommonJSLoadDlg::kMaxApiTextChars + 1;
+    QTest::newRow("query parameter") << "query" << PageCallBounds::kMaxParamChars + 1;
+    QTest::newRow("request") << "request" << PageCallBounds::kMaxRequestChars + 1;
+    QTest::newRow("defined data") << "definedData" << PageCallBounds::kMaxDefinedDataChars + 1;
+    QTest::newRow("API name") << "apiName" << PageCallBounds::kMaxApiTextChars + 1;
 }
 void WebPageDialogTest::pageCallsAreBoundedWhereTheyEnter()
 {
@@ -329,7 +330,7 @@ void WebPageDialogTest::pageCallsAreBoundedWhereTheyEnter()
     if (call == QLatin1String("query")) {
         // A text of the parameter's whole length: the parameter itself is longer.
         const QString param = Json({{"string", text.left(chars - 12)}});
-        QVERIFY(param.size() > CommonJSLoadDlg::kMaxParamChars);
+        QVERIFY(param.size() > PageCallBounds::kMaxParamChars);
         QCOMPARE(Ask(dlg, QStringLiteral("transformInformation"), param), kFailed);
         // Just within: answered.
         QCOMPARE(Ask(dlg, QStringLiteral("transformInformation"), Json({{"string", text.left(chars - 20)}})).size(),
@@ -343,9 +344,9 @@ void WebPageDialogTest::pageCallsAreBoundedWhereTheyEnter()
     QCOMPARE(core.CallCount("TransmitInfo"), 0);
     QVERIFY(dlg.PendingRequests().isEmpty());
     // Within the bounds the request goes.
-    QVERIFY(dlg.Browser()->Native().transparentRequest(defined.left(CommonJSLoadDlg::kMaxApiTextChars),
+    QVERIFY(dlg.Browser()->Native().transparentRequest(defined.left(PageCallBounds::kMaxApiTextChars),
                                                        QStringLiteral("https"), QStringLiteral("device.config.get"),
-                                                       request.left(CommonJSLoadDlg::kMaxDefinedDataChars), true, 10));
+                                                       request.left(PageCallBounds::kMaxDefinedDataChars), true, 10));
     QCOMPARE(core.CallCount("TransmitInfo"), 1);
 }
 
