@@ -105,7 +105,9 @@ private:
 
     Outcome Resident()
     {
-        m_driver->Report(QStringLiteral("resident MB: %1").arg(BenchSteps::ResidentMb(), 0, 'f', 1));
+        m_driver->Report(QStringLiteral("resident MB: %1 (%2)")
+                             .arg(BenchSteps::ResidentMb(), 0, 'f', 1)
+                             .arg(BenchSteps::AllocatorFigures()));
         return Outcome::kDone;
     }
 

@@ -11,7 +11,8 @@
 //                    page asks "closeWindow" once it has made its calls; prints "page-done"
 //   hold:MS          lets MS milliseconds of the program's own work pass (the watch goes on):
 //                    what a flood leaves behind runs in them
-//   resident         prints "resident MB: M", the memory held now
+//   resident         prints "resident MB: M (...)", the memory held now and what the allocator
+//                    holds of it
 //   settings-size    writes the settings and prints "Settings.ini bytes: N" and
 //                    "page values: K" (the keys pages keep there)
 //   tiles-rebuild    builds the workbench's tiles again for the current organisation, as an

@@ -97,7 +97,7 @@ void StatusRun(const HostileBenchContext& bench, const char* label, const char* 
     const QString out = Drive(
         bench,
         QStringLiteral("sign-in-window,sign-in,main-window,monitor,device-push-kept,device-config,"
-                       "device-config-received,gap-watch,flood:1,gap-report:%1,hold:5000,resident,quit")
+                       "device-config-received,resident,gap-watch,flood:1,gap-report:%1,hold:5000,resident,quit")
             .arg(label),
         QStringLiteral("driver: device-push-kept waiting"), [&](DriverProcess& program) {
             if (!QTest::qWaitFor([&] { return Subscribed(bench); }, kTimeoutMs)) {
@@ -115,8 +115,15 @@ void StatusRun(const HostileBenchContext& bench, const char* label, const char* 
             hostile::PushAlarms(*bench.cloud, bench.account, "c-0002", 1, 1);
         });
     bench.figures(out, QString::fromLatin1(label), name);
-    std::printf("%s, pushed per second: %.0f, resident MB 5 s after: %s\n", name, rate,
-                qPrintable(Found(out, QStringLiteral("resident MB: "))));
+    // The memory before the flood and 5 s after its last message.
+    const QRegularExpression resident(QStringLiteral("^driver: resident MB: (.*)$"),
+                                      QRegularExpression::MultilineOption);
+    QStringList held;
+    for (QRegularExpressionMatchIterator it = resident.globalMatch(out); it.hasNext();)
+        held << it.next().captured(1);
+    std::printf("%s, pushed per second: %.0f, resident MB before: %s; 5 s after: %s\n", name, rate,
+                qPrintable(held.value(0, QStringLiteral("failed"))),
+                qPrintable(held.value(1, QStringLiteral("failed"))));
     std::fflush(stdout);
 }
 
