@@ -223,6 +223,8 @@ private Q_SLOTS:
     void aPageStoringWithoutEndLeavesTheSettingsWhole()
     {
         QVERIFY(hostile::ServeCallingPage(*m_cloud, "lasting", 100, 60000));
+        const QStringList asideBefore =
+            QDir(m_sandbox->PublicDir()).entryList({"Settings.ini.damaged-*"}, QDir::Files);
         WebEngineRun engine;
         const Run run = Drive(
             "sign-in-window,sign-in,main-window,monitor,device-config,page-ready,page-go,page-done,"
@@ -234,7 +236,7 @@ private Q_SLOTS:
         QVERIFY2(kept > 0 && kept < 100, qPrintable(run.out));
         const Run again = Drive("sign-in-window,sign-in,main-window,quit");
         QVERIFY2(again.exitCode == 0, qPrintable(again.out + again.err));
-        QVERIFY(QDir(m_sandbox->PublicDir()).entryList({"Settings.ini.damaged-*"}, QDir::Files).isEmpty());
+        QCOMPARE(QDir(m_sandbox->PublicDir()).entryList({"Settings.ini.damaged-*"}, QDir::Files), asideBefore);
     }
 
     // Pass-through requests longer than a page may send never reach the cloud.
