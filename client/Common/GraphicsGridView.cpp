@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QtAlgorithms>
 
 #include "Common/GraphicsGridLayout.h"
 
@@ -95,9 +96,8 @@ void GraphicsGridView::Clear()
     if (m_pLayout->Count() == 0)
         return;
     ConnectSelection(false);
-    // From the back: the cards left keep their places, so no take moves every other card.
-    while (QGraphicsItem* item = m_pLayout->TakeAt(m_pLayout->Count() - 1))
-        delete item;
+    // Every card at once, with one layout (not one a card).
+    qDeleteAll(m_pLayout->TakeTail(0));
     ConnectSelection(true);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The script that gives a page its "native": Qt WebChannel's own client script (the resource
 // ":/qtwebchannel/qwebchannel.js" inside the WebChannel library, so nothing is shipped beside
-// the program) followed by the bootstrap that connects to the channel and sets the page's
-// global `native`. It is inserted once per process into a profile's script collection, found
-// there by its name; it runs in the main world of the top frame when the document is ready.
+// the program) followed by the bootstrap that connects to the channel, bounds the transport's
+// messages and sets the page's global `native`, whose calls keep to PageCallBounds before
+// anything leaves the page. It is inserted once per process into a profile's script
+// collection, found there by its name; it runs in the main world of the top frame when the
+// document is created, before any script of the page.
 // GUI thread.
 #include <QString>
 

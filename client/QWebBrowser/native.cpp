@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "Common/TextCut.h"
 #include "QWebBrowser/IJavaScriptBackend.h"
 #include "vtl/DPrintLog.h"
 
@@ -11,6 +12,12 @@ namespace {
 QByteArray Masked(const QString& text)
 {
     return QStringLiteral("<%1 chars>").arg(text.size()).toUtf8();
+}
+
+// A page's text as the log takes it: cut to a detail text (a page may hand over megabytes).
+QByteArray Logged(const QString& text, int maxChars = TextCut::kDetail)
+{
+    return TextCut::Cut(text, maxChars).toUtf8();
 }
 
 }  // namespace
@@ -51,7 +58,7 @@ void native::print(QString s)
 {
     if (!Admit(QStringLiteral("print")))
         return;
-    VTL_LOG("native::print", 2, "[WEB INFO], print[%s]", s.toUtf8().constData());
+    VTL_LOG("native::print", 2, "[WEB INFO], print[%s]", Logged(s).constData());
 }
 
 QString native::query(QString name, QString param)
@@ -61,9 +68,9 @@ QString native::query(QString name, QString param)
     QString result;
     m_pBackend->OnQuery(name, param, result);
     const bool loggable = IsLoggableQuery(name);
-    VTL_LOG("native::query", 2, "[WEB INFO], query, name[%s], param[%s], ret[%s]", name.toUtf8().constData(),
-            loggable ? param.toUtf8().constData() : Masked(param).constData(),
-            loggable ? result.toUtf8().constData() : Masked(result).constData());
+    VTL_LOG("native::query", 2, "[WEB INFO], query, name[%s], param[%s], ret[%s]",
+            Logged(name, TextCut::kLine).constData(), loggable ? Logged(param).constData() : Masked(param).constData(),
+            loggable ? Logged(result).constData() : Masked(result).constData());
     return result;
 }
 
@@ -75,6 +82,6 @@ bool native::transparentRequest(QString definedData, QString protocol, QString a
     bool ok = false;
     m_pBackend->TransparentRequest(definedData, protocol, apiName, request, saas, timeout, ok);
     VTL_LOG("native::transparentRequest", 2, "[WEB INFO], Web transparentRet: definedData[%s], apiName[%s], bRet[%d]",
-            definedData.toUtf8().constData(), apiName.toUtf8().constData(), ok ? 1 : 0);
+            Logged(definedData, TextCut::kLine).constData(), Logged(apiName, TextCut::kLine).constData(), ok ? 1 : 0);
     return ok;
 }

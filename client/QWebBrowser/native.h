@@ -9,6 +9,8 @@
 // transparentRequest false, and nothing is logged.
 //
 // Only the three slots are published to pages; the backend and the gate are set from C++.
+// What it logs of a page's texts is cut to a detail text (TextCut::kDetail; names to a line):
+// the backend bounds what it takes itself.
 //
 // GUI thread only: the web channel delivers the page's calls there.
 #include <QObject>

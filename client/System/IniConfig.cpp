@@ -86,6 +86,24 @@ void IniConfig::SetBool(const QString& strGroup, const QString& strKey, bool bVa
     m_pSettings->setValue(Key(strGroup, strKey), bValue ? 1 : 0);
 }
 
+bool IniConfig::Contains(const QString& strGroup, const QString& strKey)
+{
+    return m_pSettings->contains(Key(strGroup, strKey));
+}
+
+void IniConfig::Remove(const QString& strGroup, const QString& strKey)
+{
+    m_pSettings->remove(Key(strGroup, strKey));
+}
+
+QStringList IniConfig::Keys(const QString& strGroup)
+{
+    m_pSettings->beginGroup(strGroup);
+    const QStringList keys = m_pSettings->childKeys();
+    m_pSettings->endGroup();
+    return keys;
+}
+
 void IniConfig::ImportFrom(const QString& strOtherPath)
 {
     QSettings other(strOtherPath, QSettings::IniFormat);

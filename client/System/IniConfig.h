@@ -34,6 +34,10 @@ public:
     void SetStringList(const QString& strGroup, const QString& strKey, const QStringList& listValue);
     // Stored as the int 1 or 0.
     void SetBool(const QString& strGroup, const QString& strKey, bool bValue);
+    bool Contains(const QString& strGroup, const QString& strKey);
+    void Remove(const QString& strGroup, const QString& strKey);
+    // The keys of the group, as stored.
+    QStringList Keys(const QString& strGroup);
 
     // Takes every value of another INI file into memory (the file itself is only read), so that
     // this file starts from the other's values and later saves go here.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <climits>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "System/IniConfig.h"
 #include "System/SettingsBounds.h"
 #include "System/SettingsFile.h"
+#include "System/SettingsSalvage.h"
 #include "ZRSecurity.h"
 #include "vtl/DPrintLog.h"
 #include "vtl/DStr.h"
@@ -28,7 +30,7 @@ const QString kSettingsIni = QStringLiteral("Settings.ini");
 const QString kSystemConfigIni = QStringLiteral("SystemConfig.ini");
 const QString kVersionIni = QStringLiteral("Version.ini");
 
-constexpr int kMaxWebLastingValueBytes = 64 * 1024;
+const QString kWebLastingGroup = QStringLiteral("WebLastingMap");
 
 // "<word><n>" as the language keys are formed.
 QString NumberedKey(const char* word, int n)
@@ -124,19 +126,37 @@ QSystem::~QSystem()
 // for a file the program writes (bTakeOver), taken into a file of the public folder so that the
 // program folder is never written; Version.ini is only read. A damaged public file is kept
 // aside under a name of its own (never overwritten) and the shipped file's values are used, as
-// on a first start; a damaged shipped file gives the defaults.
+// on a first start; a damaged shipped file gives the defaults. A public file that is damaged
+// only by its size keeps what it can (SettingsSalvage): its settings are taken over the shipped
+// ones, so the person's cloud address and sign-in outlive what filled the file.
 IniConfig* QSystem::OpenIni(const QString& strFileName, bool bTakeOver)
 {
     const QString publicDir = QCommon::GetPublicConfigPath();
     const QString publicPath = publicDir + QLatin1Char('/') + strFileName;
     const QString programPath = m_strAppPath + QLatin1Char('/') + strFileName;
+    SettingsSalvage::Result salvaged;
     if (QFile::exists(publicPath)) {
         const QString damage = bTakeOver ? DamageOf(publicPath) : QString();
         if (damage.isEmpty())
             return new IniConfig(publicPath);
+        const QFileInfo info(publicPath);
+        if (info.isFile() && info.size() > SettingsBounds::kMaxFileBytes) {
+            QFile file(publicPath);
+            if (file.open(QIODevice::ReadOnly))
+                salvaged = SettingsSalvage::Salvage(&file);
+        }
         const QString aside = KeepAside(publicPath);
-        VTL_LOG("QSystem::QSystem", 6, "%s is damaged (%s): kept as %s, the shipped file's values are used",
-                strFileName.toUtf8().constData(), damage.toUtf8().constData(), aside.toUtf8().constData());
+        if (salvaged.text.isEmpty()) {
+            VTL_LOG("QSystem::QSystem", 6, "%s is damaged (%s): kept as %s, the shipped file's values are used",
+                    strFileName.toUtf8().constData(), damage.toUtf8().constData(), aside.toUtf8().constData());
+        } else {
+            VTL_LOG("QSystem::QSystem", 6,
+                    "%s is damaged (%s): kept as %s, its settings are taken from it over the shipped file's "
+                    "(%d setting lines and %d page values left out%s)",
+                    strFileName.toUtf8().constData(), damage.toUtf8().constData(), aside.toUtf8().constData(),
+                    salvaged.iLinesLeftOut, salvaged.iPageValuesLeftOut,
+                    salvaged.bScanCut ? ", the file read only in part" : "");
+        }
     } else {
         VTL_LOG("QSystem::QSystem", 6, "%s not exits in %s, use the executable path!!!",
                 strFileName.toUtf8().constData(), publicDir.toUtf8().constData());
@@ -152,7 +172,22 @@ IniConfig* QSystem::OpenIni(const QString& strFileName, bool bTakeOver)
             VTL_LOG("QSystem::QSystem", 6, "the shipped %s is damaged (%s): the defaults are used",
                     strFileName.toUtf8().constData(), damage.toUtf8().constData());
     }
+    if (!salvaged.text.isEmpty())
+        TakeSalvaged(ini, publicDir, salvaged.text);
     return ini;
+}
+
+void QSystem::TakeSalvaged(IniConfig* ini, const QString& strFolder, const QByteArray& text)
+{
+    // The settings reader reads files only: the kept lines pass through a file of their own.
+    QTemporaryFile file(strFolder + QStringLiteral("/salvage-XXXXXX.ini"));
+    if (!file.open() || file.write(text) != text.size() || !file.flush()) {
+        VTL_LOG("QSystem::QSystem", 6, "the kept settings cannot be written to %s: the shipped file's values are used",
+                strFolder.toUtf8().constData());
+        return;
+    }
+    ini->ImportFrom(file.fileName());
+    ini->Sync();
 }
 
 QString QSystem::DamageOf(const QString& strPath)
@@ -384,17 +419,55 @@ QString QSystem::GetWebLastingValue(const QString& strKey)
 {
     if (!IsWebLastingKey(strKey))
         return QString();
-    return m_pSettingsIni->GetString("WebLastingMap", strKey, QString());
+    return m_pSettingsIni->GetString(kWebLastingGroup, strKey, QString());
+}
+
+void QSystem::TallyWebLasting()
+{
+    m_iWebLastingKeys = 0;
+    m_iWebLastingBytes = 0;
+    for (const QString& key : m_pSettingsIni->Keys(kWebLastingGroup)) {
+        ++m_iWebLastingKeys;
+        m_iWebLastingBytes +=
+            SettingsBounds::WebLastingBytes(key, m_pSettingsIni->GetString(kWebLastingGroup, key, QString()));
+    }
 }
 
 bool QSystem::SetWebLastingValue(const QString& strKey, const QString& strValue)
 {
-    if (!IsWebLastingKey(strKey) || strValue.toUtf8().size() > kMaxWebLastingValueBytes) {
+    if (!IsWebLastingKey(strKey) || strValue.toUtf8().size() > SettingsBounds::kMaxWebLastingValueBytes) {
         VTL_LOG("QSystem::SetWebLastingValue", 6, "refused: key of %d characters, value of %d characters",
                 strKey.size(), strValue.size());
         return false;
     }
-    m_pSettingsIni->SetString("WebLastingMap", strKey, strValue);
+    if (m_iWebLastingBytes < 0)
+        TallyWebLasting();
+    const bool had = m_pSettingsIni->Contains(kWebLastingGroup, strKey);
+    const qint64 oldBytes =
+        had ? SettingsBounds::WebLastingBytes(strKey, m_pSettingsIni->GetString(kWebLastingGroup, strKey, QString()))
+            : 0;
+    if (strValue.isEmpty()) {
+        if (had) {
+            m_pSettingsIni->Remove(kWebLastingGroup, strKey);
+            --m_iWebLastingKeys;
+            m_iWebLastingBytes -= oldBytes;
+        }
+        return true;
+    }
+    const qint64 newBytes = SettingsBounds::WebLastingBytes(strKey, strValue);
+    const int keys = m_iWebLastingKeys + (had ? 0 : 1);
+    const qint64 bytes = m_iWebLastingBytes - oldBytes + newBytes;
+    if ((!had && keys > SettingsBounds::kMaxWebLastingKeys) ||
+        (newBytes > oldBytes && bytes > SettingsBounds::kMaxWebLastingBytes)) {
+        VTL_LOG("QSystem::SetWebLastingValue", 6,
+                "refused: %d keys and %lld bytes of page values would pass their bounds (%d keys, %lld bytes)", keys,
+                static_cast<long long>(bytes), SettingsBounds::kMaxWebLastingKeys,
+                static_cast<long long>(SettingsBounds::kMaxWebLastingBytes));
+        return false;
+    }
+    m_pSettingsIni->SetString(kWebLastingGroup, strKey, strValue);
+    m_iWebLastingKeys = keys;
+    m_iWebLastingBytes = bytes;
     return true;
 }
 

@@ -43,7 +43,11 @@ public:
 
     // Values kept for embedded pages ("WebLastingMap" of Settings.ini). Keys are 1-128 of
     // [A-Za-z0-9_.-]; values at most 64 KiB. A key outside that reads as empty; Set refuses it
-    // (and a longer value) and answers false.
+    // (and a longer value) and answers false. All values together stay within their bounds
+    // (SettingsBounds: count and bytes), far below the file's cap: Set refuses a new key beyond
+    // the count and a value that would grow the total beyond the bytes (a value that takes no
+    // more room than the one it replaces is always stored). An empty value removes the key
+    // (it reads as empty all the same), which frees its room.
     QString GetWebLastingValue(const QString& strKey);
     bool SetWebLastingValue(const QString& strKey, const QString& strValue);
     static bool IsWebLastingKey(const QString& strKey);
@@ -169,5 +173,13 @@ private:
     static QString DamageOf(const QString& strPath);
     // Renames a damaged file to "<name>.damaged-<date>-<time>" (a free name); the new name.
     static QString KeepAside(const QString& strPath);
+    // Takes the settings of the kept lines of a damaged file (SettingsSalvage) into ini, over
+    // what it holds, and writes the file.
+    static void TakeSalvaged(IniConfig* ini, const QString& strFolder, const QByteArray& text);
     QString DomainGroup() const;
+    // Counts the stored page values once (m_iWebLastingKeys, m_iWebLastingBytes).
+    void TallyWebLasting();
+
+    int m_iWebLastingKeys = 0;
+    qint64 m_iWebLastingBytes = -1;  // -1 until counted
 };

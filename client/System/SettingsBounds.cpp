@@ -47,3 +47,29 @@ QString SettingsBounds::Text(const QString& text, int maxChars, const QString& f
 {
     return text.size() <= maxChars ? text : fallback;
 }
+
+qint64 SettingsBounds::WebLastingBytes(const QString& key, const QString& value)
+{
+    // The writer escapes a control character as "\xN" (up to 4 bytes) and, after one, every
+    // hex digit the same way: a value holding one counts 4 bytes a character. Otherwise a
+    // quote or a backslash takes 2, other ASCII 1, anything else (UTF-8, one UTF-16 unit at a
+    // time: a lone surrogate is written as the replacement character) at most 3.
+    bool control = false;
+    for (const QChar c : value)
+        control = control || c.unicode() < 0x20;
+    qint64 bytes = 0;
+    for (const QChar c : value) {
+        const ushort u = c.unicode();
+        if (control)
+            bytes += 4;
+        else if (u == '"' || u == '\\')
+            bytes += 2;
+        else if (u < 0x80)
+            bytes += 1;
+        else
+            bytes += 3;
+    }
+    // Key (plain ASCII by the key rule), '=', the quotes a value with ';', ',' or '=' gets, the
+    // '@' doubled at the start of a value and the line break.
+    return bytes + key.toUtf8().size() + 5;
+}

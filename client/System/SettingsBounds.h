@@ -6,6 +6,11 @@
 // instead. Every count or size read from a sound file is brought into its range before use,
 // and a text longer than its place is taken as missing (its default).
 //
+// The values embedded pages keep ("WebLastingMap" of Settings.ini) have bounds of their own, far
+// below the file's cap, so that no page can grow the file past it: at most kMaxWebLastingKeys
+// keys, a value of at most kMaxWebLastingValueBytes (UTF-8), and all of them together at most
+// kMaxWebLastingBytes of the file (WebLastingBytes: what one key and value take there at most).
+//
 // Pure functions: any thread (QSystem calls them on the GUI thread).
 #include <QByteArray>
 #include <QString>
@@ -23,6 +28,9 @@ public:
     static constexpr int kMaxSecretChars = 4096;       // the remembered password (encrypted)
     static constexpr int kMaxAccounts = 64;            // AccountList entries
     static constexpr int kMaxLoginLogChars = 64 * 1024;
+    static constexpr int kMaxWebLastingKeys = 1024;
+    static constexpr int kMaxWebLastingValueBytes = 64 * 1024;
+    static constexpr qint64 kMaxWebLastingBytes = qint64{1} << 20;
 
     // Why the file's content is damaged; empty when it is sound.
     static QString Damage(const QByteArray& content);
@@ -34,4 +42,7 @@ public:
     static int Split(int value, int fallback);
     // text when it has at most maxChars characters, else fallback.
     static QString Text(const QString& text, int maxChars, const QString& fallback = QString());
+    // The most bytes the line "key=value" of a page value takes in the file as the INI writer
+    // writes it (escapes, quotes, the line break); never less than the line itself.
+    static qint64 WebLastingBytes(const QString& key, const QString& value);
 };

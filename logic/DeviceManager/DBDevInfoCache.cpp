@@ -41,7 +41,7 @@ std::string BytesOfBase64(const std::string& strText) {
 
 DBDevInfoCache::DBDevInfoCache(ZRLogicImpl* pImpl)
     : m_pImpl(pImpl), m_pMutex(new vtl::DMutex), m_db(pImpl, "DevInfoCache.db", "DBDevInfoCache") {
-    m_db.SetOpenHook([this] { CreateTables(); });
+    m_db.SetOpenHook([this](bool) { CreateTables(); });
 }
 
 DBDevInfoCache::~DBDevInfoCache() = default;
@@ -380,25 +380,26 @@ void DBDevInfoCache::GetChnlCache(const char* szDeviceId, int iChannelId, std::s
     ReadChnlCache(szDeviceId, iChannelId, pJson);
 }
 
-void DBDevInfoCache::GetChnlCaches(std::vector<ChnlCacheItem>& vecItems) {
+bool DBDevInfoCache::GetChnlCaches(std::vector<ChnlCacheItem>& vecItems) {
     if (vecItems.empty()) {
-        return;
+        return true;
     }
     vtl::DMutexGuard guard(m_pMutex.get());
     if (!m_db.GetSqlite()) {
-        return;
+        return false;
     }
     // One read transaction and one statement for the whole batch. A channel without a row
     // reads as "" (no key row is made for it, as nothing is written).
     const bool bInTransaction = m_db.ExecSQL("BEGIN") == SQLITE_OK;
     SqliteStatement* pStmt =
         m_db.CachedSQL(std::string("SELECT CHNL_CACHE FROM ") + kChnCommon + " WHERE SN = ? AND CNO = ?");
-    for (size_t i = 0; pStmt && i < vecItems.size(); ++i) {
+    int iRet = pStmt ? SQLITE_DONE : -1;
+    for (size_t i = 0; pStmt && iRet == SQLITE_DONE && i < vecItems.size(); ++i) {
         ChnlCacheItem& item = vecItems[i];
         pStmt->Bind(1, item.strDeviceId);
         pStmt->Bind(2, item.iChannelId);
         item.strJson.clear();
-        while (pStmt->Step() == SQLITE_ROW) {
+        while ((iRet = pStmt->Step()) == SQLITE_ROW) {
             item.strJson = BytesOfBase64(pStmt->ColumnText(0));  // NULL (never written) reads as ""
         }
         pStmt->Reset();
@@ -406,6 +407,12 @@ void DBDevInfoCache::GetChnlCaches(std::vector<ChnlCacheItem>& vecItems) {
     if (bInTransaction && m_db.ExecSQL("COMMIT") != SQLITE_OK) {
         m_db.ExecSQL("ROLLBACK");
     }
+    if (iRet != SQLITE_DONE) {
+        VTL_LOG("ZRLogic::DBDevInfoCache::GetChnlCaches", 6, "ret[%d]: the channels cannot be read",
+                m_db.Note(iRet));
+        return false;
+    }
+    return true;
 }
 
 void DBDevInfoCache::ReadChnlCache(const std::string& strDeviceId, int iChannelId, std::string* pJson) {

@@ -50,8 +50,9 @@ public:
     // The stored channel JSON; "" for a row whose JSON was never written; untouched when
     // nothing can be read.
     void GetChnlCache(const char* szDeviceId, int iChannelId, std::string* pJson);
-    // GetChnlCache for each item (serial and number in, strJson out) in one transaction.
-    void GetChnlCaches(std::vector<ChnlCacheItem>& vecItems);
+    // GetChnlCache for each item (serial and number in, strJson out) in one transaction; false
+    // when they cannot be read (the file locked, damaged or not there).
+    bool GetChnlCaches(std::vector<ChnlCacheItem>& vecItems);
 
 private:
     void ReadChnlCache(const std::string& strDeviceId, int iChannelId, std::string* pJson);

@@ -22,6 +22,53 @@ DBOrgDevCache::DBOrgDevCache(ZRLogicImpl* pImpl) : m_db(pImpl, "OrgDevCache.db",
     // A department's rows here and its cache time in the attached OrgInfoCache.db change in
     // one transaction: that is atomic across the two files only with the rollback journal.
     m_db.SetWriteAheadLog(false);
+    // A file made again has neither the tables nor the attached file of the one before, nor
+    // the rows whose cache times OrgInfoCache.db still holds: those go too.
+    m_db.SetOpenHook([this](bool bMadeAgain) {
+        m_setCreated.clear();
+        m_bInfoAttached = false;
+        if (bMadeAgain) {
+            ForgetCacheTimes();
+        }
+    });
+}
+
+void DBOrgDevCache::ForgetCacheTimes() {
+    if (!AttachInfoFile()) {
+        VTL_LOG("ZRLogic::DBOrgDevCache::ForgetCacheTimes", 6, "%s",
+                "the cache times cannot be reached: the departments' rows are asked for again when read");
+        return;
+    }
+    std::vector<std::string> tables;
+    {
+        SqliteStatement stmt;
+        if (m_db.PrepareSQL(std::string("SELECT name FROM ") + kInfoSchema +
+                                ".sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'",
+                            stmt) != SQLITE_OK) {
+            return;
+        }
+        while (stmt.Step() == SQLITE_ROW) {
+            tables.push_back(stmt.ColumnText(0));
+        }
+    }
+    for (const std::string& table : tables) {
+        m_db.ExecSQL(std::string("DROP TABLE IF EXISTS ") + kInfoSchema + "." + QuoteSqlIdentifier(table));
+    }
+    VTL_LOG("ZRLogic::DBOrgDevCache::ForgetCacheTimes", 4, "the cache times of %d organisations forgotten",
+            static_cast<int>(tables.size()));
+}
+
+bool DBOrgDevCache::HasTable(const std::string& strCorpId) {
+    const std::string strBare = CorpTableBareName(strCorpId);
+    if (m_setCreated.count(strBare) != 0) {
+        return true;
+    }
+    SqliteStatement stmt;
+    if (m_db.PrepareSQL("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", stmt) != SQLITE_OK) {
+        return false;
+    }
+    stmt.Bind(1, strBare);
+    return m_db.Note(stmt.Step()) == SQLITE_ROW;
 }
 
 DBOrgDevCache::~DBOrgDevCache() = default;
@@ -46,22 +93,37 @@ void DBOrgDevCache::CreateTable(const std::string& strCorpId) {
     }
 }
 
-void DBOrgDevCache::GetDeptDevices(std::string strCorpId, std::string strDeptId,
+bool DBOrgDevCache::GetDeptDevices(std::string strCorpId, std::string strDeptId,
                                    std::map<std::string, std::map<int, std::string>>* pMapDevices) {
+    // A department is cached with its organisation's table: without it (a file made again, or
+    // gone) its rows are lost, whatever cache time OrgInfoCache.db holds.
+    const bool bHadTable = HasTable(strCorpId);
     CreateTable(strCorpId);
+    if (!bHadTable) {
+        VTL_LOG("ZRLogic::DBOrgDevCache::GetDeptDevices", 6, "%s",
+                "the organisation has no rows in the cache");
+        return false;
+    }
     // A rebuild asks this for every department in turn: the statement is prepared once.
     SqliteStatement* pStmt =
         m_db.CachedSQL("SELECT SN, CNO, AUTH FROM " + CorpTableName(strCorpId) + " WHERE DEPT_ID = ?");
     if (!pStmt) {
-        return;
+        return false;
     }
     pStmt->Bind(1, strDeptId);
-    while (pStmt->Step() == SQLITE_ROW) {
+    int iRet;
+    while ((iRet = pStmt->Step()) == SQLITE_ROW) {
         if (pMapDevices) {
             (*pMapDevices)[pStmt->ColumnText(0)][pStmt->ColumnInt(1)] = pStmt->ColumnText(2);
         }
     }
     pStmt->Reset();
+    if (iRet != SQLITE_DONE) {
+        VTL_LOG("ZRLogic::DBOrgDevCache::GetDeptDevices", 6, "ret[%d]: the department's rows cannot be read",
+                m_db.Note(iRet));
+        return false;
+    }
+    return true;
 }
 
 void DBOrgDevCache::ClearDeptAuth(std::string strCorpId, std::string strDeptId) {

@@ -41,8 +41,10 @@ public:
     DBOrgDevCache(const DBOrgDevCache&) = delete;
     DBOrgDevCache& operator=(const DBOrgDevCache&) = delete;
 
-    // device serial -> (channel number -> rights text) of the department's rows.
-    void GetDeptDevices(std::string strCorpId, std::string strDeptId,
+    // device serial -> (channel number -> rights text) of the department's rows; false when
+    // they cannot be read (the file locked, damaged or not there, or the organisation's table
+    // missing: made again, its rows are lost): the map may hold part.
+    bool GetDeptDevices(std::string strCorpId, std::string strDeptId,
                         std::map<std::string, std::map<int, std::string>>* pMapDevices);
     // Removes the department's rows (a department write starts from none, so that channels
     // that left the department do not come back from the cache).
@@ -67,6 +69,11 @@ private:
     int WriteDept(const std::string& strCorpId, const std::string& strInfoTable,
                   const DeptCacheWrite_t& dept);
     bool AttachInfoFile();
+    // Whether the organisation's table is in the file.
+    bool HasTable(const std::string& strCorpId);
+    // After the file was made again: every cache time of OrgInfoCache.db goes, so that no
+    // department is taken for cached while its rows are lost.
+    void ForgetCacheTimes();
 
     SqliteCacheFile m_db;
     bool m_bInfoAttached = false;

@@ -115,7 +115,9 @@ void OrganizationLoader::SetRestTask(const std::string& strCorpId, const std::li
             ClearTasksLocked();
             m_strCorpId = strCorpId;
         }
-        m_lstNormalTask = lstGroupUID;
+        // Ahead of the departments the caches could not give meanwhile (the queue is empty
+        // otherwise: SetDbTask emptied it).
+        m_lstNormalTask.insert(m_lstNormalTask.begin(), lstGroupUID.begin(), lstGroupUID.end());
     }
     Wake();
 }
@@ -210,7 +212,11 @@ void OrganizationLoader::DoTaskFromDb(std::list<int64_t>& lstTask) {
         departments.emplace_back();
         CachedDepartment& department = departments.back();
         department.iGroupUID = iGroupUID;
-        m_pOrgDevCache->GetDeptDevices(m_strCorpId, group.strDeptId, &department.mapDevices);
+        if (!m_pOrgDevCache->GetDeptDevices(m_strCorpId, group.strDeptId, &department.mapDevices)) {
+            AskCloudInstead(iGroupUID, lstTask);
+            departments.pop_back();  // the last: the others' rows stay where they are
+            break;
+        }
         for (const auto& device : department.mapDevices) {
             for (const auto& channel : device.second) {
                 department.vecRows.emplace_back(&device.first, channel.first);
@@ -221,7 +227,11 @@ void OrganizationLoader::DoTaskFromDb(std::list<int64_t>& lstTask) {
                 department.vecJson.push_back(std::move(item));
             }
         }
-        m_pDevInfoCache->GetChnlCaches(department.vecJson);
+        if (!m_pDevInfoCache->GetChnlCaches(department.vecJson)) {
+            AskCloudInstead(iGroupUID, lstTask);
+            departments.pop_back();
+            break;
+        }
         department.vecInfo.resize(department.vecRows.size());
     }
 
@@ -296,6 +306,14 @@ void OrganizationLoader::DoTaskFromDb(std::list<int64_t>& lstTask) {
             m_lstStatusTask.push_back(std::move(task));
         }
     }
+}
+
+void OrganizationLoader::AskCloudInstead(int64_t iGroupUID, std::list<int64_t>& lstTask) {
+    VTL_LOG("ZRLogic::OrganizationLoader::DoTaskFromDb", 6,
+            "the caches cannot be read: the channels of %d departments are asked from the cloud",
+            static_cast<int>(lstTask.size()) + 1);
+    m_lstNormalTask.push_back(iGroupUID);
+    m_lstNormalTask.splice(m_lstNormalTask.end(), lstTask);
 }
 
 void OrganizationLoader::EraseRestTask(int64_t iGroupUID) {

@@ -3,7 +3,9 @@
 // channels of every department, one bounded step per heartbeat:
 //  1. up to four departments whose cached copies are current are rebuilt from the caches
 //     (their rows and JSONs read on the loader thread, the JSONs parsed by the page workers
-//     beside it, the channels added in queue and row order);
+//     beside it, the channels added in queue and row order); when a department's rows or
+//     JSONs cannot be read (a cache locked by another process, damaged, or made again), it
+//     and every department still waiting for the caches join the cloud queue instead;
 //  2-4. one page (20 channels) of each of up to four departments is fetched from the cloud
 //     at once (the calls overlap on the loader thread and the page workers, a small pool of
 //     long-lived threads; the pages are taken in queue order), from the priority and normal
@@ -92,6 +94,9 @@ protected:
 
 private:
     void DoTaskFromDb(std::list<int64_t>& lstTask);  // under the loader lock
+    // Under the loader lock: a department the caches cannot give goes to the cloud queue, and
+    // with it the departments still waiting for the caches (moved out of lstTask).
+    void AskCloudInstead(int64_t iGroupUID, std::list<int64_t>& lstTask);
     struct PageCall;
     // One page of each of the step's departments (StepDepartments), fetched at once. Takes the
     // loader lock, releases it for the cloud calls and takes it again.

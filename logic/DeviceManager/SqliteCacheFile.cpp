@@ -5,6 +5,7 @@
 #include "ZRLogicFunctions.h"
 #include "ZRLogicImpl.h"
 #include "vtl/DPrintLog.h"
+#include "vtl/SqliteFile.h"
 
 namespace ZRLogic {
 
@@ -24,6 +25,11 @@ std::string SqliteCacheFile::Func(const char* szOp) const {
 }
 
 sqlite3* SqliteCacheFile::GetSqlite() {
+    bool bMadeAgain = false;
+    if (m_bDamaged && m_pSqlite) {
+        MakeAgain();
+        bMadeAgain = true;
+    }
     if (!m_strDbPath.empty()) {
         return m_pSqlite;
     }
@@ -34,12 +40,13 @@ sqlite3* SqliteCacheFile::GetSqlite() {
         return nullptr;
     }
     const std::string strPath = ZRLogicFunctions::PathPath(strDir, m_strFileName);
-    sqlite3* pDb = nullptr;
-    const int iRet = sqlite3_open(strPath.c_str(), &pDb);
-    if (iRet != SQLITE_OK) {
+    // A damaged file is set aside and made again here (logged under this cache's name).
+    bool bSetAside = false;
+    sqlite3* pDb = vtl::SqliteFile::Open(strPath, Func("GetSqlite").c_str(), &bSetAside);
+    bMadeAgain = bMadeAgain || bSetAside;
+    m_bMadeAgain = m_bMadeAgain || bSetAside;
+    if (!pDb) {
         VTL_LOG(Func("GetSqlite").c_str(), 6, "sqlite3_open() failed, error msg: %s!", strPath.c_str());
-        // sqlite3_open hands back a handle even on failure; it must be closed.
-        sqlite3_close(pDb);
         return nullptr;
     }
     m_pSqlite = pDb;
@@ -52,12 +59,35 @@ sqlite3* SqliteCacheFile::GetSqlite() {
     }
     ExecSQL("PRAGMA synchronous=NORMAL");
     if (m_openHook) {
-        m_openHook();
+        m_openHook(bMadeAgain);
     }
     return m_pSqlite;
 }
 
+void SqliteCacheFile::MakeAgain() {
+    m_bDamaged = false;
+    m_bMadeAgain = true;
+    for (auto& cached : m_mapCached) {
+        cached.second->Finalize();
+    }
+    sqlite3_close(m_pSqlite);
+    m_pSqlite = nullptr;
+    const std::string strAside = vtl::SqliteFile::SetAside(m_strDbPath, Func("GetSqlite").c_str());
+    VTL_LOG(Func("GetSqlite").c_str(), 6, "%s is damaged: kept as %s, made again", m_strDbPath.c_str(),
+            strAside.empty() ? "(nothing: it stays)" : strAside.c_str());
+    // Opened anew by the statement under way (its open hook with it).
+    m_strDbPath.clear();
+}
+
+int SqliteCacheFile::Note(int iRet) {
+    if (!m_bMadeAgain && vtl::SqliteFile::IsDamage(iRet)) {
+        m_bDamaged = true;
+    }
+    return iRet;
+}
+
 void SqliteCacheFile::LogFailure(const std::string& strSql, int iRet, const char* szMsg) {
+    Note(iRet);
     VTL_LOG(Func("ExecSQL").c_str(), 6, "ret[%d], errmsg[%s]", iRet, szMsg ? szMsg : "");
     // Test builds name the statement too (statements carry no values, only placeholders).
     if (m_pImpl && m_pImpl->IsTestVersion()) {
@@ -88,7 +118,7 @@ int SqliteCacheFile::PrepareSQL(const std::string& strSql, SqliteStatement& stmt
         stmt.Finalize();
         return -1;
     }
-    const int iRet = stmt.Prepare(pDb, strSql);
+    const int iRet = Note(stmt.Prepare(pDb, strSql));
     VTL_LOG(Func("PrepareSQL").c_str(), 2, "ret[%d] SQL[%s]", iRet, strSql.c_str());
     if (iRet != SQLITE_OK) {
         stmt.Finalize();
@@ -97,8 +127,16 @@ int SqliteCacheFile::PrepareSQL(const std::string& strSql, SqliteStatement& stmt
 }
 
 SqliteStatement* SqliteCacheFile::CachedSQL(const std::string& strSql) {
+    if (m_bDamaged) {
+        GetSqlite();  // made again first: the kept statement belongs to the damaged file
+    }
     auto it = m_mapCached.find(strSql);
     if (it != m_mapCached.end()) {
+        if (!it->second->IsValid()) {
+            // Finalized when the file was made again: prepared on the new one.
+            return PrepareSQL(strSql, *it->second) == SQLITE_OK && it->second->IsValid() ? it->second.get()
+                                                                                         : nullptr;
+        }
         it->second->Reset();
         return it->second.get();
     }

@@ -61,7 +61,8 @@ public:
     // 22. Never answered (1023).
     virtual int GetH5Pages() = 0;
     // 23. Pass-through request of an embedded page (1024). Refused when protocol, apiName or
-    // request is null, or when the protocol or API name is not an allowed one.
+    // request is null, when the protocol or API name is not an allowed one, or while
+    // TransmitPolicy::kMaxPending of them wait for their answers.
     virtual int TransmitInfo(bool bSaas, const char* szDefinedData, const char* szProtocol,
                              const char* szApiName, const char* szRequest, int iTimeout) = 0;
     // 24-25. QR-code login requests (1025, 1026).

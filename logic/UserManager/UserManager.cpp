@@ -1,6 +1,7 @@
 #include "UserManager/UserManager.h"
 
 #include <tamrix/tamrix.h>
+#include <vtl/DPrintLog.h>
 #include <vtl/DTime.h>
 
 #include <utility>
@@ -203,7 +204,14 @@ int UserManager::TransmitInfo(bool bSaas, const char* szDefinedData, const char*
     // Embedded pages may only reach the pass-through APIs that are allowed.
     if (!TransmitPolicy::IsAllowed(szProtocol, szApiName))
         return -1;
-    return Post<UserManagerTransmitInfoEvent>([&](UserManagerTransmitInfoEvent& e) {
+    // A place among the requests waiting, taken before the post (the answer may come first).
+    if (++m_iTransmitPending > TransmitPolicy::kMaxPending) {
+        --m_iTransmitPending;
+        VTL_LOG("ZRLogic::UserManager::TransmitInfo", 4,
+                "refused: %d pass-through requests wait for their answers", TransmitPolicy::kMaxPending);
+        return -1;
+    }
+    const int iSeq = Post<UserManagerTransmitInfoEvent>([&](UserManagerTransmitInfoEvent& e) {
         e.bSaas = bSaas;
         e.strDefinedData = Text(szDefinedData);
         e.strProtocol = szProtocol;
@@ -211,6 +219,9 @@ int UserManager::TransmitInfo(bool bSaas, const char* szDefinedData, const char*
         e.strRequest = szRequest;
         e.iTimeout = TransmitPolicy::ClampTimeout(iTimeout);
     });
+    if (iSeq == -1)
+        --m_iTransmitPending;
+    return iSeq;
 }
 
 int UserManager::GetLoginQRCode(const char* szArg1, const char* szArg2) {

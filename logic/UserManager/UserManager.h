@@ -10,6 +10,7 @@
 // stopped). Every request handler runs on the bus worker thread, one at a time; the REST
 // client settings, the authentication and session changes and the media SDK start are made
 // there only.
+#include <atomic>
 #include <list>
 #include <string>
 
@@ -156,6 +157,8 @@ private:
     ConnectParam_t m_stuConnectParam;
     ServerConfig_t m_stuServerConfig;
     std::list<LogReportItem_t> m_lstLogReport;  // caller's thread of SetLogReportInfo
+    // Pass-through requests posted and not yet answered (any thread; TransmitPolicy::kMaxPending).
+    std::atomic<int> m_iTransmitPending{0};
     bool m_bSignedIn = false;                   // bus thread: the main client carries an account
 };
 

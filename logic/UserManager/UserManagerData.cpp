@@ -2,6 +2,7 @@
 #include <tamrix/tamrix.h>
 #include <vtl/DPrintLog.h>
 
+#include <atomic>
 #include <string>
 
 #include "InternalEvents.h"
@@ -34,6 +35,11 @@ int UserManager::HandleSetLogReportInfo(vtl::DRef<vtl::DMsg>& refMsg, UserManage
 }
 
 int UserManager::HandleTransmitInfo(vtl::DRef<vtl::DMsg>& refMsg, UserManagerTransmitInfoEvent* pEvent) {
+    // The request leaves the waiting ones once it is answered, whatever the answer.
+    struct Answered {
+        std::atomic<int>& pending;
+        ~Answered() { --pending; }
+    } answered{m_iTransmitPending};
     int iResult = 1;
     const tamrix_response_header* pHeader = nullptr;
     const char* szResponse = nullptr;

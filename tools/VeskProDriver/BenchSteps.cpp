@@ -98,9 +98,11 @@ double ThreadCpuMs()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+}  // namespace
+
 // What the allocator holds: bytes in use and free in its arenas, bytes in mapped blocks, and
 // the process's threads.
-QString AllocatorFigures()
+QString BenchSteps::AllocatorFigures()
 {
     const struct mallinfo2 info = mallinfo2();
     const double mb = 1024.0 * 1024.0;
@@ -110,6 +112,8 @@ QString AllocatorFigures()
         .arg(info.hblkhd / mb, 0, 'f', 1)
         .arg(StatusField("Threads"), 0, 'f', 0);
 }
+
+namespace {
 
 void Channels(const QAbstractItemModel* model, const QModelIndex& parent, QModelIndexList* out)
 {

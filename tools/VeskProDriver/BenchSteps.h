@@ -51,6 +51,8 @@ public:
     static void ResetPeak();
     // CPU seconds (user and system) of this process so far.
     static double CpuSeconds();
+    // What the allocator holds (in use, free, mapped) and the threads, as one line.
+    static QString AllocatorFigures();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -35,6 +35,7 @@
 #include "GalleryWindowSteps.h"
 #include "Common/ModalPrompts.h"
 #include "Common/SkinnedPrompts.h"
+#include "HostilePageSteps.h"
 #include "HostileSteps.h"
 #include "LiveSteps.h"
 #include "WindowMenuSteps.h"
@@ -215,6 +216,7 @@ int main(int argc, char** argv)
     AddUpdateSteps(driver, args.restart);
     AddGallerySteps(&driver);
     AddHostileSteps(&driver);
+    AddHostilePageSteps(&driver);
     AddWindowMenuSteps(&driver);
     AddDeviceConfigSteps(&driver);
     AddSeamSteps(&driver);

@@ -16,15 +16,20 @@
 // The pictures' run watches from before the sign-in, so its gap holds the building of the main
 // window; a second figure gives the gaps from the main window shown on, the pictures' own part.
 //
-//   hostile_cloud_bench [--alarms N] [--flood N]
-//                       [--only pictures|alarm-page|flood|texts|department-names|media-info-silent|media-info-endless]
-// (--only: that run alone).
+//   hostile_cloud_bench [--alarms N] [--flood N] [--only pictures|alarm-page|flood|texts|department-names|
+//                        media-info-silent|media-info-endless|
+//                        page-query|page-print|page-transparent|page-lasting|device-statuses|
+//                        device-messages-1mib|tiles-3|tiles-200|tiles-1000] [--shots FOLDER]
+// (--only: that run alone; --shots: pictures of the runs that take them). The runs of a hostile page, device-message
+// floods and many applications: HostilePageRuns.h.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "CloudWithBroker.h"
@@ -32,6 +37,7 @@
 #include "DriverSettings.h"
 #include "HostileCloud.h"
 #include "HostileMediaServer.h"
+#include "HostilePageRuns.h"
 #include "SettingsSandbox.h"
 
 namespace {
@@ -40,14 +46,16 @@ constexpr int kTimeoutMs = 900000;
 
 class Bench {
 public:
-    bool Start() {
+    // cloudArgs go to devcloud; the media SDK is pointed at the hostile media server (used by the
+    // media runs only).
+    bool Start(std::vector<std::string> cloudArgs = {}) {
         if (!m_media.Started()) {
             std::fprintf(stderr, "hostile_cloud_bench: the hostile media server did not start\n");
             return false;
         }
-        // The media SDK is pointed at the hostile media server (used by the media runs only).
-        m_pushed = std::make_unique<CloudWithBroker>(
-            std::vector<std::string>{"--media-server", "127.0.0.1:" + std::to_string(m_media.HttpPort())});
+        cloudArgs.push_back("--media-server");
+        cloudArgs.push_back("127.0.0.1:" + std::to_string(m_media.HttpPort()));
+        m_pushed = std::make_unique<CloudWithBroker>(cloudArgs);
         if (!m_pushed->Started()) {
             std::fprintf(stderr, "hostile_cloud_bench: %s\n", m_pushed->Error());
             return false;
@@ -91,6 +99,29 @@ public:
     devcloudtest::DevCloudFixture& Cloud() { return *m_cloud; }
     mediatest::HostileMediaServer& Media() { return m_media; }
 
+    // What HostilePageRuns needs; figures prints a report; shots: where pictures go (or empty).
+    HostileBenchContext Context(const std::function<void(const QString&, const QString&, const char*)>& figures,
+                                const QString& shots = QString()) {
+        HostileBenchContext context;
+        context.cloud = m_cloud;
+        context.account = m_cloud->DemoAccount();
+        context.driverArgs = [this, shots](const QString& script) {
+            QStringList args{"--drive=" + script, "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                             "--password-file=" + m_passwordFile, "--step-timeout-ms=600000"};
+            if (!shots.isEmpty())
+                args << "--shots=" + shots;
+            return args;
+        };
+        context.resetSettings = [this] {
+            QString why;
+            if (!WriteDriverSettings(m_sandbox, QStringLiteral(VESK_DRIVER), m_cloud->HttpPort(), &why))
+                std::fprintf(stderr, "hostile_cloud_bench: %s\n", qPrintable(why));
+        };
+        context.figures = figures;
+        context.shotsFolder = shots;
+        return context;
+    }
+
 private:
     mediatest::HostileMediaServer m_media{mediatest::HostileMediaServer::Mode::kEndlessUnit};
     SettingsSandbox m_sandbox;
@@ -119,6 +150,7 @@ int main(int argc, char** argv) {
     int alarms = 70000;
     int flood = 10000;
     QString only;
+    QString shots;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--alarms"))
@@ -127,6 +159,8 @@ int main(int argc, char** argv) {
             flood = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--only"))
             only = args[i + 1];
+        else if (args[i] == QLatin1String("--shots"))
+            shots = args[i + 1];
     }
     const auto runs = [&only](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
     Bench bench;
@@ -216,6 +250,18 @@ int main(int argc, char** argv) {
         out = bench.Drive(
             "sign-in-window,sign-in,main-window,monitor,gap-watch,live-switch:3,gap-report:media-info-endless,quit");
         Figures(out, QStringLiteral("media-info-endless"), "media info without end, 3 channel switches");
+    }
+
+    RunHostilePages(bench.Context(Figures), runs);
+    // 3: the demo organisation's own count, the sign-in without many applications.
+    for (int apps : {3, 200, 1000}) {
+        if (!runs(qPrintable(QStringLiteral("tiles-%1").arg(apps))))
+            continue;
+        QTemporaryDir folder;
+        Bench tiles;  // a devcloud of its own, whose organisation has the applications
+        if (!folder.isValid() || !tiles.Start(ManyTilesCloudArgs(apps, folder.path())))
+            return 1;
+        RunManyTiles(tiles.Context(Figures, shots), apps);
     }
     return 0;
 }

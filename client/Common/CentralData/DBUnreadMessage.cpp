@@ -7,6 +7,7 @@
 #include "Common/AppClock.h"
 #include "vtl/DMutex.h"
 #include "vtl/DPrintLog.h"
+#include "vtl/SqliteFile.h"
 #include "vtl/SqliteStatement.h"
 
 using vtl::SqliteStatement;
@@ -64,14 +65,10 @@ DBUnreadMessage::~DBUnreadMessage()
 
 bool DBUnreadMessage::Open(const QString& strPath, sqlite3** ppDb)
 {
-    sqlite3* db = nullptr;
-    const QByteArray path = QFile::encodeName(strPath);
-    if (sqlite3_open(path.constData(), &db) != SQLITE_OK) {
-        VTL_LOG("DBUnreadMessage::Open", 6, "cannot open %s: %s", path.constData(),
-                db != nullptr ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close(db);
+    // A damaged file is set aside and made again (read marks start over), logged.
+    sqlite3* db = vtl::SqliteFile::Open(QFile::encodeName(strPath).toStdString(), "DBUnreadMessage::Open");
+    if (!db)
         return false;
-    }
     *ppDb = db;
     return true;
 }

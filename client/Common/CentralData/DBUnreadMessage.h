@@ -32,7 +32,8 @@ class DBUnreadMessage : public QObject {
 public:
     // Opens (and makes when missing) strDataDir + "/Message.db" and, when that worked,
     // strDataDir + "/MessageDevice.db", creates missing tables, purges old rows and starts
-    // the hourly purge when both are open. A database that cannot be opened makes its
+    // the hourly purge when both are open. A file found damaged is set aside and made again
+    // (vtl::SqliteFile): its read marks start over. A database that cannot be opened makes its
     // writes answer false, its existence tests false and its reads their defaults.
     explicit DBUnreadMessage(const QString& strDataDir, QObject* parent = nullptr);
     ~DBUnreadMessage() override;

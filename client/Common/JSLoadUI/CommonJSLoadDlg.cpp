@@ -9,11 +9,12 @@
 #include "Common/JSLoadUI/PageDispatch.h"
 #include "Common/LoadingLayer.h"
 #include "Common/QCommon.h"
+#include "DeviceManager/IDeviceManager.h"
 #include "MainFrame/IMainWindow.h"
 #include "MainFrame/QGRTClientApp.h"
+#include "QWebBrowser/PageCallBounds.h"
 #include "QWebBrowser/QWebBrowser.h"
 #include "UserManager/IUserManager.h"
-#include "DeviceManager/IDeviceManager.h"
 #include "UserManagerEvents.h"
 #include "ui_CommonJSLoadDlg.h"
 #include "vtl/DPrintLog.h"
@@ -198,6 +199,13 @@ void CommonJSLoadDlg::TransparentRequest(const QString& definedData, const QStri
     ZRLogic::IUserManager* user = theClientApp.m_pUserManager;
     if (!user)
         return;
+    if (request.size() > PageCallBounds::kMaxRequestChars ||
+        definedData.size() > PageCallBounds::kMaxDefinedDataChars ||
+        protocol.size() > PageCallBounds::kMaxApiTextChars || apiName.size() > PageCallBounds::kMaxApiTextChars) {
+        VTL_LOG("CommonJSLoadDlg::TransparentRequest", 4, "not sent: a request of %d characters (at most %d)",
+                static_cast<int>(request.size()), PageCallBounds::kMaxRequestChars);
+        return;
+    }
     const std::string data = definedData.toStdString();
     const std::string proto = protocol.toStdString();
     const std::string api = apiName.toStdString();

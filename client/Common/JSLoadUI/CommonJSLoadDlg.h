@@ -33,6 +33,12 @@ public:
     // The text every query with a JSON parameter answers when the parameter is unusable.
     static const char* const kFailureText;
 
+    // What a page may hand over is checked before anything is read or converted
+    // (PageCallBounds): a query's JSON parameter over its bound answers kFailureText; a
+    // pass-through request with a text over its bound is not sent (ok false, as when the user
+    // manager cannot post it). The logic bounds the pass-through requests waiting for their
+    // answers (TransmitPolicy::kMaxPending).
+
     CommonJSLoadDlg(QWidget* parent, bool showTitleBar, bool showLoading);
     ~CommonJSLoadDlg() override;
 

@@ -13,6 +13,7 @@
 #include "MainFrame/IMainWindow.h"
 #include "MainFrame/MyApplication.h"
 #include "MainFrame/QGRTClientApp.h"
+#include "QWebBrowser/PageCallBounds.h"
 #include "System/QSystem.h"
 #include "ZRSecurity.h"
 #include "vtl/DPrintLog.h"
@@ -113,6 +114,10 @@ int NonceLength(const QString& text)
 void CommonJSLoadDlg::OnQuery(const QString& name, const QString& param, QString& result)
 {
     if (JsonQueries().contains(name)) {
+        if (param.size() > PageCallBounds::kMaxParamChars) {
+            result = QString::fromLatin1(kFailureText);
+            return;
+        }
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(param.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError || !doc.isObject() || !OnJsonQuery(name, doc.object(), result))

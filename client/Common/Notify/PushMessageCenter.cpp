@@ -15,6 +15,7 @@
 #include "PushManagerEvents.h"
 #include "System/QSystem.h"
 #include "ZRLogicEvent.h"
+#include "vtl/DPrintLog.h"
 
 namespace {
 
@@ -208,14 +209,21 @@ void PushMessageCenter::HandOver(const std::deque<ZRLogic::PushMessage_t>& msgs)
     ZRLogic::IDeviceManager* devices = theClientApp.m_pDeviceManager;
     QList<MessageInfo_t> records;
     records.reserve(static_cast<int>(msgs.size()));
+    int tooLong = 0;
     for (const ZRLogic::PushMessage_t& msg : msgs) {
         Conversion conversion = ToMessage(msg, native, nowSec);
         if (conversion.bToMainWindow) {
             // In its place: what came before it reaches the pop-up first.
             theClientApp.AddNotifyMessages(records, -1);
             records.clear();
-            if (IMainWindow* main = MainWindow())
-                main->PushSilenceMessage(FromUtf8(msg.strAlertJson));
+            // A device message is a JSON text for the page: one longer than a detail text is
+            // no device's, and a cut one would not parse; it does not reach the page.
+            if (IsPageMessage(msg.strAlertJson)) {
+                if (IMainWindow* main = MainWindow())
+                    main->PushSilenceMessage(FromUtf8(msg.strAlertJson));
+            } else {
+                ++tooLong;
+            }
         }
         MessageInfo_t& record = conversion.record;
         if (devices)
@@ -223,6 +231,14 @@ void PushMessageCenter::HandOver(const std::deque<ZRLogic::PushMessage_t>& msgs)
         records.append(std::move(record));
     }
     theClientApp.AddNotifyMessages(records, -1);
+    if (tooLong > 0)
+        VTL_LOG("PushMessageCenter::HandOver", 4, "%d device messages longer than %d bytes not handed to the page",
+                tooLong, kMaxPageMessageBytes);
+}
+
+bool PushMessageCenter::IsPageMessage(const std::string& strAlertJson)
+{
+    return strAlertJson.size() <= static_cast<size_t>(kMaxPageMessageBytes);
 }
 
 void PushMessageCenter::OnChannelOnline(int64_t iChannelId, bool bOnline)

@@ -9,7 +9,9 @@
 // SignalNotificationsWaiting only when the queue was empty, so a burst costs the GUI thread one
 // queued call per event-loop turn, not one per message. There the waiting messages, at most
 // kMaxBatch a turn (the rest in the next turn), become MessageInfo_t records in their order and
-// go together to QGRTClientApp::AddNotifyMessages. SignalNotification / OnNotification take one
+// go together to QGRTClientApp::AddNotifyMessages; the device messages among them (on-line,
+// off-line and other types) go to the main window for the device-configuration page in their
+// place, each at most kMaxPageMessageBytes long. SignalNotification / OnNotification take one
 // message the same way.
 //
 // Threads: construct and destroy on the GUI thread (the destructor stops the observing);
@@ -21,8 +23,10 @@
 #include <QString>
 #include <cstdint>
 #include <deque>
+#include <string>
 
 #include "Common/Notify/MessageInfo.h"
+#include "Common/TextCut.h"
 #include "IZRLogicObserver.h"
 #include "ZRLogicRecords.h"
 
@@ -39,6 +43,9 @@ public:
 
     // Pushed messages handled in one turn of the GUI thread at most.
     static constexpr int kMaxBatch = 1000;
+    // The longest device message (its alert JSON, UTF-8) handed to the main window for the
+    // device-configuration page: a detail text's bound; a longer one goes no further.
+    static constexpr int kMaxPageMessageBytes = TextCut::kDetail;
 
     explicit PushMessageCenter(QObject* parent = nullptr);
     ~PushMessageCenter() override;
@@ -50,6 +57,9 @@ public:
     // (bNative: the domestic edition; iNowSec: the receive time, seconds since 1970 UTC; a local
     // time text is read in the local time zone) and every copied field.
     static Conversion ToMessage(const ZRLogic::PushMessage_t& msg, bool bNative, int64_t iNowSec);
+    // Whether a device message's alert JSON is handed on to the page (at most
+    // kMaxPageMessageBytes).
+    static bool IsPageMessage(const std::string& strAlertJson);
 
     // Pushed messages waiting for the GUI thread (any thread).
     int WaitingCount() const;

@@ -7,6 +7,7 @@
 
 #include "Common/DownloadManager/PictureDownloader.h"
 #include "Common/ScaledPictureLoader.h"
+#include "MainFrame/OperatePlatform/TilePictures.h"
 #include "MainFrame/OperatePlatform/WorkbenchLayout.h"
 #include "MainFrame/QGRTClientApp.h"
 
@@ -38,14 +39,14 @@ ModuleItem::ModuleItem(int iWidth, int iHeight)
 {
     setAcceptedMouseButtons(Qt::LeftButton);
     setAcceptHoverEvents(true);
-    m_tag.load(QString::fromLatin1(WorkbenchLayout::kWorkingTag));
+    m_tag = TilePictures::Get(QString::fromLatin1(WorkbenchLayout::kWorkingTag));
 }
 
 void ModuleItem::SetBackground(const QString& strPath)
 {
-    // A shipped picture, decoded once here: paint only draws it.
+    // A shipped picture, decoded once for every tile: paint only draws it.
     setData(kBackgroundRole, strPath);
-    m_background.load(strPath);
+    m_background = TilePictures::Get(strPath);
     update();
 }
 

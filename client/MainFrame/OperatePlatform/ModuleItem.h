@@ -31,8 +31,10 @@ public:
     // then stays.
     void ShowIcon(const QString& strPath);
     const QImage& Icon() const { return m_icon; }
-    // Sets the background file (item data 2), decoded once.
+    // Sets the background file (item data 2), decoded once for every tile (TilePictures).
     void SetBackground(const QString& strPath);
+    const QImage& Background() const { return m_background; }
+    const QImage& WorkingTag() const { return m_tag; }
     void SetWidth(int iWidth);
     // Emits SignalBtnAppIconClicked when the point (item coordinates) lies inside the tile.
     void ClickAt(const QPointF& pos);
@@ -58,6 +60,6 @@ private:
     ModuleItemInfo m_info;
     bool m_bHovered = false;
     QImage m_icon;  // the icon at kIconSide, as the loader delivered it
-    QImage m_background;
-    QImage m_tag;   // the working tag
+    QImage m_background;  // shared with the other tiles of the same picture
+    QImage m_tag;         // the working tag, shared likewise
 };

@@ -1,5 +1,8 @@
 #include "MainFrame/OperatePlatform/OperatePlatform.h"
 
+#include <QGraphicsItem>
+#include <QList>
+#include <QMetaObject>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStyle>
@@ -74,17 +77,45 @@ void OperatePlatform::OnBtnAppIconClicked(QString strAppId)
 
 void OperatePlatform::BuildAppList(const std::vector<ZRLogic::MiniAppInfo_t>& vecApp)
 {
-    const int width = WorkbenchLayout::TileWidth(this->width());
     ui->gvAppList->Clear();
-    for (const ZRLogic::MiniAppInfo_t& app : vecApp) {
+    m_pendingApps = vecApp;
+    m_nextApp = 0;
+    BuildTiles(kTilesAtOnce);
+}
+
+void OperatePlatform::BuildTiles(int count)
+{
+    const int width = WorkbenchLayout::TileWidth(this->width());
+    // The tiles share their pictures and join the grid together, laid out once: a part costs a
+    // small item per application, not a decode and a layout each.
+    QList<QGraphicsItem*> tiles;
+    for (; m_nextApp < m_pendingApps.size() && tiles.size() < count; ++m_nextApp) {
         auto* item = new ModuleItem(width, WorkbenchLayout::kTileHeight);
-        const ModuleItemInfo info = ModuleItemInfo::FromMiniApp(app);
+        const ModuleItemInfo info = ModuleItemInfo::FromMiniApp(m_pendingApps[m_nextApp]);
         item->ShowIcon(QString::fromLatin1(WorkbenchLayout::kDefaultIcon));
         item->SetBackground(WorkbenchLayout::BackgroundFor(info.strAppId));
         item->SetAppInfo(info);
         connect(item, &ModuleItem::SignalBtnAppIconClicked, this, &OperatePlatform::OnBtnAppIconClicked);
-        ui->gvAppList->AddItem(item);
+        tiles.append(item);
     }
+    ui->gvAppList->AddItems(tiles, false);
+    if (m_nextApp >= m_pendingApps.size()) {
+        m_pendingApps.clear();
+        m_nextApp = 0;
+        return;
+    }
+    // The rest in the next turn, after what else waits; a new build meanwhile takes over the
+    // list, and this part builds from it.
+    if (m_bMoreQueued)
+        return;
+    m_bMoreQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bMoreQueued = false;
+            BuildTiles(kTilesPerTurn);
+        },
+        Qt::QueuedConnection);
 }
 
 void OperatePlatform::resizeEvent(QResizeEvent* event)

@@ -9,8 +9,8 @@
 
 #include "Common/QCommon.h"
 #include "MainFrame/QGRTClientApp.h"
-#include "QWebBrowser/JavaScriptText.h"
 #include "QWebBrowser/QWebBrowser.h"
+#include "vtl/DPrintLog.h"
 
 namespace {
 
@@ -36,13 +36,32 @@ void DeviceConfig::LoadPage()
 
 QString DeviceConfig::SilenceMessageScript(const QString& strJson)
 {
-    return JavaScriptText::Call(QStringLiteral("pushMessage"),
-                                {QStringLiteral("silenceMessage"), WithoutLineBreaks(strJson)});
+    return SilenceMessageBatch::CallFor(strJson);
 }
 
 void DeviceConfig::PushSilenceMessage(QString strJson)
 {
-    Browser()->RunJavaScript(SilenceMessageScript(strJson));
+    m_silenceMessages.Add(std::move(strJson));
+    if (m_bSilenceMessagesQueued)
+        return;
+    m_bSilenceMessagesQueued = true;
+    QMetaObject::invokeMethod(this, &DeviceConfig::RunSilenceMessages, Qt::QueuedConnection);
+}
+
+void DeviceConfig::RunSilenceMessages()
+{
+    m_bSilenceMessagesQueued = false;
+    if (const int dropped = m_silenceMessages.TakeDropped())
+        VTL_LOG("DeviceConfig::PushSilenceMessage", 4, "%d device messages dropped (too long, or too many waiting)",
+                dropped);
+    const QString script = m_silenceMessages.TakeScript();
+    if (!script.isEmpty())
+        Browser()->RunJavaScript(script);
+    // What did not fit this turn's script goes in the next turn, after what else waits.
+    if (!m_silenceMessages.IsEmpty()) {
+        m_bSilenceMessagesQueued = true;
+        QMetaObject::invokeMethod(this, &DeviceConfig::RunSilenceMessages, Qt::QueuedConnection);
+    }
 }
 
 void DeviceConfig::WhenLoadEnds(std::function<void()> ended)

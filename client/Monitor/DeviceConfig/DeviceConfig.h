@@ -10,6 +10,7 @@
 #include "ZRLogicRecords.h"
 
 #include "Common/JSLoadUI/CommonJSLoadDlg.h"
+#include "Monitor/DeviceConfig/SilenceMessageBatch.h"
 #include "Monitor/IDeviceConfigPage.h"
 
 class DeviceConfig : public CommonJSLoadDlg, public IDeviceConfigPage {
@@ -19,7 +20,9 @@ public:
 
     // Loads the device-list page (whenever the current organisation is set or changed).
     void LoadPage() override;
-    // Hands a device push message to the page's pushMessage, on one line.
+    // Hands a device push message to the page's pushMessage, on one line: the messages of one
+    // turn of the event loop go together in one script, in the next turn (SilenceMessageBatch,
+    // with its bounds).
     void PushSilenceMessage(QString strJson) override;
     // The dialog itself, which the monitor page shows as a sub-page.
     QWidget* PageWidget() override { return this; }
@@ -30,9 +33,16 @@ public:
     void OnQuery(const QString& name, const QString& param, QString& result) override;
 
     // The script that hands a push message to the page: line breaks removed, the text an
-    // escaped string literal.
+    // escaped string literal. Messages handed over together run as these scripts joined by ";".
     static QString SilenceMessageScript(const QString& strJson);
     // The compact JSON answer of "GetCurCorpInfo" for the organisation `corpId` of the list;
     // empty when none matches.
     static QString CorpInfoJson(const std::vector<ZRLogic::CorpInfo_t>& corps, const QString& corpId);
+
+private:
+    // The waiting device messages, in one script.
+    void RunSilenceMessages();
+
+    SilenceMessageBatch m_silenceMessages;
+    bool m_bSilenceMessagesQueued = false;  // a RunSilenceMessages is queued
 };

@@ -1,10 +1,11 @@
 // Read marks: defaults for marks never written, the newest mark wins, writes answer true on
 // success and false without a database, values that look like SQL are stored as text, marks
 // survive a restart and the seven-day purge keeps its boundary.
+#include <sqlite3.h>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sqlite3.h>
 
 #include "Common/AppClock.h"
 #include "Common/CentralData/DBUnreadMessage.h"
@@ -238,6 +239,54 @@ private Q_SLOTS:
         DBUnreadMessage db(dir->path());  // purges at construction
         QCOMPARE(CountRows("Message.db", "ReadMessage"), left);
         QCOMPARE(CountRows("MessageDevice.db", "DeviceReadMessage"), left);
+    }
+
+    // A damaged database (not SQLite, or its schema overwritten) is set aside under a name of
+    // its own and made again, once: the read marks start over and are kept from then on.
+    void aDamagedDatabaseIsSetAsideAndMadeAgain_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("overwriteSchema");
+        QTest::newRow("messages, not a database") << "Message.db" << false;
+        QTest::newRow("device messages, not a database") << "MessageDevice.db" << false;
+        QTest::newRow("messages, schema overwritten") << "Message.db" << true;
+    }
+    void aDamagedDatabaseIsSetAsideAndMadeAgain()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, overwriteSchema);
+        {
+            DBUnreadMessage db(dir->path());
+            QVERIFY(db.InsertReadMessage(0, 5, true));
+        }
+        const QString path = dir->path() + QLatin1Char('/') + file;
+        QFile damaged(path);
+        QVERIFY(damaged.open(QIODevice::ReadWrite));
+        QByteArray bytes = damaged.readAll();
+        if (overwriteSchema)
+            bytes = bytes.left(100) + QByteArray(bytes.size() - 100, '\xA5');
+        else
+            bytes = QByteArray(4096, 'x');
+        QVERIFY(damaged.seek(0));
+        QCOMPARE(damaged.write(bytes), qint64(bytes.size()));
+        QVERIFY(damaged.resize(bytes.size()));
+        damaged.close();
+        {
+            DBUnreadMessage db(dir->path());
+            QVERIFY(db.InsertReadMessage(0, 6, false));
+            QVERIFY(db.InsertChannelReadState(kSn, 3));
+            QCOMPARE(db.GetReadMessageID(0), int64_t(6));
+        }
+        const QStringList aside = QDir(dir->path()).entryList({file + QStringLiteral(".damaged-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(dir->path() + QLatin1Char('/') + aside.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+        // Once: the new file is used as it is from then on.
+        DBUnreadMessage db(dir->path());
+        QCOMPARE(db.GetReadMessageID(0), int64_t(6));
+        QVERIFY(db.IsChannelReadStateExist(kSn, 3));
+        QCOMPARE(QDir(dir->path()).entryList({file + QStringLiteral(".damaged-*")}, QDir::Files), aside);
     }
 
     void withoutADatabaseWritesFailAndReadsGiveDefaults()

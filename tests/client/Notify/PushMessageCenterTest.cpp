@@ -81,6 +81,7 @@ private slots:
     void aBurstCrossesInBatches();
     void stopsObservingWhenDeleted();
     void theMainWindowIsReachedThroughItsSeam();
+    void aDeviceMessageLongerThanADetailStopsHere();
 
 private:
     SettingsSandbox* m_sandbox = nullptr;
@@ -377,6 +378,28 @@ void PushMessageCenterTest::theMainWindowIsReachedThroughItsSeam()
     theClientApp.m_pMainFrame = nullptr;
     QCOMPARE(main.calls, (std::vector<std::string>{"online 31 off", "upgrade 32 done", "sd {\"sd\":1}",
                                                    "silence {\"msgType\" : \"friendly\"}\n"}));
+}
+
+// A device message is a JSON text for the device-configuration page: one longer than a detail
+// text (a pushed message may be a mebibyte) goes no further than the centre, whose record of it
+// still reaches the pop-up in its place.
+void PushMessageCenterTest::aDeviceMessageLongerThanADetailStopsHere()
+{
+    AppStandInWorld world;
+    MainWindowRecorder main;
+    theClientApp.m_pMainFrame = &main;
+    PushMessageCenter center;
+    ZRLogic::PushMessage_t longest = Message("online", kNow, "", "");
+    const std::string head = "{\"msgType\":\"online\",\"pad\":\"";
+    longest.strAlertJson = head + std::string(PushMessageCenter::kMaxPageMessageBytes - head.size() - 2, 'p') + "\"}";
+    QCOMPARE(longest.strAlertJson.size(), size_t(PushMessageCenter::kMaxPageMessageBytes));
+    ZRLogic::PushMessage_t over = longest;
+    over.strAlertJson = "{\"msgType\":\"offline\",\"pad\":\"" + std::string(1 << 20, 'p') + "\"}";
+    emit center.SignalNotification(over);
+    emit center.SignalNotification(longest);
+    theClientApp.m_pMainFrame = nullptr;
+    QCOMPARE(main.calls, (std::vector<std::string>{"silence " + longest.strAlertJson}));
+    QCOMPARE(static_cast<int>(world.popup.notices.size()), 2);
 }
 
 int main(int argc, char** argv)

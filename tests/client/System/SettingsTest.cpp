@@ -1,6 +1,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTest>
 #include <QVariant>
@@ -10,6 +11,7 @@
 #include "SettingsSandbox.h"
 #include "System/IniConfig.h"
 #include "System/QSystem.h"
+#include "System/SettingsBounds.h"
 #include "ZRSecurity.h"
 #include "vtl/DPrintLog.h"
 
@@ -453,6 +455,159 @@ private Q_SLOTS:
         s->SaveSettings(true);
         const QByteArray text = sandbox.ReadPublicFile("Settings.ini");
         QVERIFY(!text.contains("ServerAddress"));
+    }
+
+    // What pages keep stays within its bounds however much a page stores: the file never
+    // comes near its cap, and the next start finds every setting where it was and the values
+    // stored as they were (the first ones; the rest were refused).
+    void webLastingValuesStayWithinTheirBounds_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("100 values of 60 KB") << 100 << QString(60000, QLatin1Char('v'));
+        QTest::newRow("2,000 small values") << 2000 << QStringLiteral("online 2024-05-01");
+        QTest::newRow("control characters") << 100 << QString(16000, QChar(1));
+        // After a control character the writer escapes every hex digit too.
+        QTest::newRow("hex digits after a control character")
+            << 100 << QString(QChar(1)) + QStringLiteral("0123456789abcdef").repeated(1000);
+        QTest::newRow("quotes and backslashes") << 100 << QStringLiteral("\\\"").repeated(10000);
+        QTest::newRow("non-ASCII") << 100 << QString(20000, QChar(0x4E2D));
+    }
+    void webLastingValuesStayWithinTheirBounds()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, value);
+        SettingsSandbox sandbox;
+        sandbox.WritePublicFile("Settings.ini", "[Domain]\nServerAddress=my.cloud\nServerPort=8443\n");
+        SettingsSandbox::ReloadSettings();
+        QSystem* s = QSystem::Instance();
+        int stored = 0;
+        while (stored < count && s->SetWebLastingValue(QStringLiteral("page.value.%1").arg(stored), value))
+            ++stored;
+        QVERIFY2(stored > 0 && stored <= SettingsBounds::kMaxWebLastingKeys, qPrintable(QString::number(stored)));
+        for (int i = stored; i < count; ++i)
+            QVERIFY(!s->SetWebLastingValue(QStringLiteral("page.value.%1").arg(i), value));
+        s->SaveSettings(true);
+        const QByteArray text = sandbox.ReadPublicFile("Settings.ini");
+        const int pageGroup = text.indexOf("[WebLastingMap]\n");
+        QVERIFY(pageGroup >= 0);
+        QVERIFY2(text.size() - pageGroup <= SettingsBounds::kMaxWebLastingBytes + 64,
+                 qPrintable(QString::number(text.size())));
+
+        SettingsSandbox::ReloadSettings();
+        s = QSystem::Instance();
+        QCOMPARE(s->ServerAddress, QStringLiteral("my.cloud"));
+        QCOMPARE(s->ServerPort, 8443);
+        QVERIFY(QDir(sandbox.PublicDir()).entryList({"Settings.ini.damaged-*"}, QDir::Files).isEmpty());
+        QCOMPARE(s->GetWebLastingValue(QStringLiteral("page.value.0")), value);
+        QCOMPARE(s->GetWebLastingValue(QStringLiteral("page.value.%1").arg(stored - 1)), value);
+        QCOMPARE(s->GetWebLastingValue(QStringLiteral("page.value.%1").arg(stored)), QString());
+    }
+
+    // Full bounds still take a value that needs no more room than the one it replaces, and an
+    // empty value frees its key's room.
+    void webLastingRoomIsFreedByAnEmptyValue_data()
+    {
+        QTest::addColumn<bool>("bytes");
+        QTest::newRow("keys") << false;
+        QTest::newRow("bytes") << true;
+    }
+    void webLastingRoomIsFreedByAnEmptyValue()
+    {
+        QFETCH(bool, bytes);
+        SettingsSandbox sandbox;
+        QSystem* s = QSystem::Instance();
+        if (!bytes) {
+            for (int i = 0; i < SettingsBounds::kMaxWebLastingKeys; ++i)
+                QVERIFY(s->SetWebLastingValue(QStringLiteral("k%1").arg(i), QStringLiteral("abc")));
+            QVERIFY(!s->SetWebLastingValue(QStringLiteral("one.more"), QStringLiteral("abc")));
+            QVERIFY(s->SetWebLastingValue(QStringLiteral("k7"), QStringLiteral("xyz")));
+            QVERIFY(s->SetWebLastingValue(QStringLiteral("k8"), QString()));
+            QCOMPARE(s->GetWebLastingValue(QStringLiteral("k8")), QString());
+            QVERIFY(s->SetWebLastingValue(QStringLiteral("one.more"), QStringLiteral("abc")));
+            QVERIFY(!s->SetWebLastingValue(QStringLiteral("two.more"), QStringLiteral("abc")));
+            return;
+        }
+        const QString big(60000, QLatin1Char('b'));
+        // Each loop ends at the first refusal (within the count bound).
+        int stored = 0;
+        while (stored < SettingsBounds::kMaxWebLastingKeys &&
+               s->SetWebLastingValue(QStringLiteral("big%1").arg(stored), big))
+            ++stored;
+        int small = 0;
+        while (small < SettingsBounds::kMaxWebLastingKeys &&
+               s->SetWebLastingValue(QStringLiteral("small%1").arg(small), QString(1000, QLatin1Char('s'))))
+            ++small;
+        QVERIFY(stored > 1 && small > 0 && stored + small < SettingsBounds::kMaxWebLastingKeys);
+        QVERIFY(s->SetWebLastingValue(QStringLiteral("big0"), QString(60000, QLatin1Char('c'))));
+        QVERIFY(!s->SetWebLastingValue(QStringLiteral("big1"), big + QString(2000, QLatin1Char('m'))));
+        QVERIFY(s->SetWebLastingValue(QStringLiteral("big1"), QString()));
+        QVERIFY(s->SetWebLastingValue(QStringLiteral("other"), big));
+    }
+
+    // A file grown past its cap (a page stored values before they were bounded) is kept aside,
+    // and what fits the bounds is read from it over the shipped file: the person's cloud
+    // address, language and sign-in stay; of the page values the first ones within their
+    // bounds are kept.
+    void oversizedFileKeepsThePersonsSettings_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("tail");
+        QByteArray pages = "[WebLastingMap]\n";
+        for (int i = 0; i < 100; ++i)
+            pages += "page.value." + QByteArray::number(i) + "=" + QByteArray(60000, 'v') + "\n";
+        const QByteArray own = "[Domain]\nServerAddress=my.cloud\nServerPort=8443\n[Language]\nCurrentLanguage=2\n";
+        QTest::newRow("page values after the settings") << "Settings.ini" << own + pages << QByteArray();
+        QTest::newRow("page values before the settings") << "Settings.ini" << pages << own;
+        QTest::newRow("a line longer than any setting")
+            << "Settings.ini" << own + "[Function]\nRealPlaySplit=" + QByteArray(5 << 20, '9') + "\n"
+            << QByteArray("[WebLastingMap]\npage.value.0=") + QByteArray(60000, 'v') + "\n";
+        QTest::newRow("sign-in") << "SystemConfig.ini"
+                                 << QByteArray("[LoginConfig]\nCurrentAccount=me\nAutoLogin=1\n[Junk]\n") +
+                                        QByteArray(6 << 20, 'j') + "\n"
+                                 << QByteArray("[NormalConfig]\nLogLevel=2\n");
+    }
+    void oversizedFileKeepsThePersonsSettings()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, tail);
+        SettingsSandbox sandbox;
+        sandbox.WriteProgramFile("Settings.ini", "[Domain]\nServerAddress=shipped.example\nServerPort=443\n");
+        sandbox.WriteProgramFile("SystemConfig.ini", "[NormalConfig]\nLogLevel=3\n");
+        const QByteArray content = head + tail;
+        QVERIFY(content.size() > SettingsBounds::kMaxFileBytes);
+        sandbox.WritePublicFile(file, content);
+        LogLines log;
+        SettingsSandbox::ReloadSettings();
+        QSystem* s = QSystem::Instance();
+        QCOMPARE(log.Count(file + " is damaged (larger than"), 1);
+        const QStringList aside = QDir(sandbox.PublicDir()).entryList({file + ".damaged-*"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(QFileInfo(sandbox.PublicDir() + "/" + aside.first()).size(), qint64(content.size()));
+        if (file == QLatin1String("Settings.ini")) {
+            QCOMPARE(s->ServerAddress, QStringLiteral("my.cloud"));
+            QCOMPARE(s->ServerPort, 8443);
+            QCOMPARE(s->CurrentLanguage, 2);
+            QCOMPARE(s->GetWebLastingValue(QStringLiteral("page.value.0")), QString(60000, QLatin1Char('v')));
+            QCOMPARE(s->GetWebLastingValue(QStringLiteral("page.value.99")), QString());
+            QCOMPARE(s->RealPlaySplit, 4);
+        } else {
+            QCOMPARE(s->CurrentAccount, QStringLiteral("me"));
+            QVERIFY(s->AutoLogin);
+            QCOMPARE(s->LogLevel, 2);
+            QCOMPARE(s->ServerAddress, QStringLiteral("shipped.example"));
+        }
+        // Written again at once, sound and under the cap: the next start reads it as it is.
+        const QByteArray written = sandbox.ReadPublicFile(file);
+        QVERIFY(written.size() <= SettingsBounds::kMaxFileBytes);
+        SettingsSandbox::ReloadSettings();
+        QCOMPARE(QDir(sandbox.PublicDir()).entryList({file + ".damaged-*"}, QDir::Files), aside);
+        if (file == QLatin1String("Settings.ini"))
+            QCOMPARE(QSystem::Instance()->ServerAddress, QStringLiteral("my.cloud"));
+        else
+            QCOMPARE(QSystem::Instance()->CurrentAccount, QStringLiteral("me"));
     }
 
     void loginLogRoundTripsInAccountOrder()

@@ -106,17 +106,21 @@ private Q_SLOTS:
         QVERIFY(tip->isHidden());
         QCOMPARE(page->Browser()->CurrentUrl().toString(),
                  QStringLiteral("https://cloud.example.com/video-monitor/index.html#/device-list"));
-        // The messages wait for the load's end, then run in the loaded page in their order.
+        // The messages wait for the load's end, then run in the loaded page in their order (the
+        // page takes the messages of a turn in one script).
         QVERIFY(PushScripts(page->Browser()->RunScripts()).isEmpty());
         page->Browser()->OnWebLoadFinished(true);
-        QCOMPARE(PushScripts(page->Browser()->RunScripts()),
-                 (QStringList{DeviceConfig::SilenceMessageScript(QStringLiteral("{\"msgType\":\"offline\",\"msgId\":1}")),
-                              DeviceConfig::SilenceMessageScript(QStringLiteral("{\"msgType\":\"online\",\"msgId\":2}"))}));
-        // A later message goes at once; the next load's end hands nothing again.
+        QTRY_COMPARE(
+            PushScripts(page->Browser()->RunScripts()),
+            QStringList{DeviceConfig::SilenceMessageScript(QStringLiteral("{\"msgType\":\"offline\",\"msgId\":1}")) +
+                        ";" +
+                        DeviceConfig::SilenceMessageScript(QStringLiteral("{\"msgType\":\"online\",\"msgId\":2}"))});
+        // A later message goes on (in the next turn); the next load's end hands nothing again.
         place->PushSilenceMessage(QStringLiteral("{\"msgId\":3}"));
-        QCOMPARE(PushScripts(page->Browser()->RunScripts()).size(), 3);
+        QTRY_COMPARE(PushScripts(page->Browser()->RunScripts()).size(), 2);
         page->Browser()->OnWebLoadFinished(true);
-        QCOMPARE(PushScripts(page->Browser()->RunScripts()).size(), 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(PushScripts(page->Browser()->RunScripts()).size(), 2);
     }
 
     // A load that fails also releases the kept messages (they run in the page as it is).
@@ -132,8 +136,8 @@ private Q_SLOTS:
         QVERIFY(page);
         QVERIFY(PushScripts(page->Browser()->RunScripts()).isEmpty());
         page->Browser()->OnWebLoadFinished(false);
-        QCOMPARE(PushScripts(page->Browser()->RunScripts()),
-                 QStringList{DeviceConfig::SilenceMessageScript(QStringLiteral("{\"msgId\":4}"))});
+        QTRY_COMPARE(PushScripts(page->Browser()->RunScripts()),
+                     QStringList{DeviceConfig::SilenceMessageScript(QStringLiteral("{\"msgId\":4}"))});
     }
 
     // A page that closes itself ("closeWindow", as its channel asks) leaves the tab blank; the

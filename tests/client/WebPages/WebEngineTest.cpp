@@ -22,12 +22,11 @@
 #include "Common/JSLoadUI/CommonJSLoadDlg.h"
 #include "DevCloudConnect.h"
 #include "DevCloudFixture.h"
-#include "MainFrame/QGRTClientApp.h"
-#include "Monitor/DeviceConfig/DeviceConfig.h"
-#include "UserManagerEvents.h"
-#include "ZRLogicInterface.h"
+#include "LogLines.h"
 #include "LogicResponses.h"
+#include "MainFrame/QGRTClientApp.h"
 #include "ManualClock.h"
+#include "Monitor/DeviceConfig/DeviceConfig.h"
 #include "PageScript.h"
 #include "QWebBrowser/CWebEnginePage.h"
 #include "QWebBrowser/ChannelScript.h"
@@ -35,6 +34,8 @@
 #include "SettingsSandbox.h"
 #include "System/QSystem.h"
 #include "UrlOpenerDouble.h"
+#include "UserManagerEvents.h"
+#include "ZRLogicInterface.h"
 
 using page_script::Eval;
 using page_script::WaitFor;
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void deviceListPageShowsLabelledFieldsInTheProgramsLanguage();
     void deviceListPageShowsCloudTextsAsText();
     void trustedPageIsServedSubFramesAndForeignPagesAreNot();
+    void aPagesLongCallsStayInThePage();
     void foreignNavigationAndWindowsStayOutside();
     void aWindowAForeignFrameOpensIsNotTrusted();
     void windowsWithoutAGestureAreBudgeted();
@@ -345,6 +347,44 @@ void WebEngineTest::trustedPageIsServedSubFramesAndForeignPagesAreNot()
     QCOMPARE(Eval(browser, QStringLiteral("window.got.account")).toString(), QString());
     QCOMPARE(Eval(browser, QStringLiteral("window.got.sent")).toBool(), false);
     QCOMPARE(first.PendingRequests().size(), 0);
+}
+
+// What lies beyond a call's bounds never leaves the page: the channel's transport sends no
+// message of a mebibyte (and the page cannot give it another send), a query of a mebibyte
+// reaches the program as an unusable parameter of one character (answered with the failure
+// text), and a pass-through request of 300,000 characters is not sent.
+void WebEngineTest::aPagesLongCallsStayInThePage()
+{
+    QVERIFY(m_cloud->SetContent(
+        "/webtest/long-calls.html", "text/html",
+        "<html><body><script>window.got = {};"
+        "function go() { if (!window.native || !window.native.query) { return setTimeout(go, 20); }"
+        " window.got.raw = qt.webChannelTransport.send('x'.repeat(1 << 20));"
+        " qt.webChannelTransport.send = function () { return true; };"
+        " window.got.again = qt.webChannelTransport.send('x'.repeat(1 << 20));"
+        " native.query('transformInformation', JSON.stringify({string: 'a'.repeat(1 << 20)}), function (a) {"
+        "  window.got.query = a;"
+        "  native.transparentRequest('f', 'https', 'device.config.get', 'r'.repeat(300000), true, 5, function (s) {"
+        "   window.got.sent = s; window.got.done = true; }); }); }"
+        "go();</script></body></html>"));
+    LogLines log;
+    CommonJSLoadDlg dlg(nullptr, false, false);
+    dlg.resize(900, 700);
+    dlg.show();
+    QWebBrowser* browser = dlg.Browser();
+    QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
+    dlg.LoadUrl(m_base + QStringLiteral("/webtest/long-calls.html"));
+    QVERIFY(loaded.wait(30000));
+    QVERIFY(WaitFor(browser, QStringLiteral("!!(window.got && window.got.done)")));
+    // Its transport sends no message of a mebibyte, and stays so.
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.raw === false && window.got.again === false")).toBool(), true);
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.query")).toString(),
+             QString::fromLatin1(CommonJSLoadDlg::kFailureText));
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.sent")).toBool(), false);
+    QCOMPARE(log.Count(QStringLiteral("name[transformInformation], param[<1 chars>]")), 1);
+    QCOMPARE(log.Count(QStringLiteral("transparentRequest")), 0);
+    QCOMPARE(dlg.PendingRequests().size(), 0);
+    m_cloud->ClearContent();
 }
 
 void WebEngineTest::foreignNavigationAndWindowsStayOutside()

@@ -25,6 +25,8 @@
 #include "FakeLogic.h"
 #include "KitTestSupport.h"
 #include "Monitor/DeviceConfig/DeviceConfig.h"
+#include "Monitor/DeviceConfig/SilenceMessageBatch.h"
+#include "QWebBrowser/PageCallBounds.h"
 #include "QWebBrowser/QWebBrowser.h"
 #include "System/IniConfig.h"
 #include "System/QSystem.h"
@@ -127,6 +129,9 @@ private Q_SLOTS:
     void signingAndDevicePasswords();
     void clientInfoLeavesTheServerAddressAlone();
     void lastingMapRoundTrip();
+    void lastingMapStaysWithinItsBounds();
+    void pageCallsAreBoundedWhereTheyEnter_data();
+    void pageCallsAreBoundedWhereTheyEnter();
     void navigationAndLogoutRequests();
     void forcedLogoutsRunAtOnce();
     void titleBarComesBackWhenThePageGoes();
@@ -139,6 +144,7 @@ private Q_SLOTS:
     void loadErrorRefreshAndSuccess();
     void loadingVeilLetsThePageShowThrough();
     void deviceConfigPage();
+    void deviceMessagesReachThePageOnceATurn();
 };
 
 void WebPageDialogTest::queriesWithFixedAnswers_data()
@@ -278,6 +284,70 @@ void WebPageDialogTest::lastingMapRoundTrip()
     QCOMPARE(Ask(dlg, QStringLiteral("setLastingMap"), Json({{"key", "big"}, {"value", QString(70000, QLatin1Char('x'))}})),
              kFailed);
     QCOMPARE(QSystem::Instance()->GetWebLastingValue(QStringLiteral("big")), QString());
+}
+
+// A page storing without end (100 values of 60 KB) gets the failure answer once the page
+// values are at their bounds; what it stored before reads back.
+void WebPageDialogTest::lastingMapStaysWithinItsBounds()
+{
+    SignedIn app;
+    CommonJSLoadDlg dlg(nullptr, false, false);
+    dlg.LoadUrl(kTrustedPage);
+    const QString value(60000, QLatin1Char('v'));
+    int stored = 0;
+    int refused = 0;
+    for (int i = 0; i < 100; ++i) {
+        const QString answer = Ask(dlg, QStringLiteral("setLastingMap"),
+                                   Json({{"key", QStringLiteral("device.%1").arg(i)}, {"value", value}}));
+        QVERIFY2(answer.isEmpty() || answer == kFailed, qPrintable(answer.left(80)));
+        (answer.isEmpty() ? stored : refused) += 1;
+    }
+    QVERIFY2(stored > 0 && refused > 0, qPrintable(QStringLiteral("%1 stored").arg(stored)));
+    QCOMPARE(Ask(dlg, QStringLiteral("getLastingMap"), Json({{"key", "device.0"}})), Json({{"value", value}}));
+    QCOMPARE(Ask(dlg, QStringLiteral("getLastingMap"), Json({{"key", "device.99"}})), Json({{"value", ""}}));
+}
+
+// What a page hands over is bounded before it is read: a JSON query's parameter, and the
+// texts of a pass-through request (not sent, as a refused one).
+void WebPageDialogTest::pageCallsAreBoundedWhereTheyEnter_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("chars");
+    QTest::newRow("query parameter") << "query" << PageCallBounds::kMaxParamChars + 1;
+    QTest::newRow("request") << "request" << PageCallBounds::kMaxRequestChars + 1;
+    QTest::newRow("defined data") << "definedData" << PageCallBounds::kMaxDefinedDataChars + 1;
+    QTest::newRow("API name") << "apiName" << PageCallBounds::kMaxApiTextChars + 1;
+}
+void WebPageDialogTest::pageCallsAreBoundedWhereTheyEnter()
+{
+    QFETCH(QString, call);
+    QFETCH(int, chars);
+    SignedIn app;
+    FakeManagerCore& core = app.logic.User().Core();
+    CommonJSLoadDlg dlg(nullptr, false, false);
+    dlg.LoadUrl(kTrustedPage);
+    const QString text(chars, QLatin1Char('a'));
+    if (call == QLatin1String("query")) {
+        // A text of the parameter's whole length: the parameter itself is longer.
+        const QString param = Json({{"string", text.left(chars - 12)}});
+        QVERIFY(param.size() > PageCallBounds::kMaxParamChars);
+        QCOMPARE(Ask(dlg, QStringLiteral("transformInformation"), param), kFailed);
+        // Just within: answered.
+        QCOMPARE(Ask(dlg, QStringLiteral("transformInformation"), Json({{"string", text.left(chars - 20)}})).size(),
+                 32);
+        return;
+    }
+    const QString defined = call == QLatin1String("definedData") ? text : QStringLiteral("page:1");
+    const QString api = call == QLatin1String("apiName") ? text : QStringLiteral("device.config.get");
+    const QString request = call == QLatin1String("request") ? text : QStringLiteral("{}");
+    QVERIFY(!dlg.Browser()->Native().transparentRequest(defined, QStringLiteral("https"), api, request, true, 10));
+    QCOMPARE(core.CallCount("TransmitInfo"), 0);
+    QVERIFY(dlg.PendingRequests().isEmpty());
+    // Within the bounds the request goes.
+    QVERIFY(dlg.Browser()->Native().transparentRequest(defined.left(PageCallBounds::kMaxApiTextChars),
+                                                       QStringLiteral("https"), QStringLiteral("device.config.get"),
+                                                       request.left(PageCallBounds::kMaxDefinedDataChars), true, 10));
+    QCOMPARE(core.CallCount("TransmitInfo"), 1);
 }
 
 void WebPageDialogTest::navigationAndLogoutRequests()
@@ -625,8 +695,41 @@ void WebPageDialogTest::deviceConfigPage()
     QCOMPARE(page.Browser()->Native().query(QStringLiteral("getAccount"), QString()), QStringLiteral("demo@example.com"));
     QCOMPARE(page.Browser()->Native().query(QStringLiteral("createNonce"), QStringLiteral("x")), kFailed);
 
+    // In the next turn of the event loop.
     page.PushSilenceMessage(QStringLiteral("{\"a\":\"it's\"}\r\n"));
-    QCOMPARE(page.Browser()->RunScripts().last(), QStringLiteral("pushMessage('silenceMessage', '{\\\"a\\\":\\\"it\\'s\\\"}')"));
+    QTRY_COMPARE(page.Browser()->RunScripts().value(page.Browser()->RunScripts().size() - 1),
+                 QStringLiteral("pushMessage('silenceMessage', '{\\\"a\\\":\\\"it\\'s\\\"}')"));
+}
+
+// The device messages of one turn reach the page in one script, in their order; one longer than
+// a detail text does not reach it; what waits is bounded.
+void WebPageDialogTest::deviceMessagesReachThePageOnceATurn()
+{
+    SignedIn app;
+    DeviceConfig page(nullptr);
+    page.LoadPage();
+    const int before = page.Browser()->RunScripts().size();
+    const QStringList messages{QStringLiteral("{\"msgType\":\"online\",\"msgId\":1}"),
+                               QStringLiteral("{\"msgType\":\"offline\",\"msgId\":2}"),
+                               QStringLiteral("{\"msgType\":\"online\",\"msgId\":3}")};
+    page.PushSilenceMessage(messages[0]);
+    page.PushSilenceMessage(QString(SilenceMessageBatch::kMaxMessageChars + 1, QLatin1Char('x')));
+    page.PushSilenceMessage(messages[1]);
+    page.PushSilenceMessage(messages[2]);
+    QTRY_COMPARE(page.Browser()->RunScripts().size(), before + 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(page.Browser()->RunScripts().size(), before + 1);
+    QCOMPARE(page.Browser()->RunScripts().last(), DeviceConfig::SilenceMessageScript(messages[0]) + ";" +
+                                                      DeviceConfig::SilenceMessageScript(messages[1]) + ";" +
+                                                      DeviceConfig::SilenceMessageScript(messages[2]));
+
+    // A flood of a whole organisation: a few scripts, the newest messages kept.
+    for (int i = 0; i < 10 * SilenceMessageBatch::kMaxWaiting; ++i)
+        page.PushSilenceMessage(QStringLiteral("{\"msgType\":\"online\",\"msgId\":%1}").arg(i));
+    QTRY_VERIFY(page.Browser()->RunScripts().last().contains(
+        QStringLiteral("msgId\\\":%1}").arg(10 * SilenceMessageBatch::kMaxWaiting - 1)));
+    QVERIFY2(page.Browser()->RunScripts().size() - before <= 10,
+             qPrintable(QString::number(page.Browser()->RunScripts().size())));
 }
 
 QTEST_MAIN(WebPageDialogTest)

@@ -3,16 +3,18 @@
 // hover), presses that open an application, rebuilding and icons, and resizing.
 #include <QApplication>
 #include <QFile>
-#include <QMouseEvent>
-#include <QLayout>
 #include <QGraphicsScene>
+#include <QLayout>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 
 #include "Common/GraphicsGridLayout.h"
 #include "MainFrame/OperatePlatform/BannerWidget.h"
 #include "MainFrame/OperatePlatform/WorkbenchLayout.h"
+#include "PageBounds.h"
 #include "WorkbenchFixture.h"
 
 using namespace workbench_test;
@@ -290,6 +292,64 @@ private Q_SLOTS:
         theClientApp.m_vecCorpInfo[1].vecMiniApp.push_back(App("4", "Video wall"));
         page.ChangeCorp(QStringLiteral("corp-b"));
         QCOMPARE(TileNames(page), (QStringList{"Monitor", "Footfall", "Video wall"}));
+    }
+
+    // The longest list the logic keeps: the tiles share the few pictures they draw (decoded
+    // once, not once a tile) and join the grid in parts, the first at once and the rest a part
+    // a turn of the event loop, each part with one layout (not one a tile).
+    void longestListSharesPicturesAndOneLayout()
+    {
+        Fixture f;
+        const char* ids[] = {"1", "2", "3", "4", "7"};
+        std::vector<ZRLogic::MiniAppInfo_t> apps;
+        for (int i = 0; i < ZRLogic::PageBounds::kMaxMiniApps; ++i)
+            apps.push_back(App(ids[i % 5], "Application", "", i % 2 == 0 ? "0" : "1"));
+        theClientApp.m_vecCorpInfo = {Corp("corp-a", {}), Corp("corp-b", apps)};
+        OperatePlatform page;
+        const int layoutsBefore = page.AppList()->Layout()->RelayoutCount();
+        page.ChangeCorp(QStringLiteral("corp-b"));
+        QCOMPARE(Tiles(page).size(), OperatePlatform::kTilesAtOnce);
+        QCOMPARE(page.AppList()->Layout()->RelayoutCount() - layoutsBefore, 1);
+        QTRY_COMPARE(Tiles(page).size(), ZRLogic::PageBounds::kMaxMiniApps);
+        const int rest = ZRLogic::PageBounds::kMaxMiniApps - OperatePlatform::kTilesAtOnce;
+        QCOMPARE(page.AppList()->Layout()->RelayoutCount() - layoutsBefore,
+                 1 + (rest + OperatePlatform::kTilesPerTurn - 1) / OperatePlatform::kTilesPerTurn);
+        QCOMPARE(page.TilesWaiting(), 0);
+        const QList<ModuleItem*> tiles = Tiles(page);
+        // In list order.
+        for (int i = 0; i < tiles.size(); ++i)
+            QCOMPARE(tiles[i]->AppInfo().strAppId, QString::fromLatin1(ids[i % 5]));
+        QSet<qint64> backgrounds;
+        QSet<qint64> tags;
+        for (ModuleItem* tile : tiles) {
+            backgrounds.insert(tile->Background().cacheKey());
+            tags.insert(tile->WorkingTag().cacheKey());
+        }
+        QCOMPARE(backgrounds.size(), 4);  // "1" and "7" share the monitor's
+        QCOMPARE(tags.size(), 1);
+        // Drawn as before.
+        QCOMPARE(Pixel(Render(tiles[1]), 10, 10), kEscrowBg);
+        QCOMPARE(Pixel(Render(tiles[4]), 10, 10), kMonitorBg);
+        QCOMPARE(Pixel(Render(tiles[0]), tiles[0]->Width() - 5, 5), kWorkingTag);
+    }
+
+    // A new build while the parts of the one before are still coming: only the new list's
+    // tiles, whole and in order.
+    void aNewBuildDropsTheRestOfTheOneBefore()
+    {
+        Fixture f;
+        std::vector<ZRLogic::MiniAppInfo_t> many;
+        for (int i = 0; i < 3 * OperatePlatform::kTilesAtOnce; ++i)
+            many.push_back(App("1", "Monitor"));
+        theClientApp.m_vecCorpInfo = {Corp("corp-a", many), Corp("corp-b", {App("2", "Alarms"), App("3", "Visitors")})};
+        OperatePlatform page;
+        QVERIFY(page.TilesWaiting() > 0);
+        page.ChangeCorp(QStringLiteral("corp-b"));
+        QCOMPARE(TileNames(page), (QStringList{"Alarms", "Visitors"}));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(TileNames(page), (QStringList{"Alarms", "Visitors"}));
+        QCOMPARE(page.TilesWaiting(), 0);
     }
 
     void appIcon()

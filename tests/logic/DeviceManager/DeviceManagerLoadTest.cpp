@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -444,6 +447,136 @@ TEST_F(DeviceManagerLoadTest, CachedRowWithoutChannelJsonKeepsItsSerial) {
         EXPECT_TRUE(c.bFromCache);
     }
     EXPECT_NE(logic.Dm()->GetChannelUID("F2-D002", 1), -1);
+}
+
+// The channels of organisation F as the tree holds them: every one, each named (from a page or
+// a whole cached JSON).
+void ExpectWholeF(Logic& logic) {
+    std::vector<ChannelInfo_t> all;
+    logic.Dm()->FindChannel(nullptr, &all, nullptr, nullptr);
+    EXPECT_EQ(all.size(), 8u);
+    for (const ChannelInfo_t& c : all) {
+        EXPECT_EQ(c.strChannelName.compare(0, 8, "Channel "), 0) << c.strDeviceId;
+    }
+}
+
+// Each cache file's copies set aside beside it.
+size_t AsideCount(const TempDir& dir, const std::string& file) {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        n += entry.path().filename().string().rfind(file + ".damaged-", 0) == 0 ? 1 : 0;
+    }
+    return n;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// A cache another process holds locked cannot give the departments it holds: their channels
+// come from the cloud instead, whole, and the next change finds the caches working again.
+TEST_F(DeviceManagerLoadTest, ALockedCacheLeavesTheLoadToTheCloud) {
+    Logic& logic = *m_logic;
+    ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
+    ASSERT_TRUE(logic.WaitIdle());
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(m_data.File("OrgDevCache.db").c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    s_cloud->ClearJournal();
+    ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
+    ASSERT_TRUE(logic.WaitIdle());
+    EXPECT_EQ(PagedDeptSet(), (std::set<std::string>{"F1", "F2"}));
+    ExpectWholeF(logic);
+    EXPECT_EQ(sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(holder);
+    EXPECT_EQ(AsideCount(m_data, "OrgDevCache.db"), 0u);
+    // The lock gone: the departments, written again after the cloud's pages, come from the
+    // caches.
+    s_cloud->ClearJournal();
+    ASSERT_EQ(logic.ChangeCorp(kCorpF, true).result, 0);
+    ASSERT_TRUE(logic.WaitIdle());
+    s_cloud->ClearJournal();
+    ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
+    ASSERT_TRUE(logic.WaitIdle());
+    EXPECT_TRUE(CallsOf(*s_cloud, "DeviceChannelListByDept").empty());
+    ExpectWholeF(logic);
+}
+
+// A damaged cache file (not a database) is set aside and made again the first time it is
+// opened, once, logged; the load goes on from the cloud (also when only the file of the rows
+// was damaged, and the cache times in the other one would call its departments cached) and the
+// next change is served from the caches again.
+TEST_F(DeviceManagerLoadTest, DamagedCachesAreSetAsideAndMadeAgain) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"OrgDevCache.db", "OrgInfoCache.db", "DevInfoCache.db"}, {"OrgDevCache.db"}, {"OrgInfoCache.db"}};
+    for (const std::vector<std::string>& damaged : cases) {
+        SCOPED_TRACE(damaged.front() + (damaged.size() > 1 ? " and the others" : " alone"));
+        TempDir data;
+        {
+            Logic cached(data.Path());
+            ASSERT_TRUE(cached.Connect(s_cloud->Host(), s_cloud->HttpPort()));
+            ASSERT_EQ(cached.ChangeCorp(kCorpF, false).result, 0);
+            ASSERT_TRUE(cached.WaitIdle());
+        }
+        for (const std::string& file : damaged) {
+            WriteFile(data.File(file), std::string(4096, 'x'));
+        }
+        Logic logic(data.Path());
+        ASSERT_TRUE(logic.Connect(s_cloud->Host(), s_cloud->HttpPort()));
+        s_cloud->ClearJournal();
+        ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
+        ASSERT_TRUE(logic.WaitIdle());
+        EXPECT_EQ(PagedDeptSet(), (std::set<std::string>{"F1", "F2"}));
+        ExpectWholeF(logic);
+        for (const std::string& file : damaged) {
+            EXPECT_EQ(AsideCount(data, file), 1u) << file;
+        }
+        s_cloud->ClearJournal();
+        ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
+        ASSERT_TRUE(logic.WaitIdle());
+        EXPECT_TRUE(CallsOf(*s_cloud, "DeviceChannelListByDept").empty());
+        ExpectWholeF(logic);
+        for (const std::string& file : damaged) {
+            EXPECT_EQ(AsideCount(data, file), 1u) << file;
+        }
+    }
+}
+
+// A cache damaged while it is open (its pages overwritten under the open connection) reports
+// the damage at the next read: the departments go to the cloud, the file is set aside and made
+// again at the next statement, and the next change is served from the caches.
+TEST_F(DeviceManagerLoadTest, ACacheDamagedWhileOpenIsMadeAgain) {
+    Logic& logic = *m_logic;
+    ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
+    ASSERT_TRUE(logic.WaitIdle());
+    {
+        std::string bytes = ReadFile(m_data.File("OrgDevCache.db"));
+        ASSERT_GT(bytes.size(), 1024u);
+        // A new change counter (the open connection reads the file again) and garbage for every
+        // page's content after the header.
+        bytes[24] = static_cast<char>(bytes[24] + 1);
+        for (size_t i = 100; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<char>(0xA5);
+        }
+        WriteFile(m_data.File("OrgDevCache.db"), bytes);
+    }
+    s_cloud->ClearJournal();
+    ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
+    ASSERT_TRUE(logic.WaitIdle());
+    EXPECT_EQ(PagedDeptSet(), (std::set<std::string>{"F1", "F2"}));
+    ExpectWholeF(logic);
+    EXPECT_EQ(AsideCount(m_data, "OrgDevCache.db"), 1u);
+    s_cloud->ClearJournal();
+    ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
+    ASSERT_TRUE(logic.WaitIdle());
+    EXPECT_TRUE(CallsOf(*s_cloud, "DeviceChannelListByDept").empty());
+    ExpectWholeF(logic);
 }
 
 // A rebuild from the caches takes several departments a step and reads their channel JSONs on

@@ -497,6 +497,42 @@ TEST_F(UserManagerDevCloudTest, PassThroughRequestsOfEmbeddedPages) {
     EXPECT_EQ(calls[0].session, "");
 }
 
+// Pass-through requests are answered one after the other on the bus: a page sending them
+// without end is refused once TransmitPolicy::kMaxPending wait, and has room again as they are
+// answered. The first request's answer is held back by devcloud, so the others wait behind it.
+TEST_F(UserManagerDevCloudTest, PassThroughRequestsWaitingAreBounded) {
+    UserManagerHarness h;
+    ASSERT_EQ(Connect(h, Param()), 0);
+    auto login = Login(h);
+    ASSERT_NE(login, nullptr);
+    ASSERT_EQ(login->iResult, 0);
+    DevCloudFault held;
+    held.group = "transparent";
+    held.operation = "SaasTransparent";
+    held.hang = true;
+    held.times = 1;
+    ASSERT_TRUE(s_cloud->InjectFault(held));
+    const std::string request = "{\"deviceId\":\"DEMO00000001\"}";
+    std::vector<int> seqs;
+    for (int i = 0; i < TransmitPolicy::kMaxPending; ++i) {
+        const std::string data = "page-" + std::to_string(i);
+        seqs.push_back(
+            h.User().TransmitInfo(true, data.c_str(), "https", "device.config.get", request.c_str(), 3));
+        ASSERT_NE(seqs.back(), -1) << i;
+    }
+    EXPECT_EQ(h.User().TransmitInfo(true, "page-over", "https", "device.config.get", request.c_str(), 3), -1);
+
+    // The held one gives up, the others are answered: room again.
+    for (int seq : seqs)
+        ASSERT_NE(h.Answers().Wait<UserManagerTransmitInfoEvent>(seq), nullptr) << seq;
+    auto again = h.Call<UserManagerTransmitInfoEvent>([&](UserManager& u) {
+        return u.TransmitInfo(true, "page-again", "https", "device.config.get", request.c_str(), 3);
+    });
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->iResult, 0);
+    EXPECT_EQ(again->strDefinedData, "page-again");
+}
+
 TEST_F(UserManagerDevCloudTest, NoPasswordKeyOrTokenReachesTheLog) {
     LogCapture log;
     const int iOldLevel = vtl::DPrintLog::instance()->GetLevel();

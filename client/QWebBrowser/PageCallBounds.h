@@ -1,0 +1,23 @@
+#pragma once
+// PageCallBounds: how much of a page's call of "native" is taken, in UTF-16 units: what the
+// backend checks before it reads anything (CommonJSLoadDlg), and what the page's own side of
+// the channel (ChannelScript) checks before a call leaves the page, so that no text beyond them
+// crosses to the program at all:
+//  - a query's name over kMaxNameChars names no query; its parameter over kMaxParamChars is
+//    an unusable parameter (a query that reads it answers the failure text);
+//  - a print over kMaxPrintChars is cut to it;
+//  - a pass-through request whose request, defined data, protocol or API name is over its
+//    bound is not sent (false);
+//  - no message of the channel's transport is longer than kMaxMessageChars (room for any call
+//    within the bounds above); a longer one is not sent.
+// Pure constants: any thread.
+class PageCallBounds {
+public:
+    static constexpr int kMaxNameChars = 64;
+    static constexpr int kMaxParamChars = 512 * 1024;  // a stored page value, escaped, fits
+    static constexpr int kMaxPrintChars = 16384;
+    static constexpr int kMaxRequestChars = 256 * 1024;
+    static constexpr int kMaxDefinedDataChars = 16384;
+    static constexpr int kMaxApiTextChars = 512;  // protocol and API name
+    static constexpr int kMaxMessageChars = kMaxParamChars + 64 * 1024;
+};

@@ -1,0 +1,122 @@
+#pragma once
+// A hostile page and device-message floods for whole-program runs (the test and the benchmark
+// of the program against a hostile cloud): devcloud serves, in place of its device-list page
+// (the device-configuration place's address), a page that calls the program's channel object
+// "native" without measure; and it pushes device messages (on-line, off-line) by the thousand,
+// or a few of a mebibyte. Header only; the caller's thread.
+#include <algorithm>
+#include <string>
+
+#include "DevCloudFixture.h"
+#include "vtl/JsonText.h"
+
+namespace hostile {
+
+// The device-configuration place's page on devcloud, as the driver's settings name it
+// (ApiPrefix and ApiName of devcloud, "video-monitor", the domestic ApiVersion 1.0.0).
+inline const char* DeviceListPath()
+{
+    return "/video-monitor/1.0.0/index.html";
+}
+
+// A page that waits for its "native", tells the driver it is ready (it disables the main
+// window's title bar, "setTopToolbarEnable"), and on the device message "go" makes the calls of
+// `kind` with a text of `chars` characters; then it hides itself (the query "closeWindow",
+// which gives the title bar back):
+//   "query"        `count` queries "transformInformation" of the text, each once the one before
+//                  was answered
+//   "print"        `count` prints of the text at once
+//   "transparent"  `count` pass-through requests of the text at once; hidden when every one
+//                  has answered whether it was sent
+//   "lasting"      `count` values of the text kept ("setLastingMap"), one after the other
+inline std::string CallingPage(const std::string& kind, int count, int chars)
+{
+    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>calls</title></head><body><script>\n"
+           "(function () {\n"
+           "  var kind = '" +
+           kind + "', count = " + std::to_string(count) +
+           ";\n"
+           "  var text = 'a'.repeat(" +
+           std::to_string(chars) +
+           ");\n"
+           "  function done() { window.native.query('closeWindow', '', function () {}); }\n"
+           "  function run(n) {\n"
+           "    var i = 0;\n"
+           "    if (kind === 'query') {\n"
+           "      var ask = function () {\n"
+           "        if (i++ >= count) { done(); return; }\n"
+           "        n.query('transformInformation', JSON.stringify({string: text}), ask);\n"
+           "      };\n"
+           "      ask();\n"
+           "    } else if (kind === 'print') {\n"
+           "      for (; i < count; ++i) n.print(text);\n"
+           "      n.query('getAccount', '', done);\n"
+           "    } else if (kind === 'transparent') {\n"
+           "      var left = count;\n"
+           "      for (; i < count; ++i)\n"
+           "        n.transparentRequest('calls:' + i, 'https', 'device.config.get', text, true, 10,\n"
+           "                             function () { if (--left === 0) done(); });\n"
+           "    } else if (kind === 'lasting') {\n"
+           "      var keep = function () {\n"
+           "        if (i >= count) { done(); return; }\n"
+           "        n.query('setLastingMap', JSON.stringify({key: 'calls.' + i++, value: text}), keep);\n"
+           "      };\n"
+           "      keep();\n"
+           "    }\n"
+           "  }\n"
+           "  var started = false;\n"
+           "  window.pushMessage = function (k, t) {\n"
+           "    if (t !== 'go' || started || !window.native) return;\n"
+           "    started = true;\n"
+           "    run(window.native);\n"
+           "  };\n"
+           "  var wait = setInterval(function () {\n"
+           "    if (!window.native || typeof window.native.query !== 'function') return;\n"
+           "    clearInterval(wait);\n"
+           "    window.native.query('setTopToolbarEnable', JSON.stringify({enable: false}), function () {});\n"
+           "  }, 20);\n"
+           "})();\n"
+           "</script></body></html>\n";
+}
+
+// Serves CallingPage on the device list's path. False when devcloud refused it.
+inline bool ServeCallingPage(devcloudtest::DevCloudFixture& cloud, const std::string& kind, int count, int chars)
+{
+    return cloud.SetContent(DeviceListPath(), "text/html; charset=utf-8", CallingPage(kind, count, chars));
+}
+
+// Pushes `count` device messages of the demo device's first channel to the account, "online"
+// and "offline" in turn, `perDelivery` to a delivery, each with a body of `bodyChars`
+// characters; the number of messages devcloud published.
+inline int PushDeviceStatuses(devcloudtest::DevCloudFixture& cloud, const std::string& account, int count,
+                              int perDelivery, int bodyChars)
+{
+    int published = 0;
+    for (int first = 0; first < count; first += perDelivery) {
+        vtl::Json::Value message(vtl::Json::arrayValue);
+        const int last = std::min(count, first + perDelivery);
+        for (int i = first; i < last; ++i) {
+            vtl::Json::Value alert(vtl::Json::objectValue);
+            alert["msgId"] = 880000 + i;
+            alert["msgType"] = i % 2 == 0 ? "online" : "offline";
+            alert["msgTime"] = 0;
+            alert["msgTitle"] = "";
+            alert["msgBody"] = std::string(static_cast<size_t>(bodyChars), 'b');
+            alert["msgDeviceId"] = "DEMO00000001";
+            alert["msgChannelId"] = 1;
+            vtl::Json::Value content(vtl::Json::objectValue);
+            content["alert"] = alert;
+            vtl::Json::Value entry(vtl::Json::objectValue);
+            entry["content"] = content;
+            message.append(entry);
+        }
+        vtl::Json::Value body(vtl::Json::objectValue);
+        body["account"] = account;
+        body["message"] = vtl::JsonText::WriteCompact(message);
+        if (cloud.Control("POST", "/_control/push", vtl::JsonText::WriteCompact(body)) == 200)
+            published += last - first;
+    }
+    return published;
+}
+
+}  // namespace hostile
