@@ -21,6 +21,14 @@ void SetNonBlocking(int fd) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
 }
 
+// Each side's writes go at once: FFmpeg's requests and the server's replies and interleaved
+// packets are small, and Nagle's wait for the other side's delayed ACK would hold them back by
+// tens of milliseconds (the first picture with them).
+void SendAtOnce(int fd) {
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+}
+
 void CloseFd(int& fd) {
     if (fd >= 0)
         ::close(fd);
@@ -70,8 +78,10 @@ int RtspRelay::AcceptClient() {
     while (!Stopping()) {
         if (::poll(&entry, 1, kStopLookMs) > 0) {
             const int client = ::accept4(m_iListen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (client >= 0)
+            if (client >= 0) {
+                SendAtOnce(client);
                 return client;
+            }
             if (errno != EAGAIN && errno != EINTR)
                 return -1;
         }
@@ -107,8 +117,7 @@ int RtspRelay::ConnectServer(const std::string& host, int port) {
             }
         }
         if (connected) {
-            const int on = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+            SendAtOnce(fd);
             server = fd;
         } else {
             CloseFd(fd);
