@@ -605,11 +605,8 @@ private:
         ::Monitor* monitor = window->MonitorPage();
         if (!monitor)
             return {};
-        for (DeviceListPanel* panel : monitor->findChildren<DeviceListPanel*>()) {
-            if (panel->isVisible())
-                return ProgramDriver::DepartmentsOf(panel->MainTree()->View()->model());
-        }
-        return {};
+        const QAbstractItemView* tree = ProgramDriver::ShownTree(monitor);
+        return tree ? ProgramDriver::DepartmentsOf(tree->model()) : QStringList();
     }
 
     // ---- sign-out ----

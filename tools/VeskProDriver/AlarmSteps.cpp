@@ -49,6 +49,20 @@ constexpr int kStatePlaying = 1;
 constexpr int kStateLoading = 2;
 constexpr int kStateDevicePassword = 14;
 
+// Whether the alarm list has its page (its states: 0 listed, 3 no alarms, 6 network error;
+// others still loading): kDone once it has, kWait while it loads, kFail with *why on the
+// network error.
+Outcome PageAnswered(AlarmMsgView* view, QString* why)
+{
+    if (view->IsPagePending())
+        return Outcome::kWait;
+    if (view->ViewState() == 6) {
+        *why = QStringLiteral("the alarm list shows its network error");
+        return Outcome::kFail;
+    }
+    return Outcome::kDone;
+}
+
 class AlarmSteps : public QObject {
 public:
     explicit AlarmSteps(ProgramDriver* driver) : QObject(driver), m_driver(driver)
@@ -165,13 +179,8 @@ private:
             m_channelClicked = driversteps::ClickRow(tree, row, false);
             return Outcome::kWait;
         }
-        // The list's states: 0 listed, 3 no alarms, 6 network error; others still loading.
-        if (view->IsPagePending())
-            return Outcome::kWait;
-        if (view->ViewState() == 6) {
-            *why = QStringLiteral("the alarm list shows its network error");
-            return Outcome::kFail;
-        }
+        if (const Outcome answered = PageAnswered(view, why); answered != Outcome::kDone)
+            return answered;
         const QList<AlarmMsgItem*> tiles = AlarmTiles(view);
         if (view->ViewState() != 3 && (view->ViewState() != 0 || tiles.isEmpty()))
             return Outcome::kWait;
@@ -292,13 +301,8 @@ private:
                 m_recordChannelClicked = driversteps::ClickRow(tree, row, false);
             return Outcome::kWait;
         }
-        // The list's states: 0 listed, 3 no alarms, 6 network error; others still loading.
-        if (view->IsPagePending())
-            return Outcome::kWait;
-        if (view->ViewState() == 6) {
-            *why = QStringLiteral("the alarm list shows its network error");
-            return Outcome::kFail;
-        }
+        if (const Outcome answered = PageAnswered(view, why); answered != Outcome::kDone)
+            return answered;
         const QList<AlarmMsgItem*> tiles = AlarmTiles(view);
         if (view->ViewState() == 3) {
             if (++m_recordDaysBack > kAlarmDaysBack) {

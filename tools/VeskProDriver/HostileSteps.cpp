@@ -252,11 +252,7 @@ private:
         }
         if (m_switches > 0 && m_switchClock.elapsed() < 1000)
             return Outcome::kWait;
-        QAbstractItemView* tree = nullptr;
-        for (DeviceListPanel* panel : page->findChildren<DeviceListPanel*>()) {
-            if (panel->isVisible())
-                tree = panel->MainTree()->View();
-        }
+        QAbstractItemView* tree = ProgramDriver::ShownTree(page);
         if (!tree)
             return Outcome::kWait;
         auto playable = [this](const QModelIndex& row) {

@@ -154,11 +154,7 @@ QAbstractItemView* LiveSteps::LiveTree()
     RealMonitor* page = ProgramDriver::ShownLivePage();
     if (!page || !page->isVisible())
         return nullptr;
-    for (DeviceListPanel* panel : page->findChildren<DeviceListPanel*>()) {
-        if (panel->isVisible())
-            return panel->MainTree()->View();
-    }
-    return nullptr;
+    return ProgramDriver::ShownTree(page);
 }
 
 QString LiveSteps::ChannelName(int channelId)
@@ -615,23 +611,9 @@ ProgramDriver::Outcome LiveSteps::Tour(const QString& argument, QString* why)
         return Outcome::kWait;
     constexpr int kTourSplit = 1;
     const QTimer* timer = page->TourTimer();
-    if (m_phase == 0) {
-        QPushButton* button = page->LeftBar()->TourButton();
-        if (!button || !button->isVisible() || !button->isEnabled())
-            return Outcome::kWait;
-        // The dialog runs modally; the driver's ticks go on inside its loop.
-        QTimer::singleShot(0, button, &QPushButton::click);
-        m_phase = 1;
-        return Outcome::kWait;
-    }
-    if (m_phase == 1) {
-        TourSetting* dialog = page->TourDialog();
-        if (!dialog->isVisible())
-            return Outcome::kWait;
-        dialog->SplitButton(TourSetting::ButtonOfSplit(kTourSplit))->click();
-        dialog->IntervalEdit()->setText(QString::number(TourSetting::kMinInterval));
-        dialog->BeginButton()->click();
-        m_phase = 2;
+    if (m_phase < 2) {
+        if (driversteps::BeginTour(page, kTourSplit, &m_phase))
+            m_phase = 2;
         return Outcome::kWait;
     }
     // The channel each window of the tour's split holds now, as "window N: name".

@@ -382,10 +382,8 @@ ProgramDriver::Outcome ProgramDriver::Monitor(QString* why)
     }
     if (!monitor || !monitor->isVisible() || monitor->RefreshState() != ::Monitor::kStateLoaded)
         return Outcome::kWait;
-    for (DeviceListPanel* panel : monitor->findChildren<DeviceListPanel*>()) {
-        if (!panel->isVisible())
-            continue;
-        const QStringList departments = Departments(panel->MainTree()->View()->model());
+    if (const QAbstractItemView* tree = ShownTree(monitor)) {
+        const QStringList departments = Departments(tree->model());
         if (departments.isEmpty())
             return Outcome::kWait;
         Say(QStringLiteral("live tree: ") + departments.join(QStringLiteral(", ")));
@@ -504,11 +502,7 @@ ProgramDriver::Outcome ProgramDriver::PlayFirstChannel(QString* why)
         return Outcome::kWait;
     QVideoWindow* video = page->VideoWindow();
     if (m_playingWindow < 0) {
-        QAbstractItemView* tree = nullptr;
-        for (DeviceListPanel* panel : page->findChildren<DeviceListPanel*>()) {
-            if (panel->isVisible())
-                tree = panel->MainTree()->View();
-        }
+        QAbstractItemView* tree = ShownTree(page);
         if (!tree)
             return Outcome::kWait;
         const QModelIndex row = FirstPlayableChannel(tree->model());
@@ -583,6 +577,15 @@ QImage ProgramDriver::SeenPicture(QWidget* widget)
             return screen.toImage();
     }
     return widget->grab().toImage();
+}
+
+QAbstractItemView* ProgramDriver::ShownTree(const QWidget* page)
+{
+    for (DeviceListPanel* panel : page->findChildren<DeviceListPanel*>()) {
+        if (panel->isVisible())
+            return panel->MainTree()->View();
+    }
+    return nullptr;
 }
 
 QStringList ProgramDriver::DepartmentsOf(const QAbstractItemModel* model)

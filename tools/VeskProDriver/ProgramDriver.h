@@ -61,6 +61,7 @@
 class MainFrame;
 class ModuleItem;
 class QAbstractItemModel;
+class QAbstractItemView;
 class QModelIndex;
 class QPixmap;
 class QTimer;
@@ -126,6 +127,8 @@ public:
     static double ColouredShareOf(const QImage& picture);
     // The names of a device tree's top-level departments, sorted.
     static QStringList DepartmentsOf(const QAbstractItemModel* model);
+    // The view of the device tree a page shows (its visible device list); null when none shows.
+    static QAbstractItemView* ShownTree(const QWidget* page);
     // A left-button mouse event at `at` (the target's coordinates), delivered at once.
     static void SendLeftMouse(QWidget* target, QEvent::Type type, const QPoint& at);
 

@@ -8,10 +8,12 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <cstdio>
@@ -32,6 +34,7 @@
 #include "Monitor/RealMonitor/RealBottomBar.h"
 #include "Monitor/RealMonitor/RealLeftBar.h"
 #include "Monitor/RealMonitor/RealMonitor.h"
+#include "Monitor/RealMonitor/TourSetting.h"
 #include "ProgramDriver.h"
 #include "VideoWindow/QPlayWndVideoDraw.h"
 #include "VideoWindow/QSinglePlayMnger.h"
@@ -141,6 +144,25 @@ bool PickSplit(RealMonitor* page, int count, int* stage)
         return false;
     }
     popup->Button(count)->click();
+    return true;
+}
+
+bool BeginTour(RealMonitor* page, int split, int* stage)
+{
+    if (*stage == 0) {
+        QPushButton* button = page->LeftBar()->TourButton();
+        if (!button || !button->isVisible() || !button->isEnabled())
+            return false;
+        QTimer::singleShot(0, button, &QPushButton::click);
+        *stage = 1;
+        return false;
+    }
+    TourSetting* dialog = page->TourDialog();
+    if (!dialog->isVisible())
+        return false;
+    dialog->SplitButton(TourSetting::ButtonOfSplit(split))->click();
+    dialog->IntervalEdit()->setText(QString::number(TourSetting::kMinInterval));
+    dialog->BeginButton()->click();
     return true;
 }
 

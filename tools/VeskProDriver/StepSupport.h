@@ -56,6 +56,11 @@ bool ShowsPicture(int window);
 // (stage 0), then the count in the pop-up (stage 1). Asked again until it answers true (the
 // pick made); *stage, 0 at the start, keeps where it is.
 bool PickSplit(RealMonitor* page, int count, int* stage);
+// Begins a tour as a person does: the left bar's tour button (stage 0; the dialog runs modally
+// and the driver's ticks go on inside its loop), then in the tour's dialog the split of `split`
+// windows, the shortest interval and Begin (stage 1). Asked again until it answers true (Begin
+// clicked); *stage, 0 at the start, keeps where it is.
+bool BeginTour(RealMonitor* page, int split, int* stage);
 // Drops channels (their 64-bit ids, in order) on a cell of the live grid as the device tree's
 // drag ends there; false with the reason when the cell does not take the tree's channels.
 bool DropChannels(QSinglePlayMnger* cell, const std::vector<int64_t>& ids, QString* why);

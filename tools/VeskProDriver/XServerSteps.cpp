@@ -19,6 +19,7 @@
 #include "Monitor/RealMonitor/RealMonitor.h"
 #include "Monitor/RealMonitor/TourSetting.h"
 #include "ProgramDriver.h"
+#include "StepSupport.h"
 #include "VideoWindow/QVideoWindow.h"
 #include "XServerView.h"
 
@@ -230,23 +231,9 @@ private:
         RealMonitor* page = Page();
         if (!page)
             return Outcome::kWait;
-        if (m_phase == 0) {
-            QPushButton* button = page->LeftBar()->TourButton();
-            if (!button || !button->isVisible() || !button->isEnabled())
-                return Outcome::kWait;
-            // The tour's dialog runs modally; the driver's ticks go on inside its loop.
-            QTimer::singleShot(0, button, &QPushButton::click);
-            m_phase = 1;
-            return Outcome::kWait;
-        }
-        if (m_phase == 1) {
-            TourSetting* dialog = page->TourDialog();
-            if (!dialog->isVisible())
-                return Outcome::kWait;
-            dialog->SplitButton(TourSetting::ButtonOfSplit(1))->click();
-            dialog->IntervalEdit()->setText(QString::number(TourSetting::kMinInterval));
-            dialog->BeginButton()->click();
-            m_phase = 2;
+        if (m_phase < 2) {
+            if (driversteps::BeginTour(page, 1, &m_phase))
+                m_phase = 2;
             return Outcome::kWait;
         }
         const bool running = !page->TourDialog()->isVisible() && page->IsTouring() && page->IsTopMode();

@@ -12,17 +12,6 @@
 #include "QWebBrowser/QWebBrowser.h"
 #include "vtl/DPrintLog.h"
 
-namespace {
-
-QString WithoutLineBreaks(QString text)
-{
-    text.remove(QLatin1Char('\n'));
-    text.remove(QLatin1Char('\r'));
-    return text;
-}
-
-}  // namespace
-
 DeviceConfig::DeviceConfig(QWidget* parent) : CommonJSLoadDlg(parent, false, false)
 {
     setObjectName(QStringLiteral("DeviceConfig"));
@@ -96,7 +85,7 @@ QString DeviceConfig::CorpInfoJson(const std::vector<ZRLogic::CorpInfo_t>& corps
         info.insert(QStringLiteral("corpId"), QString::fromStdString(corp.strCorpId));
         info.insert(QStringLiteral("corpName"), QString::fromStdString(corp.strCorpName));
         info.insert(QStringLiteral("corpIcon"), QString::fromStdString(corp.strCorpIcon));
-        return WithoutLineBreaks(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
+        return SilenceMessageBatch::OneLine(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
     }
     return QString();
 }

@@ -4,16 +4,12 @@
 
 #include "QWebBrowser/JavaScriptText.h"
 
-namespace {
-
-QString WithoutLineBreaks(QString text)
+QString SilenceMessageBatch::OneLine(QString text)
 {
     text.remove(QLatin1Char('\n'));
     text.remove(QLatin1Char('\r'));
     return text;
 }
-
-}  // namespace
 
 bool SilenceMessageBatch::Add(QString strJson)
 {
@@ -57,5 +53,5 @@ int SilenceMessageBatch::TakeDropped()
 QString SilenceMessageBatch::CallFor(const QString& strJson)
 {
     return JavaScriptText::Call(QStringLiteral("pushMessage"),
-                                {QStringLiteral("silenceMessage"), WithoutLineBreaks(strJson)});
+                                {QStringLiteral("silenceMessage"), OneLine(strJson)});
 }

@@ -36,6 +36,8 @@ public:
     // The call that hands one message to the page: line breaks removed, the text an escaped
     // string literal.
     static QString CallFor(const QString& strJson);
+    // `text` without its line breaks (CR, LF): the JSON texts the page is handed are one line.
+    static QString OneLine(QString text);
 
 private:
     std::deque<QString> m_waiting;

@@ -15,6 +15,27 @@
 using Room = TranslucentWindow::Room;
 Q_DECLARE_METATYPE(TranslucentWindow::Room)
 
+namespace {
+
+// The program's main window, shown: its layout holds one widget, the title bar, that the
+// program's pop-ups take as their parent.
+struct MainWindowWithTitleBar {
+    MainWindowWithTitleBar() : window(nullptr, Qt::FramelessWindowHint)
+    {
+        layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(4, 4, 4, 4);
+        titleBar = new QWidget(&window);
+        layout->addWidget(titleBar);
+        window.resize(600, 400);
+        window.show();
+    }
+    QWidget window;
+    QVBoxLayout* layout = nullptr;
+    QWidget* titleBar = nullptr;
+};
+
+}  // namespace
+
 class TranslucentWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -42,14 +63,10 @@ private Q_SLOTS:
         QFETCH(Room, room);
         QFETCH(bool, flagsFirst);
 
-        // The program's main window: its layout holds one widget, the title bar.
-        QWidget mainWindow(nullptr, Qt::FramelessWindowHint);
-        auto* mainLayout = new QVBoxLayout(&mainWindow);
-        mainLayout->setContentsMargins(4, 4, 4, 4);
-        auto* titleBar = new QWidget(&mainWindow);
-        mainLayout->addWidget(titleBar);
-        mainWindow.resize(600, 400);
-        mainWindow.show();
+        MainWindowWithTitleBar main;
+        QWidget& mainWindow = main.window;
+        QVBoxLayout* mainLayout = main.layout;
+        QWidget* titleBar = main.titleBar;
         QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
 
         // A pop-up made with the title bar as parent: a child of it until it marks itself a
@@ -104,13 +121,10 @@ private Q_SLOTS:
         // A dialog that asks for its own shadow (it has no background inside it), made with a
         // title bar as parent and marking itself a window afterwards: without a compositor
         // nothing happens to either window, before or after it shows.
-        QWidget mainWindow;
-        auto* mainLayout = new QVBoxLayout(&mainWindow);
-        mainLayout->setContentsMargins(4, 4, 4, 4);
-        auto* titleBar = new QWidget(&mainWindow);
-        mainLayout->addWidget(titleBar);
-        mainWindow.resize(600, 400);
-        mainWindow.show();
+        MainWindowWithTitleBar main;
+        QWidget& mainWindow = main.window;
+        QVBoxLayout* mainLayout = main.layout;
+        QWidget* titleBar = main.titleBar;
         QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
         desktop::CompositingDouble compositing(false);
         desktop::Compositing::Install(&compositing);
