@@ -109,7 +109,7 @@ run() {
     fi
   fi
   if [[ "$name" == hostile_cloud_bench ]]; then
-    seconds=$((limit * 4))  # four starts of the program, one of them with a flood of 10,000 alarms
+    seconds=$((limit * 8))  # some twenty starts of the program, one with a flood of 10,000 alarms
     launcher=(xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb)
   fi
   if [[ "$name" == video_grid_bench || "$name" == client_live_view_bench ]]; then
@@ -347,7 +347,11 @@ row "Program: CPU of 25 cells of 640x360@25 against ffmpeg decoding and scaling 
     "$(value program_bench "s/^program cpu ratio program\/ffmpeg, 25 cells: $num.*/\1/p")" "" "<= 1.25"
 row "Program: peak memory per stream, 25 cells" \
     "$(value program_bench "s/^program peak memory per stream MB, 25 cells: $num.*/\1/p")" "MB" "<= 20 MB"
-for what in "hostile picture" "70000-alarm page" "push flood of 10000 alarms" "1 MiB text" "1 MiB department name"; do
+for what in "hostile picture" "70000-alarm page" "push flood of 10000 alarms" "1 MiB text" "1 MiB department name" \
+            "media info never answered, 5 channel switches" "media info without end, 3 channel switches" \
+            "page: 20 queries of 10 MB" "page: 200 prints of 5 MB" "page: 3,000 pass-through requests of 1 MB, 60 s" \
+            "page: 100 values of 60 KB kept" "100,000 device statuses" "40 device messages of 900 KB" \
+            "sign-in with 1000 applications" "the 1000 tiles built again"; do
   row "Hostile cloud, $what: longest GUI-thread gap (10 ms heartbeat, Xvfb)" \
       "$(value hostile_cloud_bench "s/^$what longest GUI-thread gap ms: $num.*/\1/p")" "ms" "<= 100 ms"
   row "Hostile cloud, $what: peak resident memory of the program" \
@@ -357,6 +361,8 @@ row "Hostile cloud, hostile picture: longest GUI-thread gap from the main window
     "$(value hostile_cloud_bench "s/^hostile picture, from the main window shown on, longest GUI-thread gap ms: $num.*/\1/p")" "ms" "<= 100 ms"
 row "Hostile cloud, push flood: alarms pushed per second (8 connections to devcloud)" \
     "$(value hostile_cloud_bench "s/^push flood rate alarms per second: $num.*/\1/p")" "/s" "-"
+row "Hostile cloud, media info a byte a second: SIGTERM to the program's end" \
+    "$(value hostile_cloud_bench "s/^media info a byte a second, SIGTERM to the end ms: $num.*/\1/p")" "ms" "<= 5,000 ms"
 
 fw=8 mw=8 aw=3
 for r in "${rows[@]}"; do

@@ -10,14 +10,16 @@
 //  - 1 MiB department names (and channel and device names) while the monitor page shows;
 //  - a media server whose HTTP side never answers the media info asked before a live play
 //    (media-info-silent: five channel switches in a cell, a second apart), or answers it with a
-//    body that never ends (media-info-endless: three switches).
+//    body that never ends (media-info-endless: three switches), or that trickles a byte a second
+//    (media-info-trickle-term: two switches, then SIGTERM as a desktop's log-out sends it; the
+//    time the program takes to end is printed, aim within its usual 5 s).
 // Every figure is printed beside its aim:
 //   hostile picture longest GUI-thread gap ms: 40 (aim <= 100 ms)
 // The pictures' run watches from before the sign-in, so its gap holds the building of the main
 // window; a second figure gives the gaps from the main window shown on, the pictures' own part.
 //
 //   hostile_cloud_bench [--alarms N] [--flood N] [--only pictures|alarm-page|flood|texts|department-names|
-//                        media-info-silent|media-info-endless|
+//                        media-info-silent|media-info-endless|media-info-trickle-term|
 //                        page-query|page-print|page-transparent|page-lasting|device-statuses|
 //                        device-messages-1mib|tiles-3|tiles-200|tiles-1000] [--shots FOLDER]
 // (--only: that run alone; --shots: pictures of the runs that take them). The runs of a hostile page, device-message
@@ -88,6 +90,26 @@ public:
             std::fprintf(stderr, "hostile_cloud_bench: the driver ended with %d:\n%s\n", exitCode,
                          qPrintable(program.Out() + program.Err()));
         return program.Out();
+    }
+
+    // Runs the script until the driver printed `when`, then asks the program to end (SIGTERM):
+    // the milliseconds it took to end, -1 when it did not within a minute (it is killed then).
+    qint64 DriveAndTerminate(const QString& script, const QString& when) {
+        DriverProcess program(QStringLiteral(VESK_DRIVER));
+        if (!program.Start(
+                {"--drive=" + script, "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                 "--password-file=" + m_passwordFile, "--step-timeout-ms=600000"},
+                kTimeoutMs) ||
+            !program.WaitFor(when, kTimeoutMs)) {
+            std::fprintf(stderr, "hostile_cloud_bench: the driver did not get to \"%s\":\n%s\n", qPrintable(when),
+                         qPrintable(program.Out() + program.Err()));
+            return -1;
+        }
+        QElapsedTimer ending;
+        ending.start();
+        program.Terminate();
+        const int exitCode = program.Finish(60000);
+        return exitCode == -1 ? -1 : ending.elapsed();
     }
 
     bool Subscribed() {
@@ -250,6 +272,16 @@ int main(int argc, char** argv) {
         out = bench.Drive(
             "sign-in-window,sign-in,main-window,monitor,gap-watch,live-switch:3,gap-report:media-info-endless,quit");
         Figures(out, QStringLiteral("media-info-endless"), "media info without end, 3 channel switches");
+    }
+
+    if (runs("media-info-trickle-term")) {
+        bench.Media().SetHttp(mediatest::HostileMediaServer::Http::kTrickle);
+        const qint64 ms = bench.DriveAndTerminate(
+            "sign-in-window,sign-in,main-window,monitor,live-switch:2,hold:600000,quit",
+            QStringLiteral("live-switch: 2 switches"));
+        std::printf("media info a byte a second, SIGTERM to the end ms: %s (aim <= 5000 ms)\n",
+                    ms < 0 ? "failed" : qPrintable(QString::number(ms)));
+        std::fflush(stdout);
     }
 
     RunHostilePages(bench.Context(Figures), runs);
