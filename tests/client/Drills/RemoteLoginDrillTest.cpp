@@ -10,6 +10,7 @@
 #include <QTest>
 #include <memory>
 
+#include "AlarmChannelLoaded.h"
 #include "CloudPushes.h"
 #include "CloudWithBroker.h"
 #include "Common/ConfirmDlg.h"
@@ -44,17 +45,8 @@ private Q_SLOTS:
         auto* popup = dynamic_cast<MessageNotification*>(theClientApp.m_pMessageNotification);
         QVERIFY(popup);
         QVERIFY(!theClientApp.m_bRestart);
-        // An alarm pops up only for a channel whose rights the program has loaded: the alarm
-        // pushed below ("c-0002", DEMO00000002 channel 1) waits for its department's load.
-        ZRLogic::IDeviceManager* devices = theClientApp.m_pDeviceManager;
-        QVERIFY(devices);
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         const int64_t channel = devices->GetChannelUID("DEMO00000002", 1);
-                         return channel > 0 && QCommon::HasRight(channel, QCommon::kRightAlarm);
-                     },
-                     kWaitMs),
-                 "the program did not load the alarm's channel");
+        // The alarm pushed below ("c-0002": DEMO00000002, channel 1) pops up once its channel is loaded.
+        QVERIFY2(WaitForAlarmChannel("DEMO00000002", 1, kWaitMs), "the program did not load the alarm's channel");
         int notices = 0;
         QString noticeText;
         bool alarmAfterwards = false;

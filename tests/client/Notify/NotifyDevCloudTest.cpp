@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "../MainWindow/MainWindowFixture.h"
+#include "AlarmChannelLoaded.h"
 #include "CloudWithBroker.h"
 #include "Common/KeyMemory/KeyMemory.h"
 #include "Common/Notify/MessageNotification.h"
@@ -76,6 +77,8 @@ private Q_SLOTS:
     void aPushedAlarmPopsUpWithItsDecryptedPicture()
     {
         QVERIFY(m_popup);
+        // "c-0002" is DEMO00000002's channel 1: its alarm pops up once the channel is loaded.
+        QVERIFY(WaitForAlarmChannel("DEMO00000002", 1, kWaitMs));
         std::string answer;
         QCOMPARE(m_cloud->Control("POST", "/_control/alarm/push",
                                   "{\"channel\":\"c-0002\",\"account\":\"" + m_cloud->DemoAccount() + "\"}", &answer),
