@@ -102,6 +102,11 @@ int RtspRelay::ConnectServer(const std::string& host, int port) {
         int fd = ::socket(at->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0)
             continue;
+        // What the server may send ahead of the relay waits in this socket: its receive buffer
+        // is fixed (before the connection, so the window is sized from it) instead of growing
+        // with the kernel's tuning to tens of megabytes, which no count of the relay would see.
+        const int receive = static_cast<int>(kServerReceiveBytes);
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive, sizeof(receive));
         if (::connect(fd, at->ai_addr, at->ai_addrlen) != 0 && errno != EINPROGRESS) {
             CloseFd(fd);
             continue;

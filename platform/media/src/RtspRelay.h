@@ -7,7 +7,9 @@
 // listens on a free loopback port for the one connection FFmpeg makes, connects to the server,
 // and copies both ways with at most kBufferBytes held in each direction (the server is read only
 // as fast as FFmpeg takes), until either side closes or the relay is destroyed (looked at at
-// least every kStopLookMs). A stopped play's FFmpeg still says goodbye (TEARDOWN) through it: the
+// least every kStopLookMs). The connection to the server keeps at most kServerReceiveBytes (twice
+// that, as the kernel counts) waiting unread, so what the server sent and the relay's count stay
+// close. A stopped play's FFmpeg still says goodbye (TEARDOWN) through it: the
 // play destroys the relay after closing its input.
 //
 // Threads: made, started and destroyed on the play's demux thread; FromServer from any thread;
@@ -24,6 +26,9 @@ public:
     static constexpr int kStopLookMs = 100;
     static constexpr int kConnectMs = 5000;
     static constexpr size_t kBufferBytes = 64 * 1024;
+    // The receive buffer of the connection to the server (the kernel doubles it): a few
+    // seconds of a main stream, far more than a wide-area round trip needs.
+    static constexpr size_t kServerReceiveBytes = 1024 * 1024;
 
     RtspRelay() = default;
     ~RtspRelay();  // closes both sides and joins the relay's thread
