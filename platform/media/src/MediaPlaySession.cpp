@@ -56,10 +56,13 @@ int MediaPlaySession::Interrupt(void* opaque) {
     // A cloud record's playlists and segments are bounded as they are read.
     if (self->m_pHls)
         self->m_strBroken = self->m_pHls->Why();
-    // A live source that sends without making packets (a reply that never ends, say): counted as
-    // the relay carries it.
+    // A live source that sends what FFmpeg must not be given (a reply declaring a body beyond its
+    // bound), or sends without making packets (a reply that never ends, frames of no stream):
+    // refused, or counted, as the relay carries it.
     if (self->m_strBroken.empty() && self->m_pRelay)
-        self->m_strBroken = StreamGuard::BytesWithoutPacket(self->m_pRelay->FromServer() - self->m_llRelayAtPacket);
+        self->m_strBroken = self->m_pRelay->Refused();
+    if (self->m_strBroken.empty() && self->m_pRelay)
+        self->m_strBroken = StreamGuard::BytesWithoutPacket(self->m_pRelay->SincePacket());
     // A live source that keeps a read going (a picture that never ends, a trickle) without a
     // picture for too long.
     if (self->m_strBroken.empty() && self->Live())
@@ -415,7 +418,7 @@ void MediaPlaySession::DemuxLoop() {
         if (m_pHls)
             m_pHls->PacketYielded();
         if (m_pRelay)
-            m_llRelayAtPacket = m_pRelay->FromServer();
+            m_pRelay->PacketTaken();
         m_llPendingBytes += packet->size;
         FlushBytes(first);
         first = false;

@@ -155,9 +155,8 @@ private:
     std::unique_ptr<StreamGuard> m_pGuard;  // made by Start; PictureShown from the decode thread
     // A cloud record's HLS input: what its streams read, counted as they read it.
     std::unique_ptr<HlsReadGuard> m_pHls;
-    // A live input: its RTSP connection, and what the server had sent at the last packet.
+    // A live input: its RTSP connection (which counts what was read since the last packet).
     std::unique_ptr<RtspRelay> m_pRelay;
-    int64_t m_llRelayAtPacket = 0;
     // Live video: the demuxer hands fragments and this parser makes whole pictures of them, so
     // that a picture being assembled is bounded (StreamGuard::kMaxUnitBytes); it parses with a
     // codec context of its own (the decoder's belongs to the decode thread).

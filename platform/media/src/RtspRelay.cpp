@@ -9,9 +9,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <vector>
+
+#include "RtspServerFraming.h"
+#include "StreamGuard.h"
 
 namespace zrsdk {
 
@@ -36,6 +40,18 @@ void CloseFd(int& fd) {
 }
 
 }  // namespace
+
+std::string RtspRelay::Refused() const {
+    std::lock_guard<std::mutex> lock(m_refusedMutex);
+    return m_strRefused;
+}
+
+size_t RtspRelay::ServerAllowance(size_t room) const {
+    if (!Refused().empty())
+        return 0;
+    const int64_t left = m_llAtPacket.load() + StreamGuard::kMaxBytesWithoutPicture + 1 - FromServer();
+    return left <= 0 ? 0 : static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(room)));
+}
 
 RtspRelay::~RtspRelay() {
     m_bEnd = true;
@@ -137,16 +153,35 @@ void RtspRelay::Copy(int client, int server) {
     std::vector<char> toClient;
     toServer.reserve(kBufferBytes);
     toClient.reserve(kBufferBytes);
+    RtspServerFraming framing;
     char chunk[16 * 1024];
-    // Reads `from` into `buffer` while it has room; false when `from` closed or failed.
-    auto fill = [&chunk](int from, std::vector<char>& buffer, std::atomic<int64_t>* count) {
-        while (buffer.size() < kBufferBytes) {
-            const size_t room = std::min(sizeof(chunk), kBufferBytes - buffer.size());
-            const ssize_t n = ::recv(from, chunk, room, 0);
+    // Reads FFmpeg's requests into toServer while it has room; false when FFmpeg closed or failed.
+    auto fillFromClient = [&] {
+        while (toServer.size() < kBufferBytes) {
+            const ssize_t n = ::recv(client, chunk, std::min(sizeof(chunk), kBufferBytes - toServer.size()), 0);
             if (n > 0) {
-                buffer.insert(buffer.end(), chunk, chunk + n);
-                if (count)
-                    count->fetch_add(n, std::memory_order_relaxed);
+                toServer.insert(toServer.end(), chunk, chunk + n);
+                continue;
+            }
+            return n < 0 && (errno == EAGAIN || errno == EINTR);
+        }
+        return true;
+    };
+    // Reads the server into toClient as far as its allowance goes; false when the server closed or
+    // failed.
+    auto fillFromServer = [&] {
+        size_t allowed;
+        while ((allowed = ServerAllowance(kBufferBytes - toClient.size())) > 0) {
+            const ssize_t n = ::recv(server, chunk, std::min(sizeof(chunk), allowed), 0);
+            if (n > 0) {
+                m_llFromServer.fetch_add(n);
+                const std::string why = framing.Take(chunk, static_cast<size_t>(n));
+                if (!why.empty()) {
+                    std::lock_guard<std::mutex> lock(m_refusedMutex);
+                    m_strRefused = why;
+                    return true;
+                }
+                toClient.insert(toClient.end(), chunk, chunk + n);
                 continue;
             }
             return n < 0 && (errno == EAGAIN || errno == EINTR);
@@ -166,21 +201,22 @@ void RtspRelay::Copy(int client, int server) {
         return true;
     };
     while (!Stopping()) {
+        const bool readServer = ServerAllowance(kBufferBytes - toClient.size()) > 0;
+        // The server is left out of the wait while there is nothing to do with it (nothing to
+        // send, no read allowed), so that its hanging up does not wake the relay without end.
         pollfd entries[2] = {
             {client,
              static_cast<short>((toServer.size() < kBufferBytes ? POLLIN : 0) |
                                 (toClient.empty() ? 0 : POLLOUT)),
              0},
-            {server,
-             static_cast<short>((toClient.size() < kBufferBytes ? POLLIN : 0) |
-                                (toServer.empty() ? 0 : POLLOUT)),
-             0},
+            {readServer || !toServer.empty() ? server : -1,
+             static_cast<short>((readServer ? POLLIN : 0) | (toServer.empty() ? 0 : POLLOUT)), 0},
         };
         if (::poll(entries, 2, kStopLookMs) <= 0)
             continue;
-        if ((entries[0].revents & (POLLIN | POLLHUP | POLLERR)) && !fill(client, toServer, nullptr))
+        if ((entries[0].revents & (POLLIN | POLLHUP | POLLERR)) && !fillFromClient())
             return;
-        if ((entries[1].revents & (POLLIN | POLLHUP | POLLERR)) && !fill(server, toClient, &m_llFromServer)) {
+        if ((entries[1].revents & (POLLIN | POLLHUP | POLLERR)) && !fillFromServer()) {
             drain(client, toClient);  // what the server said before it closed, as far as it goes at once
             return;
         }

@@ -7,7 +7,10 @@
 //  - kHugePicture: small pictures of a stream whose parameters say 8192 x 8192;
 //  - kHugeDescribe: a DESCRIBE reply declaring a huge body (2,000,000,000 bytes unless
 //    SetDeclaredReplyBytes says otherwise) that never ends;
-//  - kHugeReplyMidStream: a few small pictures, then a reply declaring as much, endless.
+//  - kHugeReplyMidStream: a few small pictures, then a reply declaring as much, endless;
+//  - kFramesOfNoStream: interleaved frames on a channel no stream was set up on, without end.
+// The DESCRIBE reply's media description can be padded to a size of the test's (SetDescribeBytes),
+// and the huge reply's body paced (SetReplyPause).
 // Its HTTP side can also hold back or flood what the SDK asks of it (SetHttp): the media info
 // never answered, trickled one byte at a time, or endless, and answers to talk and downloads that
 // never end.
@@ -24,6 +27,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -181,7 +185,7 @@ inline std::string TsNullPacket() {
 
 class HostileMediaServer {
 public:
-    enum class Mode { kEndlessUnit, kHugePicture, kHugeDescribe, kHugeReplyMidStream };
+    enum class Mode { kEndlessUnit, kHugePicture, kHugeDescribe, kHugeReplyMidStream, kFramesOfNoStream };
     // What a cloud record's playlist is.
     enum class Cloud {
         kEndlessPlaylist,         // a playlist of segments that never ends
@@ -282,6 +286,11 @@ public:
     void SetCloud(Cloud cloud) { m_eCloud = cloud; }
     // The body length a huge RTSP reply declares.
     void SetDeclaredReplyBytes(int64_t bytes) { m_llDeclared = bytes; }
+    // The pause after each 64 KiB of the huge reply's body.
+    void SetReplyPause(std::chrono::milliseconds pause) { m_replyPause = pause; }
+    // The size of the DESCRIBE reply's body (an ordinary media description padded with attribute
+    // lines of no meaning); 0: as it comes.
+    void SetDescribeBytes(size_t bytes) { m_describeBytes = bytes; }
     int InfoAsked() const { return m_iInfoAsked.load(); }
     // Bytes of the endless HTTP answers (media info, talk, download), and whether a client closed
     // the connection of one of them.
@@ -373,6 +382,12 @@ private:
             const size_t url = request.find(' ');
             head += "Content-Base: " + request.substr(url + 1, request.find(' ', url + 1) - url - 1) + "/\r\n";
             head += "Content-Type: application/sdp\r\n";
+            // Lines of 1000 bytes, the last one making up the rest (at least 11 bytes).
+            for (size_t wanted = m_describeBytes.load(); body.size() + 11 <= wanted;) {
+                const size_t room = wanted - body.size();
+                const size_t line = room > 1011 ? 1000 : room;
+                body += "a=x-pad:" + std::string(line - 10, 'p') + "\r\n";
+            }
         } else if (request.rfind("SETUP", 0) == 0) {
             head += "Transport: RTP/AVP/TCP;unicast;interleaved=0-1\r\nSession: 12345678\r\n";
         } else if (request.rfind("PLAY", 0) == 0) {
@@ -401,6 +416,9 @@ private:
             open = n > 0;
             if (open)
                 m_llStreamSent += n;
+            for (auto waited = std::chrono::milliseconds(0); open && waited < m_replyPause.load() && !m_bStop;
+                 waited += std::chrono::milliseconds(10))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         m_bClientClosed = !open;
     }
@@ -441,6 +459,14 @@ private:
             open = send(std::string("\x7c\x85", 2) + fragment, false);
             while (open && !m_bStop && m_llStreamSent < kSendCap)
                 open = send(std::string("\x7c\x05", 2) + fragment, false);
+        } else if (m_mode == Mode::kFramesOfNoStream) {
+            std::string frame("$\x06\x03\xe8", 4);
+            frame.append(1000, '\x6e');
+            while (open && !m_bStop && m_llStreamSent < kSendCap) {
+                open = ::send(client, frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size());
+                if (open)
+                    m_llStreamSent += static_cast<int64_t>(frame.size());
+            }
         } else if (m_mode == Mode::kHugeReplyMidStream) {
             for (int i = 0; open && i < 25; ++i) {
                 open = send(Sps(320, 240), false) && send(Pps(), false) && send(IdrSlice(picture++ % 2), true);
@@ -474,6 +500,8 @@ private:
     std::atomic<Http> m_eHttp{Http::kNormal};
     std::atomic<Cloud> m_eCloud{Cloud::kEndlessPlaylist};
     std::atomic<int64_t> m_llDeclared{2000000000};
+    std::atomic<std::chrono::milliseconds> m_replyPause{std::chrono::milliseconds(0)};
+    std::atomic<size_t> m_describeBytes{0};
     std::atomic<int> m_iInfoAsked{0};
     std::atomic<int64_t> m_llHttpSent{0};
     std::atomic<bool> m_bHttpClientClosed{false};

@@ -18,6 +18,7 @@
 #include "HostileMediaServer.h"
 #include "MediaHttp.h"
 #include "RecordingListener.h"
+#include "RtspServerFraming.h"
 #include "ScopedEnv.h"
 #include "StreamGuard.h"
 #include "ZROpenSDK_Api.h"
@@ -128,44 +129,112 @@ TEST_F(HostilePlayTest, APlaylistOverItsCapIsRefusedAsItIsRead) {
     player.uninitVideoPlay();
 }
 
-// An RTSP reply declaring a body far beyond the bound that never ends, to DESCRIBE or in the
-// middle of the stream: the live play ends with its failure once the server sent its bound
-// without a packet, instead of reading the body whole until the no-picture timer.
-TEST_F(HostilePlayTest, AnRtspReplyWithoutEndEndsThePlayWithinItsBound) {
-    // Why the play ended, as the SDK logs it (however fast the machine reads, the byte bound
-    // ends it, not the time without a picture).
-    std::mutex mutex;
-    std::string refusals;
-    vtl::DPrintLog::instance()->SetCaptureSink([&](int, const std::string& line) {
-        if (line.find("the stream is refused") != std::string::npos) {
-            std::lock_guard<std::mutex> lock(mutex);
-            refusals += line + "\n";
-        }
-    });
+// The lines of the SDK's log that say why a play's stream was refused, while it lives.
+class RefusalLog {
+public:
+    RefusalLog() {
+        vtl::DPrintLog::instance()->SetCaptureSink([this](int, const std::string& line) {
+            if (line.find("the stream is refused") != std::string::npos) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_lines += line + "\n";
+            }
+        });
+    }
+    ~RefusalLog() { vtl::DPrintLog::instance()->SetCaptureSink(nullptr); }
+    std::string Lines() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+    // The count in "<count> bytes without a packet", or -1.
+    int64_t BytesWithoutPacket() const {
+        const std::string lines = Lines();
+        const size_t at = lines.find(" bytes without a packet");
+        if (at == std::string::npos)
+            return -1;
+        const size_t from = lines.find_last_not_of("0123456789", at - 1) + 1;
+        return std::stoll(lines.substr(from, at - from));
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::string m_lines;
+};
+
+// An RTSP message declaring a body beyond its bound (two gigabytes, never sent whole), as the
+// DESCRIBE reply or in the middle of the stream: refused at its head, before FFmpeg takes a block
+// of that size, and the live play ends with its failure.
+TEST_F(HostilePlayTest, AnRtspMessageDeclaringAHugeBodyIsRefusedAtItsHead) {
+    RefusalLog log;
     for (auto mode : {HostileMediaServer::Mode::kHugeDescribe, HostileMediaServer::Mode::kHugeReplyMidStream}) {
         SCOPED_TRACE(static_cast<int>(mode));
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            refusals.clear();
-        }
         HostileMediaServer server(mode);
-        // Six times the bound; FFmpeg takes a block of that size for it, which costs the
-        // sanitizers' bookkeeping in proportion.
-        server.SetDeclaredReplyBytes(6 * zrsdk::StreamGuard::kMaxBytesWithoutPicture);
         RecordingListener listener;
         ZROpenSDK_VideoPlay player;
         Play(server, listener, player, true);
         EXPECT_EQ(Failure(listener, "4"), "1");
         ASSERT_TRUE(ClientCloses(server)) << server.StreamSent();
-        EXPECT_LT(server.StreamSent(), zrsdk::StreamGuard::kMaxBytesWithoutPicture + kSocketSlack);
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            EXPECT_NE(refusals.find("without a packet"), std::string::npos) << refusals;
-        }
+        EXPECT_NE(log.Lines().find("a message declaring a body of more than 1048576 bytes"), std::string::npos)
+            << log.Lines();
         player.stopRtspReal();
         player.uninitVideoPlay();
     }
-    vtl::DPrintLog::instance()->SetCaptureSink(nullptr);
+}
+
+// A media description as large as the bound lets the play open.
+TEST_F(HostilePlayTest, AMediaDescriptionAtItsBoundOpensThePlay) {
+    HostileMediaServer server(HostileMediaServer::Mode::kEndlessUnit);
+    server.SetDescribeBytes(zrsdk::RtspServerFraming::kMaxBodyBytes);
+    RecordingListener listener;
+    ZROpenSDK_VideoPlay player;
+    Play(server, listener, player, true);
+    ASSERT_TRUE(listener.Wait([&] { return !listener.results.empty(); }, kWaitMs));
+    EXPECT_EQ(listener.Get(listener.results).front().code, "4");  // opened
+    player.stopRtspReal();
+    player.uninitVideoPlay();
+}
+
+// A server sending frames of no stream without end: the live play ends with its failure once it
+// has read the bound's bytes without a packet, and it has read no more than that: the count is
+// what the program took from the server, whatever the sockets on the way hold.
+TEST_F(HostilePlayTest, FramesOfNoStreamEndThePlayAtItsByteBound) {
+    RefusalLog log;
+    HostileMediaServer server(HostileMediaServer::Mode::kFramesOfNoStream);
+    RecordingListener listener;
+    ZROpenSDK_VideoPlay player;
+    Play(server, listener, player, true);
+    EXPECT_EQ(Failure(listener, "4"), "1");
+    ASSERT_TRUE(ClientCloses(server)) << server.StreamSent();
+    EXPECT_EQ(log.BytesWithoutPacket(), zrsdk::StreamGuard::kMaxBytesWithoutPicture + 1) << log.Lines();
+    player.stopRtspReal();
+    player.uninitVideoPlay();
+}
+
+// A play stopped while a large reply streams in stops reading at once, whatever the build: the
+// server sees its connection closed soon after the stop (a reply declaring two gigabytes, and one
+// within the bound sent slowly, that only the stop ends).
+TEST_F(HostilePlayTest, APlayStoppedDuringALargeReplyStopsReading) {
+    constexpr auto kSoonAfterStop = std::chrono::seconds(5);  // generous: about a second is usual
+    struct Case {
+        int64_t declared;
+        std::chrono::milliseconds pause;
+    };
+    for (const Case& c : {Case{2000000000, std::chrono::milliseconds(0)},
+                          Case{zrsdk::RtspServerFraming::kMaxBodyBytes, std::chrono::milliseconds(100)}}) {
+        SCOPED_TRACE(c.declared);
+        HostileMediaServer server(HostileMediaServer::Mode::kHugeDescribe);
+        server.SetDeclaredReplyBytes(c.declared);
+        server.SetReplyPause(c.pause);
+        RecordingListener listener;
+        ZROpenSDK_VideoPlay player;
+        Play(server, listener, player, true);
+        ASSERT_TRUE(WaitUntil([&] { return server.StreamSent() > 0; }));
+        ASSERT_TRUE(Returns([&] { player.stopRtspReal(); }));
+        const auto stopped = std::chrono::steady_clock::now();
+        while (!server.ClientClosed() && std::chrono::steady_clock::now() - stopped < kSoonAfterStop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(server.ClientClosed()) << server.StreamSent();
+        player.uninitVideoPlay();
+    }
 }
 
 // Every playlist of a cloud record is under the cap, not only the first: a master playlist naming
