@@ -3,6 +3,7 @@
 // without end while showing nothing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -31,8 +32,8 @@ namespace {
 
 constexpr int kWaitMs = 120000;  // generous: the sanitizers' builds on a loaded machine
 
-// What an SDK read of the HTTP side may take beyond its own bound: what the sockets hold.
-constexpr int64_t kSocketSlack = int64_t{16} << 20;
+// More than one read of FFmpeg's takes (its I/O buffers are tens of kilobytes).
+constexpr int64_t kOneRead = int64_t{1} << 20;
 
 // Waits until `done` holds; false when it did not within kWaitMs.
 bool WaitUntil(const std::function<bool()>& done) {
@@ -75,6 +76,46 @@ std::string Failure(RecordingListener& listener, const std::string& opened = std
     return std::string();
 }
 
+// The lines of the SDK's log that hold `text`, written while it lives: why a play, a talk or a
+// download ended, as the SDK counted it (what the program read, not what a server's sockets took).
+class SdkLogLines {
+public:
+    explicit SdkLogLines(std::string text) : m_text(std::move(text)) {
+        vtl::DPrintLog::instance()->SetCaptureSink([this](int, const std::string& line) {
+            if (line.find(m_text) != std::string::npos) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_lines += line + "\n";
+            }
+        });
+    }
+    ~SdkLogLines() { vtl::DPrintLog::instance()->SetCaptureSink(nullptr); }
+    std::string Lines() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+    bool Has(const std::string& text) const { return Lines().find(text) != std::string::npos; }
+    // The count in "<count> bytes without a packet", or -1.
+    int64_t BytesWithoutPacket() const {
+        const std::string lines = Lines();
+        const size_t at = lines.find(" bytes without a packet");
+        if (at == std::string::npos)
+            return -1;
+        const size_t from = lines.find_last_not_of("0123456789", at - 1) + 1;
+        return std::stoll(lines.substr(from, at - from));
+    }
+
+private:
+    const std::string m_text;
+    mutable std::mutex m_mutex;
+    std::string m_lines;
+};
+
+// The lines that say why a play's stream was refused.
+class RefusalLog : public SdkLogLines {
+public:
+    RefusalLog() : SdkLogLines("the stream is refused") {}
+};
+
 class HostilePlayTest : public ::testing::Test {
 protected:
     void Play(HostileMediaServer& server, RecordingListener& listener, ZROpenSDK_VideoPlay& player, bool live) {
@@ -91,14 +132,15 @@ protected:
 };
 
 TEST_F(HostilePlayTest, APictureThatNeverEndsEndsThePlayWithinItsUnitBound) {
+    RefusalLog log;
     HostileMediaServer server(HostileMediaServer::Mode::kEndlessUnit);
     RecordingListener listener;
     ZROpenSDK_VideoPlay player;
     Play(server, listener, player, true);
     EXPECT_EQ(Failure(listener, "4"), "1");  // the live play's failure, after it opened
-    // The SDK closed the connection after about one unit's bytes (and what the sockets hold).
+    // The unit's own count ended it (not the time without a picture), and the connection closed.
     ASSERT_TRUE(ClientCloses(server)) << server.StreamSent();
-    EXPECT_LT(server.StreamSent(), zrsdk::StreamGuard::kMaxUnitBytes + (int64_t{16} << 20));
+    EXPECT_TRUE(log.Has("a unit of more than 8388608 bytes")) << log.Lines();
     EXPECT_FALSE(listener.Get(listener.began));
     player.stopRtspReal();
     player.uninitVideoPlay();
@@ -117,48 +159,24 @@ TEST_F(HostilePlayTest, AStreamLargerThanCamerasMakeIsRefusedBeforeItsPicturesAr
     player.uninitVideoPlay();
 }
 
+// A playlist (the record's own, or a variant a master playlist names) that never ends is refused
+// by the playlist's count as it is read: every playlist of a cloud record is under the cap.
 TEST_F(HostilePlayTest, APlaylistOverItsCapIsRefusedAsItIsRead) {
-    HostileMediaServer server(HostileMediaServer::Mode::kEndlessUnit);
-    RecordingListener listener;
-    ZROpenSDK_VideoPlay player;
-    Play(server, listener, player, false);
-    EXPECT_EQ(Failure(listener), "4");  // the cloud play's failure
-    EXPECT_GT(server.PlaylistSent(), zrsdk::StreamGuard::kMaxPlaylistBytes);
-    EXPECT_LT(server.PlaylistSent(), zrsdk::StreamGuard::kMaxPlaylistBytes + (int64_t{16} << 20));
-    player.stopCloud();
-    player.uninitVideoPlay();
+    for (auto cloud : {HostileMediaServer::Cloud::kEndlessPlaylist, HostileMediaServer::Cloud::kHugeVariant}) {
+        SCOPED_TRACE(static_cast<int>(cloud));
+        RefusalLog log;
+        HostileMediaServer server(HostileMediaServer::Mode::kEndlessUnit);
+        server.SetCloud(cloud);
+        RecordingListener listener;
+        ZROpenSDK_VideoPlay player;
+        Play(server, listener, player, false);
+        EXPECT_EQ(Failure(listener), "4");  // the cloud play's failure
+        EXPECT_GT(server.PlaylistSent(), zrsdk::StreamGuard::kMaxPlaylistBytes);
+        EXPECT_TRUE(log.Has("a playlist of more than 8388608 bytes")) << log.Lines();
+        player.stopCloud();
+        player.uninitVideoPlay();
+    }
 }
-
-// The lines of the SDK's log that say why a play's stream was refused, while it lives.
-class RefusalLog {
-public:
-    RefusalLog() {
-        vtl::DPrintLog::instance()->SetCaptureSink([this](int, const std::string& line) {
-            if (line.find("the stream is refused") != std::string::npos) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_lines += line + "\n";
-            }
-        });
-    }
-    ~RefusalLog() { vtl::DPrintLog::instance()->SetCaptureSink(nullptr); }
-    std::string Lines() const {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lines;
-    }
-    // The count in "<count> bytes without a packet", or -1.
-    int64_t BytesWithoutPacket() const {
-        const std::string lines = Lines();
-        const size_t at = lines.find(" bytes without a packet");
-        if (at == std::string::npos)
-            return -1;
-        const size_t from = lines.find_last_not_of("0123456789", at - 1) + 1;
-        return std::stoll(lines.substr(from, at - from));
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::string m_lines;
-};
 
 // An RTSP message declaring a body beyond its bound (two gigabytes, never sent whole), as the
 // DESCRIBE reply or in the middle of the stream: refused at its head, before FFmpeg takes a block
@@ -237,24 +255,11 @@ TEST_F(HostilePlayTest, APlayStoppedDuringALargeReplyStopsReading) {
     }
 }
 
-// Every playlist of a cloud record is under the cap, not only the first: a master playlist naming
-// a variant that never ends is refused as the variant is read.
-TEST_F(HostilePlayTest, AVariantPlaylistOverItsCapIsRefusedAsItIsRead) {
-    HostileMediaServer server(HostileMediaServer::Mode::kEndlessUnit);
-    server.SetCloud(HostileMediaServer::Cloud::kHugeVariant);
-    RecordingListener listener;
-    ZROpenSDK_VideoPlay player;
-    Play(server, listener, player, false);
-    EXPECT_EQ(Failure(listener), "4");
-    EXPECT_GT(server.PlaylistSent(), zrsdk::StreamGuard::kMaxPlaylistBytes);
-    EXPECT_LT(server.PlaylistSent(), zrsdk::StreamGuard::kMaxPlaylistBytes + kSocketSlack);
-    player.stopCloud();
-    player.uninitVideoPlay();
-}
-
 // A cloud record whose segments never make a packet is ended with the cloud play's failure
-// after a bounded number of bytes, instead of being read for ever without a picture.
+// once it has read the bound's bytes without a packet (one read beyond at most), instead of being
+// read for ever without a picture.
 TEST_F(HostilePlayTest, ARecordWhoseSegmentsYieldNoPacketEndsWithItsFailure) {
+    RefusalLog log;
     HostileMediaServer server(HostileMediaServer::Mode::kEndlessUnit);
     server.SetCloud(HostileMediaServer::Cloud::kSegmentsWithoutPackets);
     RecordingListener listener;
@@ -263,25 +268,33 @@ TEST_F(HostilePlayTest, ARecordWhoseSegmentsYieldNoPacketEndsWithItsFailure) {
     EXPECT_EQ(Failure(listener), "4");
     EXPECT_FALSE(listener.Get(listener.began));
     EXPECT_TRUE(WaitUntil([&] { return server.HttpClientClosed(); }));
-    EXPECT_LT(server.HttpSent(), zrsdk::StreamGuard::kMaxBytesWithoutPicture + kSocketSlack);
+    const int64_t read = log.BytesWithoutPacket();
+    EXPECT_GT(read, zrsdk::StreamGuard::kMaxBytesWithoutPicture) << log.Lines();
+    EXPECT_LE(read, zrsdk::StreamGuard::kMaxBytesWithoutPicture + kOneRead) << log.Lines();
     player.stopCloud();
     player.uninitVideoPlay();
 }
 
 // The media info that never comes whole (no answer, a byte at a time, a body without end): the
-// live play ends with its failure within the exchange's bounds, having taken no more than its
-// byte bound, and the cell may retry.
+// live play ends with its failure within the exchange's bounds (the one that ended it, as the
+// SDK logs it), and the cell may retry.
 TEST_F(HostilePlayTest, MediaInfoThatNeverComesWholeFailsThePlayWithinItsBounds) {
-    for (auto http : {HostileMediaServer::Http::kSilent, HostileMediaServer::Http::kTrickle,
-                      HostileMediaServer::Http::kEndless}) {
-        SCOPED_TRACE(static_cast<int>(http));
+    struct Case {
+        HostileMediaServer::Http http;
+        const char* why;
+    };
+    for (const Case& c : {Case{HostileMediaServer::Http::kSilent, "Timeout"},
+                          Case{HostileMediaServer::Http::kTrickle, "Timeout"},
+                          Case{HostileMediaServer::Http::kEndless, "an answer body of more than 65536 bytes"}}) {
+        SCOPED_TRACE(static_cast<int>(c.http));
+        SdkLogLines log("media info: HTTP");
         HostileMediaServer server(HostileMediaServer::Mode::kEndlessUnit);
-        server.SetHttp(http);
+        server.SetHttp(c.http);
         RecordingListener listener;
         ZROpenSDK_VideoPlay player;
         Play(server, listener, player, true);
         EXPECT_EQ(Failure(listener), "1");
-        EXPECT_LT(server.HttpSent(), zrsdk::MediaHttp::Limits().maxBodyBytes + kSocketSlack);
+        EXPECT_TRUE(log.Has(c.why)) << log.Lines();
         player.stopRtspReal();
         player.uninitVideoPlay();
     }
@@ -309,6 +322,7 @@ TEST_F(HostilePlayTest, StopDuringATrickledMediaInfoReturnsAndGivesTheReadUp) {
 // returns.
 TEST_F(HostilePlayTest, TalkAnswerWithoutEndFailsTheTalkWithinItsBound) {
     ScopedEnv tone("VESK_TALK_TONE", "1");
+    SdkLogLines log("talk");
     HostileMediaServer server(HostileMediaServer::Mode::kEndlessUnit);
     ASSERT_TRUE(server.Started());
     ZROpenSDK_Api::GetInstance()->initOpenApi("127.0.0.1", server.HttpPort(), "");
@@ -318,21 +332,24 @@ TEST_F(HostilePlayTest, TalkAnswerWithoutEndFailsTheTalkWithinItsBound) {
     ASSERT_EQ(talk->playTalk("", "HOSTILE", "", true), 0);
     ASSERT_TRUE(listener.Wait([&] { return !listener.talkResults.empty(); }, kWaitMs));
     EXPECT_EQ(listener.Get(listener.talkResults).front(), "1/0");
-    EXPECT_LT(server.HttpSent(), zrsdk::MediaHttp::Limits().maxBodyBytes + kSocketSlack);
+    EXPECT_TRUE(log.Has("an answer body of more than")) << log.Lines();
     EXPECT_TRUE(Returns([&] { talk->stopTalk(); }));
     talk->setTalkerListener(nullptr);
 }
 
 // A download whose record never ends: it stops with its failure ("0") once the record folder's
-// free space falls below what the program keeps for recordings, leaving no file behind.
+// free space falls below what the program keeps for recordings, leaving no file behind. The
+// space runs short at the download's third look (at its start, after kSpaceLookBytes written,
+// after twice that): it stops there, having looked no more.
 TEST_F(HostilePlayTest, DownloadWithoutEndStopsWhenTheRecordFolderRunsShortOfSpace) {
     HostileMediaServer server(HostileMediaServer::Mode::kEndlessUnit);
     ASSERT_TRUE(server.Started());
     ZROpenSDK_Api::GetInstance()->initOpenApi("127.0.0.1", server.HttpPort(), "");
-    constexpr int64_t kRunsShortAfter = int64_t{1} << 20;
+    constexpr int kShortAtLook = 3;
     constexpr int64_t kLow = vtl::StorageBounds::kRecordFolderLowMiB << 20;
-    zrsdk::DownloadSpace::InstallProbe([&server](const std::string&) {
-        return server.HttpSent() < kRunsShortAfter ? kLow * 1024 : kLow - 1;
+    std::atomic<int> looks{0};
+    zrsdk::DownloadSpace::InstallProbe([&looks](const std::string&) {
+        return ++looks < kShortAtLook ? kLow * 1024 : kLow - 1;
     });
     char folder[] = "/tmp/vesk-download-XXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
@@ -344,7 +361,7 @@ TEST_F(HostilePlayTest, DownloadWithoutEndStopsWhenTheRecordFolderRunsShortOfSpa
     EXPECT_TRUE(listener.Wait([&] { return listener.downloadStates.size() >= 2; }, kWaitMs));
     EXPECT_EQ(listener.Get(listener.downloadStates), (std::vector<std::string>{"1", "0"}));
     EXPECT_TRUE(WaitUntil([&] { return server.HttpClientClosed(); }));
-    EXPECT_LT(server.HttpSent(), kRunsShortAfter + ZROpenSDK_Download::kSpaceLookBytes + kSocketSlack);
+    EXPECT_EQ(looks.load(), kShortAtLook);
     EXPECT_FALSE(std::ifstream(file).good());
     EXPECT_FALSE(std::ifstream(file + ".part").good());
     EXPECT_TRUE(Returns([&] { download->stopDownload(1); }));
