@@ -174,15 +174,15 @@ TEST_F(LivePlayTest, LocalRecordingIsAnMp4AsLongAsTheRecordedTime) {
     ZROpenSDK_VideoPlay player;
     ASSERT_EQ(player.initVideoPlay(3, nullptr), 0);
     player.setPlayerListener(&listener);
+    const auto played = std::chrono::steady_clock::now();
     ASSERT_EQ(player.playRtspReal("", "DEVOPEN", "", 1, 1, true), 0);
     ASSERT_TRUE(listener.Wait([&] { return listener.began; }));
     std::string path = s_server->TempFolder() + "/rec.mp4";
-    auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(player.startRecord(path.c_str()), 0);
     EXPECT_EQ(player.startRecord(path.c_str()), -1);  // one recording at a time
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(listener.Wait([&] { return WholeFragments(path) >= 3; }, 60000));
     ASSERT_EQ(player.stopRecord(), 0);
-    double recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double sincePlay = std::chrono::duration<double>(std::chrono::steady_clock::now() - played).count();
     EXPECT_EQ(player.stopRecord(), -1);
     int w = 0;
     int h = 0;
@@ -190,11 +190,13 @@ TEST_F(LivePlayTest, LocalRecordingIsAnMp4AsLongAsTheRecordedTime) {
     ASSERT_TRUE(Probe(path, &w, &h, &seconds));
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 360);
-    // The file starts at the first key frame after the start (one per second) and is never
-    // longer than the time recorded; a loaded machine (sanitizers) may deliver the stream late,
-    // so only a lower bound well below the recorded time is sure.
+    // The file starts at the first key frame after the start (one per second) and holds at least
+    // its whole fragments. The server sends in real time from the play's start (a picture ahead),
+    // so the file is never longer than the time since the play began; a play that fell behind on
+    // a loaded machine and caught up while recording may well record more than the time between
+    // the start and the stop.
     EXPECT_GT(seconds, 0.5);
-    EXPECT_LE(seconds, recorded + 0.2);
+    EXPECT_LE(seconds, sincePlay + 0.2);
 }
 
 // A recording cut short (the process killed, the disk full) plays up to its last whole

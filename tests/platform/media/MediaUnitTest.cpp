@@ -1,5 +1,5 @@
-// Pure parts of the media SDK: addresses, result codes, log masking, G.711 and the bounded
-// packet queue.
+// Pure parts of the media SDK: addresses, result codes, log masking, G.711, the bounded
+// packet queue and the RTSP server's framing.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,6 +18,7 @@
 #include "MediaHttp.h"
 #include "MediaPaths.h"
 #include "PacketQueue.h"
+#include "RtspServerFraming.h"
 #include "SdkLog.h"
 #include "StreamGuard.h"
 #include "ZROpenSdk_Utils.h"
@@ -283,6 +284,51 @@ TEST(TransportBoundsTest, EachRefusesJustPastItsBound) {
     EXPECT_FALSE(HlsReadGuard::StartsPlaylist(std::string("\x47\x40\x00\x10", 4)));
     EXPECT_EQ(MediaHttp::Url("127.0.0.1", 8080, "/media/info"), "http://127.0.0.1:8080/media/info");
     EXPECT_EQ(MediaHttp::Url("::1", 8080, "/media/info"), "http://[::1]:8080/media/info");
+}
+
+// What a server sends on the RTSP connection, fed as it comes (in one piece and a byte at a
+// time): a message whose declared body is beyond the bound is refused at its head, however its
+// head is written as FFmpeg reads it; frames and messages within the bounds pass, their bodies
+// skipped as FFmpeg skips them.
+TEST(RtspServerFramingTest, AMessageDeclaringABodyBeyondItsBoundIsRefusedAtItsHead) {
+    const int64_t max = RtspServerFraming::kMaxBodyBytes;
+    const std::string ok = "RTSP/1.0 200 OK\r\nCSeq: 1\r\n\r\n";
+    const std::string frame = std::string("$\x00\x00\x08", 4) + std::string(8, 'r');
+    auto reply = [](const std::string& length) {
+        return "RTSP/1.0 200 OK\r\nCSeq: 2\r\nContent-Length: " + length + "\r\n\r\n";
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool refused;
+    } cases[] = {
+        {"a reply without a body, a frame, a reply with a body", ok + frame + reply("4") + "v=0\n" + ok, false},
+        {"a body at the bound", reply(std::to_string(max)) + std::string(static_cast<size_t>(max), 'b') + frame, false},
+        {"one byte more", reply(std::to_string(max + 1)), true},
+        {"two gigabytes", reply("2000000000"), true},
+        {"more than a 64-bit number", reply("99999999999999999999999"), true},
+        {"written with a plus", reply("+2000000000"), true},
+        {"after many blanks", reply(std::string(200, ' ') + "2000000000"), true},
+        {"lower case, lines ended by \\n alone", "RTSP/1.0 200 OK\ncontent-length:2000000000\n\n", true},
+        {"its end written \\r\\r\\n", "RTSP/1.0 200 OK\r\nContent-Length: 2000000000\r\n\r\r\n", true},
+        {"a frame inside its head", "RTSP/1.0 200 OK\r\n" + frame + "Content-Length: 2000000000\r\n\r\n", true},
+        {"the body of an earlier reply skipped", reply("30") + std::string(30, 'x') + reply("2000000000"), true},
+        {"a negative length: no body", reply("-5") + ok, false},
+        {"a frame shorter than any packet", std::string("$\x00\x00\x07", 4) + std::string(7, 'r'), true},
+        {"a head at its bound", "RTSP/1.0 200 OK\r\nX: " + std::string(RtspServerFraming::kMaxHeadBytes - 24, 'h') +
+                                    "\r\n\r\n", false},
+        {"a head beyond it", "RTSP/1.0 200 OK\r\nX: " + std::string(RtspServerFraming::kMaxHeadBytes, 'h'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RtspServerFraming whole;
+        EXPECT_EQ(!whole.Take(c.bytes.data(), c.bytes.size()).empty(), c.refused);
+        RtspServerFraming bytewise;
+        std::string why;
+        for (size_t i = 0; i < c.bytes.size() && why.empty(); ++i)
+            why = bytewise.Take(c.bytes.data() + i, 1);
+        EXPECT_EQ(!why.empty(), c.refused) << why;
+    }
 }
 
 }  // namespace
