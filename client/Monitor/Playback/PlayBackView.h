@@ -283,6 +283,8 @@ private:
     bool ChannelOf(int64_t iChannelId, ZRLogic::ChannelInfo_t* pChannel) const;
     void SetDownloadButtonsEnabled();
     void StartNextDownloads();
+    // Every download stopped (tiles back to no download, partial files removed), the queue emptied.
+    void StopAllDownloads();
     void KeepAwake(bool bDisplay);
     // The prompt for a locked record's key; false when cancelled. *pKey: the device password on
     // a "TCM" channel, else the text as typed for a cloud record and the stream key made from it

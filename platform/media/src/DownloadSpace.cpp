@@ -2,11 +2,14 @@
 
 #include <sys/statvfs.h>
 
+#include <limits>
 #include <mutex>
 
-#include <vtl/StorageBounds.h>
+#include "ZROpenSDK_Download.h"
 
 namespace zrsdk {
+
+const int64_t DownloadSpace::kKeptBytes = ZROpenSDK_Download::kSpaceLookBytes;
 
 namespace {
 
@@ -41,11 +44,21 @@ int64_t DownloadSpace::FreeBesideFile(const std::string& file) {
 }
 
 std::string DownloadSpace::Shortage(int64_t freeBytes) {
-    const int64_t low = vtl::StorageBounds::kRecordFolderLowMiB << 20;
-    if (freeBytes < 0 || freeBytes >= low)
+    if (freeBytes < 0 || freeBytes >= kKeptBytes)
         return std::string();
-    return "the record folder has less than " + std::to_string(vtl::StorageBounds::kRecordFolderLowMiB) +
-           " MiB free";
+    return "the disk has " + std::to_string(freeBytes) + " bytes free, less than the " + std::to_string(kKeptBytes) +
+           " a download keeps";
+}
+
+int64_t DownloadSpace::RecordCeiling(int64_t freeBytes) {
+    if (freeBytes < 0)
+        return std::numeric_limits<int64_t>::max();
+    return freeBytes > kKeptBytes ? freeBytes - kKeptBytes : 0;
+}
+
+std::string DownloadSpace::TooLarge(int64_t ceiling, int64_t freeBytes) {
+    return "a record of more than " + std::to_string(ceiling) + " bytes does not fit in the " +
+           std::to_string(freeBytes) + " bytes free beside its file";
 }
 
 void DownloadSpace::InstallProbe(Probe probe) {

@@ -12,7 +12,6 @@
 #include <thread>
 
 #include <vtl/DPrintLog.h>
-#include <vtl/StorageBounds.h>
 
 #include "DownloadSpace.h"
 #include "HostileMediaServer.h"
@@ -254,16 +253,16 @@ TEST_F(HostilePlayTest, TalkAnswerWithoutEndFailsTheTalkWithinItsBound) {
     talk->setTalkerListener(nullptr);
 }
 
-// A download whose record never ends: it stops with its failure ("0") once the record folder's
-// free space falls below what the program keeps for recordings, leaving no file behind.
+// A download whose record never ends: it stops as out of space ("12") once its disk cannot hold
+// what it writes before it looks again, leaving no file behind.
 TEST_F(HostilePlayTest, DownloadWithoutEndStopsWhenTheRecordFolderRunsShortOfSpace) {
     HostileMediaServer server(HostileMediaServer::Mode::kEndlessUnit);
     ASSERT_TRUE(server.Started());
     ZROpenSDK_Api::GetInstance()->initOpenApi("127.0.0.1", server.HttpPort(), "");
     constexpr int64_t kRunsShortAfter = int64_t{1} << 20;
-    constexpr int64_t kLow = vtl::StorageBounds::kRecordFolderLowMiB << 20;
-    zrsdk::DownloadSpace::InstallProbe([&server](const std::string&) {
-        return server.HttpSent() < kRunsShortAfter ? kLow * 1024 : kLow - 1;
+    const int64_t kept = zrsdk::DownloadSpace::kKeptBytes;
+    zrsdk::DownloadSpace::InstallProbe([&server, kept](const std::string&) {
+        return server.HttpSent() < kRunsShortAfter ? kept * 1024 : kept - 1;
     });
     char folder[] = "/tmp/vesk-download-XXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
@@ -273,7 +272,7 @@ TEST_F(HostilePlayTest, DownloadWithoutEndStopsWhenTheRecordFolderRunsShortOfSpa
     download->setDownloadListener(&listener);
     ASSERT_EQ(download->startDownload(1, "", file.c_str(), "HOSTILE", 1, "", "r1", 0, 10), 0);
     EXPECT_TRUE(listener.Wait([&] { return listener.downloadStates.size() >= 2; }, kWaitMs));
-    EXPECT_EQ(listener.Get(listener.downloadStates), (std::vector<std::string>{"1", "0"}));
+    EXPECT_EQ(listener.Get(listener.downloadStates), (std::vector<std::string>{"1", "12"}));
     EXPECT_TRUE(WaitUntil([&] { return server.HttpClientClosed(); }));
     EXPECT_LT(server.HttpSent(), kRunsShortAfter + ZROpenSDK_Download::kSpaceLookBytes + kSocketSlack);
     EXPECT_FALSE(std::ifstream(file).good());
