@@ -5,9 +5,8 @@
 // the disk; how full a disk may get before recording and downloading stop is the program's
 // matter (its own checks before a download starts and now and then while it runs). A record
 // longer than the free space at its start is refused at once: it could not be written.
-// Threads: any; InstallProbe before any download runs (tests).
+// Threads: any.
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace zrsdk {
@@ -17,10 +16,7 @@ public:
     // What a download leaves free on its disk.
     static const int64_t kKeptBytes;
 
-    // The bytes free for this user in `folder`; -1 when unknown.
-    using Probe = std::function<int64_t(const std::string& folder)>;
-
-    // The free bytes of the folder that holds `file` (statvfs, or the installed probe).
+    // The free bytes of the folder that holds `file` (vtl::FreeSpace); -1 when unknown.
     static int64_t FreeBesideFile(const std::string& file);
     // Pure: why a download stops with `freeBytes` free; empty when it may go on. Unknown free
     // space (-1) stops nothing: a write that fails for want of space ends the download then.
@@ -30,8 +26,6 @@ public:
     static int64_t RecordCeiling(int64_t freeBytes);
     // Pure: why a record of more than `ceiling` bytes is refused (for the log).
     static std::string TooLarge(int64_t ceiling, int64_t freeBytes);
-    // Replaces statvfs (tests); an empty probe puts it back.
-    static void InstallProbe(Probe probe);
 };
 
 }  // namespace zrsdk

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <vtl/DPrintLog.h>
+#include <vtl/FreeSpace.h>
 
 #include "DownloadSpace.h"
 #include "RecordingListener.h"
@@ -164,16 +165,19 @@ protected:
     }
     void TearDown() override {
         m_download->setDownloadListener(nullptr);
-        zrsdk::DownloadSpace::InstallProbe(nullptr);
+        vtl::FreeSpace::InstallProbe(nullptr);
         std::error_code error;
         fs::remove_all(m_folder, error);
     }
 
-    // A disk with `freeBytes` free before the download writes into the folder.
-    void DiskWithFree(int64_t freeBytes) {
+    // A disk with `freeBytes` free now, less what the folder's files grow by from now on, taken
+    // `rate` times (more than once: something else writes there too).
+    void DiskWithFree(int64_t freeBytes, int64_t rate = 1) {
         const std::string folder = m_folder;
-        zrsdk::DownloadSpace::InstallProbe(
-            [folder, freeBytes](const std::string&) { return freeBytes - FolderBytes(folder); });
+        const int64_t now = FolderBytes(folder);
+        vtl::FreeSpace::InstallProbe([folder, freeBytes, rate, now](const std::string&) {
+            return freeBytes - rate * (FolderBytes(folder) - now);
+        });
     }
 
     // Downloads the record `id` into the folder; the states the listener heard once it ended.
@@ -237,6 +241,8 @@ TEST_F(DownloadSpaceTest, TheFreeSpaceAtTheStartBoundsTheRecord) {
         {"fits exactly", kRecordBytes + kept, {kRecordBytes, true, false}, "2", nullptr},
         {"fits exactly, in chunks", kRecordBytes + kept, {kRecordBytes, false, false}, "2", nullptr},
         {"a byte too long", kRecordBytes + kept - 1, {kRecordBytes, true, false}, "12", "does not fit in the"},
+        {"a byte too long, in chunks", kRecordBytes + kept - 1, {kRecordBytes, false, false}, "12",
+         "does not fit in the"},
         {"less than a download keeps free", kept - 1, {1024, true, false}, "12", "less than the"},
     };
     DownloadLog log;
@@ -274,25 +280,24 @@ TEST_F(DownloadSpaceTest, ALongRecordIsNotRefusedWhileTheDiskHoldsIt) {
     EXPECT_FALSE(Exists(file));
 }
 
-// The disk runs out while a record is written: the download ends as out of space ("12") within
-// one look at the free space, and neither the file nor its part is left. Whether the record
-// declares its length (and fits the space at the start) or comes in chunks, and whether the
-// disk itself refuses a write.
+// The disk runs out while a record that fitted at the start is written (something else writes
+// there too): the download ends as out of space ("12") at its next look at the free space, and
+// neither the file nor its part is left. The same when the disk itself refuses a write.
 TEST_F(DownloadSpaceTest, ADownloadThatRunsOutOfSpaceEndsAsOutOfSpace) {
     const int64_t freeAtStart = 40 * kMiB;
-    m_server.Add("grows", {60 * kMiB, false, false});
+    m_server.Add("grows", {30 * kMiB, true, false});
     m_server.Add("full", {kRecordBytes, true, false});
     DownloadLog log;
     {
         SCOPED_TRACE("the free space runs out");
-        DiskWithFree(freeAtStart);
+        DiskWithFree(freeAtStart, 2);
         const int64_t sentBefore = m_server.Sent();
         EXPECT_EQ(Download(40, "grows"), (std::vector<std::string>{"1", "12"}));
         EXPECT_FALSE(Exists(File("grows")));
         EXPECT_FALSE(Exists(File("grows") + ".part"));
         EXPECT_NE(log.Text().find("code 12: the disk has"), std::string::npos) << log.Text();
-        // It stopped reading near the end of the space, not at the end of the record.
-        EXPECT_LT(m_server.Sent() - sentBefore, freeAtStart + 16 * kMiB);
+        // It stopped reading when the space ran out, not at the end of the record.
+        EXPECT_LT(m_server.Sent() - sentBefore, freeAtStart / 2 + 16 * kMiB);
     }
     {
         SCOPED_TRACE("the disk refuses a write");

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include <vtl/DPrintLog.h>
+#include <vtl/FreeSpace.h>
 
 #include "DownloadSpace.h"
 #include "HostileMediaServer.h"
@@ -261,7 +262,7 @@ TEST_F(HostilePlayTest, DownloadWithoutEndStopsWhenTheRecordFolderRunsShortOfSpa
     ZROpenSDK_Api::GetInstance()->initOpenApi("127.0.0.1", server.HttpPort(), "");
     constexpr int64_t kRunsShortAfter = int64_t{1} << 20;
     const int64_t kept = zrsdk::DownloadSpace::kKeptBytes;
-    zrsdk::DownloadSpace::InstallProbe([&server, kept](const std::string&) {
+    vtl::FreeSpace::InstallProbe([&server, kept](const std::string&) {
         return server.HttpSent() < kRunsShortAfter ? kept * 1024 : kept - 1;
     });
     char folder[] = "/tmp/vesk-download-XXXXXX";
@@ -279,7 +280,7 @@ TEST_F(HostilePlayTest, DownloadWithoutEndStopsWhenTheRecordFolderRunsShortOfSpa
     EXPECT_FALSE(std::ifstream(file + ".part").good());
     EXPECT_TRUE(Returns([&] { download->stopDownload(1); }));
     download->setDownloadListener(nullptr);
-    zrsdk::DownloadSpace::InstallProbe(nullptr);
+    vtl::FreeSpace::InstallProbe(nullptr);
     ::rmdir(folder);
 }
 
