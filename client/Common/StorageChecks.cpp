@@ -24,12 +24,17 @@ bool RecordingMayStart(const QString& folder, QWidget* toastParent, const QStrin
         return false;
     if (!QCommon::IsDiskSpaceLow(folder))
         return true;
+    NotifyDiskFull(fullText);
+    return false;
+}
+
+void NotifyDiskFull(const QString& fullText)
+{
     MessageInfo_t notice;
     notice.iMsgKind = 0;
     notice.strText = fullText;
     notice.bLongText = true;
     theClientApp.AddNotifyMessage(notice, -1);
-    return false;
 }
 
 }  // namespace StorageChecks

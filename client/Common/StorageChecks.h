@@ -15,5 +15,8 @@ bool FolderReady(const QString& folder, QWidget* toastParent, const QString& mis
 // disk is not nearly full (else the notice `fullText`).
 bool RecordingMayStart(const QString& folder, QWidget* toastParent, const QString& missingText,
                        const QString& fullText);
+// The "disk insufficient" notice `fullText` in the notification pop-up (also for a download or
+// recording that ran out of space while it wrote).
+void NotifyDiskFull(const QString& fullText);
 
 }  // namespace StorageChecks

@@ -128,6 +128,7 @@ public:
     virtual void SetSpareCallbackB(void* pContext, SpareCallback pfn) = 0;
     virtual void SetFileTimeCallback(void* pContext, FileTimeCallback pfn) = 0;
     virtual void SetDownloadReceiveDataCallback(void* pContext, DownloadReceiveDataCallback pfn) = 0;
+    // States: 0 failed, 1 started, 2 finished, 3 key refused, 4 out of space on the file's disk.
     virtual void SetDownloadStateCallback(void* pContext, DownloadStateCallback pfn) = 0;
     // 53. Removes every function of the context. When it returns, none of them is running
     // (except one on the calling thread, when called from inside it) or will run again.

@@ -115,6 +115,9 @@ bool VideoResultCodes::DownloadState(int iType, int iCode, int* piState) {
             case 11:
                 iState = 3;
                 break;
+            case 12:  // the disk of the file ran out of space
+                iState = 4;
+                break;
             default:
                 return false;
         }

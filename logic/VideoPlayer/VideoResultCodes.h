@@ -15,7 +15,8 @@ public:
     static bool PlayerStatus(int iType, const char* szCode, int* piStatus);
     // Talk status of a talk result.
     static int TalkStatus(const char* szCode, int iType);
-    // Download state of a download state event. False when no function is to be called.
+    // Download state of a download state event (0 failed, 1 started, 2 finished, 3 key refused,
+    // 4 out of space on the file's disk). False when no function is to be called.
     static bool DownloadState(int iType, int iCode, int* piState);
 };
 

@@ -22,6 +22,8 @@
 #include "Common/ProgressBar.h"
 #include "Common/SinglePlayerDlg.h"
 #include "Common/SingleVideoWidget.h"
+#include "Common/Notify/MessageNotification.h"
+#include "MainFrame/QGRTClientApp.h"
 #include "MainFrame/MainFrame.h"
 #include "Monitor/Monitor.h"
 #include "Monitor/Playback/CloudRecordImageLoader.h"
@@ -59,6 +61,10 @@ public:
         driver->AddStep("playback-play", [this](const QString&, QString* why) { return Play(why); });
         driver->AddStep("playback-seek", [this](const QString& seconds, QString* why) { return Seek(seconds, why); });
         driver->AddStep("playback-download", [this](const QString&, QString* why) { return Download(why); });
+        driver->AddStep("playback-download-refused",
+                        [this](const QString&, QString* why) { return DownloadRefused(why); });
+        driver->AddStep("playback-download-runs-out",
+                        [this](const QString&, QString* why) { return DownloadRunsOut(why); });
     }
 
 private:
@@ -308,6 +314,125 @@ private:
         return Outcome::kDone;
     }
 
+    static MessageNotification* Notices()
+    {
+        return dynamic_cast<MessageNotification*>(theClientApp.m_pMessageNotification);
+    }
+    // The notification pop-up shows `text`.
+    static bool NoticeShown(const QString& text)
+    {
+        MessageNotification* popup = Notices();
+        return popup && popup->isVisible() && popup->CurrentMessage().strText == text;
+    }
+
+    // The player closed and the first tile selected (a press away from its play button); false
+    // while that is under way. *key: the tile's key.
+    static bool FirstTileSelected(PlayBackView* view, QString* key)
+    {
+        SinglePlayerDlg* dialog = view->PlayerDialog();
+        if (dialog && dialog->isVisible()) {
+            if (auto* close = dialog->findChild<QPushButton*>(QStringLiteral("btnClose")))
+                close->click();
+            return false;
+        }
+        PlayBackRecordView* grid = view->CloudView();
+        QRect rect;
+        VideoItem* first = FirstTile(view, &rect);
+        if (!first)
+            return false;
+        if (!first->isSelected()) {
+            const QPoint at = rect.topLeft() + QPoint(12, 12);
+            QCursor::setPos(grid->viewport()->mapToGlobal(at));
+            ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonPress, at);
+            ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonRelease, at);
+            return false;
+        }
+        *key = first->Key();
+        return view->DownloadButton()->isEnabled();
+    }
+
+    // A download asked for with too little free space: no question, nothing started, the notice.
+    Outcome DownloadRefused(QString* why)
+    {
+        PlayBackView* view = FileList();
+        if (!view || view->CloudRecords().isEmpty()) {
+            *why = QStringLiteral("no cloud records listed (playback-channel first)");
+            return Outcome::kFail;
+        }
+        if (!m_refusalAsked) {
+            QString key;
+            if (!FirstTileSelected(view, &key))
+                return Outcome::kWait;
+            m_refusalAsked = true;
+            driversteps::AcceptMessageBoxes person([this](const QString& line) { m_driver->Report(line); });
+            view->DownloadButton()->click();
+            if (person.Accepted() != 0 || view->IsDownloading()) {
+                *why = QStringLiteral("the download went ahead (asked %1, downloading %2)")
+                           .arg(person.Accepted())
+                           .arg(view->IsDownloading());
+                return Outcome::kFail;
+            }
+            return Outcome::kWait;
+        }
+        if (!NoticeShown(DiskFullText()))
+            return Outcome::kWait;
+        m_driver->Report(QStringLiteral("playback download refused: notice \"%1\", downloading %2")
+                             .arg(Notices()->CurrentMessage().strText)
+                             .arg(view->IsDownloading()));
+        return Outcome::kDone;
+    }
+
+    // A download that runs out of space: it started, and ends with its tile as before, no file
+    // and the notice.
+    Outcome DownloadRunsOut(QString* why)
+    {
+        PlayBackView* view = FileList();
+        if (!view || view->CloudRecords().isEmpty()) {
+            *why = QStringLiteral("no cloud records listed (playback-channel first)");
+            return Outcome::kFail;
+        }
+        if (m_outKey.isEmpty()) {
+            QString key;
+            if (!FirstTileSelected(view, &key))
+                return Outcome::kWait;
+            driversteps::AcceptMessageBoxes person([this](const QString& line) { m_driver->Report(line); });
+            view->DownloadButton()->click();
+            VideoItem* tile = view->CloudTile(key);
+            if (person.Accepted() == 0 || !tile || tile->DownloadState() != VideoItem::kDownloading) {
+                *why = QStringLiteral("the download did not start");
+                return Outcome::kFail;
+            }
+            m_outKey = key;
+            m_outNotices = Notices() ? Notices()->MessagesTaken() : 0;
+            m_outPath = tile->data(PlayBackView::kRoleDownloadPath).toString();
+            return Outcome::kWait;
+        }
+        VideoItem* tile = view->CloudTile(m_outKey);
+        if (!tile) {
+            *why = QStringLiteral("the downloading tile left the list");
+            return Outcome::kFail;
+        }
+        const int state = tile->DownloadState();
+        if (state == VideoItem::kFinished || state == VideoItem::kFailed) {
+            *why = QStringLiteral("the download ended with tile state %1, not out of space").arg(state);
+            return Outcome::kFail;
+        }
+        if (state == VideoItem::kDownloading)
+            m_outBytes = tile->ReceivedBytes();
+        if (view->IsDownloading() || !Notices() || Notices()->MessagesTaken() <= m_outNotices ||
+            !NoticeShown(DiskFullText()))
+            return Outcome::kWait;
+        m_driver->Report(QStringLiteral("playback download ran out of space: after %1 bytes, tile state %2, "
+                                        "file left %3, notice \"%4\"")
+                             .arg(m_outBytes)
+                             .arg(state)
+                             .arg(QFileInfo::exists(m_outPath) || QFileInfo::exists(m_outPath + QStringLiteral(".part")))
+                             .arg(Notices()->CurrentMessage().strText));
+        return Outcome::kDone;
+    }
+
+    static QString DiskFullText() { return QStringLiteral("The disk is insufficient, you need to free space!"); }
+
     Outcome Download(QString* why)
     {
         PlayBackView* view = FileList();
@@ -398,6 +523,13 @@ private:
     // playback-download
     QString m_downloadKey;
     QElapsedTimer m_progressClock;
+    // playback-download-refused
+    bool m_refusalAsked = false;
+    // playback-download-runs-out
+    QString m_outKey;
+    QString m_outPath;
+    int64_t m_outBytes = 0;
+    int m_outNotices = 0;  // messages the pop-up had taken before
 };
 
 }  // namespace

@@ -18,6 +18,14 @@
 //   playback-download  close the player, select the first tile and download it (the
 //                      confirmation answered OK as a person would); done when the MP4 and its
 //                      .jpg exist; prints both paths
+//   playback-download-refused
+//                      the same with too little free space (disk-free): done when no question
+//                      was asked, nothing downloads and the notification pop-up shows the
+//                      "disk insufficient" notice; prints it
+//   playback-download-runs-out
+//                      the same on a disk that runs out while the record is written: done when
+//                      the download started, ended without its file and the pop-up shows the
+//                      notice; prints the bytes received, the tile's state and the notice
 // GUI thread only.
 class ProgramDriver;
 

@@ -39,6 +39,7 @@
 #include "HostileSteps.h"
 #include "LiveSteps.h"
 #include "WindowMenuSteps.h"
+#include "DiskSteps.h"
 #include "PlaybackSteps.h"
 #include "ProgramDriver.h"
 #include "SeamSteps.h"
@@ -210,6 +211,7 @@ int main(int argc, char** argv)
     ProgramDriver driver(args.options);
     RegisterLiveSteps(driver, args.script);  // installs the steppable clock when the script tours
     AddPlaybackSteps(&driver);
+    AddDiskSteps(&driver);
     AddAlarmSteps(&driver);
     new BenchSteps(&driver);  // the benchmark's steps; the driver owns them
     AddAccountSteps(driver);

@@ -14,6 +14,8 @@
 // Downloads run one at a time from a queue into the account's record folder; the file name is
 // made of the record id (a 64-bit number), "C" and the local start time to the millisecond, so
 // nothing the network sends becomes part of a path. The thumbnail is saved beside it as .jpg.
+// A download starts only with 50 MiB free there; one whose disk runs out while it is written
+// (the engine's state 4) stops every download and shows the "disk insufficient" notice.
 //
 // Threads: everything on the GUI thread, except OnLogicEvent and OnNotifyEvent, which run on
 // the logic library's bus thread and only check the pending-request list under its lock and
@@ -283,6 +285,8 @@ private:
     bool ChannelOf(int64_t iChannelId, ZRLogic::ChannelInfo_t* pChannel) const;
     void SetDownloadButtonsEnabled();
     void StartNextDownloads();
+    // Every download stopped (tiles back to no download, partial files removed), the queue emptied.
+    void StopAllDownloads();
     void KeepAwake(bool bDisplay);
     // The prompt for a locked record's key; false when cancelled. *pKey: the device password on
     // a "TCM" channel, else the text as typed for a cloud record and the stream key made from it

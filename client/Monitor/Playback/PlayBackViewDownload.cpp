@@ -207,6 +207,15 @@ void PlayBackView::OnDownloadCloudRecordState(int64_t llRecordId, int iState)
     case 3:
         StopDownload(key, VideoItem::kKeyRefused);
         break;
+    case 4:
+        // The disk of the record folder ran out of space while the record was written (the
+        // partial file is gone): as when the main window finds the disk full, no download goes
+        // on, and the person is told the cause rather than shown a failed download.
+        VTL_LOG("PlayBackView::OnDownloadCloudRecordState", 4, "download of %s ran out of disk space",
+                key.toUtf8().constData());
+        StopAllDownloads();
+        StorageChecks::NotifyDiskFull(tr("The disk is insufficient, you need to free space!"));
+        break;
     default:
         return;
     }
@@ -240,7 +249,7 @@ bool PlayBackView::CheckDownloadTasks()
     return true;
 }
 
-void PlayBackView::StopAllTasks()
+void PlayBackView::StopAllDownloads()
 {
     while (!m_listDownloading.isEmpty())
         StopDownload(m_listDownloading.first(), VideoItem::kNoDownload);
@@ -249,6 +258,11 @@ void PlayBackView::StopAllTasks()
             tile->SetDownloadState(VideoItem::kNoDownload);
     }
     m_listDownloadQueue.clear();
+}
+
+void PlayBackView::StopAllTasks()
+{
+    StopAllDownloads();
     OnRecord(false);
     SetDownloadButtonsEnabled();
 }

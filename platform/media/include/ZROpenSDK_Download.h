@@ -2,10 +2,10 @@
 // ZROpenSDK_Download: downloads of cloud records into files, each on its own thread, named
 // by the caller's index. Progress and states go to the ZROpenSDK_DownloadListener. The file
 // appears under its name only when it is complete (written as name + ".part" before). A
-// download is bounded: it fails ("0") past kMaxRecordBytes, and when the free space of the
-// file's folder falls below the space the program keeps for recordings
-// (vtl::StorageBounds::kRecordFolderLowMiB, looked at before it starts and every
-// kSpaceLookBytes written); a server silent for 10 s ends it too.
+// download ends as out of space ("12", no file left) when its disk cannot hold the next
+// kSpaceLookBytes (looked at before it starts and every kSpaceLookBytes written), when a write
+// finds the disk full, and at once when the record is longer than the free space at its start;
+// a record has no other size limit. A server silent for 10 s ends it ("0").
 // Threads: any. setDownloadListener waits for a listener call in progress; a listener is
 // never called after it was replaced. stopDownload never waits for the network: the stopped
 // download finishes in the background and calls its listener no more once stopDownload returned.
@@ -22,9 +22,8 @@
 
 class ZROpenSDK_Download {
 public:
-    // More than a cloud record holds: two hours at about 9 Mbit/s, above what a camera's main
-    // stream sends.
-    static constexpr int64_t kMaxRecordBytes = int64_t{8} << 30;
+    // How much a download writes between two looks at its disk's free space, and so what it
+    // leaves free there.
     static constexpr int64_t kSpaceLookBytes = int64_t{4} << 20;
 
     static ZROpenSDK_Download* getInstance();
@@ -45,6 +44,8 @@ private:
     ZROpenSDK_Download() = default;
     struct Task;
     void Run(std::shared_ptr<Task> task);
+    // The record into its file; the state code to report.
+    const char* Fetch(Task& task);
     void Deliver(Task& task, bool state, int value, const char* code);
     // Stops the task and hands its thread to the reaper (no wait).
     void Finish(Task& task);

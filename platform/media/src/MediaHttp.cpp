@@ -16,6 +16,7 @@ struct Transfer {
     int64_t headBytes = 0;
     int64_t bodyBytes = 0;
     bool sinkRefused = false;
+    bool tooLarge = false;
     std::string why;
 };
 
@@ -36,6 +37,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* opaque) {
     const size_t length = size * count;
     transfer->bodyBytes += static_cast<int64_t>(length);
     if (transfer->bodyBytes > transfer->limits->maxBodyBytes) {
+        transfer->tooLarge = true;
         transfer->why =
             "an answer body of more than " + std::to_string(transfer->limits->maxBodyBytes) + " bytes";
         return 0;
@@ -166,6 +168,10 @@ MediaHttp::Answer MediaHttp::Exchange(const std::string& path, const std::vector
     if (stopped) {
         answer.why = "stopped";
     } else if (result != CURLE_OK) {
+        // A declared length past the limit is refused before any of the body is read.
+        answer.bodyTooLarge = transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED;
+        if (transfer.why.empty() && result == CURLE_FILESIZE_EXCEEDED)
+            transfer.why = "an answer body declared longer than " + std::to_string(limits.maxBodyBytes) + " bytes";
         if (transfer.why.empty())
             transfer.why = curl_easy_strerror(result);
         answer.why = transfer.why;

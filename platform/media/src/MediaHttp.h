@@ -33,6 +33,7 @@ public:
         int status = 0;    // the HTTP status; 0 when no whole answer came
         std::string body;  // the body, when no BodySink took it
         std::string why;   // why the exchange failed (for the log); empty when it did not
+        bool bodyTooLarge = false;  // the body came, or was declared, past maxBodyBytes
     };
 
     MediaHttp(std::string host, int port, const std::atomic<bool>& stop);

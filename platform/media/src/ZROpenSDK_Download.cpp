@@ -1,12 +1,10 @@
 #include "ZROpenSDK_Download.h"
 
-#include <cstdio>
-
 #include "SdkLog.h"
 #include "ZROpenSdk_Utils.h"
 
 #include "DeliveryGate.h"
-#include "DownloadSpace.h"
+#include "DownloadFile.h"
 #include "MediaHttp.h"
 #include "MediaPaths.h"
 #include "ThreadReaper.h"
@@ -125,55 +123,43 @@ int ZROpenSDK_Download::stopDownload(int iIndex) {
 
 void ZROpenSDK_Download::Run(std::shared_ptr<Task> task) {
     Deliver(*task, true, 0, "1");
-    std::string part = task->strFile + ".part";
-    FILE* file = std::fopen(part.c_str(), "wb");
+    const char* code = Fetch(*task);
+    if (!task->bStop)
+        Deliver(*task, true, 0, code);
+    task->bDone = true;
+}
+
+const char* ZROpenSDK_Download::Fetch(Task& task) {
+    zrsdk::DownloadFile file(task.strFile);  // what is not complete is gone when this returns
     const char* code = "0";
-    if (file) {
-        zrsdk::MediaHttp http(task->strHost, task->iPort, task->bStop);
+    zrsdk::MediaHttp::Answer answer;
+    if (file.Open()) {
+        zrsdk::MediaHttp http(task.strHost, task.iPort, task.bStop);
         std::vector<std::string> headers;
-        if (!task->strKey.empty())
-            headers.push_back("X-Stream-Key: " + task->strKey);
+        if (!task.strKey.empty())
+            headers.push_back("X-Stream-Key: " + task.strKey);
         zrsdk::MediaHttp::Limits limits;
         limits.connectMs = 5000;
         limits.totalMs = 0;  // a record takes what it takes; a silent server ends it
         limits.idleSeconds = 10;
-        limits.maxBodyBytes = kMaxRecordBytes;
-        bool writeFailed = false;
-        std::string shortage = zrsdk::DownloadSpace::Shortage(zrsdk::DownloadSpace::FreeBesideFile(part));
-        int64_t sinceLook = 0;
-        const zrsdk::MediaHttp::Answer answer =
-            shortage.empty() ? http.Get(task->strPath, headers, limits,
-                                        [&](const char* data, size_t length) {
-                                            if (std::fwrite(data, 1, length, file) != length) {
-                                                writeFailed = true;
-                                                return false;
-                                            }
-                                            sinceLook += static_cast<int64_t>(length);
-                                            if (sinceLook >= kSpaceLookBytes) {
-                                                sinceLook = 0;
-                                                shortage = zrsdk::DownloadSpace::Shortage(
-                                                    zrsdk::DownloadSpace::FreeBesideFile(part));
-                                                if (!shortage.empty())
-                                                    return false;
-                                            }
-                                            Deliver(*task, false, static_cast<int>(length), nullptr);
-                                            return true;
-                                        })
-                             : zrsdk::MediaHttp::Answer();
-        bool closed = std::fclose(file) == 0;
-        if (answer.status == 200 && closed && !writeFailed && !task->bStop &&
-            std::rename(part.c_str(), task->strFile.c_str()) == 0) {
+        limits.maxBodyBytes = file.Ceiling();  // what the disk can take; a record has no other limit
+        answer = http.Get(task.strPath, headers, limits, [&](const char* data, size_t length) {
+            if (!file.Write(data, length))
+                return false;
+            Deliver(task, false, static_cast<int>(length), nullptr);
+            return true;
+        });
+        if (answer.bodyTooLarge)
+            file.RefuseTooLarge();
+        if (answer.status == 200 && !task.bStop && file.Commit())
             code = "2";
-        } else {
-            std::remove(part.c_str());
-            if (answer.status == 401 || answer.status == 403)
-                code = "11";
-        }
-        const std::string why = !shortage.empty() ? shortage : answer.why;
-        ZRSDK_LOG("ZROpenSDK_Download::Run", OPENSDK_LOG_LEVEL_INFO, "download %d: HTTP %d, code %s%s%s",
-                  task->iIndex, answer.status, code, why.empty() ? "" : ": ", why.c_str());
+        else if (answer.status == 401 || answer.status == 403)
+            code = "11";
     }
-    if (!task->bStop)
-        Deliver(*task, true, 0, code);
-    task->bDone = true;
+    if (file.OutOfSpace())
+        code = "12";
+    const std::string why = !file.Why().empty() ? file.Why() : answer.why;
+    ZRSDK_LOG("ZROpenSDK_Download::Run", OPENSDK_LOG_LEVEL_INFO, "download %d: HTTP %d, code %s%s%s", task.iIndex,
+              answer.status, code, why.empty() ? "" : ": ", why.c_str());
+    return code;
 }

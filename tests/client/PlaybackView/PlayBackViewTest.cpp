@@ -507,6 +507,83 @@ private slots:
         QCOMPARE(w.Tile("1001")->DownloadState(), int(VideoItem::kFailed));
     }
 
+    // A download starts with 50 MiB free or more on the record folder's disk (150 MiB: less than
+    // the main window warns about, and a short record still downloads whole); below that the
+    // person is told the disk is full and nothing is asked or started.
+    void downloadsStartWithRoomOnTheDisk_data()
+    {
+        QTest::addColumn<qint64>("free");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("150 MiB") << (qint64(150) << 20) << true;
+        QTest::newRow("50 MiB") << (qint64(50) << 20) << true;
+        QTest::newRow("a byte less than 50 MiB") << ((qint64(50) << 20) - 1) << false;
+        QTest::newRow("none") << qint64(0) << false;
+    }
+    void downloadsStartWithRoomOnTheDisk()
+    {
+        QFETCH(qint64, free);
+        QFETCH(bool, starts);
+        World w;
+        w.disk.SetBytes(free);
+        w.ShowCloud(kLobby, CloudRecords(1));
+        w.Tile("1000")->setSelected(true);
+        if (starts)
+            w.prompts.ExpectMsgBox(QStringLiteral("download selected files"), ModalPrompts::kAccepted);
+        w.view->DownloadButton()->click();
+        QCOMPARE(w.prompts.Pending(), 0);
+        QCOMPARE(w.logic.Video().Core().CallCount("StartDownload"), starts ? 1 : 0);
+        if (!starts) {
+            QCOMPARE(w.popup.notices.size(), size_t(1));
+            QCOMPARE(w.popup.notices[0].iMsgKind, 0);
+            QVERIFY(w.popup.notices[0].bLongText);
+            QCOMPARE(w.popup.notices[0].strText, QStringLiteral("The disk is insufficient, you need to free space!"));
+            QCOMPARE(w.Tile("1000")->DownloadState(), int(VideoItem::kNoDownload));
+            return;
+        }
+        QCOMPARE(w.Tile("1000")->DownloadState(), int(VideoItem::kDownloading));
+        w.DownloadData(1000, 17000000);
+        w.DownloadState(1000, 2);
+        QCOMPARE(w.Tile("1000")->DownloadState(), int(VideoItem::kFinished));
+        QCOMPARE(w.popup.notices.size(), size_t(1));
+        QCOMPARE(w.popup.notices[0].strText, QStringLiteral("Success to download cloud record."));
+    }
+
+    // The disk runs out while a record is written (the engine's state 4): the person gets the
+    // "disk insufficient" notice, not a failed download or the network toast; as when the main
+    // window finds the disk full, the partial files go and the queued records do not start.
+    void aDownloadThatRunsOutOfSpaceStopsWithTheNotice()
+    {
+        World w;
+        w.ShowCloud(kLobby, CloudRecords(3));
+        w.view->CheckAll()->click();
+        w.prompts.ExpectMsgBox(QStringLiteral("download selected files"), ModalPrompts::kAccepted);
+        w.view->DownloadButton()->click();
+        const QString path = w.Tile("1000")->data(PlayBackView::kRoleDownloadPath).toString();
+        for (const QString& file : {path, RecordListRules::ThumbnailPath(path)}) {
+            QFile partial(file);
+            QVERIFY(partial.open(QIODevice::WriteOnly));
+            partial.write("partial");
+        }
+        const int toasts = w.prompts.Toasts().size();
+        w.DownloadData(1000, 3 * 1024 * 1024);
+        w.DownloadState(1000, 4);
+
+        QCOMPARE(w.popup.notices.size(), size_t(1));
+        QCOMPARE(w.popup.notices[0].iMsgKind, 0);
+        QVERIFY(w.popup.notices[0].bLongText);
+        QCOMPARE(w.popup.notices[0].strText, QStringLiteral("The disk is insufficient, you need to free space!"));
+        QCOMPARE(w.prompts.Toasts().size(), toasts);
+        for (const QString key : {"1000", "1001", "1002"})
+            QCOMPARE(w.Tile(key)->DownloadState(), int(VideoItem::kNoDownload));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!QFile::exists(RecordListRules::ThumbnailPath(path)));
+        QCOMPARE(w.logic.Video().Core().CallCount("StartDownload"), 1);
+        QCOMPARE(w.logic.Video().Core().CallCount("StopDownload"), 1);
+        QVERIFY(!w.view->IsDownloading());
+        QVERIFY(w.view->DownloadButton()->isEnabled());  // the records are still selected
+        QVERIFY(w.Log().find("ran out of disk space") != std::string::npos);
+    }
+
     void leavingAsksFirst()
     {
         World w;

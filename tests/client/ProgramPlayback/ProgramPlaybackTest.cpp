@@ -8,7 +8,9 @@
 // control API pops up NEW (1/1) with the alarm's own picture, and the alarm page on its channel
 // lists alarms. The screenshots of the playing record and of the pop-up are checked by their
 // pixels. An alarm of the password-protected "Reception desk" without a cloud record asks for the
-// device's password, and plays the device's own record with it.
+// device's password, and plays the device's own record with it. Downloads against a made-up
+// disk: whole with 150 MiB free, refused below 50 MiB, stopped when the disk runs out, each
+// refusal told to the person with the "disk insufficient" notice.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -162,6 +164,43 @@ private Q_SLOTS:
         const QImage shot(m_shots + "/playback.png");
         QVERIFY(shot.width() >= 1000 && shot.height() >= 600);
         QVERIFY2(ColouredShare(shot) > 0.05, "no video in the playback screenshot");
+    }
+
+    // Downloads against the free space of the record folder's disk, a made-up one (the driver's
+    // disk-free: the program's free-space service and the media SDK's downloads both ask it): with
+    // 150 MiB free a record downloads whole; with 49 MiB the person is told the disk is full and
+    // nothing starts; on a disk that runs out while the record is written (60 MiB free, 50 of
+    // them taken by another writer once the download writes) the download stops, leaves no file
+    // and the person is told the disk is full.
+    void downloadsAgainstTheFreeSpace()
+    {
+        DriverProcess program(QStringLiteral(VESK_DRIVER));
+        QVERIFY(program.Start({"--drive=sign-in,main-window,monitor,playback,playback-channel:Lobby entrance,"
+                               "playback-tiles,disk-free:150,playback-download,disk-free:49,playback-download-refused,"
+                               "screen-shot:download-refused,disk-free:60:50,playback-download-runs-out,"
+                               "screen-shot:download-ran-out,quit",
+                               "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                               "--password-file=" + m_passwordFile, "--shots=" + m_shots, "--step-timeout-ms=150000"},
+                              kTimeoutMs));
+        const int exitCode = program.Finish(kTimeoutMs);
+        const QString out = program.Out();
+        QVERIFY2(exitCode == 0, qPrintable(out + program.Err()));
+
+        const QRegularExpressionMatch download = Line(out, "playback downloaded: (.+\\.mp4) \\((\\d+) bytes\\)");
+        QVERIFY2(download.hasMatch(), qPrintable(out));
+        QVERIFY2(download.captured(2).toLongLong() > (qint64(4) << 20), qPrintable(download.captured(0)));
+        double seconds = 0;
+        QVERIFY2(OpensAsVideo(download.captured(1), &seconds), qPrintable(download.captured(1)));
+
+        const QString notice = QStringLiteral("notice \"The disk is insufficient, you need to free space!\"");
+        QVERIFY2(out.contains(QStringLiteral("driver: playback download refused: ") + notice + ", downloading 0"),
+                 qPrintable(out));
+        const QRegularExpressionMatch ranOut =
+            Line(out, "playback download ran out of space: after (\\d+) bytes, tile state (\\d+), file left (\\d), (.+)\n");
+        QVERIFY2(ranOut.hasMatch(), qPrintable(out));
+        QCOMPARE(ranOut.captured(2).toInt(), 1);  // the tile as before the download, not "failed"
+        QCOMPARE(ranOut.captured(3).toInt(), 0);
+        QCOMPARE(ranOut.captured(4), notice);
     }
 
     // The demo's "Reception desk" asks for its device's password (ability "TCM"). With no cloud

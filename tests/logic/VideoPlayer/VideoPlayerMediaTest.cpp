@@ -98,7 +98,8 @@ TEST_F(VideoPlayerMediaTest, DownloadsUseGrowingIndicesPerRecord) {
     pListener->onDownloadState(3, "5", 1);    // no state for code 5
     pListener->onDownloadState(3, "x", 99);   // type 99: always 0
     pListener->onDownloadState(3, "abc", 1);  // not a number: code 0
-    EXPECT_EQ(rec.Take(), (Calls{"data:77:600", "state:77:3", "state:88:0", "state:88:0"}));
+    pListener->onDownloadState(3, "12", 1);   // out of space on the file's disk
+    EXPECT_EQ(rec.Take(), (Calls{"data:77:600", "state:77:3", "state:88:0", "state:88:0", "state:88:4"}));
 
     // Stop: unknown record, refused stop keeps the entry, a successful stop removes it.
     EXPECT_EQ(m_pVideo->StopDownload(12345), -1);

@@ -71,7 +71,8 @@ TEST(VideoResultCodesTest, DownloadStateTable) {
     };
     const Case cases[] = {{99, 5, true, 0}, {99, 0, true, 0}, {1, 0, true, 0},
                           {1, 1, true, 1},  {1, 2, true, 2},  {1, 11, true, 3},
-                          {1, 5, false, 0}, {7, 11, true, 0}, {0, 1, true, 0}};
+                          {1, 12, true, 4}, {1, 5, false, 0}, {7, 11, true, 0},
+                          {7, 12, true, 0}, {0, 1, true, 0}};
     for (const Case& c : cases) {
         int iState = 12345;
         EXPECT_EQ(VideoResultCodes::DownloadState(c.iType, c.iCode, &iState), c.bCall)

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include <vtl/DPrintLog.h>
-#include <vtl/StorageBounds.h>
+#include <vtl/FreeSpace.h>
 
 #include "DownloadSpace.h"
 #include "HostileMediaServer.h"
@@ -337,19 +337,19 @@ TEST_F(HostilePlayTest, TalkAnswerWithoutEndFailsTheTalkWithinItsBound) {
     talk->setTalkerListener(nullptr);
 }
 
-// A download whose record never ends: it stops with its failure ("0") once the record folder's
-// free space falls below what the program keeps for recordings, leaving no file behind. The
-// space runs short at the download's third look (at its start, after kSpaceLookBytes written,
-// after twice that): it stops there, having looked no more.
+// A download whose record never ends: it stops as out of space ("12") once its disk cannot hold
+// what it writes before it looks again, leaving no file behind. The space runs short at the
+// download's third look (at its start, after kSpaceLookBytes written, after twice that): it
+// stops there, having looked no more.
 TEST_F(HostilePlayTest, DownloadWithoutEndStopsWhenTheRecordFolderRunsShortOfSpace) {
     HostileMediaServer server(HostileMediaServer::Mode::kEndlessUnit);
     ASSERT_TRUE(server.Started());
     ZROpenSDK_Api::GetInstance()->initOpenApi("127.0.0.1", server.HttpPort(), "");
     constexpr int kShortAtLook = 3;
-    constexpr int64_t kLow = vtl::StorageBounds::kRecordFolderLowMiB << 20;
+    const int64_t kept = zrsdk::DownloadSpace::kKeptBytes;
     std::atomic<int> looks{0};
-    zrsdk::DownloadSpace::InstallProbe([&looks](const std::string&) {
-        return ++looks < kShortAtLook ? kLow * 1024 : kLow - 1;
+    vtl::FreeSpace::InstallProbe([&looks, kept](const std::string&) {
+        return ++looks < kShortAtLook ? kept * 1024 : kept - 1;
     });
     char folder[] = "/tmp/vesk-download-XXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
@@ -359,14 +359,14 @@ TEST_F(HostilePlayTest, DownloadWithoutEndStopsWhenTheRecordFolderRunsShortOfSpa
     download->setDownloadListener(&listener);
     ASSERT_EQ(download->startDownload(1, "", file.c_str(), "HOSTILE", 1, "", "r1", 0, 10), 0);
     EXPECT_TRUE(listener.Wait([&] { return listener.downloadStates.size() >= 2; }, kWaitMs));
-    EXPECT_EQ(listener.Get(listener.downloadStates), (std::vector<std::string>{"1", "0"}));
+    EXPECT_EQ(listener.Get(listener.downloadStates), (std::vector<std::string>{"1", "12"}));
     EXPECT_TRUE(WaitUntil([&] { return server.HttpClientClosed(); }));
     EXPECT_EQ(looks.load(), kShortAtLook);
     EXPECT_FALSE(std::ifstream(file).good());
     EXPECT_FALSE(std::ifstream(file + ".part").good());
     EXPECT_TRUE(Returns([&] { download->stopDownload(1); }));
     download->setDownloadListener(nullptr);
-    zrsdk::DownloadSpace::InstallProbe(nullptr);
+    vtl::FreeSpace::InstallProbe(nullptr);
     ::rmdir(folder);
 }
 

@@ -23,7 +23,7 @@
 #include "StreamGuard.h"
 #include "ZROpenSdk_Utils.h"
 
-#include <vtl/StorageBounds.h>
+#include <limits>
 
 extern "C" {
 #include <libavcodec/packet.h>
@@ -262,7 +262,7 @@ TEST(StreamGuardTest, BytesAndLiveTimeWithoutAPictureEndAStreamAndAPictureStarts
 
 // The bounds that count what a source sent at the transport, and where they start to refuse.
 TEST(TransportBoundsTest, EachRefusesJustPastItsBound) {
-    const int64_t low = vtl::StorageBounds::kRecordFolderLowMiB << 20;
+    const int64_t kept = DownloadSpace::kKeptBytes;
     struct Case {
         const char* what;
         std::string why;
@@ -271,14 +271,21 @@ TEST(TransportBoundsTest, EachRefusesJustPastItsBound) {
         {"bytes without a packet at the bound", StreamGuard::BytesWithoutPacket(StreamGuard::kMaxBytesWithoutPicture), false},
         {"one more", StreamGuard::BytesWithoutPacket(StreamGuard::kMaxBytesWithoutPicture + 1), true},
         {"free space unknown", DownloadSpace::Shortage(-1), false},
-        {"free space at the kept space", DownloadSpace::Shortage(low), false},
-        {"one byte short of it", DownloadSpace::Shortage(low - 1), true},
+        {"free space at what a download keeps", DownloadSpace::Shortage(kept), false},
+        {"one byte short of it", DownloadSpace::Shortage(kept - 1), true},
         {"no space", DownloadSpace::Shortage(0), true},
+        {"150 MiB free", DownloadSpace::Shortage(int64_t{150} << 20), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(!c.why.empty(), c.refused) << c.why;
     }
+    // A record may take what the disk has free beyond what a download keeps; no limit when the
+    // free space is unknown.
+    EXPECT_EQ(DownloadSpace::RecordCeiling(int64_t{150} << 20), (int64_t{150} << 20) - kept);
+    EXPECT_EQ(DownloadSpace::RecordCeiling(kept), 0);
+    EXPECT_EQ(DownloadSpace::RecordCeiling(0), 0);
+    EXPECT_EQ(DownloadSpace::RecordCeiling(-1), std::numeric_limits<int64_t>::max());
     EXPECT_TRUE(HlsReadGuard::StartsPlaylist("#EXTM3U\n#EXT-X-VERSION:3"));
     EXPECT_FALSE(HlsReadGuard::StartsPlaylist("#EXTM3"));
     EXPECT_FALSE(HlsReadGuard::StartsPlaylist(std::string("\x47\x40\x00\x10", 4)));

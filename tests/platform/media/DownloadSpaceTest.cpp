@@ -1,0 +1,316 @@
+// Cloud record downloads against the free space of their disk. The disk is a folder of the test's
+// own whose free space is made up through the SDK's free-space probe (a given amount less what
+// the folder's files hold), so a download "runs out" without filling the real disk; a disk that
+// refuses a write is /dev/full behind the download's part file. The records come from a small
+// HTTP server of the test's own: a given number of bytes, declared or sent in chunks.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <vtl/DPrintLog.h>
+#include <vtl/FreeSpace.h>
+
+#include "DownloadSpace.h"
+#include "RecordingListener.h"
+#include "ZROpenSDK_Api.h"
+#include "ZROpenSDK_Download.h"
+
+namespace mediatest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWaitMs = 120000;  // generous: the sanitizers' builds on a loaded machine
+constexpr int64_t kMiB = int64_t{1} << 20;
+constexpr int64_t kRecordBytes = 17000000;  // a short cloud record (17 MB)
+constexpr int64_t kPiece = 64 * 1024;
+
+char Pattern(int64_t at) {
+    return static_cast<char>((at * 31) % 251);
+}
+
+// Serves /media/cloud/<serial>/<channel>/<id>/download: the record of that id, `bytes` long,
+// with its length declared (Content-Length, sent until the client closes when it is never to
+// end) or in chunks without one.
+class RecordServer {
+public:
+    struct Record {
+        int64_t bytes = 0;
+        bool declared = true;
+        bool endless = false;  // declares `bytes` but sends until the client closes
+    };
+
+    RecordServer() {
+        m_http.Get(R"(/media/cloud/[^/]+/[0-9]+/([^/]+)/download)",
+                   [this](const httplib::Request& req, httplib::Response& res) { Serve(req.matches[1], res); });
+        m_port = m_http.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_http.listen_after_bind(); });
+        for (int i = 0; i < 1000 && !m_http.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~RecordServer() {
+        m_http.stop();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    int Port() const { return m_http.is_running() ? m_port : -1; }
+    void Add(const std::string& id, Record record) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_records[id] = record;
+    }
+    int64_t Sent() const { return m_sent.load(); }
+
+private:
+    void Serve(const std::string& id, httplib::Response& res) {
+        Record record;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto it = m_records.find(id);
+            if (it == m_records.end()) {
+                res.status = 404;
+                return;
+            }
+            record = it->second;
+        }
+        auto piece = [this](int64_t offset, int64_t length, httplib::DataSink& sink) {
+            std::string bytes(static_cast<size_t>(length), '\0');
+            for (int64_t i = 0; i < length; ++i)
+                bytes[static_cast<size_t>(i)] = Pattern(offset + i);
+            if (!sink.write(bytes.data(), bytes.size()))
+                return false;
+            m_sent += length;
+            return true;
+        };
+        if (record.declared) {
+            res.set_content_provider(static_cast<size_t>(record.bytes), "video/mp4",
+                                     [=](size_t offset, size_t, httplib::DataSink& sink) {
+                                         const int64_t left = record.bytes - static_cast<int64_t>(offset);
+                                         return piece(static_cast<int64_t>(offset), std::min(kPiece, left), sink);
+                                     });
+            return;
+        }
+        res.set_chunked_content_provider("video/mp4", [=](size_t offset, httplib::DataSink& sink) {
+            const int64_t left = record.bytes - static_cast<int64_t>(offset);
+            if (left <= 0) {
+                sink.done();
+                return true;
+            }
+            return piece(static_cast<int64_t>(offset), std::min(kPiece, left), sink);
+        });
+    }
+
+    httplib::Server m_http;
+    int m_port = -1;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::map<std::string, Record> m_records;
+    std::atomic<int64_t> m_sent{0};
+};
+
+// The bytes the regular files of `folder` hold.
+int64_t FolderBytes(const std::string& folder) {
+    int64_t bytes = 0;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error) && !entry.is_symlink(error))
+            bytes += static_cast<int64_t>(entry.file_size(error));
+    }
+    return bytes;
+}
+
+// Why each download ended, as the SDK logs it.
+class DownloadLog {
+public:
+    DownloadLog() {
+        vtl::DPrintLog::instance()->SetCaptureSink([this](int, const std::string& line) {
+            if (line.find("download ") == std::string::npos)
+                return;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_text += line + "\n";
+        });
+    }
+    ~DownloadLog() { vtl::DPrintLog::instance()->SetCaptureSink(nullptr); }
+    std::string Text() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_text;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_text;
+};
+
+class DownloadSpaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_GT(m_server.Port(), 0);
+        ZROpenSDK_Api::GetInstance()->initOpenApi("127.0.0.1", m_server.Port(), "");
+        char folder[] = "/tmp/vesk-download-space-XXXXXX";
+        ASSERT_NE(::mkdtemp(folder), nullptr);
+        m_folder = folder;
+        m_download->setDownloadListener(&m_listener);
+    }
+    void TearDown() override {
+        m_download->setDownloadListener(nullptr);
+        vtl::FreeSpace::InstallProbe(nullptr);
+        std::error_code error;
+        fs::remove_all(m_folder, error);
+    }
+
+    // A disk with `freeBytes` free now, less what the folder's files grow by from now on, taken
+    // `rate` times (more than once: something else writes there too).
+    void DiskWithFree(int64_t freeBytes, int64_t rate = 1) {
+        const std::string folder = m_folder;
+        const int64_t now = FolderBytes(folder);
+        vtl::FreeSpace::InstallProbe([folder, freeBytes, rate, now](const std::string&) {
+            return freeBytes - rate * (FolderBytes(folder) - now);
+        });
+    }
+
+    // Downloads the record `id` into the folder; the states the listener heard once it ended.
+    std::vector<std::string> Download(int index, const std::string& id) {
+        const size_t before = m_listener.Get(m_listener.downloadStates).size();
+        const std::string file = File(id);
+        EXPECT_EQ(m_download->startDownload(index, "", file.c_str(), "SN", 1, "", id.c_str(), 0, 10), 0);
+        EXPECT_TRUE(m_listener.Wait([&] { return m_listener.downloadStates.size() >= before + 2; }, kWaitMs));
+        m_download->stopDownload(index);
+        const std::vector<std::string> all = m_listener.Get(m_listener.downloadStates);
+        return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    }
+
+    std::string File(const std::string& id) const { return m_folder + "/" + id + ".mp4"; }
+    bool Exists(const std::string& path) const { return fs::exists(fs::symlink_status(path)); }
+    // The file holds the record `bytes` long as the server sent it.
+    ::testing::AssertionResult HoldsRecord(const std::string& id, int64_t bytes) const {
+        std::ifstream in(File(id), std::ios::binary);
+        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (static_cast<int64_t>(data.size()) != bytes)
+            return ::testing::AssertionFailure() << data.size() << " bytes, not " << bytes;
+        for (int64_t i = 0; i < bytes; ++i) {
+            if (data[static_cast<size_t>(i)] != Pattern(i))
+                return ::testing::AssertionFailure() << "byte " << i << " differs";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    RecordServer m_server;
+    RecordingListener m_listener;
+    ZROpenSDK_Download* m_download = ZROpenSDK_Download::getInstance();
+    std::string m_folder;
+};
+
+// A short record with 150 MiB free (less than the main window's 200 MiB warning, more than the
+// 50 MiB below which the program does not start one) downloads whole.
+TEST_F(DownloadSpaceTest, AShortRecordDownloadsWholeWith150MiBFree) {
+    m_server.Add("short", {kRecordBytes, true, false});
+    m_server.Add("short-chunked", {kRecordBytes, false, false});
+    DiskWithFree(150 * kMiB);
+    for (const std::string id : {"short", "short-chunked"}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(Download(1, id), (std::vector<std::string>{"1", "2"}));
+        EXPECT_TRUE(HoldsRecord(id, kRecordBytes));
+        EXPECT_FALSE(Exists(File(id) + ".part"));
+    }
+}
+
+// The free space at the start bounds a record: one that fits exactly downloads whole; one a byte
+// longer, or a disk that cannot hold even what a download keeps free, ends as out of space
+// ("12") at once, with the reason in the log and nothing left behind.
+TEST_F(DownloadSpaceTest, TheFreeSpaceAtTheStartBoundsTheRecord) {
+    const int64_t kept = zrsdk::DownloadSpace::kKeptBytes;
+    struct Case {
+        const char* what;
+        int64_t free;
+        RecordServer::Record record;
+        std::string ended;
+        const char* logged;
+    } cases[] = {
+        {"fits exactly", kRecordBytes + kept, {kRecordBytes, true, false}, "2", nullptr},
+        {"fits exactly, in chunks", kRecordBytes + kept, {kRecordBytes, false, false}, "2", nullptr},
+        {"a byte too long", kRecordBytes + kept - 1, {kRecordBytes, true, false}, "12", "does not fit in the"},
+        {"a byte too long, in chunks", kRecordBytes + kept - 1, {kRecordBytes, false, false}, "12",
+         "does not fit in the"},
+        {"less than a download keeps free", kept - 1, {1024, true, false}, "12", "less than the"},
+    };
+    DownloadLog log;
+    int index = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = "bound" + std::to_string(index);
+        m_server.Add(id, c.record);
+        DiskWithFree(c.free);
+        EXPECT_EQ(Download(++index, id), (std::vector<std::string>{"1", c.ended}));
+        if (c.ended == "2") {
+            EXPECT_TRUE(HoldsRecord(id, c.record.bytes));
+        } else {
+            EXPECT_FALSE(Exists(File(id)));
+            EXPECT_NE(log.Text().find("code 12: "), std::string::npos) << log.Text();
+            EXPECT_NE(log.Text().find(c.logged), std::string::npos) << log.Text();
+        }
+        EXPECT_FALSE(Exists(File(id) + ".part"));
+    }
+}
+
+// A record longer than two hours of a camera's main stream (declared at 9 GiB) is not refused
+// while the disk has room for it: it is still downloading once it has written some megabytes.
+TEST_F(DownloadSpaceTest, ALongRecordIsNotRefusedWhileTheDiskHoldsIt) {
+    const int64_t declared = int64_t{9} << 30;
+    m_server.Add("long", {declared, true, true});
+    DiskWithFree(int64_t{20} << 30);
+    const std::string file = File("long");
+    ASSERT_EQ(m_download->startDownload(30, "", file.c_str(), "SN", 1, "", "long", 0, 10), 0);
+    EXPECT_TRUE(m_listener.Wait([&] { return m_listener.downloaded >= 8 * kMiB || m_listener.downloadStates.size() >= 2; },
+                                kWaitMs));
+    EXPECT_EQ(m_listener.Get(m_listener.downloadStates), (std::vector<std::string>{"1"}));
+    EXPECT_GE(m_listener.Get(m_listener.downloaded), 8 * kMiB);
+    EXPECT_EQ(m_download->stopDownload(30), 0);
+    EXPECT_FALSE(Exists(file));
+}
+
+// The disk runs out while a record that fitted at the start is written (something else writes
+// there too): the download ends as out of space ("12") at its next look at the free space, and
+// neither the file nor its part is left. The same when the disk itself refuses a write.
+TEST_F(DownloadSpaceTest, ADownloadThatRunsOutOfSpaceEndsAsOutOfSpace) {
+    const int64_t freeAtStart = 40 * kMiB;
+    m_server.Add("grows", {30 * kMiB, true, false});
+    m_server.Add("full", {kRecordBytes, true, false});
+    DownloadLog log;
+    {
+        SCOPED_TRACE("the free space runs out");
+        DiskWithFree(freeAtStart, 2);
+        const int64_t sentBefore = m_server.Sent();
+        EXPECT_EQ(Download(40, "grows"), (std::vector<std::string>{"1", "12"}));
+        EXPECT_FALSE(Exists(File("grows")));
+        EXPECT_FALSE(Exists(File("grows") + ".part"));
+        EXPECT_NE(log.Text().find("code 12: the disk has"), std::string::npos) << log.Text();
+        // It stopped reading when the space ran out, not at the end of the record.
+        EXPECT_LT(m_server.Sent() - sentBefore, freeAtStart / 2 + 16 * kMiB);
+    }
+    {
+        SCOPED_TRACE("the disk refuses a write");
+        DiskWithFree(int64_t{1} << 30);
+        std::error_code error;
+        fs::create_symlink("/dev/full", File("full") + ".part", error);
+        ASSERT_FALSE(error) << error.message();
+        EXPECT_EQ(Download(41, "full"), (std::vector<std::string>{"1", "12"}));
+        EXPECT_FALSE(Exists(File("full")));
+        EXPECT_FALSE(Exists(File("full") + ".part"));
+        EXPECT_NE(log.Text().find("No space left on device"), std::string::npos) << log.Text();
+    }
+}
+
+}  // namespace
+}  // namespace mediatest
