@@ -214,6 +214,8 @@ StartFailure StartNewVersion(const Options& o) {
     using Result = updater::StartOutcome::Result;
     switch (outcome.result) {
         case Result::kStarted:
+            std::cerr << "veskpro-update: version " << o.claim.version << " started ("
+                      << updater::DescribeOutcome(outcome, stayUpMs) << ")" << std::endl;
             return {};
         case Result::kEnded:
             // Ended well before it had started: it closed by itself rather than failed.
@@ -264,7 +266,6 @@ int main(int argc, char** argv) {
         std::cerr << "veskpro-update: version " << o.claim.version << " installed into " << o.folder << std::endl;
         const StartFailure started = StartNewVersion(o);
         if (started.text.empty()) {
-            std::cerr << "veskpro-update: version " << o.claim.version << " started" << std::endl;
             return 0;
         }
         // The new version did not start (it has been ended): the old one comes back and says
