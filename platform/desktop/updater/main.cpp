@@ -218,7 +218,7 @@ StartFailure StartNewVersion(const Options& o) {
                       << updater::DescribeOutcome(outcome, stayUpMs) << ")" << std::endl;
             return {};
         case Result::kEnded:
-            // Ended well before it had started: it closed by itself rather than failed.
+            // Status 0 before it said it started: it closed by itself rather than failed.
             return {WIFEXITED(outcome.waitStatus) && WEXITSTATUS(outcome.waitStatus) == 0
                         ? updater::reason::kNewVersionEnded
                         : updater::reason::kNewVersionFailed,
