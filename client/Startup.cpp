@@ -23,6 +23,7 @@
 #include "ProcessServer.h"
 #include "System/QSystem.h"
 #include "System/SettingsFile.h"
+#include "System/UpdateStartedNotice.h"
 #include "desktop/Restarter.h"
 #include "desktop/TerminationSignals.h"
 #include "vtl/DPrintLog.h"
@@ -149,6 +150,8 @@ bool ReturnLargeBlocksToTheSystem()
 
 int VeskProStartup(int argc, char** argv)
 {
+    // Before any thread or child process: the update helper's start channel is ours alone.
+    UpdateStartedNotice::Adopt();
     ReturnLargeBlocksToTheSystem();
     // Folders the program makes are its user's alone (0700), files too (0600).
     ::umask(077);

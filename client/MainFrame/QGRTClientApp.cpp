@@ -32,6 +32,7 @@
 #include "MainFrame/WindowSurfaceWarmUp.h"
 #include "System/UpdateInstaller.h"
 #include "System/UpdateReportNotice.h"
+#include "System/UpdateStartedNotice.h"
 #include "System/QSystem.h"
 #include "ZRLogicInterface.h"
 #include "desktop/KeepAwake.h"
@@ -185,6 +186,8 @@ bool QGRTClientApp::Init()
         return false;
     MakeRasterWindow(m_pLoginDlg);
     WindowShownNotice::Watch(m_pLoginDlg, "QGRTClientApp::Init", "sign-in window shown");
+    // The first window is on the screen: a freshly installed version has started.
+    WindowShownNotice::AfterFirstShow(m_pLoginDlg, [] { UpdateStartedNotice::Tell(); });
     // Once the sign-in window is on the screen, while it waits for the person, the OpenGL driver
     // that the main window's native window needs is loaded, not after the sign-in click.
     WindowShownNotice::AfterFirstShow(m_pLoginDlg, [] { WindowSurfaceWarmUp::Run(); });

@@ -102,6 +102,18 @@
         <translation>新版本未能正常启动，已恢复原版本</translation>
     </message>
     <message>
+        <source>the new version closed as soon as it started; the previous version was put back</source>
+        <translation>新版本启动后立即退出，已恢复原版本</translation>
+    </message>
+    <message>
+        <source>the new version stopped while it was starting; the previous version was put back</source>
+        <translation>新版本在启动过程中停止运行，已恢复原版本</translation>
+    </message>
+    <message>
+        <source>the new version did not finish starting in time; the previous version was put back</source>
+        <translation>新版本未能及时完成启动，已恢复原版本</translation>
+    </message>
+    <message>
         <source>the new version did not start properly, and the previous version could not be put back</source>
         <translation>新版本未能正常启动，且无法恢复原版本</translation>
     </message>

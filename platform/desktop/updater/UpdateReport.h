@@ -28,8 +28,13 @@ constexpr char kPackageUnverified[] = "package-unverified";     // SHA-256 or si
 constexpr char kPackageNotUnpacked[] = "package-not-unpacked";  // damaged, refused or not written
 constexpr char kPackageIncomplete[] = "package-incomplete";     // no program or no signing key
 constexpr char kFolderNotReplaced[] = "folder-not-replaced";
-constexpr char kNewVersionFailed[] = "new-version-failed";       // did not stay up; put back
-constexpr char kPreviousNotPutBack[] = "previous-not-put-back";  // did not stay up; not put back
+// The new version did not start (it has been ended) and the previous one was put back:
+constexpr char kNewVersionFailed[] = "new-version-failed";  // not run, or ended with a failure or a signal
+constexpr char kNewVersionEnded[] = "new-version-ended";    // ended with status 0 before it said it started
+constexpr char kNewVersionStopped[] = "new-version-stopped";  // stopped before it said it started
+constexpr char kNewVersionUnresponsive[] = "new-version-unresponsive";  // did not say it started in time
+// The new version did not start, and the previous one could not be put back.
+constexpr char kPreviousNotPutBack[] = "previous-not-put-back";
 }  // namespace reason
 
 // The longest text kept of a version or a reason, and the largest report file read.

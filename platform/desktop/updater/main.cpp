@@ -9,9 +9,10 @@
 // removed afterwards. How it ended goes to the report file (read by the program at its next
 // start: a reason code the program tells in its own language, and the helper's own words for
 // its log) and to standard error; then PROGRAM (a file name in DIR: the new version, or the old
-// one when nothing was installed) is started with the arguments, detached. The new version must
-// stay up for a short time (MS milliseconds of --stay-up-ms, ten seconds unless told): when it
-// cannot be started, or ends within that time with a failure status or by a signal, the old
+// one when nothing was installed) is started with the arguments, detached. The new version
+// counts as started only once it says so over the start channel the helper hands it (see
+// StartedChannel.h), within MS milliseconds of --stay-up-ms (ten seconds unless told): when it
+// cannot be started, ends first (with any status), stops, or stays silent, it is ended, the old
 // folder is put back, the old version started and the failure reported. When the program does
 // not end in time (MS milliseconds of --wait-ms, two minutes unless told) nothing is changed and
 // nothing started (it still runs); the report says so and the package stays.
@@ -25,6 +26,7 @@
 #include <limits>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -192,20 +194,45 @@ bool Start(const Options& o) {
     return true;
 }
 
-// Starts the new version and watches it for the stay-up time; empty when it stays up (or ends
-// well), else how it failed.
-std::string StartNewVersion(const Options& o) {
+// How the new version failed to start: the reason code for the program, and the helper's words.
+struct StartFailure {
+    std::string code;
+    std::string text;
+};
+
+// Starts the new version and watches it for the stay-up time; empty when it said it started,
+// else how it failed (the program ended and collected).
+StartFailure StartNewVersion(const Options& o) {
     std::string error;
-    const pid_t child = updater::StartProgram(o.folder, o.program, o.arguments, &error);
+    int channel = -1;
+    const pid_t child = updater::StartProgram(o.folder, o.program, o.arguments, &error, &channel);
     if (child < 0) {
-        return error;
+        return {updater::reason::kNewVersionFailed, error};
     }
-    const updater::StartOutcome outcome = updater::WatchStart(child, static_cast<int>(o.stayUpMs));
-    if (!outcome.Failed()) {
-        return std::string();
+    const int stayUpMs = static_cast<int>(o.stayUpMs);
+    const updater::StartOutcome outcome = updater::WatchStart(child, channel, stayUpMs);
+    using Result = updater::StartOutcome::Result;
+    switch (outcome.result) {
+        case Result::kStarted:
+            std::cerr << "veskpro-update: version " << o.claim.version << " started ("
+                      << updater::DescribeOutcome(outcome, stayUpMs) << ")" << std::endl;
+            return {};
+        case Result::kEnded:
+            // Status 0 before it said it started: it closed by itself rather than failed.
+            return {WIFEXITED(outcome.waitStatus) && WEXITSTATUS(outcome.waitStatus) == 0
+                        ? updater::reason::kNewVersionEnded
+                        : updater::reason::kNewVersionFailed,
+                    updater::DescribeOutcome(outcome, stayUpMs)};
+        case Result::kStopped:
+            return {updater::reason::kNewVersionStopped, updater::DescribeOutcome(outcome, stayUpMs)};
+        case Result::kSilent:
+        case Result::kClosed:
+        case Result::kOtherWords:
+            return {updater::reason::kNewVersionUnresponsive, updater::DescribeOutcome(outcome, stayUpMs)};
+        case Result::kLost:
+            break;
     }
-    return "it ended " + std::to_string(outcome.upMs) + " ms after its start with " +
-           updater::DescribeEnd(outcome.waitStatus);
+    return {updater::reason::kNewVersionFailed, updater::DescribeOutcome(outcome, stayUpMs)};
 }
 
 }  // namespace
@@ -237,16 +264,16 @@ int main(int argc, char** argv) {
         // Written before the start: the new version reads it as it starts.
         Report(o, true, {});
         std::cerr << "veskpro-update: version " << o.claim.version << " installed into " << o.folder << std::endl;
-        const std::string error = StartNewVersion(o);
-        if (error.empty()) {
+        const StartFailure started = StartNewVersion(o);
+        if (started.text.empty()) {
             return 0;
         }
-        // The new version does not start or does not stay up: the old one comes back and says
+        // The new version did not start (it has been ended): the old one comes back and says
         // why (the report replaces the one the new version may have taken already).
-        failure.text = "the new version does not start (" + error + ")";
+        failure.text = "the new version does not start (" + started.text + ")";
         std::string back;
         if (updater::PutBack(o.folder, &back)) {
-            failure.code = updater::reason::kNewVersionFailed;
+            failure.code = started.code;
             failure.text += "; the previous version was put back";
         } else {
             failure.code = updater::reason::kPreviousNotPutBack;

@@ -254,6 +254,24 @@ private Q_SLOTS:
                           "status 127); the previous version was put back\n")
             << "The update could not be installed: the new version did not start properly; the previous "
                "version was put back";
+        QTest::newRow("the new version closed at once")
+            << QByteArray("result=failed\nversion=2.0.0\ncode=new-version-ended\n"
+                          "reason=the new version does not start (it ended 4 ms after its start with exit status 0 "
+                          "before it said it started); the previous version was put back\n")
+            << "The update could not be installed: the new version closed as soon as it started; the previous "
+               "version was put back";
+        QTest::newRow("the new version stopped")
+            << QByteArray("result=failed\nversion=2.0.0\ncode=new-version-stopped\n"
+                          "reason=the new version does not start (it stopped 5 ms after its start by signal 19 "
+                          "(Stopped (signal)) before it said it started); the previous version was put back\n")
+            << "The update could not be installed: the new version stopped while it was starting; the previous "
+               "version was put back";
+        QTest::newRow("the new version never said it started")
+            << QByteArray("result=failed\nversion=2.0.0\ncode=new-version-unresponsive\n"
+                          "reason=the new version does not start (it did not say it started within 10000 ms); "
+                          "the previous version was put back\n")
+            << "The update could not be installed: the new version did not finish starting in time; the previous "
+               "version was put back";
         QTest::newRow("an older helper's report")
             << QByteArray("result=failed\nversion=2.0.0\nreason=the package's signature does not verify\n")
             << "The update could not be installed";
@@ -304,6 +322,12 @@ private Q_SLOTS:
             << QByteArray("folder-not-replaced") << prefix + QString::fromUtf8("无法替换程序文件夹");
         QTest::newRow("new version failed")
             << QByteArray("new-version-failed") << prefix + QString::fromUtf8("新版本未能正常启动，已恢复原版本");
+        QTest::newRow("new version ended")
+            << QByteArray("new-version-ended") << prefix + QString::fromUtf8("新版本启动后立即退出，已恢复原版本");
+        QTest::newRow("new version stopped")
+            << QByteArray("new-version-stopped") << prefix + QString::fromUtf8("新版本在启动过程中停止运行，已恢复原版本");
+        QTest::newRow("new version unresponsive")
+            << QByteArray("new-version-unresponsive") << prefix + QString::fromUtf8("新版本未能及时完成启动，已恢复原版本");
         QTest::newRow("previous not put back")
             << QByteArray("previous-not-put-back") << prefix + QString::fromUtf8("新版本未能正常启动，且无法恢复原版本");
         QTest::newRow("no code") << QByteArray() << QString::fromUtf8("无法安装此更新");

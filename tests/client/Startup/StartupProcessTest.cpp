@@ -1,7 +1,10 @@
 // The whole start-up and shutdown, as separate processes of VeskProTestHost (the program's own
 // start-up with the real logic library, its prompts answered from its command line).
+#include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +23,7 @@
 
 #include "MainFrame/QGRTClientApp.h"
 #include "SettingsSandbox.h"
+#include "StartedChannel.h"
 #include "Startup.h"
 #include "vtl/DPrintLog.h"
 
@@ -365,6 +369,59 @@ private Q_SLOTS:
         QVERIFY2(second.Out().contains("host: login reject") == !refused, qPrintable(second.Describe()));
         // The first instance is not disturbed.
         QCOMPARE(first.Process().state(), QProcess::Running);
+    }
+
+    // Started by the update helper (a start channel handed over as the helper does it), the
+    // program says it started once its first window, the sign-in window, is on the screen, and
+    // closes the channel. A second instance, which ends at once, says nothing.
+    void startedByTheUpdateHelperItSaysSo_data()
+    {
+        QTest::addColumn<bool>("second");
+        QTest::newRow("the sign-in window shows") << false;
+        QTest::newRow("a second instance") << true;
+    }
+    void startedByTheUpdateHelperItSaysSo()
+    {
+        QFETCH(bool, second);
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox);
+        std::unique_ptr<Host> first;
+        if (second) {
+            first = std::make_unique<Host>(HostArgs(sandbox, {"--host-login=show"}));
+            QVERIFY2(first->WaitFor("host: login show"), qPrintable(first->Describe()));
+        }
+        int ends[2] = {-1, -1};
+        QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        QCOMPARE(fcntl(ends[1], F_SETFD, 0), 0);  // the program's end, inherited
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(updater::kStartedChannelVariable, QString::number(ends[1]));
+        Host host(HostArgs(sandbox, {"--host-login=show", "--host-msgbox=1"}), env);
+        close(ends[1]);
+        // What comes until the program closes its end (or the deadline).
+        QByteArray said;
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            pollfd p{ends[0], POLLIN, 0};
+            QVERIFY2(timer.elapsed() < kTimeoutMs, qPrintable(host.Describe()));
+            if (poll(&p, 1, 1000) <= 0)
+                continue;
+            char buffer[64];
+            const ssize_t n = read(ends[0], buffer, sizeof(buffer));
+            if (n <= 0)
+                break;
+            said.append(buffer, int(n));
+        }
+        close(ends[0]);
+        if (second) {
+            QVERIFY2(host.Finish(), qPrintable(host.Describe()));
+            QVERIFY2(host.Out().contains("host: msgbox Application had runned!"), qPrintable(host.Describe()));
+            QCOMPARE(said, QByteArray());
+            return;
+        }
+        // Said once, and the channel closed (the loop above read to its end).
+        QCOMPARE(said, QByteArray(updater::kStartedMessage));
+        QVERIFY2(host.WaitFor("host: login show"), qPrintable(host.Describe()));
     }
 
     // The sign-in window comes without the media libraries (the media module with FFmpeg and

@@ -3,7 +3,8 @@
 // test built from that copy (Version.ini naming the new number) and signed with the test signing
 // key. Signed in, the person clicks "Update version": the program downloads and checks the
 // package, says it restarts to install, and ends; the update helper checks the package itself,
-// swaps the folder and starts the program again, which signs in by itself and shows the new
+// swaps the folder and starts the program again, which tells the helper that it started once its
+// sign-in window is on the screen (so the helper keeps it), signs in by itself and shows the new
 // number in its about dialog. With the signature spoilt between the program's check and the
 // helper (the program's check passed), the helper installs nothing, starts the old version, and
 // that start logs and shows why. A signed package whose program crashes as it starts is
@@ -204,6 +205,9 @@ private Q_SLOTS:
         QVERIFY2(!run.after.contains("The update could not be installed"), qPrintable(run.after));
         QVERIFY2(run.log.contains("update to version " + QString::fromLatin1(kNewVersion) + " installed"),
                  qPrintable(run.log));
+        // The new version told the helper that it started, once, and was kept.
+        QCOMPARE(run.log.count("told the update helper that the program started"), 1);
+        QVERIFY2(!run.log.contains("start channel was not taken"), qPrintable(run.log));
         QCOMPARE(run.updates, QStringList());
     }
 

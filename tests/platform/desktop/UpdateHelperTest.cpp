@@ -6,8 +6,9 @@
 // checks the package's SHA-256 and signature itself with the installed program's key, checks
 // that the new version holds the program and a signing key, reports how it ended (a reason code
 // and its own words) and starts the program (the new one, or the old one when nothing was
-// installed or the new one did not start or did not stay up); when the program does not end in
-// time it changes nothing and reports that. The launcher's checks and the helper's command line.
+// installed or the new one did not say over its start channel that it started); when the program
+// does not end in time it changes nothing and reports that. The program's end of the start
+// channel. The launcher's checks and the helper's command line.
 // Packages are written here with libarchive and signed with a key made here.
 #include <QCryptographicHash>
 #include <QDir>
@@ -21,10 +22,14 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <csignal>
+#include <cstdlib>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "InstallerLauncherDouble.h"
+#include "StartedChannel.h"
 #include "UpdateReport.h"
 #include "UpdateSignature.h"
 #include "UpdateUnpacker.h"
@@ -143,6 +148,18 @@ void WriteText(const QString& path, const QByteArray& text, QFile::Permissions e
 QByteArray StandInProgram(const QByteArray& name, const QByteArray& then = QByteArray())
 {
     return "#!/bin/sh\necho " + name + " \"$@\" > ../started.txt\n" + then;
+}
+
+// What a stand-in does to say it started: the message on the descriptor the variable names.
+const QByteArray kSayStarted = "printf 'started\\n' >&\"$VESKPRO_UPDATE_STARTED_FD\"\n";
+
+// Whether process `pid` still exists (a zombie counts as gone).
+bool ProcessRuns(qint64 pid)
+{
+    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) != 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.open(QIODevice::ReadOnly) && !stat.readAll().split(')').last().startsWith(" Z");
 }
 
 // The permission bits of a file or folder (links not followed).
@@ -461,6 +478,91 @@ private Q_SLOTS:
         QVERIFY(!updater::VerifySignature("not a key", message, good.toStdString()));
     }
 
+    // The program's end of the start channel: the variable must name an open socket of
+    // descriptor 3 or more; anything else is refused and left alone. Either way the variable is
+    // gone afterwards; a channel taken is kept from child programs (close-on-exec) and told once.
+    void startedChannelIsTakenOnlyWhenItIsOne_data()
+    {
+        QTest::addColumn<QString>("value");  // "socket", "pipe": that descriptor's number
+        QTest::addColumn<int>("adoption");
+        QTest::addColumn<QString>("why");
+        const int none = int(updater::StartedChannel::Adoption::kNone);
+        const int taken = int(updater::StartedChannel::Adoption::kTaken);
+        const int refused = int(updater::StartedChannel::Adoption::kRefused);
+        QTest::newRow("no variable") << "(unset)" << none << "";
+        QTest::newRow("a socket") << "socket" << taken << "";
+        QTest::newRow("a pipe") << "pipe" << refused << "is no socket";
+        QTest::newRow("a descriptor not open") << "987654" << refused << "is not open";
+        QTest::newRow("standard error") << "2" << refused << "no descriptor number of 3 or more";
+        QTest::newRow("negative") << "-4" << refused << "no descriptor number";
+        QTest::newRow("not a number") << "three" << refused << "no descriptor number";
+        QTest::newRow("a number and more") << "3x" << refused << "no descriptor number";
+        QTest::newRow("empty") << "" << refused << "no descriptor number";
+        QTest::newRow("beyond any descriptor") << "99999999999999999999" << refused << "no descriptor number";
+    }
+    void startedChannelIsTakenOnlyWhenItIsOne()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, adoption);
+        QFETCH(QString, why);
+        int ends[2] = {-1, -1};
+        QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        int pipeEnds[2] = {-1, -1};
+        QCOMPARE(pipe2(pipeEnds, O_CLOEXEC), 0);
+        // The program's end as the helper hands it over: inherited, not close-on-exec.
+        QCOMPARE(fcntl(ends[1], F_SETFD, 0), 0);
+        QCOMPARE(fcntl(pipeEnds[1], F_SETFD, 0), 0);
+        QByteArray text = value.toUtf8();
+        if (value == "socket")
+            text = QByteArray::number(ends[1]);
+        else if (value == "pipe")
+            text = QByteArray::number(pipeEnds[1]);
+        if (value == "(unset)")
+            qunsetenv(updater::kStartedChannelVariable);
+        else
+            QVERIFY(setenv(updater::kStartedChannelVariable, text.constData(), 1) == 0);
+        std::string said;
+        QCOMPARE(int(updater::StartedChannel::Adopt(&said)), adoption);
+        QVERIFY2(QString::fromStdString(said).contains(why), said.c_str());
+        QVERIFY(!qEnvironmentVariableIsSet(updater::kStartedChannelVariable));
+        QCOMPARE(updater::StartedChannel::Pending(), adoption == int(updater::StartedChannel::Adoption::kTaken));
+        // A refused pipe is left as it was.
+        QCOMPARE(fcntl(pipeEnds[1], F_GETFD), 0);
+        std::string problem = "unchanged";
+        if (updater::StartedChannel::Pending()) {
+            QCOMPARE(fcntl(ends[1], F_GETFD), FD_CLOEXEC);
+            QVERIFY2(updater::StartedChannel::Tell(&problem), problem.c_str());
+            char got[32] = {};
+            QCOMPARE(read(ends[0], got, sizeof(got)), ssize_t(updater::kStartedMessageLength));
+            QCOMPARE(QByteArray(got), QByteArray("started\n"));
+            // Told and closed: the helper's end reads the end.
+            QCOMPARE(read(ends[0], got, sizeof(got)), ssize_t(0));
+        } else {
+            close(ends[1]);
+        }
+        // Told once, or never: nothing more.
+        QVERIFY(!updater::StartedChannel::Tell(&problem));
+        QCOMPARE(problem, std::string());
+        for (int fd : {ends[0], pipeEnds[0], pipeEnds[1]})
+            close(fd);
+    }
+
+    // A helper that has gone (its end closed) costs the program nothing: no SIGPIPE, the reason
+    // is given, the channel is closed.
+    void startedChannelToAGoneHelper()
+    {
+        int ends[2] = {-1, -1};
+        QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        close(ends[0]);
+        QVERIFY(setenv(updater::kStartedChannelVariable, QByteArray::number(ends[1]).constData(), 1) == 0);
+        std::string why;
+        QCOMPARE(updater::StartedChannel::Adopt(&why), updater::StartedChannel::Adoption::kTaken);
+        QVERIFY(!updater::StartedChannel::Tell(&why));
+        QVERIFY2(why.find("could not be sent") != std::string::npos, why.c_str());
+        QVERIFY(!updater::StartedChannel::Pending());
+        QVERIFY(fcntl(ends[1], F_GETFD) < 0);
+    }
+
     // The launcher refuses an incomplete hand-over and hands the helper its options, "--", the
     // program and its arguments.
     void launcherChecksTheHandOver_data()
@@ -516,51 +618,79 @@ private Q_SLOTS:
     // installed program's key, checks that the new version holds the program and a signing key,
     // installs (the files without group or other write, whatever the package says) or leaves
     // everything as it was, reports (a reason code for the program, its own words for the log),
-    // and starts the program (the new one, or the old one). A new version that does not start,
-    // or ends at once with a failure status or by a signal (a missing library, a crash), is
-    // swapped back for the old one.
+    // and starts the program (the new one, or the old one). The new version has started only once
+    // it says so over its start channel (the descriptor the variable names; the message may come
+    // in pieces): one that does not start, ends first (with any status, 0 too: a crash, a missing
+    // library, a quiet exit), stops itself, says something else, closes its channel or says
+    // nothing within the stay-up time is ended and swapped back for the old one, which is started
+    // without a channel.
     void helperChecksInstallsReportsAndStarts_data()
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("signed and whole") << "" << "" << "";
-        QTest::newRow("spoilt signature") << "signature" << "package-unverified" << "signature does not verify";
-        QTest::newRow("another package") << "sha256" << "package-unverified" << "SHA-256 differs";
-        QTest::newRow("signed by another key") << "key" << "package-unverified" << "signature does not verify";
-        QTest::newRow("no key installed") << "no key" << "no-signing-key" << "no update signing key";
-        QTest::newRow("link through a link") << "links" << "package-not-unpacked" << "passes through another link";
+        QTest::addColumn<int>("stayUpMs");  // 0: the helper's own
+        QTest::newRow("signed and whole") << "" << "" << "" << 0;
+        QTest::newRow("started said in pieces, then ended") << "pieces" << "" << "" << 0;
+        QTest::newRow("spoilt signature") << "signature" << "package-unverified" << "signature does not verify" << 0;
+        QTest::newRow("another package") << "sha256" << "package-unverified" << "SHA-256 differs" << 0;
+        QTest::newRow("signed by another key") << "key" << "package-unverified" << "signature does not verify" << 0;
+        QTest::newRow("no key installed") << "no key" << "no-signing-key" << "no update signing key" << 0;
+        QTest::newRow("link through a link") << "links" << "package-not-unpacked" << "passes through another link"
+                                             << 0;
         QTest::newRow("no program in the package")
-            << "no program" << "package-incomplete" << "the new version holds no program VeskPro";
+            << "no program" << "package-incomplete" << "the new version holds no program VeskPro" << 0;
         QTest::newRow("a folder in the program's place")
-            << "program folder" << "package-incomplete" << "the new version holds no program VeskPro";
+            << "program folder" << "package-incomplete" << "the new version holds no program VeskPro" << 0;
         QTest::newRow("a program that may not run")
-            << "not executable" << "package-incomplete" << "program VeskPro cannot be run";
+            << "not executable" << "package-incomplete" << "program VeskPro cannot be run" << 0;
         QTest::newRow("no signing key in the package")
-            << "no new key" << "package-incomplete" << "the new version holds no update signing key";
+            << "no new key" << "package-incomplete" << "the new version holds no update signing key" << 0;
         QTest::newRow("a signing key that is no key")
-            << "bad new key" << "package-incomplete" << "the new version's update signing key is not a public key";
+            << "bad new key" << "package-incomplete" << "the new version's update signing key is not a public key"
+            << 0;
         QTest::newRow("a new program that does not start")
-            << "does not start" << "new-version-failed" << "the new version does not start (cannot start ";
+            << "does not start" << "new-version-failed" << "the new version does not start (cannot start " << 0;
         QTest::newRow("a new program that ends at once with status 127")
-            << "ends 127" << "new-version-failed" << "ms after its start with exit status 127)";
+            << "ends 127" << "new-version-failed"
+            << "ms after its start with exit status 127 before it said it started)" << 0;
         QTest::newRow("a new program that crashes at once")
-            << "crashes" << "new-version-failed" << "ms after its start with signal 11";
+            << "crashes" << "new-version-failed" << "ms after its start with signal 11" << 0;
+        QTest::newRow("a new program that ends at once with status 0")
+            << "ends 0" << "new-version-ended" << "ms after its start with exit status 0 before it said it started)"
+            << 0;
+        QTest::newRow("a new program that stops itself")
+            << "stops" << "new-version-stopped" << "ms after its start by signal 19" << 0;
+        QTest::newRow("a new program that never says it started")
+            << "silent" << "new-version-unresponsive" << "(it did not say it started within 300 ms)" << 300;
+        QTest::newRow("a new program that says something else")
+            << "other words" << "new-version-unresponsive" << "(it wrote something other than its start message)"
+            << 0;
+        QTest::newRow("a new program that closes its channel")
+            << "closes" << "new-version-unresponsive" << "(it closed its start channel without saying it started)"
+            << 0;
     }
     void helperChecksInstallsReportsAndStarts()
     {
         QFETCH(QString, fault);
         QFETCH(QString, code);
         QFETCH(QString, reason);
+        QFETCH(int, stayUpMs);
         QTemporaryDir root;
         const QString program = root.filePath("VeskPro");
         QVERIFY(QDir().mkpath(program + "/resources"));
         QCOMPARE(chmod(QFile::encodeName(program).constData(), 0755), 0);
-        WriteText(program + "/VeskPro", StandInProgram("old"), QFile::ExeOwner);
+        // The old version notes whether it got a start channel.
+        const QByteArray oldProgram =
+            StandInProgram("old", "echo \"${VESKPRO_UPDATE_STARTED_FD-none}\" > ../old-channel.txt\n");
+        WriteText(program + "/VeskPro", oldProgram, QFile::ExeOwner);
         SigningKey key;
         SigningKey other;
         if (fault != "no key")
             WriteText(program + "/resources/update-signing.pub", key.PublicPem());
+        // A new version that goes on running leaves its process number; it must not outlive a
+        // failed start.
+        const QByteArray notePid = "echo $$ > ../new.pid\n";
         QList<Member> members = {{"README", "new", {}, {}, false}};
         if (fault == "program folder")
             members << Member{"VeskPro", {}, {}, {}, true};
@@ -572,8 +702,24 @@ private Q_SLOTS:
             members << Member{"VeskPro", StandInProgram("new", "exit 127\n"), {}, {}, false, true};
         else if (fault == "crashes")
             members << Member{"VeskPro", StandInProgram("new", "ulimit -c 0\nkill -SEGV $$\n"), {}, {}, false, true};
+        else if (fault == "ends 0")
+            members << Member{"VeskPro", StandInProgram("new", "exit 0\n"), {}, {}, false, true};
+        else if (fault == "stops")
+            members << Member{"VeskPro", StandInProgram("new", notePid + "kill -STOP $$\n"), {}, {}, false, true};
+        else if (fault == "silent")
+            members << Member{"VeskPro", StandInProgram("new", notePid + "exec sleep 600\n"), {}, {}, false, true};
+        else if (fault == "other words")
+            members << Member{"VeskPro",
+                              StandInProgram("new", notePid + "printf 'starting\\n' >&3\nexec sleep 600\n"),
+                              {}, {}, false, true};
+        else if (fault == "closes")
+            members << Member{"VeskPro", StandInProgram("new", notePid + "exec 3>&-\nexec sleep 600\n"), {}, {},
+                              false, true};
+        else if (fault == "pieces")
+            members << Member{"VeskPro", StandInProgram("new", "printf sta >&3\nread line < ../gate\nprintf 'rted\\n' >&3\n"),
+                              {}, {}, false, true, 0777};
         else if (fault != "no program")
-            members << Member{"VeskPro", StandInProgram("new"), {}, {}, false, true, 0777};
+            members << Member{"VeskPro", StandInProgram("new", kSayStarted), {}, {}, false, true, 0777};
         if (fault == "bad new key")
             members << Member{"resources/update-signing.pub", "-----BEGIN PUBLIC KEY-----\nbm8=\n", {}, {}, false};
         else if (fault != "no new key")
@@ -594,12 +740,20 @@ private Q_SLOTS:
         QProcess waiter;
         waiter.start(QStringLiteral("sleep"), {QStringLiteral("0.3")});
         QVERIFY(waiter.waitForStarted());
+        QStringList arguments = {"--package=" + package, "--folder=" + program,
+                                 "--pid=" + QString::number(waiter.processId()), "--version=2.0.0",
+                                 "--sha256=" + sha, "--signature=" + signature, "--report=" + report};
+        if (stayUpMs > 0)
+            arguments << "--stay-up-ms=" + QString::number(stayUpMs);
+        // The message in two pieces: the second once the first is sent.
+        Gate gate(root.filePath("gate"));
+        if (fault == "pieces")
+            QVERIFY(gate.Make());
         QProcess helper;
-        helper.start(QStringLiteral(UPDATE_HELPER),
-                     {"--package=" + package, "--folder=" + program, "--pid=" + QString::number(waiter.processId()),
-                      "--version=2.0.0", "--sha256=" + sha, "--signature=" + signature, "--report=" + report, "--",
-                      "VeskPro", "first", "second"});
+        helper.start(QStringLiteral(UPDATE_HELPER), arguments + QStringList{"--", "VeskPro", "first", "second"});
         QVERIFY(waiter.waitForFinished(10000));
+        if (fault == "pieces")
+            QTRY_VERIFY_WITH_TIMEOUT(gate.Release(), 30000);
         QVERIFY(helper.waitForFinished(30000));
         const QByteArray err = helper.readAllStandardError();
         QCOMPARE(helper.exitCode(), reason.isEmpty() ? 0 : 1);
@@ -611,32 +765,45 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(written.code), code);
         QVERIFY2(QString::fromStdString(written.reason).contains(reason), written.reason.c_str());
         QVERIFY2(reason.isEmpty() || err.contains(reason.toUtf8()), err.constData());
-        if (code == "new-version-failed")
+        if (code.startsWith("new-version-"))
             QVERIFY2(QString::fromStdString(written.reason).endsWith("; the previous version was put back"),
                      written.reason.c_str());
+        // A new version that did not start does not outlive the helper.
+        if (QFileInfo::exists(root.filePath("new.pid")))
+            QVERIFY(!ProcessRuns(Read(root.filePath("new.pid")).trimmed().toLongLong()));
         // The program started from its folder with its arguments: the new one, or the old one.
         QTRY_COMPARE_WITH_TIMEOUT(Read(root.filePath("started.txt")),
                                   QByteArray(reason.isEmpty() ? "new" : "old") + " first second\n", 30000);
         if (reason.isEmpty()) {
             QCOMPARE(Read(program + "/README"), QByteArray("new"));
             QCOMPARE(Read(program + "/resources/update-signing.pub"), key.PublicPem());
-            QCOMPARE(Entries(root.path()), (QStringList{"VeskPro", "VeskPro.previous", "report.txt", "started.txt"}));
+            QStringList left = {"VeskPro", "VeskPro.previous", "report.txt", "started.txt"};
+            if (fault == "pieces")
+                left.insert(2, "gate");
+            QCOMPARE(Entries(root.path()), left);
             // Packaged 0777 and 0666: nobody but the owner may change them.
             QCOMPARE(Mode(program + "/VeskPro"), 0755);
             QCOMPARE(Mode(program + "/resources/update-signing.pub"), 0644);
+            QVERIFY2(err.contains("version 2.0.0 started"), err.constData());
         } else {
-            QCOMPARE(Entries(root.path()), (QStringList{"VeskPro", "report.txt", "started.txt"}));
+            // The old version, without a start channel.
+            QTRY_COMPARE_WITH_TIMEOUT(Read(root.filePath("old-channel.txt")), QByteArray("none\n"), 30000);
+            QStringList left = {"VeskPro", "old-channel.txt", "report.txt", "started.txt"};
+            if (QFileInfo::exists(root.filePath("new.pid")))
+                left << "new.pid";
+            left.sort();
+            QCOMPARE(Entries(root.path()), left);
             QCOMPARE(Entries(program), (QStringList{"VeskPro", "resources"}));
-            QCOMPARE(Read(program + "/VeskPro"), StandInProgram("old"));
+            QCOMPARE(Read(program + "/VeskPro"), oldProgram);
             if (fault != "no key")
                 QCOMPARE(Read(program + "/resources/update-signing.pub"), key.PublicPem());
         }
     }
 
-    // "A short time" is the helper's to wait (told here with --stay-up-ms): a new version still
-    // up when it has passed stays installed, whatever it does later; the helper does not wait
-    // for its end.
-    void aNewVersionUpForTheStayUpTimeStaysInstalled()
+    // Once the new version has said it started, the helper leaves it running on its own at once
+    // (it does not wait out the stay-up time, the longest there is here) and keeps it installed,
+    // whatever the new version does later.
+    void aNewVersionThatSaysItStartedStaysInstalled()
     {
         QTemporaryDir root;
         const QString program = root.filePath("VeskPro");
@@ -644,11 +811,11 @@ private Q_SLOTS:
         WriteText(program + "/VeskPro", StandInProgram("old"), QFile::ExeOwner);
         SigningKey key;
         WriteText(program + "/resources/update-signing.pub", key.PublicPem());
-        // The new version waits at the gate, then ends with a failure status.
+        // The new version says it started, waits at the gate, then ends with a failure status.
         Gate gate(root.filePath("gate"));
         QVERIFY(gate.Make());
         const QByteArray newProgram =
-            StandInProgram("new", "read line < ../gate\necho ended > ../ended.txt\nexit 3\n");
+            StandInProgram("new", kSayStarted + "read line < ../gate\necho ended > ../ended.txt\nexit 3\n");
         const QString package = root.filePath("update.tar.gz");
         QVERIFY(WritePackage(package, {{"VeskPro", newProgram, {}, {}, false, true},
                                        {"resources/update-signing.pub", key.PublicPem(), {}, {}, false}}));
@@ -664,15 +831,17 @@ private Q_SLOTS:
         helper.start(QStringLiteral(UPDATE_HELPER),
                      {"--package=" + package, "--folder=" + program, "--pid=" + QString::number(pid),
                       "--version=2.0.0", "--sha256=" + sha, "--signature=" + key.Sign("2.0.0\n" + sha),
-                      "--report=" + report, "--stay-up-ms=200", "--", "VeskPro", "first"});
+                      "--report=" + report, "--stay-up-ms=600000", "--", "VeskPro", "first"});
         QVERIFY(helper.waitForFinished(60000));
         QVERIFY2(helper.exitCode() == 0, helper.readAllStandardError().constData());
+        // The new version still waits at the gate: the helper did not wait for its end.
+        QVERIFY(!QFileInfo::exists(root.filePath("ended.txt")));
         updater::UpdateReport written;
         QVERIFY(updater::ReadReport(report.toStdString(), &written));
         QVERIFY(written.installed);
         QCOMPARE(written.code, std::string());
         QTRY_COMPARE_WITH_TIMEOUT(Read(root.filePath("started.txt")), QByteArray("new first\n"), 30000);
-        // Its failure after the stay-up time changes nothing.
+        // Its failure after it said it started changes nothing.
         QTRY_VERIFY_WITH_TIMEOUT(gate.Release(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(Read(root.filePath("ended.txt")), QByteArray("ended\n"), 30000);
         QCOMPARE(Read(program + "/VeskPro"), newProgram);
