@@ -49,7 +49,7 @@ constexpr int kFloodAlarms = 1000;
 constexpr int kAlarmPage = 5000;  // alarms in every page answer (the benchmark sends 70,000)
 constexpr int kLongText = 1 << 20;
 // How long the program may take to end with a page's requests held by the cloud.
-constexpr qint64 kEndWithinMs = 20000;
+constexpr qint64 kEndWithinMs = 10000;
 
 struct Run {
     int exitCode = -1;
