@@ -77,8 +77,8 @@ int UserManager::HandleTransmitInfo(vtl::DRef<vtl::DMsg>& refMsg, UserManagerTra
                                                            pEvent->strApiName, pEvent->strRequest)};
     if (IsTransmitCut(pEvent->iSeq)) {
         // Signed out (or the library ends) since the page asked: a failure, nothing sent.
-        VTL_LOG("ZRLogic::UserManager::TransmitInfo", 4, "pass-through request %d not sent: signed out, or the library ends",
-                pEvent->iSeq);
+        VTL_LOG("ZRLogic::UserManager::TransmitInfo", 4,
+                "pass-through request %d not sent: signed out, or the library ends", pEvent->iSeq);
         pEvent->iHttpCode = 0;
         pEvent->iCode = 0;
         pEvent->strResponse.clear();
@@ -94,7 +94,8 @@ int UserManager::HandleTransmitInfo(vtl::DRef<vtl::DMsg>& refMsg, UserManagerTra
         iResult = SendTransmit(x, pEvent, SecondClient(), false, &abort);
     }
     if (iResult != 0 && IsTransmitCut(pEvent->iSeq))
-        VTL_LOG("ZRLogic::UserManager::TransmitInfo", 4, "pass-through request %d cut: signed out, or the library ends", pEvent->iSeq);
+        VTL_LOG("ZRLogic::UserManager::TransmitInfo", 4,
+                "pass-through request %d cut: signed out, or the library ends", pEvent->iSeq);
     return Answer(refMsg, pEvent, iResult);
 }
 

@@ -268,11 +268,12 @@ private Q_SLOTS:
             "sign-in-window,sign-in,main-window,monitor,device-config,page-ready,page-go,page-done,"
             "page-kept:calls.answered,quit");
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
-        QVERIFY2(run.out.contains("driver: page kept calls.answered: sent 20, answered 20, ok 20"), qPrintable(run.out));
-        const std::vector<devcloudtest::DevCloudCall> calls = m_cloud->Journal();
-        QCOMPARE(std::count_if(calls.begin(), calls.end(),
-                               [](const devcloudtest::DevCloudCall& call) { return call.operation == "SaasTransparent"; }),
-                 20L);
+        QVERIFY2(run.out.contains("driver: page kept calls.answered: sent 20, answered 20, ok 20"),
+                 qPrintable(run.out));
+        int sent = 0;
+        for (const devcloudtest::DevCloudCall& call : m_cloud->Journal())
+            sent += call.operation == "SaasTransparent" ? 1 : 0;
+        QCOMPARE(sent, 20);
     }
 
     // The cloud holds every pass-through request (a page's time-out is a minute): a sign-out, the

@@ -555,7 +555,8 @@ int PostPassThrough(UserManager& u, const std::string& data, const std::string& 
 // A request whose arrival shows in devcloud's traffic (its bytes are far more than the
 // control calls read meanwhile).
 const std::string& ArrivalMarker() {
-    static const std::string marker = "{\"deviceId\":\"DEMO00000001\",\"pad\":\"" + std::string(512 * 1024, 'm') + "\"}";
+    static const std::string marker =
+        "{\"deviceId\":\"DEMO00000001\",\"pad\":\"" + std::string(512 * 1024, 'm') + "\"}";
     return marker;
 }
 
@@ -601,8 +602,9 @@ TEST_F(UserManagerDevCloudTest, PassThroughBytesWaitingAreBounded) {
     while (waiting + TransmitWaiting::BytesOf("big", "https", api, big) <= TransmitWaiting::kMaxWaitingBytes)
         ASSERT_NE(post("big", big), -1) << waiting;
     // Just inside: a request that fills the bound to the byte.
-    const std::string fill(TransmitWaiting::kMaxWaitingBytes - waiting - TransmitWaiting::BytesOf("fill", "https", api, ""),
-                           'y');
+    const size_t fillBytes =
+        TransmitWaiting::kMaxWaitingBytes - waiting - TransmitWaiting::BytesOf("fill", "https", api, "");
+    const std::string fill(fillBytes, 'y');
     ASSERT_NE(post("fill", fill), -1);
     ASSERT_EQ(waiting, TransmitWaiting::kMaxWaitingBytes);
     // Over it: the smallest request there is.
