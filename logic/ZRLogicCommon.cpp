@@ -120,15 +120,10 @@ int MapServerCodeOld(int serverCode) {
     }
 }
 
-int SendRequest(tamrix_client_handle client, void* request, void* response, int timeout, bool newCodes,
-                bool flag) {
-    const long long start = vtl::DTime::Now();
-    int cost = 0;
-    int connect = 0;
-    const int ret =
-        tamrix_client_request_with_cost(client, request, response, timeout, &cost, &connect, "", flag);
-    const long long gap = vtl::DTime::Now() - start;
+namespace {
 
+// The outcome of a REST call (ret) as a result code, with the trace and error logs.
+int ResultOf(int ret, long long gap, void* request, void* response, bool newCodes) {
     const auto* req = static_cast<const tamrix_request_header*>(request);
     const auto* res = static_cast<const tamrix_response_header*>(response);
     const std::string api = req ? Text(req->api_name) : std::string();
@@ -154,6 +149,28 @@ int SendRequest(tamrix_client_handle client, void* request, void* response, int 
                  Text(res->message).c_str());
     }
     return newCodes ? MapServerCodeNew(res->code) : MapServerCodeOld(res->code);
+}
+
+}  // namespace
+
+int SendRequest(tamrix_client_handle client, void* request, void* response, int timeout, bool newCodes,
+                bool flag) {
+    const long long start = vtl::DTime::Now();
+    int cost = 0;
+    int connect = 0;
+    const int ret =
+        tamrix_client_request_with_cost(client, request, response, timeout, &cost, &connect, "", flag);
+    return ResultOf(ret, vtl::DTime::Now() - start, request, response, newCodes);
+}
+
+int SendRequest(tamrix_client_handle client, void* request, void* response, int timeout, bool newCodes,
+                tamrix_abort_function abort, void* context) {
+    const long long start = vtl::DTime::Now();
+    int cost = 0;
+    int connect = 0;
+    const int ret =
+        tamrix_client_request_abortable(client, request, response, timeout, &cost, &connect, abort, context);
+    return ResultOf(ret, vtl::DTime::Now() - start, request, response, newCodes);
 }
 
 void TamrixClientLog(int level, const char* str) {

@@ -26,6 +26,10 @@ int MapServerCodeOld(int serverCode);
 // bytes); failures are logged at level 6.
 int SendRequest(tamrix_client_handle client, void* request, void* response, int timeout, bool newCodes,
                 bool flag);
+// SendRequest whose call the caller can end: once abort(context) returns non-zero the call
+// stops within about a second and the result is 1 (tamrix_client_request_abortable).
+int SendRequest(tamrix_client_handle client, void* request, void* response, int timeout, bool newCodes,
+                tamrix_abort_function abort, void* context);
 
 // Log sink for the REST client library: "TamrixClientLog level = %d, str = %s" at level 2.
 void TamrixClientLog(int level, const char* str);

@@ -95,6 +95,8 @@ int ZRLogicImpl::Init(const LogicParam_t& param) {
 }
 
 int ZRLogicImpl::UnInit() {
+    // The stop joins the bus worker: what it may cut short ends first (IsEnding).
+    m_bEnding.store(true, std::memory_order_release);
     m_pMsgBus->Stop();
 
     // Take the managers out under the creation mutex, then un-initialise and release them
@@ -128,6 +130,7 @@ int ZRLogicImpl::UnInit() {
 
     vtl::DMutexGuard guard(m_pMutex);
     m_bRemoving = false;
+    m_bEnding.store(false, std::memory_order_release);
     return 0;
 }
 

@@ -91,6 +91,10 @@ public:
     RestClientHandle GetRestClient(int iSlot) const;  // 0 for a slot outside 0..3
     void SetRestClient(RestClientHandle hClient, int iSlot);
 
+    // Any thread: true from the start of UnInit until it returns, so that work on the bus that
+    // may be cut short (the pass-through requests of embedded pages) ends before the bus stops.
+    bool IsEnding() const { return m_bEnding.load(std::memory_order_acquire); }
+
     bool IsNative() const { return m_bNative.load(std::memory_order_acquire); }
     bool IsTestVersion() const { return m_bTestVersion.load(std::memory_order_acquire); }
     int GetTimeZone() const { return m_iTimeZone.load(std::memory_order_acquire); }
@@ -113,6 +117,7 @@ private:
     // Guarded by m_pMutex. Index = module id (0 unused).
     ManagerRef m_refManager[MODULE_LAST + 1];
     bool m_bRemoving = false;  // UnInit is un-initialising the managers it took out
+    std::atomic<bool> m_bEnding{false};  // UnInit runs
     // Published only after registration and Init returned (release); read without a lock (acquire).
     std::atomic<IZRLogic*> m_apPublished[MODULE_LAST + 1];
 

@@ -61,8 +61,9 @@ public:
     // 22. Never answered (1023).
     virtual int GetH5Pages() = 0;
     // 23. Pass-through request of an embedded page (1024). Refused when protocol, apiName or
-    // request is null, when the protocol or API name is not an allowed one, or while
-    // TransmitPolicy::kMaxPending of them wait for their answers.
+    // request is null, when the protocol or API name is not an allowed one, or when its bytes
+    // would take those of the requests waiting over TransmitWaiting::kMaxWaitingBytes. A
+    // sign-out (Logout) ends the ones posted before it: they are answered with result 1.
     virtual int TransmitInfo(bool bSaas, const char* szDefinedData, const char* szProtocol,
                              const char* szApiName, const char* szRequest, int iTimeout) = 0;
     // 24-25. QR-code login requests (1025, 1026).

@@ -30,6 +30,13 @@ public:
             return 1;
         return SendRequest(hClient, m_pRequest, m_pResponse, iTimeout, bNewCodes, false);
     }
+    // Send that ends (result 1) once abort(context) returns non-zero.
+    int Send(tamrix_client_handle hClient, int iTimeout, bool bNewCodes, tamrix_abort_function abort,
+             void* context) {
+        if (!m_pRequest || !m_pResponse)
+            return 1;
+        return SendRequest(hClient, m_pRequest, m_pResponse, iTimeout, bNewCodes, abort, context);
+    }
     bool Ready() const { return m_pRequest && m_pResponse; }
 
 private:

@@ -2,9 +2,7 @@
 // Which pass-through requests of embedded pages the user manager sends on: the protocol and
 // the API name must each be in an allowed list (settings with built-in defaults), the API name
 // must consist of letters, digits and ". _ - /" only, and the time-out is kept between 1 and
-// 60 seconds. At most kMaxPending of them wait for their answers at a time: the bus answers
-// requests one after the other, so pages sending without end would hold every other request
-// of the logic up behind theirs (and their texts in memory).
+// 60 seconds. (What waits for its answer is bounded by TransmitWaiting.)
 //
 // Threads: any. The lists are guarded by their own lock.
 #include <string>
@@ -16,7 +14,6 @@ class TransmitPolicy {
 public:
     static constexpr int kMinTimeout = 1;   // seconds
     static constexpr int kMaxTimeout = 60;  // seconds
-    static constexpr int kMaxPending = 16;  // pass-through requests posted and not yet answered
 
     static std::vector<std::string> DefaultProtocols();
     static std::vector<std::string> DefaultApiNames();

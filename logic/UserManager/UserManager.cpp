@@ -58,7 +58,17 @@ int UserManager::Login(const char* szArg1, const char* szArg2) {
 }
 
 int UserManager::Logout() {
-    return PostPlain<UserManagerLogoutEvent>();
+    const int iSeq = PostPlain<UserManagerLogoutEvent>();
+    // The pages' pass-through requests end with the session: those posted before the sign-out
+    // are answered with a failure at once, the one in flight stops, so the sign-out does not
+    // wait for them.
+    if (iSeq != -1)
+        m_transmitWaiting.CutBefore(iSeq);
+    return iSeq;
+}
+
+bool UserManager::IsTransmitCut(int iSeq) const {
+    return m_transmitWaiting.IsCut(iSeq) || (m_pImpl && m_pImpl->IsEnding());
 }
 
 int UserManager::ModifyPassword(const char* szOldPassword, const char* szNewPassword) {
@@ -204,23 +214,24 @@ int UserManager::TransmitInfo(bool bSaas, const char* szDefinedData, const char*
     // Embedded pages may only reach the pass-through APIs that are allowed.
     if (!TransmitPolicy::IsAllowed(szProtocol, szApiName))
         return -1;
-    // A place among the requests waiting, taken before the post (the answer may come first).
-    if (++m_iTransmitPending > TransmitPolicy::kMaxPending) {
-        --m_iTransmitPending;
-        VTL_LOG("ZRLogic::UserManager::TransmitInfo", 4,
-                "refused: %d pass-through requests wait for their answers", TransmitPolicy::kMaxPending);
+    std::string strDefinedData = Text(szDefinedData);
+    std::string strProtocol = szProtocol;
+    std::string strApiName = szApiName;
+    std::string strRequest = szRequest;
+    // Counted in before the post (the answer may come first), out by the handler.
+    const size_t uBytes = TransmitWaiting::BytesOf(strDefinedData, strProtocol, strApiName, strRequest);
+    if (!m_transmitWaiting.Take(uBytes))
         return -1;
-    }
     const int iSeq = Post<UserManagerTransmitInfoEvent>([&](UserManagerTransmitInfoEvent& e) {
         e.bSaas = bSaas;
-        e.strDefinedData = Text(szDefinedData);
-        e.strProtocol = szProtocol;
-        e.strApiName = szApiName;
-        e.strRequest = szRequest;
+        e.strDefinedData = std::move(strDefinedData);
+        e.strProtocol = std::move(strProtocol);
+        e.strApiName = std::move(strApiName);
+        e.strRequest = std::move(strRequest);
         e.iTimeout = TransmitPolicy::ClampTimeout(iTimeout);
     });
     if (iSeq == -1)
-        --m_iTransmitPending;
+        m_transmitWaiting.Give(uBytes);
     return iSeq;
 }
 

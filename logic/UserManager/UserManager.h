@@ -16,6 +16,7 @@
 
 #include "UserManager/IUserManager.h"
 #include "UserManager/ServerConfig.h"
+#include "UserManager/TransmitWaiting.h"
 #include "ZRLogicBase.h"
 #include "ZRLogicRecords.h"
 
@@ -138,6 +139,10 @@ private:
     int HandleGetCoreMiniAppList(vtl::DRef<vtl::DMsg>& refMsg, UserManagerGetCoreMiniAppListEvent* pEvent);
     int HandleRefreshMiniAppList(vtl::DRef<vtl::DMsg>& refMsg, UserManagerRefreshMiniAppListEvent* pEvent);
 
+    // Any thread: the pass-through request is to end now (a sign-out after it, or the library
+    // ending).
+    bool IsTransmitCut(int iSeq) const;
+
     // Sets the result and answers.
     int Answer(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEvent* pEvent, int iResult);
 
@@ -157,8 +162,8 @@ private:
     ConnectParam_t m_stuConnectParam;
     ServerConfig_t m_stuServerConfig;
     std::list<LogReportItem_t> m_lstLogReport;  // caller's thread of SetLogReportInfo
-    // Pass-through requests posted and not yet answered (any thread; TransmitPolicy::kMaxPending).
-    std::atomic<int> m_iTransmitPending{0};
+    // Pass-through requests posted and not yet answered: their bytes and the sign-out's cut.
+    TransmitWaiting m_transmitWaiting;
     bool m_bSignedIn = false;                   // bus thread: the main client carries an account
 };
 

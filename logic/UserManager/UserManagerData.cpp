@@ -34,42 +34,68 @@ int UserManager::HandleSetLogReportInfo(vtl::DRef<vtl::DMsg>& refMsg, UserManage
     return Answer(refMsg, pEvent, UploadLogReport(pEvent->lstLogReport));
 }
 
+namespace {
+
+// What the REST call of a pass-through request asks whether to end.
+struct TransmitAbort {
+    const UserManager* pManager;
+    int iSeq;
+    bool (UserManager::*pfnIsCut)(int) const;
+};
+
+int AskTransmitAbort(void* pContext) {
+    const auto* p = static_cast<const TransmitAbort*>(pContext);
+    return (p->pManager->*(p->pfnIsCut))(p->iSeq) ? 1 : 0;
+}
+
+// Sends one pass-through request and copies the answer's status, code and text into the event,
+// whatever the result.
+template <class TExchange>
+int SendTransmit(TExchange& x, UserManagerTransmitInfoEvent* pEvent, tamrix_client_handle hClient, bool bNewCodes,
+                 TransmitAbort* pAbort) {
+    if (!x.Ready())
+        return 1;
+    SetRequestText(x.Request().protocol, pEvent->strProtocol);
+    SetRequestText(x.Request().apiName, pEvent->strApiName);
+    SetRequestText(x.Request().request, pEvent->strRequest);
+    const int iResult = x.Send(hClient, pEvent->iTimeout, bNewCodes, &AskTransmitAbort, pAbort);
+    pEvent->iHttpCode = x.Response().header.http_status;
+    pEvent->iCode = x.Response().header.code;
+    pEvent->strResponse = TextOf(x.Response().response);
+    return iResult;
+}
+
+}  // namespace
+
 int UserManager::HandleTransmitInfo(vtl::DRef<vtl::DMsg>& refMsg, UserManagerTransmitInfoEvent* pEvent) {
     // The request leaves the waiting ones once it is answered, whatever the answer.
     struct Answered {
-        std::atomic<int>& pending;
-        ~Answered() { --pending; }
-    } answered{m_iTransmitPending};
+        TransmitWaiting& waiting;
+        size_t uBytes;
+        ~Answered() { waiting.Give(uBytes); }
+    } answered{m_transmitWaiting, TransmitWaiting::BytesOf(pEvent->strDefinedData, pEvent->strProtocol,
+                                                           pEvent->strApiName, pEvent->strRequest)};
+    if (IsTransmitCut(pEvent->iSeq)) {
+        // Signed out (or the library ends) since the page asked: a failure, nothing sent.
+        VTL_LOG("ZRLogic::UserManager::TransmitInfo", 4,
+                "pass-through request %d not sent: signed out, or the library ends", pEvent->iSeq);
+        pEvent->iHttpCode = 0;
+        pEvent->iCode = 0;
+        pEvent->strResponse.clear();
+        return Answer(refMsg, pEvent, 1);
+    }
+    TransmitAbort abort{this, pEvent->iSeq, &UserManager::IsTransmitCut};
     int iResult = 1;
-    const tamrix_response_header* pHeader = nullptr;
-    const char* szResponse = nullptr;
     if (pEvent->bSaas) {
         REST_EXCHANGE(SaasTransparent, x);
-        if (x.Ready()) {
-            SetRequestText(x.Request().protocol, pEvent->strProtocol);
-            SetRequestText(x.Request().apiName, pEvent->strApiName);
-            SetRequestText(x.Request().request, pEvent->strRequest);
-            iResult = x.Send(MainClient(), pEvent->iTimeout, true);
-            pHeader = &x.Response().header;
-            szResponse = x.Response().response;
-            pEvent->iHttpCode = pHeader->http_status;
-            pEvent->iCode = pHeader->code;
-            pEvent->strResponse = TextOf(szResponse);
-        }
+        iResult = SendTransmit(x, pEvent, MainClient(), true, &abort);
     } else {
         REST_EXCHANGE(CivilTransparent, x);
-        if (x.Ready()) {
-            SetRequestText(x.Request().protocol, pEvent->strProtocol);
-            SetRequestText(x.Request().apiName, pEvent->strApiName);
-            SetRequestText(x.Request().request, pEvent->strRequest);
-            iResult = x.Send(SecondClient(), pEvent->iTimeout, false);
-            pHeader = &x.Response().header;
-            szResponse = x.Response().response;
-            pEvent->iHttpCode = pHeader->http_status;
-            pEvent->iCode = pHeader->code;
-            pEvent->strResponse = TextOf(szResponse);
-        }
+        iResult = SendTransmit(x, pEvent, SecondClient(), false, &abort);
     }
+    if (iResult != 0 && IsTransmitCut(pEvent->iSeq))
+        VTL_LOG("ZRLogic::UserManager::TransmitInfo", 4,
+                "pass-through request %d cut: signed out, or the library ends", pEvent->iSeq);
     return Answer(refMsg, pEvent, iResult);
 }
 

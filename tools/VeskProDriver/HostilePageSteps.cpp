@@ -28,6 +28,7 @@ public:
         driver->AddStep("page-ready", [this](const QString&, QString* why) { return PageReady(why); });
         driver->AddStep("page-go", [this](const QString&, QString* why) { return PageGo(why); });
         driver->AddStep("page-done", [this](const QString&, QString* why) { return PageDone(why); });
+        driver->AddStep("page-kept", [this](const QString& key, QString*) { return PageKept(key); });
         driver->AddStep("hold", [this](const QString& ms, QString* why) { return Hold(ms, why); });
         driver->AddStep("resident", [this](const QString&, QString*) { return Resident(); });
         driver->AddStep("settings-size", [this](const QString&, QString*) { return SettingsSize(); });
@@ -82,6 +83,16 @@ private:
         if (place->Page()->PageWidget()->isVisible())
             return Outcome::kWait;
         m_driver->Report(QStringLiteral("page-done"));
+        return Outcome::kDone;
+    }
+
+    // Waits until the page has kept a value under the key ("setLastingMap") and reports it.
+    Outcome PageKept(const QString& key)
+    {
+        const QString value = QSystem::Instance()->GetWebLastingValue(key);
+        if (value.isEmpty())
+            return Outcome::kWait;
+        m_driver->Report(QStringLiteral("page kept %1: %2").arg(key, value));
         return Outcome::kDone;
     }
 

@@ -9,6 +9,8 @@
 //   page-go          hands the page the device message "go", on which it starts its calls
 //   page-done        waits until the device-configuration page has hidden itself: the hostile
 //                    page asks "closeWindow" once it has made its calls; prints "page-done"
+//   page-kept:KEY    waits until the page has kept a value under KEY ("setLastingMap"); prints
+//                    "page kept KEY: VALUE"
 //   hold:MS          lets MS milliseconds of the program's own work pass (the watch goes on):
 //                    what a flood leaves behind runs in them
 //   resident         prints "resident MB: M (...)", the memory held now and what the allocator

@@ -36,8 +36,9 @@ public:
     // What a page may hand over is checked before anything is read or converted
     // (PageCallBounds): a query's JSON parameter over its bound answers kFailureText; a
     // pass-through request with a text over its bound is not sent (ok false, as when the user
-    // manager cannot post it). The logic bounds the pass-through requests waiting for their
-    // answers (TransmitPolicy::kMaxPending).
+    // manager cannot post it). The logic bounds the bytes of the pass-through requests waiting
+    // for their answers (TransmitWaiting::kMaxWaitingBytes), and a sign-out answers those still
+    // waiting with a failure.
 
     CommonJSLoadDlg(QWidget* parent, bool showTitleBar, bool showLoading);
     ~CommonJSLoadDlg() override;

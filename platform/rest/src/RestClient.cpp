@@ -195,8 +195,25 @@ int MapCurlError(CURLcode code) {
     }
 }
 
+// The caller's abort check, as libcurl's progress callback asks it.
+struct AbortCheck {
+    tamrix_abort_function function;
+    void* context;
+};
+
+int AskAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const AbortCheck* check = static_cast<const AbortCheck*>(user);
+    return check->function(check->context) != 0 ? 1 : 0;  // non-zero: CURLE_ABORTED_BY_CALLBACK
+}
+
+constexpr const char* kAborted = "request aborted";
+
 // Why a request that failed in libcurl failed, and the result it gives.
 int TransportFailure(const Answer& answer, CURLcode result, const char* curlError, std::string* reason) {
+    if (result == CURLE_ABORTED_BY_CALLBACK) {
+        *reason = kAborted;
+        return TAMRIX_ERR_ABORTED;
+    }
     // A header line longer than libcurl takes fails as if memory had run out.
     if (answer.headerTooLarge || (result == CURLE_OUT_OF_MEMORY && !answer.headerEnded)) {
         *reason = "answer too large: header over " + std::to_string(kMaxHeaderBytes) + " bytes";
@@ -314,7 +331,8 @@ std::string RestClient::BaseUrl(const std::string& host, int port, bool https) {
            std::to_string(port);
 }
 
-int RestClient::Request(void* request, void* response, int timeoutSeconds, int* costMs, int* connectMs) {
+int RestClient::Request(void* request, void* response, int timeoutSeconds, int* costMs, int* connectMs,
+                        tamrix_abort_function abort, void* abortContext) {
     const tamrix_api_info* requestInfo = detail::InfoOf(request);
     const tamrix_api_info* responseInfo = detail::InfoOf(response);
     if (!responseInfo || responseInfo->isRequest) {
@@ -353,6 +371,12 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
     if (nonce.empty() || signature.empty()) {
         SetText(&answerHeader->error, "request not signed");
         return TAMRIX_ERR_TRANSPORT;
+    }
+
+    if (abort && abort(abortContext) != 0) {
+        SetText(&answerHeader->error, kAborted);
+        Log(logger, 3, std::string("POST ") + url + " not sent: " + kAborted);
+        return TAMRIX_ERR_ABORTED;
     }
 
     CurlShare& share = CurlShare::Instance();
@@ -405,6 +429,13 @@ int RestClient::Request(void* request, void* response, int timeoutSeconds, int* 
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!settings->caFile.empty()) {
         curl_easy_setopt(h, CURLOPT_CAINFO, settings->caFile.c_str());
+    }
+    // libcurl asks the check while data flows and about once a second while nothing does.
+    AbortCheck abortCheck{abort, abortContext};
+    if (abort) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &AskAbort);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &abortCheck);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     }
 
     const CURLcode result = curl_easy_perform(h);

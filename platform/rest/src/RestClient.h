@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include "tamrix/Client.h"
+
 namespace tamrix {
 
 class RestClient {
@@ -23,8 +25,9 @@ public:
     void SetSessionId(const std::string& sessionId);
     void SetCaFile(const std::string& caFile);
 
-    // See tamrix_client_request_with_cost.
-    int Request(void* request, void* response, int timeoutSeconds, int* costMs, int* connectMs);
+    // See tamrix_client_request_with_cost and tamrix_client_request_abortable (abort may be null).
+    int Request(void* request, void* response, int timeoutSeconds, int* costMs, int* connectMs,
+                tamrix_abort_function abort = nullptr, void* abortContext = nullptr);
 
 private:
     struct Settings {

@@ -122,4 +122,21 @@ int tamrix_client_request_with_cost(tamrix_client_handle handle, void* request, 
     return client->Request(request, response, timeoutSeconds, costMs, connectMs);
 }
 
+int tamrix_client_request_abortable(tamrix_client_handle handle, void* request, void* response,
+                                    int timeoutSeconds, int* costMs, int* connectMs,
+                                    tamrix_abort_function abort, void* context) {
+    if (costMs) {
+        *costMs = 0;
+    }
+    if (connectMs) {
+        *connectMs = 0;
+    }
+    std::shared_ptr<tamrix::RestClient> client = tamrix::ClientRegistry::Instance().Find(handle);
+    if (!client) {
+        Fail(response, "no such client");
+        return TAMRIX_ERR_HANDLE;
+    }
+    return client->Request(request, response, timeoutSeconds, costMs, connectMs, abort, context);
+}
+
 }  // extern "C"

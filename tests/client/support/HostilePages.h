@@ -29,6 +29,10 @@ inline const char* DeviceListPath()
 //   "transparent"  `count` pass-through requests of the text at once; hidden when every one
 //                  has answered whether it was sent
 //   "lasting"      `count` values of the text kept ("setLastingMap"), one after the other
+//   "answered"     `count` pass-through requests of the text at once (time-out 60 s); hidden
+//                  once every one was posted, and when the answers have come it keeps
+//                  "sent S, answered A, ok K" under the key "calls.answered" ("setLastingMap";
+//                  ok: HTTP status 200)
 inline std::string CallingPage(const std::string& kind, int count, int chars)
 {
     return "<!doctype html><html><head><meta charset=\"utf-8\"><title>calls</title></head><body><script>\n"
@@ -56,6 +60,25 @@ inline std::string CallingPage(const std::string& kind, int count, int chars)
            "      for (; i < count; ++i)\n"
            "        n.transparentRequest('calls:' + i, 'https', 'device.config.get', text, true, 10,\n"
            "                             function () { if (--left === 0) done(); });\n"
+           "    } else if (kind === 'answered') {\n"
+           "      var posted = count, sent = 0, answered = 0, ok = 0;\n"
+           "      var report = function () {\n"
+           "        if (posted !== 0 || answered !== sent) return;\n"
+           "        n.query('setLastingMap', JSON.stringify({key: 'calls.answered',\n"
+           "                value: 'sent ' + sent + ', answered ' + answered + ', ok ' + ok}), function () {});\n"
+           "      };\n"
+           "      window.app = {$store: {dispatch: function (action, payload) {\n"
+           "        if (action !== 'onMessageCallback') return;\n"
+           "        ++answered;\n"
+           "        if (JSON.parse(atob(payload)).httpCode === 200) ++ok;\n"
+           "        report();\n"
+           "      }}};\n"
+           "      for (; i < count; ++i)\n"
+           "        n.transparentRequest('calls:' + i, 'https', 'device.config.get', text, true, 60,\n"
+           "                             function (wasSent) {\n"
+           "                               if (wasSent) ++sent;\n"
+           "                               if (--posted === 0) { done(); report(); }\n"
+           "                             });\n"
            "    } else if (kind === 'lasting') {\n"
            "      var keep = function () {\n"
            "        if (i >= count) { done(); return; }\n"

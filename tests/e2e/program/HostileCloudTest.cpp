@@ -15,13 +15,15 @@
 //    that reaches no server ends with the failure text;
 //  - a page in the device-configuration place that stores without end leaves the settings file
 //    small, and the program signs in again afterwards; its pass-through requests longer than a
-//    page may send are not sent;
+//    page may send are not sent; its 20 requests at once are all sent and answered, and a
+//    sign-out, the close or a SIGTERM does not wait for those the cloud holds;
 //  - damaged caches and read-mark databases are set aside and made again, and the tree still
 //    gets its channels.
 // The slots run in order and share the servers and the program's data folder; after each one
 // the cloud's hostile answers are cleared and the settings written again, whatever the slot
 // found, so no slot starts from what the one before left.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
@@ -46,6 +48,8 @@ constexpr int kQuickStepMs = 30000;
 constexpr int kFloodAlarms = 1000;
 constexpr int kAlarmPage = 5000;  // alarms in every page answer (the benchmark sends 70,000)
 constexpr int kLongText = 1 << 20;
+// How long the program may take to end with a page's requests held by the cloud.
+constexpr qint64 kEndWithinMs = 10000;
 
 struct Run {
     int exitCode = -1;
@@ -252,6 +256,67 @@ private Q_SLOTS:
         QVERIFY(std::none_of(calls.begin(), calls.end(), [](const devcloudtest::DevCloudCall& call) {
             return call.operation == "SaasTransparent";
         }));
+    }
+
+    // A page asking the configuration of 20 channels at once: all 20 are sent and answered.
+    void aPagesTwentyPassThroughRequestsAreAllAnswered()
+    {
+        QVERIFY(hostile::ServeCallingPage(*m_cloud, "answered", 20, 45));
+        QVERIFY(m_cloud->ClearJournal());
+        WebEngineRun engine;
+        const Run run = Drive(
+            "sign-in-window,sign-in,main-window,monitor,device-config,page-ready,page-go,page-done,"
+            "page-kept:calls.answered,quit");
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY2(run.out.contains("driver: page kept calls.answered: sent 20, answered 20, ok 20"),
+                 qPrintable(run.out));
+        int sent = 0;
+        for (const devcloudtest::DevCloudCall& call : m_cloud->Journal())
+            sent += call.operation == "SaasTransparent" ? 1 : 0;
+        QCOMPARE(sent, 20);
+    }
+
+    // The cloud holds every pass-through request (a page's time-out is a minute): a sign-out, the
+    // close and a SIGTERM each end the program without waiting for the 20 requests of its page.
+    void anEndDoesNotWaitForAPagesSlowPassThroughRequests_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("sign-out") << "sign-out";
+        QTest::newRow("close") << "quit";
+        QTest::newRow("SIGTERM") << QString();
+    }
+    void anEndDoesNotWaitForAPagesSlowPassThroughRequests()
+    {
+        QFETCH(QString, end);
+        QVERIFY(hostile::ServeCallingPage(*m_cloud, "answered", 20, 45));
+        devcloudtest::DevCloudFault held;
+        held.group = "transparent";
+        held.operation = "SaasTransparent";
+        held.hang = true;
+        QVERIFY(m_cloud->InjectFault(held));
+        WebEngineRun engine;
+        QString script = "sign-in-window,sign-in,main-window,monitor,device-config,page-ready,page-go,page-done";
+        if (!end.isEmpty())
+            script += "," + end;
+        DriverProcess program(QStringLiteral(VESK_DRIVER));
+        QVERIFY(program.Start(Args(script), kTimeoutMs));
+        // Every request posted (the page hid itself); the end starts now.
+        QVERIFY2(program.WaitFor(QStringLiteral("driver: page-done"), kTimeoutMs),
+                 qPrintable(program.Out() + program.Err()));
+        QElapsedTimer clock;
+        clock.start();
+        if (end.isEmpty())
+            program.Terminate();
+        const int exitCode = program.Finish(kTimeoutMs);
+        const qint64 tookMs = clock.elapsed();
+        QVERIFY2(exitCode == 0, qPrintable(program.Out() + program.Err()));
+        // The program's own ending (windows, web engine, caches) included; a wait for the held
+        // requests would take a minute at least.
+        qInfo("%s: the program ended %lld ms after its page posted its requests", qPrintable(QTest::currentDataTag()),
+              static_cast<long long>(tookMs));
+        QVERIFY2(tookMs < kEndWithinMs, qPrintable(QString::number(tookMs)));
+        if (end == QLatin1String("sign-out"))
+            QVERIFY2(program.Out().contains("restart asked"), qPrintable(program.Out()));
     }
 
     // The account's organisation caches and read-mark databases damaged: each is set aside once

@@ -1,13 +1,17 @@
 // The user manager against devcloud: connection, login and logout as devcloud's journal sees
 // them, the push start after the server configuration, service hosts, business codes in the
-// login answer, organisation and banner data, the picture upload, pass-through requests, and
-// a log without secrets.
+// login answer, organisation and banner data, the picture upload, pass-through requests (many
+// at once, the bytes waiting bounded, cut by a sign-out and by the library's end), and a log
+// without secrets.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DevCloudConnect.h"
@@ -19,6 +23,7 @@
 #include "DevCloudTestSupport.h"
 #include "UserManager/PreLoginIdentity.h"
 #include "UserManager/TransmitPolicy.h"
+#include "UserManager/TransmitWaiting.h"
 #include "UserManagerTestSupport.h"
 
 namespace {
@@ -497,40 +502,186 @@ TEST_F(UserManagerDevCloudTest, PassThroughRequestsOfEmbeddedPages) {
     EXPECT_EQ(calls[0].session, "");
 }
 
-// Pass-through requests are answered one after the other on the bus: a page sending them
-// without end is refused once TransmitPolicy::kMaxPending wait, and has room again as they are
-// answered. The first request's answer is held back by devcloud, so the others wait behind it.
-TEST_F(UserManagerDevCloudTest, PassThroughRequestsWaitingAreBounded) {
+// A page asking for the configuration of 20 channels at once: every request is posted and
+// answered, in the order sent.
+TEST_F(UserManagerDevCloudTest, TwentyPassThroughRequestsAtOnceAreAllAnswered) {
     UserManagerHarness h;
     ASSERT_EQ(Connect(h, Param()), 0);
-    auto login = Login(h);
-    ASSERT_NE(login, nullptr);
-    ASSERT_EQ(login->iResult, 0);
+    ASSERT_EQ(Login(h)->iResult, 0);
+    std::vector<int> seqs;
+    for (int i = 0; i < 20; ++i) {
+        const std::string data = "page-" + std::to_string(i);
+        const std::string request = "{\"deviceId\":\"DEMO00000001\",\"channelNo\":" + std::to_string(i + 1) + "}";
+        seqs.push_back(h.User().TransmitInfo(true, data.c_str(), "https", "device.config.get", request.c_str(), 10));
+        ASSERT_NE(seqs.back(), -1) << i;
+    }
+    for (int i = 0; i < 20; ++i) {
+        auto answer = h.Answers().Wait<UserManagerTransmitInfoEvent>(seqs[static_cast<size_t>(i)]);
+        ASSERT_NE(answer, nullptr) << i;
+        EXPECT_EQ(answer->iResult, 0) << i;
+        EXPECT_EQ(answer->iHttpCode, 200) << i;
+        EXPECT_EQ(answer->strDefinedData, "page-" + std::to_string(i));
+    }
+    EXPECT_EQ(Calls("SaasTransparent").size(), 20u);
+}
+
+namespace {
+
+// Bytes devcloud's servers have read so far (requests and control calls).
+long long CloudBytesRead(DevCloudFixture& cloud) {
+    std::string answer;
+    if (cloud.Control("GET", "/_control/traffic", "", &answer) != 200)
+        return -1;
+    vtl::Json::Value v;
+    if (!vtl::Json::Reader().parse(answer, v))
+        return -1;
+    return v["http"]["bytesRead"].asInt64() + v["https"]["bytesRead"].asInt64();
+}
+
+// Holds every pass-through request of the business variant until the faults are cleared.
+bool HoldPassThrough(DevCloudFixture& cloud) {
     DevCloudFault held;
     held.group = "transparent";
     held.operation = "SaasTransparent";
     held.hang = true;
-    held.times = 1;
-    ASSERT_TRUE(s_cloud->InjectFault(held));
-    const std::string request = "{\"deviceId\":\"DEMO00000001\"}";
-    std::vector<int> seqs;
-    for (int i = 0; i < TransmitPolicy::kMaxPending; ++i) {
-        const std::string data = "page-" + std::to_string(i);
-        seqs.push_back(
-            h.User().TransmitInfo(true, data.c_str(), "https", "device.config.get", request.c_str(), 3));
-        ASSERT_NE(seqs.back(), -1) << i;
-    }
-    EXPECT_EQ(h.User().TransmitInfo(true, "page-over", "https", "device.config.get", request.c_str(), 3), -1);
+    return cloud.InjectFault(held);
+}
 
-    // The held one gives up, the others are answered: room again.
-    for (int seq : seqs)
-        ASSERT_NE(h.Answers().Wait<UserManagerTransmitInfoEvent>(seq), nullptr) << seq;
-    auto again = h.Call<UserManagerTransmitInfoEvent>([&](UserManager& u) {
-        return u.TransmitInfo(true, "page-again", "https", "device.config.get", request.c_str(), 3);
-    });
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->iResult, 0);
-    EXPECT_EQ(again->strDefinedData, "page-again");
+// Posts a pass-through request of `request` with the longest time-out; its sequence number.
+int PostPassThrough(UserManager& u, const std::string& data, const std::string& request) {
+    return u.TransmitInfo(true, data.c_str(), "https", "device.config.get", request.c_str(), 60);
+}
+
+// A request whose arrival shows in devcloud's traffic (its bytes are far more than the
+// control calls read meanwhile).
+const std::string& ArrivalMarker() {
+    static const std::string marker =
+        "{\"deviceId\":\"DEMO00000001\",\"pad\":\"" + std::string(512 * 1024, 'm') + "\"}";
+    return marker;
+}
+
+// Waits until devcloud has read the marker request (it is then in flight, held); 30 s at most.
+bool MarkerArrived(DevCloudFixture& cloud, long long before) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (CloudBytesRead(cloud) >= before + static_cast<long long>(ArrivalMarker().size()))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+long long MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+// What waits is bounded by its bytes: with devcloud holding the first request, requests are
+// taken until they fill TransmitWaiting::kMaxWaitingBytes exactly; the next one is refused with
+// its reason logged, and the ones waiting are untouched (a sign-out then answers each of them).
+TEST_F(UserManagerDevCloudTest, PassThroughBytesWaitingAreBounded) {
+    LogCapture log;
+    UserManagerHarness h;
+    ASSERT_EQ(Connect(h, Param()), 0);
+    ASSERT_EQ(Login(h)->iResult, 0);
+    ASSERT_TRUE(HoldPassThrough(*s_cloud));
+    const char* api = "device.config.get";
+    size_t waiting = 0;
+    std::vector<int> seqs;
+    auto post = [&](const std::string& data, const std::string& request) {
+        const int seq = PostPassThrough(h.User(), data, request);
+        if (seq != -1) {
+            seqs.push_back(seq);
+            waiting += TransmitWaiting::BytesOf(data, "https", api, request);
+        }
+        return seq;
+    };
+    ASSERT_NE(post("held", "{\"deviceId\":\"DEMO00000001\"}"), -1);
+    const std::string big(256 * 1024, 'x');
+    while (waiting + TransmitWaiting::BytesOf("big", "https", api, big) <= TransmitWaiting::kMaxWaitingBytes)
+        ASSERT_NE(post("big", big), -1) << waiting;
+    // Just inside: a request that fills the bound to the byte.
+    const size_t fillBytes =
+        TransmitWaiting::kMaxWaitingBytes - waiting - TransmitWaiting::BytesOf("fill", "https", api, "");
+    const std::string fill(fillBytes, 'y');
+    ASSERT_NE(post("fill", fill), -1);
+    ASSERT_EQ(waiting, TransmitWaiting::kMaxWaitingBytes);
+    // Over it: the smallest request there is.
+    EXPECT_EQ(h.User().TransmitInfo(true, "", "https", api, "", 60), -1);
+    const std::string reason = "refused: a pass-through request of " +
+                               std::to_string(TransmitWaiting::BytesOf("", "https", api, "")) + " bytes with " +
+                               std::to_string(TransmitWaiting::kMaxWaitingBytes) + " bytes of requests waiting";
+    EXPECT_NE(log.Text().find(reason), std::string::npos) << log.Text();
+
+    auto logout = h.Call<UserManagerLogoutEvent>([](UserManager& u) { return u.Logout(); });
+    ASSERT_NE(logout, nullptr);
+    for (int seq : seqs) {
+        auto answer = h.Answers().Wait<UserManagerTransmitInfoEvent>(seq);
+        ASSERT_NE(answer, nullptr) << seq;
+        EXPECT_EQ(answer->iResult, 1) << seq;
+    }
+    // Every one answered: room again.
+    ASSERT_TRUE(s_cloud->ClearFaults());
+    EXPECT_NE(h.Call<UserManagerTransmitInfoEvent>([](UserManager& u) {
+        return PostPassThrough(u, "after", "{\"deviceId\":\"DEMO00000001\"}");
+    }),
+              nullptr);
+}
+
+// A sign-out does not wait for slow pass-through requests: devcloud holds every one (it would
+// for the whole minute of their time-out); the one in flight is cut and the 19 waiting are
+// answered at once, each with a failure to its page, and the sign-out is answered within about a
+// second. A request of another kind posted behind them is answered too.
+TEST_F(UserManagerDevCloudTest, ASignOutCutsSlowPassThroughRequests) {
+    UserManagerHarness h;
+    ASSERT_EQ(Connect(h, Param()), 0);
+    ASSERT_EQ(Login(h)->iResult, 0);
+    ASSERT_TRUE(HoldPassThrough(*s_cloud));
+    const long long before = CloudBytesRead(*s_cloud);
+    ASSERT_GE(before, 0);
+    std::vector<int> seqs{PostPassThrough(h.User(), "page-0", ArrivalMarker())};
+    for (int i = 1; i < 20; ++i)
+        seqs.push_back(PostPassThrough(h.User(), "page-" + std::to_string(i), "{\"deviceId\":\"DEMO00000001\"}"));
+    const int banners = h.User().GetBannerList();
+    ASSERT_NE(banners, -1);
+    ASSERT_TRUE(MarkerArrived(*s_cloud, before));
+
+    const auto start = std::chrono::steady_clock::now();
+    const int logoutSeq = h.User().Logout();
+    ASSERT_NE(logoutSeq, -1);
+    auto logout = h.Answers().Wait<UserManagerLogoutEvent>(logoutSeq);
+    const long long tookMs = MsSince(start);
+    ASSERT_NE(logout, nullptr);
+    EXPECT_LT(tookMs, 3000);
+    for (size_t i = 0; i < seqs.size(); ++i) {
+        ASSERT_NE(seqs[i], -1) << i;
+        auto answer = h.Answers().Wait<UserManagerTransmitInfoEvent>(seqs[i]);
+        ASSERT_NE(answer, nullptr) << i;
+        EXPECT_EQ(answer->iResult, 1) << i;
+        EXPECT_EQ(answer->iHttpCode, 0) << i;
+        EXPECT_EQ(answer->strResponse, "") << i;
+        EXPECT_EQ(answer->strDefinedData, "page-" + std::to_string(i));
+    }
+    auto banner = h.Answers().Wait<UserManagerGetBannerListEvent>(banners);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->iResult, 0);
+}
+
+// Quitting (the library's UnInit) does not wait for a slow pass-through request in flight.
+TEST_F(UserManagerDevCloudTest, QuittingCutsASlowPassThroughRequestInFlight) {
+    auto h = std::make_unique<UserManagerHarness>();
+    ASSERT_EQ(Connect(*h, Param()), 0);
+    ASSERT_EQ(Login(*h)->iResult, 0);
+    ASSERT_TRUE(HoldPassThrough(*s_cloud));
+    const long long before = CloudBytesRead(*s_cloud);
+    ASSERT_GE(before, 0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(PostPassThrough(h->User(), "page-" + std::to_string(i), i == 0 ? ArrivalMarker() : "{}"), -1);
+    ASSERT_TRUE(MarkerArrived(*s_cloud, before));
+    const auto start = std::chrono::steady_clock::now();
+    h.reset();
+    EXPECT_LT(MsSince(start), 3000);
 }
 
 TEST_F(UserManagerDevCloudTest, NoPasswordKeyOrTokenReachesTheLog) {

@@ -3,12 +3,14 @@
 // policy and the pre-login settings.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "UserManager/PreLoginIdentity.h"
 #include "UserManager/ServerConfig.h"
 #include "UserManager/TransmitPolicy.h"
+#include "UserManager/TransmitWaiting.h"
 #include "UserManager/UserDataMapping.h"
 
 namespace {
@@ -152,6 +154,51 @@ TEST(UserManagerRulesTest, TransmitPolicyAllowsOnlyListedProtocolsAndNames) {
     EXPECT_FALSE(TransmitPolicy::IsAllowed("https", "device.config.get"));
     TransmitPolicy::SetAllowed({}, {});
     EXPECT_TRUE(TransmitPolicy::IsAllowed("https", "device.config.get"));
+}
+
+// The bytes waiting fill up to the bound exactly; a byte more is refused and leaves the count
+// as it was; an answered request makes room again. Thousands of ordinary requests fit.
+TEST(UserManagerRulesTest, TransmitBytesWaitingAreBounded) {
+    const size_t uPage = TransmitWaiting::BytesOf("page-17", "https", "device.config.get",
+                                                  "{\"deviceId\":\"DEMO00000001\",\"channelNo\":17}");
+    EXPECT_GT(TransmitWaiting::kMaxWaitingBytes / uPage, 4000u);
+
+    TransmitWaiting w;
+    ASSERT_TRUE(w.Take(TransmitWaiting::kMaxWaitingBytes - 10));
+    EXPECT_FALSE(w.Take(11));
+    EXPECT_EQ(w.WaitingBytes(), TransmitWaiting::kMaxWaitingBytes - 10);
+    EXPECT_TRUE(w.Take(10));
+    EXPECT_EQ(w.WaitingBytes(), TransmitWaiting::kMaxWaitingBytes);
+    EXPECT_FALSE(w.Take(1));
+    w.Give(10);
+    EXPECT_TRUE(w.Take(10));
+
+    TransmitWaiting fresh;
+    EXPECT_FALSE(fresh.Take(TransmitWaiting::kMaxWaitingBytes + 1));
+    EXPECT_FALSE(fresh.Take(static_cast<size_t>(-1)));
+    EXPECT_EQ(fresh.WaitingBytes(), 0u);
+}
+
+// A sign-out cuts what was posted before it, in the order of the counter across its wrap; a
+// later sign-out moves the line on, an earlier one does not move it back.
+TEST(UserManagerRulesTest, TransmitCutTakesWhatCameBefore) {
+    TransmitWaiting w;
+    EXPECT_FALSE(w.IsCut(1));
+    EXPECT_FALSE(w.IsCut(-5));
+    w.CutBefore(100);
+    EXPECT_TRUE(w.IsCut(99));
+    EXPECT_FALSE(w.IsCut(100));
+    EXPECT_FALSE(w.IsCut(101));
+    w.CutBefore(50);
+    EXPECT_TRUE(w.IsCut(60));
+    EXPECT_FALSE(w.IsCut(100));
+
+    TransmitWaiting wrap;
+    wrap.CutBefore(std::numeric_limits<int>::min() + 2);  // the counter wrapped just now
+    EXPECT_TRUE(wrap.IsCut(std::numeric_limits<int>::max()));
+    EXPECT_TRUE(wrap.IsCut(std::numeric_limits<int>::min() + 1));
+    EXPECT_FALSE(wrap.IsCut(std::numeric_limits<int>::min() + 2));
+    EXPECT_FALSE(wrap.IsCut(std::numeric_limits<int>::min() + 1000));
 }
 
 TEST(UserManagerRulesTest, TransmitTimeoutIsClamped) {

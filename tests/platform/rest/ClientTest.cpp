@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -190,6 +191,63 @@ TEST_F(ClientTest, LateAnswerAndHangTimeOut) {
     m_server.Hang();
     EXPECT_EQ(Send(m_client, request.get(), response.get(), 1), TAMRIX_ERR_TIMEOUT);
     EXPECT_EQ(response->header.http_status, 0);
+}
+
+int AbortWhenSet(void* flag) {
+    return static_cast<std::atomic<int>*>(flag)->load();
+}
+
+int SendAbortable(tamrix_client_handle client, void* request, void* response, std::atomic<int>* flag,
+                  int timeout = 60) {
+    return tamrix_client_request_abortable(client, request, response, timeout, nullptr, nullptr, &AbortWhenSet,
+                                           flag);
+}
+
+// An abort check that never asks leaves the request as it is; one that asks before the request
+// sends nothing; one that asks while the server holds the answer ends the wait within about a
+// second (the time-out is a minute), with nothing of an answer kept.
+TEST_F(ClientTest, AbortableRequests) {
+    ImageRequest request = NewImageRequest();
+    ImageResponse response = NewImageResponse();
+    std::atomic<int> never{0};
+    m_server.Reply(200, AnswerText(10000, "", vtl::Json::Value(vtl::Json::objectValue)));
+    ASSERT_EQ(SendAbortable(m_client, request.get(), response.get(), &never), TAMRIX_OK);
+    EXPECT_EQ(response->header.code, 10000);
+    EXPECT_EQ(tamrix_client_request_abortable(m_client, request.get(), response.get(), 5, nullptr, nullptr,
+                                              nullptr, nullptr),
+              TAMRIX_OK);
+    ASSERT_EQ(m_server.Requests().size(), 2u);
+
+    std::atomic<int> before{1};
+    EXPECT_EQ(SendAbortable(m_client, request.get(), response.get(), &before), TAMRIX_ERR_ABORTED);
+    EXPECT_STREQ(response->header.error, "request aborted");
+    EXPECT_EQ(m_server.Requests().size(), 2u);
+
+    m_server.Hang();
+    std::atomic<int> later{0};
+    std::atomic<int> result{1};
+    std::atomic<long long> endedMs{0};
+    std::thread caller([&] {
+        result = SendAbortable(m_client, request.get(), response.get(), &later);
+        endedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count();
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (m_server.Requests().size() < 3u && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(m_server.Requests().size(), 3u);
+    const long long askedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch())
+                                  .count();
+    later = 1;
+    caller.join();
+    EXPECT_EQ(result.load(), TAMRIX_ERR_ABORTED);
+    EXPECT_LT(endedMs - askedMs, 2500);
+    EXPECT_STREQ(response->header.error, "request aborted");
+    EXPECT_EQ(response->header.http_status, 0);
+    EXPECT_EQ(response->header.content, nullptr);
 }
 
 TEST_F(ClientTest, UnreadableAnswersGiveCodeMinusOne) {

@@ -29,8 +29,9 @@ enum {
     TAMRIX_ERR_CONNECT = -4,   /* host not resolved, connection refused or dropped */
     TAMRIX_ERR_TLS = -5,       /* TLS handshake or certificate verification failed */
     TAMRIX_ERR_TRANSPORT = -6, /* any other transport failure (answer header or body too large, ...) */
-    TAMRIX_ERR_MALFORMED = -7  /* an answer arrived that is not UTF-8: http_status is set, code is -1,
+    TAMRIX_ERR_MALFORMED = -7, /* an answer arrived that is not UTF-8: http_status is set, code is -1,
                                   nothing of it is kept (no fields, no message, no content) */
+    TAMRIX_ERR_ABORTED = -8    /* the caller's abort check asked the request to end */
 };
 
 /* Library-wide settings, used by every client's later requests. Null texts become "". */
@@ -81,6 +82,19 @@ int tamrix_client_set_sessionid(tamrix_client_handle handle, const char* session
 int tamrix_client_request_with_cost(tamrix_client_handle handle, void* request, void* response,
                                     int timeoutSeconds, int* costMs, int* connectMs, const char* reserved,
                                     bool flag);
+
+/* Asked by a request whether to end now; non-zero ends it. Called on the requesting thread:
+ * once before anything is sent, then while the request runs, at least about once a second
+ * even when nothing arrives. It must be quick and must not call into this library. */
+typedef int (*tamrix_abort_function)(void* context);
+
+/* tamrix_client_request_with_cost (with reserved "" and flag false) that can be ended by the
+ * caller: when abort (may be null: never) returns non-zero the request stops within about a
+ * second, its connection is closed, and TAMRIX_ERR_ABORTED is returned with the response's
+ * error text "request aborted" (http_status 0, nothing of an answer kept). */
+int tamrix_client_request_abortable(tamrix_client_handle handle, void* request, void* response,
+                                    int timeoutSeconds, int* costMs, int* connectMs,
+                                    tamrix_abort_function abort, void* context);
 
 #ifdef __cplusplus
 }
