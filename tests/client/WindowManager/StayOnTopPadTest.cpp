@@ -55,11 +55,18 @@ bool Viewable(const QWidget* widget)
 bool PadAbove(const PTZBtns* pad, uint32_t lower)
 {
     const int place = Place(pad);
-    const bool above = pad->isVisible() && Viewable(pad) && place >= 0 && place > xserver::StackingPlace(lower);
-    if (!above)
-        qInfo("the pad: shown %d, mapped %d, at %d; the window below at %d", pad->isVisible(), Viewable(pad), place,
-              xserver::StackingPlace(lower));
-    return above;
+    return pad->isVisible() && Viewable(pad) && place >= 0 && place > xserver::StackingPlace(lower);
+}
+
+// What PadAbove looked at, for a failure's message.
+QByteArray PadFacts(const PTZBtns* pad, uint32_t lower)
+{
+    return QStringLiteral("the pad shown %1, mapped %2, at place %3; the window below at %4")
+        .arg(pad->isVisible())
+        .arg(Viewable(pad))
+        .arg(Place(pad))
+        .arg(xserver::StackingPlace(lower))
+        .toUtf8();
 }
 
 // Saves the whole screen as the X server shows it, as `name` in the test's folder.
@@ -124,8 +131,7 @@ private Q_SLOTS:
         m_world->page->ModeTip()->hide();
         QVideoWindow* video = m_world->Video();
         QTRY_VERIFY_WITH_TIMEOUT(Viewable(video), kWaitMs);
-        QTRY_VERIFY2_WITH_TIMEOUT(PadAbove(pad, XId(video)), "the pad above the grid",
-                                  kWaitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(PadAbove(pad, XId(video)), PadFacts(pad, XId(video)).constData(), kWaitMs);
         QTRY_VERIFY2_WITH_TIMEOUT(ScreenShows(pad, pad->rect().center()) && ScreenShows(video, QPoint(20, 20)),
                                   "the screen shows the grid and the pad", kWaitMs);
     }
@@ -162,7 +168,7 @@ private Q_SLOTS:
                                   "the other window over the grid", kWaitMs);
         // The bars' timer runs while the program has no active window.
         Tick(w);
-        QVERIFY2(PadAbove(pad, other.Id()), "the pad mapped and above the other window");
+        QVERIFY2(PadAbove(pad, other.Id()), PadFacts(pad, other.Id()).constData());
         // What a person sees: the other window where it covers the grid, the pad's disc over it.
         const QRect otherOnScreen = xserver::Facts(other.Id()).geometry;
         QVERIFY(otherOnScreen.contains(padArea.center()));
@@ -175,7 +181,7 @@ private Q_SLOTS:
         other.Close();
         QTRY_VERIFY_WITH_TIMEOUT(!xserver::Facts(other.Id()).found, kWaitMs);
         Tick(w);
-        QTRY_VERIFY2_WITH_TIMEOUT(PadAbove(pad, grid), "the pad shown above the grid afterwards", kWaitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(PadAbove(pad, grid), PadFacts(pad, grid).constData(), kWaitMs);
         QVERIFY(w.page->IsTopMode());
         QTRY_VERIFY2_WITH_TIMEOUT(ScreenShows(w.Video(), w.Video()->mapFromGlobal(besideThePad)) &&
                                       ScreenShows(pad, pad->rect().center()),
@@ -197,7 +203,7 @@ private Q_SLOTS:
         m_frame->widget.showNormal();
         QTRY_VERIFY_WITH_TIMEOUT(!m_frame->widget.isMinimized() && Viewable(&m_frame->widget), kWaitMs);
         Tick(w);
-        QTRY_VERIFY2_WITH_TIMEOUT(PadAbove(pad, grid), "the pad back above the grid", kWaitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(PadAbove(pad, grid), PadFacts(pad, grid).constData(), kWaitMs);
         QTRY_VERIFY2_WITH_TIMEOUT(ScreenShows(pad, pad->rect().center()), "the screen shows the pad", kWaitMs);
         Shot(QStringLiteral("stay_on_top_pad_after_minimised.png"));
     }
