@@ -137,6 +137,7 @@ ProgramDriver::Outcome LiveSteps::Finish(Outcome outcome)
     m_window = -1;
     m_count = 0;
     m_since = 0;
+    m_clicked = 0;
     m_text.clear();
     m_before.clear();
     m_channels.clear();
@@ -528,6 +529,7 @@ ProgramDriver::Outcome LiveSteps::Record(const QString& argument, QString* why)
         if (m_window < 0 || !SelectWindow(m_window) || !button || !button->isEnabled())
             return Outcome::kWait;
         m_before = Files(folder, QStringLiteral(".mp4"));
+        m_clicked = AppClock::Instance().MonotonicMs();
         button->click();
         m_phase = 1;
         return Outcome::kWait;
@@ -542,6 +544,7 @@ ProgramDriver::Outcome LiveSteps::Record(const QString& argument, QString* why)
             return Outcome::kWait;
         m_text = files.first();
         m_since = AppClock::Instance().MonotonicMs();
+        m_clicked = m_since - m_clicked;  // from the click to the file seen
         Say(QStringLiteral("record: started %1 of %2 (window %3)").arg(m_text, ChannelName(info.iChannelId)).arg(m_window));
         m_phase = 2;
         return Outcome::kWait;
@@ -550,7 +553,10 @@ ProgramDriver::Outcome LiveSteps::Record(const QString& argument, QString* why)
         return HoldThenClick(info.bRecording, seconds, button, QStringLiteral("the recording stopped by itself"), why);
     if (info.bRecording || QFileInfo(m_text).size() <= 0)
         return Outcome::kWait;
-    Say(QStringLiteral("record: saved %1 after %2 ms on the program's clock").arg(m_text).arg(m_since));
+    Say(QStringLiteral("record: saved %1 after %2 ms on the program's clock, %3 ms from the click that started it")
+            .arg(m_text)
+            .arg(m_since)
+            .arg(m_clicked + m_since));
     return Finish(Outcome::kDone);
 }
 

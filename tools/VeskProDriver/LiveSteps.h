@@ -16,7 +16,8 @@
 //   snapshot         the bottom bar's capture on a playing window; prints the picture file's
 //                    path once it reads as an image
 //   record:SECONDS   the bottom bar's local recording for SECONDS on the program's clock, then
-//                    stopped; prints the MP4 file's path
+//                    stopped; prints the MP4 file's path, the time held and the time from the
+//                    click that started it to the one that stopped it
 //   talk:SECONDS     the bottom bar's talk on a playing channel that can talk, kept SECONDS on
 //                    the program's clock, then closed; prints that it opened and closed
 //   tour:CYCLES      the left bar's tour, one window at a time, every step brought on by the
@@ -103,6 +104,7 @@ private:
     int m_window = -1;
     int m_count = 0;
     qint64 m_since = 0;
+    qint64 m_clicked = 0;  // record: the start's click on the program's clock, then its lead
     QString m_text;
     QSet<QString> m_before;
     std::vector<int64_t> m_channels;

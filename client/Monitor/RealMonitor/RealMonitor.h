@@ -263,6 +263,8 @@ private:
     void SetTopMost(bool bTopMost);
     // Shows or hides the PTZ pad; hiding it ends a held move.
     void ShowPtzPad(bool bShow);
+    // Whether the grid's selected window has PTZ open (the pad shows for it).
+    bool SelectedPtzOpen() const;
     // A held PTZ move that ends without a release (pad hidden, selection moved, page left)
     // is stopped on the window that was moving.
     void EndPtzMove();
@@ -292,6 +294,9 @@ private:
     FullScreenFocus* m_pScreenFocus = nullptr;  // the keyboard in full-screen and stay-on-top mode
     bool m_bFullScreen = false;
     bool m_bTopMode = false;
+    // The pad was hidden with the minimised main window in stay-on-top mode: it shows again,
+    // for the selected window, once the main window is back.
+    bool m_bPtzPadAwayWithOwner = false;
     int m_iSelWndIndex = 0;
     int m_iTourIndex = 0;
     QVector<int64_t> m_listTourChannel;

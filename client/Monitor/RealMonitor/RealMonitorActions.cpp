@@ -123,10 +123,18 @@ void RealMonitor::OnSelWndChanged()
     OnPTZ(info.bPTZOpen);
 }
 
+bool RealMonitor::SelectedPtzOpen() const
+{
+    RealPlayWndInfo_t info;
+    return GetInfo(ui->videoWindow->GetSelectedWnd(), &info) && info.bPTZOpen;
+}
+
 void RealMonitor::ShowPtzPad(bool bShow)
 {
     if (!m_pPTZBtns)
         return;
+    // A pad shown or hidden on purpose is no longer waiting for the main window.
+    m_bPtzPadAwayWithOwner = false;
     if (!bShow)
         EndPtzMove();
     // While the page is not shown the pad stays hidden.
@@ -241,11 +249,22 @@ void RealMonitor::OnTimeOut()
 {
     QWidget* mainWindow = theClientApp.m_pMainFrame ? theClientApp.m_pMainFrame->Widget() : nullptr;
     const bool anyActive = QApplication::activeWindow() != nullptr || ui->leftbar->isActiveWindow();
-    if ((mainWindow && mainWindow->isMinimized()) || !anyActive) {
-        if (m_pPTZBtns->isVisible() && m_bTopMode)
+    // In stay-on-top mode the pad floats above every window, another program's too: it goes
+    // only with the main window it belongs to (minimised) and comes back with it.
+    if (mainWindow && mainWindow->isMinimized()) {
+        if (m_pPTZBtns->isVisible() && m_bTopMode) {
             ShowPtzPad(false);
+            m_bPtzPadAwayWithOwner = true;
+        }
         return;
     }
+    if (m_bPtzPadAwayWithOwner) {
+        m_bPtzPadAwayWithOwner = false;
+        if (SelectedPtzOpen())
+            ShowPtzPad(true);
+    }
+    if (!anyActive)
+        return;
     for (const QWidget* dialog : {static_cast<QWidget*>(m_pUnlockVideoDlg), static_cast<QWidget*>(m_pRtspPasswordVerifyDlg),
                                   static_cast<QWidget*>(m_pTourSetting), static_cast<QWidget*>(m_pTourTimeoutDlg),
                                   static_cast<QWidget*>(m_pExitTourDlg)}) {

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "Common/CenterTipWidget.h"
 #include "Common/LoadingLayer.h"
@@ -143,8 +144,9 @@ private Q_SLOTS:
         QPointer<TopToastWidget> first = toasts[0];
         QPointer<TopToastWidget> second = toasts[1];
         QVERIFY(first->isVisible());
-        // 300 ms in, 2000 ms shown, 300 ms out: then hidden and deleted.
-        QTRY_VERIFY_WITH_TIMEOUT(!first && !second, 5000);
+        // 300 ms in, 2000 ms shown, 300 ms out: then hidden and deleted (waited for generously:
+        // a busy machine runs the animations' timers late).
+        QTRY_VERIFY_WITH_TIMEOUT(!first && !second, 60000);
     }
 
     void childToastSlidesInItsParent()
@@ -170,12 +172,21 @@ private Q_SLOTS:
         tip.SetText(QStringLiteral("Press ESC to stop tour."));
         tip.show();
         QVERIFY(tip.isVisible());
-        QTest::qWait(500);
-        // Shown again before the first timer ran out: the first timer still hides it.
+        QTest::qWait(500);  // time passes between the two shows, so that their timers differ
+        // Shown again before the first timer ran out: the first timer still hides it. A probe due
+        // just before the end of a timer started now runs after the first timer (timers run in the
+        // order they are due, however late a busy machine runs them): the tip is hidden by then.
         tip.hide();
         QCOMPARE(hidden.count(), 1);
         tip.show();
-        QTRY_VERIFY_WITH_TIMEOUT(!tip.isVisible(), 1900);
+        bool visibleAtProbe = true;
+        bool probed = false;
+        QTimer::singleShot(MessageTip::kShowMs - 1, Qt::PreciseTimer, &tip, [&] {
+            visibleAtProbe = tip.isVisible();
+            probed = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(probed, 60000);
+        QVERIFY2(!visibleAtProbe, "the second show restarted the hide");
         QCOMPARE(hidden.count(), 2);
         // A hide by the owner emits too, once.
         tip.show();

@@ -202,6 +202,64 @@ private Q_SLOTS:
         QCOMPARE(pad->pos(), at);
     }
 
+    // The bars' timer while the program has no active window: in stay-on-top mode the pad stays
+    // above another program's window and goes only with the minimised main window, coming back
+    // with it (unless PTZ was closed meanwhile); the other modes leave it alone.
+    void thePadGoesOnlyWithTheMinimisedMainWindow_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("minimised");
+        QTest::addColumn<bool>("ptzOffMeanwhile");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<bool>("back");
+        QTest::newRow("stay on top, another program active") << "top" << false << false << false << true;
+        QTest::newRow("stay on top, main window minimised") << "top" << true << false << true << true;
+        QTest::newRow("stay on top, PTZ closed while minimised") << "top" << true << true << true << false;
+        QTest::newRow("full screen, main window minimised") << "full" << true << false << false << true;
+        QTest::newRow("normal, another program active") << "normal" << false << false << false << true;
+        QTest::newRow("normal, main window minimised") << "normal" << true << false << false << true;
+    }
+
+    void thePadGoesOnlyWithTheMinimisedMainWindow()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, minimised);
+        QFETCH(bool, ptzOffMeanwhile);
+        QFETCH(bool, hidden);
+        QFETCH(bool, back);
+        World w;
+        FrameSpy frame(w.page.get());
+        Playing(w, kLobby, 0);
+        PTZBtns* pad = w.page->PtzPad();
+        Call(w, "OnPTZ", Q_ARG(bool, true));
+        if (mode == "top")
+            w.page->SetTopMode(true);
+        else if (mode == "full")
+            Call(w, "OnFullScreen");
+        w.page->ModeTip()->hide();
+        QVERIFY(pad->isVisible());
+
+        QApplication::setActiveWindow(nullptr);
+        if (minimised)
+            frame.widget.setWindowState(Qt::WindowMinimized);
+        Tick(w);
+        QCOMPARE(pad->isVisible(), !hidden);
+        if (ptzOffMeanwhile) {
+            RealPlayWndInfo_t info = w.Record(0);
+            info.bPTZOpen = false;
+            w.page->Engine()->SetWndInfo(0, &info);
+        }
+        Tick(w);
+        QCOMPARE(pad->isVisible(), !hidden);
+
+        frame.widget.setWindowState(Qt::WindowNoState);
+        Tick(w);
+        QCOMPARE(pad->isVisible(), back);
+        QApplication::setActiveWindow(w.Video());
+        Tick(w);
+        QCOMPARE(pad->isVisible(), back);
+    }
+
     void escapeLeavesTheMode()
     {
         World w;

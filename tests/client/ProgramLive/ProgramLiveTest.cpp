@@ -217,14 +217,20 @@ private Q_SLOTS:
         QVERIFY2(!picture.isNull(), qPrintable(snapshot));
         QVERIFY2(ColouredShare(picture) > 0.2, qPrintable(snapshot));
 
-        // FFmpeg opens the recording: video of about the five seconds recorded.
-        const QString recording = Capture(out, "^driver: record: saved (.+) after (\\d+) ms on the program's clock$");
+        // FFmpeg opens the recording: video of about the five seconds recorded, and no longer
+        // than the program recorded on its clock from the start's click to the stop's (a busy
+        // machine stops it later) and a second.
+        const QString saved = "^driver: record: saved (.+) after \\d+ ms on the program's clock, (\\d+) ms from the "
+                              "click that started it$";
+        const QString recording = Capture(out, saved);
         QVERIFY2(!recording.isEmpty(), failed().constData());
+        const double recorded = Capture(out, saved, 2).toDouble() / 1000.0;
         const MediaFile media = Probe(recording);
         QVERIFY2(media.opened, qPrintable(recording));
         QCOMPARE(media.videoStreams, 1);
         QVERIFY2(media.width > 0 && media.height > 0, qPrintable(recording));
-        QVERIFY2(media.seconds >= 3.5 && media.seconds <= 8.0, qPrintable(QString::number(media.seconds)));
+        QVERIFY2(media.seconds >= 3.5 && media.seconds <= recorded + 1.0,
+                 qPrintable(QStringLiteral("%1 s of video, %2 s recorded").arg(media.seconds).arg(recorded)));
 
         // Talk opened and closed after its three seconds.
         QVERIFY2(out.contains(QRegularExpression("^driver: talk: opened on .+ \\(window \\d+\\)$",

@@ -114,18 +114,21 @@ private Q_SLOTS:
         QCOMPARE(tiles.captured(3).toInt(), tiles.captured(2).toInt());
         QCOMPARE(tiles.captured(4).toInt(), 0);
 
-        // Play, then seek: the player reports the record's begin + 600 s (a second of play may
-        // pass before the first report).
+        // Play, then seek: the player reports the record's begin + 600 s, plus no more play than
+        // the time the program took to report it (the driver measures it; a busy machine takes
+        // longer) and a second's rounding and first frame.
         const QRegularExpressionMatch playing = Line(out, "playback playing record (\\S+) from (\\d+) to (\\d+)");
         QVERIFY2(playing.hasMatch(), qPrintable(out));
         const qint64 begin = playing.captured(2).toLongLong();
         QVERIFY(playing.captured(3).toLongLong() - begin >= kSeekSeconds);
         const QRegularExpressionMatch seek =
-            Line(out, "playback seek: player time (\\d+), record begin (\\d+), offset (\\d+) s");
+            Line(out, "playback seek: player time (\\d+), record begin (\\d+), offset (\\d+) s, after ms: (\\d+)");
         QVERIFY2(seek.hasMatch(), qPrintable(out));
         QCOMPARE(seek.captured(2).toLongLong(), begin);
         const qint64 reached = seek.captured(1).toLongLong();
-        QVERIFY2(reached >= begin + kSeekSeconds && reached <= begin + kSeekSeconds + 3, qPrintable(seek.captured(0)));
+        const qint64 played = seek.captured(4).toLongLong() / 1000 + 2;
+        QVERIFY2(reached >= begin + kSeekSeconds && reached <= begin + kSeekSeconds + played,
+                 qPrintable(seek.captured(0)));
 
         // The download: an MP4 FFmpeg opens, with its picture beside it.
         const QRegularExpressionMatch download = Line(out, "playback downloaded: (.+\\.mp4) \\((\\d+) bytes\\), picture: (.+\\.jpg)");

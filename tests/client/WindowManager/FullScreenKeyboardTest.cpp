@@ -4,7 +4,6 @@
 // at once, so an Escape typed through the X server (xdotool, nothing clicked first) leaves full
 // screen; the window the live view lives in has the keyboard back afterwards. The same for the
 // single player dialog's full screen.
-#include <xcb/xcb.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
@@ -12,48 +11,21 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include "Common/SinglePlayerDlg.h"
+#include "LiveViewFrame.h"
 #include "LiveViewWorld.h"
-#include "MainFrame/IMainWindow.h"
 #include "Monitor/RealMonitor/RealBottomBar.h"
+#include "WindowManagerProbe.h"
 
 using namespace live_test;
 
 namespace {
 
-constexpr int kWaitMs = 60000;  // generous: the machine may be busy
-
-// Whether a window manager has taken the default screen (owns its WM_S<n> selection).
-bool WindowManagerRuns() {
-    int screen = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screen);
-    bool owned = false;
-    if (!xcb_connection_has_error(c)) {
-        const QByteArray name = "WM_S" + QByteArray::number(screen);
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr);
-        if (atom) {
-            xcb_get_selection_owner_reply_t* owner =
-                xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
-            owned = owner && owner->owner != XCB_NONE;
-            free(owner);
-            free(atom);
-        }
-    }
-    xcb_disconnect(c);
-    return owned;
-}
-
-// Runs xdotool with `arguments` on the test's display; whether it succeeded.
-bool XDoTool(const QStringList& arguments) {
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::ForwardedChannels);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    return tool.waitForFinished(kWaitMs) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
+using wm_test::kWaitMs;
+using wm_test::WindowManagerRuns;
+using wm_test::XDoTool;
 
 // The X server's keyboard focus window (xdotool getwindowfocus); 0 when unknown.
 WId XFocus() {
@@ -78,38 +50,6 @@ bool Click(QWidget* widget) {
                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
-// The main window as the live view sees it, holding the page under a search box (where the
-// keyboard is before full screen).
-class Frame : public IMainWindow {
-public:
-    explicit Frame(RealMonitor* page) : m_page(page) {
-        auto* layout = new QVBoxLayout(&widget);
-        search = new QLineEdit(&widget);
-        search->setObjectName(QStringLiteral("search"));
-        layout->addWidget(search);
-        layout->addWidget(page);
-        widget.resize(1280, 860);
-        theClientApp.m_pMainFrame = this;
-    }
-    ~Frame() override {
-        theClientApp.m_pMainFrame = nullptr;
-        m_page->setParent(nullptr);  // the world deletes the page
-    }
-    QWidget* Widget() override { return &widget; }
-    void OnLogout() override {}
-    void OnQuit() override {}
-    ILiveView* GetRealMonitor() override { return m_page; }
-    bool IsTitleBarEnabled() const override { return true; }
-    void SetTitleBarEnabled(bool) override {}
-    void SetTopMost(bool) override {}
-
-    QWidget widget;
-    QLineEdit* search = nullptr;
-
-private:
-    RealMonitor* m_page;
-};
-
 }  // namespace
 
 class FullScreenKeyboardTest : public QObject {
@@ -122,7 +62,7 @@ private Q_SLOTS:
 
     void escapeLeavesTheLiveViewsFullScreenWithoutAClick() {
         World w;
-        Frame frame(w.page.get());
+        LiveViewFrame frame(w.page.get());
         frame.widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame.widget, kWaitMs));
         frame.search->setFocus();

@@ -1,0 +1,19 @@
+#pragma once
+// What the tests under a window manager (under-window-manager.sh) ask the X server and the
+// window manager through tools of their own: whether a window manager has taken the screen, and
+// xdotool's commands (pointer, keys, activation) as a person's hand gives them.
+// GUI thread of the test.
+#include <QStringList>
+
+namespace wm_test {
+
+// A generous wait: the machine may be busy.
+constexpr int kWaitMs = 60000;
+
+// Whether a window manager has taken the default screen (owns its WM_S<n> selection).
+bool WindowManagerRuns();
+
+// Runs xdotool with `arguments` on the test's display; whether it succeeded.
+bool XDoTool(const QStringList& arguments);
+
+}  // namespace wm_test
