@@ -1,11 +1,14 @@
 #include "Monitor/DeferredDeviceConfigPage.h"
 
+#include <QMetaObject>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "Common/CenterTipWidget.h"
+#include "Common/LoadingLayer.h"
 #include "vtl/DPrintLog.h"
 
 namespace {
@@ -25,6 +28,12 @@ DeferredDeviceConfigPage::DeferredDeviceConfigPage(std::function<IDeviceConfigPa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // Opaque, with the turning picture; outside the layout, over whatever the place holds.
+    m_pLoading = new LoadingLayer(nullptr, true, false);
+    m_pLoading->setParent(this);
+    m_pLoading->setObjectName(QStringLiteral("wgtLoading"));
+    m_pLoading->setGeometry(rect());
+    m_pLoading->hide();
 }
 
 QStringList DeferredDeviceConfigPage::KeptMessages() const
@@ -78,7 +87,7 @@ void DeferredDeviceConfigPage::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_pPage) {
         if (!m_bMakeFailed)
-            MakePage();
+            BeginMaking();
         return;
     }
     // A page that closed itself (a web page's "closeWindow" hides it) shows again whenever its
@@ -88,6 +97,36 @@ void DeferredDeviceConfigPage::showEvent(QShowEvent* event)
         widget->show();
 }
 
+void DeferredDeviceConfigPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_pLoading->setGeometry(rect());
+}
+
+void DeferredDeviceConfigPage::BeginMaking()
+{
+    if (m_pPage || !m_makePage)
+        return;
+    if (m_pTip)
+        m_pTip->hide();
+    ShowLoading();
+    if (m_bMakeQueued)
+        return;
+    m_bMakeQueued = true;
+    QMetaObject::invokeMethod(this, &DeferredDeviceConfigPage::MakeWhenShown, Qt::QueuedConnection);
+}
+
+void DeferredDeviceConfigPage::MakeWhenShown()
+{
+    m_bMakeQueued = false;
+    if (m_pPage || !isVisible())
+        return;
+    // What the window shows now (the place with its loading state, the tab's button chosen)
+    // reaches the screen before the page holds the thread.
+    window()->repaint();
+    MakePage();
+}
+
 void DeferredDeviceConfigPage::MakePage()
 {
     if (m_pPage || !m_makePage)
@@ -95,6 +134,7 @@ void DeferredDeviceConfigPage::MakePage()
     IDeviceConfigPage* page = m_makePage();
     if (!page) {
         m_bMakeFailed = true;
+        HideLoading();
         ShowTip();
         return;
     }
@@ -105,7 +145,9 @@ void DeferredDeviceConfigPage::MakePage()
     QWidget* widget = m_pPage->PageWidget();
     layout()->addWidget(widget);
     widget->show();
+    m_pLoading->raise();
     if (!m_bLoadAsked) {
+        HideLoading();
         HandOver();
         return;
     }
@@ -113,9 +155,22 @@ void DeferredDeviceConfigPage::MakePage()
     m_pPage->LoadPage();
     QPointer<DeferredDeviceConfigPage> self(this);
     m_pPage->WhenLoadEnds([self] {
-        if (self)
-            self->HandOver();
+        if (!self)
+            return;
+        self->HideLoading();
+        self->HandOver();
     });
+}
+
+void DeferredDeviceConfigPage::ShowLoading()
+{
+    m_pLoading->setGeometry(rect());
+    m_pLoading->Start();
+}
+
+void DeferredDeviceConfigPage::HideLoading()
+{
+    m_pLoading->Stop();
 }
 
 void DeferredDeviceConfigPage::ShowTip()
@@ -124,7 +179,7 @@ void DeferredDeviceConfigPage::ShowTip()
         m_pTip = new CenterTipWidget(this);
         m_pTip->setObjectName(QStringLiteral("wgtTip"));
         layout()->addWidget(m_pTip);
-        connect(m_pTip, &CenterTipWidget::SignalRefresh, this, &DeferredDeviceConfigPage::MakePage);
+        connect(m_pTip, &CenterTipWidget::SignalRefresh, this, &DeferredDeviceConfigPage::BeginMaking);
     }
     m_pTip->SetTipType(kNetworkTip);
     m_pTip->show();

@@ -3,6 +3,13 @@
 // the stack until a person first opens it; only then is the real page (a web page: the web engine
 // starts with it) made, filling the place.
 //
+// Making the page holds the GUI thread for a while (the engine starts), so the place shows its
+// loading state first: when it is shown without a page, it puts up its loading layer (an opaque
+// veil with the turning loading picture), has it drawn on the screen, and makes the page in the
+// next turn of the event loop. The layer stays over the made page until that page's first load
+// has ended (at once when no load was asked), so the tab never shows the page before it, nor
+// an empty page while it loads.
+//
 // Until the page is made the place keeps what arrives for it and hands it over when the page is
 // made: the load request (only the last one counts) and the device messages that came after it,
 // in their order. A load request drops the messages kept before it: they were meant for the
@@ -19,7 +26,7 @@
 //
 // When the page cannot be made (its library does not load), the place shows the network tip
 // (CenterTipWidget kind 9, "wgtTip") with its Refresh button, which tries to make the page
-// again; what is kept waits for that.
+// again (showing the loading state first, as above); what is kept waits for that.
 //
 // GUI thread only.
 #include <QString>
@@ -31,6 +38,8 @@
 #include "Monitor/IDeviceConfigPage.h"
 
 class CenterTipWidget;
+class LoadingLayer;
+class QResizeEvent;
 class QShowEvent;
 
 class DeferredDeviceConfigPage : public QWidget, public IDeviceConfigPage {
@@ -54,13 +63,23 @@ public:
     bool LoadKept() const { return m_bLoadAsked && !m_pPage; }
     // The tip shown while the page cannot be made; null until the first failure.
     CenterTipWidget* Tip() const { return m_pTip; }
+    // The loading layer over the place while its page is made and first loads.
+    LoadingLayer* Loading() const { return m_pLoading; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Shows the loading state and makes the page in the next turn (once).
+    void BeginMaking();
+    // The turn after BeginMaking: the loading state drawn, then the page made (while the place
+    // is still shown; else the next showing begins again).
+    void MakeWhenShown();
     // Makes the page and hands over what was kept; shows the tip when it cannot.
     void MakePage();
+    void ShowLoading();
+    void HideLoading();
     void ShowTip();
     void Keep(QString strJson);
     void DropKept();
@@ -70,6 +89,8 @@ private:
     std::function<IDeviceConfigPage*()> m_makePage;
     IDeviceConfigPage* m_pPage = nullptr;  // owned through its widget, a child of this place
     CenterTipWidget* m_pTip = nullptr;     // child of this place
+    LoadingLayer* m_pLoading = nullptr;    // child of this place
+    bool m_bMakeQueued = false;      // a MakeWhenShown is queued
     bool m_bLoadAsked = false;
     bool m_bMakeFailed = false;      // the last try failed: only Refresh tries again
     bool m_bWaitingForLoad = false;  // the made page loads; messages wait for the load's end

@@ -5,35 +5,24 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
+#include "QWebBrowser/ChannelTransportGuard.h"
 #include "QWebBrowser/PageCallBounds.h"
 #include "vtl/DPrintLog.h"
 
 namespace {
 
-// Runs before any script of the page. The channel's transport stays where the engine delivers
-// its answers (qt.webChannelTransport), but its send is replaced, for good, by one that sends
-// no message longer than %7 characters (it answers false for one); and the page's "native"
-// checks the texts of its three calls first (PageCallBounds), so that what lies beyond the
-// bounds never leaves the page: a query's name too long names no query, a parameter too long
-// goes as an unusable one ("{"), a print is cut, and a pass-through request too long is not
-// sent (its callback gets false). Texts are taken as the program takes them: strings as they
-// are, numbers and flags as text, anything else empty. %1..%6: the bounds.
+// Runs when the document is ready. It opens the program's channel over the transport the guard
+// keeps for it (transport.programChannel; the transport itself where there is none), and once
+// the channel is up sets the page's global "native", unless the page has set one itself, to an
+// object whose three calls check their texts first (PageCallBounds), so that what lies beyond
+// the bounds never leaves the page: a query's name too long names no query, a parameter too
+// long goes as an unusable one ("{"), a print is cut, and a pass-through request too long is
+// not sent (its callback gets false). Texts are taken as the program takes them: strings as
+// they are, numbers and flags as text, anything else empty. %1..%6: the bounds.
 const char kBootstrap[] = R"(
 (function () {
   var transport = window.qt && window.qt.webChannelTransport;
   if (!transport) return;
-  var send = transport.send;
-  var maxMessage = %7;
-  try {
-    Object.defineProperty(transport, 'send', {
-      value: function (message) {
-        if (typeof message !== 'string' || message.length > maxMessage) return false;
-        send.call(transport, message);
-        return true;
-      },
-      writable: false, configurable: false, enumerable: true
-    });
-  } catch (e) {}
   var maxName = %1, maxParam = %2, maxPrint = %3, maxRequest = %4, maxDefinedData = %5, maxApiText = %6;
   function text(v) {
     if (typeof v === 'string') return v;
@@ -44,9 +33,9 @@ const char kBootstrap[] = R"(
       if (typeof args[i] === 'function') return args[i];
     return undefined;
   }
-  new QWebChannel(transport, function (channel) {
+  new QWebChannel(transport.programChannel || transport, function (channel) {
     var real = channel.objects.native;
-    var bounded = Object.freeze({
+    var bounded = {
       print: function (s) {
         var t = text(s);
         real.print(t.length > maxPrint ? t.substring(0, maxPrint) : t);
@@ -68,10 +57,11 @@ const char kBootstrap[] = R"(
         return callback ? real.transparentRequest(d, pr, a, r, saas, timeout, callback)
                         : real.transparentRequest(d, pr, a, r, saas, timeout);
       }
-    });
-    Object.defineProperty(window, 'native', {value: bounded, writable: false, configurable: false, enumerable: true});
+    };
+    if (window.native === undefined || window.native === null) native = bounded;
   });
 })();
+var native;window.native = native;
 )";
 
 }  // namespace
@@ -90,13 +80,13 @@ QString ChannelScript::Source()
                   .arg(PageCallBounds::kMaxPrintChars)
                   .arg(PageCallBounds::kMaxRequestChars)
                   .arg(PageCallBounds::kMaxDefinedDataChars)
-                  .arg(PageCallBounds::kMaxApiTextChars)
-                  .arg(PageCallBounds::kMaxMessageChars);
+                  .arg(PageCallBounds::kMaxApiTextChars);
     return source;
 }
 
 bool ChannelScript::InstallInto(QWebEngineProfile* profile)
 {
+    ChannelTransportGuard::InstallInto(profile);
     QWebEngineScriptCollection* scripts = profile->scripts();
     if (!scripts->findScript(QString::fromLatin1(kName)).isNull())
         return true;
@@ -107,8 +97,7 @@ bool ChannelScript::InstallInto(QWebEngineProfile* profile)
     script.setSourceCode(source);
     script.setName(QString::fromLatin1(kName));
     script.setWorldId(QWebEngineScript::MainWorld);
-    // Before any script of the page: no script of it ever holds the transport's own send.
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
     script.setRunsOnSubFrames(false);
     scripts->insert(script);
     return true;

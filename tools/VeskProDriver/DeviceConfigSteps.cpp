@@ -1,11 +1,17 @@
 #include "DeviceConfigSteps.h"
 
-#include <QRadioButton>
+#include <QChildEvent>
+#include <QImage>
 #include <QMetaObject>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QScreen>
 #include <QObject>
 #include <QString>
 #include <QWidget>
 
+#include "Common/CenterTipWidget.h"
+#include "Common/LoadingLayer.h"
 #include "MainFrame/MainFrame.h"
 #include "Monitor/DeferredDeviceConfigPage.h"
 #include "Monitor/Monitor.h"
@@ -24,12 +30,52 @@ public:
     explicit DeviceConfigSteps(ProgramDriver* driver) : QObject(driver), m_driver(driver)
     {
         driver->AddStep("device-push-kept", [this](const QString&, QString* why) { return PushKept(why); });
+        driver->AddStep("device-config-loading", [this](const QString&, QString* why) { return Loading(why); });
         driver->AddStep("device-config-received", [this](const QString&, QString* why) { return Received(why); });
         driver->AddStep("device-config-close", [this](const QString&, QString* why) { return Close(why); });
         driver->AddStep("device-config-again", [this](const QString&, QString* why) { return Again(why); });
     }
 
+protected:
+    // device-config-loading: the moment the made page joins its place, what the screen shows
+    // there is what a person saw while the page was being made.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded && m_loadingShare < 0) {
+            auto* place = qobject_cast<DeferredDeviceConfigPage*>(watched);
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (place && place->Page() && child == place->Page()->PageWidget()) {
+                QWidget* window = place->window();
+                m_loadingSeen = window->screen() ? window->screen()->grabWindow(window->winId()).toImage() : QImage();
+                const QRect at(place->mapTo(window, QPoint(0, 0)), place->size());
+                m_loadingShare = LoadingShare(place, m_loadingSeen.copy(at));
+            }
+        }
+        return false;
+    }
+
 private:
+    // The share of the place's pixels on the screen (`seen`) that are those of its loading state.
+    static double LoadingShare(DeferredDeviceConfigPage* place, QImage seen)
+    {
+        const QImage loading = place->Loading()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (seen.isNull() || loading.isNull())
+            return 0.0;
+        seen = seen.convertToFormat(QImage::Format_RGB32);
+        int same = 0;
+        int all = 0;
+        for (int y = 0; y < loading.height() && y < seen.height(); y += 4) {
+            for (int x = 0; x < loading.width() && x < seen.width(); x += 4) {
+                const QRgb a = seen.pixel(x, y);
+                const QRgb b = loading.pixel(x, y);
+                ++all;
+                if (qAbs(qRed(a) - qRed(b)) <= 16 && qAbs(qGreen(a) - qGreen(b)) <= 16 && qAbs(qBlue(a) - qBlue(b)) <= 16)
+                    ++same;
+            }
+        }
+        return all > 0 ? double(same) / all : 0.0;
+    }
+
     static Monitor* MonitorPage()
     {
         auto* window = qobject_cast<MainFrame*>(ProgramDriver::ShownWindow(QStringLiteral("MainFrame")));
@@ -66,6 +112,47 @@ private:
             return Outcome::kWait;
         }
         m_driver->Report(QStringLiteral("device-push-kept: %1 kept before the page was made").arg(kept));
+        return Outcome::kDone;
+    }
+
+    // Chooses the device-configuration tab for the first time and watches what the tab shows
+    // while its page is made.
+    Outcome Loading(QString* why)
+    {
+        Monitor* monitor = MonitorPage();
+        if (!monitor || !monitor->isVisible()) {
+            *why = QStringLiteral("the monitor page is not open (monitor first)");
+            return Outcome::kFail;
+        }
+        DeferredDeviceConfigPage* place = Place();
+        if (!place) {
+            *why = QStringLiteral("no device-configuration place");
+            return Outcome::kFail;
+        }
+        if (!m_loadingWatched) {
+            if (place->Page()) {
+                *why = QStringLiteral("the device-configuration page is already made");
+                return Outcome::kFail;
+            }
+            place->installEventFilter(this);
+            m_loadingWatched = true;
+            monitor->Button(Monitor::kDeviceConfig)->click();
+        }
+        if (m_loadingShare < 0) {
+            if (place->Tip() && place->Tip()->isVisible()) {
+                place->removeEventFilter(this);
+                *why = QStringLiteral("the device-configuration page could not be made");
+                return Outcome::kFail;
+            }
+            *why = QStringLiteral("the device-configuration page to be made");
+            return Outcome::kWait;
+        }
+        place->removeEventFilter(this);
+        QString unsaved;  // without a shots folder there is no picture to keep
+        m_driver->SaveShot(QPixmap::fromImage(m_loadingSeen), QStringLiteral("device-config-loading"), &unsaved);
+        m_driver->Report(QStringLiteral("device-config-loading: %1 of the tab showed its loading state while its page "
+                                        "was made")
+                             .arg(m_loadingShare, 0, 'f', 2));
         return Outcome::kDone;
     }
 
@@ -150,6 +237,9 @@ private:
     bool m_announced = false;
     bool m_closeAsked = false;
     bool m_againClicked = false;
+    bool m_loadingWatched = false;
+    double m_loadingShare = -1.0;  // measured when the made page joined its place
+    QImage m_loadingSeen;          // the window on the screen there and then
 };
 
 }  // namespace

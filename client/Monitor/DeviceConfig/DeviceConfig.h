@@ -33,7 +33,8 @@ public:
     void OnQuery(const QString& name, const QString& param, QString& result) override;
 
     // The script that hands a push message to the page: line breaks removed, the text an
-    // escaped string literal. Messages handed over together run as these scripts joined by ";".
+    // escaped string literal. Messages handed over together run in one script, each call in a
+    // try of its own (SilenceMessageBatch::ScriptFor).
     static QString SilenceMessageScript(const QString& strJson);
     // The compact JSON answer of "GetCurCorpInfo" for the organisation `corpId` of the list;
     // empty when none matches.

@@ -1,8 +1,11 @@
 #include "Monitor/DeviceConfig/SilenceMessageBatch.h"
 
+#include <cstring>
 #include <utility>
 
 #include "QWebBrowser/JavaScriptText.h"
+
+const int SilenceMessageBatch::kGuardChars = static_cast<int>(std::strlen(kTry) + std::strlen(kCatch));
 
 QString SilenceMessageBatch::OneLine(QString text)
 {
@@ -29,25 +32,45 @@ bool SilenceMessageBatch::Add(QString strJson)
 
 QString SilenceMessageBatch::TakeScript()
 {
-    // The calls one after the other: "pushMessage(...);pushMessage(...)" (one message gives
-    // its call alone).
-    QString script;
+    QStringList calls;
+    int chars = 0;
     while (!m_waiting.empty()) {
-        const QString call = CallFor(m_waiting.front());
-        if (!script.isEmpty() && script.size() + 1 + call.size() > kMaxScriptChars)
+        QString call = CallFor(m_waiting.front());
+        const int size = call.size() + kGuardChars;
+        if (!calls.isEmpty() && chars + size > kMaxScriptChars)
             break;
-        if (!script.isEmpty())
-            script += QLatin1Char(';');
-        script += call;
+        chars += size;
+        calls << std::move(call);
         m_waitingChars -= m_waiting.front().size();
         m_waiting.pop_front();
     }
-    return script;
+    return ScriptOfCalls(calls);
 }
 
 int SilenceMessageBatch::TakeDropped()
 {
     return std::exchange(m_dropped, 0);
+}
+
+QString SilenceMessageBatch::ScriptFor(const QStringList& messages)
+{
+    QStringList calls;
+    for (const QString& message : messages)
+        calls << CallFor(message);
+    return ScriptOfCalls(calls);
+}
+
+QString SilenceMessageBatch::ScriptOfCalls(const QStringList& calls)
+{
+    if (calls.size() == 1)
+        return calls.first();
+    // Each call in a try of its own: one the page fails does not keep the others from it. Its
+    // error is thrown again in a task of its own, so the page's console still shows it (and a
+    // page without a working setTimeout loses only that).
+    QString script;
+    for (const QString& call : calls)
+        script += QLatin1String(kTry) + call + QLatin1String(kCatch);
+    return script;
 }
 
 QString SilenceMessageBatch::CallFor(const QString& strJson)

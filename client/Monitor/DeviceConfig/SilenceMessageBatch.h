@@ -2,7 +2,9 @@
 // SilenceMessageBatch: the device messages waiting for the device-configuration page, handed to
 // the page together: one script a turn of the event loop calls the page's pushMessage once for
 // each, in their order, instead of one script a message. A flood of device messages (a whole
-// organisation going on-line) so costs the GUI thread one script a turn.
+// organisation going on-line) so costs the GUI thread one script a turn. Each call of such a
+// script runs in a try of its own, so a message the page fails on costs the page that message
+// alone, as if each ran in a script of its own; a lone message's script is its call.
 //
 // What waits is bounded: at most kMaxWaiting messages of kMaxWaitingChars characters in all
 // (beyond either, the oldest are dropped: the page shows the newest state of a device, not its
@@ -13,6 +15,7 @@
 //
 // GUI thread only (no lock); pure but for the clock-free bookkeeping: tests use it as it is.
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <deque>
 
@@ -30,6 +33,8 @@ public:
     // The script of the oldest waiting messages: every one that fits kMaxScriptChars, at
     // least one; empty when none waits.
     QString TakeScript();
+    // The script that hands `messages` to the page, as TakeScript makes it.
+    static QString ScriptFor(const QStringList& messages);
     // Messages dropped since the last call.
     int TakeDropped();
 
@@ -40,6 +45,11 @@ public:
     static QString OneLine(QString text);
 
 private:
+    static constexpr const char* kTry = "try{";
+    static constexpr const char* kCatch = "}catch(e){try{setTimeout(function(){throw e;},0);}catch(f){}}";
+    static const int kGuardChars;  // what a call's try adds to it
+    static QString ScriptOfCalls(const QStringList& calls);
+
     std::deque<QString> m_waiting;
     qint64 m_waitingChars = 0;
     int m_dropped = 0;

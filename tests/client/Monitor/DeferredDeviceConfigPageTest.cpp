@@ -1,13 +1,17 @@
 // The device-configuration place of the monitor page before and after its page is made: what
 // arrives before (the load request, device messages) is kept, bounded, and handed over in order
-// once the page is made and its load has ended; a page that cannot be made shows the network tip,
-// whose Refresh makes it again. The page is a double whose load ends when the test says so.
+// once the page is made and its load has ended; the place shows its loading state while the page
+// is made; a page that cannot be made shows the network tip, whose Refresh makes it again. The page is a double whose load ends when the test says so.
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
 #include <QTest>
 #include <functional>
 
 #include "Common/CenterTipWidget.h"
+#include "Common/LoadingLayer.h"
 #include "Monitor/DeferredDeviceConfigPage.h"
 #include "Monitor/IDeviceConfigPage.h"
 
@@ -56,10 +60,12 @@ struct Place {
         stack.resize(600, 400);
         place->resize(600, 400);
     }
+    // Shows the stack and waits for the page's first making (made in the turn after the
+    // place shows its loading state).
     bool Show()
     {
         stack.show();
-        return QTest::qWaitForWindowExposed(&stack);
+        return QTest::qWaitForWindowExposed(&stack) && QTest::qWaitFor([this] { return made > 0; });
     }
     PageDouble* Page() const { return static_cast<PageDouble*>(place->Page()); }
 };
@@ -196,9 +202,10 @@ private Q_SLOTS:
         // Shown again: no new try; Refresh tries, and fails again.
         p.place->hide();
         p.place->show();
+        QCoreApplication::processEvents();
         QCOMPARE(p.made, 1);
         refresh->click();
-        QCOMPARE(p.made, 2);
+        QTRY_COMPARE(p.made, 2);
         QVERIFY(tip->isVisible() && refresh->isVisible());
         QCOMPARE(p.place->KeptMessages(), QStringList{"A"});
         QVERIFY(p.calls.isEmpty());
@@ -206,12 +213,80 @@ private Q_SLOTS:
         p.fail = false;
         p.place->PushSilenceMessage(QStringLiteral("B"));
         refresh->click();
-        QCOMPARE(p.made, 3);
+        QTRY_COMPARE(p.made, 3);
         QVERIFY(p.place->Page());
         QVERIFY(tip->isHidden());
         QVERIFY(p.Page()->isVisible());
         p.Page()->EndLoad();
         QCOMPARE(p.calls, (QStringList{"load", "push A", "push B"}));
+    }
+
+    // The tab chosen for the first time shows its loading state at once: while the page is being
+    // made (which holds the thread), the screen shows the loading layer over the place, not the
+    // page that was current before. The layer stays over the made page until its first load
+    // ends, and goes at once when no load was asked.
+    void theTabShowsItsLoadingStateWhileItsPageIsMade_data()
+    {
+        QTest::addColumn<bool>("loadAsked");
+        QTest::newRow("a load asked") << true;
+        QTest::newRow("no load asked") << false;
+    }
+    void theTabShowsItsLoadingStateWhileItsPageIsMade()
+    {
+        QFETCH(bool, loadAsked);
+        QStringList calls;
+        QWidget window;
+        window.resize(600, 400);
+        auto* stack = new QStackedWidget(&window);
+        stack->resize(600, 400);
+        auto* before = new QWidget;
+        before->setAutoFillBackground(true);
+        QPalette palette = before->palette();
+        palette.setColor(QPalette::Window, Qt::red);
+        before->setPalette(palette);
+        stack->addWidget(before);
+        DeferredDeviceConfigPage* place = nullptr;
+        PageDouble* made = nullptr;
+        bool loadingShown = false;
+        QImage screen;
+        place = new DeferredDeviceConfigPage([&]() -> IDeviceConfigPage* {
+            loadingShown = place->Loading()->isVisible();
+            screen = window.screen()->grabWindow(window.winId()).toImage();
+            return made = new PageDouble(&calls);
+        });
+        stack->addWidget(place);
+        if (loadAsked)
+            place->LoadPage();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!made);
+
+        stack->setCurrentWidget(place);
+        QVERIFY(place->Loading()->isVisible());
+        QTRY_VERIFY(made);
+        QVERIFY(loadingShown);
+        // What a person saw while the page was made: the white of the loading layer all over
+        // the place, nothing of the page before.
+        QVERIFY(!screen.isNull());
+        int white = 0;
+        int red = 0;
+        for (int y = 0; y < screen.height(); y += 4) {
+            for (int x = 0; x < screen.width(); x += 4) {
+                const QColor c = screen.pixelColor(x, y);
+                white += c == QColor(Qt::white) ? 1 : 0;
+                red += c == QColor(Qt::red) ? 1 : 0;
+            }
+        }
+        QCOMPARE(red, 0);
+        QVERIFY2(white > (screen.width() / 4) * (screen.height() / 4) * 9 / 10, qPrintable(QString::number(white)));
+
+        QCOMPARE(place->Loading()->isVisible(), loadAsked);
+        if (loadAsked) {
+            QCOMPARE(place->Loading()->geometry(), place->rect());
+            made->EndLoad();
+            QVERIFY(!place->Loading()->isVisible());
+        }
+        QVERIFY(made->isVisible());
     }
 
     // The place goes before its page's load ends: nothing is handed to anything.
@@ -234,7 +309,7 @@ private Q_SLOTS:
             place->PushSilenceMessage(QStringLiteral("A"));
             stack.show();
             QVERIFY(QTest::qWaitForWindowExposed(&stack));
-            QVERIFY(ended);
+            QTRY_VERIFY(static_cast<bool>(ended));
         }
         ended();
         QCOMPARE(calls, QStringList{"load"});

@@ -3,11 +3,15 @@
 // the monitor; a device message ("online" for a demo channel) is pushed through devcloud's
 // control API while the device-configuration page has not been made yet, and the program keeps
 // it; then the page is opened (made with the web engine from its library, loading devcloud's
-// device-list page) and the page takes the message: the page keeps the last device message it
-// got through its channel ("setLastingMap"), and the driver prints what it kept. Then the page
-// closes itself through its channel ("closeWindow"), and choosing the live view's tab and the
-// device configuration's again shows it, drawn.
+// device-list page; the tab shows its loading state while the page is made) and the page takes
+// the message: the page keeps the last device message it got through its channel
+// ("setLastingMap"), and the driver prints what it kept. Then the page closes itself through its
+// channel ("closeWindow"), and choosing the live view's tab and the device configuration's again
+// shows it, drawn. And a page that brings its own channel script, in the place of the device-list
+// page, is answered through its own channel.
 #include <QDateTime>
+#include <QFile>
+#include <QWebChannel>
 #include <QRegularExpression>
 #include <QTest>
 #include <memory>
@@ -15,6 +19,7 @@
 #include "CloudWithBroker.h"
 #include "DriverProcess.h"
 #include "DriverSettings.h"
+#include "HostilePages.h"
 #include "SettingsSandbox.h"
 #include "vtl/JsonText.h"
 
@@ -49,7 +54,7 @@ private Q_SLOTS:
     void aDeviceMessageBeforeThePageReachesItWhenOpened()
     {
         DriverProcess program(QStringLiteral(VESK_DRIVER));
-        QVERIFY(program.Start({"--drive=sign-in,main-window,monitor,device-push-kept,device-config,"
+        QVERIFY(program.Start({"--drive=sign-in,main-window,monitor,device-push-kept,device-config-loading,device-config,"
                                "device-config-received,device-config-close,device-config-again,"
                                "device-config-shown,quit",
                                "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
@@ -76,6 +81,16 @@ private Q_SLOTS:
         if (exitCode != 0)
             qInfo().noquote() << program.Err();  // whole: a failure's message is cut at 1 KB
         QVERIFY2(exitCode == 0, qPrintable(QStringLiteral("exit code %1 (the program's output above)").arg(exitCode)));
+
+        // The tab chosen for the first time showed its loading state while its page was made
+        // (the page before it stayed on the screen for more than a second).
+        const QRegularExpressionMatch loading =
+            QRegularExpression(QStringLiteral("^driver: device-config-loading: ([0-9.]+) of the tab showed its loading "
+                                              "state while its page was made$"),
+                               QRegularExpression::MultilineOption)
+                .match(out);
+        QVERIFY2(loading.hasMatch(), failed().constData());
+        QVERIFY2(loading.captured(1).toDouble() >= 0.9, failed().constData());
 
         // Kept before the page was made, taken by the page once opened.
         QVERIFY2(out.contains(QRegularExpression(QStringLiteral("^driver: device-push-kept: 1 kept before the page was made$"),
@@ -105,6 +120,31 @@ private Q_SLOTS:
         const QRegularExpression drawn(QStringLiteral("^driver: device-config-shown: [0-9.]+ of the page drawn$"),
                                        QRegularExpression::MultilineOption);
         QVERIFY2(out.contains(drawn), failed().constData());
+    }
+
+    // A page in the device-configuration place that brings its own channel script: its own
+    // channel's "native" is answered (it disables the title bar, and closes itself after its
+    // calls), while its prints of a mebibyte each never leave it.
+    void aPageWithItsOwnChannelScriptIsAnswered()
+    {
+        QWebChannel loaded;  // Qt's channel script is a resource of its library
+        QFile script(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        QVERIFY(script.open(QIODevice::ReadOnly));
+        QVERIFY(hostile::ServeOwnChannelCallingPage(*m_cloud, script.readAll().toStdString(), "print", 20, 1 << 20));
+        DriverProcess program(QStringLiteral(VESK_DRIVER));
+        QVERIFY(program.Start({"--drive=sign-in,main-window,monitor,device-config,page-ready,page-go,page-done,quit",
+                               "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                               "--password-file=" + m_passwordFile, "--step-timeout-ms=120000"},
+                              kTimeoutMs));
+        const int exitCode = program.Finish(kTimeoutMs);
+        const QString out = program.Out();
+        QVERIFY(m_cloud->ClearContent());
+        qInfo().noquote() << out;
+        if (exitCode != 0)
+            qInfo().noquote() << program.Err();
+        QVERIFY2(exitCode == 0, qPrintable(QStringLiteral("exit code %1 (the program's output above)").arg(exitCode)));
+        QVERIFY2(out.contains(QStringLiteral("driver: page-ready")) && out.contains(QStringLiteral("driver: page-done")),
+                 qPrintable(out));
     }
 
 private:

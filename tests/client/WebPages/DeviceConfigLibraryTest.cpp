@@ -20,6 +20,7 @@
 #include "MainFrame/QGRTClientApp.h"
 #include "Monitor/DeferredDeviceConfigPage.h"
 #include "Monitor/DeviceConfig/DeviceConfig.h"
+#include "Monitor/DeviceConfig/SilenceMessageBatch.h"
 #include "Monitor/MonitorPageFactory.h"
 #include "QWebBrowser/QWebBrowser.h"
 #include "System/QSystem.h"
@@ -33,7 +34,7 @@ QStringList PushScripts(const QStringList& scripts)
 {
     QStringList out;
     for (const QString& script : scripts) {
-        if (script.startsWith(QLatin1String("pushMessage(")))
+        if (script.contains(QLatin1String("pushMessage(")))
             out << script;
     }
     return out;
@@ -80,9 +81,10 @@ private Q_SLOTS:
         stack.show();
         QVERIFY(QTest::qWaitForWindowExposed(&stack));
 
+        // The page is made in the turn after the place shows its loading state.
+        QTRY_VERIFY(place->Tip());
         QVERIFY(!place->Page());
         CenterTipWidget* tip = place->Tip();
-        QVERIFY(tip);
         QVERIFY(tip->isVisible());
         QCOMPARE(tip->GetTipType(), 9);
         QCOMPARE(tip->findChild<QLabel*>(QStringLiteral("labelTip"))->text(),
@@ -92,13 +94,15 @@ private Q_SLOTS:
 
         // Still missing: Refresh fails again and the tip stays.
         refresh->click();
+        QVERIFY(tip->isHidden());
+        QTRY_VERIFY(tip->isVisible());
         QVERIFY(!place->Page());
-        QVERIFY(tip->isVisible() && refresh->isVisible());
+        QVERIFY(refresh->isVisible());
 
         // The library is there again: Refresh makes the page.
         WebLibrary::InstallFileName(nullptr);
         refresh->click();
-        QVERIFY(place->Page());
+        QTRY_VERIFY(place->Page());
         auto* page = dynamic_cast<DeviceConfig*>(place->Page());
         QVERIFY(page);
         QCOMPARE(page->objectName(), QStringLiteral("DeviceConfig"));
@@ -112,9 +116,8 @@ private Q_SLOTS:
         page->Browser()->OnWebLoadFinished(true);
         QTRY_COMPARE(
             PushScripts(page->Browser()->RunScripts()),
-            QStringList{DeviceConfig::SilenceMessageScript(QStringLiteral("{\"msgType\":\"offline\",\"msgId\":1}")) +
-                        ";" +
-                        DeviceConfig::SilenceMessageScript(QStringLiteral("{\"msgType\":\"online\",\"msgId\":2}"))});
+            QStringList{SilenceMessageBatch::ScriptFor({QStringLiteral("{\"msgType\":\"offline\",\"msgId\":1}"),
+                                                        QStringLiteral("{\"msgType\":\"online\",\"msgId\":2}")})});
         // A later message goes on (in the next turn); the next load's end hands nothing again.
         place->PushSilenceMessage(QStringLiteral("{\"msgId\":3}"));
         QTRY_COMPARE(PushScripts(page->Browser()->RunScripts()).size(), 2);
@@ -132,6 +135,7 @@ private Q_SLOTS:
         place->PushSilenceMessage(QStringLiteral("{\"msgId\":4}"));
         stack.show();
         QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        QTRY_VERIFY(place->Page());
         auto* page = dynamic_cast<DeviceConfig*>(place->Page());
         QVERIFY(page);
         QVERIFY(PushScripts(page->Browser()->RunScripts()).isEmpty());
@@ -156,6 +160,7 @@ private Q_SLOTS:
         stack->setCurrentWidget(place);
         monitor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&monitor));
+        QTRY_VERIFY(place->Page());
         auto* page = dynamic_cast<DeviceConfig*>(place->Page());
         QVERIFY(page && page->isVisible());
 

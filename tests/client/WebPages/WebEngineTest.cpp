@@ -1,11 +1,14 @@
 // The embedded pages in the real web engine (under Xvfb), served by devcloud's web root: the
-// channel answers a trusted page and nothing else, a sub-frame has no channel, foreign
-// navigation and windows are kept out of the view, two browsers share one channel script, and
+// channel answers a trusted page and nothing else, also a page that brings its own channel
+// script (within the same bounds); a page failing on one device message gets the others; a
+// sub-frame has no channel, foreign navigation and windows are kept out of the view, two
+// browsers share one channel script, and
 // a killed render process is reloaded a bounded number of times; and the device-list page of the
 // device-configuration sub-page works end to end with the real logic library signed in to
 // devcloud as the demo account.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -109,6 +112,10 @@ private Q_SLOTS:
     void deviceListPageShowsCloudTextsAsText();
     void trustedPageIsServedSubFramesAndForeignPagesAreNot();
     void aPagesLongCallsStayInThePage();
+    void aPageWithItsOwnChannelScriptReachesNative_data();
+    void aPageWithItsOwnChannelScriptReachesNative();
+    void aPagesOwnChannelKeepsToTheBounds();
+    void aFailingDeviceMessageCostsThePageThatMessageAlone();
     void foreignNavigationAndWindowsStayOutside();
     void aWindowAForeignFrameOpensIsNotTrusted();
     void windowsWithoutAGestureAreBudgeted();
@@ -384,6 +391,136 @@ void WebEngineTest::aPagesLongCallsStayInThePage()
     QCOMPARE(log.Count(QStringLiteral("name[transformInformation], param[<1 chars>]")), 1);
     QCOMPARE(log.Count(QStringLiteral("transparentRequest")), 0);
     QCOMPARE(dlg.PendingRequests().size(), 0);
+    m_cloud->ClearContent();
+}
+
+namespace {
+
+// A page that brings Qt's channel script itself (served beside it) and opens its own channel over
+// the page's transport, setting the global "native" to its channel's object; `opening` is the
+// script that calls openChannel(), `body` what the channel's callback does with `n`, the object.
+std::string OwnChannelPage(const char* strict, const char* opening, const char* body)
+{
+    return std::string("<html><body><script src=\"/webtest/own-qwebchannel.js\"></script><script>") + strict +
+           "window.got = {};"
+           "function openChannel() {"
+           " new QWebChannel(qt.webChannelTransport, function (ch) {"
+           "  var n = ch.objects.native; window.native = n; window.own = n; " +
+           body + " }); }" + opening + "</script></body></html>";
+}
+
+// Serves Qt's channel script as a page of the cloud's would bring it.
+bool ServeOwnChannelScript(devcloudtest::DevCloudFixture& cloud)
+{
+    QFile script(QString::fromLatin1(ChannelScript::kResource));
+    return script.open(QIODevice::ReadOnly) &&
+           cloud.SetContent("/webtest/own-qwebchannel.js", "application/javascript", script.readAll().toStdString());
+}
+
+}  // namespace
+
+// A page with its own channel script gets its answers through its own "native", in strict code
+// or not, whether it opens its channel while the document is parsed, at its load, or once the
+// program's "native" is there; the "native" it set stays its own.
+void WebEngineTest::aPageWithItsOwnChannelScriptReachesNative_data()
+{
+    QTest::addColumn<QString>("strict");
+    QTest::addColumn<QString>("opening");
+    const QString parsed = QStringLiteral("openChannel();");
+    const QString atLoad = QStringLiteral("window.addEventListener('load', openChannel);");
+    const QString afterProgram = QStringLiteral(
+        "(function wait() { if (!window.native) { setTimeout(wait, 20); return; } openChannel(); })();");
+    for (const QString& strict : {QString(), QStringLiteral("'use strict';")}) {
+        const char* kind = strict.isEmpty() ? "" : ", strict";
+        QTest::addRow("while parsed%s", kind) << strict << parsed;
+        QTest::addRow("at load%s", kind) << strict << atLoad;
+        QTest::addRow("after the program's%s", kind) << strict << afterProgram;
+    }
+}
+
+void WebEngineTest::aPageWithItsOwnChannelScriptReachesNative()
+{
+    QFETCH(QString, strict);
+    QFETCH(QString, opening);
+    QVERIFY(ServeOwnChannelScript(*m_cloud));
+    QVERIFY(m_cloud->SetContent(
+        "/webtest/own-channel.html", "text/html",
+        OwnChannelPage(strict.toStdString().c_str(), opening.toStdString().c_str(),
+                       "native.query('getAccount', '', function (a) { window.got.account = a; window.got.done = true; });")));
+    CommonJSLoadDlg dlg(nullptr, false, false);
+    dlg.resize(900, 700);
+    dlg.show();
+    QWebBrowser* browser = dlg.Browser();
+    QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
+    dlg.LoadUrl(m_base + QStringLiteral("/webtest/own-channel.html"));
+    QVERIFY(loaded.wait(30000));
+    QVERIFY(WaitFor(browser, QStringLiteral("!!(window.got && window.got.done)")));
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.account")).toString(), QString::fromStdString(m_cloud->DemoAccount()));
+    // The program's channel came up as well and left the page's "native" as the page set it.
+    QVERIFY(WaitFor(browser, QStringLiteral("window.native === window.own")));
+    QVERIFY(Eval(browser, QStringLiteral("window.native === window.own")).toBool());
+    m_cloud->ClearContent();
+}
+
+// The transport's bounds hold for a page's own channel: a query of a mebibyte and a print of one
+// never leave the page (the channel goes on: a query just inside the bound is answered, and one
+// after it), and the transport's send stays the bounded one.
+void WebEngineTest::aPagesOwnChannelKeepsToTheBounds()
+{
+    QVERIFY(ServeOwnChannelScript(*m_cloud));
+    QVERIFY(m_cloud->SetContent(
+        "/webtest/own-channel-long.html", "text/html",
+        OwnChannelPage("", "openChannel();",
+                       "n.query('transformInformation', JSON.stringify({string: 'a'.repeat(1 << 20)}),"
+                       " function (a) { window.got.long = a; });"
+                       " n.print('p'.repeat(1 << 20));"
+                       " qt.webChannelTransport.send = function () { return true; };"
+                       " window.got.raw = qt.webChannelTransport.send('x'.repeat(1 << 20));"
+                       " n.query('createNonce', JSON.stringify({len: '8', pad: 'b'.repeat(400000)}), function (a) {"
+                       "  window.got.inside = a;"
+                       "  n.query('getAccount', '', function (a) { window.got.account = a; window.got.done = true; }); });")));
+    LogLines log;
+    CommonJSLoadDlg dlg(nullptr, false, false);
+    dlg.resize(900, 700);
+    dlg.show();
+    QWebBrowser* browser = dlg.Browser();
+    QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
+    dlg.LoadUrl(m_base + QStringLiteral("/webtest/own-channel-long.html"));
+    QVERIFY(loaded.wait(30000));
+    QVERIFY(WaitFor(browser, QStringLiteral("!!(window.got && window.got.done)")));
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.raw")).toBool(), false);
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.inside.length")).toInt(), 8);
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.account")).toString(), QString::fromStdString(m_cloud->DemoAccount()));
+    QCOMPARE(Eval(browser, QStringLiteral("'long' in window.got")).toBool(), false);
+    QCOMPARE(log.Count(QStringLiteral("name[transformInformation]")), 0);
+    QCOMPARE(log.Count(QStringLiteral("print[")), 0);
+    QCOMPARE(log.Count(QStringLiteral("name[createNonce]")), 1);
+    m_cloud->ClearContent();
+}
+
+// A turn's device messages reach the page in one script; the page's pushMessage throwing on the
+// second of six still gets all six.
+void WebEngineTest::aFailingDeviceMessageCostsThePageThatMessageAlone()
+{
+    QVERIFY(m_cloud->SetContent("/webtest/failing-push.html", "text/html",
+                                "<html><body><script>window.got = [];"
+                                "window.pushMessage = function (k, t) { window.got.push(t);"
+                                " if (t === '{\"msgId\":2}') throw new Error('the page failed'); };"
+                                "</script></body></html>"));
+    DeviceConfig page(nullptr);
+    page.resize(900, 700);
+    page.show();
+    QWebBrowser* browser = page.Browser();
+    QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
+    page.LoadUrl(m_base + QStringLiteral("/webtest/failing-push.html"));
+    QVERIFY(loaded.wait(30000));
+    QStringList messages;
+    for (int i = 1; i <= 6; ++i) {
+        messages << QStringLiteral("{\"msgId\":%1}").arg(i);
+        page.PushSilenceMessage(messages.last());
+    }
+    QVERIFY(WaitFor(browser, QStringLiteral("window.got.length === 6")));
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.join('|')")).toString(), messages.join(QLatin1Char('|')));
     m_cloud->ClearContent();
 }
 

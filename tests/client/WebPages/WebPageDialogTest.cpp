@@ -701,7 +701,8 @@ void WebPageDialogTest::deviceConfigPage()
                  QStringLiteral("pushMessage('silenceMessage', '{\\\"a\\\":\\\"it\\'s\\\"}')"));
 }
 
-// The device messages of one turn reach the page in one script, in their order; one longer than
+// The device messages of one turn reach the page in one script, in their order (each call on its
+// own: WebTextTest, WebEngineTest); one longer than
 // a detail text does not reach it; what waits is bounded.
 void WebPageDialogTest::deviceMessagesReachThePageOnceATurn()
 {
@@ -719,9 +720,7 @@ void WebPageDialogTest::deviceMessagesReachThePageOnceATurn()
     QTRY_COMPARE(page.Browser()->RunScripts().size(), before + 1);
     QCoreApplication::processEvents();
     QCOMPARE(page.Browser()->RunScripts().size(), before + 1);
-    QCOMPARE(page.Browser()->RunScripts().last(), DeviceConfig::SilenceMessageScript(messages[0]) + ";" +
-                                                      DeviceConfig::SilenceMessageScript(messages[1]) + ";" +
-                                                      DeviceConfig::SilenceMessageScript(messages[2]));
+    QCOMPARE(page.Browser()->RunScripts().last(), SilenceMessageBatch::ScriptFor(messages));
 
     // A flood of a whole organisation: a few scripts, the newest messages kept.
     for (int i = 0; i < 10 * SilenceMessageBatch::kMaxWaiting; ++i)

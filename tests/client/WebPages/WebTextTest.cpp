@@ -11,6 +11,7 @@
 #include "Common/JSLoadUI/PageDispatch.h"
 #include "ManualClock.h"
 #include "Monitor/DeviceConfig/DeviceConfig.h"
+#include "Monitor/DeviceConfig/SilenceMessageBatch.h"
 #include "QWebBrowser/JavaScriptText.h"
 #include "QWebBrowser/NewWindowBudget.h"
 #include "QWebBrowser/RenderRestartBudget.h"
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void renderRestartsAreBounded();
     void newWindowsAreBudgeted();
     void silenceMessageIsOneLineOtherwiseUnchanged();
+    void aFailingMessageCostsThePageThatMessageAlone_data();
+    void aFailingMessageCostsThePageThatMessageAlone();
     void corpInfoOfTheCurrentOrganisation();
 };
 
@@ -200,6 +203,38 @@ void WebTextTest::silenceMessageIsOneLineOtherwiseUnchanged()
     expected.remove(QLatin1Char('\r'));
     QCOMPARE(engine.evaluate(QStringLiteral("got[1]")).toString(), expected);
     QCOMPARE(engine.evaluate(QStringLiteral("alerted")).toBool(), false);
+}
+
+// A turn's device messages go in one script; the page's pushMessage failing on one of them
+// (throwing) still gets every other one, in order. A lone message's script is its call.
+void WebTextTest::aFailingMessageCostsThePageThatMessageAlone_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("failing");  // the message (from 1) the page throws on; 0: none
+    QTest::newRow("none fails") << 6 << 0;
+    QTest::newRow("the first") << 6 << 1;
+    QTest::newRow("the second") << 6 << 2;
+    QTest::newRow("the last") << 6 << 6;
+    QTest::newRow("a lone one") << 1 << 1;
+}
+
+void WebTextTest::aFailingMessageCostsThePageThatMessageAlone()
+{
+    QFETCH(int, count);
+    QFETCH(int, failing);
+    QStringList messages;
+    for (int i = 1; i <= count; ++i)
+        messages << QStringLiteral("{\"msgId\":%1}").arg(i);
+    const QString script = SilenceMessageBatch::ScriptFor(messages);
+    if (count == 1)
+        QCOMPARE(script, DeviceConfig::SilenceMessageScript(messages.first()));
+    // The engine has no setTimeout: the error is not thrown again, the others still run.
+    QJSEngine engine;
+    engine.evaluate(QStringLiteral("var got = []; function pushMessage(k, t) { got.push(t);"
+                                   " if (t === '{\"msgId\":%1}') throw new Error('page failed'); }")
+                        .arg(failing));
+    engine.evaluate(script);
+    QCOMPARE(engine.evaluate(QStringLiteral("got.join('|')")).toString(), messages.join(QLatin1Char('|')));
 }
 
 void WebTextTest::corpInfoOfTheCurrentOrganisation()

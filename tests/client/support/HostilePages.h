@@ -33,10 +33,23 @@ inline const char* DeviceListPath()
 //                  once every one was posted, and when the answers have come it keeps
 //                  "sent S, answered A, ok K" under the key "calls.answered" ("setLastingMap";
 //                  ok: HTTP status 200)
-inline std::string CallingPage(const std::string& kind, int count, int chars)
+// With `ownChannel` the page brings Qt's channel script itself ("own-qwebchannel.js" beside it),
+// opens its own channel while it is parsed and sets "native" to its channel's object; it starts
+// on "go" only while "native" is still its own.
+inline std::string CallingPage(const std::string& kind, int count, int chars, bool ownChannel = false)
 {
-    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>calls</title></head><body><script>\n"
+    const std::string own =
+        ownChannel ? "<script src=\"own-qwebchannel.js\"></script><script>\n"
+                     "new QWebChannel(qt.webChannelTransport, function (ch) {\n"
+                     "  window.ownNative = ch.objects.native;\n"
+                     "  window.native = ch.objects.native;\n"
+                     "});\n"
+                     "</script>\n"
+                   : "";
+    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>calls</title></head><body>" + own +
+           "<script>\n"
            "(function () {\n"
+           "  var own = " + (ownChannel ? "true" : "false") + ";\n"
            "  var kind = '" +
            kind + "', count = " + std::to_string(count) +
            ";\n"
@@ -90,6 +103,7 @@ inline std::string CallingPage(const std::string& kind, int count, int chars)
            "  var started = false;\n"
            "  window.pushMessage = function (k, t) {\n"
            "    if (t !== 'go' || started || !window.native) return;\n"
+           "    if (own && window.native !== window.ownNative) return;\n"
            "    started = true;\n"
            "    run(window.native);\n"
            "  };\n"
@@ -106,6 +120,17 @@ inline std::string CallingPage(const std::string& kind, int count, int chars)
 inline bool ServeCallingPage(devcloudtest::DevCloudFixture& cloud, const std::string& kind, int count, int chars)
 {
     return cloud.SetContent(DeviceListPath(), "text/html; charset=utf-8", CallingPage(kind, count, chars));
+}
+
+// Serves CallingPage with its own channel, and `channelScript` (Qt's channel client script) beside it
+// as the page's "own-qwebchannel.js". False when devcloud refused either.
+inline bool ServeOwnChannelCallingPage(devcloudtest::DevCloudFixture& cloud, const std::string& channelScript,
+                                       const std::string& kind, int count, int chars)
+{
+    std::string scriptPath = DeviceListPath();
+    scriptPath = scriptPath.substr(0, scriptPath.rfind('/') + 1) + "own-qwebchannel.js";
+    return cloud.SetContent(scriptPath, "application/javascript", channelScript) &&
+           cloud.SetContent(DeviceListPath(), "text/html; charset=utf-8", CallingPage(kind, count, chars, true));
 }
 
 // Pushes `count` device messages of the demo device's first channel to the account, "online"
