@@ -59,8 +59,17 @@ std::string AsideCopies::FreeName(const std::string& path) {
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
     const std::string stem = path + kMark + stamp;
-    std::string name = stem;
-    for (int n = 2; Exists(name); ++n) {
+    // After every copy of the same second, even when an older one of them was removed: the
+    // order of the names is the order the copies were made in.
+    long last = 0;
+    for (const std::string& copy : Copies(path)) {
+        std::pair<std::string, long> order;
+        if (Order(copy.substr(copy.rfind(kMark) + sizeof(kMark) - 1), &order) && order.first == stamp) {
+            last = std::max(last, order.second);
+        }
+    }
+    std::string name = last == 0 ? stem : stem + "-" + std::to_string(last + 1);
+    for (long n = last + 2; Exists(name); ++n) {
         name = stem + "-" + std::to_string(n);
     }
     return name;
