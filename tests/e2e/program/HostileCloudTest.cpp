@@ -237,7 +237,7 @@ private Q_SLOTS:
             QVERIFY2(run.out.contains("driver: wrong password 1: tip \"Username or password is error!\""),
                      qPrintable(run.out));
             // Logged while the settings are read, before the log file is open: on the program's output.
-            QCOMPARE(run.err.count("Settings.ini is damaged (line 1 is neither a group nor a setting)"), start == 0 ? 1 : 0);
+            QCOMPARE(run.err.count("Settings.ini is damaged (binary)"), start == 0 ? 1 : 0);
         }
         const QStringList aside = QDir(m_sandbox->PublicDir()).entryList({"Settings.ini.damaged-*"}, QDir::Files);
         QStringList added;
