@@ -104,6 +104,21 @@ QStringList IniConfig::Keys(const QString& strGroup)
     return keys;
 }
 
+QStringList IniConfig::AllKeys()
+{
+    return m_pSettings->allKeys();
+}
+
+QVariant IniConfig::Value(const QString& strFullKey)
+{
+    return m_pSettings->value(strFullKey);
+}
+
+void IniConfig::RemoveKey(const QString& strFullKey)
+{
+    m_pSettings->remove(strFullKey);
+}
+
 void IniConfig::ImportFrom(const QString& strOtherPath)
 {
     QSettings other(strOtherPath, QSettings::IniFormat);

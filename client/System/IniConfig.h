@@ -6,6 +6,7 @@
 // GUI thread only.
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QtGlobal>
 
 class QSettings;
@@ -38,6 +39,11 @@ public:
     void Remove(const QString& strGroup, const QString& strKey);
     // The keys of the group, as stored.
     QStringList Keys(const QString& strGroup);
+    // Every key of the file as "group/key" ("key" for one before the first group), and the
+    // stored value of one such key as it was read.
+    QStringList AllKeys();
+    QVariant Value(const QString& strFullKey);
+    void RemoveKey(const QString& strFullKey);
 
     // Takes every value of another INI file into memory (the file itself is only read), so that
     // this file starts from the other's values and later saves go here.

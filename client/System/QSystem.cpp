@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryFile>
 #include <climits>
 #include <vector>
@@ -15,8 +16,10 @@
 #include "System/IniConfig.h"
 #include "System/SettingsBounds.h"
 #include "System/SettingsFile.h"
+#include "System/SettingsFit.h"
 #include "System/SettingsSalvage.h"
 #include "ZRSecurity.h"
+#include "vtl/AsideCopies.h"
 #include "vtl/DPrintLog.h"
 #include "vtl/DStr.h"
 #include "vtl/JsonText.h"
@@ -124,70 +127,130 @@ QSystem::~QSystem()
 
 // The public folder's file when it exists and is sound. Otherwise the program folder's values:
 // for a file the program writes (bTakeOver), taken into a file of the public folder so that the
-// program folder is never written; Version.ini is only read. A damaged public file is kept
-// aside under a name of its own (never overwritten) and the shipped file's values are used, as
-// on a first start; a damaged shipped file gives the defaults. A public file that is damaged
-// only by its size keeps what it can (SettingsSalvage): its settings are taken over the shipped
-// ones, so the person's cloud address and sign-in outlive what filled the file.
+// program folder is never written; Version.ini is only read. A damaged public file (SettingsBounds;
+// also one whose settings would be written larger than their bounds: SettingsFit) is kept aside
+// under a name of its own (never overwritten; only the newest copies stay: AsideCopies) and what
+// is sound of it is kept line by line (SettingsSalvage), the shipped file's settings filling in
+// what it lacks; that is written at once, within bounds, so the next start reads it as it is. A
+// damaged shipped file gives what is sound of it, else the defaults.
 IniConfig* QSystem::OpenIni(const QString& strFileName, bool bTakeOver)
 {
     const QString publicDir = QCommon::GetPublicConfigPath();
     const QString publicPath = publicDir + QLatin1Char('/') + strFileName;
     const QString programPath = m_strAppPath + QLatin1Char('/') + strFileName;
-    SettingsSalvage::Result salvaged;
-    if (QFile::exists(publicPath)) {
-        const QString damage = bTakeOver ? DamageOf(publicPath) : QString();
-        if (damage.isEmpty())
-            return new IniConfig(publicPath);
-        const QFileInfo info(publicPath);
-        if (info.isFile() && info.size() > SettingsBounds::kMaxFileBytes) {
-            QFile file(publicPath);
-            if (file.open(QIODevice::ReadOnly))
-                salvaged = SettingsSalvage::Salvage(&file);
-        }
-        const QString aside = KeepAside(publicPath);
-        if (salvaged.text.isEmpty()) {
-            VTL_LOG("QSystem::QSystem", 6, "%s is damaged (%s): kept as %s, the shipped file's values are used",
-                    strFileName.toUtf8().constData(), damage.toUtf8().constData(), aside.toUtf8().constData());
-        } else {
-            VTL_LOG("QSystem::QSystem", 6,
-                    "%s is damaged (%s): kept as %s, its settings are taken from it over the shipped file's "
-                    "(%d setting lines and %d page values left out%s)",
-                    strFileName.toUtf8().constData(), damage.toUtf8().constData(), aside.toUtf8().constData(),
-                    salvaged.iLinesLeftOut, salvaged.iPageValuesLeftOut,
-                    salvaged.bScanCut ? ", the file read only in part" : "");
-        }
-    } else {
+    const bool exists = QFile::exists(publicPath);
+    if (!exists)
         VTL_LOG("QSystem::QSystem", 6, "%s not exits in %s, use the executable path!!!",
                 strFileName.toUtf8().constData(), publicDir.toUtf8().constData());
-    }
     if (!bTakeOver)
-        return new IniConfig(programPath);
+        return new IniConfig(exists ? publicPath : programPath);
+    const SettingsKeys::File kind =
+        strFileName == kSettingsIni ? SettingsKeys::File::kSettings : SettingsKeys::File::kSystemConfig;
+    if (exists) {
+        QString damage = DamageOf(publicPath);
+        if (damage.isEmpty()) {
+            IniConfig* ini = new IniConfig(publicPath);
+            damage = SettingsFit::Excess(SettingsFit::Measure(ini, kind));
+            if (damage.isEmpty())
+                return ini;
+            delete ini;
+        }
+        return OpenSalvaged(strFileName, kind, publicPath, programPath, damage);
+    }
     IniConfig* ini = new IniConfig(publicPath);
     if (QFile::exists(programPath)) {
         const QString damage = DamageOf(programPath);
-        if (damage.isEmpty())
+        if (damage.isEmpty()) {
             ini->ImportFrom(programPath);
-        else
-            VTL_LOG("QSystem::QSystem", 6, "the shipped %s is damaged (%s): the defaults are used",
-                    strFileName.toUtf8().constData(), damage.toUtf8().constData());
+        } else {
+            SettingsSalvage salvage(kind);
+            QFile shipped(programPath);
+            if (shipped.open(QIODevice::ReadOnly))
+                salvage.Fill(&shipped);
+            const QByteArray text = salvage.Finish().text;
+            VTL_LOG("QSystem::QSystem", 6, "the shipped %s is damaged (%s): %s", strFileName.toUtf8().constData(),
+                    damage.toUtf8().constData(),
+                    text.isEmpty() ? "the defaults are used" : "its sound lines are used");
+            if (!text.isEmpty())
+                ImportText(ini, text);
+        }
     }
-    if (!salvaged.text.isEmpty())
-        TakeSalvaged(ini, publicDir, salvaged.text);
     return ini;
 }
 
-void QSystem::TakeSalvaged(IniConfig* ini, const QString& strFolder, const QByteArray& text)
+IniConfig* QSystem::OpenSalvaged(const QString& strFileName, SettingsKeys::File kind, const QString& strPublicPath,
+                                 const QString& strProgramPath, const QString& strDamage)
 {
-    // The settings reader reads files only: the kept lines pass through a file of their own.
-    QTemporaryFile file(strFolder + QStringLiteral("/salvage-XXXXXX.ini"));
+    SettingsSalvage salvage(kind);
+    {
+        QFile damaged(strPublicPath);
+        if (damaged.open(QIODevice::ReadOnly))
+            salvage.Take(&damaged);
+    }
+    const QString aside = KeepAside(strPublicPath);
+    if (QFile::exists(strProgramPath)) {
+        const QString shippedDamage = DamageOf(strProgramPath);
+        if (!shippedDamage.isEmpty())
+            VTL_LOG("QSystem::QSystem", 6, "the shipped %s is damaged (%s): its sound lines are used",
+                    strFileName.toUtf8().constData(), shippedDamage.toUtf8().constData());
+        QFile shipped(strProgramPath);
+        if (shipped.open(QIODevice::ReadOnly))
+            salvage.Fill(&shipped);
+    }
+    const SettingsSalvage::Result salvaged = salvage.Finish();
+    VTL_LOG("QSystem::QSystem", 6,
+            "%s is damaged (%s): kept as %s; its sound settings are kept, the shipped file's fill in the rest "
+            "(%d lines and %d page values left out%s%s)",
+            strFileName.toUtf8().constData(), strDamage.toUtf8().constData(), aside.toUtf8().constData(),
+            salvaged.iLinesLeftOut, salvaged.iPageValuesLeftOut,
+            salvaged.bCutOff ? ", the last line without its line break" : "",
+            salvaged.bScanCut ? ", the file read only in part" : "");
+    if (salvaged.text.isEmpty() || !WriteNew(strPublicPath, salvaged.text))
+        return new IniConfig(strPublicPath);
+    IniConfig* ini = new IniConfig(strPublicPath);
+    // Written back as the writer writes: what would pass the bounds then is left out now.
+    const int trimmed = SettingsFit::Trim(ini, kind);
+    if (trimmed > 0) {
+        VTL_LOG("QSystem::QSystem", 6, "%s: %d settings left out, they would be written larger than their bounds",
+                strFileName.toUtf8().constData(), trimmed);
+        ini->Sync();
+    }
+    // The file the next start reads must be sound: checked as that start will check it.
+    QString still = DamageOf(strPublicPath);
+    if (still.isEmpty())
+        still = SettingsFit::Excess(SettingsFit::Measure(ini, kind));
+    if (still.isEmpty())
+        return ini;
+    VTL_LOG("QSystem::QSystem", 6, "the settings kept of %s are not sound (%s): the defaults are used",
+            strFileName.toUtf8().constData(), still.toUtf8().constData());
+    delete ini;
+    QFile::remove(strPublicPath);
+    return new IniConfig(strPublicPath);
+}
+
+bool QSystem::WriteNew(const QString& strPath, const QByteArray& text)
+{
+    QSaveFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        VTL_LOG("QSystem::QSystem", 6, "the kept settings cannot be written to %s: the defaults are used",
+                strPath.toUtf8().constData());
+        return false;
+    }
+    // It may hold the remembered sign-in: the owner's alone, as the start makes the public files.
+    QFile::setPermissions(strPath, QFile::ReadOwner | QFile::WriteOwner);
+    return true;
+}
+
+void QSystem::ImportText(IniConfig* ini, const QByteArray& text)
+{
+    // The settings reader reads files only: the lines pass through a file of their own.
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/salvage-XXXXXX.ini"));
     if (!file.open() || file.write(text) != text.size() || !file.flush()) {
-        VTL_LOG("QSystem::QSystem", 6, "the kept settings cannot be written to %s: the shipped file's values are used",
-                strFolder.toUtf8().constData());
+        VTL_LOG("QSystem::QSystem", 6, "the sound lines cannot be written to %s: the defaults are used",
+                QDir::tempPath().toUtf8().constData());
         return;
     }
     ini->ImportFrom(file.fileName());
-    ini->Sync();
 }
 
 QString QSystem::DamageOf(const QString& strPath)
@@ -201,16 +264,18 @@ QString QSystem::DamageOf(const QString& strPath)
 
 QString QSystem::KeepAside(const QString& strPath)
 {
-    const QString stem = strPath + QStringLiteral(".damaged-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = stem;
-    for (int n = 2; QFile::exists(aside); ++n)
-        aside = stem + QStringLiteral("-%1").arg(n);
+    const std::string path = QFile::encodeName(strPath).toStdString();
+    const QString aside = QFile::decodeName(QByteArray::fromStdString(vtl::AsideCopies::FreeName(path)));
     if (!QFile::rename(strPath, aside)) {
         // Cannot be moved: it goes, so the program does not read it again.
         QFile::remove(strPath);
         return QStringLiteral("(removed)");
     }
+    // Only the newest copies stay, so that a file damaged on every start does not fill the folder.
+    const int pruned = vtl::AsideCopies::Prune(path);
+    if (pruned > 0)
+        VTL_LOG("QSystem::QSystem", 4, "%d older damaged copies of %s removed (the newest %d kept)", pruned,
+                path.c_str(), vtl::AsideCopies::kMaxCopies);
     return aside;
 }
 

@@ -6,8 +6,9 @@
 // members below; windows read and change the members and call a save operation. Program-folder
 // files are only ever read: when a file is missing in the public folder, its values are taken
 // from the program folder and saves go to the public folder. A damaged public file (empty, cut
-// off, binary or unparsable: SettingsBounds) is kept aside and the shipped file's values are
-// used, and every count, size and text read is brought into its range first.
+// off, binary, unparsable or too large: SettingsBounds, SettingsFit) is kept aside and its sound
+// lines are kept (SettingsSalvage) over the shipped file's values, and every count, size and
+// text read is brought into its range first.
 //
 // It also derives the signed-in account's folders, encodes the login log and takes the
 // interface font from the style sheet.
@@ -18,6 +19,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include "System/SettingsKeys.h"
 
 class IniConfig;
 
@@ -169,13 +172,19 @@ private:
     ~QSystem() override;
 
     IniConfig* OpenIni(const QString& strFileName, bool bTakeOver);
+    // A damaged public file: kept aside, its sound lines and the shipped file's written in its
+    // place within bounds and checked as the next start will check them.
+    static IniConfig* OpenSalvaged(const QString& strFileName, SettingsKeys::File kind, const QString& strPublicPath,
+                                   const QString& strProgramPath, const QString& strDamage);
     // Why a settings file is damaged (SettingsBounds::Damage); empty when it is sound.
     static QString DamageOf(const QString& strPath);
-    // Renames a damaged file to "<name>.damaged-<date>-<time>" (a free name); the new name.
+    // Renames a damaged file to "<name>.damaged-<date>-<time>" (a free name) and removes all but
+    // the newest copies (vtl::AsideCopies); the new name.
     static QString KeepAside(const QString& strPath);
-    // Takes the settings of the kept lines of a damaged file (SettingsSalvage) into ini, over
-    // what it holds, and writes the file.
-    static void TakeSalvaged(IniConfig* ini, const QString& strFolder, const QByteArray& text);
+    // Writes a new file whole (or not at all), for its owner alone.
+    static bool WriteNew(const QString& strPath, const QByteArray& text);
+    // Takes the settings of an INI text into ini, over what it holds (memory only).
+    static void ImportText(IniConfig* ini, const QByteArray& text);
     QString DomainGroup() const;
     // Counts the stored page values once (m_iWebLastingKeys, m_iWebLastingBytes).
     void TallyWebLasting();

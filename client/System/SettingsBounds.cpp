@@ -1,10 +1,23 @@
 #include "System/SettingsBounds.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <algorithm>
 #include <string>
 
 #include "Common/WndSplitDlg.h"
 #include "vtl/Utf8.h"
+
+bool SettingsBounds::HasControl(const QByteArray& line)
+{
+    for (int i = 0; i < line.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        // A tab is white space; a carriage return only ends a line.
+        if (c < 0x20 && c != '\t' && !(c == '\r' && i + 1 == line.size()))
+            return true;
+    }
+    return false;
+}
 
 QString SettingsBounds::Damage(const QByteArray& content)
 {
@@ -19,6 +32,8 @@ QString SettingsBounds::Damage(const QByteArray& content)
     int lineNumber = 0;
     for (const QByteArray& raw : content.split('\n')) {
         ++lineNumber;
+        if (HasControl(raw))
+            return QStringLiteral("line %1 holds a control character").arg(lineNumber);
         const QByteArray line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
             continue;
@@ -48,7 +63,10 @@ QString SettingsBounds::Text(const QString& text, int maxChars, const QString& f
     return text.size() <= maxChars ? text : fallback;
 }
 
-qint64 SettingsBounds::WebLastingBytes(const QString& key, const QString& value)
+namespace {
+
+// The most bytes the writer takes for a text value (without quotes, '@' and line break).
+qint64 TextBytes(const QString& value)
 {
     // The writer escapes a control character as "\xN" (up to 4 bytes) and, after one, every
     // hex digit the same way: a value holding one counts 4 bytes a character. Otherwise a
@@ -69,7 +87,56 @@ qint64 SettingsBounds::WebLastingBytes(const QString& key, const QString& value)
         else
             bytes += 3;
     }
+    return bytes;
+}
+
+// The writer keeps letters, digits, '_', '-', '.' and writes '/' as '\\'; any other character
+// becomes "%XX" (up to U+00FF) or "%UXXXX".
+qint64 KeyBytes(const QString& key)
+{
+    qint64 bytes = 0;
+    for (const QChar c : key) {
+        const ushort u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-' ||
+            u == '.' || u == '/')
+            bytes += 1;
+        else
+            bytes += u <= 0xFF ? 3 : 6;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+qint64 SettingsBounds::WebLastingBytes(const QString& key, const QString& value)
+{
     // Key (plain ASCII by the key rule), '=', the quotes a value with ';', ',' or '=' gets, the
     // '@' doubled at the start of a value and the line break.
-    return bytes + key.toUtf8().size() + 5;
+    return TextBytes(value) + key.toUtf8().size() + 5;
+}
+
+qint64 SettingsBounds::WrittenBytes(const QString& key, const QVariant& value)
+{
+    qint64 bytes = 0;
+    if (value.type() == QVariant::String) {
+        bytes = TextBytes(value.toString()) + 3;
+    } else if (value.type() == QVariant::StringList) {
+        // Each element as a text of its own, ", " between them.
+        for (const QString& element : value.toStringList())
+            bytes += TextBytes(element) + 3 + 2;
+    } else {
+        // Written as "@Type(...)" of its serialised bytes, each escaped in at most 4.
+        QByteArray serialised;
+        QDataStream stream(&serialised, QIODevice::WriteOnly);
+        stream << value;
+        bytes = serialised.size() * qint64{4} + 32;
+    }
+    // '=' and the line break.
+    return KeyBytes(key) + bytes + 2;
+}
+
+qint64 SettingsBounds::GroupBytes(const QString& group)
+{
+    // "[", "]", its line break and the blank line before the next group.
+    return KeyBytes(group) + 4;
 }

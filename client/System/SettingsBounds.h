@@ -1,10 +1,17 @@
 #pragma once
 // SettingsBounds: what the program takes from a settings file. A file that is empty, larger
-// than kMaxFileBytes, binary (a NUL byte, or not UTF-8), cut off (its last line without a line
-// break: the program's own writes always end in one) or holding a line that is neither a
-// comment, a [group] nor a key=value line is damaged: the program starts from the shipped file
-// instead. Every count or size read from a sound file is brought into its range before use,
-// and a text longer than its place is taken as missing (its default).
+// than kMaxFileBytes, binary (a NUL byte, or not UTF-8), holding a control character, cut off
+// (its last line without a line break: the program's own writes always end in one) or holding
+// a line that is neither a comment, a [group] nor a key=value line is damaged: the program keeps
+// what it can of it line by line (SettingsSalvage). Every count or size read from a sound file
+// is brought into its range before use, and a text longer than its place is taken as missing
+// (its default).
+//
+// What the program writes back stays below the cap too: the settings of a file, measured as
+// the INI writer writes them (WrittenBytes: escapes, quotes, list separators), take at most
+// kMaxWrittenBytes besides the page values, which leaves room for the page values' own bounds
+// and for what the program's own keys grow by while it runs. A file measured larger is
+// damaged as well.
 //
 // The values embedded pages keep ("WebLastingMap" of Settings.ini) have bounds of their own, far
 // below the file's cap, so that no page can grow the file past it: at most kMaxWebLastingKeys
@@ -14,6 +21,7 @@
 // Pure functions: any thread (QSystem calls them on the GUI thread).
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <QtGlobal>
 
 class SettingsBounds {
@@ -31,9 +39,17 @@ public:
     static constexpr int kMaxWebLastingKeys = 1024;
     static constexpr int kMaxWebLastingValueBytes = 64 * 1024;
     static constexpr qint64 kMaxWebLastingBytes = qint64{1} << 20;
+    // What the program's own keys may grow by while it runs (paths, the account list, the
+    // login log), written back after the file was measured.
+    static constexpr qint64 kRunningRoomBytes = qint64{512} << 10;
+    static constexpr qint64 kMaxWrittenBytes = kMaxFileBytes - kMaxWebLastingBytes - kRunningRoomBytes;
 
     // Why the file's content is damaged; empty when it is sound.
     static QString Damage(const QByteArray& content);
+    // Whether a line (without its '\n') holds a control character other than a tab, or a
+    // carriage return before its end. The writer never writes one (it escapes them), and the
+    // reader's escapes would take up to four times the room when written back.
+    static bool HasControl(const QByteArray& line);
 
     // value when lo <= value <= hi, else fallback.
     static int Count(int value, int lo, int hi, int fallback);
@@ -45,4 +61,9 @@ public:
     // The most bytes the line "key=value" of a page value takes in the file as the INI writer
     // writes it (escapes, quotes, the line break); never less than the line itself.
     static qint64 WebLastingBytes(const QString& key, const QString& value);
+    // The most bytes the INI writer takes for the setting "key" (the part after the group,
+    // escaped as the writer escapes keys) with this value, its line break included.
+    static qint64 WrittenBytes(const QString& key, const QVariant& value);
+    // The most bytes the writer takes for the line "[group]" and the blank line after it.
+    static qint64 GroupBytes(const QString& group);
 };

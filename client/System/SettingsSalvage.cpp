@@ -7,40 +7,64 @@
 
 namespace {
 
-const QByteArray kPageGroup = QByteArrayLiteral("WebLastingMap");
-
 bool IsGroupLine(const QByteArray& line)
 {
     return line.size() > 2 && line.startsWith('[') && line.endsWith(']');
 }
 
-bool IsSettingLine(const QByteArray& line)
+// The key of a setting line; empty when the line is no setting.
+QByteArray KeyOf(const QByteArray& line)
 {
     const int equals = line.indexOf('=');
-    return equals > 0 && !line.left(equals).trimmed().isEmpty() && !line.contains('\0') &&
-           vtl::IsValidUtf8(line.toStdString());
+    return equals > 0 ? line.left(equals).trimmed() : QByteArray();
 }
 
 }  // namespace
 
-SettingsSalvage::Result SettingsSalvage::Salvage(QIODevice* file)
+SettingsSalvage::SettingsSalvage(SettingsKeys::File file) : m_file(file)
 {
-    Result result;
+    GroupIndex(QByteArray());
+}
+
+int SettingsSalvage::GroupIndex(const QByteArray& name)
+{
+    const auto found = m_groupIndex.constFind(name);
+    if (found != m_groupIndex.constEnd())
+        return found.value();
+    m_groups.append(name);
+    m_groupIndex.insert(name, m_groups.size() - 1);
+    return m_groups.size() - 1;
+}
+
+void SettingsSalvage::Take(QIODevice* file)
+{
+    Read(file, false);
+}
+
+void SettingsSalvage::Fill(QIODevice* file)
+{
+    Read(file, true);
+}
+
+void SettingsSalvage::LeaveOut(bool bShipped)
+{
+    if (bShipped)
+        return;
+    if (SettingsKeys::RankOf(m_file, m_groups[m_currentGroup], QByteArray()) == SettingsKeys::kPageValue)
+        ++m_result.iPageValuesLeftOut;
+    else
+        ++m_result.iLinesLeftOut;
+}
+
+void SettingsSalvage::Read(QIODevice* file, bool bShipped)
+{
     QByteArray buffer(kMaxLineBytes + 2, '\0');
     qint64 scanned = 0;
-    bool groupKept = true;  // settings before the first group line belong to none
-    bool pageGroup = false;
-    int pageKeys = 0;
-    qint64 pageBytes = 0;
-    const auto leaveOut = [&result, &pageGroup] {
-        if (pageGroup)
-            ++result.iPageValuesLeftOut;
-        else
-            ++result.iLinesLeftOut;
-    };
+    m_currentGroup = 0;  // settings before the first group line belong to none
     while (file && !file->atEnd()) {
         if (scanned >= kMaxScanBytes) {
-            result.bScanCut = true;
+            if (!bShipped)
+                m_result.bScanCut = true;
             break;
         }
         // At most kMaxLineBytes + 1 bytes: a line that long is longer than any setting kept.
@@ -49,7 +73,8 @@ SettingsSalvage::Result SettingsSalvage::Salvage(QIODevice* file)
             break;
         scanned += n;
         const QByteArray raw = QByteArray::fromRawData(buffer.constData(), static_cast<int>(n));
-        if (!raw.endsWith('\n') && n > kMaxLineBytes) {
+        const bool ended = raw.endsWith('\n');
+        if (!ended && n > kMaxLineBytes) {
             // Too long: the rest of it is passed over, never held.
             while (!file->atEnd() && scanned < kMaxScanBytes) {
                 const qint64 more = file->readLine(buffer.data(), buffer.size());
@@ -59,38 +84,110 @@ SettingsSalvage::Result SettingsSalvage::Salvage(QIODevice* file)
                 if (buffer[static_cast<int>(more) - 1] == '\n')
                     break;
             }
-            leaveOut();
+            LeaveOut(bShipped);
             continue;
         }
-        const QByteArray line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
+        const QByteArray body = ended ? raw.left(raw.size() - 1) : raw;
+        const QByteArray line = body.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (!ended) {
+            // The last line, without its line break: it may have been cut off while written.
+            if (!bShipped)
+                m_result.bCutOff = true;
+            LeaveOut(bShipped);
+            break;
+        }
+        if (line.contains('\0') || SettingsBounds::HasControl(body) || !vtl::IsValidUtf8(line.toStdString())) {
+            LeaveOut(bShipped);
+            continue;
+        }
+        if (line.startsWith(';') || line.startsWith('#'))
             continue;
         if (IsGroupLine(line)) {
-            groupKept = result.text.size() + line.size() + 1 <= SettingsBounds::kMaxFileBytes;
-            pageGroup = line.mid(1, line.size() - 2).trimmed() == kPageGroup;
-            if (groupKept)
-                result.text += line + '\n';
+            m_currentGroup = GroupIndex(line.mid(1, line.size() - 2).trimmed());
             continue;
         }
-        if (!groupKept || !IsSettingLine(line)) {
-            leaveOut();
+        if (KeyOf(line).isEmpty()) {
+            LeaveOut(bShipped);
             continue;
         }
-        const qint64 bytes = line.size() + 1;
-        const bool fits = result.text.size() + bytes <= SettingsBounds::kMaxFileBytes;
-        if (pageGroup) {
-            if (!fits || pageKeys >= SettingsBounds::kMaxWebLastingKeys ||
-                pageBytes + bytes > SettingsBounds::kMaxWebLastingBytes) {
-                leaveOut();
+        Keep(QByteArray(line.constData(), line.size()), bShipped);
+    }
+}
+
+void SettingsSalvage::Keep(const QByteArray& line, bool bShipped)
+{
+    const QByteArray& group = m_groups[m_currentGroup];
+    const QByteArray key = KeyOf(line);
+    const QByteArray id = group + '\n' + key;
+    if (bShipped && m_personKeys.contains(id))
+        return;
+    const int rank = SettingsKeys::RankOf(m_file, group, key);
+    const bool page = rank == SettingsKeys::kPageValue;
+    // Each line counted as if its group line stood above it alone: group lines are bounded too.
+    const qint64 bytes = line.size() + 1 + (page ? 0 : group.size() + 3);
+    const bool fits = page ? m_pageKeys < SettingsBounds::kMaxWebLastingKeys &&
+                                 m_rankBytes[rank] + bytes <= SettingsBounds::kMaxWebLastingBytes
+                           : m_rankBytes[rank] + bytes <= SettingsBounds::kMaxWrittenBytes;
+    if (!fits) {
+        LeaveOut(bShipped);
+        return;
+    }
+    if (page)
+        ++m_pageKeys;
+    m_rankBytes[rank] += bytes;
+    if (!bShipped)
+        m_personKeys.insert(id);
+    m_kept.push_back(Kept{m_currentGroup, rank, bytes, line});
+}
+
+SettingsSalvage::Result SettingsSalvage::Finish() const
+{
+    Result result = m_result;
+    // Which lines stay: every one of the program's own keys and the page values (each within
+    // bounds already), then the other ranks in turn, as long as the whole stays within bounds.
+    std::vector<bool> stays(m_kept.size(), false);
+    qint64 total = 0;
+    for (int rank = 0; rank < SettingsKeys::kRanks; ++rank) {
+        for (size_t i = 0; i < m_kept.size(); ++i) {
+            const Kept& kept = m_kept[i];
+            if (kept.iRank != rank)
+                continue;
+            if (rank == SettingsKeys::kPageValue) {
+                stays[i] = true;
                 continue;
             }
-            ++pageKeys;
-            pageBytes += bytes;
-        } else if (!fits) {
-            leaveOut();
-            continue;
+            if (total + kept.iBytes <= SettingsBounds::kMaxWrittenBytes) {
+                total += kept.iBytes;
+                stays[i] = true;
+            } else {
+                ++result.iLinesLeftOut;
+            }
         }
-        result.text += line + '\n';
+    }
+    // The program's own groups first, then the others, each in the order found; the settings
+    // before any group line head the text (they belong to no group).
+    QVector<int> order;
+    order.append(0);
+    for (int own = 1; own >= 0; --own) {
+        for (int g = 1; g < m_groups.size(); ++g) {
+            if (SettingsKeys::IsOwnGroup(m_file, m_groups[g]) == (own == 1))
+                order.append(g);
+        }
+    }
+    QVector<QVector<int>> lines(m_groups.size());
+    for (size_t i = 0; i < m_kept.size(); ++i) {
+        if (stays[i])
+            lines[m_kept[i].iGroup].append(static_cast<int>(i));
+    }
+    for (const int g : order) {
+        if (lines[g].isEmpty())
+            continue;
+        if (g != 0)
+            result.text += '[' + m_groups[g] + "]\n";
+        for (const int i : lines[g])
+            result.text += m_kept[static_cast<size_t>(i)].line + '\n';
     }
     return result;
 }

@@ -1,22 +1,29 @@
 #pragma once
-// SettingsSalvage: what can be kept of a settings file that is too large to load
-// (SettingsBounds::kMaxFileBytes). Such a file is no longer loaded whole, but the person's own
-// settings in it (the cloud's address, the language, the remembered sign-in) are not given up
-// for the bytes something else put there: the file is read line by line and a sound file is
-// made of what fits the bounds:
-//  - every group line, and every setting line of the program's own groups, as long as the
-//    whole stays under the file's cap;
-//  - of the embedded pages' values ("WebLastingMap"), the first ones within the pages' bounds
-//    (SettingsBounds: count and bytes); the others are left out;
-//  - nothing else: a line longer than kMaxLineBytes (no setting of the program's own is that
-//    long), a line that is not UTF-8 or holds a NUL, a line that is neither a comment, a group
-//    nor a setting, and whatever lies past the first kMaxScanBytes bytes of the file.
-// The text made passes SettingsBounds::Damage as sound (or is empty when nothing was kept).
+// SettingsSalvage: what can be kept of a damaged settings file (SettingsBounds::Damage). The
+// file is read line by line and each flaw costs only its own line, never the rest:
+//  - a line that is not UTF-8 or holds a NUL or another control character, a line that is
+//    neither a comment, a group nor a setting, a line longer than kMaxLineBytes (no setting of
+//    the program's own is that long), and a last line without a line break (it may have been
+//    cut off while it was written) are left out;
+//  - whatever lies past the first kMaxScanBytes bytes of the file is not read;
+//  - of the settings kept, the program's own come first when the bounds force a choice
+//    (SettingsKeys: its own keys, then the page values within their own bounds, then other
+//    keys of its groups, then other groups), together at most SettingsBounds::kMaxWrittenBytes
+//    besides the page values;
+//  - settings of the shipped file (Fill) fill in the keys the person's file lacks.
+// The text made passes SettingsBounds::Damage as sound (or is empty when nothing was kept),
+// holds the program's own groups first, each group once, the lines of a group in file order.
 //
-// Pure but for reading the device it is given: any thread (QSystem calls it on the GUI thread
-// while it opens the settings files).
+// Holds at most the bounds' worth of lines of each rank, never the file. One object per file
+// salvaged; any thread (QSystem uses it on the GUI thread while it opens the settings files).
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QVector>
 #include <QtGlobal>
+#include <vector>
+
+#include "System/SettingsKeys.h"
 
 class QIODevice;
 
@@ -26,12 +33,43 @@ public:
     static constexpr int kMaxLineBytes = 512 * 1024;
 
     struct Result {
-        QByteArray text;        // the lines kept, each ending in a line break
-        int iLinesLeftOut = 0;  // setting lines of the program's own groups left out
-        int iPageValuesLeftOut = 0;
-        bool bScanCut = false;  // the file goes on past kMaxScanBytes
+        QByteArray text;            // the lines kept, each ending in a line break
+        int iLinesLeftOut = 0;      // lines of the person's file left out, but page values
+        int iPageValuesLeftOut = 0; // page values left out by their bounds
+        bool bCutOff = false;       // the last line had no line break and was left out
+        bool bScanCut = false;      // the file goes on past kMaxScanBytes
     };
 
-    // Reads `file` (open for reading) from its current position.
-    static Result Salvage(QIODevice* file);
+    explicit SettingsSalvage(SettingsKeys::File file);
+
+    // The person's file (open for reading), from its current position.
+    void Take(QIODevice* file);
+    // The shipped file: its settings of keys that Take found no line of.
+    void Fill(QIODevice* file);
+    // The text of what is kept, and what was left out.
+    Result Finish() const;
+
+private:
+    struct Kept {
+        int iGroup;
+        int iRank;
+        qint64 iBytes;  // the line, and its group line as if it stood alone
+        QByteArray line;
+    };
+
+    void Read(QIODevice* file, bool bShipped);
+    // Keeps a setting line of the current group, within its rank's bounds.
+    void Keep(const QByteArray& line, bool bShipped);
+    void LeaveOut(bool bShipped);
+    int GroupIndex(const QByteArray& name);
+
+    SettingsKeys::File m_file;
+    QVector<QByteArray> m_groups;  // names as found, the keys before any group line as ""
+    QHash<QByteArray, int> m_groupIndex;
+    std::vector<Kept> m_kept;
+    qint64 m_rankBytes[SettingsKeys::kRanks] = {};
+    int m_pageKeys = 0;
+    QSet<QByteArray> m_personKeys;  // "<group>\n<key>" of every setting line of the person's file
+    int m_currentGroup = 0;
+    Result m_result;  // what reading left out
 };

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <ctime>
+#include <iterator>
+#include <vector>
 
+#include "vtl/AsideCopies.h"
 #include "vtl/DPrintLog.h"
 
 namespace vtl {
@@ -26,20 +28,6 @@ int Probe(sqlite3* db) {
     return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
 }
 
-std::string AsideName(const std::string& path) {
-    char stamp[32] = {};
-    const std::time_t now = std::time(nullptr);
-    struct tm local = {};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
-    const std::string stem = path + ".damaged-" + stamp;
-    std::string aside = stem;
-    for (int n = 2; Exists(aside); ++n) {
-        aside = stem + "-" + std::to_string(n);
-    }
-    return aside;
-}
-
 }  // namespace
 
 bool SqliteFile::IsDamage(int code) {
@@ -48,7 +36,7 @@ bool SqliteFile::IsDamage(int code) {
 }
 
 std::string SqliteFile::SetAside(const std::string& path, const char* logName) {
-    const std::string aside = AsideName(path);
+    const std::string aside = AsideCopies::FreeName(path);
     if (std::rename(path.c_str(), aside.c_str()) != 0) {
         // Cannot be moved: it goes, so that it is not read again.
         if (std::remove(path.c_str()) != 0 && Exists(path)) {
@@ -66,6 +54,12 @@ std::string SqliteFile::SetAside(const std::string& path, const char* logName) {
         if (Exists(companion) && std::rename(companion.c_str(), (aside + suffix).c_str()) != 0) {
             std::remove(companion.c_str());
         }
+    }
+    // Only the newest copies stay, so that a file damaged on every start does not fill the folder.
+    const int pruned = AsideCopies::Prune(path, std::vector<std::string>(std::begin(kCompanions), std::end(kCompanions)));
+    if (pruned > 0) {
+        VTL_LOG(logName, 4, "%d older damaged copies of %s removed (the newest %d kept)", pruned, path.c_str(),
+                AsideCopies::kMaxCopies);
     }
     return aside;
 }

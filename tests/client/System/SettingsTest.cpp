@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QTest>
 #include <QVariant>
 
@@ -57,8 +58,8 @@ private Q_SLOTS:
         QVERIFY(s->m_strVersion.isEmpty());
     }
 
-    // A damaged public file is kept aside as it was (never overwritten) and the program starts
-    // from the shipped file's values, with one log line naming the damage.
+    // A damaged public file with nothing sound in it is kept aside as it was (never overwritten)
+    // and the program starts from the shipped file's values, with one log line naming the damage.
     void damagedFileFallsBackToTheShippedOne_data()
     {
         QTest::addColumn<QString>("file");
@@ -73,8 +74,6 @@ private Q_SLOTS:
         QTest::newRow("binary") << "Settings.ini" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\n", 18) << "binary";
         QTest::newRow("not UTF-8") << "SystemConfig.ini" << QByteArray("[LoginConfig]\nCurrentAccount=\xC0\xAF\n")
                                    << "binary";
-        QTest::newRow("unparsable") << "SystemConfig.ini" << QByteArray("[NormalConfig]\nLogLevel=1\ngarbage\n")
-                                    << "line 3";
         QTest::newRow("too large") << "SystemConfig.ini"
                                    << QByteArray("[LoginConfig]\nCurrentAccount=") + QByteArray(5 << 20, 'a') + "\n"
                                    << "larger than";
@@ -110,6 +109,195 @@ private Q_SLOTS:
         SettingsSandbox::ReloadSettings();
         QCOMPARE(QSystem::Instance()->ServerAddress, QStringLiteral("cloud.example"));
         QCOMPARE(QDir(sandbox.PublicDir()).entryList({file + ".damaged-*"}, QDir::Files), aside);
+    }
+
+    // One flaw costs only its own line: every other setting of the person's file is kept over the
+    // shipped one, the file is kept aside as it was, and what is written in its place is read as
+    // it is on the next start (no copy set aside again, the same values).
+    void flawedFileKeepsEveryOtherSetting_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("damage");
+        const QByteArray settings =
+            "[Language]\nCurrentLanguage=2\n[Function]\nTourIntervalTime=30\nRealPlaySplit=9\n[Domain]\n"
+            "ServerAddress=my.cloud\nServerPort=8443\n";
+        const QByteArray system = "[NormalConfig]\nLogLevel=1\n[LoginConfig]\nCurrentAccount=me\nAccountList=me,you\n";
+        QTest::newRow("no line break after the last line")
+            << "Settings.ini" << settings + "[Function]\nCurCopId=corp-7" << "cut off";
+        QTest::newRow("a value cut off") << "Settings.ini" << settings + "ApiName=clo" << "cut off";
+        QTest::newRow("a stray line") << "Settings.ini"
+                                      << QByteArray("[Language]\nthis is no setting\n") + settings << "line 2";
+        QTest::newRow("a Latin-1 byte") << "Settings.ini"
+                                        << settings + "[Function]\nCurCopId=caf\xE9\n" << "binary";
+        QTest::newRow("a NUL byte") << "Settings.ini" << QByteArray("[Function]\nCurCopId=a\0b\n", 24) + settings
+                                    << "binary";
+        QTest::newRow("a control character")
+            << "Settings.ini" << settings + "[Function]\nCurCopId=a\x01" "b\n" << "line 10 holds a control character";
+        QTest::newRow("a lone carriage return")
+            << "Settings.ini" << settings + "[Function]\nCurCopId=a\rb\n" << "line 10 holds a control character";
+        QTest::newRow("stray line in the sign-in")
+            << "SystemConfig.ini" << system + "garbage\n" << "line 6";
+        QTest::newRow("sign-in without a last line break")
+            << "SystemConfig.ini" << system + "AutoLogin=1" << "cut off";
+        QTest::newRow("a bad byte in the sign-in")
+            << "SystemConfig.ini" << QByteArray("[LoginConfig]\nCurrentPassword=\xC0\xAF\n") + system << "binary";
+    }
+    void flawedFileKeepsEveryOtherSetting()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, damage);
+        SettingsSandbox sandbox;
+        sandbox.WriteProgramFile("Settings.ini", "[Domain]\nServerAddress=shipped.example\nServerPort=443\n"
+                                                 "ApiName=shipped.api\n[Function]\nCurCopId=shipped-corp\n");
+        sandbox.WriteProgramFile("SystemConfig.ini", "[NormalConfig]\nLogLevel=3\nAskExitChoice=0\n");
+        sandbox.WritePublicFile(file, content);
+        LogLines log;
+        SettingsSandbox::ReloadSettings();
+        const auto check = [&](QSystem* s) {
+            if (file == QLatin1String("Settings.ini")) {
+                QCOMPARE(s->CurrentLanguage, 2);
+                QCOMPARE(s->TourIntervalTime, 30);
+                QCOMPARE(s->RealPlaySplit, 9);
+                QCOMPARE(s->ServerAddress, QStringLiteral("my.cloud"));
+                QCOMPARE(s->ServerPort, 8443);
+                // The flawed line alone is lost: the shipped value stands in for it.
+                QCOMPARE(s->CurCopId, QStringLiteral("shipped-corp"));
+                QCOMPARE(s->ApiName, QStringLiteral("shipped.api"));
+            } else {
+                QCOMPARE(s->LogLevel, 1);
+                QCOMPARE(s->CurrentAccount, QStringLiteral("me"));
+                QCOMPARE(s->AccountList, QStringList({"me", "you"}));
+                QVERIFY(!s->AutoLogin);
+                QVERIFY(s->CurrentPassword.isEmpty());
+                QVERIFY(!s->AskExitChoice);  // the shipped file fills in what the person's lacks
+            }
+        };
+        check(QSystem::Instance());
+        QCOMPARE(log.Count(file + " is damaged (" + damage), 1);
+        const QStringList aside = QDir(sandbox.PublicDir()).entryList({file + ".damaged-*"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(sandbox.PublicDir() + "/" + aside.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
+        // Written at once as a sound file: the next start reads it as it is, also after a save.
+        QCOMPARE(SettingsBounds::Damage(sandbox.ReadPublicFile(file)), QString());
+        for (int start = 0; start < 2; ++start) {
+            QSystem::Instance()->SaveSettings(true);
+            QSystem::Instance()->SaveSystemConfig(true);
+            SettingsSandbox::ReloadSettings();
+            check(QSystem::Instance());
+        }
+        QCOMPARE(log.Count(" is damaged ("), 1);
+        QCOMPARE(QDir(sandbox.PublicDir()).entryList({file + ".damaged-*"}, QDir::Files), aside);
+    }
+
+    // What the salvage writes is measured as the writer writes it back: whatever the damaged file
+    // held, the file written is under its cap and sound on the next start, after the program's
+    // own saves too, and the person's own settings are the ones kept when the bounds force a
+    // choice. A file just inside the bounds is sound and kept whole.
+    void salvagedFileStaysWithinItsCap_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("damaged");
+        const QByteArray settings = "[Language]\nCurrentLanguage=2\n[Domain]\nServerAddress=my.cloud\n";
+        const QByteArray system = "[NormalConfig]\nLogLevel=1\n[LoginConfig]\nCurrentAccount=me\n";
+        const auto group = [](const QByteArray& value, int count) {
+            QByteArray text = "[Junk]\n";
+            for (int i = 0; i < count; ++i)
+                text += "k" + QByteArray::number(i) + "=" + value + "\n";
+            return text;
+        };
+        QTest::newRow("control characters in values")
+            << "Settings.ini" << settings + group(QByteArray(60000, '\x01'), 80) << true;
+        QTest::newRow("escaped control characters")
+            << "Settings.ini" << group(QByteArray("\\x1").repeated(20000), 80) + settings << true;
+        QTest::newRow("lists of empty elements")
+            << "Settings.ini" << group(QByteArray(60000, ','), 80) + settings << true;
+        QTest::newRow("a large group before the program's own")
+            << "SystemConfig.ini" << group(QByteArray(60000, 'j'), 80) + system << true;
+        QTest::newRow("lists just inside the cap, written twice as large")
+            << "SystemConfig.ini" << group(QByteArray(60000, ','), 30) + system << true;
+        QTest::newRow("other settings just inside the bounds")
+            << "Settings.ini" << group(QByteArray(60000, 'j'), 40) + settings << false;
+    }
+    void salvagedFileStaysWithinItsCap()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, damaged);
+        SettingsSandbox sandbox;
+        sandbox.WriteProgramFile("Settings.ini", "[Domain]\nServerAddress=shipped.example\n");
+        sandbox.WriteProgramFile("SystemConfig.ini", "[NormalConfig]\nLogLevel=3\n");
+        sandbox.WritePublicFile(file, content);
+        LogLines log;
+        SettingsSandbox::ReloadSettings();
+        QVERIFY(QSystem::Instance());
+        QCOMPARE(log.Count(file + " is damaged ("), damaged ? 1 : 0);
+        const QStringList aside = QDir(sandbox.PublicDir()).entryList({file + ".damaged-*"}, QDir::Files);
+        QCOMPARE(aside.size(), damaged ? 1 : 0);
+        for (int start = 0; start < 2; ++start) {
+            QSystem* s = QSystem::Instance();
+            if (file == QLatin1String("Settings.ini")) {
+                QCOMPARE(s->ServerAddress, QStringLiteral("my.cloud"));
+                QCOMPARE(s->CurrentLanguage, 2);
+                // Every page value the bounds take still fits in.
+                int stored = 0;
+                while (stored < SettingsBounds::kMaxWebLastingKeys &&
+                       s->SetWebLastingValue(QStringLiteral("p%1").arg(stored), QString(16000, QChar(1))))
+                    ++stored;
+                s->SaveSettings(true);
+            } else {
+                QCOMPARE(s->LogLevel, 1);
+                QCOMPARE(s->CurrentAccount, QStringLiteral("me"));
+                s->SaveSystemConfig(true);
+                s->SaveLoginConfig(true);
+            }
+            const QByteArray written = sandbox.ReadPublicFile(file);
+            QVERIFY2(written.size() <= SettingsBounds::kMaxFileBytes, qPrintable(QString::number(written.size())));
+            QCOMPARE(SettingsBounds::Damage(written), QString());
+            if (!damaged)
+                QVERIFY(written.contains("k39="));
+            SettingsSandbox::ReloadSettings();
+        }
+        QCOMPARE(log.Count(file + " is damaged ("), damaged ? 1 : 0);
+        QCOMPARE(QDir(sandbox.PublicDir()).entryList({file + ".damaged-*"}, QDir::Files), aside);
+    }
+
+    // A file damaged on every start leaves only the newest copies aside, each as it was.
+    void damagedStartsKeepTheNewestTwoCopies_data()
+    {
+        QTest::addColumn<int>("starts");
+        QTest::newRow("one") << 1;
+        QTest::newRow("two") << 2;
+        QTest::newRow("five") << 5;
+    }
+    void damagedStartsKeepTheNewestTwoCopies()
+    {
+        QFETCH(int, starts);
+        SettingsSandbox sandbox;
+        const auto damagedFile = [](int start) {
+            return QByteArray("[Domain]\nServerAddress=my.cloud\nstray line of start ") + QByteArray::number(start) + "\n";
+        };
+        for (int start = 0; start < starts; ++start) {
+            sandbox.WritePublicFile("Settings.ini", damagedFile(start));
+            SettingsSandbox::ReloadSettings();
+            QCOMPARE(QSystem::Instance()->ServerAddress, QStringLiteral("my.cloud"));
+        }
+        const QStringList aside = QDir(sandbox.PublicDir()).entryList({"Settings.ini.damaged-*"}, QDir::Files);
+        QCOMPARE(aside.size(), qMin(starts, 2));
+        QSet<QByteArray> kept;
+        for (const QString& name : aside) {
+            QFile copy(sandbox.PublicDir() + "/" + name);
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            kept.insert(copy.readAll());
+        }
+        QSet<QByteArray> newest;
+        for (int start = qMax(0, starts - 2); start < starts; ++start)
+            newest.insert(damagedFile(start));
+        QCOMPARE(kept, newest);
     }
 
     void damagedShippedFileGivesTheDefaults()

@@ -10,7 +10,8 @@
 //  - an alarm page answer of thousands leaves one page of 100 tiles, the rest dropped and logged;
 //  - a flood of pushed alarms is taken whole (every alarm counted) while the pop-up refreshes
 //    its card at most once a frame;
-//  - a damaged Settings.ini is kept aside and the program starts from the shipped one, a
+//  - a damaged Settings.ini is kept aside and the program starts from its sound lines over the
+//    shipped one (a stray line or a bad byte costs only that line, the cloud and language stay), a
 //    language count of 2,147,483,647 and a split of 0 still give a main window, and a sign-in
 //    that reaches no server ends with the failure text;
 //  - a page in the device-configuration place that stores without end leaves the settings file
@@ -220,6 +221,39 @@ private Q_SLOTS:
         QCOMPARE(kept.readAll(), garbage);
         // Logged while the settings are read, before the log file is open: on the program's output.
         QCOMPARE(run.err.count("Settings.ini is damaged (binary)"), 1);
+    }
+
+    // A Settings.ini with ordinary flaws (a stray line, a Latin-1 byte, no line break after the
+    // last line, as editors leave them) loses only those lines: the person's cloud address and
+    // language stay, so a wrong password is answered by that cloud in that language, and the file
+    // written in its place is read as it is on the next start.
+    void aFlawedSettingsFileKeepsTheCloudAndLanguage()
+    {
+        const QByteArray sound = m_sandbox->ReadPublicFile("Settings.ini");
+        QVERIFY(sound.contains("CurrentLanguage=2"));
+        const QByteArray flawed = "stray line\n" + sound + "[Function]\nCurCopId=caf\xE9\nTourIntervalTime=30";
+        m_sandbox->WritePublicFile("Settings.ini", flawed);
+        const QStringList asideBefore =
+            QDir(m_sandbox->PublicDir()).entryList({"Settings.ini.damaged-*"}, QDir::Files);
+        for (int start = 0; start < 2; ++start) {
+            const Run run = Drive("sign-in-window,sign-in-wrong:1,quit", kQuickStepMs);
+            QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+            QVERIFY2(run.out.contains("driver: wrong password 1: tip \"Username or password is error!\""),
+                     qPrintable(run.out));
+            // Logged while the settings are read, before the log file is open: on the program's output.
+            QCOMPARE(run.err.count("Settings.ini is damaged (binary)"), start == 0 ? 1 : 0);
+        }
+        const QStringList aside = QDir(m_sandbox->PublicDir()).entryList({"Settings.ini.damaged-*"}, QDir::Files);
+        QStringList added;
+        for (const QString& name : aside) {
+            if (!asideBefore.contains(name))
+                added << name;
+        }
+        QCOMPARE(added.size(), 1);
+        QVERIFY(aside.size() <= 2);
+        QFile kept(m_sandbox->PublicDir() + "/" + added.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), flawed);
     }
 
     // A page storing 100 values of 60 KB: refused beyond the page values' bounds, so the

@@ -8,12 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "vtl/AsideCopies.h"
 #include "vtl/DPrintLog.h"
 #include "vtl/SqliteFile.h"
 #include "vtl/SqliteStatement.h"
@@ -166,6 +168,65 @@ TEST_F(SqliteFileTest, DamagedFilesAreSetAsideAndMadeAgainOnce) {
             std::remove((dir + "/" + name).c_str());
         }
     }
+}
+
+// A file damaged again and again leaves only the newest copies aside, each with its journal.
+TEST_F(SqliteFileTest, RepeatedDamageKeepsTheNewestCopies) {
+    for (const int opens : {1, 2, 5}) {
+        SCOPED_TRACE(opens);
+        for (int i = 0; i < opens; ++i) {
+            Write(path, std::string(3000, static_cast<char>('a' + i)));
+            Write(path + "-journal", "journal " + std::to_string(i));
+            bool madeAgain = false;
+            sqlite3* db = SqliteFile::Open(path, "Test::Open", &madeAgain);
+            ASSERT_TRUE(Works(db));
+            EXPECT_TRUE(madeAgain);
+            sqlite3_close(db);
+        }
+        const std::vector<std::string> aside = vtl::AsideCopies::Copies(path);
+        ASSERT_EQ(aside.size(), static_cast<size_t>(std::min(opens, vtl::AsideCopies::kMaxCopies)));
+        for (size_t k = 0; k < aside.size(); ++k) {
+            const int i = opens - static_cast<int>(aside.size()) + static_cast<int>(k);
+            EXPECT_EQ(Read(aside[k]), std::string(3000, static_cast<char>('a' + i)));
+        }
+        // Nothing of the removed copies is left, their journals neither (SQLite may have emptied
+        // or removed a journal while it opened the damaged file).
+        for (const std::string& name : Names()) {
+            const std::string file = dir + "/" + name;
+            const bool kept = file.rfind(path, 0) == 0 &&
+                              (file.size() <= path.size() + 8 ||
+                               std::any_of(aside.begin(), aside.end(),
+                                           [&](const std::string& copy) { return file.rfind(copy, 0) == 0; }));
+            EXPECT_TRUE(kept) << name;
+        }
+        for (const std::string& name : Names()) {
+            std::remove((dir + "/" + name).c_str());
+        }
+    }
+}
+
+// Copies are ordered by the time in their names, then by their number (as a number: 10 after
+// 2); files belonging to a copy, and names of another form, are not copies.
+TEST_F(SqliteFileTest, CopiesAreOrderedByTimeAndNumber) {
+    for (const char* name : {"Cache.db.damaged-20240101-000000-10", "Cache.db.damaged-20240101-000000",
+                             "Cache.db.damaged-20231231-235959-3", "Cache.db.damaged-20240101-000000-2",
+                             "Cache.db.damaged-20240101-000000-journal", "Cache.db.damaged-2024",
+                             "Other.db.damaged-20250101-000000"}) {
+        Write(dir + "/" + name, name);
+    }
+    const std::vector<std::string> expected{dir + "/Cache.db.damaged-20231231-235959-3",
+                                            dir + "/Cache.db.damaged-20240101-000000",
+                                            dir + "/Cache.db.damaged-20240101-000000-2",
+                                            dir + "/Cache.db.damaged-20240101-000000-10"};
+    EXPECT_EQ(vtl::AsideCopies::Copies(path), expected);
+    EXPECT_EQ(vtl::AsideCopies::Prune(path, {"-journal"}), 2);
+    EXPECT_EQ(vtl::AsideCopies::Copies(path),
+              std::vector<std::string>(expected.end() - vtl::AsideCopies::kMaxCopies, expected.end()));
+    std::vector<std::string> names = Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Cache.db.damaged-2024", "Cache.db.damaged-20240101-000000-10",
+                                               "Cache.db.damaged-20240101-000000-2",
+                                               "Other.db.damaged-20250101-000000"}));
 }
 
 TEST_F(SqliteFileTest, ALockedFileIsNotDamaged) {

@@ -3,9 +3,9 @@
 // scratch (the organisation caches fill again from the cloud, read marks start over). A file
 // whose content is damaged (not a database, or its schema unreadable: SQLITE_NOTADB,
 // SQLITE_CORRUPT) is set aside under a name of its own, "<file>.damaged-<yyyyMMdd-HHmmss>" (as a
-// damaged settings file is), with its journal and write-ahead files beside it, and an empty
-// file is made in its place: once per call, logged at the failure level under the caller's
-// name. A file another connection holds locked is not damaged: it is opened as it is, and its
+// damaged settings file is: AsideCopies, which keeps only the newest copies), with its journal
+// and write-ahead files beside it, and an empty file is made in its place: once per call,
+// logged at the failure level under the caller's name. A file another connection holds locked is not damaged: it is opened as it is, and its
 // statements fail until the lock goes (the callers go on without it).
 //
 // Threads: any (the caller's; one call touches only the files of its path).
