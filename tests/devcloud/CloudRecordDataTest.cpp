@@ -554,7 +554,7 @@ TEST(AlarmGeneratorTest, DemoAlarmsLieInsideTheirRecords) {
             continue;
         ++dense;
         SCOPED_TRACE(ch.id);
-        const AlarmGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay, ch.alarmsPerDay);
+        const AlarmGenerator gen(ch.deviceId, ch.channelId, ch.cloudRecordsPerDay, ch.alarmsPerDay);
         for (int64_t day = kToday - 7; day < kToday; ++day) {
             const auto alarms = gen.ListDecrease(day * kSecondsPerDay, day * kSecondsPerDay + kSecondsPerDay - 1,
                                                  INT64_MAX, kNowSec, 100000, "-1", nullptr);
