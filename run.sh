@@ -111,22 +111,40 @@ DEMO_ACCOUNT=${DEMO% *}
 ALARM_CHANNEL=${DEMO#* }
 
 # Runs the program (or the driver) under the launcher, which stays while any instance lives,
-# the one started again after a sign-out included, and passes Ctrl-C on to them. Its status
+# the one started again after a sign-out included, passes Ctrl-C on to them and, once the last
+# has ended, ends what they left running (a D-Bus session bus they started, say). Its status
 # is the program's (a program that ends well on Ctrl-C ends with 0: INTERRUPTED then holds the
 # status run.sh ends with); $1 names what ran, $2 is the file for its output and log (their errors in
-# $2.err). While it runs, pushes an alarm of ALARM_CHANNEL each time the driver waits for one
-# (its output in $RUN_DIR/driver.out), as soon as devcloud knows the program's push
-# subscription, and shows the driver's lines as they come.
+# $2.err). While it runs, a helper in the background pushes an alarm of ALARM_CHANNEL each time
+# the driver waits for one (its output in $RUN_DIR/driver.out), as soon as devcloud knows the
+# program's push subscription, and shows the driver's lines as they come.
+# Meanwhile this shell waits in the wait builtin only, so that Ctrl-C and SIGTERM run its traps
+# at once: a trap is not run after a foreground command that ends well on a Ctrl-C it also got
+# (grep, or a command substitution's subshell), and a subshell must never run it.
 INTERRUPTED=0
+vesk_interrupted() {  # STATUS SIGNAL LAUNCHER: the trap of the main shell alone
+  [ "$BASHPID" = "$$" ] || return 0
+  INTERRUPTED=$1
+  kill "-$2" "$3" 2>/dev/null || true
+}
 run_program() {
   local what=$1 out=$2 status=0
   shift 2
   "$BIN/ProgramLauncher" "$@" >"$out" 2>"$out.err" &
   local launcher=$!
-  trap 'INTERRUPTED=130; kill -INT "$launcher" 2>/dev/null || true' INT
-  trap 'INTERRUPTED=143; kill -TERM "$launcher" 2>/dev/null || true' TERM
-  vesk_push_alarms_while "$launcher" "$RUN_DIR/driver.out" "$DEMO_ACCOUNT" "$ALARM_CHANNEL" show
-  wait "$launcher" || status=$?
+  trap "vesk_interrupted 130 INT $launcher" INT
+  trap "vesk_interrupted 143 TERM $launcher" TERM
+  (trap - INT TERM EXIT
+   vesk_push_alarms_while "$launcher" "$RUN_DIR/driver.out" "$DEMO_ACCOUNT" "$ALARM_CHANNEL" show) &
+  PIDS+=($!)
+  local pusher=$!
+  # wait returns early (above 128) when a trapped signal came: wait again while it runs.
+  while :; do
+    status=0
+    wait "$launcher" 2>/dev/null || status=$?
+    kill -0 "$launcher" 2>/dev/null || break
+  done
+  wait "$pusher" 2>/dev/null || true
   trap 'exit 130' INT
   trap 'exit 143' TERM
   [ "$INTERRUPTED" -eq 0 ] || exit "$INTERRUPTED"

@@ -15,6 +15,9 @@ constexpr int kCodeBadSignature = 10006;       // unsigned, unknown identity or 
 constexpr int kCodeReplay = 10007;             // stale timestamp or reused nonce
 constexpr int kCodePushIdTaken = 10008;       // sign-in refused: the client's push id is another account's
 constexpr int kCodeNotOwnPushId = 10009;      // push subscription for a push id not the session's own
+// Busy: the cloud's "operations too frequent, retry later", which the client shows as such; devcloud
+// answers it (HTTP 200 for API calls) to a call whose body finds no place among the listener's.
+constexpr int kCodeBusy = 10013;
 constexpr int kCodeImageCodeWrong = 30030;     // image code unknown, used up or mistyped
 constexpr int kCodeImageCodeExpired = 30032;   // image code checked after its lifetime
 constexpr int kCodeUnknownApi = 10404;         // with HTTP 404

@@ -4,12 +4,14 @@
 #include <tamrix/Signature.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -163,6 +165,20 @@ void DevCloudServer::InstallErrorHandling(http::GuardedHttpServer& server) {
             limit->untrusted = IsPublicCaller(caller);
             return true;
         });
+    // A call whose body finds no place (too many bodies under way at once) is answered busy,
+    // not as a fault: API calls get the cloud's business code for "try again later" (the
+    // client shows it so), other paths 503 with that code. The first is logged per listener.
+    auto busyLogged = std::make_shared<std::atomic<bool>>(false);
+    server.SetBusyAnswer([busyLogged](const httplib::Request& req, httplib::Response& res) {
+        res.status = StartsWith(req.path, "/api/") ? 200 : 503;
+        res.set_content("{\"code\":" + std::to_string(kCodeBusy) + ",\"message\":\"busy, try again later\"}",
+                        "application/json");
+        if (!busyLogged->exchange(true)) {
+            std::lock_guard<std::mutex> l(g_logLock);
+            std::cerr << "devcloud: a call was answered busy: its body found no place (later ones are counted)"
+                      << std::endl;
+        }
+    });
     // Errors the HTTP library raises itself (oversize body, unknown path) get a JSON body too.
     httplib::Server::HandlerWithResponse onError = [](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) {
@@ -443,6 +459,7 @@ vtl::Json::Value DevCloudServer::Traffic() const {
         s["openConnections"] = static_cast<vtl::Json::UInt64>(server->OpenConnections());
         s["refusedConnections"] = static_cast<vtl::Json::UInt64>(server->RefusedConnections());
         s["pushedOutConnections"] = static_cast<vtl::Json::UInt64>(server->PushedOutConnections());
+        s["busyBodies"] = static_cast<vtl::Json::UInt64>(server->BusyBodies());
         v[name] = s;
     }
     return v;

@@ -70,7 +70,8 @@ std::string PushBrokerUsers::Request(const std::string& tag, const PushUserChang
     return request + pushusers::kAdd + " " + change.user + " " + change.password;
 }
 
-bool PushBrokerUsers::ReadAnswer(const std::string& payload, std::string* tag, std::string* failure) {
+bool PushBrokerUsers::ReadAnswer(const std::string& payload, std::string* tag, std::string* failure,
+                                 std::string* reason) {
     if (payload.size() > pushusers::kMaxReplyBytes) {
         return false;
     }
@@ -86,6 +87,9 @@ bool PushBrokerUsers::ReadAnswer(const std::string& payload, std::string* tag, s
         return false;
     }
     *tag = words[1];
+    if (reason != nullptr) {
+        *reason = failure->empty() ? std::string() : words[3];
+    }
     return true;
 }
 

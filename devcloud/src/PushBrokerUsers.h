@@ -23,6 +23,7 @@ struct PushUserChange {
 enum class UserChangeOutcome {
     kDone,        // the broker made the change
     kRefused,     // the broker answered that it will not make it: sending it again is no use
+    kFull,        // the broker has no room for another user now: asked again once room frees
     kUnanswered,  // no answer (no connection, not sent, or no answer in time): try again later
 };
 
@@ -34,8 +35,10 @@ public:
     // sent (of other characters or too long).
     static std::string Request(const std::string& tag, const PushUserChange& change);
     // Reads an answer "v1 <tag> ok" / "v1 <tag> refused <reason>": false when it has another
-    // form; else its tag and, when refused, why in *failure ("" when done).
-    static bool ReadAnswer(const std::string& payload, std::string* tag, std::string* failure);
+    // form; else its tag and, when refused, why in *failure ("" when done) and the broker's
+    // reason word in *reason (when given; "" when done).
+    static bool ReadAnswer(const std::string& payload, std::string* tag, std::string* failure,
+                           std::string* reason = nullptr);
 };
 
 }  // namespace devcloud

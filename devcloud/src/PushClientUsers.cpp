@@ -111,6 +111,7 @@ void PushClientUsers::SignedOut(const std::string& sessionId) {
         m_owners.erase(owner);
         // A user the broker refused is not there: nothing to take away.
         m_refused.erase(pushId);
+        StopWaitingLocked(pushId);
         QueueLocked(pushId);
     }
     m_cv.notify_all();
@@ -164,9 +165,37 @@ void PushClientUsers::QueueLocked(const std::string& pushId) {
     }
 }
 
+void PushClientUsers::QueueWaitingLocked() {
+    while (!m_waitingRoom.empty() && m_owners.count(m_waitingRoom.front()) == 0) {
+        m_waiting.erase(m_waitingRoom.front());
+        m_waitingRoom.pop_front();
+    }
+    if (!m_waitingRoom.empty()) {
+        QueueLocked(m_waitingRoom.front());
+    }
+}
+
+void PushClientUsers::StopWaitingLocked(const std::string& pushId) {
+    if (m_waiting.erase(pushId) > 0) {
+        m_waitingRoom.erase(std::find(m_waitingRoom.begin(), m_waitingRoom.end(), pushId));
+    }
+    if (m_waitingRoom.empty()) {
+        m_roomProbeAt = Clock::time_point::max();
+        m_fullLogged = false;
+    }
+}
+
 PushClientUsers::Clock::time_point PushClientUsers::QueueDueLocked() {
     const Clock::time_point now = Clock::now();
     Clock::time_point next = Clock::time_point::max();
+    // Room may have been freed by others: the longest waiting is asked for again now and then.
+    if (!m_waitingRoom.empty()) {
+        if (m_roomProbeAt <= now) {
+            QueueWaitingLocked();
+            m_roomProbeAt = now + std::chrono::milliseconds(m_retryMs);
+        }
+        next = m_roomProbeAt;
+    }
     for (auto it = m_retryAt.begin(); it != m_retryAt.end();) {
         if (it->second <= now) {
             const std::string pushId = it->first;
@@ -242,7 +271,30 @@ void PushClientUsers::Work(std::unique_lock<std::mutex>& l, const std::string& p
             } else {
                 m_broker.erase(pushId);
             }
+            // A user gone leaves room; one made for a waiting push id may not have taken all.
+            if (want) {
+                StopWaitingLocked(pushId);
+            }
+            QueueWaitingLocked();
             return;
+        case UserChangeOutcome::kFull:
+            if (want) {
+                // No room now: the push id waits for a user to go (no user of it is there).
+                m_broker.erase(pushId);
+                if (m_waiting.insert(pushId).second) {
+                    m_waitingRoom.push_back(pushId);
+                }
+                if (m_roomProbeAt == Clock::time_point::max()) {
+                    m_roomProbeAt = Clock::now() + std::chrono::milliseconds(m_retryMs);
+                }
+                if (!m_fullLogged) {
+                    m_fullLogged = true;
+                    std::cerr << "devcloud: the push broker is full: a client's user waits for room "
+                                 "(asked for again once a user goes): " << error << std::endl;
+                }
+                return;
+            }
+            [[fallthrough]];
         case UserChangeOutcome::kRefused:
             // Asking again would be refused again: an add leaves no user, a removal is forgotten.
             m_broker.erase(pushId);

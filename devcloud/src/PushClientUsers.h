@@ -11,7 +11,11 @@
 // (PushPublisher::RunUserChange with the changes of PushBrokerUsers): sign-ins and sign-outs
 // only note what the broker should hold and never wait for it. A change the broker refused is
 // final: a refused add leaves the push id without a user (not asked again while the push id
-// stays bound), a refused removal forgets it; each refusal is logged once. A change that was
+// stays bound), a refused removal forgets it; each refusal is logged once. An add refused
+// because the broker is full is not final: the push id waits for room, the longest waiting
+// first, and is asked for again when a user goes (a removal done), after every add done for a
+// waiting one (there may be more room), every retry time while any waits (room freed by others)
+// and on a new broker session; the first of a row of such refusals is logged. A change that was
 // not answered (broker gone or paused) is tried again after the retry time with what is wanted
 // by then, so a user wanted during an outage comes once the broker is back, and one whose
 // session ended meanwhile goes; each push id waits for its own retry time, so one that keeps
@@ -111,6 +115,9 @@ private:
     // True when the broker holds what is wanted for the push id (no commands needed).
     bool InLineLocked(const std::string& pushId) const;
     bool SettledLocked(const std::string& pushId) const;
+    // Queues the push id that has waited longest for room (forgetting those no longer bound).
+    void QueueWaitingLocked();
+    void StopWaitingLocked(const std::string& pushId);
 
     PushApp m_app;
     std::string m_publisher;
@@ -129,6 +136,12 @@ private:
     std::set<std::string> m_refused;
     // Push ids whose last change was not answered, with when to try again.
     std::map<std::string, Clock::time_point> m_retryAt;
+    // Bound push ids the broker had no room for, the longest waiting first, and when the first
+    // is asked for again at the latest.
+    std::deque<std::string> m_waitingRoom;
+    std::set<std::string> m_waiting;
+    Clock::time_point m_roomProbeAt = Clock::time_point::max();
+    bool m_fullLogged = false;  // the broker's being full was logged since nobody waited
     // Push ids whose last change was not answered: a failure is logged when its row begins.
     std::set<std::string> m_failing;
     std::deque<std::string> m_queue;  // push ids to bring in line with what is wanted

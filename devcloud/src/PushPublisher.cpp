@@ -149,7 +149,8 @@ void PushPublisher::OnMessage(mosquitto*, void* self, const mosquitto_message* m
 void PushPublisher::HandleBrokerAnswer(const std::string& payload) {
     std::string tag;
     std::string failure;
-    if (!PushBrokerUsers::ReadAnswer(payload, &tag, &failure)) {
+    std::string reason;
+    if (!PushBrokerUsers::ReadAnswer(payload, &tag, &failure, &reason)) {
         return;
     }
     {
@@ -160,6 +161,7 @@ void PushPublisher::HandleBrokerAnswer(const std::string& payload) {
         }
         it->second.came = true;
         it->second.failure = failure;
+        it->second.reason = reason;
     }
     m_cv.notify_all();
 }
@@ -201,7 +203,10 @@ UserChangeOutcome PushPublisher::RunUserChange(const PushUserChange& change, int
         return UserChangeOutcome::kUnanswered;
     }
     *error = answer.failure;
-    return error->empty() ? UserChangeOutcome::kDone : UserChangeOutcome::kRefused;
+    if (error->empty()) {
+        return UserChangeOutcome::kDone;
+    }
+    return answer.reason == pushusers::kFull ? UserChangeOutcome::kFull : UserChangeOutcome::kRefused;
 }
 
 void PushPublisher::HandleAck(const std::string& topic, const char* payload, size_t size) {

@@ -95,6 +95,7 @@ private:
     struct BrokerAnswer {
         bool came = false;
         std::string failure;  // "" when the change was done
+        std::string reason;   // the broker's word for a refusal
     };
     // Changes waiting for the broker's answer, by tag.
     std::map<std::string, BrokerAnswer> m_brokerAnswers;

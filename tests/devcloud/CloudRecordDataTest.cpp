@@ -502,7 +502,9 @@ TEST_F(CloudDataApiTest, FixtureChannelsMayBeDenser) {
 
 TEST(AlarmGeneratorTest, DenseAlarmDayPagesByCursor) {
     const AlarmGenerator gen("DEMO00000001", 1, 0, 10000);
-    const int64_t day = kToday - 1;
+    int64_t day = kToday - 1;
+    while (!gen.Records().IsRecordDay(day))
+        --day;
     std::vector<GeneratedAlarm> all;
     int64_t before = INT64_MAX;
     for (int page = 0; page < 60; ++page) {
@@ -513,7 +515,9 @@ TEST(AlarmGeneratorTest, DenseAlarmDayPagesByCursor) {
         all.insert(all.end(), part.begin(), part.end());
         before = part.back().id;
     }
-    ASSERT_EQ(all.size(), 10000u);
+    // One in each slot a record covers a second of: records cover two thirds of the day.
+    ASSERT_GT(all.size(), 6000u);
+    ASSERT_LE(all.size(), 10000u);
     std::set<int64_t> ids;
     for (size_t i = 0; i < all.size(); ++i) {
         ids.insert(all[i].id);
@@ -524,13 +528,50 @@ TEST(AlarmGeneratorTest, DenseAlarmDayPagesByCursor) {
         ASSERT_TRUE(gen.FindAlarm(all[i].id, kNowSec, &found));
         EXPECT_EQ(found.timeSec, all[i].timeSec);
     }
-    EXPECT_EQ(ids.size(), 10000u);
+    EXPECT_EQ(ids.size(), all.size());
     EXPECT_TRUE(gen.HasAlarms(day, kNowSec, nullptr));
     EXPECT_FALSE(gen.HasAlarms(kToday + 1, kNowSec, nullptr));
     EXPECT_TRUE(AlarmGenerator::ValidAlarmsPerDay(0));
     EXPECT_TRUE(AlarmGenerator::ValidAlarmsPerDay(86400));
     EXPECT_FALSE(AlarmGenerator::ValidAlarmsPerDay(-1));
     EXPECT_FALSE(AlarmGenerator::ValidAlarmsPerDay(86401));
+}
+
+}  // namespace
+
+namespace {
+
+// The demo channels with dense alarms (the fixture's "alarmsPerDay", the reception desk
+// among them): every alarm of a week lies inside the record its token names, so that playing
+// its record shows the alarm's moment; days without records have no alarms.
+TEST(AlarmGeneratorTest, DemoAlarmsLieInsideTheirRecords) {
+    std::string error;
+    FixtureModel fixture;
+    ASSERT_TRUE(fixture.LoadFile(DEVCLOUD_DEMO_FIXTURE, &error)) << error;
+    int dense = 0;
+    for (const auto& ch : fixture.channels) {
+        if (ch.alarmsPerDay == 0)
+            continue;
+        ++dense;
+        SCOPED_TRACE(ch.id);
+        const AlarmGenerator gen(ch.deviceId, ch.channelId, ch.cloudRecordsPerDay, ch.alarmsPerDay);
+        for (int64_t day = kToday - 7; day < kToday; ++day) {
+            const auto alarms = gen.ListDecrease(day * kSecondsPerDay, day * kSecondsPerDay + kSecondsPerDay - 1,
+                                                 INT64_MAX, kNowSec, 100000, "-1", nullptr);
+            if (!gen.Records().IsRecordDay(day)) {
+                EXPECT_TRUE(alarms.empty()) << day;
+                continue;
+            }
+            EXPECT_FALSE(alarms.empty()) << day;
+            for (const GeneratedAlarm& a : alarms) {
+                GeneratedRecord r;
+                ASSERT_TRUE(gen.Records().FindRecord(a.recordId, kNowSec, &r)) << a.id;
+                EXPECT_GE(a.timeSec, r.beginSec) << a.id;
+                EXPECT_LT(a.timeSec, r.endSec) << a.id;
+            }
+        }
+    }
+    EXPECT_GT(dense, 0);
 }
 
 }  // namespace

@@ -365,6 +365,81 @@ TEST(PushClientUsersTest, AnUnansweredPushIdWaitsAloneForItsRetry) {
     EXPECT_EQ(broker.SentFor(stuck), 2u);
 }
 
+// A broker with room for `capacity` users, as PushClientUsers' worker sees it: an add beyond
+// that is refused "full". Any thread.
+class SmallBroker {
+public:
+    explicit SmallBroker(size_t capacity) : m_capacity(capacity) {}
+    PushClientUsers::CommandRunner Runner() {
+        return [this](const PushUserChange& change, std::string* error) {
+            std::lock_guard<std::mutex> l(m_lock);
+            if (change.IsRemoval()) {
+                m_users.erase(change.user);
+                return UserChangeOutcome::kDone;
+            }
+            if (m_users.count(change.user) == 0 && m_users.size() >= m_capacity) {
+                *error = "the broker refused the change (full)";
+                return UserChangeOutcome::kFull;
+            }
+            m_users.insert(change.user);
+            return UserChangeOutcome::kDone;
+        };
+    }
+    std::set<std::string> Users() const {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_users;
+    }
+    // Room freed by someone else than devcloud.
+    void Grow(size_t capacity) {
+        std::lock_guard<std::mutex> l(m_lock);
+        m_capacity = capacity;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    size_t m_capacity;
+    std::set<std::string> m_users;
+};
+
+// A broker that is full refuses a user for now, not for good: a client signed in meanwhile gets
+// its user once another's goes, the longest waiting first, and one that signed out while
+// waiting gets none; room freed by others is found on the next retry.
+TEST(PushClientUsersTest, AUserRefusedForAFullBrokerComesOnceRoomFrees) {
+    struct Case {
+        const char* name;
+        int retryMs;
+        bool freedBySignOut;  // else the broker grows by itself
+    };
+    const Case cases[] = {
+        {"a user goes", 3600000, true},
+        {"room freed by others", 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallBroker broker(1);
+        PushClientUsers users(PushApp{"{app-id}", "app-secret"}, kPublisher, broker.Runner(), c.retryMs);
+        const std::string first = users.PushIdOf("pc", "02:00:00:00:00:01");
+        const std::string gone = users.PushIdOf("pc", "02:00:00:00:00:02");
+        const std::string late = users.PushIdOf("pc", "02:00:00:00:00:03");
+        ASSERT_EQ(users.SignedIn("s1", "demo", first), PushClientUsers::Claim::Bound);
+        ASSERT_TRUE(users.WaitSettled(first, kSettleMs));
+        ASSERT_EQ(users.SignedIn("s2", "demo", gone), PushClientUsers::Claim::Bound);
+        ASSERT_EQ(users.SignedIn("s3", "demo", late), PushClientUsers::Claim::Bound);
+        EXPECT_FALSE(users.WaitSettled(late, 100));
+        users.SignedOut("s2");  // waited, then left: it gets no user
+        ASSERT_TRUE(users.WaitSettled(gone, kSettleMs));
+        EXPECT_EQ(broker.Users(), std::set<std::string>{first});
+        if (c.freedBySignOut) {
+            users.SignedOut("s1");
+        } else {
+            broker.Grow(2);
+        }
+        ASSERT_TRUE(users.WaitSettled(late, kSettleMs));
+        EXPECT_EQ(broker.Users().count(late), 1u);
+        EXPECT_EQ(broker.Users().count(gone), 0u);
+    }
+}
+
 // Push ids the broker never takes: the publisher's name and its client ids.
 TEST(PushClientUsersTest, ThePublishersNamesAreRefusedBeforeTheBrokerIsAsked) {
     RecordingBroker broker;

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <condition_variable>
 #include <thread>
 #include <vector>
 
@@ -581,6 +583,86 @@ TEST_F(DevCloudServiceTest, PreLoginBodiesLeaveRoomForASessionsSplitBody) {
         }
         EXPECT_EQ(answered, kProbes) << "split bodies of a session answered";
     }
+    ExpectServing();
+}
+
+// Sixteen clients signing in at once, each sending its small body in a write after its head
+// (the heads of all sixteen out before any body), are all signed in, round after round: more
+// bodies are under way than the places kept for sign-ins, and each that comes promptly is read
+// without one. Bounded: 16 x 10 sign-ins, each answered within the connection's 30 s.
+TEST_F(DevCloudServiceTest, ConcurrentSignInsWithSplitBodiesAllSucceed) {
+    std::signal(SIGPIPE, SIG_IGN);
+    constexpr int kClients = 16;
+    constexpr int kRounds = 10;
+    const int port = s_cloud->HttpPort();
+    const std::string identity = "account\\" + s_cloud->DemoAccount();
+    const std::string key = Md5(s_cloud->DemoPassword());
+    std::atomic<int> signedIn{0};
+    std::atomic<int> busy{0};
+    for (int round = 0; round < kRounds; ++round) {
+        std::mutex lock;
+        std::condition_variable changed;
+        int headsOut = 0;
+        std::vector<std::thread> clients;
+        for (int i = 0; i < kClients; ++i) {
+            clients.emplace_back([&] {
+                rawhttp::RawHttpConnection c(port);
+                const std::string body = "{}";
+                const bool sent = c.Send(SignedHead(identity, key, "", "/api/smbAccount/LoginAccount", body,
+                                                    body.size(), "Connection: close\r\n"));
+                {
+                    std::unique_lock<std::mutex> l(lock);
+                    ++headsOut;
+                    changed.notify_all();
+                    changed.wait_for(l, std::chrono::seconds(30), [&] { return headsOut == kClients; });
+                }
+                if (!sent || !c.Send(body) || c.ReadStatus() != 200 || !c.ClosedByServer()) {
+                    return;
+                }
+                signedIn += c.Received().find("\"code\":10000") != std::string::npos;
+                busy += c.Received().find("\"code\":10013") != std::string::npos;
+            });
+        }
+        for (auto& t : clients) {
+            t.join();
+        }
+    }
+    EXPECT_EQ(signedIn.load(), kClients * kRounds);
+    EXPECT_EQ(busy.load(), 0);
+    ExpectServing();
+}
+
+// A hostile flood of pre-login heads whose small bodies never come whole is still refused: the
+// connections beyond the places kept for such bodies are answered busy (the cloud's "try again
+// later", not devcloud's fault code) once their body's short wait is over, and a signed-in
+// caller's call is answered meanwhile.
+TEST_F(DevCloudServiceTest, HostilePreLoginFloodIsAnsweredBusy) {
+    std::signal(SIGPIPE, SIG_IGN);
+    constexpr int kFlood = 16;
+    const int port = s_cloud->HttpPort();
+    const std::string preLoginIdentity = "default\\" + s_cloud->PreLoginIdentity();
+    std::vector<std::unique_ptr<rawhttp::RawHttpConnection>> flood;
+    for (int i = 0; i < kFlood; ++i) {
+        flood.push_back(std::make_unique<rawhttp::RawHttpConnection>(port));
+        ASSERT_TRUE(flood.back()->Send(SignedHead(preLoginIdentity, "not-the-key", "",
+                                                  "/api/smbClient/LatestVersion", "", 4096) +
+                                       "{"));
+    }
+    SignedTestClient session(s_cloud->Host(), s_cloud->HttpPort());
+    LogIn(session);
+    EXPECT_EQ(session.Post("smbClient", "GetServerConfig", R"({"configVersion":""})").Code(), 10000);
+    int busy = 0;
+    for (auto& c : flood) {
+        if (c->ReadStatus() == 200) {
+            const std::string& answer = c->Received();
+            busy += answer.find("\"code\":10013") != std::string::npos &&
+                    answer.find("busy") != std::string::npos;
+            EXPECT_EQ(answer.find("10500"), std::string::npos) << answer;
+        }
+        c->ClosedByServer();
+    }
+    // At most 4 hold the places kept for such bodies (cut at their deadline); the rest are busy.
+    EXPECT_GE(busy, kFlood - 4);
     ExpectServing();
 }
 

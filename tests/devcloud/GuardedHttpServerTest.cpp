@@ -726,6 +726,16 @@ TEST(GuardedHttpServerTest, UntrustedBodiesLeavePlacesForTheOthers) {
     ASSERT_TRUE(thirdOpen.Send(PostHead("/open", "1000") + "partial"));
     EXPECT_EQ(thirdOpen.ReadStatus(), 503);
     EXPECT_TRUE(thirdOpen.ClosedByServer());
+    // A small body sent right after its head, with no place left for it, waits in the
+    // connection's buffer for its bytes and is served: an ordinary client's second write.
+    {
+        RawHttpConnection split(server.Port());
+        ASSERT_TRUE(split.Send(PostHead("/open", "5")));
+        ASSERT_TRUE(split.Send("hello"));
+        EXPECT_EQ(split.ReadStatus(), 200);
+        EXPECT_NE(split.Received().find("hello"), std::string::npos);
+    }
+    EXPECT_GE(server.Server().BusyBodies(), 1u);
 
     std::vector<std::unique_ptr<RawHttpConnection>> trusted;
     for (size_t i = 0; i < 2; ++i) {

@@ -3,9 +3,12 @@
 query, cmake, the broker, devcloud, the program's launcher): a language the program does not
 have is refused before anything is set up, built or started; a second run on a configured tree
 leaves the build to ninja without configuring again; Ctrl-C ends run.sh with 130, and with the
-services stopped, also when the program ends well on it.
+services stopped, also when the program ends well on it; with the build's own program launcher
+(--launcher), Ctrl-C and a SIGTERM to run.sh alone end it with 130 and 143 and leave nothing of
+the program running, not even a helper it started that went off on its own (as dbus-launch and
+dbus-daemon do).
 
-    run_test.py
+    run_test.py [--launcher PATH]
 """
 import os
 import shutil
@@ -13,6 +16,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -58,11 +62,51 @@ signal.sigwait([signal.SIGINT, signal.SIGTERM])
 '''
 
 
+# The program, for the build's own launcher: starts a helper that goes off on its own (a
+# session of its own, its parent gone, Ctrl-C and hang-ups ignored: as D-Bus's autolaunch
+# leaves dbus-launch and dbus-daemon), then ends well (status 0) on Ctrl-C or SIGTERM.
+FAKE_PROGRAM = '''#!/usr/bin/python3
+import os, signal
+def note(text):
+    with open(os.environ["FAKE_LOG"], "a") as log:
+        log.write(text + "\\n")
+signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGINT, signal.SIGTERM])
+if os.fork() == 0:
+    os.setsid()
+    if os.fork() == 0:
+        signal.signal(signal.SIGINT, signal.SIG_IGN)
+        signal.signal(signal.SIGHUP, signal.SIG_IGN)
+        note("helper %d" % os.getpid())
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, [signal.SIGINT, signal.SIGTERM])
+        os.execv("/bin/sleep", ["sleep", "600"])  # a helper of a name of its own
+    os._exit(0)
+os.wait()
+note("program %d" % os.getpid())
+signal.sigwait([signal.SIGINT, signal.SIGTERM])
+'''
+
+LAUNCHER = None  # the build's ProgramLauncher (--launcher)
+
+
 def write_program(path, text):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
         f.write(text)
     os.chmod(path, 0o755)
+
+
+def group_alive(pgid):
+    """Whether a process of the group lives (zombies waiting for their parent aside)."""
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[2]) == pgid and fields[0] != "Z":
+                return True
+    return False
 
 
 def alive(pid):
@@ -114,15 +158,45 @@ class Run(unittest.TestCase):
         """The pids of the stand-ins called name that have started."""
         return [int(c.split()[1]) for c in self.calls() if c.startswith(name + " ")]
 
-    def run_until_program(self, env):
+    def run_until_program(self, env, *names):
         """Starts run.sh in a process group of its own, as a terminal's foreground job is, and
-        waits until the program runs; returns that run.sh."""
-        before = len(self.started("launcher"))
+        waits until the stand-ins called names (the launcher's by default) run; returns that
+        run.sh."""
+        names = names or ("launcher",)
+        before = {name: len(self.started(name)) for name in names}
         run = subprocess.Popen(["bash", os.path.join(self.root, "run.sh")], env=env, start_new_session=True,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        while len(self.started("launcher")) == before and run.poll() is None:
+        while any(len(self.started(n)) == before[n] for n in names) and run.poll() is None:
             subprocess.run(["sleep", "0.1"])
         return run
+
+    @unittest.skipUnless(LAUNCHER or "--launcher" in sys.argv, "needs --launcher")
+    def test_nothing_of_the_program_outlives_run_sh(self):
+        bin_dir = os.path.join(self.root, "build", "release", "bin")
+        shutil.copy2(LAUNCHER, os.path.join(bin_dir, "ProgramLauncher"))
+        write_program(os.path.join(bin_dir, "VeskPro"), FAKE_PROGRAM)
+        # Ctrl-C reaches the whole foreground job; a SIGTERM may be sent to run.sh alone.
+        for to_group, signo, status in ((True, signal.SIGINT, 130), (False, signal.SIGTERM, 143),
+                                        (True, signal.SIGTERM, 143)):
+            with self.subTest(signal=signo, group=to_group):
+                open(self.log, "w").close()
+                run = self.run_until_program(self.env(), "program", "helper")
+                self.assertIsNone(run.poll(), run.communicate(timeout=60)[0] if run.poll() is not None else "")
+                if to_group:
+                    os.killpg(run.pid, signo)
+                else:
+                    os.kill(run.pid, signo)
+                output = run.communicate(timeout=120)[0]
+                self.assertEqual(run.returncode, status, output)
+                left = [c for c in self.calls() if c.split()[0] in ("program", "helper", "mosquitto", "devcloud")
+                        and alive(int(c.split()[1]))]
+                self.assertEqual(left, [], output)
+                # Nothing else of run.sh's job either (its helpers, the program's launcher): what
+                # is still there is on its way out (waited for with a deadline).
+                deadline = time.monotonic() + 30
+                while group_alive(run.pid) and time.monotonic() < deadline:
+                    subprocess.run(["sleep", "0.1"])
+                self.assertFalse(group_alive(run.pid), output)
 
     def test_a_language_the_program_lacks_is_refused_before_anything_starts(self):
         result = subprocess.run(["bash", os.path.join(self.root, "run.sh")], env=self.env(VESK_LANGUAGE="zh"),
@@ -157,4 +231,8 @@ class Run(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    if "--launcher" in sys.argv:
+        at = sys.argv.index("--launcher")
+        LAUNCHER = sys.argv[at + 1]
+        del sys.argv[at:at + 2]
     unittest.main(argv=sys.argv, verbosity=2)

@@ -9,8 +9,11 @@
 //
 // An instance is a child process with the program's name (the kernel's 15-character command
 // name). SIGINT, SIGTERM and SIGHUP are passed on to every instance alive (a detached one has
-// no terminal to get Ctrl-C from). Other adopted processes (helpers that outlive the program)
-// are reaped while the launcher runs and left alone when it ends.
+// no terminal to get Ctrl-C from). Other adopted processes (helpers that outlive the program,
+// such as a D-Bus session bus it started: dbus-launch and dbus-daemon) are reaped while the
+// launcher runs and ended when the last instance has ended (SIGTERM, then SIGKILL after 2 s,
+// their own leftovers included, which come to the launcher in turn): nothing of the program
+// outlives the launcher.
 // Exit status: that of the last instance to end, 128 + the signal number when a signal ended
 // it; 127 when the program could not be started; 2 for a bad command line.
 #include <dirent.h>
@@ -24,6 +27,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -88,6 +92,52 @@ std::vector<pid_t> LiveInstances(const std::string& name) {
         }
     }
     return out;
+}
+
+// Reaps every child that has ended; true when one was reaped.
+bool ReapEnded() {
+    bool reaped = false;
+    int status = 0;
+    while (waitpid(-1, &status, WNOHANG) > 0) {
+        reaped = true;
+    }
+    return reaped;
+}
+
+// Ends the children left once the program has gone (helpers it started), and what they leave
+// in turn: SIGTERM, up to 2 s to end, then SIGKILL. SIGCHLD is blocked and waited for.
+void EndLeftovers(const sigset_t& childSignal) {
+    constexpr int kRounds = 8;  // helpers of helpers: each round ends one generation
+    for (int round = 0; round < kRounds; ++round) {
+        ReapEnded();
+        std::vector<pid_t> left = Children();
+        if (left.empty()) {
+            return;
+        }
+        for (pid_t pid : left) {
+            kill(pid, SIGTERM);
+        }
+        timespec deadline{};
+        clock_gettime(CLOCK_MONOTONIC, &deadline);
+        deadline.tv_sec += 2;
+        for (;;) {
+            ReapEnded();
+            if (Children().empty()) {
+                break;
+            }
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            if (now.tv_sec > deadline.tv_sec || (now.tv_sec == deadline.tv_sec && now.tv_nsec >= deadline.tv_nsec)) {
+                for (pid_t pid : Children()) {
+                    kill(pid, SIGKILL);
+                }
+                break;
+            }
+            timespec step{0, 50 * 1000 * 1000};
+            sigtimedwait(&childSignal, nullptr, &step);
+        }
+    }
+    ReapEnded();
 }
 
 int StatusCode(int status) {
@@ -165,5 +215,9 @@ int main(int argc, char** argv) {
             }
         }
     }
+    sigset_t childSignal;
+    sigemptyset(&childSignal);
+    sigaddset(&childSignal, SIGCHLD);
+    EndLeftovers(childSignal);
     return last;
 }

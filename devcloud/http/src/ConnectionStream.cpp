@@ -321,6 +321,29 @@ bool ConnectionStream::WaitForRequest(int ms) {
     }
 }
 
+bool ConnectionStream::AwaitBuffered(size_t bytes, int ms) {
+    if (Buffered() >= bytes)
+        return true;
+    if (bytes > sizeof m_buffer || !Flush())
+        return false;
+    std::memmove(m_buffer, m_buffer + m_begin, Buffered());
+    m_end -= m_begin;
+    m_begin = 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (m_end < bytes) {
+        Wait wait = Wait::kNone;
+        const ssize_t n = RawRead(m_buffer + m_end, sizeof m_buffer - m_end, &wait);
+        if (n > 0) {
+            m_bytesRead->fetch_add(n);
+            m_end += static_cast<size_t>(n);
+            continue;
+        }
+        if (!WaitFor(wait, deadline))
+            return false;
+    }
+    return true;
+}
+
 void ConnectionStream::Drain(size_t bytes, int ms) {
     Flush();
     if (m_ssl)

@@ -69,6 +69,11 @@ public:
     bool Handshake();
     // Bytes read from the socket and not handed out yet.
     size_t Buffered() const { return m_end - m_begin; }
+    // The most bytes the stream can hold unread (AwaitBuffered).
+    static constexpr size_t kBufferBytes = 16 * 1024;
+    // Reads until at least `bytes` (at most kBufferBytes) are buffered, waiting up to ms for
+    // them, without handing any out; false when they did not come (time-out, close or error).
+    bool AwaitBuffered(size_t bytes, int ms);
     // The status of the answer written to the current request (from the head the HTTP library
     // writes; interim 1xx answers are skipped), 0 before one is written.
     int AnswerStatus() const { return m_answerStatus; }
@@ -133,7 +138,7 @@ private:
     BodyProgress* m_progress;
     bool m_readFailed = false;
     int m_answerStatus = 0;
-    char m_buffer[16 * 1024];
+    char m_buffer[kBufferBytes];
     size_t m_begin = 0;
     size_t m_end = 0;
     std::string m_out;  // gathered answer bytes

@@ -119,11 +119,11 @@ GuardedHttpServer::GuardedHttpServer(const GuardSettings& settings, SSL_CTX* tls
     m_pool = std::make_shared<WorkerPool>(settings.maxConnections + settings.spareThreads);
     new_task_queue = [pool = m_pool] { return WorkerPool::QueueFor(pool); };
     set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        return AdmitBody(req, res) ? HandlerResponse::Unhandled : HandlerResponse::Handled;
+        return AdmitBody(req, res, false) ? HandlerResponse::Unhandled : HandlerResponse::Handled;
     });
     // A client that asks before sending its body is answered the same way, before sending it.
     set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
-        return AdmitBody(req, res) ? 100 : res.status;
+        return AdmitBody(req, res, true) ? 100 : res.status;
     });
 }
 
@@ -183,7 +183,7 @@ size_t GuardedHttpServer::DeclaredLength(const httplib::Request& req) {
     return framing.clear ? framing.declared : 0;
 }
 
-bool GuardedHttpServer::AdmitBody(const httplib::Request& req, httplib::Response& res) {
+bool GuardedHttpServer::AdmitBody(const httplib::Request& req, httplib::Response& res, bool asked) {
     const Framing framing = ReadFraming(req);
     if (!framing.clear) {
         res.status = 400;
@@ -203,8 +203,11 @@ bool GuardedHttpServer::AdmitBody(const httplib::Request& req, httplib::Response
         res.status = 411;
     } else if (framing.declared > limit.maxBytes) {
         res.status = 413;
-    } else if (t_connection && !TakeBodyPlace(framing.declared, framing.chunked, limit.untrusted)) {
+    } else if (t_connection && !TakeBodyPlace(framing.declared, framing.chunked, limit.untrusted, asked)) {
+        ++m_busyBodies;
         res.status = 503;
+        if (m_busy)
+            m_busy(req, res);
     } else {
         if (t_connection)
             t_connection->stream->ExpectBody(framing.chunked ? limit.maxBytes : framing.declared,
@@ -215,13 +218,25 @@ bool GuardedHttpServer::AdmitBody(const httplib::Request& req, httplib::Response
     return false;
 }
 
-bool GuardedHttpServer::TakeBodyPlace(size_t declared, bool chunked, bool untrusted) {
+bool GuardedHttpServer::TakeBodyPlace(size_t declared, bool chunked, bool untrusted, bool asked) {
+    ConnectionStream& stream = *t_connection->stream;
     // A body that came whole with its head is read without waiting: it takes no place.
-    if (!chunked && t_connection->stream->Buffered() >= declared) {
+    if (!chunked && stream.Buffered() >= declared) {
         m_table.SetPhase(t_connection->id, ConnectionTable::Phase::kBody);
         return true;
     }
-    return m_table.EnterBody(t_connection->id, untrusted);
+    if (m_table.EnterBody(t_connection->id, untrusted))
+        return true;
+    // No place: a small body sent after its head (an ordinary client's second write) waits for
+    // its bytes in the connection's buffer, the connection giving way to newcomers like a head
+    // still arriving. Only a body that does not come whole in that time is refused.
+    if (chunked || asked || declared > ConnectionStream::kBufferBytes)
+        return false;
+    m_table.SetPhase(t_connection->id, ConnectionTable::Phase::kHead);
+    if (!stream.AwaitBuffered(declared, m_settings.placelessBodyMs))
+        return false;
+    m_table.SetPhase(t_connection->id, ConnectionTable::Phase::kBody);
+    return true;
 }
 
 bool GuardedHttpServer::process_and_close_socket(socket_t sock) {

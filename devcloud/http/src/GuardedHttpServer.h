@@ -19,8 +19,10 @@
 //     without a length on a route that does not stream it (411) is answered without reading
 //     the body, and the connection is closed after the answer;
 //   - bodies hold only part of the places: at most maxBodies connections read a body at once
-//     (a body already whole in what was read with its head needs no place); beyond that the
-//     request is answered 503 before its body and the connection closed; bodies the gate
+//     (a body already whole in what was read with its head needs no place, nor does a small
+//     one that comes whole within placelessBodyMs after its head); beyond that the request is
+//     answered busy (503, or the busy answer set) before its body and the connection closed;
+//     bodies the gate
 //     marks untrusted (of callers anyone can be) hold at most maxUntrustedBodies of those
 //     places, so that they never keep the others' bodies out;
 //   - a 400 or 414 answer closes the connection: after a head that was not understood, where
@@ -56,6 +58,11 @@ struct GuardSettings {
     // Of those, connections that may read an untrusted body (BodyLimit::untrusted) at once.
     size_t maxUntrustedBodies = 4;
     StreamTimeouts timeouts;
+    // A body that finds no place and fits the connection's buffer (ConnectionStream::
+    // kBufferBytes) waits there this long for its bytes, giving way to newcomers like a head
+    // still arriving: whole by then it is read without a place, else it is refused as busy.
+    // (A body whose client waits for "100 Continue" is refused at once.)
+    int placelessBodyMs = 1000;
     // After an answer that leaves a body unread: what is still read and dropped before closing.
     size_t drainBytes = 256 * 1024;
     int drainMs = 1000;
@@ -75,6 +82,10 @@ struct BodyLimit {
 // or true with *limit set.
 using BodyGate = std::function<bool(const httplib::Request& req, httplib::Response& res, BodyLimit* limit)>;
 
+// Fills the answer to a request whose body finds no place (status and body); the connection
+// closes after it.
+using BusyAnswer = std::function<void(const httplib::Request& req, httplib::Response& res)>;
+
 class GuardedHttpServer : public httplib::Server {
 public:
     // tls: a context made by NewTlsContext (the server frees it), or null for plain HTTP.
@@ -93,6 +104,8 @@ public:
 
     // Before listening. Without a gate every body is refused (413).
     void SetBodyGate(BodyGate gate) { m_gate = std::move(gate); }
+    // Before listening. Without one the busy answer is 503 with no body of its own.
+    void SetBusyAnswer(BusyAnswer busy) { m_busy = std::move(busy); }
 
     // Shuts down every connection, then stops listening (listen_after_bind returns).
     void Stop();
@@ -106,6 +119,8 @@ public:
 
     long long BytesRead() const { return m_bytesRead.load(); }
     uint64_t RefusedConnections() const { return m_refused.load(); }
+    // Requests answered busy because their body found no place.
+    uint64_t BusyBodies() const { return m_busyBodies.load(); }
     uint64_t PushedOutConnections() const { return m_table.PushedOut(); }
     size_t OpenConnections() const { return m_table.Count(); }
     // Connections reading a body, running a handler or answering.
@@ -117,18 +132,21 @@ private:
     bool process_and_close_socket(socket_t sock) override;
     bool Serve(socket_t sock, uint64_t id, BodyProgress* progress);
     // True when the request may go on to its body; else res holds the refusal.
-    bool AdmitBody(const httplib::Request& req, httplib::Response& res);
+    // asked: the client waits for "100 Continue" before it sends the body.
+    bool AdmitBody(const httplib::Request& req, httplib::Response& res, bool asked);
     // Puts the current connection in the body-reading phase, within the cap on bodies; false
-    // when there is no place for its body.
-    bool TakeBodyPlace(size_t declared, bool chunked, bool untrusted);
+    // when there is no place for its body and it did not come whole within placelessBodyMs.
+    bool TakeBodyPlace(size_t declared, bool chunked, bool untrusted, bool asked);
 
     const GuardSettings m_settings;
     SSL_CTX* m_tls;
     BodyGate m_gate;
+    BusyAnswer m_busy;
     ConnectionTable m_table;
     std::shared_ptr<WorkerPool> m_pool;
     std::atomic<long long> m_bytesRead{0};
     std::atomic<uint64_t> m_refused{0};
+    std::atomic<uint64_t> m_busyBodies{0};
 };
 
 }  // namespace http
