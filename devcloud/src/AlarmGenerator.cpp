@@ -32,39 +32,28 @@ bool AlarmGenerator::AlarmAt(int64_t day, int slot, GeneratedAlarm* out) const {
         if (slot < 0 || slot >= Slots()) {
             return false;
         }
-        if (!m_records.IsRecordDay(day)) {
-            return false;
-        }
         const int64_t slotBegin = day * kSecondsPerDay + slot * SlotSeconds();
-        const int64_t slotEnd = slotBegin + SlotSeconds();
         const uint64_t h = GeneratorMix(m_records.Seed() ^ kAlarmSalt, static_cast<uint64_t>(slotBegin));
-        // The alarm's moment is one of the slot's seconds a record covers, so that the record
-        // its token names plays that moment.
-        const int64_t recordSlotSeconds = m_records.SlotSeconds();
-        const int firstRecord = static_cast<int>((slotBegin - day * kSecondsPerDay) / recordSlotSeconds);
-        const int lastRecord = std::min(m_records.SlotsPerDay() - 1,
-                                        static_cast<int>((slotEnd - 1 - day * kSecondsPerDay) / recordSlotSeconds));
-        int64_t covered = 0;
-        for (int r = firstRecord; r <= lastRecord; ++r) {
-            const GeneratedRecord record = m_records.RecordAt(day, r);
-            covered += std::max<int64_t>(0, std::min(record.endSec, slotEnd) - std::max(record.beginSec, slotBegin));
-        }
-        if (covered == 0) {
-            return false;  // the slot lies between two records
-        }
-        int64_t pick = static_cast<int64_t>((h >> 8) % static_cast<uint64_t>(covered));
-        for (int r = firstRecord; r <= lastRecord; ++r) {
-            const GeneratedRecord record = m_records.RecordAt(day, r);
-            const int64_t from = std::max(record.beginSec, slotBegin);
-            const int64_t span = std::max<int64_t>(0, std::min(record.endSec, slotEnd) - from);
-            if (pick < span) {
-                out->timeSec = from + pick;
-                out->recordId = record.id;
-                break;
+        const int64_t slotEnd = slotBegin + SlotSeconds();
+        int64_t timeSec = slotBegin + static_cast<int64_t>((h >> 8) % static_cast<uint64_t>(SlotSeconds()));
+        int recordSlot = static_cast<int>((timeSec - day * kSecondsPerDay) / m_records.SlotSeconds());
+        GeneratedRecord record = m_records.RecordAt(day, recordSlot);
+        if (timeSec >= record.endSec) {
+            // Between two records: the alarm moves into the part of its slot a record holds, so
+            // that the record its token names holds its moment (the one it fell after, else the
+            // next); a slot wholly between two records keeps it where it is.
+            const int64_t begin = std::max(record.beginSec, slotBegin);
+            const GeneratedRecord next = m_records.RecordAt(day, recordSlot + 1);
+            if (begin < record.endSec) {
+                timeSec = begin + (timeSec - slotBegin) % (record.endSec - begin);
+            } else if (recordSlot + 1 < m_records.SlotsPerDay() && next.beginSec < slotEnd) {
+                timeSec = next.beginSec + (timeSec - slotBegin) % (std::min(next.endSec, slotEnd) - next.beginSec);
+                record = next;
             }
-            pick -= span;
         }
+        out->timeSec = timeSec;
         out->id = out->timeSec * 1000 + m_records.IdSuffix();
+        out->recordId = record.id;
         out->type = kAlarmTypes[(h >> 20) % 2];
         out->pictures = 1 + static_cast<int>((h >> 24) % 3);
         return true;

@@ -4,10 +4,10 @@
 // minutes after the record began, and the alarm's token names that record. An alarm id is
 // its time in seconds times 1000 plus the channel's per-channel number, so the newest alarm
 // has the largest id. Each alarm has one to three pictures.
-// A dense alarm channel (the fixture's "alarmsPerDay") has up to that many alarms on every
-// record day instead, one in each equal slot of whole seconds from midnight, at a second a
-// record covers (a slot that lies wholly between two records has none); the token names that
-// record, so that it plays the alarm's moment.
+// A dense alarm channel (the fixture's "alarmsPerDay") has that many alarms on every day
+// instead, one in each equal slot of whole seconds from midnight, at a second a record covers
+// where the slot holds one (a slot wholly between two records keeps its second); the token
+// names that record, so that on a record day it plays the alarm's moment.
 // Alarms come no later than "now" (the latest second, given by the caller).
 // A pure value type; any thread.
 #include <cstdint>
@@ -58,7 +58,7 @@ private:
     bool Dense() const { return m_alarmsPerDay > 0; }
     int Slots() const { return Dense() ? m_alarmsPerDay : m_records.SlotsPerDay(); }
     int64_t SlotSeconds() const { return Dense() ? kSecondsPerDayOfAlarms / m_alarmsPerDay : m_records.SlotSeconds(); }
-    bool IsAlarmDay(int64_t day) const { return m_records.IsRecordDay(day); }
+    bool IsAlarmDay(int64_t day) const { return Dense() || m_records.IsRecordDay(day); }
     static constexpr int64_t kSecondsPerDayOfAlarms = 86400;
 
     RecordGenerator m_records;

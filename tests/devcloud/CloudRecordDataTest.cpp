@@ -500,11 +500,42 @@ TEST_F(CloudDataApiTest, FixtureChannelsMayBeDenser) {
     EXPECT_EQ(m_records->CloudRecordListDecrease(call).data["records"].size(), 48u);
 }
 
+// A dense alarm channel's alarms lie inside the record their token names wherever that record
+// exists (a record day), also where an alarm's slot begins between two records: the record an
+// alarm opens holds its moment. Slots of an hour (the demo's reception desk: 24 a day over
+// records of 20 minutes every 30), of 55 minutes (not a multiple of the records' slots) and of
+// 20 minutes (slots that begin in a gap take the next record).
+TEST(AlarmGeneratorTest, DenseAlarmsLieInsideTheRecordTheirTokenNames) {
+    for (int alarmsPerDay : {24, 26, 72}) {
+        SCOPED_TRACE(alarmsPerDay);
+        const AlarmGenerator gen("DEMO00000004", 1, 0, alarmsPerDay);
+        int inside = 0;
+        for (int64_t day = kToday - 8; day < kToday; ++day) {
+            if (!gen.Records().IsRecordDay(day))
+                continue;
+            for (int slot = 0; slot < alarmsPerDay; ++slot) {
+                GeneratedAlarm a;
+                ASSERT_TRUE(gen.AlarmAt(day, slot, &a));
+                GeneratedRecord r;
+                ASSERT_TRUE(gen.Records().FindRecord(a.recordId, kNowSec, &r)) << a.recordId;
+                const int64_t slotSeconds = 86400 / alarmsPerDay;
+                EXPECT_GE(a.timeSec, day * kSecondsPerDay + slot * slotSeconds);
+                EXPECT_LT(a.timeSec, day * kSecondsPerDay + (slot + 1) * slotSeconds);
+                EXPECT_GE(a.timeSec, r.beginSec) << slot;
+                EXPECT_LT(a.timeSec, r.endSec) << slot;
+                GeneratedAlarm found;
+                ASSERT_TRUE(gen.FindAlarm(a.id, kNowSec, &found));
+                EXPECT_EQ(found.timeSec, a.timeSec);
+                ++inside;
+            }
+        }
+        EXPECT_GT(inside, 0);
+    }
+}
+
 TEST(AlarmGeneratorTest, DenseAlarmDayPagesByCursor) {
     const AlarmGenerator gen("DEMO00000001", 1, 0, 10000);
-    int64_t day = kToday - 1;
-    while (!gen.Records().IsRecordDay(day))
-        --day;
+    const int64_t day = kToday - 1;
     std::vector<GeneratedAlarm> all;
     int64_t before = INT64_MAX;
     for (int page = 0; page < 60; ++page) {
@@ -515,9 +546,7 @@ TEST(AlarmGeneratorTest, DenseAlarmDayPagesByCursor) {
         all.insert(all.end(), part.begin(), part.end());
         before = part.back().id;
     }
-    // One in each slot a record covers a second of: records cover two thirds of the day.
-    ASSERT_GT(all.size(), 6000u);
-    ASSERT_LE(all.size(), 10000u);
+    ASSERT_EQ(all.size(), 10000u);
     std::set<int64_t> ids;
     for (size_t i = 0; i < all.size(); ++i) {
         ids.insert(all[i].id);
@@ -528,7 +557,7 @@ TEST(AlarmGeneratorTest, DenseAlarmDayPagesByCursor) {
         ASSERT_TRUE(gen.FindAlarm(all[i].id, kNowSec, &found));
         EXPECT_EQ(found.timeSec, all[i].timeSec);
     }
-    EXPECT_EQ(ids.size(), all.size());
+    EXPECT_EQ(ids.size(), 10000u);
     EXPECT_TRUE(gen.HasAlarms(day, kNowSec, nullptr));
     EXPECT_FALSE(gen.HasAlarms(kToday + 1, kNowSec, nullptr));
     EXPECT_TRUE(AlarmGenerator::ValidAlarmsPerDay(0));
@@ -542,8 +571,8 @@ TEST(AlarmGeneratorTest, DenseAlarmDayPagesByCursor) {
 namespace {
 
 // The demo channels with dense alarms (the fixture's "alarmsPerDay", the reception desk
-// among them): every alarm of a week lies inside the record its token names, so that playing
-// its record shows the alarm's moment; days without records have no alarms.
+// among them): every alarm of a week's record days lies inside the record its token names, so
+// that playing its record shows the alarm's moment.
 TEST(AlarmGeneratorTest, DemoAlarmsLieInsideTheirRecords) {
     std::string error;
     FixtureModel fixture;
@@ -556,12 +585,10 @@ TEST(AlarmGeneratorTest, DemoAlarmsLieInsideTheirRecords) {
         SCOPED_TRACE(ch.id);
         const AlarmGenerator gen(ch.deviceId, ch.channelId, ch.cloudRecordsPerDay, ch.alarmsPerDay);
         for (int64_t day = kToday - 7; day < kToday; ++day) {
+            if (!gen.Records().IsRecordDay(day))
+                continue;
             const auto alarms = gen.ListDecrease(day * kSecondsPerDay, day * kSecondsPerDay + kSecondsPerDay - 1,
                                                  INT64_MAX, kNowSec, 100000, "-1", nullptr);
-            if (!gen.Records().IsRecordDay(day)) {
-                EXPECT_TRUE(alarms.empty()) << day;
-                continue;
-            }
             EXPECT_FALSE(alarms.empty()) << day;
             for (const GeneratedAlarm& a : alarms) {
                 GeneratedRecord r;
