@@ -101,9 +101,12 @@ int tamrix_client_set_sessionid(tamrix_client_handle handle, const char* session
     return 0;
 }
 
-int tamrix_client_request_with_cost(tamrix_client_handle handle, void* request, void* response,
-                                    int timeoutSeconds, int* costMs, int* connectMs, const char* reserved,
-                                    bool flag) {
+namespace {
+
+// The client of a request's handle, with its times cleared; null (the response failed) when
+// the handle names none.
+std::shared_ptr<tamrix::RestClient> RequestClient(tamrix_client_handle handle, void* response, int* costMs,
+                                                  int* connectMs) {
     if (costMs) {
         *costMs = 0;
     }
@@ -113,6 +116,17 @@ int tamrix_client_request_with_cost(tamrix_client_handle handle, void* request, 
     std::shared_ptr<tamrix::RestClient> client = tamrix::ClientRegistry::Instance().Find(handle);
     if (!client) {
         Fail(response, "no such client");
+    }
+    return client;
+}
+
+}  // namespace
+
+int tamrix_client_request_with_cost(tamrix_client_handle handle, void* request, void* response,
+                                    int timeoutSeconds, int* costMs, int* connectMs, const char* reserved,
+                                    bool flag) {
+    std::shared_ptr<tamrix::RestClient> client = RequestClient(handle, response, costMs, connectMs);
+    if (!client) {
         return TAMRIX_ERR_HANDLE;
     }
     if ((reserved && *reserved) || flag) {
@@ -125,15 +139,8 @@ int tamrix_client_request_with_cost(tamrix_client_handle handle, void* request, 
 int tamrix_client_request_abortable(tamrix_client_handle handle, void* request, void* response,
                                     int timeoutSeconds, int* costMs, int* connectMs,
                                     tamrix_abort_function abort, void* context) {
-    if (costMs) {
-        *costMs = 0;
-    }
-    if (connectMs) {
-        *connectMs = 0;
-    }
-    std::shared_ptr<tamrix::RestClient> client = tamrix::ClientRegistry::Instance().Find(handle);
+    std::shared_ptr<tamrix::RestClient> client = RequestClient(handle, response, costMs, connectMs);
     if (!client) {
-        Fail(response, "no such client");
         return TAMRIX_ERR_HANDLE;
     }
     return client->Request(request, response, timeoutSeconds, costMs, connectMs, abort, context);
