@@ -31,7 +31,8 @@ qint64 FolderBytes(const QString& folder)
     return bytes;
 }
 
-// One made-up disk for every folder. Any thread.
+// One made-up disk for every folder; like a real one it never has less than nothing free. Any
+// thread.
 class MadeUpDisk : public desktop::DiskSpace {
 public:
     void Set(const QString& folder, qint64 freeBytes, qint64 takenOnceWritten)
@@ -57,7 +58,7 @@ public:
             base = m_base;
         }
         const qint64 grown = qMax<qint64>(0, FolderBytes(folder) - base);
-        return free - grown - (grown > 0 ? taken : 0);
+        return qMax<qint64>(0, free - grown - (grown > 0 ? taken : 0));
     }
 
 private:

@@ -7,6 +7,7 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -171,12 +172,13 @@ protected:
     }
 
     // A disk with `freeBytes` free now, less what the folder's files grow by from now on, taken
-    // `rate` times (more than once: something else writes there too).
+    // `rate` times (more than once: something else writes there too). Like a real disk it never
+    // has less than nothing free, however far past its space a look comes.
     void DiskWithFree(int64_t freeBytes, int64_t rate = 1) {
         const std::string folder = m_folder;
         const int64_t now = FolderBytes(folder);
         vtl::FreeSpace::InstallProbe([folder, freeBytes, rate, now](const std::string&) {
-            return freeBytes - rate * (FolderBytes(folder) - now);
+            return std::max<int64_t>(0, freeBytes - rate * (FolderBytes(folder) - now));
         });
     }
 
