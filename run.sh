@@ -120,7 +120,10 @@ ALARM_CHANNEL=${DEMO#* }
 # program's push subscription, and shows the driver's lines as they come.
 # Meanwhile this shell waits in the wait builtin only, so that Ctrl-C and SIGTERM run its traps
 # at once: a trap is not run after a foreground command that ends well on a Ctrl-C it also got
-# (grep, or a command substitution's subshell), and a subshell must never run it.
+# (grep, or a command substitution's subshell), and a subshell must never run it. Once a trap has
+# run, this bash may have lost track of a child that ended meanwhile (a later wait for it then
+# waits for the services, which never end by themselves): from then on, and for the helper in
+# any case, it only looks whether they are still there.
 INTERRUPTED=0
 vesk_interrupted() {  # STATUS SIGNAL LAUNCHER: the trap of the main shell alone
   [ "$BASHPID" = "$$" ] || return 0
@@ -138,13 +141,18 @@ run_program() {
    vesk_push_alarms_while "$launcher" "$RUN_DIR/driver.out" "$DEMO_ACCOUNT" "$ALARM_CHANNEL" show) &
   PIDS+=($!)
   local pusher=$!
-  # wait returns early (above 128) when a trapped signal came: wait again while it runs.
+  # wait returns early (above 128) when a trapped signal came: look again while it runs.
   while :; do
     status=0
-    wait "$launcher" 2>/dev/null || status=$?
+    if [ "$INTERRUPTED" -eq 0 ]; then
+      wait "$launcher" 2>/dev/null || status=$?
+    else
+      sleep 0.05
+    fi
     kill -0 "$launcher" 2>/dev/null || break
   done
-  wait "$pusher" 2>/dev/null || true
+  # The helper ends by itself once the launcher has gone, its last lines shown.
+  while kill -0 "$pusher" 2>/dev/null; do sleep 0.05; done
   trap 'exit 130' INT
   trap 'exit 143' TERM
   [ "$INTERRUPTED" -eq 0 ] || exit "$INTERRUPTED"
