@@ -20,6 +20,7 @@
 
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
+#include "Common/LoadingLayer.h"
 #include "Common/Notify/MessageNotification.h"
 #include "Common/WndSplitDlg.h"
 #include "MainFrame/MainFrame.h"
@@ -515,15 +516,27 @@ private:
             *why = QStringLiteral("the device-configuration page is not shown (device-config first)");
             return Finish(Outcome::kFail);
         }
-        const QImage picture = ProgramDriver::SeenPicture(page);
-        if (DrawnShare(picture) < kDrawnShare || picture != m_lastPicture) {
-            m_lastPicture = picture;
+        if (place->Loading()->IsLoading()) {
+            m_lastPicture = QImage();
             m_phase = 0;
-            *why = QStringLiteral("the device-configuration page drawn and still");
+            *why = QStringLiteral("the loading layer to go (the page's first load to end)");
             return Outcome::kWait;
         }
-        if (++m_phase < kSettledAsks)
+        const QImage picture = ProgramDriver::SeenPicture(page);
+        const double drawn = DrawnShare(picture);
+        if (drawn < kDrawnShare || picture != m_lastPicture) {
+            m_lastPicture = picture;
+            m_phase = 0;
+            *why = QStringLiteral("the device-configuration page drawn (%1 of it now) and still")
+                       .arg(QString::number(drawn, 'f', 2));
             return Outcome::kWait;
+        }
+        if (++m_phase < kSettledAsks) {
+            *why = QStringLiteral("the device-configuration page still (%1 asks in a row of %2)")
+                       .arg(m_phase)
+                       .arg(kSettledAsks);
+            return Outcome::kWait;
+        }
         m_lastPicture = QImage();
         m_driver->Report(QStringLiteral("device-config-shown: %1 of the page drawn")
                              .arg(QString::number(DrawnShare(picture), 'f', 2)));
