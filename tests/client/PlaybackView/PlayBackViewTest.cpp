@@ -63,6 +63,17 @@ void AnswerKey(World& w, const QString& text)
         unlock->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
     });
 }
+
+// Writes a partial record and its picture where a download into `path` writes them.
+bool WritePartialFiles(const QString& path)
+{
+    for (const QString& file : {path, RecordListRules::ThumbnailPath(path)}) {
+        QFile partial(file);
+        if (!partial.open(QIODevice::WriteOnly) || partial.write("partial") < 0)
+            return false;
+    }
+    return true;
+}
 }  // namespace
 
 class PlayBackViewTest : public QObject {
@@ -489,11 +500,7 @@ private slots:
         w.prompts.ExpectMsgBox(QStringLiteral("download selected files"), ModalPrompts::kAccepted);
         w.view->DownloadButton()->click();
         const QString path = w.Tile("1000")->data(PlayBackView::kRoleDownloadPath).toString();
-        for (const QString& file : {path, RecordListRules::ThumbnailPath(path)}) {
-            QFile partial(file);
-            QVERIFY(partial.open(QIODevice::WriteOnly));
-            partial.write("partial");
-        }
+        QVERIFY(WritePartialFiles(path));
         w.DownloadState(1000, 0);
         QCOMPARE(w.Tile("1000")->DownloadState(), int(VideoItem::kFailed));
         QVERIFY(!QFile::exists(path));
@@ -559,11 +566,7 @@ private slots:
         w.prompts.ExpectMsgBox(QStringLiteral("download selected files"), ModalPrompts::kAccepted);
         w.view->DownloadButton()->click();
         const QString path = w.Tile("1000")->data(PlayBackView::kRoleDownloadPath).toString();
-        for (const QString& file : {path, RecordListRules::ThumbnailPath(path)}) {
-            QFile partial(file);
-            QVERIFY(partial.open(QIODevice::WriteOnly));
-            partial.write("partial");
-        }
+        QVERIFY(WritePartialFiles(path));
         const int toasts = w.prompts.Toasts().size();
         w.DownloadData(1000, 3 * 1024 * 1024);
         w.DownloadState(1000, 4);

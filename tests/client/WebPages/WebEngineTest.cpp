@@ -122,6 +122,10 @@ private Q_SLOTS:
     void killedRenderProcessReloadsBoundedly();
 
 private:
+    // Shows `dlg` and loads devcloud's test page `path` into it; true once it has loaded and its
+    // script has set window.got.done.
+    bool ShowUntilDone(CommonJSLoadDlg& dlg, const QString& path);
+
     SettingsSandbox m_sandbox;
     QTemporaryDir m_folder;
     LogicResponses m_recorder;
@@ -129,6 +133,15 @@ private:
     std::unique_ptr<devcloudtest::DevCloudFixture> m_cloud;
     QString m_base;
 };
+
+bool WebEngineTest::ShowUntilDone(CommonJSLoadDlg& dlg, const QString& path)
+{
+    dlg.resize(900, 700);
+    dlg.show();
+    QSignalSpy loaded(dlg.Browser(), &QWebBrowser::SgnLoadEnd);
+    dlg.LoadUrl(m_base + path);
+    return loaded.wait(30000) && WaitFor(dlg.Browser(), QStringLiteral("!!(window.got && window.got.done)"));
+}
 
 void WebEngineTest::deviceListPageEndToEnd()
 {
@@ -376,13 +389,8 @@ void WebEngineTest::aPagesLongCallsStayInThePage()
         "go();</script></body></html>"));
     LogLines log;
     CommonJSLoadDlg dlg(nullptr, false, false);
-    dlg.resize(900, 700);
-    dlg.show();
+    QVERIFY(ShowUntilDone(dlg, QStringLiteral("/webtest/long-calls.html")));
     QWebBrowser* browser = dlg.Browser();
-    QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
-    dlg.LoadUrl(m_base + QStringLiteral("/webtest/long-calls.html"));
-    QVERIFY(loaded.wait(30000));
-    QVERIFY(WaitFor(browser, QStringLiteral("!!(window.got && window.got.done)")));
     // Its transport sends no message of a mebibyte, and stays so.
     QCOMPARE(Eval(browser, QStringLiteral("window.got.raw === false && window.got.again === false")).toBool(), true);
     QCOMPARE(Eval(browser, QStringLiteral("window.got.query")).toString(),
@@ -448,13 +456,8 @@ void WebEngineTest::aPageWithItsOwnChannelScriptReachesNative()
         OwnChannelPage(strict.toStdString().c_str(), opening.toStdString().c_str(),
                        "native.query('getAccount', '', function (a) { window.got.account = a; window.got.done = true; });")));
     CommonJSLoadDlg dlg(nullptr, false, false);
-    dlg.resize(900, 700);
-    dlg.show();
+    QVERIFY(ShowUntilDone(dlg, QStringLiteral("/webtest/own-channel.html")));
     QWebBrowser* browser = dlg.Browser();
-    QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
-    dlg.LoadUrl(m_base + QStringLiteral("/webtest/own-channel.html"));
-    QVERIFY(loaded.wait(30000));
-    QVERIFY(WaitFor(browser, QStringLiteral("!!(window.got && window.got.done)")));
     QCOMPARE(Eval(browser, QStringLiteral("window.got.account")).toString(), QString::fromStdString(m_cloud->DemoAccount()));
     // The program's channel came up as well and left the page's "native" as the page set it.
     QVERIFY(WaitFor(browser, QStringLiteral("window.native === window.own")));
@@ -481,13 +484,8 @@ void WebEngineTest::aPagesOwnChannelKeepsToTheBounds()
                        "  n.query('getAccount', '', function (a) { window.got.account = a; window.got.done = true; }); });")));
     LogLines log;
     CommonJSLoadDlg dlg(nullptr, false, false);
-    dlg.resize(900, 700);
-    dlg.show();
+    QVERIFY(ShowUntilDone(dlg, QStringLiteral("/webtest/own-channel-long.html")));
     QWebBrowser* browser = dlg.Browser();
-    QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
-    dlg.LoadUrl(m_base + QStringLiteral("/webtest/own-channel-long.html"));
-    QVERIFY(loaded.wait(30000));
-    QVERIFY(WaitFor(browser, QStringLiteral("!!(window.got && window.got.done)")));
     QCOMPARE(Eval(browser, QStringLiteral("window.got.raw")).toBool(), false);
     QCOMPARE(Eval(browser, QStringLiteral("window.got.inside.length")).toInt(), 8);
     QCOMPARE(Eval(browser, QStringLiteral("window.got.account")).toString(), QString::fromStdString(m_cloud->DemoAccount()));

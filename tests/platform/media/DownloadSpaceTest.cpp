@@ -20,11 +20,11 @@
 #include <thread>
 #include <vector>
 
-#include <vtl/DPrintLog.h>
 #include <vtl/FreeSpace.h>
 
 #include "DownloadSpace.h"
 #include "RecordingListener.h"
+#include "SdkLogLines.h"
 #include "ZROpenSDK_Api.h"
 #include "ZROpenSDK_Download.h"
 
@@ -132,28 +132,6 @@ int64_t FolderBytes(const std::string& folder) {
     return bytes;
 }
 
-// Why each download ended, as the SDK logs it.
-class DownloadLog {
-public:
-    DownloadLog() {
-        vtl::DPrintLog::instance()->SetCaptureSink([this](int, const std::string& line) {
-            if (line.find("download ") == std::string::npos)
-                return;
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_text += line + "\n";
-        });
-    }
-    ~DownloadLog() { vtl::DPrintLog::instance()->SetCaptureSink(nullptr); }
-    std::string Text() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_text;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::string m_text;
-};
-
 class DownloadSpaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -247,7 +225,7 @@ TEST_F(DownloadSpaceTest, TheFreeSpaceAtTheStartBoundsTheRecord) {
          "does not fit in the"},
         {"less than a download keeps free", kept - 1, {1024, true, false}, "12", "less than the"},
     };
-    DownloadLog log;
+    SdkLogLines log("download ");  // why each download ended
     int index = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -259,8 +237,8 @@ TEST_F(DownloadSpaceTest, TheFreeSpaceAtTheStartBoundsTheRecord) {
             EXPECT_TRUE(HoldsRecord(id, c.record.bytes));
         } else {
             EXPECT_FALSE(Exists(File(id)));
-            EXPECT_NE(log.Text().find("code 12: "), std::string::npos) << log.Text();
-            EXPECT_NE(log.Text().find(c.logged), std::string::npos) << log.Text();
+            EXPECT_NE(log.Lines().find("code 12: "), std::string::npos) << log.Lines();
+            EXPECT_NE(log.Lines().find(c.logged), std::string::npos) << log.Lines();
         }
         EXPECT_FALSE(Exists(File(id) + ".part"));
     }
@@ -289,7 +267,7 @@ TEST_F(DownloadSpaceTest, ADownloadThatRunsOutOfSpaceEndsAsOutOfSpace) {
     const int64_t freeAtStart = 40 * kMiB;
     m_server.Add("grows", {30 * kMiB, true, false});
     m_server.Add("full", {kRecordBytes, true, false});
-    DownloadLog log;
+    SdkLogLines log("download ");  // why each download ended
     {
         SCOPED_TRACE("the free space runs out");
         DiskWithFree(freeAtStart, 2);
@@ -297,7 +275,7 @@ TEST_F(DownloadSpaceTest, ADownloadThatRunsOutOfSpaceEndsAsOutOfSpace) {
         EXPECT_EQ(Download(40, "grows"), (std::vector<std::string>{"1", "12"}));
         EXPECT_FALSE(Exists(File("grows")));
         EXPECT_FALSE(Exists(File("grows") + ".part"));
-        EXPECT_NE(log.Text().find("code 12: the disk has"), std::string::npos) << log.Text();
+        EXPECT_NE(log.Lines().find("code 12: the disk has"), std::string::npos) << log.Lines();
         // It stopped reading when the space ran out, not at the end of the record.
         EXPECT_LT(m_server.Sent() - sentBefore, freeAtStart / 2 + 16 * kMiB);
     }
@@ -310,7 +288,7 @@ TEST_F(DownloadSpaceTest, ADownloadThatRunsOutOfSpaceEndsAsOutOfSpace) {
         EXPECT_EQ(Download(41, "full"), (std::vector<std::string>{"1", "12"}));
         EXPECT_FALSE(Exists(File("full")));
         EXPECT_FALSE(Exists(File("full") + ".part"));
-        EXPECT_NE(log.Text().find("No space left on device"), std::string::npos) << log.Text();
+        EXPECT_NE(log.Lines().find("No space left on device"), std::string::npos) << log.Lines();
     }
 }
 
