@@ -163,6 +163,14 @@ TEST_F(DevCloudServiceTest, BadInputIsRefusedAndServiceGoesOn) {
     }
 }
 
+// A devcloud that ends before its ready line fails the fixture's start at once, saying so, and
+// not only once the start's limit (minutes, for a loaded machine) is over.
+TEST(DevCloudFixtureStartTest, DevCloudThatEndsFailsTheStartAtOnce) {
+    DevCloudFixture cloud({"--no-such-option"});
+    EXPECT_FALSE(cloud.Started());
+    EXPECT_NE(cloud.StartError().find("ended before it reported ready"), std::string::npos) << cloud.StartError();
+}
+
 TEST_F(DevCloudServiceTest, ReusedNonceIsRefused) {
     SignedTestClient c = PreLoginClient();
     SignedTestClient::Tweaks sameNonce;
