@@ -41,4 +41,54 @@ bool AlarmPushHistory::Find(const std::string& deviceId, int channelNo, int64_t 
     return false;
 }
 
+void AlarmPushHistory::AddRecord(const std::string& deviceId, int channelNo, const GeneratedRecord& record) {
+    std::lock_guard<std::mutex> l(m_lock);
+    std::deque<GeneratedRecord>& list = m_records[KeyOf(deviceId, channelNo)];
+    list.push_back(record);
+    while (list.size() > m_perChannel) {
+        list.pop_front();
+    }
+}
+
+std::vector<GeneratedRecord> AlarmPushHistory::RecordsOf(const std::string& deviceId, int channelNo) const {
+    std::lock_guard<std::mutex> l(m_lock);
+    auto it = m_records.find(KeyOf(deviceId, channelNo));
+    if (it == m_records.end()) {
+        return {};
+    }
+    return std::vector<GeneratedRecord>(it->second.begin(), it->second.end());
+}
+
+bool AlarmPushHistory::FindRecord(const std::string& deviceId, int channelNo, int64_t id,
+                                  GeneratedRecord* out) const {
+    std::lock_guard<std::mutex> l(m_lock);
+    auto it = m_records.find(KeyOf(deviceId, channelNo));
+    if (it == m_records.end()) {
+        return false;
+    }
+    for (auto r = it->second.rbegin(); r != it->second.rend(); ++r) {
+        if (r->id == id) {
+            *out = *r;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AlarmPushHistory::RecordHolding(const std::string& deviceId, int channelNo, int64_t sec,
+                                     GeneratedRecord* out) const {
+    std::lock_guard<std::mutex> l(m_lock);
+    auto it = m_records.find(KeyOf(deviceId, channelNo));
+    if (it == m_records.end()) {
+        return false;
+    }
+    for (auto r = it->second.rbegin(); r != it->second.rend(); ++r) {
+        if (r->beginSec <= sec && sec <= r->endSec) {
+            *out = *r;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace devcloud
