@@ -530,7 +530,7 @@ void WebEngineTest::aPageCannotReachTheRawSendNorTheProgramsHandler_data()
         << QStringLiteral("var t = qt.webChannelTransport, caught = null;"
                           "var call = Function.prototype.call, fapply = Function.prototype.apply, rapply = Reflect.apply;"
                           "Function.prototype.call = function (self) { if (self === t && caught === null) caught = this;"
-                          " return fapply.call(call, this, arguments); };"
+                          " return rapply(call, this, arguments); };"
                           "Function.prototype.apply = function (self, args) { if (self === t && caught === null) caught = this;"
                           " return rapply(fapply, this, [self, args]); };"
                           "Reflect.apply = function (f, self, args) { if (self === t && caught === null) caught = f;"
@@ -560,8 +560,9 @@ void WebEngineTest::aPageCannotReachTheRawSendNorTheProgramsHandler()
         "function go() { if (!window.native || !window.native.query) { return setTimeout(go, 20); } " +
             attack.toStdString() + " } go();</script></body></html>"));
     CommonJSLoadDlg dlg(nullptr, false, false);
-    QVERIFY(ShowUntilDone(dlg, QStringLiteral("/webtest/attack.html")));
+    const bool done = ShowUntilDone(dlg, QStringLiteral("/webtest/attack.html"));
     QWebBrowser* browser = dlg.Browser();
+    QVERIFY2(done, qPrintable(Eval(browser, QStringLiteral("JSON.stringify(window.got)")).toString()));
     QCOMPARE(Eval(browser, QStringLiteral("window.got.account")).toString(), QString::fromStdString(m_cloud->DemoAccount()));
     QCOMPARE(Eval(browser, QStringLiteral("'big' in window.got || 'stolen' in window.got")).toBool(), false);
     m_cloud->ClearContent();
