@@ -139,7 +139,8 @@ private Q_SLOTS:
             << "Settings.ini" << "[Dom\xC0" "ain]\n" + otherGroup + settings << "binary";
         QTest::newRow("a bad group line, CRLF and a byte-order mark")
             << "Settings.ini"
-            << QByteArray("\xEF\xBB\xBF") + QByteArray(settings + "[Domain_en\xC0]\n" + otherGroup).replace("\n", "\r\n")
+            << QByteArray("\xEF\xBB\xBF") +
+                   QByteArray(settings + "[Domain_en\xC0]\n" + otherGroup).replace("\n", "\r\n")
             << "binary";
         QTest::newRow("a stray line") << "Settings.ini"
                                       << QByteArray("[Language]\nthis is no setting\n") + settings << "line 2";
@@ -221,7 +222,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("crlf");
         QTest::addColumn<bool>("lastLineBreak");
         for (const char* file : {"Settings.ini", "SystemConfig.ini"}) {
-            const auto row = [file](const char* name) -> QTestData& { return QTest::newRow(qPrintable(QString("%1, %2").arg(file, name))); };
+            const auto row = [file](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(QString("%1, %2").arg(file, name)));
+            };
             row("a byte-order mark") << file << true << false << true;
             row("no line break after the last line") << file << false << false << false;
             row("CRLF") << file << false << true << true;
@@ -315,7 +318,8 @@ private Q_SLOTS:
             << QByteArray("[Domain]\nServerPort=8443\n") + bom + "[Function]\nRealPlaySplit=9\n" << QByteArray()
             << QByteArray("[Domain]\nServerPort=8443\n") << 2 << false;
         QTest::newRow("a bad group line between two groups")
-            << QByteArray("[Domain]\nServerPort=8443\n[Domain_en\xC0]\nServerPort=1\nApiName=x\n[Function]\nRealPlaySplit=9\n")
+            << QByteArray("[Domain]\nServerPort=8443\n[Domain_en\xC0]\nServerPort=1\nApiName=x\n[Function]\n"
+                          "RealPlaySplit=9\n")
             << QByteArray("[Domain_en]\nServerPort=443\n")
             << QByteArray("[Domain]\nServerPort=8443\n[Function]\nRealPlaySplit=9\n[Domain_en]\nServerPort=443\n") << 3
             << false;

@@ -285,7 +285,8 @@ private Q_SLOTS:
         QVERIFY(cloud.contains("ServerPort=" + QByteArray::number(m_cloud->HttpPort())));
         QVERIFY(others.contains("CurrentLanguage=2"));
         // The port last, so that it is the file's last line when the cloud's group ends it.
-        std::stable_partition(cloud.begin(), cloud.end(), [](const QByteArray& line) { return !line.startsWith("ServerPort="); });
+        std::stable_partition(cloud.begin(), cloud.end(),
+                              [](const QByteArray& line) { return !line.startsWith("ServerPort="); });
         QByteArray group = "[Domain]\n" + cloud.join('\n') + "\n";
         if (flawedGroup)
             group += "[Domain_en\xC0]\nServerPort=1\nServerAddress=127.0.0.2\n";
