@@ -538,7 +538,7 @@ void WebPageDialogTest::onlyTrustedPagesAreServed()
 namespace {
 
 // Counts what reaches it and answers every query with "answer", every request with true.
-struct CountingBackend : IJavaScriptBackend {
+struct CountingBackend final : IJavaScriptBackend {
     int queries = 0;
     int requests = 0;
     void OnQuery(const QString&, const QString&, QString& result) override
