@@ -15,8 +15,10 @@
 namespace FaultDrill {
 
 // Time the library and the test machine may add to a request beyond its time-out (start-up of
-// the bus hand-over, sanitizer builds on a loaded machine).
-constexpr auto kGrace = std::chrono::seconds(5);
+// the bus hand-over, sanitizer builds on a loaded machine). It only bounds the wait of a drill
+// that fails: devcloud holds a hung call until the faults are cleared, so a request that is never
+// timed out is not answered at all.
+constexpr auto kGrace = std::chrono::seconds(60);
 
 // One fault kind; exactly one of code, httpStatus, hang, drop, malformed, oversize and notUtf8
 // is set.

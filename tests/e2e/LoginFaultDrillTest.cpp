@@ -91,9 +91,9 @@ protected:
     }
     size_t PushStarts() { return m_h.Push()->RecordsOf(InternalNotifyStartPushEvent::kTypeId).size(); }
     size_t PushStops() { return m_h.Push()->RecordsOf(InternalNotifyStopPushEvent::kTypeId).size(); }
-    // Waits until devcloud's journal holds a call of the operation (5 s).
+    // Waits until devcloud's journal holds a call of the operation (a minute at most).
     static bool WaitForCall(const std::string& operation) {
-        return Eventually([&] { return !Calls(operation).empty(); }, 5);
+        return Eventually([&] { return !Calls(operation).empty(); }, 60);
     }
 
     UserManagerHarness m_h;

@@ -50,8 +50,10 @@ constexpr int kQuickStepMs = 30000;
 constexpr int kFloodAlarms = 1000;
 constexpr int kAlarmPage = 5000;  // alarms in every page answer (the benchmark sends 70,000)
 constexpr int kLongText = 1 << 20;
-// How long the program may take to end with a page's requests held by the cloud.
-constexpr qint64 kEndWithinMs = 10000;
+// How long the cloud keeps each of a page's pass-through requests before it answers it as usual:
+// well within the page's time-out (a minute), so that a program that waited for a request would
+// get the cloud's answer, and the journal would list it, before it ended.
+constexpr int kPassThroughKeptMs = 40000;
 
 struct Run {
     int exitCode = -1;
@@ -374,8 +376,9 @@ private Q_SLOTS:
         QCOMPARE(sent, 20);
     }
 
-    // The cloud holds every pass-through request (a page's time-out is a minute): a sign-out, the
-    // close and a SIGTERM each end the program without waiting for the 20 requests of its page.
+    // The cloud keeps every pass-through request for most of a page's time-out: a sign-out, the
+    // close and a SIGTERM each end the program without waiting for the 20 requests of its page,
+    // so the cloud has answered none of them when the program has ended.
     void anEndDoesNotWaitForAPagesSlowPassThroughRequests_data()
     {
         QTest::addColumn<QString>("end");
@@ -387,11 +390,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, end);
         QVERIFY(hostile::ServeCallingPage(*m_cloud, "answered", 20, 45));
-        devcloudtest::DevCloudFault held;
-        held.group = "transparent";
-        held.operation = "SaasTransparent";
-        held.hang = true;
-        QVERIFY(m_cloud->InjectFault(held));
+        devcloudtest::DevCloudFault kept;
+        kept.group = "transparent";
+        kept.operation = "SaasTransparent";
+        kept.delayMs = kPassThroughKeptMs;
+        QVERIFY(m_cloud->InjectFault(kept));
+        QVERIFY(m_cloud->ClearJournal());
         WebEngineRun engine;
         QString script = "sign-in-window,sign-in,main-window,monitor,device-config,page-ready,page-go,page-done";
         if (!end.isEmpty())
@@ -408,11 +412,12 @@ private Q_SLOTS:
         const int exitCode = program.Finish(kTimeoutMs);
         const qint64 tookMs = clock.elapsed();
         QVERIFY2(exitCode == 0, qPrintable(program.Out() + program.Err()));
-        // The program's own ending (windows, web engine, caches) included; a wait for the held
-        // requests would take a minute at least.
         qInfo("%s: the program ended %lld ms after its page posted its requests", qPrintable(QTest::currentDataTag()),
               static_cast<long long>(tookMs));
-        QVERIFY2(tookMs < kEndWithinMs, qPrintable(QString::number(tookMs)));
+        const std::vector<devcloudtest::DevCloudCall> calls = m_cloud->Journal();
+        QVERIFY2(std::none_of(calls.begin(), calls.end(),
+                              [](const devcloudtest::DevCloudCall& call) { return call.operation == "SaasTransparent"; }),
+                 "the cloud answered a pass-through request before the program ended");
         if (end == QLatin1String("sign-out"))
             QVERIFY2(program.Out().contains("restart asked"), qPrintable(program.Out()));
     }

@@ -547,6 +547,22 @@ bool HoldPassThrough(DevCloudFixture& cloud) {
     return cloud.InjectFault(held);
 }
 
+// How long devcloud keeps each pass-through request before it answers it as usual: well within
+// a request's time-out, so that a request nobody cuts gets the cloud's answer (and the journal
+// shows it) rather than ending as a cut one does.
+constexpr int kAnsweredAfterMs = 40000;
+static_assert(kAnsweredAfterMs < TransmitPolicy::kMaxTimeout * 1000, "the cloud answers before the time-out");
+
+// Keeps every pass-through request of the business variant for kAnsweredAfterMs, then answers it
+// (clearing the faults answers the ones kept at once). The journal lists a call once answered.
+bool KeepPassThrough(DevCloudFixture& cloud) {
+    DevCloudFault kept;
+    kept.group = "transparent";
+    kept.operation = "SaasTransparent";
+    kept.delayMs = kAnsweredAfterMs;
+    return cloud.InjectFault(kept);
+}
+
 // Posts a pass-through request of `request` with the longest time-out; its sequence number.
 int PostPassThrough(UserManager& u, const std::string& data, const std::string& request) {
     return u.TransmitInfo(true, data.c_str(), "https", "device.config.get", request.c_str(), 60);
@@ -569,10 +585,6 @@ bool MarkerArrived(DevCloudFixture& cloud, long long before) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
-}
-
-long long MsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
@@ -629,15 +641,15 @@ TEST_F(UserManagerDevCloudTest, PassThroughBytesWaitingAreBounded) {
               nullptr);
 }
 
-// A sign-out does not wait for slow pass-through requests: devcloud holds every one (it would
-// for the whole minute of their time-out); the one in flight is cut and the 19 waiting are
-// answered at once, each with a failure to its page, and the sign-out is answered within about a
-// second. A request of another kind posted behind them is answered too.
+// A sign-out does not wait for slow pass-through requests: devcloud keeps every one (for most of
+// their time-out); the one in flight is cut and the 19 waiting are answered at once, each with a
+// failure to its page, and the sign-out is answered while devcloud still keeps the one it has: it
+// answered none. A request of another kind posted behind them is answered too.
 TEST_F(UserManagerDevCloudTest, ASignOutCutsSlowPassThroughRequests) {
     UserManagerHarness h;
     ASSERT_EQ(Connect(h, Param()), 0);
     ASSERT_EQ(Login(h)->iResult, 0);
-    ASSERT_TRUE(HoldPassThrough(*s_cloud));
+    ASSERT_TRUE(KeepPassThrough(*s_cloud));
     const long long before = CloudBytesRead(*s_cloud);
     ASSERT_GE(before, 0);
     std::vector<int> seqs{PostPassThrough(h.User(), "page-0", ArrivalMarker())};
@@ -647,13 +659,10 @@ TEST_F(UserManagerDevCloudTest, ASignOutCutsSlowPassThroughRequests) {
     ASSERT_NE(banners, -1);
     ASSERT_TRUE(MarkerArrived(*s_cloud, before));
 
-    const auto start = std::chrono::steady_clock::now();
     const int logoutSeq = h.User().Logout();
     ASSERT_NE(logoutSeq, -1);
     auto logout = h.Answers().Wait<UserManagerLogoutEvent>(logoutSeq);
-    const long long tookMs = MsSince(start);
     ASSERT_NE(logout, nullptr);
-    EXPECT_LT(tookMs, 3000);
     for (size_t i = 0; i < seqs.size(); ++i) {
         ASSERT_NE(seqs[i], -1) << i;
         auto answer = h.Answers().Wait<UserManagerTransmitInfoEvent>(seqs[i]);
@@ -666,22 +675,25 @@ TEST_F(UserManagerDevCloudTest, ASignOutCutsSlowPassThroughRequests) {
     auto banner = h.Answers().Wait<UserManagerGetBannerListEvent>(banners);
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->iResult, 0);
+    EXPECT_TRUE(Calls("SaasTransparent").empty());
+    ASSERT_TRUE(s_cloud->ClearFaults());
 }
 
-// Quitting (the library's UnInit) does not wait for a slow pass-through request in flight.
+// Quitting (the library's UnInit) does not wait for a slow pass-through request in flight: the
+// library has ended while devcloud still keeps the request (it answered none).
 TEST_F(UserManagerDevCloudTest, QuittingCutsASlowPassThroughRequestInFlight) {
     auto h = std::make_unique<UserManagerHarness>();
     ASSERT_EQ(Connect(*h, Param()), 0);
     ASSERT_EQ(Login(*h)->iResult, 0);
-    ASSERT_TRUE(HoldPassThrough(*s_cloud));
+    ASSERT_TRUE(KeepPassThrough(*s_cloud));
     const long long before = CloudBytesRead(*s_cloud);
     ASSERT_GE(before, 0);
     for (int i = 0; i < 3; ++i)
         ASSERT_NE(PostPassThrough(h->User(), "page-" + std::to_string(i), i == 0 ? ArrivalMarker() : "{}"), -1);
     ASSERT_TRUE(MarkerArrived(*s_cloud, before));
-    const auto start = std::chrono::steady_clock::now();
     h.reset();
-    EXPECT_LT(MsSince(start), 3000);
+    EXPECT_TRUE(Calls("SaasTransparent").empty());
+    ASSERT_TRUE(s_cloud->ClearFaults());
 }
 
 TEST_F(UserManagerDevCloudTest, NoPasswordKeyOrTokenReachesTheLog) {

@@ -24,6 +24,27 @@ namespace {
 
 class LivePlayTest : public MediaServerSuite {};
 
+// The media server's clips: 25 pictures a second, a key frame every second.
+constexpr int kClipPicturesPerSecond = 25;
+
+// Waits until the sink has shown at least `count` pictures; false after a minute without.
+bool SinkReaches(CountingSink& sink, int count) {
+    for (int waited = 0; waited < 60000; waited += 10) {
+        {
+            std::lock_guard<std::mutex> lock(sink.mutex);
+            if (sink.frames >= count)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+int Shown(CountingSink& sink) {
+    std::lock_guard<std::mutex> lock(sink.mutex);
+    return sink.frames;
+}
+
 // Width, height and duration (seconds) of a media file, read with libavformat.
 bool Probe(const std::string& path, int* width, int* height, double* seconds) {
     AVFormatContext* input = nullptr;
@@ -174,7 +195,6 @@ TEST_F(LivePlayTest, LocalRecordingIsAnMp4AsLongAsTheRecordedTime) {
     ZROpenSDK_VideoPlay player;
     ASSERT_EQ(player.initVideoPlay(3, nullptr), 0);
     player.setPlayerListener(&listener);
-    const auto played = std::chrono::steady_clock::now();
     ASSERT_EQ(player.playRtspReal("", "DEVOPEN", "", 1, 1, true), 0);
     ASSERT_TRUE(listener.Wait([&] { return listener.began; }));
     std::string path = s_server->TempFolder() + "/rec.mp4";
@@ -182,7 +202,6 @@ TEST_F(LivePlayTest, LocalRecordingIsAnMp4AsLongAsTheRecordedTime) {
     EXPECT_EQ(player.startRecord(path.c_str()), -1);  // one recording at a time
     ASSERT_TRUE(listener.Wait([&] { return WholeFragments(path) >= 3; }, 60000));
     ASSERT_EQ(player.stopRecord(), 0);
-    const double sincePlay = std::chrono::duration<double>(std::chrono::steady_clock::now() - played).count();
     EXPECT_EQ(player.stopRecord(), -1);
     int w = 0;
     int h = 0;
@@ -191,12 +210,14 @@ TEST_F(LivePlayTest, LocalRecordingIsAnMp4AsLongAsTheRecordedTime) {
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 360);
     // The file starts at the first key frame after the start (one per second) and holds at least
-    // its whole fragments. The server sends in real time from the play's start (a picture ahead),
-    // so the file is never longer than the time since the play began; a play that fell behind on
-    // a loaded machine and caught up while recording may well record more than the time between
-    // the start and the stop.
-    EXPECT_GT(seconds, 0.5);
-    EXPECT_LE(seconds, sincePlay + 0.2);
+    // its whole fragments. Its time is the stream's, counted from its first picture: as long as
+    // the pictures it holds at the clip's 25 a second (give or take one), whatever the machine's
+    // speed (a play that fell behind on a loaded machine and caught up while recording may well
+    // record more than the time between the start and the stop).
+    const int pictures = VideoPacketsRead(path);
+    EXPECT_GE(pictures, kClipPicturesPerSecond);
+    EXPECT_NEAR(seconds, pictures / static_cast<double>(kClipPicturesPerSecond),
+                1.0 / kClipPicturesPerSecond);
 }
 
 // A recording cut short (the process killed, the disk full) plays up to its last whole
@@ -261,15 +282,9 @@ TEST_F(LivePlayTest, SoundGoesOnAndOffWhileThePictureGoesOn) {
     ASSERT_TRUE(listener.Wait([&] { return listener.began; }));
     // PulseAudio when there is a server, else the null sink: the play goes on either way.
     ASSERT_EQ(player.playAudio(), 0);
-    int frames = 0;
-    {
-        std::lock_guard<std::mutex> lock(sink.mutex);
-        frames = sink.frames;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_TRUE(SinkReaches(sink, Shown(sink) + kClipPicturesPerSecond / 2));
     EXPECT_EQ(player.stopAudio(), 0);
-    std::lock_guard<std::mutex> lock(sink.mutex);
-    EXPECT_GT(sink.frames, frames);
+    EXPECT_TRUE(SinkReaches(sink, Shown(sink) + kClipPicturesPerSecond / 2));
 }
 
 TEST_F(LivePlayTest, PauseFreezesThePictureAndResumeContinues) {
@@ -281,22 +296,15 @@ TEST_F(LivePlayTest, PauseFreezesThePictureAndResumeContinues) {
     ASSERT_EQ(player.playRtspReal("", "DEVOPEN", "", 1, 1, true), 0);
     ASSERT_TRUE(listener.Wait([&] { return listener.began; }));
     ASSERT_EQ(player.pause(), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a picture in flight lands
-    int frozen = 0;
-    {
-        std::lock_guard<std::mutex> lock(sink.mutex);
-        frozen = sink.frames;
-    }
-    long long bytes = listener.Get(listener.bytes);
-    ASSERT_TRUE(listener.Wait([&] { return listener.bytes > bytes; }));  // the stream still flows
-    {
-        std::lock_guard<std::mutex> lock(sink.mutex);
-        EXPECT_EQ(sink.frames, frozen);
-    }
+    const int frozen = Shown(sink);
+    // The stream still flows: as many bytes again as until the pause (its first key frame
+    // included), a second of pictures or more, of which the sink gets at most the one that was
+    // on its way when the play paused.
+    const long long bytes = listener.Get(listener.bytes);
+    ASSERT_TRUE(listener.Wait([&] { return listener.bytes >= 2 * bytes; }, 60000));
+    EXPECT_LE(Shown(sink), frozen + 1);
     ASSERT_EQ(player.resume(), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::lock_guard<std::mutex> lock(sink.mutex);
-    EXPECT_GT(sink.frames, frozen);
+    EXPECT_TRUE(SinkReaches(sink, frozen + 2));
 }
 
 TEST_F(LivePlayTest, ALostStreamReportsTheConnectionCode) {

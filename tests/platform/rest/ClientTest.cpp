@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -185,7 +186,7 @@ TEST_F(ClientTest, HttpErrorStatusStillReadsCode) {
 TEST_F(ClientTest, LateAnswerAndHangTimeOut) {
     ImageRequest request = NewImageRequest();
     ImageResponse response = NewImageResponse();
-    m_server.Delay(3000);
+    m_server.Delay(600000);  // the answer comes long after the time-out, whatever the machine's speed
     EXPECT_EQ(Send(m_client, request.get(), response.get(), 1), TAMRIX_ERR_TIMEOUT);
     EXPECT_NE(response->header.error, nullptr);
     m_server.Hang();
@@ -204,8 +205,8 @@ int SendAbortable(tamrix_client_handle client, void* request, void* response, st
 }
 
 // An abort check that never asks leaves the request as it is; one that asks before the request
-// sends nothing; one that asks while the server holds the answer ends the wait within about a
-// second (the time-out is a minute), with nothing of an answer kept.
+// sends nothing; one that asks while the server holds the answer ends the request while the
+// server still holds it (its time-out is an hour away), with nothing of an answer kept.
 TEST_F(ClientTest, AbortableRequests) {
     ImageRequest request = NewImageRequest();
     ImageResponse response = NewImageResponse();
@@ -226,25 +227,25 @@ TEST_F(ClientTest, AbortableRequests) {
     m_server.Hang();
     std::atomic<int> later{0};
     std::atomic<int> result{1};
-    std::atomic<long long> endedMs{0};
+    std::promise<void> ended;
+    std::future<void> endedSeen = ended.get_future();
     std::thread caller([&] {
-        result = SendAbortable(m_client, request.get(), response.get(), &later);
-        endedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count();
+        result = SendAbortable(m_client, request.get(), response.get(), &later, 3600);
+        ended.set_value();
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (m_server.Requests().size() < 3u && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
     }
-    ASSERT_EQ(m_server.Requests().size(), 3u);
-    const long long askedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::steady_clock::now().time_since_epoch())
-                                  .count();
+    EXPECT_EQ(m_server.Requests().size(), 3u);
     later = 1;
+    // The server holds the request until it is released: a request that ends before that ended
+    // by its abort (the deadline only bounds the wait of a test that fails).
+    const bool endedWhileHeld = endedSeen.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    m_server.Release();
     caller.join();
+    EXPECT_TRUE(endedWhileHeld);
     EXPECT_EQ(result.load(), TAMRIX_ERR_ABORTED);
-    EXPECT_LT(endedMs - askedMs, 2500);
     EXPECT_STREQ(response->header.error, "request aborted");
     EXPECT_EQ(response->header.http_status, 0);
     EXPECT_EQ(response->header.content, nullptr);

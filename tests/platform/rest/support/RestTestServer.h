@@ -1,7 +1,7 @@
 #pragma once
 // RestTestServer: a small HTTP server on a free loopback port for tests of the REST
 // client. Every POST goes to one replaceable handler; every request is recorded. Hang()
-// makes the server keep requests unanswered until the server is destroyed.
+// makes the server keep requests unanswered until Release() or until the server is destroyed.
 //
 // Threads: construct and destroy on the test's thread; the handler runs on the server's
 // worker threads; the other calls may come from any thread.
@@ -97,11 +97,7 @@ public:
     }
 
     ~RestTestServer() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_released = true;
-        }
-        m_wake.notify_all();
+        Release();
         m_server.stop();
         if (m_thread.joinable()) {
             m_thread.join();
@@ -126,7 +122,7 @@ public:
         });
     }
 
-    // Keeps every later request unanswered until the server is destroyed.
+    // Keeps every later request unanswered until Release() or until the server is destroyed.
     void Hang() {
         SetHandler([this](const httplib::Request&, httplib::Response& response) {
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -135,8 +131,8 @@ public:
         });
     }
 
-    // Answers every later request after `ms` milliseconds (sooner when the server is
-    // destroyed) with a normal success answer.
+    // Answers every later request after `ms` milliseconds (sooner after Release() or when the
+    // server is destroyed) with a normal success answer.
     void Delay(int ms) {
         SetHandler([this, ms](const httplib::Request&, httplib::Response& response) {
             {
@@ -146,6 +142,15 @@ public:
             response.set_content(AnswerText(10000, "", vtl::Json::Value(vtl::Json::objectValue)),
                                  "application/json");
         });
+    }
+
+    // Answers the requests Hang() holds (HTTP 503), and ends the waits of Delay(), now.
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_released = true;
+        }
+        m_wake.notify_all();
     }
 
     std::vector<RecordedRequest> Requests() const {
