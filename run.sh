@@ -113,8 +113,9 @@ ALARM_CHANNEL=${DEMO#* }
 # Runs the program (or the driver) under the launcher, which stays while any instance lives,
 # the one started again after a sign-out included, passes Ctrl-C on to them and, once the last
 # has ended, ends what they left running (a D-Bus session bus they started, say). Its status
-# is the program's (a program that ends well on Ctrl-C ends with 0: INTERRUPTED then holds the
-# status run.sh ends with); $1 names what ran, $2 is the file for its output and log (their errors in
+# is the program's, 130 or 143 once it has passed Ctrl-C or SIGTERM on (the program ends in
+# order on them, with 0), so that a Ctrl-C that reached the program ends run.sh with 130 even
+# where this shell's trap did not run; $1 names what ran, $2 is the file for its output and log (their errors in
 # $2.err). While it runs, a helper in the background pushes an alarm of ALARM_CHANNEL each time
 # the driver waits for one (its output in $RUN_DIR/driver.out), as soon as devcloud knows the
 # program's push subscription, and shows the driver's lines as they come.
@@ -194,6 +195,8 @@ AGAIN="$AGAIN,popup-shot:alarm-popup-again,quit"
 status=0
 run_program VeskProDriver "$RUN_DIR/driver.out" "$BIN/VeskProDriver" --drive="$STEPS" --after-restart="$AGAIN" \
     --account="$DEMO_ACCOUNT" --password-file="$RUN_DIR/demo-password" --shots="$SHOTS" || status=$?
+# Ended by Ctrl-C or SIGTERM: nothing failed.
+[ "$status" -ne 130 ] && [ "$status" -ne 143 ] || exit "$status"
 if [ "$status" -ne 0 ] || [ "$(grep -c "^driver: ended$" "$RUN_DIR/driver.out")" -ne 2 ]; then
   cp "$RUN_DIR/driver.out.err" "$LOGS/program.log"
   echo "run: the program did not get through: $STEPS, then $AGAIN; its log: $LOGS/program.log" >&2
