@@ -1,7 +1,6 @@
 #include "QWebBrowser/ChannelScript.h"
 
 #include <QFile>
-#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
@@ -11,19 +10,16 @@
 
 namespace {
 
-// Runs when the document is ready. It opens the program's channel over the transport the guard
-// keeps for it (transport.programChannel; the transport itself where there is none), and once
-// the channel is up sets the page's global "native", unless the page has set one itself, to an
-// object whose three calls check their texts first (PageCallBounds), so that what lies beyond
-// the bounds never leaves the page: a query's name too long names no query, a parameter too
-// long goes as an unusable one ("{"), a print is cut, and a pass-through request too long is
-// not sent (its callback gets false). Texts are taken as the program takes them: strings as
-// they are, numbers and flags as text, anything else empty. %1..%6: the bounds.
+// Runs inside the transport's guard with `port`, after the client script. Once the channel is
+// up and the document ready, it sets the page's global "native", unless that already is a
+// channel's object, to an object whose three calls check their texts first (PageCallBounds), so
+// that what lies beyond the bounds never leaves the page: a query's name too long names no
+// query, a parameter too long goes as an unusable one ("{"), a print is cut, and a pass-through
+// request too long is not sent (its callback gets false). Texts are taken as the program takes
+// them: strings as they are, numbers and flags as text, anything else empty. %1..%6: the bounds.
 const char kBootstrap[] = R"(
-(function () {
-  var transport = window.qt && window.qt.webChannelTransport;
-  if (!transport) return;
   var maxName = %1, maxParam = %2, maxPrint = %3, maxRequest = %4, maxDefinedData = %5, maxApiText = %6;
+  var listen = Function.prototype.bind.call(EventTarget.prototype.addEventListener, document);
   function text(v) {
     if (typeof v === 'string') return v;
     return typeof v === 'number' || typeof v === 'boolean' ? String(v) : '';
@@ -33,9 +29,22 @@ const char kBootstrap[] = R"(
       if (typeof args[i] === 'function') return args[i];
     return undefined;
   }
-  new QWebChannel(transport.programChannel || transport, function (channel) {
+  var bounded = null, documentReady = document.readyState !== 'loading';
+  // A channel's object: ours, or one of a channel the page opened itself.
+  function isChannelObject(v) {
+    try {
+      return v === bounded || (v !== null && typeof v === 'object' && typeof v.__id__ === 'string' &&
+                               !!v.webChannel && typeof v.webChannel.exec === 'function');
+    } catch (e) { return false; }
+  }
+  function publish() {
+    if (bounded === null || !documentReady || isChannelObject(window.native)) return;
+    try { window.native = bounded; } catch (e) {}
+  }
+  if (!documentReady) listen('DOMContentLoaded', function () { documentReady = true; publish(); });
+  new QWebChannel(port, function (channel) {
     var real = channel.objects.native;
-    var bounded = {
+    bounded = {
       print: function (s) {
         var t = text(s);
         real.print(t.length > maxPrint ? t.substring(0, maxPrint) : t);
@@ -58,36 +67,44 @@ const char kBootstrap[] = R"(
                         : real.transparentRequest(d, pr, a, r, saas, timeout);
       }
     };
-    if (window.native === undefined || window.native === null) native = bounded;
+    publish();
   });
-})();
-var native;window.native = native;
 )";
+
+QString ClientScript()
+{
+    QFile file(QString::fromLatin1(ChannelScript::kResource));
+    if (!file.open(QIODevice::ReadOnly)) {
+        VTL_LOG("ChannelScript::Source", 6, "[WEB ERR] cannot read %s", ChannelScript::kResource);
+        return QString();
+    }
+    return QString::fromUtf8(file.readAll());
+}
 
 }  // namespace
 
 QString ChannelScript::Source()
 {
-    QFile file(QString::fromLatin1(kResource));
-    if (!file.open(QIODevice::ReadOnly)) {
-        VTL_LOG("ChannelScript::Source", 6, "[WEB ERR] cannot read %s", kResource);
-        return QString();
-    }
-    QString source = QString::fromUtf8(file.readAll());
-    source += QString::fromLatin1(kBootstrap)
-                  .arg(PageCallBounds::kMaxNameChars)
-                  .arg(PageCallBounds::kMaxParamChars)
-                  .arg(PageCallBounds::kMaxPrintChars)
-                  .arg(PageCallBounds::kMaxRequestChars)
-                  .arg(PageCallBounds::kMaxDefinedDataChars)
-                  .arg(PageCallBounds::kMaxApiTextChars);
-    return source;
+    return ClientScript();
 }
 
-bool ChannelScript::InstallInto(QWebEngineProfile* profile)
+QString ChannelScript::ProgramChannel()
 {
-    ChannelTransportGuard::InstallInto(profile);
-    QWebEngineScriptCollection* scripts = profile->scripts();
+    const QString client = ClientScript();
+    if (client.isEmpty())
+        return QString();
+    return client + QString::fromLatin1(kBootstrap)
+                        .arg(PageCallBounds::kMaxNameChars)
+                        .arg(PageCallBounds::kMaxParamChars)
+                        .arg(PageCallBounds::kMaxPrintChars)
+                        .arg(PageCallBounds::kMaxRequestChars)
+                        .arg(PageCallBounds::kMaxDefinedDataChars)
+                        .arg(PageCallBounds::kMaxApiTextChars);
+}
+
+bool ChannelScript::InstallInto(QWebEngineScriptCollection* scripts)
+{
+    ChannelTransportGuard::InstallInto(scripts, ProgramChannel());
     if (!scripts->findScript(QString::fromLatin1(kName)).isNull())
         return true;
     const QString source = Source();

@@ -1,21 +1,25 @@
 #pragma once
 // ChannelTransportGuard: the script that takes hold of a page's channel transport
-// (qt.webChannelTransport) before any script of the page runs, so that whatever client script
-// talks over it, the program's or one the page brings, keeps to the same bounds and neither
-// takes the other's answers:
+// (qt.webChannelTransport) when the document is created, before any script of the page runs,
+// so that whatever client script talks over it, the program's or one the page brings, keeps to
+// the same bounds and neither takes the other's answers:
 //  - the transport's send is replaced, for good, by one that sends no message longer than
-//    PageCallBounds::kMaxMessageChars (it answers false for one, and for anything not a text);
-//  - the program's own channel (ChannelScript) talks through a transport of its own,
-//    transport.programChannel, over the same send: its calls carry ids the page's cannot
-//    have, and their answers go to it alone (it takes no signals or property updates: what
-//    it uses of "native" has none); every other message goes to the handler the page set as
-//    the transport's onmessage (a later one replaces it, as on a plain transport).
-// It is inserted once per process into a profile's script collection, found there by its name,
-// and runs in the main world of the top frame when the document is created.
+//    PageCallBounds::kMaxMessageChars (it answers false for one, and for anything not a text),
+//    and none while the messages sent and not yet answered would hold more than
+//    PageCallBounds::kMaxWaitingChars (it throws a RangeError saying so). Everything it calls
+//    (the engine's own send, JSON, the text and object helpers) is taken when it is installed:
+//    nothing a page changes later (Function.prototype, Reflect, JSON ...) reaches the engine's send;
+//  - the program's own channel (the `programChannel` text, see ChannelScript) is opened here,
+//    over a transport of its own that no script of the page can reach: its calls carry ids the
+//    page's cannot have, and their answers go to it alone; every other message goes to the
+//    handler the page set as the transport's onmessage (a later one replaces it).
+// Inserted once into a script collection (a page's: its scripts are given again to the render
+// process that replaces an ended one), found there by its name; it runs in the main world of
+// the top frame.
 // GUI thread.
 #include <QString>
 
-class QWebEngineProfile;
+class QWebEngineScriptCollection;
 
 class ChannelTransportGuard {
 public:
@@ -23,7 +27,9 @@ public:
     // The prefix of the ids of the program's own channel's calls.
     static constexpr const char* kIdPrefix = "program-native:";
 
-    static QString Source();
-    // Inserts the script into the profile unless one of that name is there.
-    static void InstallInto(QWebEngineProfile* profile);
+    // `programChannel`: a function body run with `port` (the program channel's transport) in
+    // scope; empty for none.
+    static QString Source(const QString& programChannel);
+    // Inserts the script into the collection unless one of that name is there.
+    static void InstallInto(QWebEngineScriptCollection* scripts, const QString& programChannel);
 };

@@ -9,7 +9,12 @@
 //  - a pass-through request whose request, defined data, protocol or API name is over its
 //    bound is not sent (false);
 //  - no message of the channel's transport is longer than kMaxMessageChars (room for any call
-//    within the bounds above); a longer one is not sent.
+//    within the bounds above); a longer one is not sent, and a call whose texts together are
+//    longer is refused by the channel object before anything reads them (native);
+//  - the messages a page has sent and whose answers have not come back hold at most
+//    kMaxWaitingChars (each counted with kWaitingEntryChars more); a message that would take
+//    them over is refused with an error. Thirty-odd calls of the longest parameter at once fit,
+//    and an ordinary page asks a few small things at a time.
 // Pure constants: any thread.
 class PageCallBounds {
 public:
@@ -20,4 +25,6 @@ public:
     static constexpr int kMaxDefinedDataChars = 16384;
     static constexpr int kMaxApiTextChars = 512;  // protocol and API name
     static constexpr int kMaxMessageChars = kMaxParamChars + 64 * 1024;
+    static constexpr int kMaxWaitingChars = 16 * 1024 * 1024;
+    static constexpr int kWaitingEntryChars = 256;
 };

@@ -69,10 +69,11 @@ void QWebBrowser::Setup()
         profile->setCachePath(cacheFolder);
         profile->setPersistentStoragePath(cacheFolder);
     }
-    // Pages still load without it; they only have no "native".
-    ChannelScript::InstallInto(profile);
-
     m_pPage = new CWebEnginePage(profile, this);
+    // Pages still load without it; they only have no "native". The page's own collection: the
+    // engine gives a page's scripts to every render process it starts for it, also the one that
+    // replaces a process that ended (the profile's go to a process once, when it first starts).
+    ChannelScript::InstallInto(&m_pPage->scripts());
     m_pPage->SetTrustCheck([](const QUrl& url) { return WebOrigin::IsTrusted(url, WebOrigin::Trusted()); });
     m_pPage->SetUrlOpener(DesktopUrlOpener());
     m_pChannel = new QWebChannel(this);

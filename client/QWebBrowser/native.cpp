@@ -4,6 +4,7 @@
 
 #include "Common/TextCut.h"
 #include "QWebBrowser/IJavaScriptBackend.h"
+#include "QWebBrowser/PageCallBounds.h"
 #include "vtl/DPrintLog.h"
 
 namespace {
@@ -54,8 +55,19 @@ bool native::Admit(const QString& strName) const
     return m_gate && m_gate(strName);
 }
 
+bool native::WithinMessageBound(const char* szCall, const QString& strName, qint64 nChars)
+{
+    if (nChars <= PageCallBounds::kMaxMessageChars)
+        return true;
+    VTL_LOG("native::WithinMessageBound", 2, "[WEB ERR] refused, call[%s], name[%s], chars[%lld] over %d", szCall,
+            Logged(strName, TextCut::kLine).constData(), static_cast<long long>(nChars), PageCallBounds::kMaxMessageChars);
+    return false;
+}
+
 void native::print(QString s)
 {
+    if (!WithinMessageBound("print", QString(), s.size()))
+        return;
     if (!Admit(QStringLiteral("print")))
         return;
     VTL_LOG("native::print", 2, "[WEB INFO], print[%s]", Logged(s).constData());
@@ -63,7 +75,7 @@ void native::print(QString s)
 
 QString native::query(QString name, QString param)
 {
-    if (!m_pBackend || !Admit(name))
+    if (!WithinMessageBound("query", name, qint64(name.size()) + param.size()) || !m_pBackend || !Admit(name))
         return QString();
     QString result;
     m_pBackend->OnQuery(name, param, result);
@@ -77,7 +89,9 @@ QString native::query(QString name, QString param)
 bool native::transparentRequest(QString definedData, QString protocol, QString apiName, QString request, bool saas,
                                 int timeout)
 {
-    if (!m_pBackend || !Admit(QStringLiteral("transparentRequest")))
+    const qint64 nChars = qint64(definedData.size()) + protocol.size() + apiName.size() + request.size();
+    if (!WithinMessageBound("transparentRequest", apiName, nChars) || !m_pBackend ||
+        !Admit(QStringLiteral("transparentRequest")))
         return false;
     bool ok = false;
     m_pBackend->TransparentRequest(definedData, protocol, apiName, request, saas, timeout, ok);

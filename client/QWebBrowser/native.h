@@ -3,6 +3,10 @@
 // the program's log, `query` asks for data, `transparentRequest` sends a request to the cloud.
 // It only forwards: the answers come from the backend (the hosting dialog).
 //
+// A call whose texts together are longer than PageCallBounds::kMaxMessageChars (more than any
+// message of the page's transport may carry) is refused first: "" or false, print writes
+// nothing, the backend and the gate are not reached, and one line says so.
+//
 // Before every call it asks its gate (set by the browser) whether the page shown may be
 // served; a refused call answers "" or false, print writes nothing, and the backend is not
 // reached. Without a gate every call is refused; without a backend query answers "" and
@@ -44,6 +48,8 @@ public Q_SLOTS:
 
 private:
     bool Admit(const QString& strName) const;
+    // False (and logged) when the call's texts together are over the message bound.
+    static bool WithinMessageBound(const char* szCall, const QString& strName, qint64 nChars);
 
     IJavaScriptBackend* m_pBackend = nullptr;
     CallGate m_gate;

@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <QList>
 #include <algorithm>
 #include <string>
 
@@ -19,21 +20,25 @@ bool SettingsBounds::HasControl(const QByteArray& line)
     return false;
 }
 
+QByteArray SettingsBounds::WithoutByteOrderMark(const QByteArray& content)
+{
+    return content.startsWith(kByteOrderMark) ? content.mid(static_cast<int>(sizeof kByteOrderMark) - 1) : content;
+}
+
 QString SettingsBounds::Damage(const QByteArray& content)
 {
-    if (content.trimmed().isEmpty())
+    const QByteArray text = WithoutByteOrderMark(content);
+    if (text.trimmed().isEmpty())
         return QStringLiteral("empty");
     if (content.size() > kMaxFileBytes)
         return QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes);
-    if (content.contains('\0') || !vtl::IsValidUtf8(content.toStdString()))
+    if (text.contains('\0') || !vtl::IsValidUtf8(text.toStdString()))
         return QStringLiteral("binary");
-    if (!content.endsWith('\n'))
-        return QStringLiteral("cut off (no line break after the last line)");
-    int lineNumber = 0;
-    for (const QByteArray& raw : content.split('\n')) {
-        ++lineNumber;
+    const QList<QByteArray> lines = text.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray& raw = lines[i];
         if (HasControl(raw))
-            return QStringLiteral("line %1 holds a control character").arg(lineNumber);
+            return QStringLiteral("line %1 holds a control character").arg(i + 1);
         const QByteArray line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
             continue;
@@ -42,7 +47,10 @@ QString SettingsBounds::Damage(const QByteArray& content)
         const int equals = line.indexOf('=');
         if (equals > 0 && !line.left(equals).trimmed().isEmpty())
             continue;
-        return QStringLiteral("line %1 is neither a group nor a setting").arg(lineNumber);
+        // The part after the last line break (a whole line is read as well without one).
+        if (i + 1 == lines.size())
+            return QStringLiteral("cut off (the last line, without a line break, is neither a group nor a setting)");
+        return QStringLiteral("line %1 is neither a group nor a setting").arg(i + 1);
     }
     return QString();
 }

@@ -1,11 +1,13 @@
 #pragma once
 // SettingsBounds: what the program takes from a settings file. A file that is empty, larger
-// than kMaxFileBytes, binary (a NUL byte, or not UTF-8), holding a control character, cut off
-// (its last line without a line break: the program's own writes always end in one) or holding
-// a line that is neither a comment, a [group] nor a key=value line is damaged: the program keeps
-// what it can of it line by line (SettingsSalvage). Every count or size read from a sound file
-// is brought into its range before use, and a text longer than its place is taken as missing
-// (its default).
+// than kMaxFileBytes, binary (a NUL byte, or not UTF-8), holding a control character or a line
+// that is neither a comment, a [group] nor a key=value line is damaged (when that line is the
+// last one and has no line break, the file was cut off): the program keeps what it can of it
+// line by line (SettingsSalvage). Files as editors save them are read as the settings reader
+// reads them: a UTF-8 byte-order mark at the top is no part of the first line, lines may end
+// in CRLF, and a whole last line needs no line break. Every count or size read from a sound
+// file is brought into its range before use, and a text longer than its place is taken as
+// missing (its default).
 //
 // What the program writes back stays below the cap too: the settings of a file, measured as
 // the INI writer writes them (WrittenBytes: escapes, quotes, list separators), take at most
@@ -44,8 +46,13 @@ public:
     static constexpr qint64 kRunningRoomBytes = qint64{512} << 10;
     static constexpr qint64 kMaxWrittenBytes = kMaxFileBytes - kMaxWebLastingBytes - kRunningRoomBytes;
 
+    // The UTF-8 byte-order mark some editors write at the top of a file.
+    static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
     // Why the file's content is damaged; empty when it is sound.
     static QString Damage(const QByteArray& content);
+    // content without the byte-order mark at its top, when it has one.
+    static QByteArray WithoutByteOrderMark(const QByteArray& content);
     // Whether a line (without its '\n') holds a control character other than a tab, or a
     // carriage return before its end. The writer never writes one (it escapes them), and the
     // reader's escapes would take up to four times the room when written back.

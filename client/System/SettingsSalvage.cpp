@@ -7,9 +7,19 @@
 
 namespace {
 
+// A sound group line: "[name]".
 bool IsGroupLine(const QByteArray& line)
 {
     return line.size() > 2 && line.startsWith('[') && line.endsWith(']');
+}
+
+// Whether a line (or the start of one too long to hold) was written as a group line: the
+// settings reader takes every line that starts with '[' for one. A byte-order mark before it,
+// where it does not belong (past the top of the file), makes it a flawed one.
+bool IsGroupAttempt(const QByteArray& text)
+{
+    const QByteArray line = text.trimmed();
+    return line.startsWith('[') || line.startsWith(QByteArray(SettingsBounds::kByteOrderMark) + '[');
 }
 
 // The key of a setting line; empty when the line is no setting.
@@ -46,11 +56,14 @@ void SettingsSalvage::Fill(QIODevice* file)
     Read(file, true);
 }
 
-void SettingsSalvage::LeaveOut(bool bShipped)
+void SettingsSalvage::LeaveOut(bool bShipped, bool bEnded)
 {
     if (bShipped)
         return;
-    if (SettingsKeys::RankOf(m_file, m_groups[m_currentGroup], QByteArray()) == SettingsKeys::kPageValue)
+    if (!bEnded)
+        m_result.bCutOff = true;
+    if (m_currentGroup != kFlawedGroup &&
+        SettingsKeys::RankOf(m_file, m_groups[m_currentGroup], QByteArray()) == SettingsKeys::kPageValue)
         ++m_result.iPageValuesLeftOut;
     else
         ++m_result.iLinesLeftOut;
@@ -61,6 +74,7 @@ void SettingsSalvage::Read(QIODevice* file, bool bShipped)
     QByteArray buffer(kMaxLineBytes + 2, '\0');
     qint64 scanned = 0;
     m_currentGroup = 0;  // settings before the first group line belong to none
+    bool top = true;
     while (file && !file->atEnd()) {
         if (scanned >= kMaxScanBytes) {
             if (!bShipped)
@@ -72,10 +86,18 @@ void SettingsSalvage::Read(QIODevice* file, bool bShipped)
         if (n <= 0)
             break;
         scanned += n;
-        const QByteArray raw = QByteArray::fromRawData(buffer.constData(), static_cast<int>(n));
+        // A byte-order mark at the top of the file is no part of its first line (the settings
+        // reader skips it too).
+        const int skip = top && QByteArray::fromRawData(buffer.constData(), static_cast<int>(n))
+                                    .startsWith(SettingsBounds::kByteOrderMark)
+                             ? static_cast<int>(sizeof SettingsBounds::kByteOrderMark) - 1
+                             : 0;
+        top = false;
+        const QByteArray raw = QByteArray::fromRawData(buffer.constData() + skip, static_cast<int>(n) - skip);
         const bool ended = raw.endsWith('\n');
         if (!ended && n > kMaxLineBytes) {
             // Too long: the rest of it is passed over, never held.
+            const bool group = IsGroupAttempt(raw);
             while (!file->atEnd() && scanned < kMaxScanBytes) {
                 const qint64 more = file->readLine(buffer.data(), buffer.size());
                 if (more <= 0)
@@ -84,32 +106,38 @@ void SettingsSalvage::Read(QIODevice* file, bool bShipped)
                 if (buffer[static_cast<int>(more) - 1] == '\n')
                     break;
             }
+            if (group)
+                m_currentGroup = kFlawedGroup;
             LeaveOut(bShipped);
             continue;
         }
+        // A last line without its line break is read as any other: the program's own writes
+        // are whole or not made, so such a line comes from an editor; one cut off while written
+        // is left out when it is no whole line.
         const QByteArray body = ended ? raw.left(raw.size() - 1) : raw;
         const QByteArray line = body.trimmed();
         if (line.isEmpty())
             continue;
-        if (!ended) {
-            // The last line, without its line break: it may have been cut off while written.
-            if (!bShipped)
-                m_result.bCutOff = true;
-            LeaveOut(bShipped);
-            break;
+        const bool sound =
+            !line.contains('\0') && !SettingsBounds::HasControl(body) && vtl::IsValidUtf8(line.toStdString());
+        if (IsGroupAttempt(line)) {
+            if (sound && IsGroupLine(line)) {
+                m_currentGroup = GroupIndex(line.mid(1, line.size() - 2).trimmed());
+                continue;
+            }
+            // A flawed group line: its settings go with it, never into the group above.
+            m_currentGroup = kFlawedGroup;
+            LeaveOut(bShipped, ended);
+            continue;
         }
-        if (line.contains('\0') || SettingsBounds::HasControl(body) || !vtl::IsValidUtf8(line.toStdString())) {
-            LeaveOut(bShipped);
+        if (!sound) {
+            LeaveOut(bShipped, ended);
             continue;
         }
         if (line.startsWith(';') || line.startsWith('#'))
             continue;
-        if (IsGroupLine(line)) {
-            m_currentGroup = GroupIndex(line.mid(1, line.size() - 2).trimmed());
-            continue;
-        }
-        if (KeyOf(line).isEmpty()) {
-            LeaveOut(bShipped);
+        if (KeyOf(line).isEmpty() || m_currentGroup == kFlawedGroup) {
+            LeaveOut(bShipped, ended);
             continue;
         }
         Keep(QByteArray(line.constData(), line.size()), bShipped);

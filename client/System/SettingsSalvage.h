@@ -2,9 +2,12 @@
 // SettingsSalvage: what can be kept of a damaged settings file (SettingsBounds::Damage). The
 // file is read line by line and each flaw costs only its own line, never the rest:
 //  - a line that is not UTF-8 or holds a NUL or another control character, a line that is
-//    neither a comment, a group nor a setting, a line longer than kMaxLineBytes (no setting of
-//    the program's own is that long), and a last line without a line break (it may have been
-//    cut off while it was written) are left out;
+//    neither a comment, a group nor a setting and a line longer than kMaxLineBytes (no setting
+//    of the program's own is that long) are left out; a last line without a line break is read
+//    as any other (a whole one is kept, one cut off while it was written goes);
+//  - a flawed group line (one that starts with '[' but is left out) takes the settings after
+//    it along, up to the next sound group line: they never land in another group;
+//  - a UTF-8 byte-order mark at the top of the file is skipped, as the settings reader does;
 //  - whatever lies past the first kMaxScanBytes bytes of the file is not read;
 //  - of the settings kept, the program's own come first when the bounds force a choice
 //    (SettingsKeys: its own keys, then the page values within their own bounds, then other
@@ -60,7 +63,9 @@ private:
     void Read(QIODevice* file, bool bShipped);
     // Keeps a setting line of the current group, within its rank's bounds.
     void Keep(const QByteArray& line, bool bShipped);
-    void LeaveOut(bool bShipped);
+    // Counts a line of the person's file left out; bEnded false: it was the last line, without
+    // its line break.
+    void LeaveOut(bool bShipped, bool bEnded = true);
     int GroupIndex(const QByteArray& name);
 
     SettingsKeys::File m_file;
@@ -70,6 +75,8 @@ private:
     qint64 m_rankBytes[SettingsKeys::kRanks] = {};
     int m_pageKeys = 0;
     QSet<QByteArray> m_personKeys;  // "<group>\n<key>" of every setting line of the person's file
+    // The group the lines read belong to; kFlawedGroup after a flawed group line.
+    static constexpr int kFlawedGroup = -1;
     int m_currentGroup = 0;
     Result m_result;  // what reading left out
 };

@@ -1,7 +1,6 @@
 #include "AlarmPushControl.h"
 
 #include <ctime>
-#include <limits>
 #include <vector>
 
 #include "AlarmApis.h"
@@ -13,8 +12,6 @@
 namespace devcloud {
 
 namespace {
-
-constexpr int64_t kRecordSearchSeconds = 7 * 24 * 3600;  // how far back the latest record is looked for
 
 HttpAnswer Reply(int status, const vtl::Json::Value& v) {
     HttpAnswer a;
@@ -54,15 +51,25 @@ AlarmPushControl::AlarmPushControl(const FixtureModel& fixture, PushControl& pus
       m_history(history) {}
 
 bool AlarmPushControl::BuildAlert(const FixtureChannel& channel, const std::string& type, int64_t nowSec,
-                                  vtl::Json::Value* alert, GeneratedAlarm* alarm) const {
+                                  vtl::Json::Value* alert, GeneratedAlarm* alarm, GeneratedRecord* newRecord,
+                                  bool* madeRecord) const {
     const AlarmGenerator alarms(channel.deviceId, channel.channelId, channel.cloudRecordsPerDay);
     // The records' times are calendar times as the local clock shows them.
     const int64_t lastSec = LocalCalendarSeconds(nowSec * 1000);
-    const std::vector<GeneratedRecord> latest = alarms.Records().ListDecrease(
-        lastSec - kRecordSearchSeconds, lastSec, std::numeric_limits<int64_t>::max(), lastSec, 1,
-        [](int64_t) { return false; });
-    if (latest.empty()) {
+    if (lastSec < 0) {
         return false;
+    }
+    GeneratedRecord record;
+    const bool made = !alarms.Records().RecordHolding(lastSec, &record) &&
+                      !m_history.RecordHolding(channel.deviceId, channel.channelId, lastSec, &record);
+    if (made) {
+        record = alarms.Records().GapRecordFrom(lastSec);
+    }
+    if (madeRecord != nullptr) {
+        *madeRecord = made;
+    }
+    if (made && newRecord != nullptr) {
+        *newRecord = record;
     }
     const int64_t id = nowSec * 1000 + alarms.Records().IdSuffix();
     const AlarmApis pictures(m_fixture, m_mediaBase);
@@ -77,13 +84,13 @@ bool AlarmPushControl::BuildAlert(const FixtureChannel& channel, const std::stri
     a["msgDeviceId"] = channel.deviceId;
     a["msgChannelId"] = channel.channelId;
     a["msgChannelName"] = channel.channelName;
-    a["msgToken"] = AlarmGenerator::TokenOf(latest.front().id);
+    a["msgToken"] = AlarmGenerator::TokenOf(record.id);
     a["msgPicUrl"] = pictures.PictureUrl(channel.deviceId, channel.channelId, id, 1);
     a["msgRemark"] = "";
     if (alarm != nullptr) {
         alarm->id = id;
         alarm->timeSec = lastSec;
-        alarm->recordId = latest.front().id;
+        alarm->recordId = record.id;
         alarm->type = type;
         alarm->pictures = 1;
     }
@@ -117,8 +124,10 @@ HttpAnswer AlarmPushControl::Handle(const std::string& method, const std::string
     }
     vtl::Json::Value alert;
     GeneratedAlarm alarm;
-    if (!BuildAlert(*channel, type, m_nowMs() / 1000, &alert, &alarm)) {
-        return Error(404, "the channel has no record yet");
+    GeneratedRecord record;
+    bool madeRecord = false;
+    if (!BuildAlert(*channel, type, m_nowMs() / 1000, &alert, &alarm, &record, &madeRecord)) {
+        return Error(404, "no record can hold this time");
     }
 
     vtl::Json::Value push(vtl::Json::objectValue);
@@ -135,6 +144,9 @@ HttpAnswer AlarmPushControl::Handle(const std::string& method, const std::string
     HttpAnswer answer = m_push.Handle("POST", "/_control/push", vtl::JsonText::WriteCompact(push));
     if (answer.status != 200) {
         return answer;
+    }
+    if (madeRecord) {
+        m_history.AddRecord(channel->deviceId, channel->channelId, record);
     }
     m_history.Add(channel->deviceId, channel->channelId, alarm);
     vtl::Json::Value out;

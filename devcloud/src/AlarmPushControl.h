@@ -7,13 +7,17 @@
 // The alert carries msgId (the time in seconds times 1000 plus the channel's per-channel
 // number), msgType, msgTime (now), the local-time text "yyyyMMddTHHmmss" (key "localTime"),
 // msgTitle, msgBody, msgDeviceId, msgChannelId, msgChannelName, msgToken (the token of the
-// channel's latest record that began by now), msgPicUrl (its first picture on the media path,
+// record that holds the alarm's moment), msgPicUrl (its first picture on the media path,
 // AlarmApis::PictureUrl) and msgRemark; it is published through the push control
 // (POST /_control/push). Answers the push control's answer with the alert added:
-// {"ok": true, "deliveries": [...], "alert": {...}}; 404 for an unknown channel or a channel
-// without a record by now, 400 for a bad body, and the push control's errors.
-// A pushed alarm is remembered in the history (AlarmPushHistory), where the alarm APIs list it
-// as an alarm of its channel, with the token the alert carried.
+// {"ok": true, "deliveries": [...], "alert": {...}}; 404 for an unknown channel, 400 for a bad
+// body, and the push control's errors.
+// The record: the channel's made-up record that holds the moment, else one made for an earlier
+// pushed alarm that holds it, else a new one from the moment to the channel's next record (at
+// most a record's length; RecordGenerator::GapRecordFrom), so that the alarm plays its moment
+// whenever it is pushed. A pushed alarm and a record made for it are remembered in the history
+// (AlarmPushHistory), where the alarm APIs list the alarm as an alarm of its channel, with the
+// token the alert carried, and the record APIs the record as a record of the channel.
 // Threads: any.
 #include <cstdint>
 #include <functional>
@@ -40,9 +44,12 @@ public:
 
     // The alert of an alarm of `channel` at nowSec (local-time text in the process's time
     // zone) and, when alarm is not null, the alarm as the alarm APIs list it (its time on the
-    // local clock); false when the channel has no record that began by then.
+    // local clock). When no record the channel has yet holds that moment, *newRecord (when not
+    // null) receives the one made for it, which the caller remembers once the alarm is out, and
+    // *madeRecord is true; else *madeRecord is false. False for a time before the records begin.
     bool BuildAlert(const FixtureChannel& channel, const std::string& type, int64_t nowSec,
-                    vtl::Json::Value* alert, GeneratedAlarm* alarm = nullptr) const;
+                    vtl::Json::Value* alert, GeneratedAlarm* alarm = nullptr, GeneratedRecord* newRecord = nullptr,
+                    bool* madeRecord = nullptr) const;
 
 private:
     const FixtureModel& m_fixture;

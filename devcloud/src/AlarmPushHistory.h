@@ -2,6 +2,9 @@
 // AlarmPushHistory: the alarms devcloud has pushed (AlarmPushControl), per channel, so that the
 // alarm APIs (AlarmApis) list and find them beside the alarms AlarmGenerator makes up. Each
 // channel keeps its latest `perChannel` alarms; the oldest go first.
+// Also the records made for pushed alarms whose moment no made-up record holds (AlarmPushControl),
+// so that the record APIs (RecordApis) list and find them beside the made-up ones; each channel
+// keeps its latest `perChannel` of those too.
 // Any thread (one lock guards the lists): the control API adds, the REST API reads.
 #include <cstddef>
 #include <cstdint>
@@ -28,12 +31,22 @@ public:
     // The remembered alarm of the channel with this id.
     bool Find(const std::string& deviceId, int channelNo, int64_t id, GeneratedAlarm* out) const;
 
+    // Remembers a record made for a pushed alarm (calendar times like the made-up ones).
+    void AddRecord(const std::string& deviceId, int channelNo, const GeneratedRecord& record);
+    // The channel's remembered records, oldest first.
+    std::vector<GeneratedRecord> RecordsOf(const std::string& deviceId, int channelNo) const;
+    // The remembered record of the channel with this id.
+    bool FindRecord(const std::string& deviceId, int channelNo, int64_t id, GeneratedRecord* out) const;
+    // The latest remembered record of the channel whose span holds sec.
+    bool RecordHolding(const std::string& deviceId, int channelNo, int64_t sec, GeneratedRecord* out) const;
+
 private:
     static std::string KeyOf(const std::string& deviceId, int channelNo);
 
     const size_t m_perChannel;
     mutable std::mutex m_lock;
     std::map<std::string, std::deque<GeneratedAlarm>> m_alarms;  // "serial/ch" -> oldest first
+    std::map<std::string, std::deque<GeneratedRecord>> m_records;  // "serial/ch" -> oldest first
 };
 
 }  // namespace devcloud

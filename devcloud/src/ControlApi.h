@@ -5,11 +5,13 @@
 //   POST /_control/journal/clear
 //   POST /_control/faults          {"group", "operation", "code" | "httpStatus" | "hang" | "drop" |
 //                                   "repeatCursor" | "malformed" | "oversize" | "notUtf8" |
-//                                   "listEntries" | "longText" (with "members"), "delayMs", "times"}
+//                                   "listEntries" | "longText" (with "members"), "delayMs", "times", "after"}
 //   POST /_control/faults/clear    also releases hanging calls
 //   POST /_control/sessions/end    {"sessionId", "code": 10003 | 10005}
 //   GET  /_control/traffic         {"http": {bytesRead, openConnections, refusedConnections,
-//                                   pushedOutConnections}, "https": {...}}
+//                                   pushedOutConnections, busyBodies, readingBodies,
+//                                   waitingBodies},
+//                                   "https": {...}}
 //   GET  /_control/image-codes/latest  {"imageId", "code", "expireSeconds"} of the image code
 //                                   issued last (404 before the first)
 //   /_control/push...              see PushControl.h

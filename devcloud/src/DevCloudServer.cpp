@@ -460,6 +460,8 @@ vtl::Json::Value DevCloudServer::Traffic() const {
         s["refusedConnections"] = static_cast<vtl::Json::UInt64>(server->RefusedConnections());
         s["pushedOutConnections"] = static_cast<vtl::Json::UInt64>(server->PushedOutConnections());
         s["busyBodies"] = static_cast<vtl::Json::UInt64>(server->BusyBodies());
+        s["readingBodies"] = static_cast<vtl::Json::UInt64>(server->ReadingBodies());
+        s["waitingBodies"] = static_cast<vtl::Json::UInt64>(server->WaitingBodies());
         v[name] = s;
     }
     return v;

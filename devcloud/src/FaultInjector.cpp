@@ -52,6 +52,7 @@ bool FaultFromJson(const vtl::Json::Value& v, std::string* group, std::string* o
         !BoolMember(v, "malformed", &f->malformed, error) ||
         !BoolMember(v, "oversize", &f->oversize, error) || !BoolMember(v, "notUtf8", &f->notUtf8, error) ||
         !IntMember(v, "times", -1, 1000000, &f->times, error) ||
+        !IntMember(v, "after", 0, 1000000, &f->after, error) ||
         !IntMember(v, "listEntries", 0, kMaxHostileEntries, &f->listEntries, error) ||
         !IntMember(v, "longText", 0, kMaxHostileTextLength, &f->longText, error)) {
         return false;
@@ -101,6 +102,10 @@ std::optional<Fault> FaultInjector::Take(const std::string& group, const std::st
     std::lock_guard<std::mutex> l(m_lock);
     auto it = m_faults.find(group + "/" + operation);
     if (it == m_faults.end()) {
+        return std::nullopt;
+    }
+    if (it->second.after > 0) {
+        --it->second.after;
         return std::nullopt;
     }
     Fault f = it->second;

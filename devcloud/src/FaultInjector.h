@@ -4,7 +4,8 @@
 // a dropped connection, a body that is not JSON, an oversize body (HTTP 200 with more bytes
 // than any client takes), or the real answer with bytes that are not UTF-8 at the end of its
 // message and of every text of its data, or the real answer with lists of many entries or
-// very long texts (HostileAnswers.h). Each fault applies to a number of calls or until cleared.
+// very long texts (HostileAnswers.h). Each fault applies to a number of calls or until cleared,
+// from the first call or after a number of calls that pass untouched.
 // Threads: any (one internal lock). Hanging request threads wait on a condition variable that
 // Clear and Shutdown wake.
 #include <chrono>
@@ -44,6 +45,7 @@ struct Fault {
     int longText = 0;           // the real answer with the texts named in longTextMembers this long
     std::set<std::string> longTextMembers;
     int times = -1;             // calls left; < 0: until cleared
+    int after = 0;              // calls that pass untouched before the fault applies
 };
 
 // Reads a fault from the control API's JSON; false with *error when it is not one.

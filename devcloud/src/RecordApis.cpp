@@ -1,5 +1,6 @@
 #include "RecordApis.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "AlarmGenerator.h"
@@ -25,8 +26,36 @@ bool ParsePageSize(const std::string& text, int* size) {
 
 }  // namespace
 
-RecordApis::RecordApis(const FixtureModel& fixture, std::string mediaBase)
-    : m_scope(fixture), m_mediaBase(std::move(mediaBase)) {}
+RecordApis::RecordApis(const FixtureModel& fixture, std::string mediaBase, const AlarmPushHistory* pushed)
+    : m_scope(fixture), m_mediaBase(std::move(mediaBase)), m_pushed(pushed) {}
+
+std::vector<GeneratedRecord> RecordApis::PushedOf(const ScopedChannel& ch, int64_t lastSec,
+                                                  const std::function<bool(int64_t id)>& skip) const {
+    std::vector<GeneratedRecord> out;
+    if (m_pushed == nullptr) {
+        return out;
+    }
+    for (GeneratedRecord& r : m_pushed->RecordsOf(ch.deviceId, ch.channelNo)) {
+        if (r.beginSec <= lastSec && !skip(r.id)) {
+            out.push_back(std::move(r));
+        }
+    }
+    return out;
+}
+
+bool RecordApis::FindRecord(const ScopedChannel& ch, int64_t id, int64_t lastSec, GeneratedRecord* out) const {
+    const RecordGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay);
+    if (gen.FindRecord(id, lastSec, out)) {
+        return true;
+    }
+    GeneratedRecord pushed;
+    if (m_pushed == nullptr || !m_pushed->FindRecord(ch.deviceId, ch.channelNo, id, &pushed) ||
+        pushed.beginSec > lastSec) {
+        return false;
+    }
+    *out = pushed;
+    return true;
+}
 
 std::string RecordApis::ThumbUrl(const std::string& deviceId, int channelNo, int64_t recordId) const {
     return m_mediaBase + "/media/picture/" + deviceId + "/" + std::to_string(channelNo) + "/r" +
@@ -55,7 +84,12 @@ ApiResult RecordApis::CloudRecordBitmap(const ApiCall& call) const {
     const RecordGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay);
     const auto deleted = m_deleted.Of(ch);
     const int64_t lastSec = LastItemSecond(call.nowMs);
+    const std::vector<GeneratedRecord> pushed = PushedOf(ch, lastSec, deleted);
     return MonthBitmap(call.body, [&](int64_t day) {
+        if (std::any_of(pushed.begin(), pushed.end(),
+                        [day](const GeneratedRecord& r) { return DayOfSeconds(r.beginSec) == day; })) {
+            return true;
+        }
         if (day > DayOfSeconds(lastSec) || !gen.IsRecordDay(day)) {
             return false;
         }
@@ -86,8 +120,22 @@ ApiResult RecordApis::CloudRecordListDecrease(const ApiCall& call) const {
     const RecordGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay);
     // Every record that overlaps the window: also one that began before it (by at most a slot)
     // and runs into it, as a short window around an alarm asks.
-    const auto records = gen.ListDecrease(w.beginSec - gen.SlotSeconds(), w.endSec, w.beforeId, LastItemSecond(call.nowMs),
-                                          static_cast<size_t>(pageSize), m_deleted.Of(ch));
+    const int64_t lastSec = LastItemSecond(call.nowMs);
+    const auto deleted = m_deleted.Of(ch);
+    auto records = gen.ListDecrease(w.beginSec - gen.SlotSeconds(), w.endSec, w.beforeId, lastSec,
+                                    static_cast<size_t>(pageSize), deleted);
+    // Records made for pushed alarms go in among them by their ids (their begin times).
+    for (GeneratedRecord& rec : PushedOf(ch, lastSec, deleted)) {
+        if (rec.beginSec >= w.beginSec - RecordGenerator::kRecordSeconds && rec.beginSec <= w.endSec &&
+            rec.id < w.beforeId) {
+            records.push_back(std::move(rec));
+        }
+    }
+    std::sort(records.begin(), records.end(),
+              [](const GeneratedRecord& a, const GeneratedRecord& b) { return a.id > b.id; });
+    if (records.size() > static_cast<size_t>(pageSize)) {
+        records.resize(static_cast<size_t>(pageSize));
+    }
     vtl::Json::Value list(vtl::Json::arrayValue);
     for (const GeneratedRecord& rec : records) {
         if (rec.endSec > w.beginSec) {
@@ -105,11 +153,10 @@ ApiResult RecordApis::DeleteCloudRecords(const ApiCall& call) {
     if (!m_scope.Resolve(call, &ch, &failure)) {
         return failure;
     }
-    const RecordGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay);
     const int64_t lastSec = LastItemSecond(call.nowMs);
     m_deleted.AddKnown(ch, call.body["recordIds"], [&](int64_t id) {
         GeneratedRecord rec;
-        return gen.FindRecord(id, lastSec, &rec);
+        return FindRecord(ch, id, lastSec, &rec);
     });
     return ApiResult();
 }
@@ -122,9 +169,8 @@ ApiResult RecordApis::GetCloudRecordByToken(const ApiCall& call) const {
     }
     int64_t id = 0;
     GeneratedRecord rec;
-    const RecordGenerator gen(ch.deviceId, ch.channelNo, ch.cloudRecordsPerDay);
     if (!AlarmGenerator::RecordIdOfToken(call.body["token"].asString(), &id) ||
-        !gen.FindRecord(id, LastItemSecond(call.nowMs), &rec) || m_deleted.Contains(ch, id)) {
+        !FindRecord(ch, id, LastItemSecond(call.nowMs), &rec) || m_deleted.Contains(ch, id)) {
         return ApiFailure(kCodeNoSuchRecord, "no record for this token");
     }
     ApiResult r;
@@ -132,9 +178,9 @@ ApiResult RecordApis::GetCloudRecordByToken(const ApiCall& call) const {
     return r;
 }
 
-void RegisterRecordApis(const FixtureModel& fixture, const ServiceAddress& self,
+void RegisterRecordApis(const FixtureModel& fixture, const ServiceAddress& self, const AlarmPushHistory* pushed,
                         const RecordApis::Registrar& add) {
-    auto apis = std::make_shared<RecordApis>(fixture, MediaBaseOf(self));
+    auto apis = std::make_shared<RecordApis>(fixture, MediaBaseOf(self), pushed);
     add("smbCloud", "CloudRecordBitmap", ApiAccess::Session,
         [apis](const ApiCall& c) { return apis->CloudRecordBitmap(c); });
     add("smbCloud", "CloudRecordListDecrease", ApiAccess::Session,

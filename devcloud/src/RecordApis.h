@@ -1,6 +1,7 @@
 #pragma once
 // RecordApis: the cloud record APIs of devcloud (smbCloud), over the records that
-// RecordGenerator makes up for every fixture channel:
+// RecordGenerator makes up for every fixture channel and those made for pushed alarms
+// (AlarmPushHistory):
 //  - CloudRecordBitmap: one '0'/'1' per day of a month, '1' where the channel has records;
 //  - CloudRecordListDecrease: the records whose begin lies in [beginTime, endTime], newest
 //    first, pageSize (1 to 100) of them after the record lastRecordId ("-1" or "": from the
@@ -14,8 +15,11 @@
 // newest record again), as a cloud that repeats a page would.
 // Threads: any (the deleted records are guarded by one lock).
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "AlarmPushHistory.h"
 #include "ApiHandlers.h"
 #include "ApiRegistrar.h"
 #include "ChannelItemQueries.h"
@@ -31,9 +35,9 @@ public:
     using Handler = ApiHandler;
     using Registrar = ApiRegistrar;
 
-    // mediaBase: "http://host:port" that picture addresses start with. The fixture must
-    // outlive the object.
-    RecordApis(const FixtureModel& fixture, std::string mediaBase);
+    // mediaBase: "http://host:port" that picture addresses start with; pushed: the records made
+    // for pushed alarms, or null. The fixture and the history must outlive the object.
+    RecordApis(const FixtureModel& fixture, std::string mediaBase, const AlarmPushHistory* pushed = nullptr);
 
     ApiResult CloudRecordBitmap(const ApiCall& call) const;
     ApiResult CloudRecordListDecrease(const ApiCall& call) const;
@@ -46,14 +50,21 @@ public:
 private:
     // One record as the list and the token lookup answer it.
     vtl::Json::Value RecordJson(const ScopedChannel& ch, const GeneratedRecord& rec) const;
+    // The records made for the channel's pushed alarms that began by lastSec and skip() does
+    // not name.
+    std::vector<GeneratedRecord> PushedOf(const ScopedChannel& ch, int64_t lastSec,
+                                          const std::function<bool(int64_t id)>& skip) const;
+    // The record with this id, made up or made for a pushed alarm, begun by lastSec.
+    bool FindRecord(const ScopedChannel& ch, int64_t id, int64_t lastSec, GeneratedRecord* out) const;
 
     ChannelScope m_scope;
     std::string m_mediaBase;
+    const AlarmPushHistory* m_pushed;
     DeletedIds m_deleted;
 };
 
 // Makes the record APIs and hands their handlers to `add`; the handlers keep the object alive.
-void RegisterRecordApis(const FixtureModel& fixture, const ServiceAddress& self,
+void RegisterRecordApis(const FixtureModel& fixture, const ServiceAddress& self, const AlarmPushHistory* pushed,
                         const RecordApis::Registrar& add);
 
 }  // namespace devcloud

@@ -80,6 +80,39 @@ bool RecordGenerator::FindRecord(int64_t id, int64_t lastSec, GeneratedRecord* o
     return true;
 }
 
+bool RecordGenerator::RecordHolding(int64_t sec, GeneratedRecord* out) const {
+    const int64_t day = DayOfSeconds(sec);
+    if (!IsRecordDay(day)) {
+        return false;
+    }
+    const GeneratedRecord r = RecordAt(day, static_cast<int>((sec - day * kSecondsPerDay) / m_slotSeconds));
+    if (sec < r.beginSec || sec > r.endSec) {
+        return false;
+    }
+    *out = r;
+    return true;
+}
+
+GeneratedRecord RecordGenerator::GapRecordFrom(int64_t sec) const {
+    GeneratedRecord r;
+    r.beginSec = sec;
+    r.endSec = sec + kRecordSeconds;
+    // The next slot starts up to the end: the first on a record day ends the gap.
+    const int64_t day = DayOfSeconds(sec);
+    const int64_t inDay = sec - day * kSecondsPerDay;
+    for (int64_t next = day * kSecondsPerDay + (inDay / m_slotSeconds + 1) * m_slotSeconds; next < r.endSec;
+         next += m_slotSeconds) {
+        if (IsRecordDay(DayOfSeconds(next))) {
+            r.endSec = next;
+            break;
+        }
+    }
+    r.slot = static_cast<int>(inDay / m_slotSeconds);
+    r.id = r.beginSec * 1000 + m_suffix;
+    r.type = kRecordTypes[GeneratorMix(m_seed ^ 0x5EC0ULL, static_cast<uint64_t>(r.beginSec)) % 6];
+    return r;
+}
+
 std::vector<GeneratedRecord> RecordGenerator::ListDecrease(
     int64_t beginSec, int64_t endSec, int64_t beforeId, int64_t lastSec, size_t max,
     const std::function<bool(int64_t id)>& skip) const {

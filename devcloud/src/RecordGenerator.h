@@ -52,6 +52,13 @@ public:
     GeneratedRecord RecordAt(int64_t day, int slot) const;
     // The record with this id, when the channel has it and it began by lastSec.
     bool FindRecord(int64_t id, int64_t lastSec, GeneratedRecord* out) const;
+    // The record whose span [beginSec, endSec] holds sec, when the channel has one.
+    bool RecordHolding(int64_t sec, GeneratedRecord* out) const;
+    // A record beyond the made-up ones that begins at sec, in the gap it lies in: it ends
+    // kRecordSeconds later or where the channel's next record begins, whichever comes first.
+    // Its id and type follow the same rules; slot is that of its begin. For a moment no
+    // record holds (RecordHolding false); any thread.
+    GeneratedRecord GapRecordFrom(int64_t sec) const;
 
     // Records whose begin lies in [beginSec, endSec] and is not after lastSec, with an id
     // below beforeId, newest first, at most max of them, leaving out those skip() names.

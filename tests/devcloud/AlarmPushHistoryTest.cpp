@@ -22,6 +22,8 @@
 #include "FixtureModel.h"
 #include "PushControl.h"
 #include "PushSubscriptions.h"
+#include "RecordApis.h"
+#include "RecordGenerator.h"
 
 namespace devcloud {
 namespace {
@@ -44,6 +46,7 @@ protected:
         m_lobby = &m_fixture.channels.front();
         ASSERT_EQ(m_lobby->channelName, "Lobby entrance");
         m_apis = std::make_unique<AlarmApis>(m_fixture, "http://127.0.0.1:1", &m_history);
+        m_records = std::make_unique<RecordApis>(m_fixture, "http://127.0.0.1:1", &m_history);
     }
     void TearDown() override {
         if (m_hadTz) {
@@ -54,23 +57,39 @@ protected:
         tzset();
     }
 
-    // What the alarm push control remembers once the alert went out: the alert and its alarm.
-    vtl::Json::Value Push(const std::string& type, int64_t nowSec) {
+    // What the alarm push control remembers once the alert went out: the alert, its alarm and
+    // the record made for it, if one was.
+    vtl::Json::Value Push(const std::string& type, int64_t nowSec, const FixtureChannel* channel = nullptr) {
+        const FixtureChannel& ch = channel ? *channel : *m_lobby;
         vtl::Json::Value alert;
         GeneratedAlarm alarm;
-        EXPECT_TRUE(m_control.BuildAlert(*m_lobby, type, nowSec, &alert, &alarm));
-        m_history.Add(m_lobby->deviceId, m_lobby->channelId, alarm);
+        GeneratedRecord record;
+        bool made = false;
+        EXPECT_TRUE(m_control.BuildAlert(ch, type, nowSec, &alert, &alarm, &record, &made));
+        if (made) {
+            m_history.AddRecord(ch.deviceId, ch.channelId, record);
+        }
+        m_history.Add(ch.deviceId, ch.channelId, alarm);
         return alert;
     }
-    ApiCall Call(int64_t nowSec) const {
+    ApiCall Call(int64_t nowSec, const FixtureChannel* channel = nullptr) const {
+        const FixtureChannel& ch = channel ? *channel : *m_lobby;
         ApiCall c;
         c.caller.kind = CallerKind::Session;
         c.caller.session.account = "demo";
         c.body["corpId"] = "corp-demo";
-        c.body["deviceId"] = m_lobby->deviceId;
-        c.body["channelNo"] = std::to_string(m_lobby->channelId);
+        c.body["deviceId"] = ch.deviceId;
+        c.body["channelNo"] = std::to_string(ch.channelId);
         c.nowMs = nowSec * 1000 + 250;
         return c;
+    }
+    const FixtureChannel* Channel(const std::string& name) const {
+        for (const FixtureChannel& c : m_fixture.channels) {
+            if (c.channelName == name) {
+                return &c;
+            }
+        }
+        return nullptr;
     }
     // The alarms of the day kDay, as the alarm page asks for them.
     vtl::Json::Value List(int64_t nowSec, const std::string& cursor, int count, const std::string& type = "-1") const {
@@ -104,6 +123,7 @@ protected:
     AlarmPushHistory m_history;
     AlarmPushControl m_control{m_fixture, m_push, "http://127.0.0.1:1", [] { return kMorning * 1000; }, m_history};
     std::unique_ptr<AlarmApis> m_apis;  // made over the loaded fixture
+    std::unique_ptr<RecordApis> m_records;
 };
 
 TEST_F(AlarmPushHistoryTest, PushedAlarmIsListedFirstWithTheTokenItWasPushedWith) {
@@ -233,6 +253,85 @@ TEST_F(AlarmPushHistoryTest, AddsAndReadsFromManyThreads) {
     const std::vector<GeneratedAlarm> last = history.Of("DEV", 1);
     ASSERT_EQ(last.size(), 50u);
     EXPECT_EQ(last.back().id, 1999);
+}
+
+// A pushed alarm plays its moment at whatever time it is pushed: the record its token names
+// (asked for as the program asks, by token, with the clock standing at the alarm) holds the
+// alarm's time, on a day with made-up records (inside one, at its edges, in the gap after one,
+// as run.sh's push at 23:22:57 for "Reception desk") and on a day without any. The record is
+// one of the channel's: listed around the alarm and marked on the month's bitmap. A second
+// alarm in the same gap names the same record.
+TEST_F(AlarmPushHistoryTest, PushedAlarmNamesARecordThatHoldsItsMoment) {
+    const FixtureChannel* desk = Channel("Reception desk");
+    ASSERT_NE(desk, nullptr);
+    const RecordGenerator gen(desk->deviceId, desk->channelId, desk->cloudRecordsPerDay);
+    int64_t recordDay = -1;
+    int64_t emptyDay = -1;
+    for (int64_t day = kDay; day > kDay - 60; --day) {
+        int64_t& found = gen.IsRecordDay(day) ? recordDay : emptyDay;
+        found = found < 0 ? day : found;
+    }
+    ASSERT_GE(recordDay, 0);
+    ASSERT_GE(emptyDay, 0);
+    auto at = [](int64_t day, int h, int m, int s) { return day * kSecondsPerDay + h * 3600 + m * 60 + s; };
+    const struct {
+        const char* name;
+        int64_t sec;
+        bool nextSecondSameRecord;
+    } cases[] = {
+        {"gap after the 23:00 record", at(recordDay, 23, 22, 57), true},
+        {"inside a record", at(recordDay, 23, 5, 0), true},
+        {"midnight", at(recordDay, 0, 0, 0), true},
+        {"a record's last second", at(recordDay, 12, 20, 0), false},
+        {"just before the next record", at(recordDay, 12, 29, 59), false},
+        {"last second of the day", at(recordDay, 23, 59, 59), false},
+        {"day without records, evening", at(emptyDay, 23, 22, 57), true},
+        {"day without records, morning", at(emptyDay, 10, 7, 0), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + FormatCloudTime(c.sec));
+        const vtl::Json::Value alert = Push("videoMotion", c.sec, desk);
+        ApiCall byToken = Call(c.sec, desk);
+        byToken.body["token"] = alert["msgToken"];
+        const ApiResult record = m_records->GetCloudRecordByToken(byToken);
+        ASSERT_EQ(record.code, kCodeOk) << record.message;
+        int64_t begin = 0;
+        int64_t end = 0;
+        ASSERT_TRUE(ParseCloudTime(record.data["beginTime"].asString(), &begin));
+        ASSERT_TRUE(ParseCloudTime(record.data["endTime"].asString(), &end));
+        EXPECT_LE(begin, c.sec);
+        EXPECT_GE(end, c.sec);
+        EXPECT_EQ(record.data["extValue1"].asInt64(), end - begin);
+
+        ApiCall list = Call(c.sec, desk);
+        list.body["lastRecordId"] = "-1";
+        list.body["pageSize"] = "100";
+        list.body["beginTime"] = FormatCloudTime(c.sec - 60);
+        list.body["endTime"] = FormatCloudTime(c.sec);
+        const ApiResult listed = m_records->CloudRecordListDecrease(list);
+        ASSERT_EQ(listed.code, kCodeOk);
+        bool found = false;
+        for (const auto& r : listed.data["records"]) {
+            found = found || r["recordId"] == record.data["recordId"];
+        }
+        EXPECT_TRUE(found);
+
+        ApiCall month = Call(c.sec, desk);
+        const int64_t day = DayOfSeconds(c.sec);
+        const std::string date = FormatCloudTime(c.sec);
+        month.body["year"] = std::stoi(date.substr(0, 4));
+        month.body["month"] = std::stoi(date.substr(4, 2));
+        const std::string bits = m_records->CloudRecordBitmap(month).data["bitmap"].asString();
+        const size_t dayOfMonth = static_cast<size_t>(std::stoi(date.substr(6, 2)));
+        ASSERT_GE(bits.size(), dayOfMonth);
+        EXPECT_EQ(bits[dayOfMonth - 1], '1') << day;
+
+        // A second later in the same gap or record: the same record.
+        if (c.nextSecondSameRecord) {
+            const vtl::Json::Value next = Push("human", c.sec + 1, desk);
+            EXPECT_EQ(next["msgToken"], alert["msgToken"]);
+        }
+    }
 }
 
 }  // namespace

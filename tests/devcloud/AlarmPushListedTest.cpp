@@ -82,6 +82,17 @@ TEST(AlarmPushListedTest, ThePushedAlarmIsTheNewestOfItsDay) {
     EXPECT_EQ(alarms[0u]["alarmType"].asString(), "human");
     EXPECT_EQ(alarms[0u]["token"].asString(), alert["msgToken"].asString());
 
+    // The record the token names holds the alarm's moment, whatever the time of the push.
+    vtl::Json::Value byToken(vtl::Json::objectValue);
+    byToken["corpId"] = "corp-demo";
+    byToken["deviceId"] = body["deviceId"];
+    byToken["channelNo"] = body["channelNo"];
+    byToken["token"] = alert["msgToken"];
+    const ApiReply record = api.Post("smbCloud", "GetCloudRecordByToken", Compact(byToken));
+    ASSERT_EQ(record.Code(), 10000) << Compact(record.json);
+    EXPECT_LE(record.json["data"]["beginTime"].asString(), alert["localTime"].asString()) << Compact(record.json);
+    EXPECT_GE(record.json["data"]["endTime"].asString(), alert["localTime"].asString()) << Compact(record.json);
+
     // The day bitmap of that month marks the day.
     vtl::Json::Value month(vtl::Json::objectValue);
     month["corpId"] = "corp-demo";

@@ -676,6 +676,7 @@ TEST(FaultInjectorTest, ParsesOneKindAndCountsCalls) {
         R"({"group":"g","operation":"o","delayMs":-5})",
         R"({"group":"g","operation":"o","notUtf8":true,"malformed":true})",
         R"({"group":"g","operation":"o","notUtf8":"yes"})",
+        R"({"group":"g","operation":"o","code":1,"after":-1})",
     };
     for (const std::string& text : bad) {
         std::string g, o, error;
@@ -693,6 +694,14 @@ TEST(FaultInjectorTest, ParsesOneKindAndCountsCalls) {
     EXPECT_FALSE(inj.Take("g", "other"));
     EXPECT_TRUE(inj.Take("g", "o"));
     EXPECT_FALSE(inj.Take("g", "o"));
+
+    // After two calls that pass untouched, the next two take it.
+    ASSERT_TRUE(FaultFromJson(Parse(R"({"group":"g","operation":"o","code":10013,"times":2,"after":2})"), &g,
+                              &o, &f, &error));
+    inj.Arm(g, o, f);
+    for (bool faulted : {false, false, true, true, false}) {
+        EXPECT_EQ(inj.Take("g", "o").has_value(), faulted);
+    }
 }
 
 TEST(HostileAnswersTest, ListsFilledWithNewIdsAndTextsLengthened) {

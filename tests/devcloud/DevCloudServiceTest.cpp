@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -74,7 +75,9 @@ protected:
     }
 
     // Bytes the HTTP listener has read from its clients so far (-1 when the control API fails).
-    static long long HttpBytesRead() {
+    static long long HttpBytesRead() { return HttpTraffic("bytesRead"); }
+    // One of the HTTP listener's traffic counts (-1 when the control API fails).
+    static long long HttpTraffic(const char* count) {
         std::string text;
         if (s_cloud->Control("GET", "/_control/traffic", "", &text) != 200) {
             return -1;
@@ -84,7 +87,17 @@ protected:
         if (!reader->parse(text.data(), text.data() + text.size(), &v, nullptr)) {
             return -1;
         }
-        return v["http"]["bytesRead"].asInt64();
+        return v["http"][count].asInt64();
+    }
+    // Waits (up to a minute) until done() holds.
+    static bool Eventually(const std::function<bool()>& done) {
+        for (int wait = 0; wait < 6000; ++wait) {
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
     }
 
     static DevCloudFixture* s_cloud;
@@ -148,6 +161,14 @@ TEST_F(DevCloudServiceTest, BadInputIsRefusedAndServiceGoesOn) {
         EXPECT_EQ(r.Code(), c.code) << r.body;
         ExpectServing();
     }
+}
+
+// A devcloud that ends before its ready line fails the fixture's start at once, saying so, and
+// not only once the start's limit (minutes, for a loaded machine) is over.
+TEST(DevCloudFixtureStartTest, DevCloudThatEndsFailsTheStartAtOnce) {
+    DevCloudFixture cloud({"--no-such-option"});
+    EXPECT_FALSE(cloud.Started());
+    EXPECT_NE(cloud.StartError().find("ended before it reported ready"), std::string::npos) << cloud.StartError();
 }
 
 TEST_F(DevCloudServiceTest, ReusedNonceIsRefused) {
@@ -663,6 +684,70 @@ TEST_F(DevCloudServiceTest, HostilePreLoginFloodIsAnsweredBusy) {
     }
     // At most 4 hold the places kept for such bodies (cut at their deadline); the rest are busy.
     EXPECT_GE(busy, kFlood - 4);
+    ExpectServing();
+}
+
+// Sign-ins whose small body waits for a place (the places kept for bodies of callers without a
+// session all held) and whose connections then give way to 40 connections that send a head and
+// nothing else are each answered, signed in or busy (the cloud's 10013), never closed without
+// an answer: a connection that gives way while it waits for its body is told with the end of
+// its reading and still writes its answer.
+TEST_F(DevCloudServiceTest, SignInsWaitingForABodyPlaceAreAnsweredWhenTheyGiveWay) {
+    std::signal(SIGPIPE, SIG_IGN);
+    constexpr int kHolders = 4;  // the places kept for bodies of callers without a session
+    constexpr int kSignIns = 12;
+    constexpr int kHeadsOnly = 40;
+    const int port = s_cloud->HttpPort();
+    const std::string preLoginIdentity = "default\\" + s_cloud->PreLoginIdentity();
+    const long long busyBefore = HttpTraffic("busyBodies");
+    const long long pushedBefore = HttpTraffic("pushedOutConnections");
+    ASSERT_GE(busyBefore, 0);
+
+    std::vector<std::unique_ptr<rawhttp::RawHttpConnection>> holders;
+    for (int i = 0; i < kHolders; ++i) {
+        holders.push_back(std::make_unique<rawhttp::RawHttpConnection>(port));
+        ASSERT_TRUE(holders.back()->Send(SignedHead(preLoginIdentity, "not-the-key", "",
+                                                    "/api/smbClient/LatestVersion", "", 4096) +
+                                         "{"));
+    }
+    ASSERT_TRUE(Eventually([&] { return HttpTraffic("readingBodies") >= kHolders; }));
+
+    const std::string identity = "account\\" + s_cloud->DemoAccount();
+    const std::string key = Md5(s_cloud->DemoPassword());
+    const std::string body = "{}";
+    std::vector<std::unique_ptr<rawhttp::RawHttpConnection>> signIns;
+    for (int i = 0; i < kSignIns; ++i) {
+        signIns.push_back(std::make_unique<rawhttp::RawHttpConnection>(port));
+        ASSERT_TRUE(signIns.back()->Send(SignedHead(identity, key, "", "/api/smbAccount/LoginAccount", body,
+                                                    body.size(), "Connection: close\r\n")));
+    }
+    // Every sign-in's head is in: it waits for its body, or its wait is over and it was answered.
+    ASSERT_TRUE(Eventually([&] {
+        return HttpTraffic("waitingBodies") + HttpTraffic("busyBodies") - busyBefore >= kSignIns;
+    }));
+
+    std::vector<std::unique_ptr<rawhttp::RawHttpConnection>> headsOnly;
+    for (int i = 0; i < kHeadsOnly; ++i) {
+        headsOnly.push_back(std::make_unique<rawhttp::RawHttpConnection>(port));
+        headsOnly.back()->Send("POST /api/smbAccount/LoginAccount HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    }
+    int signedIn = 0;
+    int busy = 0;
+    int unanswered = 0;
+    for (auto& c : signIns) {
+        c->Send(body);  // refused once the connection is closed: its answer may be there all the same
+        if (c->ReadStatus() != 200) {
+            ++unanswered;
+            continue;
+        }
+        signedIn += c->Received().find("\"code\":10000") != std::string::npos;
+        busy += c->Received().find("\"code\":10013") != std::string::npos;
+    }
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_EQ(signedIn + busy, kSignIns) << signedIn << " signed in, " << busy << " busy";
+    EXPECT_GT(HttpTraffic("pushedOutConnections"), pushedBefore);
+    headsOnly.clear();
+    holders.clear();
     ExpectServing();
 }
 

@@ -9,11 +9,14 @@
 //
 // An instance is a child process with the program's name (the kernel's 15-character command
 // name). SIGINT, SIGTERM and SIGHUP are passed on to every instance alive (a detached one has
-// no terminal to get Ctrl-C from). Other adopted processes (helpers that outlive the program,
-// such as a D-Bus session bus it started: dbus-launch and dbus-daemon) are reaped while the
-// launcher runs and ended when the last instance has ended (SIGTERM, then SIGKILL after 2 s,
-// their own leftovers included, which come to the launcher in turn): nothing of the program
-// outlives the launcher.
+// no terminal to get Ctrl-C from). The program's update helper (veskpro-update of the program
+// folder, see UpdateHelpers.h), adopted like the rest, is an update in progress: it is never
+// ended, and the launcher stays until it has ended and the version it started (its child until
+// then, an instance of the launcher afterwards) has ended too. Other adopted processes (helpers
+// that outlive the program, such as a D-Bus session bus it started: dbus-launch and dbus-daemon)
+// are reaped while the launcher runs and ended once the last instance and any update in
+// progress have ended (SIGTERM, then SIGKILL after 2 s, their own leftovers included, which come
+// to the launcher in turn): nothing of the program outlives the launcher.
 // Exit status: that of the last instance to end, 128 + the signal number when a signal ended
 // it; 127 when the program could not be started; 2 for a bad command line. Once SIGINT, SIGTERM
 // or SIGHUP has been passed on, an instance that then ends by itself (the program ends in order
@@ -33,6 +36,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "UpdateHelpers.h"
 
 namespace {
 
@@ -190,6 +195,7 @@ int main(int argc, char** argv) {
         _exit(127);
     }
 
+    UpdateHelpers updates(UpdateHelpers::FolderOf(argv[1]));
     int last = 0;
     int passedOn = 0;  // the last termination signal passed on to the instances
     bool firstEnded = false;  // until then it counts as alive (it may not have the program's name yet)
@@ -214,7 +220,7 @@ int main(int argc, char** argv) {
         if (!firstEnded && std::find(live.begin(), live.end(), first) == live.end()) {
             live.push_back(first);
         }
-        if (live.empty()) {
+        if (live.empty() && !updates.AnyAmong(Children())) {
             break;
         }
         timespec rescan{kRescanSeconds, 0};

@@ -1,5 +1,6 @@
 #include "DiskSteps.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMutex>
@@ -35,13 +36,14 @@ qint64 FolderBytes(const QString& folder)
 // thread.
 class MadeUpDisk : public desktop::DiskSpace {
 public:
-    void Set(const QString& folder, qint64 freeBytes, qint64 takenOnceWritten)
+    void Set(const QString& folder, qint64 freeBytes, qint64 takenOnceWritten, bool goneOnceWritten)
     {
         const qint64 now = FolderBytes(folder);
         QMutexLocker lock(&m_lock);
         m_folder = folder;
         m_free = freeBytes;
         m_taken = takenOnceWritten;
+        m_gone = goneOnceWritten;
         m_base = now;
     }
     qint64 BytesAvailable(const QString&) const override
@@ -58,14 +60,28 @@ public:
             base = m_base;
         }
         const qint64 grown = qMax<qint64>(0, FolderBytes(folder) - base);
+        // The folder goes away once a download has written a mebibyte into it: before it could
+        // end (a download looks at the disk every few mebibytes), whatever the pace.
+        if (grown >= kMiB && RemoveOnce())
+            QDir(folder).removeRecursively();
         return qMax<qint64>(0, free - grown - (grown > 0 ? taken : 0));
     }
 
 private:
+    // Whether the folder is to be removed now (then never again).
+    bool RemoveOnce() const
+    {
+        QMutexLocker lock(&m_lock);
+        const bool now = m_gone;
+        m_gone = false;
+        return now;
+    }
+
     mutable QMutex m_lock;
     QString m_folder;
     qint64 m_free = 0;
     qint64 m_taken = 0;
+    mutable bool m_gone = false;
     qint64 m_base = 0;
 };
 
@@ -89,10 +105,11 @@ private:
         const QStringList parts = argument.split(QLatin1Char(':'));
         bool number = false;
         const qint64 freeMiB = parts.value(0).toLongLong(&number);
-        bool takenNumber = parts.size() < 2;
-        const qint64 takenMiB = parts.size() < 2 ? 0 : parts.value(1).toLongLong(&takenNumber);
+        const bool gone = parts.value(1) == QLatin1String("gone");
+        bool takenNumber = parts.size() < 2 || gone;
+        const qint64 takenMiB = parts.size() < 2 || gone ? 0 : parts.value(1).toLongLong(&takenNumber);
         if (!number || !takenNumber || freeMiB < 0 || takenMiB < 0 || parts.size() > 2) {
-            *why = QStringLiteral("disk-free needs MIB or MIB:TAKEN (whole mebibytes)");
+            *why = QStringLiteral("disk-free needs MIB, MIB:TAKEN (whole mebibytes) or MIB:gone");
             return Outcome::kFail;
         }
         const QString folder = QSystem::Instance()->strCurRecPath;
@@ -100,7 +117,7 @@ private:
             *why = QStringLiteral("the account has no record folder yet (sign-in first)");
             return Outcome::kFail;
         }
-        m_disk.Set(folder, freeMiB * kMiB, takenMiB * kMiB);
+        m_disk.Set(folder, freeMiB * kMiB, takenMiB * kMiB, gone);
         if (!m_installed) {
             m_installed = true;
             m_previous = DesktopServices::Install(&m_disk);
@@ -109,7 +126,10 @@ private:
                 return static_cast<int64_t>(disk->BytesAvailable(QString::fromStdString(path)));
             });
         }
-        m_driver->Report(QStringLiteral("disk: %1 MiB free, %2 MiB taken once %3 grows").arg(freeMiB).arg(takenMiB).arg(folder));
+        if (gone)
+            m_driver->Report(QStringLiteral("disk: %1 MiB free, %2 removed once it grows by 1 MiB").arg(freeMiB).arg(folder));
+        else
+            m_driver->Report(QStringLiteral("disk: %1 MiB free, %2 MiB taken once %3 grows").arg(freeMiB).arg(takenMiB).arg(folder));
         return Outcome::kDone;
     }
 

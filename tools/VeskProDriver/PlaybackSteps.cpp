@@ -65,6 +65,8 @@ public:
                         [this](const QString&, QString* why) { return DownloadRefused(why); });
         driver->AddStep("playback-download-runs-out",
                         [this](const QString&, QString* why) { return DownloadRunsOut(why); });
+        driver->AddStep("playback-download-folder-gone",
+                        [this](const QString&, QString* why) { return DownloadFolderGone(why); });
     }
 
 private:
@@ -431,6 +433,52 @@ private:
         return Outcome::kDone;
     }
 
+    // A download whose folder goes away while it writes: it started, and ends.
+    Outcome DownloadFolderGone(QString* why)
+    {
+        PlayBackView* view = FileList();
+        if (!view || view->CloudRecords().isEmpty()) {
+            *why = QStringLiteral("no cloud records listed (playback-channel first)");
+            return Outcome::kFail;
+        }
+        if (m_goneKey.isEmpty()) {
+            QString key;
+            if (!FirstTileSelected(view, &key))
+                return Outcome::kWait;
+            // Every byte the download reports, counted as the view hears it (before its state).
+            connect(view->Engine(), &PlayBackFunction::SignalDownloadCloudRecordData, this,
+                    [this, key](int64_t recordId, int bytes) {
+                        if (QString::number(static_cast<qlonglong>(recordId)) == key)
+                            m_goneBytes += bytes;
+                    });
+            driversteps::AcceptMessageBoxes person([this](const QString& line) { m_driver->Report(line); });
+            view->DownloadButton()->click();
+            VideoItem* tile = view->CloudTile(key);
+            if (person.Accepted() == 0 || !tile || tile->DownloadState() != VideoItem::kDownloading) {
+                *why = QStringLiteral("the download did not start");
+                return Outcome::kFail;
+            }
+            m_goneKey = key;
+            m_gonePath = tile->data(PlayBackView::kRoleDownloadPath).toString();
+            return Outcome::kWait;
+        }
+        VideoItem* tile = view->CloudTile(m_goneKey);
+        if (!tile) {
+            *why = QStringLiteral("the downloading tile left the list");
+            return Outcome::kFail;
+        }
+        const int state = tile->DownloadState();
+        if (view->IsDownloading() || state == VideoItem::kDownloading || state == VideoItem::kQueued)
+            return Outcome::kWait;
+        m_driver->Report(QStringLiteral("playback download with its folder gone: after %1 bytes, tile state %2, "
+                                        "file left %3, folder left %4")
+                             .arg(m_goneBytes)
+                             .arg(state)
+                             .arg(QFileInfo::exists(m_gonePath) || QFileInfo::exists(m_gonePath + QStringLiteral(".part")))
+                             .arg(QFileInfo::exists(QFileInfo(m_gonePath).path())));
+        return Outcome::kDone;
+    }
+
     static QString DiskFullText() { return QStringLiteral("The disk is insufficient, you need to free space!"); }
 
     Outcome Download(QString* why)
@@ -530,6 +578,10 @@ private:
     QString m_outPath;
     int64_t m_outBytes = 0;
     int m_outNotices = 0;  // messages the pop-up had taken before
+    // playback-download-folder-gone
+    QString m_goneKey;
+    QString m_gonePath;
+    qint64 m_goneBytes = 0;
 };
 
 }  // namespace

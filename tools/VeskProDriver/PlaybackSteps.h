@@ -26,6 +26,10 @@
 //                      the same on a disk that runs out while the record is written: done when
 //                      the download started, ended without its file and the pop-up shows the
 //                      notice; prints the bytes received, the tile's state and the notice
+//   playback-download-folder-gone
+//                      the same while the record folder goes away (disk-free:MIB:gone): done
+//                      when the download started and ended; prints the bytes received, the
+//                      tile's state and whether its file or the folder was left
 // GUI thread only.
 class ProgramDriver;
 

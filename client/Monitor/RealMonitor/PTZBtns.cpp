@@ -70,6 +70,12 @@ QRegion PTZBtns::DiscRegion(const QSize& size)
 
 void PTZBtns::ShowPad(bool bShow)
 {
+    // A window manager that minimises the window the pad floats over minimises the pad with it
+    // (it is that window's tool window), and the pad keeps that state once hidden. Shown so, it
+    // would ask the window manager to map it minimised, which minimises the whole group again:
+    // the main window and the grid with it. It shows as a normal window.
+    if (bShow && isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     setVisible(bShow);
     if (bShow)
         raise();

@@ -31,7 +31,8 @@ public:
     PTZBtns(QWidget* parent, bool bFourDirection);
     ~PTZBtns() override;
 
-    // Shows (and raises) or hides the pad.
+    // Shows (and raises) or hides the pad; shown, it is never minimised (a pad minimised with
+    // the window it floats over comes back as a normal window).
     void ShowPad(bool bShow);
     // Floats the pad over `owner`'s window: the pad becomes a tool window of that window, which
     // window managers keep above it, in its layer (so also above a window that covers the

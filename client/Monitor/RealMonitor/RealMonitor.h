@@ -294,9 +294,9 @@ private:
     FullScreenFocus* m_pScreenFocus = nullptr;  // the keyboard in full-screen and stay-on-top mode
     bool m_bFullScreen = false;
     bool m_bTopMode = false;
-    // The pad was hidden with the minimised main window in stay-on-top mode: it shows again,
-    // for the selected window, once the main window is back.
-    bool m_bPtzPadAwayWithOwner = false;
+    // The pad was hidden in stay-on-top mode while the main window was minimised or the program
+    // had no active window: it shows again, for the selected window, once the program is active.
+    bool m_bPtzPadAway = false;
     int m_iSelWndIndex = 0;
     int m_iTourIndex = 0;
     QVector<int64_t> m_listTourChannel;

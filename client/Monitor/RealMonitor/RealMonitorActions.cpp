@@ -133,8 +133,8 @@ void RealMonitor::ShowPtzPad(bool bShow)
 {
     if (!m_pPTZBtns)
         return;
-    // A pad shown or hidden on purpose is no longer waiting for the main window.
-    m_bPtzPadAwayWithOwner = false;
+    // A pad shown or hidden on purpose no longer waits for the program to be active again.
+    m_bPtzPadAway = false;
     if (!bShow)
         EndPtzMove();
     // While the page is not shown the pad stays hidden.
@@ -249,22 +249,21 @@ void RealMonitor::OnTimeOut()
 {
     QWidget* mainWindow = theClientApp.m_pMainFrame ? theClientApp.m_pMainFrame->Widget() : nullptr;
     const bool anyActive = QApplication::activeWindow() != nullptr || ui->leftbar->isActiveWindow();
-    // In stay-on-top mode the pad floats above every window, another program's too: it goes
-    // only with the main window it belongs to (minimised) and comes back with it.
-    if (mainWindow && mainWindow->isMinimized()) {
+    // In stay-on-top mode the pad floats above every window: while the main window is minimised
+    // or another program has the keyboard it goes, so that it covers nothing of that program,
+    // and comes back (PTZ still open for the selected window) once the program is active again.
+    if ((mainWindow && mainWindow->isMinimized()) || !anyActive) {
         if (m_pPTZBtns->isVisible() && m_bTopMode) {
             ShowPtzPad(false);
-            m_bPtzPadAwayWithOwner = true;
+            m_bPtzPadAway = true;
         }
         return;
     }
-    if (m_bPtzPadAwayWithOwner) {
-        m_bPtzPadAwayWithOwner = false;
+    if (m_bPtzPadAway) {
+        m_bPtzPadAway = false;
         if (SelectedPtzOpen())
             ShowPtzPad(true);
     }
-    if (!anyActive)
-        return;
     for (const QWidget* dialog : {static_cast<QWidget*>(m_pUnlockVideoDlg), static_cast<QWidget*>(m_pRtspPasswordVerifyDlg),
                                   static_cast<QWidget*>(m_pTourSetting), static_cast<QWidget*>(m_pTourTimeoutDlg),
                                   static_cast<QWidget*>(m_pExitTourDlg)}) {

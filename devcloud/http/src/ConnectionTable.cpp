@@ -35,7 +35,7 @@ ConnectionTable::Entry* ConnectionTable::GiveWay() {
     Entry* oldest = nullptr;
     for (auto& item : m_entries) {
         Entry& e = item.second;
-        if (!e.pushedOut && (e.phase == Phase::kIdle || e.phase == Phase::kHead) &&
+        if (!e.pushedOut && (e.phase == Phase::kIdle || e.phase == Phase::kHead || e.phase == Phase::kBodyWait) &&
             (!oldest || e.since < oldest->since))
             oldest = &e;
     }
@@ -86,7 +86,8 @@ void ConnectionTable::SetPhase(uint64_t id, Phase phase) {
 
 void ConnectionTable::PushOut(Entry* e) {
     e->pushedOut = true;
-    shutdown(e->fd, SHUT_RDWR);
+    // A connection waiting for its body must still answer: only its reading ends.
+    shutdown(e->fd, e->phase == Phase::kBodyWait ? SHUT_RD : SHUT_RDWR);
     --m_holding;
     ++m_pushedOut;
 }
@@ -151,6 +152,14 @@ size_t ConnectionTable::ReadingBodies() const {
     for (const auto& item : m_entries)
         reading += ReadingBody(item.second);
     return reading;
+}
+
+size_t ConnectionTable::WaitingBodies() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    size_t waiting = 0;
+    for (const auto& item : m_entries)
+        waiting += !item.second.pushedOut && item.second.phase == Phase::kBodyWait;
+    return waiting;
 }
 
 uint64_t ConnectionTable::PushedOut() const {

@@ -6,7 +6,9 @@
 // place of the slowest body that has fallen behind its pace (more than graceMs since it began,
 // and less than minBytesPerSecond for the time beyond). Connections answering, running a
 // handler or reading a body at pace are never pushed out; when every place is held by one,
-// the newcomer is refused.
+// the newcomer is refused. A connection waiting without a place for a small body (kBodyWait)
+// gives way like a head, but only its reading is shut down: its thread sees the end of its
+// bytes and still answers the request (busy) before it closes.
 // Bodies may hold only part of the places: at most bodyLimit connections read a body at once
 // (EnterBody); beyond that a body is refused, so that slow bodies always leave places for
 // heads, handlers and answers. Bodies of callers nobody has checked yet (untrusted: anyone can
@@ -31,6 +33,7 @@ public:
         kHead,  // reading a request head (or the TLS handshake before the first)
         kBusy,  // running the handler, writing the answer (or a request without a body)
         kBody,  // reading a body (its BodyProgress tells how far it is)
+        kBodyWait,  // a head read, its small body awaited without a place (answered if pushed out)
     };
 
     // bodyLimit: at most this many connections read a body at once (kept below limit, and at
@@ -60,6 +63,8 @@ public:
     size_t Busy() const;
     // Connections reading a body that is not whole yet.
     size_t ReadingBodies() const;
+    // Connections in kBodyWait.
+    size_t WaitingBodies() const;
     // Connections pushed out to make room so far.
     uint64_t PushedOut() const;
 
@@ -78,7 +83,8 @@ private:
     bool BehindPace(const Entry& e, Clock::time_point now, double* rate) const;
     // The entry to push out for a newcomer, or null.
     Entry* GiveWay();
-    // Shuts the entry's socket down and stops counting it (it is gone once its thread notices).
+    // Shuts the entry's socket down (its reading only, in kBodyWait) and stops counting it (it
+    // is gone once its thread notices).
     void PushOut(Entry* e);
     // In kBody with a body not whole yet.
     static bool ReadingBody(const Entry& e);

@@ -229,10 +229,11 @@ bool GuardedHttpServer::TakeBodyPlace(size_t declared, bool chunked, bool untrus
         return true;
     // No place: a small body sent after its head (an ordinary client's second write) waits for
     // its bytes in the connection's buffer, the connection giving way to newcomers like a head
-    // still arriving. Only a body that does not come whole in that time is refused.
+    // still arriving. A body that does not come whole in that time, or whose connection gives
+    // way meanwhile (its reading shut down, its writing not), is refused as busy.
     if (chunked || asked || declared > ConnectionStream::kBufferBytes)
         return false;
-    m_table.SetPhase(t_connection->id, ConnectionTable::Phase::kHead);
+    m_table.SetPhase(t_connection->id, ConnectionTable::Phase::kBodyWait);
     if (!stream.AwaitBuffered(declared, m_settings.placelessBodyMs))
         return false;
     m_table.SetPhase(t_connection->id, ConnectionTable::Phase::kBody);

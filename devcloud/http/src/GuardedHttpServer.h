@@ -60,7 +60,8 @@ struct GuardSettings {
     StreamTimeouts timeouts;
     // A body that finds no place and fits the connection's buffer (ConnectionStream::
     // kBufferBytes) waits there this long for its bytes, giving way to newcomers like a head
-    // still arriving: whole by then it is read without a place, else it is refused as busy.
+    // still arriving: whole by then it is read without a place, else it is refused as busy
+    // (also when its connection gave way meanwhile: it is answered, then closed).
     // (A body whose client waits for "100 Continue" is refused at once.)
     int placelessBodyMs = 1000;
     // After an answer that leaves a body unread: what is still read and dropped before closing.
@@ -127,6 +128,8 @@ public:
     size_t BusyConnections() const { return m_table.Busy(); }
     // Connections reading a body that is not whole yet.
     size_t ReadingBodies() const { return m_table.ReadingBodies(); }
+    // Connections waiting without a place for a small body to come whole (placelessBodyMs).
+    size_t WaitingBodies() const { return m_table.WaitingBodies(); }
 
 private:
     bool process_and_close_socket(socket_t sock) override;

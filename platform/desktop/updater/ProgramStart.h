@@ -15,8 +15,9 @@
 namespace updater {
 
 // How long a freshly installed program has to say that it started, unless the helper is told
-// otherwise.
-constexpr int kDefaultStayUpMs = 10000;
+// otherwise: its sign-in window may take several seconds on a loaded machine. Only silence waits
+// this long; an end, a stop or other words end the watch at once.
+constexpr int kDefaultStayUpMs = 60000;
 
 // Starts `folder`/`program` with `arguments` and an environment without the start channel's
 // variable. With `channel`, the program gets a start channel and *channel is the helper's end
@@ -51,7 +52,7 @@ StartOutcome WatchStart(pid_t pid, int channel, int stayUpMs);
 std::string DescribeEnd(int waitStatus);
 
 // "it ended 12 ms after its start with exit status 0", "it did not say it started within
-// 10000 ms": what became of a program that did not start, for the log.
+// 60000 ms": what became of a program that did not start, for the log.
 std::string DescribeOutcome(const StartOutcome& outcome, int stayUpMs);
 
 }  // namespace updater

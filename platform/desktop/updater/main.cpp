@@ -11,8 +11,9 @@
 // its log) and to standard error; then PROGRAM (a file name in DIR: the new version, or the old
 // one when nothing was installed) is started with the arguments, detached. The new version
 // counts as started only once it says so over the start channel the helper hands it (see
-// StartedChannel.h), within MS milliseconds of --stay-up-ms (ten seconds unless told): when it
-// cannot be started, ends first (with any status), stops, or stays silent, it is ended, the old
+// StartedChannel.h), within MS milliseconds of --stay-up-ms (a minute unless told: a first start
+// on a loaded machine takes several seconds to its window); when it cannot be started, ends first
+// (with any status), stops, says something else, or stays silent, it is ended at once, the old
 // folder is put back, the old version started and the failure reported. When the program does
 // not end in time (MS milliseconds of --wait-ms, two minutes unless told) nothing is changed and
 // nothing started (it still runs); the report says so and the package stays.

@@ -5,7 +5,9 @@
 // download ends as out of space ("12", no file left) when its disk cannot hold the next
 // kSpaceLookBytes (looked at before it starts and every kSpaceLookBytes written), when a write
 // finds the disk full, and at once when the record is longer than the free space at its start;
-// a record has no other size limit. A server silent for 10 s ends it ("0").
+// a record has no other size limit. A server silent for 10 s ends it ("0"), and so does a part
+// file removed or renamed, or its folder removed, at the next of those looks (or when the file
+// would take its name).
 // Threads: any. setDownloadListener waits for a listener call in progress; a listener is
 // never called after it was replaced. stopDownload never waits for the network: the stopped
 // download finishes in the background and calls its listener no more once stopDownload returned.

@@ -1,5 +1,7 @@
 #include "DownloadFile.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -36,6 +38,17 @@ bool DownloadFile::Open() {
         Fail(errno, "cannot open the file");
         return false;
     }
+    struct stat opened {};
+    if (::fstat(::fileno(m_pFile), &opened) != 0) {
+        Fail(errno, "cannot look at the file");
+        std::fclose(m_pFile);
+        m_pFile = nullptr;
+        std::remove(m_strPart.c_str());
+        return false;
+    }
+    m_bOpened = true;
+    m_dev = opened.st_dev;
+    m_ino = opened.st_ino;
     return true;
 }
 
@@ -49,6 +62,8 @@ bool DownloadFile::Write(const char* data, size_t length) {
     m_llSinceLook += static_cast<int64_t>(length);
     if (m_llSinceLook >= ZROpenSDK_Download::kSpaceLookBytes) {
         m_llSinceLook = 0;
+        if (!LookAtName())
+            return false;
         m_strWhy = DownloadSpace::Shortage(DownloadSpace::FreeBesideFile(m_strPart));
         if (!m_strWhy.empty()) {
             m_bOutOfSpace = true;
@@ -64,7 +79,7 @@ void DownloadFile::RefuseTooLarge() {
 }
 
 bool DownloadFile::Commit() {
-    if (!m_pFile || m_bOutOfSpace)
+    if (!m_pFile || m_bOutOfSpace || !LookAtName())
         return false;
     FILE* file = m_pFile;
     m_pFile = nullptr;
@@ -86,12 +101,29 @@ void DownloadFile::Fail(int error, const char* what) {
     m_strWhy = std::string(what) + ": " + std::strerror(error);
 }
 
+bool DownloadFile::StillNamed() const {
+    struct stat named {};
+    if (!m_bOpened || ::stat(m_strPart.c_str(), &named) != 0 || named.st_dev != m_dev || named.st_ino != m_ino)
+        return false;
+    struct stat opened {};
+    return !m_pFile || (::fstat(::fileno(m_pFile), &opened) == 0 && opened.st_nlink > 0);
+}
+
+bool DownloadFile::LookAtName() {
+    if (StillNamed())
+        return true;
+    m_strWhy = "the file is gone from its folder (removed or renamed, or its folder removed)";
+    return false;
+}
+
 void DownloadFile::Discard() {
+    const bool ours = StillNamed();
     if (m_pFile) {
         std::fclose(m_pFile);
         m_pFile = nullptr;
     }
-    std::remove(m_strPart.c_str());
+    if (ours)
+        std::remove(m_strPart.c_str());
 }
 
 }  // namespace zrsdk

@@ -3,8 +3,14 @@
 // complete, and the free space beside it (DownloadSpace): looked at when it opens and every
 // ZROpenSDK_Download::kSpaceLookBytes written. A download that runs out of space, by that look
 // or by a write the disk refuses (ENOSPC, EDQUOT), is told apart from other failures, so its
-// owner can name the cause. Whatever is not committed is removed.
+// owner can name the cause. At each look, and before the file takes its name, the part file's
+// name must still lead to the file being written: a part file removed or renamed, or its folder
+// removed, fails the download there (a failure, not a want of space), instead of filling a file
+// nobody can reach. Whatever is not committed is removed, but only while its name still leads to
+// it: a file that came to stand under that name is not the download's.
 // Threads: one download thread.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -35,10 +41,18 @@ public:
 private:
     void Fail(int error, const char* what);
     void Discard();
+    // Whether the part file's name still leads to the file opened (same device and inode, and
+    // that file still has a name).
+    bool StillNamed() const;
+    // StillNamed, else fails the download with its reason; false then.
+    bool LookAtName();
 
     const std::string m_strPath;
     const std::string m_strPart;
     FILE* m_pFile = nullptr;
+    bool m_bOpened = false;  // the part file was made (m_dev and m_ino say which it is)
+    dev_t m_dev = 0;
+    ino_t m_ino = 0;
     int64_t m_llFreeAtOpen = -1;
     int64_t m_llCeiling = 0;
     int64_t m_llSinceLook = 0;

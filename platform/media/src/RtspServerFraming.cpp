@@ -37,14 +37,12 @@ std::string RtspServerFraming::Take(const char* data, size_t size) {
         switch (m_state) {
             case State::kStart:
                 if (data[i] == '$') {
-                    m_bInHead = false;
                     m_state = State::kFrameHeader;
                     m_iFrameHeaderBytes = 0;
                     m_llFrameLength = 0;
                     ++i;
                 } else {
                     m_state = State::kHead;
-                    m_bInHead = true;
                     m_headBytes = 0;
                     m_strLine.clear();
                     m_bLineStarted = false;
@@ -69,15 +67,17 @@ std::string RtspServerFraming::Take(const char* data, size_t size) {
                 }
                 break;
             case State::kHead:
-                // A "$" where a line starts is a frame inside the head, as FFmpeg reads it (the
-                // head goes on after it).
+                // A "$" where a line starts is a frame inside the head, which FFmpeg reads in two
+                // ways: before the play streams it skips the frame and goes on with the head;
+                // while it streams it drops the head and reads what follows the frame as a new
+                // message. A server that cuts a head so could show each reading a different
+                // head (one declaring a huge body hidden in what the other skips as a body), and
+                // no server writes a head in pieces around its frames: refused.
                 if (data[i] == '$' && !m_bLineStarted) {
-                    m_state = State::kFrameHeader;
-                    m_iFrameHeaderBytes = 0;
-                    m_llFrameLength = 0;
-                } else {
-                    TakeHeadByte(data[i]);
+                    m_strWhy = "an interleaved frame inside a message head";
+                    break;
                 }
+                TakeHeadByte(data[i]);
                 ++i;
                 break;
             case State::kSkip: {
@@ -85,7 +85,7 @@ std::string RtspServerFraming::Take(const char* data, size_t size) {
                 m_llSkip -= n;
                 i += static_cast<size_t>(n);
                 if (m_llSkip == 0)
-                    m_state = m_bInHead ? State::kHead : State::kStart;
+                    m_state = State::kStart;
                 break;
             }
         }
@@ -119,7 +119,6 @@ bool RtspServerFraming::TakeHeadByte(char byte) {
         m_strWhy = "a message declaring a body of more than " + std::to_string(kMaxBodyBytes) + " bytes";
         return false;
     }
-    m_bInHead = false;
     m_llSkip = m_llContentLength;
     m_state = m_llSkip > 0 ? State::kSkip : State::kStart;
     return true;

@@ -6,7 +6,8 @@
 // size before reading the body, so such a head must never reach it: a reply declaring two
 // gigabytes would hold the play in the allocation (seconds under the sanitizers), deaf to its
 // stop, before a single byte of the body was counted. A head longer than kMaxHeadBytes is refused
-// too. A media description is a few kilobytes; one of hundreds of streams, tens.
+// too, and so is a frame inside a head (FFmpeg reads such a head one way before the play streams
+// and another while it streams). A media description is a few kilobytes; one of hundreds of streams, tens.
 //
 // Threads: one per relay, used only on the relay's thread.
 #include <cstddef>
@@ -35,7 +36,6 @@ private:
     int64_t m_llFrameLength = 0;
     int64_t m_llSkip = 0;  // of a frame's or a body's bytes still to come
     size_t m_headBytes = 0;
-    bool m_bInHead = false;   // a frame came inside a head: the head goes on after it
     std::string m_strLine;    // the head's current line, as much of it as FFmpeg keeps
     bool m_bLineStarted = false;
     int64_t m_llContentLength = 0;

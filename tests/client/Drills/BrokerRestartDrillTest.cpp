@@ -65,7 +65,7 @@ private:
             const int64_t pushed = drill::PushAlarm(*m_cloud, channel, m_cloud->DemoAccount());
             if (pushed > 0)
                 alarmId = pushed;
-            QTest::qWaitFor(poppedUp, kRepushMs);
+            (void)QTest::qWaitFor(poppedUp, kRepushMs);  // not up yet: push another
         }
         QVERIFY(poppedUp());
         QCOMPARE(m_popup->CurrentMessage().strChannelName, channelName);

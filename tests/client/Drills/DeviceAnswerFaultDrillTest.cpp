@@ -103,9 +103,10 @@ private Q_SLOTS:
         m_live = m_program->LivePage();
         QVERIFY(m_live);
         ZRLogic::IDeviceManager* devices = theClientApp.m_pDeviceManager;
-        m_lobby = devices->GetChannelUID("DEMO00000001", 1);
-        m_backDoor = devices->GetChannelUID("DEMO00000002", 4);
-        QVERIFY(m_lobby != -1 && m_backDoor != -1);
+        // The organisation arrives device by device: wait for both channels read here.
+        QTRY_VERIFY_WITH_TIMEOUT((m_lobby = devices->GetChannelUID("DEMO00000001", 1)) != -1 &&
+                                     (m_backDoor = devices->GetChannelUID("DEMO00000002", 4)) != -1,
+                                 60000);
     }
 
     void cleanupTestCase()

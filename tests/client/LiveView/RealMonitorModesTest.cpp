@@ -202,17 +202,19 @@ private Q_SLOTS:
         QCOMPARE(pad->pos(), at);
     }
 
-    // The bars' timer while the program has no active window: in stay-on-top mode the pad stays
-    // above another program's window and goes only with the minimised main window, coming back
-    // with it (unless PTZ was closed meanwhile); the other modes leave it alone.
-    void thePadGoesOnlyWithTheMinimisedMainWindow_data()
+    // The bars' timer while the program has no active window (another program has the keyboard,
+    // or the main window is minimised): in stay-on-top mode the pad goes, and comes back once the
+    // program is active again (unless PTZ was closed meanwhile); the other modes leave it alone.
+    void thePadGoesWhileTheProgramHasNoActiveWindow_data()
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("minimised");
         QTest::addColumn<bool>("ptzOffMeanwhile");
         QTest::addColumn<bool>("hidden");
         QTest::addColumn<bool>("back");
-        QTest::newRow("stay on top, another program active") << "top" << false << false << false << true;
+        QTest::newRow("stay on top, another program active") << "top" << false << false << true << true;
+        QTest::newRow("stay on top, PTZ closed while another program active")
+            << "top" << false << true << true << false;
         QTest::newRow("stay on top, main window minimised") << "top" << true << false << true << true;
         QTest::newRow("stay on top, PTZ closed while minimised") << "top" << true << true << true << false;
         QTest::newRow("full screen, main window minimised") << "full" << true << false << false << true;
@@ -220,7 +222,7 @@ private Q_SLOTS:
         QTest::newRow("normal, main window minimised") << "normal" << true << false << false << true;
     }
 
-    void thePadGoesOnlyWithTheMinimisedMainWindow()
+    void thePadGoesWhileTheProgramHasNoActiveWindow()
     {
         QFETCH(QString, mode);
         QFETCH(bool, minimised);
@@ -252,10 +254,14 @@ private Q_SLOTS:
         Tick(w);
         QCOMPARE(pad->isVisible(), !hidden);
 
+        // The main window back but the program still without an active window: the pad waits.
         frame.widget.setWindowState(Qt::WindowNoState);
+        QApplication::setActiveWindow(nullptr);
+        Tick(w);
+        QCOMPARE(pad->isVisible(), !hidden);
+        QApplication::setActiveWindow(w.Video());
         Tick(w);
         QCOMPARE(pad->isVisible(), back);
-        QApplication::setActiveWindow(w.Video());
         Tick(w);
         QCOMPARE(pad->isVisible(), back);
     }

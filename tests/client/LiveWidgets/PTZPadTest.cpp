@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 
 #include "Monitor/RealMonitor/PTZBtns.h"
@@ -201,6 +202,21 @@ private Q_SLOTS:
         pad.ShowPad(false);
         QTest::mouseRelease(&pad, Qt::LeftButton, Qt::NoModifier, At(90, 45));
         QCOMPARE(Directions(spy), (QList<int>{2, 2, 8}));
+    }
+
+    void aPadMinimisedWithItsWindowShowsAgainNotMinimised()
+    {
+        // A window manager minimises the pad with the window it floats over; hidden meanwhile,
+        // it shows again as a normal window (shown minimised it would minimise that window).
+        PTZBtns pad(nullptr, false);
+        pad.ShowPad(true);
+        pad.setWindowState(Qt::WindowMinimized);
+        pad.ShowPad(false);
+        QVERIFY(pad.isMinimized());
+        pad.ShowPad(true);
+        QVERIFY(pad.isVisible());
+        QVERIFY(!pad.isMinimized());
+        QVERIFY(!pad.windowHandle()->windowStates().testFlag(Qt::WindowMinimized));
     }
 
     void hoverHighlightsAndDisabledIgnores()

@@ -96,12 +96,20 @@ public:
         if (!notOpen.isEmpty())
             return notOpen;
         ZRLogic::IDeviceManager* devices = theClientApp.m_pDeviceManager;
-        if (!QTest::qWaitFor([&] { return (lobby = devices->GetChannelUID("DEMO00000001", 1)) != -1; }, kWaitMs))
-            return QStringLiteral("no lobby channel");
-        aisle = devices->GetChannelUID("DEMO00000002", 1);
-        backDoor = devices->GetChannelUID("DEMO00000002", 4);
-        if (aisle == -1 || backDoor == -1)
-            return QStringLiteral("channels missing");
+        // The organisation arrives device by device: wait for every channel read here.
+        const bool loaded = QTest::qWaitFor(
+            [&] {
+                lobby = devices->GetChannelUID("DEMO00000001", 1);
+                aisle = devices->GetChannelUID("DEMO00000002", 1);
+                backDoor = devices->GetChannelUID("DEMO00000002", 4);
+                return lobby != -1 && aisle != -1 && backDoor != -1;
+            },
+            kWaitMs);
+        if (!loaded)
+            return QStringLiteral("channels missing: lobby %1, aisle %2, back door %3")
+                .arg(lobby)
+                .arg(aisle)
+                .arg(backDoor);
 
         host = std::make_unique<QWidget>();
         host->resize(1100, 760);

@@ -75,12 +75,10 @@ private Q_SLOTS:
     void playsARecordAndAPushedAlarm()
     {
         DriverProcess program(QStringLiteral(VESK_DRIVER));
-        QVERIFY(program.Start({"--drive=sign-in,main-window,monitor,playback,playback-channel:Lobby entrance,"
+        QVERIFY(program.Start(DriverArguments("sign-in,main-window,monitor,playback,playback-channel:Lobby entrance,"
                                "playback-tiles,playback-play,shot:playback,playback-seek:" +
                                    QString::number(kSeekSeconds) +
-                                   ",playback-download,alarm-wait-popup,popup-shot:popup,alarm-page,alarm-play,shot:alarm,quit",
-                               "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
-                               "--password-file=" + m_passwordFile, "--shots=" + m_shots, "--step-timeout-ms=150000"},
+                                   ",playback-download,alarm-wait-popup,popup-shot:popup,alarm-page,alarm-play,shot:alarm,quit", 150000),
                               kTimeoutMs));
         // The alarm is pushed once the program waits for it.
         const bool waiting = program.WaitFor(QStringLiteral("driver: alarm-wait-popup waiting"), kTimeoutMs);
@@ -178,12 +176,10 @@ private Q_SLOTS:
     void downloadsAgainstTheFreeSpace()
     {
         DriverProcess program(QStringLiteral(VESK_DRIVER));
-        QVERIFY(program.Start({"--drive=sign-in,main-window,monitor,playback,playback-channel:Lobby entrance,"
+        QVERIFY(program.Start(DriverArguments("sign-in,main-window,monitor,playback,playback-channel:Lobby entrance,"
                                "playback-tiles,disk-free:150,playback-download,disk-free:49,playback-download-refused,"
                                "screen-shot:download-refused,disk-free:60:50,playback-download-runs-out,"
-                               "screen-shot:download-ran-out,quit",
-                               "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
-                               "--password-file=" + m_passwordFile, "--shots=" + m_shots, "--step-timeout-ms=150000"},
+                               "screen-shot:download-ran-out,quit", 150000),
                               kTimeoutMs));
         const int exitCode = program.Finish(kTimeoutMs);
         const QString out = program.Out();
@@ -206,6 +202,31 @@ private Q_SLOTS:
         QCOMPARE(ranOut.captured(4), notice);
     }
 
+    // A download whose record folder is removed while it writes (after its first mebibyte, before
+    // its first look at the disk): it stops at its next look, short of the whole record, with
+    // the list's failed download, and leaves no file; not the "disk insufficient" notice.
+    void aDownloadWhoseFolderIsRemovedFails()
+    {
+        DriverProcess program(QStringLiteral(VESK_DRIVER));
+        QVERIFY(program.Start(DriverArguments("sign-in,main-window,monitor,playback,playback-channel:Lobby entrance,"
+                               "playback-tiles,disk-free:150:gone,playback-download-folder-gone,"
+                               "screen-shot:download-folder-gone,quit", 150000),
+                              kTimeoutMs));
+        const int exitCode = program.Finish(kTimeoutMs);
+        const QString out = program.Out();
+        QVERIFY2(exitCode == 0, qPrintable(out + program.Err()));
+        const QRegularExpressionMatch gone = Line(
+            out, "playback download with its folder gone: after (\\d+) bytes, tile state (\\d+), file left (\\d), folder left (\\d)");
+        QVERIFY2(gone.hasMatch(), qPrintable(out));
+        // No more than its second look at the disk (one every 4 MiB written, each after the piece
+        // that reaches it) and a piece: the record is about twice that.
+        QVERIFY2(gone.captured(1).toLongLong() < (qint64(9) << 20), qPrintable(gone.captured(0)));
+        QCOMPARE(gone.captured(2).toInt(), 4);  // the tile's "Failed to download cloud record"
+        QCOMPARE(gone.captured(3).toInt(), 0);
+        QCOMPARE(gone.captured(4).toInt(), 0);
+        QVERIFY2(!out.contains(QStringLiteral("The disk is insufficient")), qPrintable(out));
+    }
+
     // The demo's "Reception desk" asks for its device's password (ability "TCM"). With no cloud
     // record for its alarm (the cloud answers the token and the window with none), the player
     // falls back to the device's own record, which the device refuses without the password:
@@ -222,10 +243,8 @@ private Q_SLOTS:
         QVERIFY2(WriteDriverPassword(devicePassword, devcloudtest::DevCloudFixture::DemoDevicePassword(), &why),
                  qPrintable(why));
         DriverProcess program(QStringLiteral(VESK_DRIVER));
-        QVERIFY(program.Start({"--drive=sign-in,main-window,monitor,alarm-record:Reception desk,alarm-asks-password,"
-                               "shot:alarm-asks-password,alarm-unlock:" + devicePassword + ",shot:alarm-unlocked,quit",
-                               "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
-                               "--password-file=" + m_passwordFile, "--shots=" + m_shots, "--step-timeout-ms=120000"},
+        QVERIFY(program.Start(DriverArguments("sign-in,main-window,monitor,alarm-record:Reception desk,alarm-asks-password,"
+                               "shot:alarm-asks-password,alarm-unlock:" + devicePassword + ",shot:alarm-unlocked,quit", 120000),
                               kTimeoutMs));
         const int exitCode = program.Finish(kTimeoutMs);
         const QString out = program.Out();
@@ -252,6 +271,14 @@ private:
 
     QTemporaryDir m_fixtureFolder;
     std::unique_ptr<CloudWithBroker> m_pushed;
+    // The driver's arguments for these steps, signed in with the demo account.
+    QStringList DriverArguments(const QString& steps, int stepTimeoutMs) const
+    {
+        return {"--drive=" + steps, "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                "--password-file=" + m_passwordFile, "--shots=" + m_shots,
+                "--step-timeout-ms=" + QString::number(stepTimeoutMs)};
+    }
+
     devcloudtest::DevCloudFixture* m_cloud = nullptr;
     std::unique_ptr<SettingsSandbox> m_sandbox;
     QString m_passwordFile;

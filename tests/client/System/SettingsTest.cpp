@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include "System/IniConfig.h"
 #include "System/QSystem.h"
 #include "System/SettingsBounds.h"
+#include "System/SettingsSalvage.h"
 #include "ZRSecurity.h"
 #include "vtl/DPrintLog.h"
 
@@ -69,8 +71,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << "Settings.ini" << QByteArray() << "empty";
         QTest::newRow("blank") << "Settings.ini" << QByteArray("\n \n") << "empty";
         QTest::newRow("cut off") << "Settings.ini" << QByteArray("[Domain]\nServerAddr") << "cut off";
-        QTest::newRow("cut inside a value") << "Settings.ini" << QByteArray("[Domain]\nServerAddress=clo")
-                                            << "cut off";
+        QTest::newRow("cut inside a group line") << "Settings.ini" << QByteArray("[Domain]\n[Dom")
+                                                 << "cut off";
         QTest::newRow("binary") << "Settings.ini" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\n", 18) << "binary";
         QTest::newRow("not UTF-8") << "SystemConfig.ini" << QByteArray("[LoginConfig]\nCurrentAccount=\xC0\xAF\n")
                                    << "binary";
@@ -123,9 +125,23 @@ private Q_SLOTS:
             "[Language]\nCurrentLanguage=2\n[Function]\nTourIntervalTime=30\nRealPlaySplit=9\n[Domain]\n"
             "ServerAddress=my.cloud\nServerPort=8443\n";
         const QByteArray system = "[NormalConfig]\nLogLevel=1\n[LoginConfig]\nCurrentAccount=me\nAccountList=me,you\n";
-        QTest::newRow("no line break after the last line")
-            << "Settings.ini" << settings + "[Function]\nCurCopId=corp-7" << "cut off";
-        QTest::newRow("a value cut off") << "Settings.ini" << settings + "ApiName=clo" << "cut off";
+        QTest::newRow("a last line cut off before its value") << "Settings.ini" << settings + "ApiName" << "cut off";
+        // A flawed group line takes its settings along up to the next sound group line: they
+        // never land in the group above it (here [Domain], where the later value would win).
+        const QByteArray otherGroup = "ServerPort=1\nApiName=other.api\n[Function]\nTourIntervalTime=30\n";
+        QTest::newRow("a bad byte in a group line")
+            << "Settings.ini" << settings + "[Domain_en\xC0]\n" + otherGroup << "binary";
+        QTest::newRow("a group line not closed")
+            << "Settings.ini" << settings + "[Domain_en\n" + otherGroup << "line 9 is neither a group nor a setting";
+        QTest::newRow("a control character in a group line")
+            << "Settings.ini" << settings + "[Domain\x01_en]\n" + otherGroup << "line 9 holds a control character";
+        QTest::newRow("a bad group line before any other")
+            << "Settings.ini" << "[Dom\xC0" "ain]\n" + otherGroup + settings << "binary";
+        QTest::newRow("a bad group line, CRLF and a byte-order mark")
+            << "Settings.ini"
+            << QByteArray("\xEF\xBB\xBF") +
+                   QByteArray(settings + "[Domain_en\xC0]\n" + otherGroup).replace("\n", "\r\n")
+            << "binary";
         QTest::newRow("a stray line") << "Settings.ini"
                                       << QByteArray("[Language]\nthis is no setting\n") + settings << "line 2";
         QTest::newRow("a Latin-1 byte") << "Settings.ini"
@@ -138,8 +154,9 @@ private Q_SLOTS:
             << "Settings.ini" << settings + "[Function]\nCurCopId=a\rb\n" << "line 10 holds a control character";
         QTest::newRow("stray line in the sign-in")
             << "SystemConfig.ini" << system + "garbage\n" << "line 6";
-        QTest::newRow("sign-in without a last line break")
-            << "SystemConfig.ini" << system + "AutoLogin=1" << "cut off";
+        QTest::newRow("sign-in cut off before its value") << "SystemConfig.ini" << system + "AutoLogin" << "cut off";
+        QTest::newRow("a bad group line in the sign-in")
+            << "SystemConfig.ini" << system + "[LoginConf\xC0ig]\nAutoLogin=1\nCurrentPassword=other\n" << "binary";
         QTest::newRow("a bad byte in the sign-in")
             << "SystemConfig.ini" << QByteArray("[LoginConfig]\nCurrentPassword=\xC0\xAF\n") + system << "binary";
     }
@@ -165,6 +182,7 @@ private Q_SLOTS:
                 // The flawed line alone is lost: the shipped value stands in for it.
                 QCOMPARE(s->CurCopId, QStringLiteral("shipped-corp"));
                 QCOMPARE(s->ApiName, QStringLiteral("shipped.api"));
+                QVERIFY(!sandbox.ReadPublicFile(file).contains("other"));
             } else {
                 QCOMPARE(s->LogLevel, 1);
                 QCOMPARE(s->CurrentAccount, QStringLiteral("me"));
@@ -191,6 +209,171 @@ private Q_SLOTS:
         }
         QCOMPARE(log.Count(" is damaged ("), 1);
         QCOMPARE(QDir(sandbox.PublicDir()).entryList({file + ".damaged-*"}, QDir::Files), aside);
+    }
+
+    // Files as editors save them: a UTF-8 byte-order mark at the top, CRLF line ends, no line
+    // break after the last line. The settings reader takes them whole, and so does the program:
+    // nothing is set aside, the file is read as it stands and every setting it holds is kept, on
+    // this start and after the program's own saves.
+    void filesAsEditorsSaveThemAreReadWhole_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("byteOrderMark");
+        QTest::addColumn<bool>("crlf");
+        QTest::addColumn<bool>("lastLineBreak");
+        for (const char* file : {"Settings.ini", "SystemConfig.ini"}) {
+            const auto row = [file](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(QString("%1, %2").arg(file, name)));
+            };
+            row("a byte-order mark") << file << true << false << true;
+            row("no line break after the last line") << file << false << false << false;
+            row("CRLF") << file << false << true << true;
+            row("CRLF without a line break after the last line") << file << false << true << false;
+            row("a byte-order mark and CRLF") << file << true << true << true;
+            row("a byte-order mark, CRLF, no last line break") << file << true << true << false;
+        }
+    }
+    void filesAsEditorsSaveThemAreReadWhole()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, byteOrderMark);
+        QFETCH(bool, crlf);
+        QFETCH(bool, lastLineBreak);
+        // The program's own groups first, as an editor may leave them: a byte-order mark would
+        // sit before the line of the cloud's group.
+        QByteArray content = file == QLatin1String("Settings.ini")
+                                 ? QByteArray("[Domain]\nServerAddress=my.cloud\nServerPort=8443\nApiName=my.api\n"
+                                              "[Language]\nCurrentLanguage=2\n[Function]\nTourIntervalTime=30\n"
+                                              "CurCopId=corp-7\n")
+                                 : QByteArray("[LoginConfig]\nCurrentAccount=me\nAccountList=me,you\n[NormalConfig]\n"
+                                              "AskExitChoice=1\nLogLevel=1\n");
+        if (!lastLineBreak)
+            content.chop(1);
+        if (crlf)
+            content.replace("\n", "\r\n");
+        if (byteOrderMark)
+            content.prepend("\xEF\xBB\xBF");
+        SettingsSandbox sandbox;
+        sandbox.WriteProgramFile("Settings.ini", "[Domain]\nServerAddress=shipped.example\nServerPort=443\n"
+                                                 "ApiName=shipped.api\n[Function]\nCurCopId=shipped-corp\n");
+        sandbox.WriteProgramFile("SystemConfig.ini", "[NormalConfig]\nLogLevel=3\nAskExitChoice=0\n");
+        sandbox.WritePublicFile(file, content);
+        QCOMPARE(SettingsBounds::Damage(content), QString());
+        LogLines log;
+        SettingsSandbox::ReloadSettings();
+        const auto check = [&](QSystem* s) {
+            if (file == QLatin1String("Settings.ini")) {
+                QCOMPARE(s->ServerAddress, QStringLiteral("my.cloud"));
+                QCOMPARE(s->ServerPort, 8443);
+                QCOMPARE(s->CurrentLanguage, 2);
+                QCOMPARE(s->TourIntervalTime, 30);
+                QCOMPARE(s->CurCopId, QStringLiteral("corp-7"));
+                QCOMPARE(s->ApiName, QStringLiteral("my.api"));
+            } else {
+                QCOMPARE(s->CurrentAccount, QStringLiteral("me"));
+                QCOMPARE(s->AccountList, QStringList({"me", "you"}));
+                QVERIFY(s->AskExitChoice);
+                QCOMPARE(s->LogLevel, 1);
+            }
+        };
+        check(QSystem::Instance());
+        // Read as it stands: not rewritten, nothing set aside.
+        QCOMPARE(sandbox.ReadPublicFile(file), content);
+        for (int start = 0; start < 2; ++start) {
+            QSystem::Instance()->SaveSettings(true);
+            QSystem::Instance()->SaveSystemConfig(true);
+            QSystem::Instance()->SaveLoginConfig(true);
+            QCOMPARE(SettingsBounds::Damage(sandbox.ReadPublicFile(file)), QString());
+            SettingsSandbox::ReloadSettings();
+            check(QSystem::Instance());
+        }
+        QCOMPARE(log.Count(" is damaged ("), 0);
+        QCOMPARE(QDir(sandbox.PublicDir()).entryList({file + ".damaged-*"}, QDir::Files), QStringList());
+    }
+
+    // What is kept of a damaged file, line by line: each setting stays in the group it was found
+    // in or goes with its flawed group line, a byte-order mark is no part of the first line, and
+    // a whole last line is kept with or without its line break.
+    void salvageKeepsEachSettingInItsGroup_data()
+    {
+        QTest::addColumn<QByteArray>("person");
+        QTest::addColumn<QByteArray>("shipped");
+        QTest::addColumn<QByteArray>("kept");
+        QTest::addColumn<int>("linesLeftOut");
+        QTest::addColumn<bool>("cutOff");
+        const QByteArray bom = "\xEF\xBB\xBF";
+        QTest::newRow("a byte-order mark")
+            << bom + "[Domain]\nServerAddress=my.cloud\nstray\n" << QByteArray()
+            << QByteArray("[Domain]\nServerAddress=my.cloud\n") << 1 << false;
+        QTest::newRow("a byte-order mark before a setting")
+            << bom + "ServerAddress=my.cloud\n[Domain]\nServerPort=8443\nstray\n" << QByteArray()
+            << QByteArray("ServerAddress=my.cloud\n[Domain]\nServerPort=8443\n") << 1 << false;
+        QTest::newRow("a byte-order mark, CRLF")
+            << bom + "[Domain]\r\nServerAddress=my.cloud\r\nstray\r\n" << QByteArray()
+            << QByteArray("[Domain]\nServerAddress=my.cloud\n") << 1 << false;
+        QTest::newRow("a byte-order mark in the shipped file")
+            << QByteArray("[Function]\nRealPlaySplit=9\nstray\n") << bom + "[Domain]\nServerPort=443\n"
+            << QByteArray("[Function]\nRealPlaySplit=9\n[Domain]\nServerPort=443\n") << 1 << false;
+        QTest::newRow("a byte-order mark past the start is a flaw")
+            << QByteArray("[Domain]\nServerPort=8443\n") + bom + "[Function]\nRealPlaySplit=9\n" << QByteArray()
+            << QByteArray("[Domain]\nServerPort=8443\n") << 2 << false;
+        QTest::newRow("a bad group line between two groups")
+            << QByteArray("[Domain]\nServerPort=8443\n[Domain_en\xC0]\nServerPort=1\nApiName=x\n[Function]\n"
+                          "RealPlaySplit=9\n")
+            << QByteArray("[Domain_en]\nServerPort=443\n")
+            << QByteArray("[Domain]\nServerPort=8443\n[Function]\nRealPlaySplit=9\n[Domain_en]\nServerPort=443\n") << 3
+            << false;
+        QTest::newRow("a bad group line first")
+            << QByteArray("[Dom\xC0]\nServerPort=1\n; note\n\n[Domain]\nServerPort=8443\n") << QByteArray()
+            << QByteArray("[Domain]\nServerPort=8443\n") << 2 << false;
+        QTest::newRow("a group line with a NUL byte")
+            << QByteArray("[Domain]\nServerPort=8443\n[Dom\0ain_en]\nServerPort=1\n[Function]\nRealPlaySplit=9\n", 78)
+            << QByteArray() << QByteArray("[Domain]\nServerPort=8443\n[Function]\nRealPlaySplit=9\n") << 2 << false;
+        QTest::newRow("a group line not closed")
+            << QByteArray("[Domain]\nServerPort=8443\n [Domain_en \nServerPort=1\n[Function]\nRealPlaySplit=9\n")
+            << QByteArray() << QByteArray("[Domain]\nServerPort=8443\n[Function]\nRealPlaySplit=9\n") << 2 << false;
+        QTest::newRow("a group line longer than any setting")
+            << QByteArray("[Domain]\nServerPort=8443\n[") + QByteArray(SettingsSalvage::kMaxLineBytes, 'g') +
+                   "]\nServerPort=1\n[Function]\nRealPlaySplit=9\n"
+            << QByteArray() << QByteArray("[Domain]\nServerPort=8443\n[Function]\nRealPlaySplit=9\n") << 2 << false;
+        QTest::newRow("a group line of a bad byte, CRLF, a byte-order mark")
+            << bom + "[Domain]\r\nServerPort=8443\r\n[Domain_en\xC0]\r\nServerPort=1\r\n[Function]\r\nRealPlaySplit=9"
+            << QByteArray() << QByteArray("[Domain]\nServerPort=8443\n[Function]\nRealPlaySplit=9\n") << 2 << false;
+        QTest::newRow("a bad line stays alone")
+            << QByteArray("[Domain]\nServerPort=8443\nApiName=caf\xE9\nServerAddress=my.cloud\n") << QByteArray()
+            << QByteArray("[Domain]\nServerPort=8443\nServerAddress=my.cloud\n") << 1 << false;
+        QTest::newRow("a whole last line without a line break")
+            << QByteArray("[Domain]\nServerPort=8443\nstray\nServerAddress=my.cloud") << QByteArray()
+            << QByteArray("[Domain]\nServerPort=8443\nServerAddress=my.cloud\n") << 1 << false;
+        QTest::newRow("a last line that is no setting")
+            << QByteArray("[Domain]\nServerPort=8443\nServerAddr") << QByteArray()
+            << QByteArray("[Domain]\nServerPort=8443\n") << 1 << true;
+        QTest::newRow("a last group line not closed")
+            << QByteArray("[Domain]\nServerPort=8443\n[Func") << QByteArray()
+            << QByteArray("[Domain]\nServerPort=8443\n") << 1 << true;
+        QTest::newRow("a last line with a bad byte")
+            << QByteArray("[Domain]\nServerPort=8443\nServerAddress=caf\xE9") << QByteArray()
+            << QByteArray("[Domain]\nServerPort=8443\n") << 1 << true;
+    }
+    void salvageKeepsEachSettingInItsGroup()
+    {
+        QFETCH(QByteArray, person);
+        QFETCH(QByteArray, shipped);
+        QFETCH(QByteArray, kept);
+        QFETCH(int, linesLeftOut);
+        QFETCH(bool, cutOff);
+        SettingsSalvage salvage(SettingsKeys::File::kSettings);
+        QBuffer personFile(&person);
+        QVERIFY(personFile.open(QIODevice::ReadOnly));
+        salvage.Take(&personFile);
+        QBuffer shippedFile(&shipped);
+        QVERIFY(shippedFile.open(QIODevice::ReadOnly));
+        salvage.Fill(&shippedFile);
+        const SettingsSalvage::Result result = salvage.Finish();
+        QCOMPARE(result.text, kept);
+        QCOMPARE(result.iLinesLeftOut, linesLeftOut);
+        QCOMPARE(result.bCutOff, cutOff);
+        QCOMPARE(result.iPageValuesLeftOut, 0);
     }
 
     // What the salvage writes is measured as the writer writes it back: whatever the damaged file

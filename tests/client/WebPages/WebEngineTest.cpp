@@ -33,6 +33,8 @@
 #include "PageScript.h"
 #include "QWebBrowser/CWebEnginePage.h"
 #include "QWebBrowser/ChannelScript.h"
+#include "QWebBrowser/ChannelTransportGuard.h"
+#include "QWebBrowser/PageCallBounds.h"
 #include "QWebBrowser/QWebBrowser.h"
 #include "SettingsSandbox.h"
 #include "System/QSystem.h"
@@ -115,16 +117,23 @@ private Q_SLOTS:
     void aPageWithItsOwnChannelScriptReachesNative_data();
     void aPageWithItsOwnChannelScriptReachesNative();
     void aPagesOwnChannelKeepsToTheBounds();
+    void aPageCannotReachTheRawSendNorTheProgramsHandler_data();
+    void aPageCannotReachTheRawSendNorTheProgramsHandler();
+    void callsWaitingForTheirAnswersAreBounded();
+    void aPlaceholderNativeIsReplaced();
     void aFailingDeviceMessageCostsThePageThatMessageAlone();
     void foreignNavigationAndWindowsStayOutside();
     void aWindowAForeignFrameOpensIsNotTrusted();
     void windowsWithoutAGestureAreBudgeted();
     void killedRenderProcessReloadsBoundedly();
+    void aPageReloadedAfterItsRenderProcessEndedHasItsChannel();
 
 private:
     // Shows `dlg` and loads devcloud's test page `path` into it; true once it has loaded and its
     // script has set window.got.done.
     bool ShowUntilDone(CommonJSLoadDlg& dlg, const QString& path);
+    // The same with devcloud's channel probe page, until its probe is done.
+    bool ShowUntilProbeDone(CommonJSLoadDlg& dlg);
 
     SettingsSandbox m_sandbox;
     QTemporaryDir m_folder;
@@ -141,6 +150,15 @@ bool WebEngineTest::ShowUntilDone(CommonJSLoadDlg& dlg, const QString& path)
     QSignalSpy loaded(dlg.Browser(), &QWebBrowser::SgnLoadEnd);
     dlg.LoadUrl(m_base + path);
     return loaded.wait(30000) && WaitFor(dlg.Browser(), QStringLiteral("!!(window.got && window.got.done)"));
+}
+
+bool WebEngineTest::ShowUntilProbeDone(CommonJSLoadDlg& dlg)
+{
+    dlg.resize(900, 700);
+    dlg.show();
+    QSignalSpy loaded(dlg.Browser(), &QWebBrowser::SgnLoadEnd);
+    dlg.LoadUrl(m_base + QStringLiteral("/webtest/channel.html"));
+    return loaded.wait(30000) && WaitFor(dlg.Browser(), QStringLiteral("!!(window.probe && window.probe.done)"));
 }
 
 void WebEngineTest::deviceListPageEndToEnd()
@@ -344,9 +362,12 @@ void WebEngineTest::trustedPageIsServedSubFramesAndForeignPagesAreNot()
     QVERIFY(WaitFor(browser, QStringLiteral("!!(window.probe.frames.same && window.probe.frames.other)")));
     QCOMPARE(Eval(browser, QStringLiteral("window.probe.frames.same.qt")).toString(), QStringLiteral("undefined"));
     QCOMPARE(Eval(browser, QStringLiteral("window.probe.frames.other.qt")).toString(), QStringLiteral("undefined"));
-    // One script in the profile for the two browsers.
-    const auto scripts = QWebEngineProfile::defaultProfile()->scripts()->findScripts(QString::fromLatin1(ChannelScript::kName));
-    QCOMPARE(scripts.size(), 1);
+    // Each page holds its scripts once, and the profile none (they would run twice).
+    for (QWebBrowser* each : {browser, second.Browser()}) {
+        QCOMPARE(each->page()->scripts().findScripts(QString::fromLatin1(ChannelScript::kName)).size(), 1);
+        QCOMPARE(each->page()->scripts().findScripts(QString::fromLatin1(ChannelTransportGuard::kName)).size(), 1);
+    }
+    QCOMPARE(QWebEngineProfile::defaultProfile()->scripts()->count(), 0);
 
     // A file:// page gets the channel script's transport but no answers.
     QTemporaryDir dir;
@@ -496,6 +517,106 @@ void WebEngineTest::aPagesOwnChannelKeepsToTheBounds()
     m_cloud->ClearContent();
 }
 
+// What a page changes after its document was created reaches neither the transport's own send
+// nor the handler of the program's channel: a page that swaps Function.prototype.call,
+// Function.prototype.apply and Reflect.apply (catching any function called on the transport)
+// and then sends a query of ten million characters over its own channel gets no answer to it
+// (the program's channel, asked before and after, answers); a page that sets the program
+// channel's handler still gets its answers.
+void WebEngineTest::aPageCannotReachTheRawSendNorTheProgramsHandler_data()
+{
+    QTest::addColumn<QString>("attack");
+    QTest::newRow("swapped call and apply")
+        << QStringLiteral("var t = qt.webChannelTransport, caught = null;"
+                          "var call = Function.prototype.call, fapply = Function.prototype.apply, rapply = Reflect.apply;"
+                          "Function.prototype.call = function (self) { if (self === t && caught === null) caught = this;"
+                          " return rapply(call, this, arguments); };"
+                          "Function.prototype.apply = function (self, args) { if (self === t && caught === null) caught = this;"
+                          " return rapply(fapply, this, [self, args]); };"
+                          "Reflect.apply = function (f, self, args) { if (self === t && caught === null) caught = f;"
+                          " return rapply(f, self, args); };"
+                          "native.query('getAccount', '', function (a) {"
+                          " window.got.before = a; window.got.caught = !!caught;"
+                          " var raw = caught ? function (m) { rapply(caught, t, [m]); return true; } : t.send;"
+                          " new QWebChannel({send: raw, set onmessage(h) { t.onmessage = h; }}, function (ch) {"
+                          "  ch.objects.native.query('getAccount', 'x'.repeat(10000000), function (b) { window.got.big = b; });"
+                          "  native.query('getAccount', '', function (a) { window.got.account = a; window.got.done = true; }); });"
+                          "});");
+    QTest::newRow("replaced program handler")
+        << QStringLiteral("try { qt.webChannelTransport.programChannel.onmessage = function () { window.got.stolen = true; }; }"
+                          " catch (e) {}"
+                          "try { Object.defineProperty(qt.webChannelTransport, 'onmessage', {value: function () {}}); }"
+                          " catch (e) {}"
+                          "native.query('getAccount', '', function (a) { window.got.account = a; window.got.done = true; });");
+}
+
+void WebEngineTest::aPageCannotReachTheRawSendNorTheProgramsHandler()
+{
+    QFETCH(QString, attack);
+    QVERIFY(ServeOwnChannelScript(*m_cloud));
+    QVERIFY(m_cloud->SetContent(
+        "/webtest/attack.html", "text/html",
+        "<html><body><script src=\"/webtest/own-qwebchannel.js\"></script><script>window.got = {};"
+        "function go() { if (!window.native || !window.native.query) { return setTimeout(go, 20); } " +
+            attack.toStdString() + " } go();</script></body></html>"));
+    CommonJSLoadDlg dlg(nullptr, false, false);
+    const bool done = ShowUntilDone(dlg, QStringLiteral("/webtest/attack.html"));
+    QWebBrowser* browser = dlg.Browser();
+    QVERIFY2(done, qPrintable(Eval(browser, QStringLiteral("JSON.stringify(window.got)")).toString()));
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.account")).toString(), QString::fromStdString(m_cloud->DemoAccount()));
+    QCOMPARE(Eval(browser, QStringLiteral("'big' in window.got || 'stolen' in window.got")).toBool(), false);
+    m_cloud->ClearContent();
+}
+
+// What a page has sent and not had answered is bounded: queries of 500,000 characters sent at
+// once (no answer can come back in between) are taken until the next would pass
+// PageCallBounds::kMaxWaitingChars, which is refused with an error that says why; every one taken
+// is answered, and then one more is taken and answered.
+void WebEngineTest::callsWaitingForTheirAnswersAreBounded()
+{
+    QVERIFY(m_cloud->SetContent(
+        "/webtest/many-calls.html", "text/html",
+        "<html><body><script>window.got = {sent: 0, answered: 0};"
+        "function go() { if (!window.native || !window.native.query) { return setTimeout(go, 20); }"
+        " var param = JSON.stringify({len: '8', pad: 'b'.repeat(500000)});"
+        " try { for (var i = 0; i < 60; ++i) {"
+        "  native.query('createNonce', param, function (a) { if (a.length === 8) ++window.got.answered; });"
+        "  ++window.got.sent; } }"
+        " catch (e) { window.got.error = String(e); }"
+        " (function wait() { if (window.got.answered < window.got.sent) return setTimeout(wait, 20);"
+        "  native.query('createNonce', param, function (a) { window.got.after = a; window.got.done = true; }); })(); }"
+        "go();</script></body></html>"));
+    CommonJSLoadDlg dlg(nullptr, false, false);
+    QVERIFY(ShowUntilDone(dlg, QStringLiteral("/webtest/many-calls.html")));
+    QWebBrowser* browser = dlg.Browser();
+    const int sent = Eval(browser, QStringLiteral("window.got.sent")).toInt();
+    // Each message holds the parameter and a little more: as many as fit, and not one more.
+    QVERIFY2(sent * 500000 <= PageCallBounds::kMaxWaitingChars, qPrintable(QString::number(sent)));
+    QVERIFY2((sent + 1) * 501000 > PageCallBounds::kMaxWaitingChars, qPrintable(QString::number(sent)));
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.answered")).toInt(), sent);
+    const QString error = Eval(browser, QStringLiteral("window.got.error")).toString();
+    QVERIFY2(error.startsWith(QStringLiteral("RangeError")) && error.contains(QStringLiteral("waiting for their answers")),
+             qPrintable(error));
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.after.length")).toInt(), 8);
+    m_cloud->ClearContent();
+}
+
+// A page that puts something of its own in "native" (a placeholder, as pages do before their
+// channel is up) gets the program's channel object there once the channel is up.
+void WebEngineTest::aPlaceholderNativeIsReplaced()
+{
+    QVERIFY(m_cloud->SetContent(
+        "/webtest/placeholder.html", "text/html",
+        "<html><body><script>window.native = {}; window.got = {};"
+        "function go() { if (!window.native.query) { return setTimeout(go, 20); }"
+        " native.query('getAccount', '', function (a) { window.got.account = a; window.got.done = true; }); }"
+        "go();</script></body></html>"));
+    CommonJSLoadDlg dlg(nullptr, false, false);
+    QVERIFY(ShowUntilDone(dlg, QStringLiteral("/webtest/placeholder.html")));
+    QCOMPARE(Eval(dlg.Browser(), QStringLiteral("window.got.account")).toString(),
+             QString::fromStdString(m_cloud->DemoAccount()));
+}
+
 // A turn's device messages reach the page in one script; the page's pushMessage throwing on the
 // second of six still gets all six.
 void WebEngineTest::aFailingDeviceMessageCostsThePageThatMessageAlone()
@@ -637,6 +758,31 @@ void WebEngineTest::killedRenderProcessReloadsBoundedly()
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 30000);
     QCOMPARE(dlg.TipPage()->GetTipType(), 9);
     QVERIFY(dlg.TipPage()->isVisible());
+}
+
+// A page whose render process was killed is loaded again with everything a page gets at a
+// clean start: the transport's guard, the channel and "native", and answers through it.
+void WebEngineTest::aPageReloadedAfterItsRenderProcessEndedHasItsChannel()
+{
+    CommonJSLoadDlg dlg(nullptr, false, false);
+    QVERIFY(ShowUntilProbeDone(dlg));
+    QWebBrowser* browser = dlg.Browser();
+    for (int kill = 1; kill <= 2; ++kill) {
+        const qint64 pid = browser->page()->renderProcessPid();
+        QVERIFY(pid > 0);
+        QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
+        QSignalSpy ended(browser, &QWebEngineView::renderProcessTerminated);
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        QVERIFY(ended.wait(30000));
+        QVERIFY2(loaded.wait(30000), qPrintable(QStringLiteral("reload after kill %1").arg(kill)));
+        QVERIFY2(WaitFor(browser, QStringLiteral("!!(window.probe && window.probe.done)")),
+                 qPrintable(QStringLiteral("answers after kill %1").arg(kill)));
+        QCOMPARE(Eval(browser, QStringLiteral("window.probe.account")).toString(), QString::fromStdString(m_cloud->DemoAccount()));
+        QCOMPARE(Eval(browser, QStringLiteral("Object.getOwnPropertyDescriptor(qt.webChannelTransport, 'send').writable"))
+                     .toBool(),
+                 false);
+        QCOMPARE(Eval(browser, QStringLiteral("typeof window.native.query")).toString(), QStringLiteral("function"));
+    }
 }
 
 int main(int argc, char** argv)

@@ -26,6 +26,7 @@
 #include "KitTestSupport.h"
 #include "Monitor/DeviceConfig/DeviceConfig.h"
 #include "Monitor/DeviceConfig/SilenceMessageBatch.h"
+#include "QWebBrowser/IJavaScriptBackend.h"
 #include "QWebBrowser/PageCallBounds.h"
 #include "QWebBrowser/QWebBrowser.h"
 #include "System/IniConfig.h"
@@ -139,6 +140,8 @@ private Q_SLOTS:
     void usageReportsFollowTheGate();
     void clipboard();
     void onlyTrustedPagesAreServed();
+    void callsOverTheMessageBoundNeverReachTheBackend_data();
+    void callsOverTheMessageBoundNeverReachTheBackend();
     void eachDialogRelaysItsOwnAnswers();
     void closingHidesOrClosesAndTellsThePage();
     void loadErrorRefreshAndSuccess();
@@ -530,6 +533,66 @@ void WebPageDialogTest::onlyTrustedPagesAreServed()
     QCOMPARE(bare.Native().transparentRequest(QStringLiteral("d"), QStringLiteral("https"), QStringLiteral("a"),
                                               QStringLiteral("{}"), true, 5),
              false);
+}
+
+namespace {
+
+// Counts what reaches it and answers every query with "answer", every request with true.
+struct CountingBackend final : IJavaScriptBackend {
+    int queries = 0;
+    int requests = 0;
+    void OnQuery(const QString&, const QString&, QString& result) override
+    {
+        ++queries;
+        result = QStringLiteral("answer");
+    }
+    void TransparentRequest(const QString&, const QString&, const QString&, const QString&, bool, int, bool& ok) override
+    {
+        ++requests;
+        ok = true;
+    }
+};
+
+}  // namespace
+
+// The channel object takes no call whose texts together are longer than a message of the
+// page's transport may be: such a call (from a page that got past its transport's bound) is
+// refused before the gate, the backend or the log read its texts; one just inside goes on.
+void WebPageDialogTest::callsOverTheMessageBoundNeverReachTheBackend_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("chars");
+    QTest::addColumn<bool>("reaches");
+    const int bound = PageCallBounds::kMaxMessageChars;
+    QTest::newRow("query just inside") << QStringLiteral("query") << bound << true;
+    QTest::newRow("query one over") << QStringLiteral("query") << bound + 1 << false;
+    QTest::newRow("query of ten million") << QStringLiteral("query") << 10000000 << false;
+    QTest::newRow("request just inside") << QStringLiteral("transparentRequest") << bound << true;
+    QTest::newRow("request one over") << QStringLiteral("transparentRequest") << bound + 1 << false;
+}
+
+void WebPageDialogTest::callsOverTheMessageBoundNeverReachTheBackend()
+{
+    QFETCH(QString, call);
+    QFETCH(int, chars);
+    QFETCH(bool, reaches);
+    CountingBackend backend;
+    int gateAsked = 0;
+    native channel;
+    channel.SetJavaScriptBackend(&backend);
+    channel.SetCallGate([&](const QString&) { return ++gateAsked > 0; });
+    if (call == QLatin1String("query")) {
+        const QString name = QStringLiteral("getAccount");
+        const QString answer = channel.query(name, QString(chars - name.size(), QLatin1Char('x')));
+        QCOMPARE(answer, reaches ? QStringLiteral("answer") : QString());
+        QCOMPARE(backend.queries, reaches ? 1 : 0);
+    } else {
+        const QString d = QStringLiteral("d"), p = QStringLiteral("https"), a = QStringLiteral("device.config.get");
+        const QString request(chars - d.size() - p.size() - a.size(), QLatin1Char('r'));
+        QCOMPARE(channel.transparentRequest(d, p, a, request, true, 5), reaches);
+        QCOMPARE(backend.requests, reaches ? 1 : 0);
+    }
+    QCOMPARE(gateAsked, reaches ? 1 : 0);
 }
 
 void WebPageDialogTest::eachDialogRelaysItsOwnAnswers()

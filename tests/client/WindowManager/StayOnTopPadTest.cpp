@@ -1,10 +1,12 @@
 // The PTZ pad in stay-on-top mode under a real window manager (openbox on a private X server,
 // started by under-window-manager.sh; the xcb platform), read through the X server itself (what
 // is mapped, the stacking order, the screen's pixels):
-// - another program's window opened over the live view, and given the keyboard, leaves the pad
-//   mapped and above it, the pad's disc showing over that window; once that window closes the
-//   pad still shows above the grid;
-// - the pad goes with the minimised main window and comes back above the grid with it.
+// - another program's window opened over the live view, and given the keyboard, has the pad
+//   hidden while the program has no active window; once that window closes the program is
+//   active again and the pad shows above the grid;
+// - minimised through the window manager and restored (the main window activated or mapped, the
+//   grid activated), three times each, the main window and the grid come back and stay, the pad
+//   above the grid; the pad is away while they are minimised.
 // Pictures of the screen before, during and after stay in the test's folder.
 #include <QApplication>
 #include <QDir>
@@ -15,6 +17,8 @@
 #include <QTest>
 #include <QWindow>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QTimer>
 #include <memory>
 
 #include "Common/MessageTip.h"
@@ -61,11 +65,12 @@ bool PadAbove(const PTZBtns* pad, uint32_t lower)
 // What PadAbove looked at, for a failure's message.
 QByteArray PadFacts(const PTZBtns* pad, uint32_t lower)
 {
-    return QStringLiteral("the pad shown %1, mapped %2, at place %3; the window below at %4")
+    return QStringLiteral("the pad shown %1 (minimised %5), mapped %2, at place %3; the window below at %4")
         .arg(pad->isVisible())
         .arg(Viewable(pad))
         .arg(Place(pad))
         .arg(xserver::StackingPlace(lower))
+        .arg(pad->isMinimized())
         .toUtf8();
 }
 
@@ -93,9 +98,26 @@ bool ScreenShows(QWidget* widget, const QPoint& at)
     return !own.isNull() && ScreenColour(widget->mapToGlobal(at)) == QColor(own.pixel(0, 0));
 }
 
-void Tick(World& w)
+// Whether the window manager gives both `main` and `grid` the state `state`.
+bool Both(uint32_t main, uint32_t grid, wm_test::WmState state)
 {
-    QMetaObject::invokeMethod(w.page.get(), "OnTimeOut", Qt::DirectConnection);
+    return wm_test::StateOf(main) == state && wm_test::StateOf(grid) == state;
+}
+
+// The main window's, the grid's and the pad's states, for a failure's message.
+QByteArray States(uint32_t main, uint32_t grid, const PTZBtns* pad)
+{
+    return QStringLiteral("the main window %1, the grid %2; %3")
+        .arg(QLatin1String(wm_test::StateName(wm_test::StateOf(main))),
+             QLatin1String(wm_test::StateName(wm_test::StateOf(grid))), QString::fromUtf8(PadFacts(pad, grid)))
+        .toUtf8();
+}
+
+// Lets `count` ticks of the page's bars' timer pass.
+void WaitTicks(World& w, int count)
+{
+    QSignalSpy ticks(w.page->BarTimer(), &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= count, kWaitMs);
 }
 
 }  // namespace
@@ -142,7 +164,7 @@ private Q_SLOTS:
         m_world.reset();
     }
 
-    void thePadStaysAboveAnotherProgramsWindow()
+    void thePadHidesWhileAnotherProgramHasTheKeyboard()
     {
         World& w = *m_world;
         PTZBtns* pad = w.page->PtzPad();
@@ -163,49 +185,93 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(xserver::Facts(other.Id()).viewable, kWaitMs);
         QVERIFY(wm_test::XDoTool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                                   QString::number(other.Id())}));
-        QTRY_VERIFY2_WITH_TIMEOUT(QApplication::activeWindow() == nullptr, "the program lost the keyboard", kWaitMs);
-        QTRY_VERIFY2_WITH_TIMEOUT(xserver::StackingPlace(other.Id()) > xserver::StackingPlace(grid),
-                                  "the other window over the grid", kWaitMs);
-        // The bars' timer runs while the program has no active window.
-        Tick(w);
-        QVERIFY2(PadAbove(pad, other.Id()), PadFacts(pad, other.Id()).constData());
-        // What a person sees: the other window where it covers the grid, the pad's disc over it.
+        QTRY_VERIFY2_WITH_TIMEOUT(QApplication::activeWindow() == nullptr, "the program lost the keyboard",
+                                  kWaitMs);
+        // The bars' timer takes the pad away while the program has no active window: the pad
+        // covers nothing of the program that has the keyboard.
+        QTRY_VERIFY2_WITH_TIMEOUT(!pad->isVisible() && !Viewable(pad), PadFacts(pad, other.Id()).constData(),
+                                  kWaitMs);
+        WaitTicks(w, 4);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(!pad->isVisible(), "the pad stays hidden while another program has the keyboard");
         const QRect otherOnScreen = xserver::Facts(other.Id()).geometry;
         QVERIFY(otherOnScreen.contains(padArea.center()));
-        const QPoint besideThePad = otherOnScreen.topLeft() + QPoint(20, 20);
-        QVERIFY(!padArea.contains(besideThePad));
-        QTRY_COMPARE_WITH_TIMEOUT(ScreenColour(besideThePad), kOtherColour, kWaitMs);
-        QTRY_VERIFY2_WITH_TIMEOUT(ScreenShows(pad, pad->rect().center()), "the screen shows the pad", kWaitMs);
-        Shot(QStringLiteral("stay_on_top_pad_over_other_window.png"));
+        QTRY_COMPARE_WITH_TIMEOUT(ScreenColour(padArea.center()), kOtherColour, kWaitMs);
+        Shot(QStringLiteral("stay_on_top_pad_under_other_window.png"));
 
+        // The other program quits: the window manager gives the keyboard back to the program,
+        // and the pad (PTZ still open) shows above the grid again.
         other.Close();
         QTRY_VERIFY_WITH_TIMEOUT(!xserver::Facts(other.Id()).found, kWaitMs);
-        Tick(w);
+        QTRY_VERIFY2_WITH_TIMEOUT(QApplication::activeWindow() != nullptr, "the program active again", kWaitMs);
         QTRY_VERIFY2_WITH_TIMEOUT(PadAbove(pad, grid), PadFacts(pad, grid).constData(), kWaitMs);
         QVERIFY(w.page->IsTopMode());
-        QTRY_VERIFY2_WITH_TIMEOUT(ScreenShows(w.Video(), w.Video()->mapFromGlobal(besideThePad)) &&
+        QTRY_VERIFY2_WITH_TIMEOUT(ScreenShows(w.Video(), w.Video()->mapFromGlobal(otherOnScreen.topLeft() +
+                                                                                  QPoint(20, 20))) &&
                                       ScreenShows(pad, pad->rect().center()),
                                   "the screen shows the grid where the other window was, and the pad", kWaitMs);
         Shot(QStringLiteral("stay_on_top_pad_after.png"));
     }
 
-    void thePadGoesWithTheMinimisedMainWindowAndComesBack()
+    // Minimised through the window manager and restored the ways a person does, three times
+    // each: every restore leaves the main window and the grid shown (WM_STATE normal) for good,
+    // with the pad above the grid; the pad is away while they are minimised.
+    void minimisedAndRestoredTheProgramComesBack_data()
     {
+        QTest::addColumn<QString>("restore");
+        QTest::newRow("activating the main window") << "activate main";
+        QTest::newRow("mapping the main window") << "map main";
+        QTest::newRow("activating the grid") << "activate grid";
+    }
+
+    void minimisedAndRestoredTheProgramComesBack()
+    {
+        QFETCH(QString, restore);
         World& w = *m_world;
         PTZBtns* pad = w.page->PtzPad();
+        const uint32_t main = XId(&m_frame->widget);
         const uint32_t grid = XId(w.Video());
-        m_frame->widget.showMinimized();
-        QTRY_VERIFY_WITH_TIMEOUT(m_frame->widget.isMinimized(), kWaitMs);
-        Tick(w);
-        QVERIFY(!pad->isVisible());
-        QTRY_VERIFY2_WITH_TIMEOUT(!Viewable(pad), "the pad unmapped with the main window", kWaitMs);
+        for (int round = 1; round <= 3; ++round) {
+            const QByteArray where = "round " + QByteArray::number(round) + ": ";
+            QVERIFY(wm_test::XDoTool({QStringLiteral("windowminimize"), QString::number(main)}));
+            QTRY_VERIFY2_WITH_TIMEOUT(Both(main, grid, wm_test::WmState::Iconic),
+                                      (where + States(main, grid, pad)).constData(), kWaitMs);
+            QTRY_VERIFY2_WITH_TIMEOUT(!pad->isVisible() && !Viewable(pad),
+                                      (where + States(main, grid, pad)).constData(), kWaitMs);
 
-        m_frame->widget.showNormal();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_frame->widget.isMinimized() && Viewable(&m_frame->widget), kWaitMs);
-        Tick(w);
-        QTRY_VERIFY2_WITH_TIMEOUT(PadAbove(pad, grid), PadFacts(pad, grid).constData(), kWaitMs);
-        QTRY_VERIFY2_WITH_TIMEOUT(ScreenShows(pad, pad->rect().center()), "the screen shows the pad", kWaitMs);
-        Shot(QStringLiteral("stay_on_top_pad_after_minimised.png"));
+            const bool map = restore == QLatin1String("map main");
+            const uint32_t target = restore == QLatin1String("activate grid") ? grid : main;
+            QVERIFY(wm_test::XDoTool({map ? QStringLiteral("windowmap") : QStringLiteral("windowactivate"),
+                                      QString::number(target)}));
+            QTRY_VERIFY2_WITH_TIMEOUT(Both(main, grid, wm_test::WmState::Normal) && Viewable(&m_frame->widget) &&
+                                          Viewable(w.Video()),
+                                      (where + States(main, grid, pad)).constData(), kWaitMs);
+            if (map) {
+                // Mapped back, the program may still be without the keyboard: a person clicks it.
+                QVERIFY(wm_test::XDoTool({QStringLiteral("windowactivate"), QString::number(grid)}));
+            }
+            // The pad comes back with the program, or the window manager minimises it all again.
+            QTRY_VERIFY2_WITH_TIMEOUT(PadAbove(pad, grid) || !Both(main, grid, wm_test::WmState::Normal),
+                                      (where + States(main, grid, pad)).constData(), kWaitMs);
+            QVERIFY2(Both(main, grid, wm_test::WmState::Normal), (where + States(main, grid, pad)).constData());
+
+            // And it stays so, tick after tick of the bars' timer.
+            int away = 0;
+            QSignalSpy ticks(w.page->BarTimer(), &QTimer::timeout);
+            const QMetaObject::Connection watch = connect(w.page->BarTimer(), &QTimer::timeout, this, [&]() {
+                if (!Both(main, grid, wm_test::WmState::Normal) || !PadAbove(pad, grid))
+                    ++away;
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 20, kWaitMs);
+            disconnect(watch);
+            QVERIFY2(away == 0,
+                     (where + QByteArray::number(away) + " ticks away; " + States(main, grid, pad)).constData());
+            QVERIFY(!m_frame->widget.isMinimized() && w.page->IsTopMode());
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(ScreenShows(pad, pad->rect().center()) && ScreenShows(w.Video(), QPoint(20, 20)),
+                                  "the screen shows the grid and the pad", kWaitMs);
+        Shot(QStringLiteral("stay_on_top_pad_restored.png"));
     }
 
 private:

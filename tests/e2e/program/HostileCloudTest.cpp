@@ -11,7 +11,8 @@
 //  - a flood of pushed alarms is taken whole (every alarm counted) while the pop-up refreshes
 //    its card at most once a frame;
 //  - a damaged Settings.ini is kept aside and the program starts from its sound lines over the
-//    shipped one (a stray line or a bad byte costs only that line, the cloud and language stay), a
+//    shipped one (a stray line or a bad byte costs only that line, the cloud and language stay),
+//    one as editors save it (a byte-order mark, CRLF, no last line break) is read as it stands, a
 //    language count of 2,147,483,647 and a split of 0 still give a main window, and a sign-in
 //    that reaches no server ends with the failure text;
 //  - a page in the device-configuration place that stores without end leaves the settings file
@@ -223,10 +224,10 @@ private Q_SLOTS:
         QCOMPARE(run.err.count("Settings.ini is damaged (binary)"), 1);
     }
 
-    // A Settings.ini with ordinary flaws (a stray line, a Latin-1 byte, no line break after the
-    // last line, as editors leave them) loses only those lines: the person's cloud address and
-    // language stay, so a wrong password is answered by that cloud in that language, and the file
-    // written in its place is read as it is on the next start.
+    // A Settings.ini with ordinary flaws (a stray line, a Latin-1 byte, as editors leave them)
+    // loses only those lines: the person's cloud address and language stay, so a wrong password
+    // is answered by that cloud in that language, and the file written in its place is read as
+    // it is on the next start.
     void aFlawedSettingsFileKeepsTheCloudAndLanguage()
     {
         const QByteArray sound = m_sandbox->ReadPublicFile("Settings.ini");
@@ -254,6 +255,69 @@ private Q_SLOTS:
         QFile kept(m_sandbox->PublicDir() + "/" + added.first());
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), flawed);
+    }
+
+    // Settings.ini as editors save it, the person's cloud in [Domain]: a byte-order mark before
+    // that group's line, CRLF line ends, no line break after the cloud's port, or a flawed group
+    // line after it with another port under it. The program talks to the person's cloud (a wrong
+    // password is answered by it, in the person's language); a file an editor saved is read as
+    // it stands, and only the flawed one is set aside.
+    void aSettingsFileAsEditorsSaveItKeepsThePersonsCloud_data()
+    {
+        QTest::addColumn<bool>("byteOrderMark");
+        QTest::addColumn<bool>("crlf");
+        QTest::addColumn<bool>("cloudLast");
+        QTest::addColumn<bool>("flawedGroup");
+        QTest::newRow("a byte-order mark before the cloud") << true << false << false << false;
+        QTest::newRow("no line break after the cloud's port") << false << false << true << false;
+        QTest::newRow("a byte-order mark, CRLF, no last line break") << true << true << false << false;
+        QTest::newRow("a flawed group line after the cloud") << false << false << false << true;
+    }
+    void aSettingsFileAsEditorsSaveItKeepsThePersonsCloud()
+    {
+        QFETCH(bool, byteOrderMark);
+        QFETCH(bool, crlf);
+        QFETCH(bool, cloudLast);
+        QFETCH(bool, flawedGroup);
+        QList<QByteArray> cloud;
+        QByteArray others;
+        SplitGroup(m_sandbox->ReadPublicFile("Settings.ini"), "Domain", &cloud, &others);
+        QVERIFY(cloud.contains("ServerPort=" + QByteArray::number(m_cloud->HttpPort())));
+        QVERIFY(others.contains("CurrentLanguage=2"));
+        // The port last, so that it is the file's last line when the cloud's group ends it.
+        std::stable_partition(cloud.begin(), cloud.end(),
+                              [](const QByteArray& line) { return !line.startsWith("ServerPort="); });
+        QByteArray group = "[Domain]\n" + cloud.join('\n') + "\n";
+        if (flawedGroup)
+            group += "[Domain_en\xC0]\nServerPort=1\nServerAddress=127.0.0.2\n";
+        QByteArray content = cloudLast ? others + group : group + others;
+        content.chop(1);  // no line break after the last line
+        if (crlf)
+            content.replace("\n", "\r\n");
+        if (byteOrderMark)
+            content.prepend("\xEF\xBB\xBF");
+        m_sandbox->WritePublicFile("Settings.ini", content);
+        const QStringList asideBefore =
+            QDir(m_sandbox->PublicDir()).entryList({"Settings.ini.damaged-*"}, QDir::Files);
+        const Run run = Drive("sign-in-window,sign-in-wrong:1,quit", kQuickStepMs);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY2(run.out.contains("driver: wrong password 1: tip \"Username or password is error!\""),
+                 qPrintable(run.out));
+        // Logged while the settings are read, before the log file is open: on the program's output.
+        QCOMPARE(run.err.count("Settings.ini is damaged ("), flawedGroup ? 1 : 0);
+        QStringList added;
+        for (const QString& name : QDir(m_sandbox->PublicDir()).entryList({"Settings.ini.damaged-*"}, QDir::Files)) {
+            if (!asideBefore.contains(name))
+                added << name;
+        }
+        QCOMPARE(added.size(), flawedGroup ? 1 : 0);
+        if (flawedGroup) {
+            QFile kept(m_sandbox->PublicDir() + "/" + added.first());
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), content);
+        } else {
+            QCOMPARE(m_sandbox->ReadPublicFile("Settings.ini"), content);
+        }
     }
 
     // A page storing 100 values of 60 KB: refused beyond the page values' bounds, so the
@@ -405,6 +469,22 @@ private:
         QVERIFY2(WriteDriverSettings(*m_sandbox, QStringLiteral(VESK_DRIVER), m_cloud->HttpPort(), &why),
                  qPrintable(why));
         m_sandbox->WritePublicFile("SystemConfig.ini", "[NormalConfig]\nMessagePrompt=1\n");
+    }
+
+    // The lines of `name`'s group in an INI text as the settings writer writes it (one group
+    // line each, blank lines between groups), and the text without that group.
+    static void SplitGroup(const QByteArray& text, const QByteArray& name, QList<QByteArray>* lines, QByteArray* rest)
+    {
+        bool inGroup = false;
+        for (const QByteArray& line : text.split('\n')) {
+            if (line.startsWith('['))
+                inGroup = line == "[" + name + "]";
+            if (!inGroup)
+                *rest += line + "\n";
+            else if (!line.startsWith('[') && !line.trimmed().isEmpty())
+                *lines << line;
+        }
+        *rest = rest->trimmed() + "\n";
     }
 
     QStringList Args(const QString& script, int stepMs = kStepMs) const

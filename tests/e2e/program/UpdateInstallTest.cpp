@@ -11,8 +11,13 @@
 // installed, seen to end, and swapped back for the old version, which tells the person why in
 // the program's language (Chinese here).
 //
+// The update that installs and the one that is put back run as run.sh runs the program: under
+// the build's ProgramLauncher, which adopts the update helper and then the version it starts.
+// The launcher must stay (run.sh keeps the services up for as long as it runs) until that
+// version has signed in again and ended, and nothing may outlive it.
+//
 // The program that starts after the update is not the test's child: it writes its output to a
-// file and names its process there; the test waits for its end.
+// file and names its process there; without the launcher the test waits for its end.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -146,6 +151,17 @@ bool ProcessRuns(long long pid)
            !ReadText(QStringLiteral("/proc/%1/stat").arg(pid)).section(QLatin1Char(')'), -1).startsWith(" Z");
 }
 
+// The process the start after the update names in its output file; 0 when it named none.
+long long AfterPid(const QString& afterFile)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("driver: process (\\d+)")).match(ReadText(afterFile));
+    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+
+// How the program is started: as run.sh does, or on its own.
+enum class Start { kUnderLauncher, kAlone };
+
 }  // namespace
 
 class UpdateInstallTest : public QObject {
@@ -189,12 +205,15 @@ private Q_SLOTS:
 
     void theUpdateInstallsAndTheNewVersionStarts()
     {
-        Run run = UpdateOnce(QStringLiteral("installs"), *m_cloud, false);
+        Run run = UpdateOnce(QStringLiteral("installs"), *m_cloud, false, Start::kUnderLauncher);
+        // The launcher ended with the new version's own end, once it had signed in and quit.
         QVERIFY2(run.exitCode == 0, qPrintable(run.out));
         QVERIFY2(run.out.contains("driver: message box refused: The program will restart to install the update."),
                  qPrintable(run.out));
         QVERIFY2(run.out.contains("driver: update handed to the update helper"), qPrintable(run.out));
-        QVERIFY2(run.after.contains("driver: all steps done"), qPrintable(run.after));
+        QVERIFY2(run.after.contains("driver: all steps done"), qPrintable(run.out + run.after));
+        QVERIFY2(run.after.contains("driver: signed in by itself"), qPrintable(run.after));
+        QVERIFY(!run.outlived);
 
         // The new version runs from the program folder; the old one is kept beside it.
         QCOMPARE(Ini(run.folder + "/Version.ini", "Version/Version"), QString::fromLatin1(kNewVersion));
@@ -213,7 +232,7 @@ private Q_SLOTS:
 
     void aSignatureTheHelperRefusesLeavesTheOldVersion()
     {
-        Run run = UpdateOnce(QStringLiteral("refused"), *m_cloud, true);
+        Run run = UpdateOnce(QStringLiteral("refused"), *m_cloud, true, Start::kAlone);
         QVERIFY2(run.exitCode == 0, qPrintable(run.out));
         QVERIFY2(run.out.contains("driver: update helper started (with a spoilt signature)"), qPrintable(run.out));
         QVERIFY2(run.after.contains("driver: all steps done"), qPrintable(run.after));
@@ -260,10 +279,11 @@ private Q_SLOTS:
                                   .arg(QString::fromLatin1(kNewVersion), QFileInfo(package).fileName());
         QCOMPARE(pushed.Cloud().Control("POST", "/_control/update", offer.toStdString()), 200);
 
-        Run run = UpdateOnce(QStringLiteral("crashes"), pushed.Cloud(), false, 1);
+        Run run = UpdateOnce(QStringLiteral("crashes"), pushed.Cloud(), false, Start::kUnderLauncher, 1);
         QVERIFY2(run.exitCode == 0, qPrintable(run.out));
         QVERIFY2(run.out.contains("driver: update handed to the update helper"), qPrintable(run.out));
-        QVERIFY2(run.after.contains("driver: all steps done"), qPrintable(run.after));
+        QVERIFY2(run.after.contains("driver: all steps done"), qPrintable(run.out + run.after));
+        QVERIFY(!run.outlived);
 
         // The old version is back, nothing beside it, and it runs.
         QCOMPARE(Ini(run.folder + "/Version.ini", "Version/Version"), m_oldVersion);
@@ -291,11 +311,14 @@ private:
         QString log;      // the program's log files
         QString folder;   // the program folder
         QStringList updates;  // what the Updates folder kept
+        bool outlived = false;  // the start after the update still ran when the launcher ended
     };
 
     // One update offered by `cloud` from a fresh copy of the program folder and a fresh data
-    // folder, the program in the language numbered `language` (1 Chinese, 2 English).
-    Run UpdateOnce(const QString& name, devcloudtest::DevCloudFixture& cloud, bool spoilSignature, int language = 2)
+    // folder, the program in the language numbered `language` (1 Chinese, 2 English). Under the
+    // launcher, exitCode is the launcher's.
+    Run UpdateOnce(const QString& name, devcloudtest::DevCloudFixture& cloud, bool spoilSignature, Start start,
+                   int language = 2)
     {
         Run run;
         const QString bin = QFileInfo(QStringLiteral(VESK_DRIVER)).absolutePath();
@@ -332,23 +355,22 @@ private:
                             "--after-update-out=" + afterFile};
         if (spoilSignature)
             args << "--spoil-update-signature";
+        const bool underLauncher = start == Start::kUnderLauncher;
         {
-            DriverProcess program(driver);
-            if (program.Start(args, kTimeoutMs))
+            DriverProcess program(underLauncher ? QStringLiteral(VESK_PROGRAM_LAUNCHER) : driver);
+            if (program.Start(underLauncher ? QStringList{driver} + args : args, kTimeoutMs))
                 run.exitCode = program.Finish(kTimeoutMs);
             run.out = program.Out() + program.Err();
         }
-        // The start the helper made: its output names its process; it ends by itself.
-        long long pid = 0;
-        QTest::qWaitFor(
-            [&] {
-                const QRegularExpressionMatch m =
-                    QRegularExpression(QStringLiteral("driver: process (\\d+)")).match(ReadText(afterFile));
-                pid = m.hasMatch() ? m.captured(1).toLongLong() : 0;
-                return pid > 0;
-            },
-            kTimeoutMs);
-        QTest::qWaitFor([&] { return pid > 0 && !ProcessRuns(pid); }, kTimeoutMs);
+        // The start the helper made: its output names its process; it ends by itself. The
+        // launcher has waited for it already.
+        long long pid = AfterPid(afterFile);
+        if (underLauncher) {
+            run.outlived = ProcessRuns(pid);
+        } else {
+            QTest::qWaitFor([&] { return (pid = AfterPid(afterFile)) > 0; }, kTimeoutMs);
+            QTest::qWaitFor([&] { return pid > 0 && !ProcessRuns(pid); }, kTimeoutMs);
+        }
         if (ProcessRuns(pid))
             ::kill(static_cast<pid_t>(pid), SIGKILL);
         run.after = ReadText(afterFile);

@@ -120,6 +120,13 @@ protected:
     void TearDown() override { m_logic.reset(); }  // before its data folder goes
 
     // A fault of the channel page calls; the test sets what goes wrong.
+    // A page call held at devcloud until the test clears the faults: the test's order of
+    // events is then kept by what it waits for, never by how long a page takes.
+    static devcloudtest::DevCloudFault HeldPages() {
+        devcloudtest::DevCloudFault fault = PageFault();
+        fault.delayMs = 600000;
+        return fault;
+    }
     static devcloudtest::DevCloudFault PageFault() {
         devcloudtest::DevCloudFault fault;
         fault.group = "smbDevice";
@@ -335,9 +342,8 @@ TEST_F(DeviceManagerLoadTest, SetPriorityMovesADepartmentAhead) {
     // One step asks for the pages of four departments at once.
     static_assert(ZRLogic::OrganizationLoader::kPagesInFlight == 4, "the steps below take four departments");
     Logic& logic = *m_logic;
-    devcloudtest::DevCloudFault slow = PageFault();
-    slow.delayMs = 400;
-    ASSERT_TRUE(s_cloud->InjectFault(slow));
+    // The first step's pages are held until both priorities are set.
+    ASSERT_TRUE(s_cloud->InjectFault(HeldPages()));
 
     LogLines log;
     ASSERT_EQ(logic.ChangeCorp(kCorpQ, false).result, 0);
@@ -364,6 +370,7 @@ TEST_F(DeviceManagerLoadTest, SetPriorityMovesADepartmentAhead) {
     ASSERT_TRUE(logic.Events().WaitResponse(logic.Dm()->SetPriority(groups[8]), &prio));
     EXPECT_EQ(prio.result, 0);
     ASSERT_TRUE(logic.Events().WaitResponse(logic.Dm()->SetPriority(groups[7])));
+    ASSERT_TRUE(s_cloud->ClearFaults());
     ASSERT_TRUE(logic.WaitIdle());
 
     // The pages of one step reach devcloud in any order; the steps follow each other.
@@ -377,21 +384,21 @@ TEST_F(DeviceManagerLoadTest, SetPriorityMovesADepartmentAhead) {
 
 TEST_F(DeviceManagerLoadTest, ChangeDuringALoadWritesNothingOfTheOldOrganisation) {
     Logic& logic = *m_logic;
-    devcloudtest::DevCloudFault slow = PageFault();
-    slow.delayMs = 3000;
-    slow.times = 1;
-    ASSERT_TRUE(s_cloud->InjectFault(slow));
+    devcloudtest::DevCloudFault held = HeldPages();
+    held.times = 1;
+    ASSERT_TRUE(s_cloud->InjectFault(held));
 
     ASSERT_EQ(logic.ChangeCorp(kCorpF, false).result, 0);
-    // The first page to reach devcloud (F1's or F2's, asked for together) is held there; the next
-    // change does not wait for it (the other one may have come back, and corp-p's pages may
-    // already be answered).
+    // The first page to reach devcloud (F1's or F2's, asked for together) is held there until
+    // the faults are cleared; the next change does not wait for it (the other one may have
+    // come back, and corp-p's pages may already be answered).
     const Seen second = logic.ChangeCorp(kCorpP, false);
     ASSERT_EQ(second.result, 0);
     const std::vector<std::string> answered = PagedDepts();
     EXPECT_LT(std::count_if(answered.begin(), answered.end(),
                             [](const std::string& dept) { return dept == "F1" || dept == "F2"; }),
               2);
+    ASSERT_TRUE(s_cloud->ClearFaults());  // the late page comes back now
     ASSERT_TRUE(logic.WaitIdle());
 
     // The late page of corp-f was dropped: no channel, no notification, no cache row of it.
@@ -649,9 +656,11 @@ TEST_F(DeviceManagerLoadTest, RebuildFromTheCachesAnnouncesInDepartmentAndRowOrd
 // one still pages. A sign-out then leaves the written department whole and nothing of the
 // other: a library started anew rebuilds the one from the caches and asks the cloud for the other.
 TEST_F(DeviceManagerLoadTest, DepartmentsAreCachedWhileThePagingGoesOnAndASignOutLeavesOnlyWholeOnes) {
-    devcloudtest::DevCloudFault slow = PageFault();
-    slow.delayMs = 300;  // every page: W1's 21 pages take six seconds and more
-    ASSERT_TRUE(s_cloud->InjectFault(slow));
+    // The first step asks for W0's one page and W1's first together; W1's next pages are held
+    // until the faults are cleared.
+    devcloudtest::DevCloudFault held = HeldPages();
+    held.after = 2;
+    ASSERT_TRUE(s_cloud->InjectFault(held));
     ASSERT_EQ(m_logic->ChangeCorp(kCorpW, false).result, 0);
 
     ZRLogic::DBOrgInfoCache info(m_logic->Impl());

@@ -623,7 +623,8 @@ private Q_SLOTS:
     // in pieces): one that does not start, ends first (with any status, 0 too: a crash, a missing
     // library, a quiet exit), stops itself, says something else, closes its channel or says
     // nothing within the stay-up time is ended and swapped back for the old one, which is started
-    // without a channel.
+    // without a channel. A new version may take its time on a loaded machine: one that says it
+    // started 20 s after its start is kept by the helper's own stay-up time.
     void helperChecksInstallsReportsAndStarts_data()
     {
         QTest::addColumn<QString>("fault");
@@ -632,6 +633,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("stayUpMs");  // 0: the helper's own
         QTest::newRow("signed and whole") << "" << "" << "" << 0;
         QTest::newRow("started said in pieces, then ended") << "pieces" << "" << "" << 0;
+        QTest::newRow("started said 20 s after its start") << "slow" << "" << "" << 0;
         QTest::newRow("spoilt signature") << "signature" << "package-unverified" << "signature does not verify" << 0;
         QTest::newRow("another package") << "sha256" << "package-unverified" << "SHA-256 differs" << 0;
         QTest::newRow("signed by another key") << "key" << "package-unverified" << "signature does not verify" << 0;
@@ -715,6 +717,8 @@ private Q_SLOTS:
         else if (fault == "closes")
             members << Member{"VeskPro", StandInProgram("new", notePid + "exec 3>&-\nexec sleep 600\n"), {}, {},
                               false, true};
+        else if (fault == "slow")
+            members << Member{"VeskPro", StandInProgram("new", "sleep 20\n" + kSayStarted), {}, {}, false, true, 0777};
         else if (fault == "pieces")
             members << Member{"VeskPro", StandInProgram("new", "printf sta >&3\nread line < ../gate\nprintf 'rted\\n' >&3\n"),
                               {}, {}, false, true, 0777};
@@ -754,9 +758,9 @@ private Q_SLOTS:
         QVERIFY(waiter.waitForFinished(10000));
         if (fault == "pieces")
             QTRY_VERIFY_WITH_TIMEOUT(gate.Release(), 30000);
-        QVERIFY(helper.waitForFinished(30000));
+        QVERIFY(helper.waitForFinished(180000));
         const QByteArray err = helper.readAllStandardError();
-        QCOMPARE(helper.exitCode(), reason.isEmpty() ? 0 : 1);
+        QVERIFY2(helper.exitCode() == (reason.isEmpty() ? 0 : 1), err.constData());
         QVERIFY(!QFileInfo::exists(package));
         updater::UpdateReport written;
         QVERIFY(updater::ReadReport(report.toStdString(), &written));

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,13 +45,15 @@ char Pattern(int64_t at) {
 
 // Serves /media/cloud/<serial>/<channel>/<id>/download: the record of that id, `bytes` long,
 // with its length declared (Content-Length, sent until the client closes when it is never to
-// end) or in chunks without one.
+// end) or in chunks without one; a chunked one may be held after some bytes until the test lets
+// it go on (Release).
 class RecordServer {
 public:
     struct Record {
         int64_t bytes = 0;
         bool declared = true;
         bool endless = false;  // declares `bytes` but sends until the client closes
+        int64_t holdAt = -1;   // chunked: sends this many bytes, then waits for Release
     };
 
     RecordServer() {
@@ -62,6 +65,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ~RecordServer() {
+        m_bStopping = true;
         m_http.stop();
         if (m_thread.joinable())
             m_thread.join();
@@ -73,6 +77,11 @@ public:
         m_records[id] = record;
     }
     int64_t Sent() const { return m_sent.load(); }
+    // The held record `id` goes on.
+    void Release(const std::string& id) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released.insert(id);
+    }
 
 private:
     void Serve(const std::string& id, httplib::Response& res) {
@@ -104,12 +113,17 @@ private:
             return;
         }
         res.set_chunked_content_provider("video/mp4", [=](size_t offset, httplib::DataSink& sink) {
-            const int64_t left = record.bytes - static_cast<int64_t>(offset);
+            const int64_t at = static_cast<int64_t>(offset);
+            const int64_t left = record.bytes - at;
             if (left <= 0) {
                 sink.done();
                 return true;
             }
-            return piece(static_cast<int64_t>(offset), std::min(kPiece, left), sink);
+            if (at < record.holdAt)
+                return piece(at, std::min({kPiece, left, record.holdAt - at}), sink);
+            while (at == record.holdAt && !Released(id) && !m_bStopping)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return !m_bStopping && piece(at, std::min(kPiece, left), sink);
         });
     }
 
@@ -117,7 +131,14 @@ private:
     int m_port = -1;
     std::thread m_thread;
     std::mutex m_mutex;
-    std::map<std::string, Record> m_records;
+    bool Released(const std::string& id) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_released.count(id) > 0;
+    }
+
+    std::map<std::string, Record> m_records;  // guarded by m_mutex
+    std::set<std::string> m_released;         // guarded by m_mutex
+    std::atomic<bool> m_bStopping{false};
     std::atomic<int64_t> m_sent{0};
 };
 
@@ -130,6 +151,20 @@ int64_t FolderBytes(const std::string& folder) {
             bytes += static_cast<int64_t>(entry.file_size(error));
     }
     return bytes;
+}
+
+// How many of this process's open files have a path holding `text` (a file removed still shows
+// its last path, marked deleted).
+int OpenFilesNaming(const std::string& text) {
+    int count = 0;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd", error)) {
+        std::error_code readError;
+        const fs::path target = fs::read_symlink(entry.path(), readError);
+        if (!readError && target.string().find(text) != std::string::npos)
+            ++count;
+    }
+    return count;
 }
 
 class DownloadSpaceTest : public ::testing::Test {
@@ -289,6 +324,61 @@ TEST_F(DownloadSpaceTest, ADownloadThatRunsOutOfSpaceEndsAsOutOfSpace) {
         EXPECT_FALSE(Exists(File("full")));
         EXPECT_FALSE(Exists(File("full") + ".part"));
         EXPECT_NE(log.Lines().find("No space left on device"), std::string::npos) << log.Lines();
+    }
+}
+
+// The part file removed, renamed or put in another file's place, or its folder removed, while
+// the record is written: the download fails ("0", the cause in the log) at its next look, having
+// written less than the bytes between two looks since, and not as out of space (the free space
+// it saw at its start would let it write on). Nothing is left under the download's names, no file
+// it wrote stays open, and a file that came to stand under its part file's name is left as it is.
+TEST_F(DownloadSpaceTest, ADownloadWhoseFileOrFolderGoesAwayFailsWithItsCause) {
+    const int64_t hold = kMiB;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& part)> away;
+    } cases[] = {
+        {"its folder removed", [this](const std::string&) { fs::remove_all(m_folder); }},
+        {"its part file removed", [](const std::string& part) { fs::remove(part); }},
+        {"its part file renamed", [this](const std::string& part) { fs::rename(part, m_folder + "/moved.mp4"); }},
+        {"another file in its place",
+         [](const std::string& part) {
+             fs::remove(part);
+             std::ofstream(part) << "another";
+         }},
+    };
+    int index = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SdkLogLines log("download ");
+        fs::create_directories(m_folder);
+        const std::string id = "away" + std::to_string(++index);
+        m_server.Add(id, {int64_t{1} << 30, false, false, hold});  // longer than the disk holds
+        DiskWithFree(64 * kMiB);
+        const size_t before = m_listener.Get(m_listener.downloadStates).size();
+        const long long writtenBefore = m_listener.Get(m_listener.downloaded);
+        const std::string file = File(id);
+        ASSERT_EQ(m_download->startDownload(index, "", file.c_str(), "SN", 1, "", id.c_str(), 0, 10), 0);
+        ASSERT_TRUE(m_listener.Wait([&] { return m_listener.downloaded - writtenBefore >= hold; }, kWaitMs));
+        c.away(file + ".part");
+        m_server.Release(id);
+        EXPECT_TRUE(m_listener.Wait([&] { return m_listener.downloadStates.size() >= before + 2; }, kWaitMs));
+        m_download->stopDownload(index);
+        const std::vector<std::string> all = m_listener.Get(m_listener.downloadStates);
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
+                  (std::vector<std::string>{"1", "0"}));
+        EXPECT_TRUE(log.Has("code 0: the file is gone from its folder")) << log.Lines();
+        EXPECT_LT(m_listener.Get(m_listener.downloaded) - writtenBefore, hold + ZROpenSDK_Download::kSpaceLookBytes);
+        EXPECT_FALSE(Exists(file));
+        if (std::string(c.what) == "another file in its place") {
+            std::ifstream in(file + ".part");
+            EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "another");
+        } else {
+            EXPECT_FALSE(Exists(file + ".part"));
+        }
+        EXPECT_EQ(OpenFilesNaming(m_folder), 0);
+        std::error_code error;
+        fs::remove_all(m_folder, error);
     }
 }
 

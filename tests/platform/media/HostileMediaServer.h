@@ -8,6 +8,9 @@
 //  - kHugeDescribe: a DESCRIBE reply declaring a huge body (2,000,000,000 bytes unless
 //    SetDeclaredReplyBytes says otherwise) that never ends;
 //  - kHugeReplyMidStream: a few small pictures, then a reply declaring as much, endless;
+//  - kSmuggledReplyMidStream: a few small pictures, then a reply whose head an interleaved frame
+//    cuts short, and in what a reader that goes on with that head takes for its body, a second
+//    reply declaring as much, endless;
 //  - kFramesOfNoStream: interleaved frames on a channel no stream was set up on, without end.
 // The DESCRIBE reply's media description can be padded to a size of the test's (SetDescribeBytes),
 // and the huge reply's body paced (SetReplyPause).
@@ -185,7 +188,14 @@ inline std::string TsNullPacket() {
 
 class HostileMediaServer {
 public:
-    enum class Mode { kEndlessUnit, kHugePicture, kHugeDescribe, kHugeReplyMidStream, kFramesOfNoStream };
+    enum class Mode {
+        kEndlessUnit,
+        kHugePicture,
+        kHugeDescribe,
+        kHugeReplyMidStream,
+        kSmuggledReplyMidStream,
+        kFramesOfNoStream
+    };
     // What a cloud record's playlist is.
     enum class Cloud {
         kEndlessPlaylist,         // a playlist of segments that never ends
@@ -409,6 +419,21 @@ private:
     // `head` and a body declared m_llDeclared bytes long that never ends, until the client closes.
     void HugeReply(int client, std::string head) {
         head += "Content-Length: " + std::to_string(m_llDeclared.load()) + "\r\n\r\n";
+        EndlessBody(client, head);
+    }
+
+    // A reply whose head is cut short by an interleaved frame (an RTCP receiver report), its
+    // declared body being the head of a reply declaring m_llDeclared bytes; then that body, endless.
+    void SmuggledReply(int client) {
+        const std::string hidden =
+            "RTSP/1.0 200 OK\r\nCSeq: 100\r\nContent-Length: " + std::to_string(m_llDeclared.load()) + "\r\n\r\n";
+        const std::string frame("$\x01\x00\x08\x80\xc9\x00\x01\x01\x02\x03\x04", 12);
+        EndlessBody(client, "RTSP/1.0 200 OK\r\nCSeq: 99\r\nContent-Length: " + std::to_string(hidden.size()) +
+                                "\r\n" + frame + "\r\n" + hidden);
+    }
+
+    // `head`, then a body that never ends, until the client closes.
+    void EndlessBody(int client, const std::string& head) {
         bool open = ::send(client, head.data(), head.size(), MSG_NOSIGNAL) > 0;
         const std::string body(64 * 1024, ' ');
         while (open && !m_bStop && m_llStreamSent < kSendCap) {
@@ -467,13 +492,15 @@ private:
                 if (open)
                     m_llStreamSent += static_cast<int64_t>(frame.size());
             }
-        } else if (m_mode == Mode::kHugeReplyMidStream) {
+        } else if (m_mode == Mode::kHugeReplyMidStream || m_mode == Mode::kSmuggledReplyMidStream) {
             for (int i = 0; open && i < 25; ++i) {
                 open = send(Sps(320, 240), false) && send(Pps(), false) && send(IdrSlice(picture++ % 2), true);
                 timestamp += 3600;
             }
-            if (open)
+            if (open && m_mode == Mode::kHugeReplyMidStream)
                 HugeReply(client, "RTSP/1.0 200 OK\r\nCSeq: 99\r\n");
+            else if (open)
+                SmuggledReply(client);
             return;
         } else {
             while (open && !m_bStop && m_llStreamSent < kSendCap) {

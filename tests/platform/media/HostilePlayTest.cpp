@@ -146,20 +146,28 @@ TEST_F(HostilePlayTest, APlaylistOverItsCapIsRefusedAsItIsRead) {
 }
 
 // An RTSP message declaring a body beyond its bound (two gigabytes, never sent whole), as the
-// DESCRIBE reply or in the middle of the stream: refused at its head, before FFmpeg takes a block
-// of that size, and the live play ends with its failure.
+// DESCRIBE reply, in the middle of the stream, or hidden there in the body of a head an
+// interleaved frame cuts short (which FFmpeg, streaming, reads as a message of its own): refused
+// before FFmpeg takes a block of that size, and the live play ends with its failure.
 TEST_F(HostilePlayTest, AnRtspMessageDeclaringAHugeBodyIsRefusedAtItsHead) {
-    RefusalLog log;
-    for (auto mode : {HostileMediaServer::Mode::kHugeDescribe, HostileMediaServer::Mode::kHugeReplyMidStream}) {
-        SCOPED_TRACE(static_cast<int>(mode));
-        HostileMediaServer server(mode);
+    struct Case {
+        HostileMediaServer::Mode mode;
+        const char* why;
+    };
+    const char* huge = "a message declaring a body of more than 1048576 bytes";
+    for (const Case& c : {Case{HostileMediaServer::Mode::kHugeDescribe, huge},
+                          Case{HostileMediaServer::Mode::kHugeReplyMidStream, huge},
+                          Case{HostileMediaServer::Mode::kSmuggledReplyMidStream,
+                               "an interleaved frame inside a message head"}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        RefusalLog log;
+        HostileMediaServer server(c.mode);
         RecordingListener listener;
         ZROpenSDK_VideoPlay player;
         Play(server, listener, player, true);
         EXPECT_EQ(Failure(listener, "4"), "1");
         ASSERT_TRUE(ClientCloses(server)) << server.StreamSent();
-        EXPECT_NE(log.Lines().find("a message declaring a body of more than 1048576 bytes"), std::string::npos)
-            << log.Lines();
+        EXPECT_TRUE(log.Has(c.why)) << log.Lines();
         player.stopRtspReal();
         player.uninitVideoPlay();
     }

@@ -295,8 +295,9 @@ TEST(TransportBoundsTest, EachRefusesJustPastItsBound) {
 
 // What a server sends on the RTSP connection, fed as it comes (in one piece and a byte at a
 // time): a message whose declared body is beyond the bound is refused at its head, however its
-// head is written as FFmpeg reads it; frames and messages within the bounds pass, their bodies
-// skipped as FFmpeg skips them.
+// head is written as FFmpeg reads it, and so is a frame inside a head (FFmpeg reads such a head
+// one way before the play streams and another while it streams); frames between messages and
+// messages within the bounds pass, their bodies skipped as FFmpeg skips them.
 TEST(RtspServerFramingTest, AMessageDeclaringABodyBeyondItsBoundIsRefusedAtItsHead) {
     const int64_t max = RtspServerFraming::kMaxBodyBytes;
     const std::string ok = "RTSP/1.0 200 OK\r\nCSeq: 1\r\n\r\n";
@@ -319,6 +320,11 @@ TEST(RtspServerFramingTest, AMessageDeclaringABodyBeyondItsBoundIsRefusedAtItsHe
         {"lower case, lines ended by \\n alone", "RTSP/1.0 200 OK\ncontent-length:2000000000\n\n", true},
         {"its end written \\r\\r\\n", "RTSP/1.0 200 OK\r\nContent-Length: 2000000000\r\n\r\r\n", true},
         {"a frame inside its head", "RTSP/1.0 200 OK\r\n" + frame + "Content-Length: 2000000000\r\n\r\n", true},
+        {"hidden in the body of a head a frame cuts short",
+         "RTSP/1.0 200 OK\r\nContent-Length: 53\r\n" + frame + "\r\n" + reply("2000000000"), true},
+        {"a frame inside a head declaring no body", "RTSP/1.0 200 OK\r\n" + frame + "CSeq: 3\r\n\r\n", true},
+        {"a frame after the \\r of a line's start", "RTSP/1.0 200 OK\r\n\r" + frame + "\n", true},
+        {"a body holding what looks like a frame", reply("12") + frame + ok, false},
         {"the body of an earlier reply skipped", reply("30") + std::string(30, 'x') + reply("2000000000"), true},
         {"a negative length: no body", reply("-5") + ok, false},
         {"a frame shorter than any packet", std::string("$\x00\x00\x07", 4) + std::string(7, 'r'), true},

@@ -9,6 +9,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -28,9 +30,25 @@ namespace devcloudtest {
 
 namespace {
 
-constexpr int kStartLimitMs = 30000;
+// Up to the ready line: a large generated organisation under sanitizers on a loaded machine
+// takes far longer than on a quiet one. A devcloud that ends before it is ready fails the start
+// at once (ReadyPollMs), so the limit only bounds one that hangs.
+constexpr int kStartLimitMs = 240000;
 // The first start with media makes the clips of the cache (a minute or two under sanitizers).
-constexpr int kMediaStartLimitMs = 240000;
+constexpr int kMediaStartLimitMs = 360000;
+// How often the wait for the ready line looks whether devcloud is still there.
+constexpr int kReadyPollMs = 200;
+
+// How a process ended, for messages.
+std::string EndText(int status) {
+    if (WIFEXITED(status)) {
+        return "exit status " + std::to_string(WEXITSTATUS(status));
+    }
+    if (WIFSIGNALED(status)) {
+        return std::string("signal ") + std::to_string(WTERMSIG(status));
+    }
+    return "status " + std::to_string(status);
+}
 
 // The number after " name=" in the line, or 0.
 int ReadyValue(const std::string& line, const std::string& name) {
@@ -190,17 +208,38 @@ void DevCloudFixture::Start(const std::vector<std::string>& extraArgs, Media med
     std::string line;
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(withMedia ? kMediaStartLimitMs : kStartLimitMs);
+    // Whether devcloud has ended (then it is reaped and the start has failed).
+    auto ended = [&] {
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) != m_pid) {
+            return false;
+        }
+        m_error = "devcloud ended before it reported ready (" + EndText(status) + "; see its messages above)";
+        m_pid = -1;
+        return true;
+    };
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd p{m_stdoutFd, POLLIN, 0};
         const int left = static_cast<int>(
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
                 .count());
-        if (::poll(&p, 1, left > 0 ? left : 0) <= 0) {
-            break;
+        const int ready = ::poll(&p, 1, std::max(0, std::min(left, kReadyPollMs)));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            if (ready < 0 || ended()) {
+                break;
+            }
+            continue;
         }
         char c = 0;
         const ssize_t n = ::read(m_stdoutFd, &c, 1);
         if (n <= 0) {
+            // Its output closed: it is ending (or has closed it, and is stopped below).
+            for (int i = 0; i < 50 && !ended(); ++i) {
+                ::poll(nullptr, 0, 10);
+            }
             break;
         }
         if (c == '\n') {
@@ -222,7 +261,11 @@ void DevCloudFixture::Start(const std::vector<std::string>& extraArgs, Media med
             line.push_back(c);
         }
     }
-    m_error = "devcloud did not report ready (see its messages above)";
+    if (m_error.empty()) {
+        m_error = "devcloud did not report ready within " +
+                  std::to_string((withMedia ? kMediaStartLimitMs : kStartLimitMs) / 1000) +
+                  " s (see its messages above)";
+    }
     m_httpPort = 0;
 }
 
@@ -351,6 +394,9 @@ bool DevCloudFixture::InjectFault(const DevCloudFault& f) {
         v["members"] = members;
     }
     v["times"] = f.times;
+    if (f.after != 0) {
+        v["after"] = f.after;
+    }
     return Control("POST", "/_control/faults", Compact(v)) == 200;
 }
 

@@ -24,7 +24,7 @@ struct DevCloudFault {
     std::string operation;      // "LoginAccount"
     int code = 0;               // business code answered with HTTP 200 (0: none)
     int httpStatus = 0;         // HTTP status answered instead of 200 (0: none)
-    int delayMs = 0;            // wait before the (normal or faulted) answer
+    int delayMs = 0;            // wait before the (normal or faulted) answer; ClearFaults ends it
     bool hang = false;          // no answer until the client gives up
     bool drop = false;          // close the connection without an answer
     bool repeatCursor = false;  // list APIs ignore their paging cursor (answer from the start)
@@ -35,6 +35,7 @@ struct DevCloudFault {
     int longText = 0;           // the real answer with the texts named in longTextMembers this long
     std::vector<std::string> longTextMembers;
     int times = -1;             // how many calls it applies to
+    int after = 0;              // calls that pass untouched before it applies
 };
 
 // One journal entry as devcloud records it (secret fields masked).
