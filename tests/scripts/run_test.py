@@ -301,6 +301,7 @@ class Terminal:
         os.close(status_write)
         os.close(hold_read)
         self._status = status_read
+        self._ended = None
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
@@ -323,10 +324,13 @@ class Terminal:
         os.write(self.fd, termios.tcgetattr(self.fd)[6][termios.VINTR])
 
     def status(self, deadline):
-        """The command's exit status; None when it has not ended by the deadline."""
-        if not select.select([self._status], [], [], max(0, deadline - time.monotonic()))[0]:
-            return None
-        return int(os.read(self._status, 16).decode().strip() or "-1")
+        """The command's exit status (minus the signal's number when a signal ended it); None
+        when it has not ended by the deadline. Read once, kept for later calls."""
+        if self._ended is None:
+            if not select.select([self._status], [], [], max(0, deadline - time.monotonic()))[0]:
+                return None
+            self._ended = int(os.read(self._status, 16).decode().strip() or "-1")
+        return self._ended
 
     def close(self):
         os.close(self._hold)
@@ -384,6 +388,10 @@ class CtrlCThroughATerminal(unittest.TestCase):
         env.update(extra)
         return env
 
+    def logged(self, text):
+        with open(self.log) as f:
+            return text in f.read()
+
     def ctrl_c_at(self, moment, seen):
         """Starts run.sh on a terminal, types Ctrl-C once the terminal shows seen (for the build:
         once its step runs) and checks the status and that nothing of the run is left."""
@@ -394,7 +402,7 @@ class CtrlCThroughATerminal(unittest.TestCase):
         try:
             deadline = time.monotonic() + DEADLINE
             if seen is None:
-                while "build-step" not in open(self.log).read() and time.monotonic() < deadline:
+                while not self.logged("build-step") and time.monotonic() < deadline:
                     subprocess.run(["sleep", "0.05"])
             else:
                 self.assertTrue(terminal.wait_for(seen, deadline), terminal.text())
