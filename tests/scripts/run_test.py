@@ -352,6 +352,18 @@ esac
 '''
 
 
+# xauth: with HOLD_XAUTH, a helper that catches Ctrl-C and ends by itself (with 0) once it comes,
+# as many programs do; else the system's.
+FAKE_XAUTH = '#!/usr/bin/python3\n' + '''import os, signal, sys
+if not os.environ.get("HOLD_XAUTH"):
+    os.execv("/usr/bin/xauth", ["xauth"] + sys.argv[1:])
+signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGINT])
+with open(os.environ["FAKE_LOG"], "a") as log:
+    log.write("xauth-held\\n")
+signal.sigwait([signal.SIGINT])
+'''
+
+
 @unittest.skipUnless(BIN or "--bin" in sys.argv, "needs --bin and --certs")
 class CtrlCThroughATerminal(unittest.TestCase):
     """run.sh without a display, with the build's programs and the system's broker and X server
@@ -370,6 +382,7 @@ class CtrlCThroughATerminal(unittest.TestCase):
         self.tools = os.path.join(self.dir, "tools")
         write_program(os.path.join(self.tools, "dpkg-query"), FAKE_DPKG_QUERY)
         write_program(os.path.join(self.tools, "cmake"), FAKE_CMAKE_SLOW)
+        write_program(os.path.join(self.tools, "xauth"), FAKE_XAUTH)
         self.ninja = os.path.join(self.dir, "ninja")
         os.makedirs(self.ninja)
         with open(os.path.join(self.ninja, "build.ninja"), "w") as f:
@@ -392,18 +405,20 @@ class CtrlCThroughATerminal(unittest.TestCase):
         with open(self.log) as f:
             return text in f.read()
 
-    def ctrl_c_at(self, moment, seen):
-        """Starts run.sh on a terminal, types Ctrl-C once the terminal shows seen (for the build:
-        once its step runs) and checks the status and that nothing of the run is left."""
+    def ctrl_c_at(self, moment, seen, held=None, **extra):
+        """Starts run.sh on a terminal, types Ctrl-C once the terminal shows seen (or once the
+        stand-in that logs held runs, with extra in the environment) and checks the status and
+        that nothing of the run is left."""
         mark = "%d-%d" % (os.getpid(), time.monotonic_ns())
-        extra = {"SLOW_BUILD": self.ninja} if seen is None else {}
         open(self.log, "w").close()
         terminal = Terminal(["/bin/bash", os.path.join(self.root, "run.sh")], self.env(mark, **extra), self.root)
         try:
             deadline = time.monotonic() + DEADLINE
-            if seen is None:
-                while not self.logged("build-step") and time.monotonic() < deadline:
+            if held:
+                while not self.logged(held) and terminal.status(time.monotonic()) is None \
+                        and time.monotonic() < deadline:
                     subprocess.run(["sleep", "0.05"])
+                self.assertTrue(self.logged(held), terminal.text())
             else:
                 self.assertTrue(terminal.wait_for(seen, deadline), terminal.text())
             terminal.ctrl_c()
@@ -421,15 +436,18 @@ class CtrlCThroughATerminal(unittest.TestCase):
             terminal.close()
 
     def test_ctrl_c_at_every_moment_ends_run_sh_with_130_and_leaves_nothing(self):
-        moments = (("the services starting", "run: 3/4 services"),
-                   ("the program's data set up", "devcloud: REST on"),
-                   ("the build", None),
-                   ("the sign-in window", "driver: sign-in-window done"),
-                   ("signed in", "driver: main-window done"))
-        for moment, seen in moments:
+        # The build and the private X server's set-up are held by a step that catches Ctrl-C and
+        # ends by itself once it comes (ninja does so, and many helpers).
+        moments = (("the services starting", "run: 3/4 services", None, {}),
+                   ("the program's data set up", "devcloud: REST on", None, {}),
+                   ("the build", None, "build-step", {"SLOW_BUILD": self.ninja}),
+                   ("the private X server starting", None, "xauth-held", {"HOLD_XAUTH": "1"}),
+                   ("the sign-in window", "driver: sign-in-window done", None, {}),
+                   ("signed in", "driver: main-window done", None, {}))
+        for moment, seen, held, extra in moments:
             for attempt in range(TRIES):
                 with self.subTest(moment=moment, attempt=attempt):
-                    self.ctrl_c_at(moment, seen)
+                    self.ctrl_c_at(moment, seen, held, **extra)
 
     def test_the_launcher_hands_on_130_for_a_program_that_ends_well_on_ctrl_c(self):
         # The driver at the sign-in window (no cloud needed) on a private X server, under the
