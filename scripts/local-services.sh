@@ -263,10 +263,11 @@ if not found:
     at = [l.strip() for l in lines].index("[" + section + "]")
     lines.insert(at + 1, key + "=" + value)
     changed = True
-if changed:
-    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+if changed:  # written whole or not at all, also when the run is ended meanwhile
+    fd = os.open(path + ".new", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
     with os.fdopen(fd, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
+    os.replace(path + ".new", path)
 PY
 }
 
@@ -300,7 +301,7 @@ vesk_point_settings() {
   local number
   number=$(vesk_language_number "$1" "$4") || exit 1
   vesk_step "$VESK_PYTHON" - "$1" "$2" "$3" "$number" <<'PY'
-import configparser, sys
+import configparser, os, sys
 path, https_port, http_port, language_number = sys.argv[1:5]
 ini = configparser.RawConfigParser(interpolation=None)
 ini.optionxform = str  # keys keep their case
@@ -311,8 +312,11 @@ for key, value in (("ServerAddress", "127.0.0.1"), ("ServerPort", https_port), (
                    ("ApiPrefix", "http://"), ("ApiName", "127.0.0.1:" + http_port)):
     ini.set("Domain", key, value)
 ini.set("Language", "CurrentLanguage", language_number)
-with open(path, "w", encoding="utf-8") as f:
+# Written whole or not at all, also when the run is ended meanwhile.
+fd = os.open(path + ".new", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+with os.fdopen(fd, "w", encoding="utf-8") as f:
     ini.write(f, space_around_delimiters=False)
+os.replace(path + ".new", path)
 PY
   chmod 600 "$1"
 }

@@ -315,7 +315,8 @@ class Terminal:
             self.output.extend(data)
 
     def wait_for(self, text, deadline):
-        while text.encode() not in self.output and time.monotonic() < deadline:
+        """Whether the terminal shows text by the deadline (no longer once the command ended)."""
+        while text.encode() not in self.output and time.monotonic() < deadline and self.status(0) is None:
             subprocess.run(["sleep", "0.05"])
         return text.encode() in self.output
 
