@@ -23,8 +23,24 @@ vesk_language_number "$ROOT/resources/ini/Settings.ini" "$LANGUAGE" >/dev/null |
 LOGS="$ROOT/build/run-logs"
 mkdir -p "$LOGS"
 
+# From here on Ctrl-C ends the run with 130 and SIGTERM with 143 at any moment, with what runs:
+# the step under way, then the services, the last started first (scripts/local-services.sh).
+RUN_DIR=""
+PIDS=()
+LAUNCHER=""
+cleanup() {
+  trap '' INT TERM  # ending everything is not cut short by a second Ctrl-C
+  vesk_end_step
+  [ -z "$LAUNCHER" ] || vesk_end "$LAUNCHER"
+  vesk_stop_services
+  [ -z "$RUN_DIR" ] || rm -rf "$RUN_DIR"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 echo "run: 1/4 set-up: the system packages VeskPro needs"
-./scripts/setup.sh
+vesk_step ./scripts/setup.sh
 
 # The build's whole output goes to its log; a terminal sees one line that counts the steps.
 # VESK_RUN_BUILD_TYPE (default RelWithDebInfo) and JOBS (default: every core) shape it.
@@ -51,7 +67,10 @@ progress() {  # one line on a terminal, counting the build's steps; nothing else
   done
   [ ! -t 1 ] || printf '\r\033[K'
 }
-if ! build 2>&1 | tee "$LOGS/build.log" | progress; then
+build_with_progress() {
+  build 2>&1 | tee "$LOGS/build.log" | progress
+}
+if ! vesk_step build_with_progress; then
   tail -n 20 "$LOGS/build.log" >&2
   echo "run: the build failed; its whole output is in $LOGS/build.log" >&2
   exit 1
@@ -63,17 +82,9 @@ HTTPS_PORT=${VESK_HTTPS_PORT:-18443}
 DATA_DIR="$ROOT/build/run-data"
 RUN_DIR=$(mktemp -d "${TMPDIR:-/tmp}/veskpro-run.XXXXXX")
 chmod 700 "$RUN_DIR"
-PIDS=()
 # The push broker takes a free port unless VESK_BROKER_PORT names one (devcloud tells the program
 # where it is); a port another program holds is an error, never shared.
 BROKER_PORT=${VESK_BROKER_PORT:-$(vesk_free_port)}
-cleanup() {
-  vesk_stop_services
-  rm -rf "$RUN_DIR"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
 
 # The push broker, devcloud with the demo data and its media server (its "pns" entry names
 # the broker), and the push app of this run (scripts/local-services.sh).
@@ -113,46 +124,51 @@ ALARM_CHANNEL=${DEMO#* }
 # Runs the program (or the driver) under the launcher, which stays while any instance lives,
 # the one started again after a sign-out included, passes Ctrl-C on to them and, once the last
 # has ended, ends what they left running (a D-Bus session bus they started, say). Its status
-# is the program's (a program that ends well on Ctrl-C ends with 0: INTERRUPTED then holds the
-# status run.sh ends with); $1 names what ran, $2 is the file for its output and log (their errors in
+# is the program's, 130 or 143 once it has passed Ctrl-C or SIGTERM on (the program ends in
+# order on them, with 0), so that a Ctrl-C that reached the program ends run.sh with 130 even
+# where this shell's trap did not run; $1 names what ran, $2 is the file for its output and log (their errors in
 # $2.err). While it runs, a helper in the background pushes an alarm of ALARM_CHANNEL each time
 # the driver waits for one (its output in $RUN_DIR/driver.out), as soon as devcloud knows the
 # program's push subscription, and shows the driver's lines as they come.
 # Meanwhile this shell waits in the wait builtin only, so that Ctrl-C and SIGTERM run its traps
-# at once: a trap is not run after a foreground command that ends well on a Ctrl-C it also got
-# (grep, or a command substitution's subshell), and a subshell must never run it. Once a trap has
+# at once, which pass them on to the launcher (a subshell must never run them). Once a trap has
 # run, this bash may have lost track of a child that ended meanwhile (a later wait for it then
 # waits for the services, which never end by themselves): from then on, and for the helper in
 # any case, it only looks whether they are still there.
 INTERRUPTED=0
-vesk_interrupted() {  # STATUS SIGNAL LAUNCHER: the trap of the main shell alone
+INTERRUPTED_BY=""
+vesk_interrupted() {  # STATUS SIGNAL: the trap of the main shell alone
   [ "$BASHPID" = "$$" ] || return 0
   INTERRUPTED=$1
-  kill "-$2" "$3" 2>/dev/null || true
+  INTERRUPTED_BY=$2
+  [ -z "$LAUNCHER" ] || kill "-$2" "$LAUNCHER" 2>/dev/null || true
 }
 run_program() {
   local what=$1 out=$2 status=0
   shift 2
+  trap 'vesk_interrupted 130 INT' INT
+  trap 'vesk_interrupted 143 TERM' TERM
   "$BIN/ProgramLauncher" "$@" >"$out" 2>"$out.err" &
-  local launcher=$!
-  trap "vesk_interrupted 130 INT $launcher" INT
-  trap "vesk_interrupted 143 TERM $launcher" TERM
+  LAUNCHER=$!
+  # A signal that came before the launcher's pid was known.
+  [ -z "$INTERRUPTED_BY" ] || kill "-$INTERRUPTED_BY" "$LAUNCHER" 2>/dev/null || true
   (trap - INT TERM EXIT
-   vesk_push_alarms_while "$launcher" "$RUN_DIR/driver.out" "$DEMO_ACCOUNT" "$ALARM_CHANNEL" show) &
+   vesk_push_alarms_while "$LAUNCHER" "$RUN_DIR/driver.out" "$DEMO_ACCOUNT" "$ALARM_CHANNEL" show) &
   PIDS+=($!)
   local pusher=$!
   # wait returns early (above 128) when a trapped signal came: look again while it runs.
   while :; do
     status=0
     if [ "$INTERRUPTED" -eq 0 ]; then
-      wait "$launcher" 2>/dev/null || status=$?
+      wait "$LAUNCHER" 2>/dev/null || status=$?
     else
       sleep 0.05
     fi
-    kill -0 "$launcher" 2>/dev/null || break
+    vesk_alive "$LAUNCHER" || break
   done
+  LAUNCHER=""
   # The helper ends by itself once the launcher has gone, its last lines shown.
-  while kill -0 "$pusher" 2>/dev/null; do sleep 0.05; done
+  while vesk_alive "$pusher"; do sleep 0.05; done
   trap 'exit 130' INT
   trap 'exit 143' TERM
   [ "$INTERRUPTED" -eq 0 ] || exit "$INTERRUPTED"
@@ -194,6 +210,8 @@ AGAIN="$AGAIN,popup-shot:alarm-popup-again,quit"
 status=0
 run_program VeskProDriver "$RUN_DIR/driver.out" "$BIN/VeskProDriver" --drive="$STEPS" --after-restart="$AGAIN" \
     --account="$DEMO_ACCOUNT" --password-file="$RUN_DIR/demo-password" --shots="$SHOTS" || status=$?
+# Ended by Ctrl-C or SIGTERM: nothing failed.
+[ "$status" -ne 130 ] && [ "$status" -ne 143 ] || exit "$status"
 if [ "$status" -ne 0 ] || [ "$(grep -c "^driver: ended$" "$RUN_DIR/driver.out")" -ne 2 ]; then
   cp "$RUN_DIR/driver.out.err" "$LOGS/program.log"
   echo "run: the program did not get through: $STEPS, then $AGAIN; its log: $LOGS/program.log" >&2

@@ -10,15 +10,86 @@
 #   RUN_DIR   a private folder (0700) for this run's files
 #   PIDS=()   the processes started here are added to it; vesk_stop_services ends them
 #   VESK_WHO  the word that starts every message ("run", "gallery")
+# and its traps for INT and TERM end it (vesk_step relies on that).
+#
+# Ctrl-C on the terminal goes to every process of its foreground job, and a shell runs its trap
+# for it only once its foreground command has ended, if at all when that command caught it and
+# ended by itself. So the services run in sessions of their own, out of the terminal's reach,
+# and end only when the caller ends them (vesk_stop_services); each other step that takes a
+# while runs through vesk_step, where the caller's trap runs at once and vesk_end_step ends it.
 #
 # Python serves only where the shell has nothing as good (a port the kernel picks, JSON, the
 # settings files, the broker's password hash), and it is the system's: a python3 found earlier on
 # the PATH may be a version manager's shim that takes seconds to start.
 VESK_PYTHON=/usr/bin/python3
 
+# vesk_step COMMAND [ARG...]: runs COMMAND (a program or a function) with the caller's standard
+# input, waiting for it in the wait builtin, and returns its status. Started in the background
+# of a shell without job control, it ignores Ctrl-C (a program that sets its own handler
+# still gets it), while the caller's trap for it runs at once; VESK_STEP names it meanwhile.
+VESK_STEP=""
+vesk_step() {
+  "$@" <&0 &
+  VESK_STEP=$!
+  local status=0
+  wait "$VESK_STEP" || status=$?
+  VESK_STEP=""
+  return "$status"
+}
+
+# vesk_end_step: ends the step vesk_step runs, if any, and what it started (for the caller's
+# trap).
+vesk_end_step() {
+  [ -z "$VESK_STEP" ] || vesk_end "$VESK_STEP"
+  VESK_STEP=""
+}
+
+# vesk_alive PID: whether PID runs (a zombie waiting for its parent does not).
+vesk_alive() {
+  local stat
+  kill -0 "$1" 2>/dev/null && read -r stat <"/proc/$1/stat" 2>/dev/null || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
+}
+
+# vesk_tree PID: PID and every process it started (the processes of its group, when it leads
+# one, and its descendants), zombies left out, one a line.
+vesk_tree() {
+  ps -e -o pid=,ppid=,pgid=,stat= 2>/dev/null | awk -v root="$1" '
+    $4 !~ /^Z/ { parent[$1] = $2; group[$1] = $3 }
+    END {
+      for (pid in parent) {
+        at = pid
+        for (depth = 0; depth < 64 && at != root && (at in parent); depth++) at = parent[at]
+        if (at == root || group[pid] == root) print pid
+      }
+    }'
+}
+
+# vesk_end PID: ends PID and what it started (vesk_tree) with SIGTERM, and with SIGKILL what
+# of them is still there after VESK_END_SECONDS; returns once they are gone. A process that
+# appears meanwhile gets its SIGTERM when it is first seen.
+VESK_END_SECONDS=10
+vesk_end() {
+  local tick pid signalled=" " left
+  for ((tick = 0; tick < VESK_END_SECONDS * 10 + 20; tick++)); do
+    left=$(vesk_tree "$1")
+    [ -n "$left" ] || return 0
+    for pid in $left; do
+      if [ "$tick" -ge $((VESK_END_SECONDS * 10)) ]; then
+        kill -KILL "$pid" 2>/dev/null || true
+      elif [[ "$signalled" != *" $pid "* ]]; then
+        kill -TERM "$pid" 2>/dev/null || true
+        signalled="$signalled$pid "
+      fi
+    done
+    sleep 0.1
+  done
+}
+
 # A free TCP port on the loopback.
 vesk_free_port() {
-  "$VESK_PYTHON" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+  vesk_step "$VESK_PYTHON" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
 # vesk_port_taken PORT: whether something already listens on 127.0.0.1:PORT.
@@ -60,6 +131,9 @@ vesk_random_hex() {
 # listens there; fails, saying why, when the port is taken or the broker does not start, so that
 # nothing sends the publisher's password to a port another program holds.
 VESK_BROKER_FILES=4096
+vesk_under_file_limit() {  # FILES COMMAND [ARG...]: COMMAND in this process, at most FILES open files
+  ulimit -S -n "$1" && shift && exec "$@"
+}
 vesk_start_broker() {
   local port=$1 files
   files=$(ulimit -S -n)
@@ -76,9 +150,9 @@ vesk_start_broker() {
     return 1
   fi
   # The configuration is made under the file limit the broker runs with.
-  (ulimit -S -n "$files" && exec "$VESK_PYTHON" "$ROOT/scripts/make-broker-config.py" "$RUN_DIR/broker" \
-      --port "$port" --publisher devcloud --plugin "$BIN/vesk-broker-guard.so") || return 1
-  (ulimit -S -n "$files" && exec mosquitto -c "$RUN_DIR/broker/mosquitto.conf") >"$RUN_DIR/broker.log" 2>&1 &
+  vesk_step vesk_under_file_limit "$files" "$VESK_PYTHON" "$ROOT/scripts/make-broker-config.py" "$RUN_DIR/broker" \
+      --port "$port" --publisher devcloud --plugin "$BIN/vesk-broker-guard.so" || return 1
+  vesk_under_file_limit "$files" setsid mosquitto -c "$RUN_DIR/broker/mosquitto.conf" >"$RUN_DIR/broker.log" 2>&1 &
   local pid=$!
   PIDS+=("$pid")
   local _
@@ -116,7 +190,7 @@ vesk_start_devcloud() {
   VESK_PUSH_APP_SECRET=$(sed -n 2p "$RUN_DIR/push-app")
   export VESK_PUSH_APP_ID VESK_PUSH_APP_SECRET
 
-  "$BIN/devcloud" --demo --media --rtsp-port 0 --media-http-port 0 \
+  setsid "$BIN/devcloud" --demo --media --rtsp-port 0 --media-http-port 0 \
       --http-port "$http_port" --https-port "$https_port" --image-code-after 3 \
       --push-broker "127.0.0.1:$broker_port" --push-user devcloud \
       --push-password-file "$RUN_DIR/broker/publisher-password" --push-app-file "$RUN_DIR/push-app" \
@@ -151,7 +225,7 @@ vesk_control() {
 # fixture (a public demo value), its password written to PASSWORD_FILE (0600) for the driver,
 # and the channel a pushed alarm names: the account's first online channel with the alarm right.
 vesk_demo_account() {
-  "$VESK_PYTHON" - "$ROOT/devcloud/fixtures/demo.json" "$1" <<'PY'
+  vesk_step "$VESK_PYTHON" - "$ROOT/devcloud/fixtures/demo.json" "$1" <<'PY'
 import json, os, sys
 fixture = json.load(open(sys.argv[1], encoding="utf-8"))
 account = next(a for a in fixture["accounts"] if a["account"] == fixture["demoAccount"])
@@ -169,7 +243,7 @@ PY
 # the program's own form to VALUE; with "unset-only" only where the key is missing or empty (a
 # person's own choice stands).
 vesk_set_ini() {
-  "$VESK_PYTHON" - "$@" <<'PY'
+  vesk_step "$VESK_PYTHON" - "$@" <<'PY'
 import os, sys
 path, section, key, value, how = sys.argv[1:6]
 lines = open(path, encoding="utf-8").read().splitlines() if os.path.exists(path) else []
@@ -189,10 +263,11 @@ if not found:
     at = [l.strip() for l in lines].index("[" + section + "]")
     lines.insert(at + 1, key + "=" + value)
     changed = True
-if changed:
-    fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+if changed:  # written whole or not at all, also when the run is ended meanwhile
+    fd = os.open(path + ".new", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
     with os.fdopen(fd, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
+    os.replace(path + ".new", path)
 PY
 }
 
@@ -225,8 +300,8 @@ vesk_language_number() {
 vesk_point_settings() {
   local number
   number=$(vesk_language_number "$1" "$4") || exit 1
-  "$VESK_PYTHON" - "$1" "$2" "$3" "$number" <<'PY'
-import configparser, sys
+  vesk_step "$VESK_PYTHON" - "$1" "$2" "$3" "$number" <<'PY'
+import configparser, os, sys
 path, https_port, http_port, language_number = sys.argv[1:5]
 ini = configparser.RawConfigParser(interpolation=None)
 ini.optionxform = str  # keys keep their case
@@ -237,10 +312,17 @@ for key, value in (("ServerAddress", "127.0.0.1"), ("ServerPort", https_port), (
                    ("ApiPrefix", "http://"), ("ApiName", "127.0.0.1:" + http_port)):
     ini.set("Domain", key, value)
 ini.set("Language", "CurrentLanguage", language_number)
-with open(path, "w", encoding="utf-8") as f:
+# Written whole or not at all, also when the run is ended meanwhile.
+fd = os.open(path + ".new", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+with os.fdopen(fd, "w", encoding="utf-8") as f:
     ini.write(f, space_around_delimiters=False)
+os.replace(path + ".new", path)
 PY
   chmod 600 "$1"
+}
+
+vesk_private() {  # COMMAND [ARG...]: COMMAND in this process, its new files for this user alone
+  umask 077 && exec "$@"
 }
 
 # vesk_start_xvfb SCREEN: a private X server (SCREEN as 1920x1080, no window manager or
@@ -253,9 +335,9 @@ vesk_start_xvfb() {
   # The server reads every cookie of its authority file; the entry for the display number it
   # picks is added for the clients once that number is known. xauth reads its commands from
   # standard input, so the cookie stands on no command line.
-  (umask 077 && : >"$RUN_DIR/xserver-auth" && : >"$RUN_DIR/xauthority" &&
-   printf 'add :0 MIT-MAGIC-COOKIE-1 %s\n' "$cookie" | xauth -q -f "$RUN_DIR/xserver-auth" source -)
-  Xvfb -displayfd 5 -auth "$RUN_DIR/xserver-auth" -screen 0 "$1x24" -nolisten tcp \
+  (umask 077 && : >"$RUN_DIR/xserver-auth" && : >"$RUN_DIR/xauthority")
+  vesk_step vesk_private xauth -q -f "$RUN_DIR/xserver-auth" source - <<<"add :0 MIT-MAGIC-COOKIE-1 $cookie"
+  setsid Xvfb -displayfd 5 -auth "$RUN_DIR/xserver-auth" -screen 0 "$1x24" -nolisten tcp \
       5>"$RUN_DIR/xvfb.display" >"$RUN_DIR/xvfb.log" 2>&1 &
   PIDS+=($!)
   local _
@@ -266,7 +348,7 @@ vesk_start_xvfb() {
   local number
   number=$(head -n1 "$RUN_DIR/xvfb.display" 2>/dev/null || true)
   [ -n "$number" ] || { cat "$RUN_DIR/xvfb.log" >&2; echo "$VESK_WHO: Xvfb did not start" >&2; exit 1; }
-  printf 'add :%s MIT-MAGIC-COOKIE-1 %s\n' "$number" "$cookie" | xauth -q -f "$RUN_DIR/xauthority" source -
+  vesk_step xauth -q -f "$RUN_DIR/xauthority" source - <<<"add :$number MIT-MAGIC-COOKIE-1 $cookie"
   export DISPLAY=":$number"
   export XAUTHORITY="$RUN_DIR/xauthority"
   export QT_QPA_PLATFORM=xcb
@@ -314,9 +396,9 @@ vesk_copy_logs() {
   done
 }
 
-# Ends every process started here and waits for them.
+# Ends every process started here, the last started first, each with what it started
+# (vesk_end), and returns once they are gone.
 vesk_stop_services() {
-  local pid
-  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  local at
+  for ((at = ${#PIDS[@]} - 1; at >= 0; at--)); do vesk_end "${PIDS[at]}"; done
 }

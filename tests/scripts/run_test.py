@@ -6,16 +6,25 @@ leaves the build to ninja without configuring again; Ctrl-C ends run.sh with 130
 services stopped, also when the program ends well on it; with the build's own program launcher
 (--launcher), Ctrl-C and a SIGTERM to run.sh alone end it with 130 and 143 and leave nothing of
 the program running, not even a helper it started that went off on its own (as dbus-launch and
-dbus-daemon do).
+dbus-daemon do). With the build's programs (--bin, --certs): Ctrl-C typed on run.sh's terminal
+(without a display) while the services start, while the program's data is set up, during the
+build, at the sign-in window and signed in ends it with 130 and leaves nothing of the run; the
+launcher hands on 130 for a program that ends well on a Ctrl-C. --tries N (default 2) tries
+each moment N times.
 
-    run_test.py [--launcher PATH]
+    run_test.py [--launcher PATH] [--bin DIR --certs DIR [--tries N]]
 """
 import os
+import pty
+import select
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
+import termios
+import threading
 import time
 import unittest
 
@@ -86,6 +95,10 @@ signal.sigwait([signal.SIGINT, signal.SIGTERM])
 '''
 
 LAUNCHER = None  # the build's ProgramLauncher (--launcher)
+BIN = None  # the build's programs: devcloud, ProgramLauncher, VeskProDriver (--bin)
+CERTS = None  # devcloud's certificates (--certs)
+TRIES = 2  # Ctrl-C at each moment (--tries)
+DEADLINE = 300  # seconds for a moment to come, and for the run to end after Ctrl-C
 
 
 def write_program(path, text):
@@ -230,9 +243,258 @@ class Run(unittest.TestCase):
         self.assertEqual(len(configure), 1, cmake)  # the first run's: the tree was new
 
 
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def marked(mark):
+    """The processes (zombies aside) whose environment holds mark."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/environ" % entry, "rb") as f:
+                if mark.encode() not in f.read().split(b"\0"):
+                    continue
+            with open("/proc/%s/stat" % entry) as f:
+                if f.read().rsplit(")", 1)[1].split()[0] == "Z":
+                    continue
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                found.append("%s %s" % (entry, f.read().replace(b"\0", b" ").decode(errors="replace")[:120]))
+        except OSError:
+            continue
+    return found
+
+
+class Terminal:
+    """A command in the foreground of a pseudo-terminal of its own, as a person's shell starts
+    it: a process group of its own, which gets the terminal's signals. The terminal's session
+    leader stays until close(), so that the command's end sends no hang-up to what it left."""
+
+    def __init__(self, argv, env, cwd):
+        self.output = bytearray()
+        status_read, status_write = os.pipe()
+        hold_read, self._hold = os.pipe()
+        self.leader, self.fd = pty.fork()
+        if self.leader == 0:
+            try:
+                os.close(status_read)
+                os.close(self._hold)
+                signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+                child = os.fork()
+                if child == 0:
+                    os.setpgid(0, 0)
+                    os.tcsetpgrp(0, os.getpgrp())
+                    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+                    os.chdir(cwd)
+                    os.execve(argv[0], argv, env)
+                os.setpgid(child, child)
+                os.tcsetpgrp(0, child)
+                status = os.waitstatus_to_exitcode(os.waitpid(child, 0)[1])
+                os.write(status_write, b"%d\n" % status)
+                os.read(hold_read, 1)  # until close()
+            finally:
+                os._exit(0)
+        os.close(status_write)
+        os.close(hold_read)
+        self._status = status_read
+        self._ended = None
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        while True:
+            try:
+                data = os.read(self.fd, 4096)
+            except OSError:
+                return
+            if not data:
+                return
+            self.output.extend(data)
+
+    def wait_for(self, text, deadline):
+        """Whether the terminal shows text by the deadline (no longer once the command ended)."""
+        while text.encode() not in self.output and time.monotonic() < deadline and self.status(0) is None:
+            subprocess.run(["sleep", "0.05"])
+        return text.encode() in self.output
+
+    def ctrl_c(self):
+        """Types the terminal's interrupt character: its foreground group gets SIGINT."""
+        os.write(self.fd, termios.tcgetattr(self.fd)[6][termios.VINTR])
+
+    def status(self, deadline):
+        """The command's exit status (minus the signal's number when a signal ended it); None
+        when it has not ended by the deadline. Read once, kept for later calls."""
+        if self._ended is None:
+            if not select.select([self._status], [], [], max(0, deadline - time.monotonic()))[0]:
+                return None
+            self._ended = int(os.read(self._status, 16).decode().strip() or "-1")
+        return self._ended
+
+    def close(self):
+        os.close(self._hold)
+        os.waitpid(self.leader, 0)
+        os.close(self.fd)
+        os.close(self._status)
+
+    def text(self):
+        return self.output.decode(errors="replace")[-4000:]
+
+
+# cmake for the build's programs: configuring writes what run.sh looks at; with SLOW_BUILD the
+# build is ninja's in that folder, a step that lasts until it is ended.
+FAKE_CMAKE_SLOW = '#!/bin/sh\n' + LOG_CALL + '''case "$1" in
+  -S) mkdir -p build/release && touch build/release/build.ninja &&
+      echo "CMAKE_BUILD_TYPE:STRING=RelWithDebInfo" >build/release/CMakeCache.txt ;;
+  --build) [ -z "$SLOW_BUILD" ] || exec ninja -C "$SLOW_BUILD" ;;
+esac
+'''
+
+
+# xauth: with HOLD_XAUTH, a helper that catches Ctrl-C and ends by itself (with 0) once it comes,
+# as many programs do; else the system's.
+FAKE_XAUTH = '#!/usr/bin/python3\n' + '''import os, signal, sys
+if not os.environ.get("HOLD_XAUTH"):
+    os.execv("/usr/bin/xauth", ["xauth"] + sys.argv[1:])
+signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGINT])
+with open(os.environ["FAKE_LOG"], "a") as log:
+    log.write("xauth-held\\n")
+signal.sigwait([signal.SIGINT])
+'''
+
+
+@unittest.skipUnless(BIN or "--bin" in sys.argv, "needs --bin and --certs")
+class CtrlCThroughATerminal(unittest.TestCase):
+    """run.sh without a display, with the build's programs and the system's broker and X server
+    (the set-up and cmake are stand-ins), Ctrl-C typed on its terminal."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="vesk-run-tty-")
+        self.root = os.path.join(self.dir, "checkout")
+        for path in ("run.sh", "scripts/setup.sh", "scripts/local-services.sh", "scripts/make-broker-config.py",
+                     "resources/ini/Settings.ini", "resources/ini/SystemConfig.ini", "devcloud/fixtures/demo.json"):
+            os.makedirs(os.path.dirname(os.path.join(self.root, path)), exist_ok=True)
+            shutil.copy2(os.path.join(ROOT, path), os.path.join(self.root, path))
+        os.makedirs(os.path.join(self.root, "build", "release", "devcloud"))
+        os.symlink(BIN, os.path.join(self.root, "build", "release", "bin"))
+        os.symlink(CERTS, os.path.join(self.root, "build", "release", "devcloud", "certs"))
+        self.tools = os.path.join(self.dir, "tools")
+        write_program(os.path.join(self.tools, "dpkg-query"), FAKE_DPKG_QUERY)
+        write_program(os.path.join(self.tools, "cmake"), FAKE_CMAKE_SLOW)
+        write_program(os.path.join(self.tools, "xauth"), FAKE_XAUTH)
+        self.ninja = os.path.join(self.dir, "ninja")
+        os.makedirs(self.ninja)
+        with open(os.path.join(self.ninja, "build.ninja"), "w") as f:
+            f.write("rule step\n  command = echo build-step >>\"$$FAKE_LOG\" && exec sleep 600\nbuild out: step\n")
+        self.log = os.path.join(self.dir, "calls")
+        open(self.log, "w").close()
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def env(self, mark, **extra):
+        env = dict(os.environ, PATH=self.tools + ":" + os.environ["PATH"], FAKE_LOG=self.log, TMPDIR=self.dir,
+                   VESK_HTTP_PORT=str(free_port()), VESK_HTTPS_PORT=str(free_port()), VESK_RUN_TEST_MARK=mark)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "VESK_LANGUAGE", "VESK_BROKER_PORT", "XAUTHORITY"):
+            env.pop(name, None)
+        env.update(extra)
+        return env
+
+    def logged(self, text):
+        with open(self.log) as f:
+            return text in f.read()
+
+    def ctrl_c_at(self, moment, seen, held=None, **extra):
+        """Starts run.sh on a terminal, types Ctrl-C once the terminal shows seen (or once the
+        stand-in that logs held runs, with extra in the environment) and checks the status and
+        that nothing of the run is left."""
+        mark = "%d-%d" % (os.getpid(), time.monotonic_ns())
+        open(self.log, "w").close()
+        terminal = Terminal(["/bin/bash", os.path.join(self.root, "run.sh")], self.env(mark, **extra), self.root)
+        try:
+            deadline = time.monotonic() + DEADLINE
+            if held:
+                while not self.logged(held) and terminal.status(time.monotonic()) is None \
+                        and time.monotonic() < deadline:
+                    subprocess.run(["sleep", "0.05"])
+                self.assertTrue(self.logged(held), terminal.text())
+            else:
+                self.assertTrue(terminal.wait_for(seen, deadline), terminal.text())
+            terminal.ctrl_c()
+            status = terminal.status(time.monotonic() + DEADLINE)
+            self.assertEqual(status, 130, "%s: %s" % (moment, terminal.text()))
+            # What is still there is on its way out (waited for with a deadline).
+            deadline = time.monotonic() + 30
+            while marked(mark) and time.monotonic() < deadline:
+                subprocess.run(["sleep", "0.1"])
+            self.assertEqual(marked(mark), [], "%s: %s" % (moment, terminal.text()))
+        finally:
+            terminal.status(time.monotonic() + DEADLINE)
+            for line in marked(mark):
+                os.kill(int(line.split()[0]), signal.SIGKILL)
+            terminal.close()
+
+    def test_ctrl_c_at_every_moment_ends_run_sh_with_130_and_leaves_nothing(self):
+        # The build and the private X server's set-up are held by a step that catches Ctrl-C and
+        # ends by itself once it comes (ninja does so, and many helpers).
+        moments = (("the services starting", "run: 3/4 services", None, {}),
+                   ("the program's data set up", "devcloud: REST on", None, {}),
+                   ("the build", None, "build-step", {"SLOW_BUILD": self.ninja}),
+                   ("the private X server starting", None, "xauth-held", {"HOLD_XAUTH": "1"}),
+                   ("the sign-in window", "driver: sign-in-window done", None, {}),
+                   ("signed in", "driver: main-window done", None, {}))
+        for moment, seen, held, extra in moments:
+            for attempt in range(TRIES):
+                with self.subTest(moment=moment, attempt=attempt):
+                    self.ctrl_c_at(moment, seen, held, **extra)
+
+    def test_the_launcher_hands_on_130_for_a_program_that_ends_well_on_ctrl_c(self):
+        # The driver at the sign-in window (no cloud needed) on a private X server, under the
+        # launcher alone on the terminal: the Ctrl-C reaches both.
+        mark = "%d-%d" % (os.getpid(), time.monotonic_ns())
+        os.makedirs(os.path.join(self.dir, "data"))
+        for name in ("Settings.ini", "SystemConfig.ini"):
+            shutil.copy(os.path.join(BIN, name), os.path.join(self.dir, "data"))
+        # The cloud it would talk to is a closed loopback port.
+        settings = os.path.join(self.dir, "data", "Settings.ini")
+        subprocess.run(["bash", "-c", 'VESK_WHO=test; source "$1"; vesk_point_settings "$2" "$3" "$3" en',
+                        "point", os.path.join(ROOT, "scripts", "local-services.sh"), settings, str(free_port())],
+                       check=True)
+        script = ('Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$1/display" 2>/dev/null & x=$!\n'
+                  'trap "kill $x" EXIT\n'
+                  'while [ ! -s "$1/display" ]; do sleep 0.05; done\n'
+                  'export DISPLAY=:$(head -n1 "$1/display") QT_QPA_PLATFORM=xcb VESKPRO_DATA_DIR="$1/data"\n'
+                  'status=0; "$2/ProgramLauncher" "$2/VeskProDriver" --drive=sign-in-window || status=$?\n'
+                  'echo "launcher status $status"\n')
+        terminal = Terminal(["/bin/bash", "-c", script, "launch", self.dir, BIN], self.env(mark), self.dir)
+        try:
+            self.assertTrue(terminal.wait_for("driver: all steps done", time.monotonic() + DEADLINE), terminal.text())
+            terminal.ctrl_c()
+            self.assertTrue(terminal.wait_for("launcher status", time.monotonic() + DEADLINE), terminal.text())
+            self.assertIn("launcher status 130", terminal.text())
+        finally:
+            terminal.status(time.monotonic() + DEADLINE)
+            for line in marked(mark):
+                os.kill(int(line.split()[0]), signal.SIGKILL)
+            terminal.close()
+
+
 if __name__ == "__main__":
     if "--launcher" in sys.argv:
         at = sys.argv.index("--launcher")
         LAUNCHER = sys.argv[at + 1]
         del sys.argv[at:at + 2]
+    for option in ("--bin", "--certs", "--tries"):
+        if option in sys.argv:
+            at = sys.argv.index(option)
+            value = sys.argv[at + 1]
+            del sys.argv[at:at + 2]
+            if option == "--bin":
+                BIN = value
+            elif option == "--certs":
+                CERTS = value
+            else:
+                TRIES = int(value)
     unittest.main(argv=sys.argv, verbosity=2)

@@ -18,7 +18,9 @@
 // progress have ended (SIGTERM, then SIGKILL after 2 s, their own leftovers included, which come
 // to the launcher in turn): nothing of the program outlives the launcher.
 // Exit status: that of the last instance to end, 128 + the signal number when a signal ended
-// it; 127 when the program could not be started; 2 for a bad command line.
+// it; 127 when the program could not be started; 2 for a bad command line. Once SIGINT, SIGTERM
+// or SIGHUP has been passed on, an instance that then ends by itself (the program ends in order
+// on them, with 0) counts as ended by that signal: 130 after Ctrl-C, as a shell reports it.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -152,6 +154,13 @@ int StatusCode(int status) {
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1;
 }
 
+// The status to hand on for an instance that ended with status (as waitpid gives it) after
+// passedOn (0: none) was passed on to the instances: an instance that ended by itself was ended
+// by that signal; one that another signal ended (a crash) keeps its own.
+int StatusAfterPassedSignal(int status, int passedOn) {
+    return passedOn != 0 && WIFEXITED(status) ? 128 + passedOn : StatusCode(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,6 +197,7 @@ int main(int argc, char** argv) {
 
     UpdateHelpers updates(UpdateHelpers::FolderOf(argv[1]));
     int last = 0;
+    int passedOn = 0;  // the last termination signal passed on to the instances
     bool firstEnded = false;  // until then it counts as alive (it may not have the program's name yet)
     for (;;) {
         // Reap every child that ended; an instance's status is the one to hand on.
@@ -202,7 +212,7 @@ int main(int argc, char** argv) {
                 info.si_pid == first || (ReadStat(info.si_pid, &childName, &state) && childName == name);
             int status = 0;
             if (waitpid(info.si_pid, &status, 0) == info.si_pid && instance) {
-                last = StatusCode(status);
+                last = StatusAfterPassedSignal(status, passedOn);
                 firstEnded = firstEnded || info.si_pid == first;
             }
         }
@@ -216,6 +226,7 @@ int main(int argc, char** argv) {
         timespec rescan{kRescanSeconds, 0};
         const int signo = sigtimedwait(&handled, nullptr, &rescan);
         if (signo == SIGINT || signo == SIGTERM || signo == SIGHUP) {
+            passedOn = signo;
             for (pid_t pid : live) {
                 kill(pid, signo);
             }

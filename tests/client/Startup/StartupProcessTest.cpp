@@ -621,11 +621,12 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(HostChildrenOf(launcher.processId()).size(), 1, kTimeoutMs);
         QCOMPARE(launcher.state(), QProcess::Running);
         // Ctrl-C reaches the launcher alone (the restarted program has a session of its own); it
-        // passes it on, the program ends in order, and so does the launcher, with its status.
+        // passes it on, the program ends in order (with 0), and so does the launcher, with the
+        // status of a run ended by Ctrl-C.
         QCOMPARE(::kill(static_cast<pid_t>(launcher.processId()), SIGINT), 0);
         QVERIFY2(launcher.waitForFinished(kTimeoutMs), launcher.readAll().constData());
         QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(launcher.exitCode(), 0);
+        QCOMPARE(launcher.exitCode(), 128 + SIGINT);
         QVERIFY2(RecordsARestartedProgram(record), qPrintable(Recorded(record)));
     }
 
