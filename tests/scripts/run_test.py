@@ -131,14 +131,19 @@ def alive(pid):
         return f.read().rsplit(")", 1)[1].split()[0] != "Z"
 
 
+def copy_run_sh_and_its_files(root):
+    """Copies run.sh and the files it reads into a checkout of its own at root."""
+    for path in ("run.sh", "scripts/setup.sh", "scripts/local-services.sh", "scripts/make-broker-config.py",
+                 "resources/ini/Settings.ini", "resources/ini/SystemConfig.ini", "devcloud/fixtures/demo.json"):
+        os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+        shutil.copy2(os.path.join(ROOT, path), os.path.join(root, path))
+
+
 class Run(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="vesk-run-")
         self.root = os.path.join(self.dir, "checkout")
-        for path in ("run.sh", "scripts/setup.sh", "scripts/local-services.sh", "scripts/make-broker-config.py",
-                     "resources/ini/Settings.ini", "resources/ini/SystemConfig.ini", "devcloud/fixtures/demo.json"):
-            os.makedirs(os.path.dirname(os.path.join(self.root, path)), exist_ok=True)
-            shutil.copy2(os.path.join(ROOT, path), os.path.join(self.root, path))
+        copy_run_sh_and_its_files(self.root)
         bin_dir = os.path.join(self.root, "build", "release", "bin")
         os.makedirs(bin_dir)
         for name in ("Settings.ini", "SystemConfig.ini"):
@@ -373,10 +378,7 @@ class CtrlCThroughATerminal(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="vesk-run-tty-")
         self.root = os.path.join(self.dir, "checkout")
-        for path in ("run.sh", "scripts/setup.sh", "scripts/local-services.sh", "scripts/make-broker-config.py",
-                     "resources/ini/Settings.ini", "resources/ini/SystemConfig.ini", "devcloud/fixtures/demo.json"):
-            os.makedirs(os.path.dirname(os.path.join(self.root, path)), exist_ok=True)
-            shutil.copy2(os.path.join(ROOT, path), os.path.join(self.root, path))
+        copy_run_sh_and_its_files(self.root)
         os.makedirs(os.path.join(self.root, "build", "release", "devcloud"))
         os.symlink(BIN, os.path.join(self.root, "build", "release", "bin"))
         os.symlink(CERTS, os.path.join(self.root, "build", "release", "devcloud", "certs"))
