@@ -30,6 +30,7 @@ def note(text):
         log.write(text + "\\n")
 here = os.path.dirname(os.path.abspath(sys.argv[0]))
 if len(sys.argv) > 1 and sys.argv[1] == "again":
+    signal.signal(signal.SIGINT, signal.default_int_handler)  # as the program handles Ctrl-C
     sys.stdout.write("started\\n")
     sys.stdout.flush()
     note("new %d" % os.getpid())
@@ -67,6 +68,10 @@ def ended(pid):
         return True
 while not ended(pid):
     time.sleep(0.02)
+if os.environ.get("FAKE_SWAP_GATE"):
+    note("helper: waits to swap")
+    while not os.path.exists(os.environ["FAKE_SWAP_GATE"]):
+        time.sleep(0.02)
 shutil.copytree(folder, folder + ".new", symlinks=True)
 os.rename(folder, folder + ".previous")
 os.rename(folder + ".new", folder)
@@ -110,6 +115,8 @@ class LauncherThroughAnUpdate(unittest.TestCase):
         self.gate = os.path.join(self.dir, "gate")
 
     def tearDown(self):
+        # What a failing launcher left: the leftover it should have ended, in a session of its own.
+        subprocess.run(["pkill", "-KILL", "-f", "^" + self.left], check=False)
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def calls(self):
@@ -153,6 +160,32 @@ class LauncherThroughAnUpdate(unittest.TestCase):
             if launcher.poll() is None:
                 os.killpg(launcher.pid, 9)
                 launcher.wait()
+            launcher.stderr.close()
+
+    def test_ctrl_c_while_the_update_installs_ends_the_new_version(self):
+        # Ctrl-C comes while the helper swaps the folder and no instance lives: the helper is
+        # left to finish, and the version it starts is handed the Ctrl-C once the launcher has it.
+        swap_gate = os.path.join(self.dir, "swap")
+        env = dict(os.environ, FAKE_LOG=self.log, FAKE_GATE=self.gate, FAKE_LEFT=self.left, FAKE_SWAP_GATE=swap_gate)
+        launcher = subprocess.Popen([LAUNCHER, os.path.join(self.folder, "VeskPro")], env=env,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                    start_new_session=True)
+        try:
+            self.assertTrue(self.wait_until(lambda: "helper: waits to swap" in self.calls()), self.calls())
+            launcher.send_signal(2)
+            open(swap_gate, "w").close()
+            self.assertEqual(launcher.wait(timeout=120), 130, self.calls())
+            self.assertIn("helper: new version started", self.calls())
+            self.assertNotIn("new ends", self.calls())  # ended by the Ctrl-C, not by its gate
+            for pid in (self.pid_of("new"), self.pid_of("helper")):
+                self.assertFalse(alive(pid), pid)
+        finally:
+            if launcher.poll() is None:
+                os.killpg(launcher.pid, 9)
+                launcher.wait()
+            for pid in (self.pid_of("new"),):  # in a session of its own
+                if pid and alive(pid):
+                    os.kill(pid, 9)
             launcher.stderr.close()
 
 

@@ -9,8 +9,10 @@
 //
 // An instance is a child process with the program's name (the kernel's 15-character command
 // name). SIGINT, SIGTERM and SIGHUP are passed on to every instance alive (a detached one has
-// no terminal to get Ctrl-C from). The program's update helper (veskpro-update of the program
-// folder, see UpdateHelpers.h), adopted like the rest, is an update in progress: it is never
+// no terminal to get Ctrl-C from); one that comes while no instance lives (an update installing)
+// goes to the version the update starts, once it is the launcher's. The program's update helper
+// (veskpro-update of the program folder, see UpdateHelpers.h), adopted like the rest, is an
+// update in progress: it is never
 // ended, and the launcher stays until it has ended and the version it started (its child until
 // then, an instance of the launcher afterwards) has ended too. Other adopted processes (helpers
 // that outlive the program, such as a D-Bus session bus it started: dbus-launch and dbus-daemon)
@@ -198,6 +200,7 @@ int main(int argc, char** argv) {
     UpdateHelpers updates(UpdateHelpers::FolderOf(argv[1]));
     int last = 0;
     int passedOn = 0;  // the last termination signal passed on to the instances
+    int pending = 0;   // one not passed on yet: kept while none lives (an update installing)
     bool firstEnded = false;  // until then it counts as alive (it may not have the program's name yet)
     for (;;) {
         // Reap every child that ended; an instance's status is the one to hand on.
@@ -223,13 +226,19 @@ int main(int argc, char** argv) {
         if (live.empty() && !updates.AnyAmong(Children())) {
             break;
         }
+        if (pending != 0 && !live.empty()) {
+            for (pid_t pid : live) {
+                kill(pid, pending);
+            }
+            pending = 0;
+        }
         timespec rescan{kRescanSeconds, 0};
         const int signo = sigtimedwait(&handled, nullptr, &rescan);
         if (signo == SIGINT || signo == SIGTERM || signo == SIGHUP) {
+            // Passed on at the top of the loop, once what ended meanwhile is reaped: an instance
+            // that has just ended (its SIGCHLD waits behind this signal) must not take it.
             passedOn = signo;
-            for (pid_t pid : live) {
-                kill(pid, signo);
-            }
+            pending = signo;
         }
     }
     sigset_t childSignal;
