@@ -25,6 +25,7 @@ import sys
 import tempfile
 import termios
 import threading
+import traceback
 import time
 import unittest
 
@@ -296,11 +297,18 @@ class Terminal:
                     signal.signal(signal.SIGTTOU, signal.SIG_DFL)
                     os.chdir(cwd)
                     os.execve(argv[0], argv, env)
-                os.setpgid(child, child)
+                # The child does both itself; once it has started the command the kernel
+                # refuses setpgid here (EACCES), which is then already done.
+                try:
+                    os.setpgid(child, child)
+                except PermissionError:
+                    pass
                 os.tcsetpgrp(0, child)
                 status = os.waitstatus_to_exitcode(os.waitpid(child, 0)[1])
                 os.write(status_write, b"%d\n" % status)
                 os.read(hold_read, 1)  # until close()
+            except BaseException:
+                traceback.print_exc()  # on the terminal, where the failed check shows it
             finally:
                 os._exit(0)
         os.close(status_write)
