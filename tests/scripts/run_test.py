@@ -409,6 +409,10 @@ class CtrlCThroughATerminal(unittest.TestCase):
                    VESK_HTTP_PORT=str(free_port()), VESK_HTTPS_PORT=str(free_port()), VESK_RUN_TEST_MARK=mark)
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "VESK_LANGUAGE", "VESK_BROKER_PORT", "XAUTHORITY"):
             env.pop(name, None)
+        # A runtime folder of its own: the program's single-instance lock and control channel
+        # live there, so a VeskPro the person or another test runs is not this run's instance.
+        env["XDG_RUNTIME_DIR"] = os.path.join(self.dir, "runtime")
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         env.update(extra)
         return env
 
