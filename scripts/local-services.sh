@@ -22,6 +22,8 @@
 # settings files, the broker's password hash), and it is the system's: a python3 found earlier on
 # the PATH may be a version manager's shim that takes seconds to start.
 VESK_PYTHON=/usr/bin/python3
+# Each Python step starts by handing Ctrl-C back to the system, where it is not ignored: it ends
+# the step at once and quietly, as it ends any program (Python's own handler prints a traceback).
 
 # vesk_step COMMAND [ARG...]: runs COMMAND (a program or a function) with the caller's standard
 # input, waiting for it in the wait builtin, and returns its status. Started in the background
@@ -89,7 +91,10 @@ vesk_end() {
 
 # A free TCP port on the loopback.
 vesk_free_port() {
-  vesk_step "$VESK_PYTHON" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+  vesk_step "$VESK_PYTHON" -c 'import signal
+if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
 # vesk_port_taken PORT: whether something already listens on 127.0.0.1:PORT.
@@ -226,6 +231,9 @@ vesk_control() {
 # and the channel a pushed alarm names: the account's first online channel with the alarm right.
 vesk_demo_account() {
   vesk_step "$VESK_PYTHON" - "$ROOT/devcloud/fixtures/demo.json" "$1" <<'PY'
+import signal
+if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
 import json, os, sys
 fixture = json.load(open(sys.argv[1], encoding="utf-8"))
 account = next(a for a in fixture["accounts"] if a["account"] == fixture["demoAccount"])
@@ -239,86 +247,296 @@ print(account["account"], channel["id"])
 PY
 }
 
-# vesk_set_ini PATH SECTION KEY VALUE always|unset-only: sets KEY in SECTION of an INI file of
-# the program's own form to VALUE; with "unset-only" only where the key is missing or empty (a
-# person's own choice stands).
-vesk_set_ini() {
-  vesk_step "$VESK_PYTHON" - "$@" <<'PY'
-import os, sys
-path, section, key, value, how = sys.argv[1:6]
-lines = open(path, encoding="utf-8").read().splitlines() if os.path.exists(path) else []
-current, found, changed = "", False, False
-for i, line in enumerate(lines):
-    text = line.strip()
-    if text.startswith("["):
-        current = text
-    elif current == "[" + section + "]" and text.split("=", 1)[0].strip() == key:
-        found = True
-        old = text.split("=", 1)[1].strip() if "=" in text else ""
-        if old != value and (how == "always" or not old):
-            lines[i], changed = key + "=" + value, True
-if not found:
-    if "[" + section + "]" not in (l.strip() for l in lines):
-        lines.append("[" + section + "]")
-    at = [l.strip() for l in lines].index("[" + section + "]")
-    lines.insert(at + 1, key + "=" + value)
-    changed = True
-if changed:  # written whole or not at all, also when the run is ended meanwhile
-    fd = os.open(path + ".new", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-    with os.fdopen(fd, "w", encoding="utf-8") as f:
-        f.write("\n".join(lines) + "\n")
-    os.replace(path + ".new", path)
+# vesk_ini read FILE GROUP [SHIPPED_FILE]: prints GROUP's settings of one of the program's
+# settings files (Settings.ini, SystemConfig.ini) as the program reads them, "KEY=VALUE" a line.
+# vesk_ini write FILE always|unset-only GROUP/KEY=VALUE...: sets those keys in FILE (with
+# "unset-only" only where the key has no value yet: a person's own choice stands).
+# The file is read as the program reads it: a UTF-8 byte-order mark at its top is skipped, lines
+# end in LF or CRLF, a whole last line needs no line break, and every line that starts with '['
+# is a group line. A file with a bad byte or a flawed line is damaged for the program, which
+# keeps what is sound of it line by line: the settings under a flawed group line (a bad byte,
+# no closing ']') belong to no group, up to the next sound group line, and the shipped file
+# (SHIPPED_FILE) fills in the keys the person's file lacks. Such a file never stops the run: it
+# is left to the program with only the keys set here changed. A key is set where it stands under
+# a sound line of its group; one the group lacks goes below the group's last setting; a group
+# with no sound line is added at the end. Every other byte stays as it stands (the byte-order
+# mark, comments, line breaks, the flawed lines); the file is written (0600) whole or not at all,
+# and only when something changed. A file that is no regular file, or larger than the program
+# reads, is refused, saying why.
+vesk_ini() {
+  vesk_step "$VESK_PYTHON" - "$VESK_WHO" "$@" <<'PY'
+import signal
+if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+import os, re, stat, sys
+
+BOM = b"\xef\xbb\xbf"
+MAX_FILE_BYTES = 4 << 20  # the program's cap: a larger file is damaged
+MAX_READ_BYTES = 64 << 20  # the most of a damaged file the program reads; a larger file is refused here
+
+
+class Refused(Exception):
+    pass
+
+
+def load(path):
+    """The file's bytes (b"" when there is none), read only when it is a regular file of at most
+    MAX_READ_BYTES."""
+    try:
+        fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
+    except FileNotFoundError:
+        return b""
+    if not stat.S_ISREG(os.fstat(fd).st_mode):
+        os.close(fd)
+        raise Refused("%s is no regular file" % os.fsdecode(path))
+    with os.fdopen(fd, "rb") as f:
+        data = f.read(MAX_READ_BYTES + 1)
+    if len(data) > MAX_READ_BYTES:
+        raise Refused("%s is larger than %d bytes; move it aside (the program starts from its shipped "
+                      "settings then)" % (os.fsdecode(path), MAX_READ_BYTES))
+    return data
+
+
+def split_lines(data):
+    """The byte-order mark at the top (or b"") and the lines after it, each with its own line
+    break; the last one may have none."""
+    bom = BOM if data.startswith(BOM) else b""
+    parts = data[len(bom):].split(b"\n")
+    return bom, [p + b"\n" for p in parts[:-1]] + ([parts[-1]] if parts[-1] else [])
+
+
+def ending(line):
+    """The line break a line ends in: CRLF, LF, a lone CR at the end of the file, or none."""
+    for end in (b"\r\n", b"\n", b"\r"):
+        if line.endswith(end):
+            return end
+    return b""
+
+
+CONTROL = re.compile(rb"[\x00-\x08\x0a-\x1f]")
+
+
+def has_control(body):
+    """A control character other than a tab, or a carriage return before the end of the line."""
+    return CONTROL.search(body[:-1] if body.endswith(b"\r") else body) is not None
+
+
+def utf8(data):
+    try:
+        data.decode("utf-8")
+        return True
+    except UnicodeDecodeError:
+        return False
+
+
+def sound(body):
+    return b"\0" not in body and not has_control(body) and utf8(body)
+
+
+def classify(line):
+    """("group", name) for a sound group line, ("flawed", None) for any other line that starts
+    with '[' (its settings belong to no group), ("setting", (key, value, sound)), or ("other", None)
+    for blank lines, comments and the rest."""
+    body = line[:-1] if line.endswith(b"\n") else line
+    text = body.strip()
+    if text.startswith(b"[") or text.startswith(BOM + b"["):
+        if len(text) > 2 and text.startswith(b"[") and text.endswith(b"]") and sound(body):
+            return "group", text[1:-1].strip()
+        return "flawed", None
+    if not text or text[:1] in (b";", b"#"):
+        return "other", None
+    equals = text.find(b"=")
+    if equals > 0 and text[:equals].strip():
+        return "setting", (text[:equals].strip(), text[equals + 1:].strip(), sound(body))
+    return "other", None
+
+
+def damage(data):
+    """Why the program takes the file for damaged (and salvages it line by line); "" when sound."""
+    text = data[len(BOM):] if data.startswith(BOM) else data
+    if not text.strip():
+        return "empty"
+    if len(data) > MAX_FILE_BYTES:
+        return "larger than %d bytes" % MAX_FILE_BYTES
+    if b"\0" in text or not utf8(text):
+        return "binary"
+    for number, raw in enumerate(text.split(b"\n"), 1):
+        if has_control(raw):
+            return "line %d holds a control character" % number
+        line = raw.strip()
+        if not line or line[:1] in (b";", b"#") or (len(line) > 2 and line[:1] == b"[" and line[-1:] == b"]"):
+            continue
+        equals = line.find(b"=")
+        if not (equals > 0 and line[:equals].strip()):
+            return "line %d is neither a group nor a setting" % number
+    return ""
+
+
+def settings_of(lines, group):
+    """[(index, key, value, sound)] of the settings of every sound group line named group."""
+    found, current = [], b""
+    for index, line in enumerate(lines):
+        kind, what = classify(line)
+        if kind == "group":
+            current = what
+        elif kind == "flawed":
+            current = None
+        elif kind == "setting" and current == group:
+            found.append((index,) + what)
+    return found
+
+
+def unquoted(value):
+    return value[1:-1] if len(value) >= 2 and value[:1] == value[-1:] == b'"' and b'"' not in value[1:-1] else value
+
+
+def read_group(data, group, shipped):
+    """{key: value} of group as the program reads it: a sound file's settings, or what the
+    program keeps of a damaged one (its sound settings of sound groups, then the shipped file's
+    for the keys it lacks). Later settings of a key win."""
+    values = {}
+    for _, key, value, ok in settings_of(split_lines(data)[1], group):
+        if ok:
+            values[key] = unquoted(value)
+    if damage(data) and shipped is not None:
+        for key, value in read_group(shipped, group, None).items():
+            values.setdefault(key, value)
+    return values
+
+
+def set_keys(data, changes, unset_only):
+    """data with each (group, key, value) of changes set, every other line as it stands. A key
+    is set in each of its settings under a sound line of its group (with unset_only only where
+    none of them has a value); a key without one goes below the last setting of the group's
+    last sound line, a group without a sound line is added at the end."""
+    bom, lines = split_lines(data)
+    eol = next((ending(l) for l in lines if ending(l) in (b"\r\n", b"\n")), b"\n")
+
+    def insert(at, new):
+        if at > 0 and not ending(lines[at - 1]):
+            lines[at - 1] += eol  # the last line gets its line break
+        lines[at:at] = [l + eol for l in new]
+
+    for group, key, value in changes:
+        line = key + b"=" + value
+        found = [f for f in settings_of(lines, group) if f[1] == key]
+        if found:
+            if unset_only and any(unquoted(f[2]) for f in found):
+                continue
+            for index, *_ in found:
+                lines[index] = line + ending(lines[index])
+            continue
+        heads = [i for i, l in enumerate(lines) if classify(l) == ("group", group)]
+        if not heads:
+            blank = not lines or not lines[-1].strip()
+            insert(len(lines), ([] if blank else [b""]) + [b"[" + group + b"]", line])
+            continue
+        at = heads[-1] + 1
+        for index in range(heads[-1] + 1, len(lines)):
+            kind, _ = classify(lines[index])
+            if kind in ("group", "flawed"):
+                break
+            if kind == "setting":
+                at = index + 1
+        insert(at, [line])
+    return bom + b"".join(lines)
+
+
+def write_atomically(path, data):
+    """path holds data (0600), whole or not at all, also when the run ends meanwhile."""
+    new = path + b".new"
+    fd = os.open(new, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600)
+    try:
+        os.fchmod(fd, 0o600)
+        view = memoryview(data)
+        while view:
+            view = view[os.write(fd, view):]
+        os.fsync(fd)
+    except BaseException:
+        os.close(fd)
+        os.unlink(new)
+        raise
+    os.close(fd)
+    os.replace(new, path)
+    folder = os.open(os.path.dirname(path) or b".", os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
+    try:
+        os.fsync(folder)
+    finally:
+        os.close(folder)
+
+
+def change(argument):
+    """(group, key, value) of "GROUP/KEY=VALUE": plain names, a value of one line."""
+    name, equals, value = os.fsencode(argument).partition(b"=")
+    group, slash, key = name.partition(b"/")
+    plain = lambda t: t and t == t.strip() and not has_control(t) and not any(c in t for c in b"[]=/;#\"")
+    if not (equals and slash and plain(group) and plain(key)) or has_control(value) or value != value.strip():
+        raise Refused("%s is no setting of the form GROUP/KEY=VALUE" % argument)
+    return group, key, value
+
+
+def main(argv):
+    command, path = argv[0], os.fsencode(argv[1])
+    if command == "read":  # read FILE GROUP [SHIPPED_FILE]
+        shipped = load(os.fsencode(argv[3])) if len(argv) > 3 else None
+        for key, value in read_group(load(path), os.fsencode(argv[2]), shipped).items():
+            sys.stdout.buffer.write(key + b"=" + value + b"\n")
+    elif command == "write":  # write FILE always|unset-only GROUP/KEY=VALUE...
+        changes = [change(a) for a in argv[3:]]
+        data = load(path)
+        after = set_keys(data, changes, argv[2] == "unset-only")
+        if after != data or not os.path.exists(path):
+            write_atomically(path, after)
+        os.chmod(path, 0o600)
+    else:
+        raise Refused("no such step: " + command)
+
+
+try:
+    main(sys.argv[2:])
+except (Refused, OSError) as error:
+    sys.stderr.write("%s: %s\n" % (sys.argv[1], error))
+    sys.exit(1)
 PY
 }
 
-# vesk_language_number SETTINGS_INI LANGUAGE: prints N where the [Language] section of the
-# program's Settings.ini names LANGUAGE as its LanguageCodeN; fails, naming the languages it
-# has, when it names no such language.
+# vesk_set_ini PATH SECTION KEY VALUE always|unset-only: sets KEY in SECTION of one of the
+# program's settings files to VALUE; with "unset-only" only where the key is missing or empty
+# (a person's own choice stands).
+vesk_set_ini() {
+  vesk_ini write "$1" "$5" "$2/$3=$4"
+}
+
+# vesk_language_number SETTINGS_INI LANGUAGE [SHIPPED_SETTINGS_INI]: prints N where the
+# [Language] group of the program's Settings.ini names LANGUAGE as its LanguageCodeN, as the
+# program reads the file (vesk_ini); fails, naming the languages it has, when it names no such
+# language.
 vesk_language_number() {
-  local code number known=()
-  while read -r code number; do
-    if [ "$code" = "$2" ]; then
-      echo "$number"
+  local line key known=()
+  while IFS= read -r line; do
+    key=${line%%=*}
+    [[ "$key" =~ ^LanguageCode([1-9][0-9]?)$ ]] && [ "${BASH_REMATCH[1]}" -le 64 ] || continue
+    if [ "${line#*=}" = "$2" ]; then
+      echo "${BASH_REMATCH[1]}"
       return 0
     fi
-    known+=("$code")
-  done < <(awk '
-    /^[ \t]*\[/ { inside = $0 ~ /^[ \t]*\[Language\][ \t\r]*$/; next }
-    inside && /^[ \t]*LanguageCode[0-9]+[ \t]*=/ {
-      key = substr($0, 1, index($0, "=") - 1); value = substr($0, index($0, "=") + 1)
-      gsub(/[ \t]/, "", key); gsub(/^[ \t]+|[ \t\r]+$/, "", value)
-      print value, substr(key, length("LanguageCode") + 1)
-    }' "$1" 2>/dev/null)
+    known+=("${line#*=}")
+  done < <(vesk_ini read "$1" Language ${3:+"$3"})
   echo "$VESK_WHO: the language $2 is none of Settings.ini's languages; choose one of:" \
        "$(printf '%s\n' "${known[@]}" | paste -sd, - | sed 's/,/, /g')" >&2
   return 1
 }
 
 # vesk_point_settings SETTINGS_INI HTTPS_PORT HTTP_PORT LANGUAGE: the program's Settings.ini
-# names the local cloud ([Domain]) and speaks LANGUAGE, one of its languages (en, zh_CN).
+# names the local cloud ([Domain]) and speaks LANGUAGE, one of its languages (en, zh_CN), with
+# the shipped $BIN/Settings.ini filling in what a damaged file lacks, as the program does.
 # Ends the caller when LANGUAGE is none of them.
 vesk_point_settings() {
-  local number
-  number=$(vesk_language_number "$1" "$4") || exit 1
-  vesk_step "$VESK_PYTHON" - "$1" "$2" "$3" "$number" <<'PY'
-import configparser, os, sys
-path, https_port, http_port, language_number = sys.argv[1:5]
-ini = configparser.RawConfigParser(interpolation=None)
-ini.optionxform = str  # keys keep their case
-ini.read(path, encoding="utf-8")
-if not ini.has_section("Domain"):
-    ini.add_section("Domain")
-for key, value in (("ServerAddress", "127.0.0.1"), ("ServerPort", https_port), ("Https", "1"),
-                   ("ApiPrefix", "http://"), ("ApiName", "127.0.0.1:" + http_port)):
-    ini.set("Domain", key, value)
-ini.set("Language", "CurrentLanguage", language_number)
-# Written whole or not at all, also when the run is ended meanwhile.
-fd = os.open(path + ".new", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-with os.fdopen(fd, "w", encoding="utf-8") as f:
-    ini.write(f, space_around_delimiters=False)
-os.replace(path + ".new", path)
-PY
-  chmod 600 "$1"
+  local number shipped=""
+  [ ! -f "${BIN:-}/Settings.ini" ] || shipped="$BIN/Settings.ini"
+  number=$(vesk_language_number "$1" "$4" "$shipped") || exit 1
+  vesk_ini write "$1" always "Domain/ServerAddress=127.0.0.1" "Domain/ServerPort=$2" "Domain/Https=1" \
+      "Domain/ApiPrefix=http://" "Domain/ApiName=127.0.0.1:$3" "Language/CurrentLanguage=$number"
 }
 
 vesk_private() {  # COMMAND [ARG...]: COMMAND in this process, its new files for this user alone

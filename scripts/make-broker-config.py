@@ -29,8 +29,15 @@ Writes into FOLDER (made 0700 when missing):
                           at most 2 MiB (a delivery is at most 1 MiB), no retained messages, no
                           persistence (0600)
   publisher-password      the publisher's password on one line (0600)
-Nothing is printed; a failure ends with status 1 and a reason.
+Nothing is printed; a failure ends with status 1 and a reason. Ctrl-C ends it quietly, as it
+ends any program.
 """
+import signal
+
+# Ctrl-C is the system's again (where it is not ignored), before anything else takes time.
+if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+
 import argparse
 import hashlib
 import os

@@ -12,11 +12,13 @@ import os
 import resource
 import select
 import shutil
+import signal
 import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 
@@ -273,6 +275,197 @@ for _ in $(seq 1 1200); do [ -e "$RUN_DIR/done" ] && break; sleep 0.1; done
         lines = result.stdout.split("\n")
         broker = [l.split()[1] for l in lines if l.startswith("broker ")][0]
         self.assertIn(broker, lines)
+
+
+SHIPPED_SETTINGS = os.path.join(ROOT, "resources", "ini", "Settings.ini")
+SHIPPED_SYSTEM_CONFIG = os.path.join(ROOT, "resources", "ini", "SystemConfig.ini")
+BOM = b"\xef\xbb\xbf"
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def replaced_once(data, old, new):
+    """data with the first old replaced by new; old must be there."""
+    assert old in data, old
+    return data.replace(old, new, 1)
+
+
+class SettingsFileSteps(unittest.TestCase):
+    """The steps of run.sh and tools/gallery.sh that read or change the program's settings files
+    read them as the program does and change only the keys they set, every other byte as it
+    stands."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="vesk-settings-steps-")
+        # The program's folder, with its shipped files.
+        self.bin = os.path.join(self.dir, "bin")
+        os.mkdir(self.bin)
+        shutil.copy(SHIPPED_SETTINGS, self.bin)
+        shutil.copy(SHIPPED_SYSTEM_CONFIG, self.bin)
+        self.file = os.path.join(self.dir, "data.ini")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def step(self, content, command):
+        """Runs command (a step of local-services.sh, the file as "$F") on a file holding content
+        (None: no file), as run.sh runs it; returns (status, stdout, stderr, the file after)."""
+        if content is not None:
+            with open(self.file, "wb") as f:
+                f.write(content)
+            os.chmod(self.file, 0o644)
+        script = ('set -euo pipefail\nROOT=%s\nBIN=%s\nVESK_WHO=test\nF=%s\nsource "$ROOT/scripts/local-services.sh"\n%s\n'
+                  % (ROOT, self.bin, self.file, command))
+        result = subprocess.run(["bash", "-c", script], capture_output=True, timeout=300)
+        self.assertNotIn(b"Traceback", result.stderr)
+        self.assertFalse(os.path.exists(self.file + ".new"))
+        after = read_bytes(self.file) if os.path.isfile(self.file) else None
+        return result.returncode, result.stdout.decode(), result.stderr.decode(), after
+
+    def test_pointing_settings_at_the_local_cloud_changes_only_its_keys(self):
+        shipped = read_bytes(SHIPPED_SETTINGS)
+
+        def at_local_cloud(text, eol=b"\n"):
+            text = replaced_once(text, b"ServerPort=18443" + eol, b"ServerPort=1443" + eol)
+            return replaced_once(text, b"ApiName=127.0.0.1:18080" + eol, b"ApiName=127.0.0.1:1080" + eol)
+
+        def in_english(text, eol=b"\n"):
+            return replaced_once(text, b"CurrentLanguage=1" + eol, b"CurrentLanguage=2" + eol)
+
+        def pointed(text, eol=b"\n"):
+            return in_english(at_local_cloud(text, eol), eol)
+
+        crlf = shipped.replace(b"\n", b"\r\n")
+        bad_group = replaced_once(shipped, b"[Function]", b"[Func\xfftion]")
+        flawed_domain = replaced_once(shipped, b"[Domain]\n", b"[Do\xffmain]\n")
+        open_language = replaced_once(shipped, b"[Language]\n", b"[Language\n")
+        no_api_name = replaced_once(shipped, b"ApiName=127.0.0.1:18080\n", b"")
+        domain = (b"\n[Domain]\nServerAddress=127.0.0.1\nServerPort=1443\nHttps=1\nApiPrefix=http://\n"
+                  b"ApiName=127.0.0.1:1080\n")
+        cases = [
+            # (what, the person's file, the file after)
+            ("as the program ships it", shipped, pointed(shipped)),
+            ("a byte-order mark, no last line break", BOM + shipped[:-1], BOM + pointed(shipped)[:-1]),
+            ("CRLF line breaks", crlf, pointed(crlf, b"\r\n")),
+            ("a bad byte in a group line", bad_group, pointed(bad_group)),
+            # The program leaves out the settings under a flawed group line: those set here go
+            # to a sound group of their own.
+            ("a bad byte in the [Domain] line", flawed_domain, in_english(flawed_domain) + domain),
+            # The program takes the languages of the shipped file then: English is still the 2nd.
+            ("[Language] without its ']'", open_language,
+             at_local_cloud(open_language) + b"\n[Language]\nCurrentLanguage=2\n"),
+            ("a key its group lacks", no_api_name,
+             replaced_once(pointed(shipped), b"ApiName=127.0.0.1:1080\n", b"")
+             .replace(b"P2PPort=0\n", b"P2PPort=0\nApiName=127.0.0.1:1080\n", 1)),
+        ]
+        for what, before, expected in cases:
+            with self.subTest(what):
+                status, _, stderr, after = self.step(before, 'vesk_point_settings "$F" 1443 1080 en')
+                self.assertEqual(status, 0, stderr)
+                self.assertEqual(after, expected)
+                self.assertEqual(os.stat(self.file).st_mode & 0o777, 0o600)
+
+    def test_the_language_is_looked_up_as_the_program_reads_the_file(self):
+        own = BOM + b"[Language]\r\nLanguageCode1=en\r\nLanguageCode2=zh_CN"
+        flawed = b"; mine\n[Lang\xffuage]\nLanguageCode1=fr\n[Native]\nNative=1\n"
+        cases = [
+            # (what, the person's file, language, status, the number printed)
+            ("a byte-order mark, CRLF, no last line break", own, "zh_CN", 0, "2"),
+            ("the same, the other language", own, "en", 0, "1"),
+            # Settings under a flawed group line are none; the shipped file's fill in.
+            ("a bad byte in [Language]", flawed, "en", 0, "2"),
+            ("a bad byte in [Language], its own language", flawed, "fr", 1, ""),
+        ]
+        for what, before, language, expected_status, number in cases:
+            with self.subTest(what, language=language):
+                status, stdout, stderr, _ = self.step(before, 'vesk_language_number "$F" %s "$BIN/Settings.ini"' % language)
+                self.assertEqual((status, stdout.strip()), (expected_status, number), stderr)
+                if status:
+                    self.assertIn("the language %s is none of Settings.ini's languages; choose one of: zh_CN, en"
+                                  % language, stderr)
+
+    def test_setting_a_system_config_key_changes_only_that_key(self):
+        shipped = read_bytes(SHIPPED_SYSTEM_CONFIG)
+        editor = BOM + shipped.replace(b"\n", b"\r\n")[:-2]  # as an editor may save it
+        alice = editor.replace(b"CurrentAccount=\r\n", b"CurrentAccount=alice\r\n")
+        bad_group = replaced_once(shipped, b"[FileConfig]", b"[File\xfe\xffConfig]")
+        cases = [
+            # (what, the person's file, the step, the file after)
+            ("a byte-order mark, CRLF, no last line break", editor,
+             "vesk_set_ini \"$F\" LoginConfig CurrentAccount demo unset-only",
+             editor.replace(b"CurrentAccount=\r\n", b"CurrentAccount=demo\r\n")),
+            ("a person's own account stands", alice,
+             "vesk_set_ini \"$F\" LoginConfig CurrentAccount demo unset-only", alice),
+            ("a bad byte in a group line", bad_group, "vesk_set_ini \"$F\" NormalConfig MessagePrompt 1 always",
+             replaced_once(bad_group, b"MessagePrompt=0\n", b"MessagePrompt=1\n")),
+            ("no file yet", None, "vesk_set_ini \"$F\" NormalConfig MessagePrompt 1 always",
+             b"[NormalConfig]\nMessagePrompt=1\n"),
+        ]
+        for what, before, command, expected in cases:
+            with self.subTest(what):
+                if os.path.exists(self.file):
+                    os.remove(self.file)
+                status, _, stderr, after = self.step(before, command)
+                self.assertEqual(status, 0, stderr)
+                self.assertEqual(after, expected)
+                self.assertEqual(os.stat(self.file).st_mode & 0o777, 0o600)
+
+    def test_a_file_larger_than_the_program_reads_is_refused(self):
+        bound = 64 << 20  # what the program reads of a damaged file at most
+        shipped = read_bytes(SHIPPED_SYSTEM_CONFIG)
+        comment = b";" + b"x" * (1 << 20) + b"\n"
+        for size, expected_status in ((bound, 0), (bound + 1, 1)):
+            with self.subTest(size=size):
+                filler = bound - len(shipped)
+                before = shipped + comment * (filler // len(comment)) + b";" * (filler % len(comment))
+                before += b";" * (size - bound)
+                self.assertEqual(len(before), size)
+                status, _, stderr, after = self.step(before, 'vesk_set_ini "$F" NormalConfig MessagePrompt 1 always')
+                self.assertEqual(status, expected_status, stderr)
+                if expected_status:
+                    self.assertIn("larger than %d bytes" % bound, stderr)
+                    self.assertTrue(after == before)
+                else:
+                    self.assertTrue(after == replaced_once(before, b"MessagePrompt=0\n", b"MessagePrompt=1\n"))
+
+    def test_what_is_no_regular_file_is_refused(self):
+        os.mkdir(self.file)
+        status, _, stderr, _ = self.step(None, 'vesk_point_settings "$F" 1443 1080 en')
+        self.assertEqual(status, 1)
+        self.assertIn("is no regular file", stderr)
+
+
+class QuietOnCtrlC(unittest.TestCase):
+    def test_making_the_broker_configuration_ends_quietly_on_ctrl_c(self):
+        folder = tempfile.mkdtemp(prefix="vesk-broker-config-")
+        try:
+            # The password file is a pipe nobody reads: the script waits there until Ctrl-C.
+            os.mkfifo(os.path.join(folder, "publisher-password"), 0o600)
+            plugin = os.path.join(folder, "plugin.so")
+            open(plugin, "w").close()
+            config = subprocess.Popen(["/usr/bin/python3", os.path.join(ROOT, "scripts", "make-broker-config.py"),
+                                       folder, "--port", "1883", "--plugin", plugin],
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            # The script asleep: waiting for a reader of the pipe (nothing else it does sleeps).
+            deadline = time.monotonic() + 120
+            state = None
+            while state != "S" and config.poll() is None and time.monotonic() < deadline:
+                subprocess.run(["sleep", "0.05"])
+                with open("/proc/%d/cmdline" % config.pid, "rb") as f:
+                    if b"make-broker-config.py" not in f.read():
+                        continue
+                with open("/proc/%d/stat" % config.pid) as f:
+                    state = f.read().rsplit(")", 1)[1].split()[0]
+            self.assertEqual(state, "S", config.stderr.read() if config.poll() is not None else "")
+            config.send_signal(signal.SIGINT)
+            stdout, stderr = config.communicate(timeout=60)
+            self.assertEqual(config.returncode, -signal.SIGINT, stderr)
+            self.assertEqual((stdout, stderr), (b"", b""))
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":
