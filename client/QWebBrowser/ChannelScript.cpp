@@ -11,8 +11,8 @@
 namespace {
 
 // Runs inside the transport's guard with `port`, after the client script. Once the channel is
-// up and the document ready, it sets the page's global "native", unless that already is a
-// channel's object, to an object whose three calls check their texts first (PageCallBounds), so
+// up and the document ready, it sets the page's global "native", where the page left that name
+// free (see nameIsFree), to an object whose three calls check their texts first (PageCallBounds), so
 // that what lies beyond the bounds never leaves the page: a query's name too long names no
 // query, a parameter too long goes as an unusable one ("{"), a print is cut, and a pass-through
 // request too long is not sent (its callback gets false). Texts are taken as the program takes
@@ -37,9 +37,24 @@ const char kBootstrap[] = R"(
                                !!v.webChannel && typeof v.webChannel.exec === 'function');
     } catch (e) { return false; }
   }
+  var ownDescriptor = Object.getOwnPropertyDescriptor, hasOwnProperty = Object.prototype.hasOwnProperty;
+  // Whether the page left its global "native" free: not a binding of its own (a top-level let,
+  // const or class, which the window does not hold; one not yet initialised throws), nor a
+  // function or accessor of its own, nor a channel's object. A placeholder value is free.
+  function nameIsFree() {
+    var own = ownDescriptor(window, 'native');
+    if (own && (!hasOwnProperty.call(own, 'value') || !own.writable)) return false;
+    var before = own ? own.value : undefined;
+    if (typeof before === 'function' || isChannelObject(before)) return false;
+    var probe = {}, seen = null;
+    window.native = probe;
+    try { seen = native; } catch (e) {}
+    window.native = before;
+    return seen === probe;
+  }
   function publish() {
-    if (bounded === null || !documentReady || isChannelObject(window.native)) return;
-    try { window.native = bounded; } catch (e) {}
+    if (bounded === null || !documentReady) return;
+    try { if (nameIsFree()) window.native = bounded; } catch (e) {}
   }
   if (!documentReady) listen('DOMContentLoaded', function () { documentReady = true; publish(); });
   new QWebChannel(port, function (channel) {

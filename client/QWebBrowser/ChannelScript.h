@@ -6,8 +6,9 @@
 //    created (ChannelTransportGuard) with a client script of its own that no page script can
 //    reach. Once the channel is up and the document is ready (DOMContentLoaded), it sets the
 //    page's global `native` to an object whose calls keep to PageCallBounds before anything
-//    leaves the page, unless `native` already is a channel's object: the page's own channel
-//    keeps the "native" it set, and anything else the page put there (a placeholder) is
+//    leaves the page, where the page left the name free: a top-level `let`, `const` or `class`
+//    named `native`, a function of that name, an accessor or a channel's object there are the
+//    page's own and stay as they are; anything else the page put there (a placeholder) is
 //    replaced;
 //  - the client script again (Source), when the document is ready, for pages that open a
 //    channel of their own with the QWebChannel it defines.

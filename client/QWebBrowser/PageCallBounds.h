@@ -14,7 +14,12 @@
 //  - the messages a page has sent and whose answers have not come back hold at most
 //    kMaxWaitingChars (each counted with kWaitingEntryChars more); a message that would take
 //    them over is refused with an error. Thirty-odd calls of the longest parameter at once fit,
-//    and an ordinary page asks a few small things at a time.
+//    and an ordinary page asks a few small things at a time;
+//  - at most kMaxWaitingCalls calls (messages with an id) wait for their answers; the next one
+//    is refused with an error, nothing of it sent. The busiest ordinary page sends about 120 at
+//    once (a hundred pass-through requests and twenty queries); four times that leaves room,
+//    and the count is what stops a page sending small calls without end, far below the
+//    characters' bound (512 calls of a few hundred characters hold well under 1 MiB).
 // Pure constants: any thread.
 class PageCallBounds {
 public:
@@ -27,4 +32,5 @@ public:
     static constexpr int kMaxMessageChars = kMaxParamChars + 64 * 1024;
     static constexpr int kMaxWaitingChars = 16 * 1024 * 1024;
     static constexpr int kWaitingEntryChars = 256;
+    static constexpr int kMaxWaitingCalls = 512;
 };

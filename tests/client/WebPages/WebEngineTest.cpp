@@ -121,6 +121,12 @@ private Q_SLOTS:
     void aPageCannotReachTheRawSendNorTheProgramsHandler();
     void callsWaitingForTheirAnswersAreBounded();
     void aPlaceholderNativeIsReplaced();
+    void aPagesOwnNativeRunsWholeAndStaysItsOwn_data();
+    void aPagesOwnNativeRunsWholeAndStaysItsOwn();
+    void aPageForgingAnswersIsRefusedByCount();
+    void ordinaryBurstsOfCallsStayInsideTheBound();
+    void aPageReplacingQtStillGetsItsAnswers_data();
+    void aPageReplacingQtStillGetsItsAnswers();
     void aFailingDeviceMessageCostsThePageThatMessageAlone();
     void foreignNavigationAndWindowsStayOutside();
     void aWindowAForeignFrameOpensIsNotTrusted();
@@ -615,6 +621,172 @@ void WebEngineTest::aPlaceholderNativeIsReplaced()
     QVERIFY(ShowUntilDone(dlg, QStringLiteral("/webtest/placeholder.html")));
     QCOMPARE(Eval(dlg.Browser(), QStringLiteral("window.got.account")).toString(),
              QString::fromStdString(m_cloud->DemoAccount()));
+}
+
+// A page that declares its own top-level "native" (let, const, class or function) runs whole and
+// keeps it: the program puts its object only where the name is free. The page asks the program's
+// channel something once its document is ready; answers come in the order asked, so by that
+// answer the program's channel has come up and made its choice.
+void WebEngineTest::aPagesOwnNativeRunsWholeAndStaysItsOwn_data()
+{
+    QTest::addColumn<QString>("declaration");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("let") << QStringLiteral("let native = {mine: 'let'};") << QStringLiteral("let");
+    QTest::newRow("const") << QStringLiteral("const native = {mine: 'const'};") << QStringLiteral("const");
+    QTest::newRow("class") << QStringLiteral("class native {} native.mine = 'class';") << QStringLiteral("class");
+    QTest::newRow("function") << QStringLiteral("function native() {} native.mine = 'function';")
+                              << QStringLiteral("function");
+}
+
+void WebEngineTest::aPagesOwnNativeRunsWholeAndStaysItsOwn()
+{
+    QFETCH(QString, declaration);
+    QFETCH(QString, kind);
+    QVERIFY(m_cloud->SetContent(
+        "/webtest/own-native.html", "text/html",
+        "<html><body><script>" + declaration.toStdString() +
+            " window.got = {ran: true};</script><script>"
+            "document.addEventListener('DOMContentLoaded', function () {"
+            " var t = qt.webChannelTransport;"
+            " t.onmessage = function (m) { if (JSON.parse(m.data).id !== 'probe') return;"
+            "  window.got.mine = native.mine; window.got.done = true; };"
+            " t.send(JSON.stringify({type: 3, id: 'probe'})); });"
+            "</script></body></html>"));
+    CommonJSLoadDlg dlg(nullptr, false, false);
+    const bool done = ShowUntilDone(dlg, QStringLiteral("/webtest/own-native.html"));
+    QWebBrowser* browser = dlg.Browser();
+    QVERIFY2(done, qPrintable(Eval(browser, QStringLiteral("JSON.stringify(window.got)")).toString()));
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.ran")).toBool(), true);
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.mine")).toString(), kind);
+    QCOMPARE(Eval(browser, QStringLiteral("native.mine")).toString(), kind);
+    m_cloud->ClearContent();
+}
+
+namespace {
+
+// A page that, once the program's "native" is there, sends `count` calls at once on the transport
+// (channel set-ups: each is answered, none changes anything), forging an answer to each right
+// after sending it when `forge`; then, once every call it could send is answered, one more.
+std::string BurstPage(int count, bool forge)
+{
+    return "<html><body><script>window.got = {sent: 0, answered: 0, forged: 0};"
+           "var t = qt.webChannelTransport;"
+           "t.onmessage = function (m) { var d = JSON.parse(m.data); if (d.forged) { ++window.got.forged; return; }"
+           " if (d.id === 'after') { window.got.done = true; return; }"
+           " if (typeof d.id === 'number') ++window.got.answered; };"
+           "function go() { if (!window.native || !window.native.query) { return setTimeout(go, 20); }"
+           " try { for (var i = 1; i <= " +
+           std::to_string(count) +
+           "; ++i) {"
+           "  t.send(JSON.stringify({type: 3, id: i})); ++window.got.sent;" +
+           (forge ? "  t.onmessage({data: JSON.stringify({type: 10, id: i, data: null, forged: true})});" : "") +
+           " } } catch (e) { window.got.error = String(e); }"
+           " (function wait() { if (window.got.answered < window.got.sent) return setTimeout(wait, 20);"
+           "  t.send(JSON.stringify({type: 3, id: 'after'})); })(); }"
+           "go();</script></body></html>";
+}
+
+}  // namespace
+
+// A page that hands the transport's deliverer an answer of its own to each call it sends frees
+// nothing: past PageCallBounds::kMaxWaitingCalls small calls (far below the characters' bound)
+// the next one is refused with an error that says so; the program answers every call taken, and
+// a call after those answers is taken again.
+void WebEngineTest::aPageForgingAnswersIsRefusedByCount()
+{
+    const int count = 3 * PageCallBounds::kMaxWaitingCalls;
+    QVERIFY(m_cloud->SetContent("/webtest/forging.html", "text/html", BurstPage(count, true)));
+    CommonJSLoadDlg dlg(nullptr, false, false);
+    const bool done = ShowUntilDone(dlg, QStringLiteral("/webtest/forging.html"));
+    QWebBrowser* browser = dlg.Browser();
+    QVERIFY2(done, qPrintable(Eval(browser, QStringLiteral("JSON.stringify(window.got)")).toString()));
+    const int sent = Eval(browser, QStringLiteral("window.got.sent")).toInt();
+    QCOMPARE(sent, PageCallBounds::kMaxWaitingCalls);
+    // Refused by their count: what they hold is far below the characters' bound.
+    QVERIFY(sent * (200 + PageCallBounds::kWaitingEntryChars) < PageCallBounds::kMaxWaitingChars / 10);
+    const QString error = Eval(browser, QStringLiteral("window.got.error")).toString();
+    QVERIFY2(error.startsWith(QStringLiteral("RangeError")) && error.contains(QStringLiteral("calls are waiting")),
+             qPrintable(error));
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.answered")).toInt(), sent);
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.forged")).toInt(), sent);
+    m_cloud->ClearContent();
+}
+
+// What ordinary pages send at once stays inside the bound: a hundred pass-through requests and
+// twenty queries through the program's "native", then PageCallBounds::kMaxWaitingCalls calls on
+// the transport, every one taken and answered.
+void WebEngineTest::ordinaryBurstsOfCallsStayInsideTheBound()
+{
+    QVERIFY(m_cloud->SetContent(
+        "/webtest/ordinary-burst.html", "text/html",
+        "<html><body><script>window.got = {requests: 0, queries: 0};"
+        "function go() { if (!window.native || !window.native.query) { return setTimeout(go, 20); }"
+        " try { for (var i = 0; i < 100; ++i)"
+        "  native.transparentRequest('burst:' + i, 'https', 'device.config.get', '{}', true, 10,"
+        "   function (s) { if (s === true) ++window.got.requests; });"
+        " for (var j = 0; j < 20; ++j)"
+        "  native.query('getAccount', '', function (a) { if (a.length > 0) ++window.got.queries; });"
+        " } catch (e) { window.got.error = String(e); }"
+        " (function wait() { if (window.got.requests + window.got.queries < 120 && !window.got.error)"
+        "   return setTimeout(wait, 20); window.got.done = true; })(); }"
+        "go();</script></body></html>"));
+    {
+        CommonJSLoadDlg dlg(nullptr, false, false);
+        const bool done = ShowUntilDone(dlg, QStringLiteral("/webtest/ordinary-burst.html"));
+        QWebBrowser* browser = dlg.Browser();
+        QVERIFY2(done, qPrintable(Eval(browser, QStringLiteral("JSON.stringify(window.got)")).toString()));
+        QCOMPARE(Eval(browser, QStringLiteral("'error' in window.got")).toBool(), false);
+        QCOMPARE(Eval(browser, QStringLiteral("window.got.requests")).toInt(), 100);
+        QCOMPARE(Eval(browser, QStringLiteral("window.got.queries")).toInt(), 20);
+    }
+    QVERIFY(m_cloud->SetContent("/webtest/full-burst.html", "text/html",
+                                BurstPage(PageCallBounds::kMaxWaitingCalls, false)));
+    CommonJSLoadDlg dlg(nullptr, false, false);
+    const bool done = ShowUntilDone(dlg, QStringLiteral("/webtest/full-burst.html"));
+    QWebBrowser* browser = dlg.Browser();
+    QVERIFY2(done, qPrintable(Eval(browser, QStringLiteral("JSON.stringify(window.got)")).toString()));
+    QCOMPARE(Eval(browser, QStringLiteral("'error' in window.got")).toBool(), false);
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.sent")).toInt(), PageCallBounds::kMaxWaitingCalls);
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.answered")).toInt(), PageCallBounds::kMaxWaitingCalls);
+    m_cloud->ClearContent();
+}
+
+// A page that puts a transport of its own in place of the engine's (assigning window.qt or its
+// transport, defining them anew, declaring qt with var) still gets its answers through "native",
+// and its object never receives the program's answers.
+void WebEngineTest::aPageReplacingQtStillGetsItsAnswers_data()
+{
+    QTest::addColumn<QString>("replacing");
+    QTest::newRow("assigned") << QStringLiteral("window.qt = fake; qt.webChannelTransport = fake.webChannelTransport;");
+    QTest::newRow("defined") << QStringLiteral(
+        "try { Object.defineProperty(qt, 'webChannelTransport', {value: fake.webChannelTransport}); } catch (e) {}"
+        "try { Object.defineProperty(window, 'qt', {value: fake}); } catch (e) {}");
+    QTest::newRow("declared") << QStringLiteral("var qt = fake;");
+}
+
+void WebEngineTest::aPageReplacingQtStillGetsItsAnswers()
+{
+    QFETCH(QString, replacing);
+    QVERIFY(m_cloud->SetContent(
+        "/webtest/replaced-qt.html", "text/html",
+        "<html><body><script>window.got = {stolen: 0};"
+        "var fake = {webChannelTransport: {send: function () { return true; },"
+        " onmessage: function () { ++window.got.stolen; }}};" +
+            replacing.toStdString() +
+            " window.got.replaced = true;"
+            "function go() { if (!window.native || !window.native.query) { return setTimeout(go, 20); }"
+            " native.query('getAccount', '', function (a) { window.got.account = a; window.got.done = true; }); }"
+            "go();</script></body></html>"));
+    CommonJSLoadDlg dlg(nullptr, false, false);
+    const bool done = ShowUntilDone(dlg, QStringLiteral("/webtest/replaced-qt.html"));
+    QWebBrowser* browser = dlg.Browser();
+    QVERIFY2(done, qPrintable(Eval(browser, QStringLiteral("JSON.stringify(window.got)")).toString()));
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.replaced")).toBool(), true);
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.account")).toString(), QString::fromStdString(m_cloud->DemoAccount()));
+    QCOMPARE(Eval(browser, QStringLiteral("window.got.stolen")).toInt(), 0);
+    QCOMPARE(Eval(browser, QStringLiteral("window.qt === fake || qt.webChannelTransport === fake.webChannelTransport")).toBool(),
+             false);
+    m_cloud->ClearContent();
 }
 
 // A turn's device messages reach the page in one script; the page's pushMessage throwing on the
