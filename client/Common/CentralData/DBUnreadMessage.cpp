@@ -105,8 +105,8 @@ void DBUnreadMessage::OnTimeOut()
 bool DBUnreadMessage::InsertReadMessage(int iType, int64_t iId, bool bState)
 {
     vtl::DMutexGuard guard(m_pMessageLock);
-    return SqliteStatement(m_pMessageDb, "INSERT INTO ReadMessage (Type, ID, State, DateTime) VALUES(?, ?, ?, ?)",
-                           "DBUnreadMessage::InsertReadMessage")
+    return !SqliteStatement(m_pMessageDb, "INSERT INTO ReadMessage (Type, ID, State, DateTime) VALUES(?, ?, ?, ?)",
+                            "DBUnreadMessage::InsertReadMessage")
         .Bind(1, iType)
         .Bind(2, iId)
         .Bind(3, Flag(bState))
@@ -125,8 +125,8 @@ bool DBUnreadMessage::IsMessageRead(int iType)
 bool DBUnreadMessage::UpdateReadMessage(int iType, int64_t iId, bool bState)
 {
     vtl::DMutexGuard guard(m_pMessageLock);
-    return SqliteStatement(m_pMessageDb, "UPDATE ReadMessage SET ID = ?, State = ?, DateTime = ? WHERE Type = ?",
-                           "DBUnreadMessage::UpdateReadMessage")
+    return !SqliteStatement(m_pMessageDb, "UPDATE ReadMessage SET ID = ?, State = ?, DateTime = ? WHERE Type = ?",
+                            "DBUnreadMessage::UpdateReadMessage")
         .Bind(1, iId)
         .Bind(2, Flag(bState))
         .Bind(3, Now())
@@ -137,8 +137,8 @@ bool DBUnreadMessage::UpdateReadMessage(int iType, int64_t iId, bool bState)
 bool DBUnreadMessage::UpdateReadState(int iType, bool bState)
 {
     vtl::DMutexGuard guard(m_pMessageLock);
-    return SqliteStatement(m_pMessageDb, "UPDATE ReadMessage SET State = ?, DateTime = ? WHERE Type = ?",
-                           "DBUnreadMessage::UpdateReadState")
+    return !SqliteStatement(m_pMessageDb, "UPDATE ReadMessage SET State = ?, DateTime = ? WHERE Type = ?",
+                            "DBUnreadMessage::UpdateReadState")
         .Bind(1, Flag(bState))
         .Bind(2, Now())
         .Bind(3, iType)
@@ -230,10 +230,10 @@ bool DBUnreadMessage::InsertDeviceReadMessage(const std::string& strDeviceSn, in
                                               const std::string& strAlarmId, bool bState)
 {
     vtl::DMutexGuard guard(m_pDeviceLock);
-    return SqliteStatement(m_pDeviceDb,
-                           "INSERT INTO DeviceReadMessage (DeviceSn, ChannelNo, AlarmID, AlarmState, AlarmTime) "
-                           "VALUES(?, ?, ?, ?, ?)",
-                           "DBUnreadMessage::InsertDeviceReadMessage")
+    return !SqliteStatement(m_pDeviceDb,
+                            "INSERT INTO DeviceReadMessage (DeviceSn, ChannelNo, AlarmID, AlarmState, AlarmTime) "
+                            "VALUES(?, ?, ?, ?, ?)",
+                            "DBUnreadMessage::InsertDeviceReadMessage")
         .Bind(1, strDeviceSn)
         .Bind(2, iChannelNo)
         .Bind(3, strAlarmId)
@@ -246,8 +246,8 @@ bool DBUnreadMessage::UpdateDeviceReadMessage(const std::string& strDeviceSn, in
                                               const std::string& strAlarmId, bool bState)
 {
     vtl::DMutexGuard guard(m_pDeviceLock);
-    return SqliteStatement(m_pDeviceDb, "UPDATE DeviceReadMessage SET AlarmState = ?, AlarmTime = ?" DEVICE_ROW,
-                           "DBUnreadMessage::UpdateDeviceReadMessage")
+    return !SqliteStatement(m_pDeviceDb, "UPDATE DeviceReadMessage SET AlarmState = ?, AlarmTime = ?" DEVICE_ROW,
+                            "DBUnreadMessage::UpdateDeviceReadMessage")
         .Bind(1, Flag(bState))
         .Bind(2, Now())
         .Bind(3, strDeviceSn)

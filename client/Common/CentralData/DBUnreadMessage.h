@@ -6,8 +6,9 @@
 //
 // Nothing makes a row unique: every insert adds a mark, and the reads answer from the newest
 // mark (latest time, then latest insert). A mark never written reads as read. The state of a
-// channel as a whole is the row whose alarm id is "DefaultAlarmID". Writes answer true when
-// their statement succeeded (an update that matches no row succeeds). Every value is bound.
+// channel as a whole is the row whose alarm id is "DefaultAlarmID". Every write answers true
+// when its statement failed (no database, or SQLite refused it) and false when it ran; an
+// update that matches no row runs. Every value is bound.
 // Times are whole seconds since 1970 from AppClock.
 //
 // Threads: GUI thread only (the purge timer too). Writes hold their database's lock; the
@@ -34,7 +35,7 @@ public:
     // strDataDir + "/MessageDevice.db", creates missing tables, purges old rows and starts
     // the hourly purge when both are open. A file found damaged is set aside and made again
     // (vtl::SqliteFile): its read marks start over. A database that cannot be opened makes its
-    // writes answer false, its existence tests false and its reads their defaults.
+    // writes answer true (failed), its existence tests false and its reads their defaults.
     explicit DBUnreadMessage(const QString& strDataDir, QObject* parent = nullptr);
     ~DBUnreadMessage() override;
 
@@ -44,7 +45,7 @@ public:
     static constexpr int64_t kKeepSeconds = 604800;
     static constexpr int kPurgeIntervalMs = 3600000;
 
-    // Message.db.
+    // Message.db. The writes answer true when they failed.
     bool InsertReadMessage(int iType, int64_t iId, bool bState);
     // State of the newest mark of the type; true when none exists.
     bool IsMessageRead(int iType);
@@ -59,7 +60,7 @@ public:
     // fails). False for an empty list; otherwise *pStates is cleared and filled, true.
     bool QueryReadStates(int iType, const std::vector<int64_t>& vecIds, std::map<int64_t, bool>* pStates);
 
-    // MessageDevice.db, one channel's own row.
+    // MessageDevice.db, one channel's own row. The writes answer true when they failed.
     bool InsertChannelReadState(const std::string& strDeviceSn, int iChannelNo);  // unread
     bool UpdateChannelReadState(const std::string& strDeviceSn, int iChannelNo, bool bState);
     bool IsChannelReadStateExist(const std::string& strDeviceSn, int iChannelNo);
@@ -71,7 +72,7 @@ public:
     // the database is not open or the query fails.
     bool GetChannelReadStates(std::map<std::pair<std::string, int>, std::pair<bool, int64_t>>* pStates);
 
-    // MessageDevice.db, any alarm id.
+    // MessageDevice.db, any alarm id. The writes answer true when they failed.
     bool InsertDeviceReadMessage(const std::string& strDeviceSn, int iChannelNo, const std::string& strAlarmId,
                                  bool bState);
     bool UpdateDeviceReadMessage(const std::string& strDeviceSn, int iChannelNo, const std::string& strAlarmId,

@@ -410,7 +410,7 @@ private slots:
         Page_ p;
         p.page->OnChannelClicked(kBack);
         p.world.AnswerPage(p.LastQuery().seq, Page(1, 1));
-        QVERIFY(p.world.unread->InsertChannelReadState("SN-A", 2));
+        QVERIFY(!p.world.unread->InsertChannelReadState("SN-A", 2));
         auto back = OnlineChannel(kBack, "SN-A", 2, "Back yard");
         back.bAlarmNew = true;
         p.world.logic.Device().AddChannel(back);

@@ -1,9 +1,11 @@
-// Read marks: defaults for marks never written, the newest mark wins, writes answer true on
-// success and false without a database, values that look like SQL are stored as text, marks
-// survive a restart and the seven-day purge keeps its boundary.
+// Read marks: defaults for marks never written, the newest mark wins, writes answer false when
+// their statement ran and true when it failed (no database, only one of the two files, tables
+// gone under an open connection), values that look like SQL are stored as text, marks survive a
+// restart and the seven-day purge keeps its boundary.
 #include <sqlite3.h>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +26,42 @@ private:
 };
 
 const std::string kSn = "DEMO00000001";
+
+// The writes that answered true (failed), Message.db's apart from MessageDevice.db's.
+struct WriteAnswers {
+    QStringList messageFailed;  // names of the Message.db writes that answered true
+    QStringList deviceFailed;
+};
+
+// Runs every write once, in a fixed order.
+WriteAnswers RunEveryWrite(DBUnreadMessage& db)
+{
+    WriteAnswers answers;
+    const std::pair<const char*, bool> message[] = {
+        {"InsertReadMessage", db.InsertReadMessage(1, 1, false)},
+        {"UpdateReadMessage", db.UpdateReadMessage(1, 2, true)},
+        {"UpdateReadState", db.UpdateReadState(1, false)},
+    };
+    const std::pair<const char*, bool> device[] = {
+        {"InsertChannelReadState", db.InsertChannelReadState(kSn, 1)},
+        {"UpdateChannelReadState", db.UpdateChannelReadState(kSn, 1, true)},
+        {"InsertDeviceReadMessage", db.InsertDeviceReadMessage(kSn, 1, "a", false)},
+        {"UpdateDeviceReadMessage", db.UpdateDeviceReadMessage(kSn, 1, "a", true)},
+    };
+    for (const auto& write : message) {
+        if (write.second)
+            answers.messageFailed << QLatin1String(write.first);
+    }
+    for (const auto& write : device) {
+        if (write.second)
+            answers.deviceFailed << QLatin1String(write.first);
+    }
+    return answers;
+}
+
+const QStringList kMessageWrites = {"InsertReadMessage", "UpdateReadMessage", "UpdateReadState"};
+const QStringList kDeviceWrites = {"InsertChannelReadState", "UpdateChannelReadState", "InsertDeviceReadMessage",
+                                   "UpdateDeviceReadMessage"};
 
 }  // namespace
 
@@ -87,20 +125,20 @@ private Q_SLOTS:
     void aChannelMarkedUnreadThenRead()
     {
         DBUnreadMessage db(dir->path());
-        QVERIFY(db.InsertChannelReadState(kSn, 3));
+        QVERIFY(!db.InsertChannelReadState(kSn, 3));
         int64_t time = 0;
         QVERIFY(!db.GetChannelReadState(kSn, 3, &time));
         QCOMPARE(time, int64_t(1767225600));
         QVERIFY(db.IsChannelReadStateExist(kSn, 3));
         QVERIFY(!db.IsChannelReadStateExist(kSn, 4));
         clock.Advance(42);
-        QVERIFY(db.UpdateChannelReadState(kSn, 3, true));
+        QVERIFY(!db.UpdateChannelReadState(kSn, 3, true));
         QVERIFY(db.GetChannelReadState(kSn, 3, &time));
         QCOMPARE(time, int64_t(1767225642));
         // The channel's own row is the one with the default alarm id.
         QVERIFY(db.IsDeviceReadMessageExist(kSn, 3, DBUnreadMessage::kDefaultAlarmId));
         // An update that matches nothing succeeds and changes nothing.
-        QVERIFY(db.UpdateChannelReadState(kSn, 9, false));
+        QVERIFY(!db.UpdateChannelReadState(kSn, 9, false));
         QVERIFY(!db.IsChannelReadStateExist(kSn, 9));
     }
 
@@ -109,13 +147,13 @@ private Q_SLOTS:
     void everyChannelsStateAtOnce()
     {
         DBUnreadMessage db(dir->path());
-        QVERIFY(db.InsertChannelReadState(kSn, 1));  // unread
-        QVERIFY(db.InsertChannelReadState(kSn, 2));
+        QVERIFY(!db.InsertChannelReadState(kSn, 1));  // unread
+        QVERIFY(!db.InsertChannelReadState(kSn, 2));
         clock.Advance(5);
-        QVERIFY(db.UpdateChannelReadState(kSn, 2, true));  // read later
-        QVERIFY(db.InsertChannelReadState("DEMO00000002", 1));
-        QVERIFY(db.InsertDeviceReadMessage(kSn, 1, DBUnreadMessage::kDefaultAlarmId, true));  // same second, newer
-        QVERIFY(db.InsertDeviceReadMessage(kSn, 7, "alarm-7", false));  // not a channel's own row
+        QVERIFY(!db.UpdateChannelReadState(kSn, 2, true));  // read later
+        QVERIFY(!db.InsertChannelReadState("DEMO00000002", 1));
+        QVERIFY(!db.InsertDeviceReadMessage(kSn, 1, DBUnreadMessage::kDefaultAlarmId, true));  // same second, newer
+        QVERIFY(!db.InsertDeviceReadMessage(kSn, 7, "alarm-7", false));  // not a channel's own row
         std::map<std::pair<std::string, int>, std::pair<bool, int64_t>> states;
         states[{"stale", 0}] = {false, 1};
         QVERIFY(db.GetChannelReadStates(&states));
@@ -135,41 +173,41 @@ private Q_SLOTS:
         DBUnreadMessage db(dir->path());
         // Older marks inserted later must not hide newer ones, and a mark of the same second
         // inserted later is the newer one.
-        QVERIFY(db.InsertReadMessage(1, 100, false));
+        QVERIFY(!db.InsertReadMessage(1, 100, false));
         clock.Advance(10);
-        QVERIFY(db.InsertReadMessage(1, 200, true));
+        QVERIFY(!db.InsertReadMessage(1, 200, true));
         QVERIFY(db.IsMessageRead(1));
         QCOMPARE(db.GetReadMessageID(1), int64_t(200));
-        QVERIFY(db.InsertReadMessage(1, 300, false));  // same second
+        QVERIFY(!db.InsertReadMessage(1, 300, false));  // same second
         QVERIFY(!db.IsMessageRead(1));
         QCOMPARE(db.GetReadMessageID(1), int64_t(300));
         QCOMPARE(CountRows("Message.db", "ReadMessage"), 3);  // nothing makes a row unique
 
-        QVERIFY(db.InsertChannelReadState(kSn, 1));
+        QVERIFY(!db.InsertChannelReadState(kSn, 1));
         clock.Advance(5);
-        QVERIFY(db.InsertDeviceReadMessage(kSn, 1, DBUnreadMessage::kDefaultAlarmId, true));
+        QVERIFY(!db.InsertDeviceReadMessage(kSn, 1, DBUnreadMessage::kDefaultAlarmId, true));
         int64_t time = 0;
         QVERIFY(db.GetChannelReadState(kSn, 1, &time));
         QCOMPARE(time, int64_t(1767225615));
-        QVERIFY(db.InsertDeviceReadMessage(kSn, 1, "alarm-1", true));
-        QVERIFY(db.InsertDeviceReadMessage(kSn, 1, "alarm-1", false));
+        QVERIFY(!db.InsertDeviceReadMessage(kSn, 1, "alarm-1", true));
+        QVERIFY(!db.InsertDeviceReadMessage(kSn, 1, "alarm-1", false));
         QVERIFY(!db.IsDeviceMessageRead(kSn, 1, "alarm-1", true));
     }
 
     void updatesOfTheMessageStore()
     {
         DBUnreadMessage db(dir->path());
-        QVERIFY(db.InsertReadMessage(2, 7, false));
-        QVERIFY(db.InsertReadMessage(2, 8, false));
-        QVERIFY(db.InsertReadMessage(1, 9, false));
-        QVERIFY(db.UpdateReadState(2, true));
+        QVERIFY(!db.InsertReadMessage(2, 7, false));
+        QVERIFY(!db.InsertReadMessage(2, 8, false));
+        QVERIFY(!db.InsertReadMessage(1, 9, false));
+        QVERIFY(!db.UpdateReadState(2, true));
         QVERIFY(db.IsMessageRead(2));
         QVERIFY(!db.IsMessageRead(1));
-        QVERIFY(db.UpdateReadMessage(1, 11, true));
+        QVERIFY(!db.UpdateReadMessage(1, 11, true));
         QVERIFY(db.IsMessageRead(1));
         QCOMPARE(db.GetReadMessageID(1), int64_t(11));
         QVERIFY(db.IsReadMessageExist(1));
-        QVERIFY(db.UpdateDeviceReadMessage(kSn, 1, "none", true));  // matches nothing: fine
+        QVERIFY(!db.UpdateDeviceReadMessage(kSn, 1, "none", true));  // matches nothing: fine
 
         std::map<int64_t, bool> states{{42, true}};
         QVERIFY(!db.QueryReadStates(2, {}, &states));
@@ -194,13 +232,13 @@ private Q_SLOTS:
         const std::string sn = serial.toStdString();
         const std::string id = alarm.toStdString();
         DBUnreadMessage db(dir->path());
-        QVERIFY(db.InsertChannelReadState(sn, 1));
-        QVERIFY(db.InsertDeviceReadMessage(sn, 1, id, false));
+        QVERIFY(!db.InsertChannelReadState(sn, 1));
+        QVERIFY(!db.InsertDeviceReadMessage(sn, 1, id, false));
         QVERIFY(db.IsChannelReadStateExist(sn, 1));
         QVERIFY(db.IsDeviceReadMessageExist(sn, 1, id));
         QVERIFY(!db.IsDeviceReadMessageExist(sn + "x", 1, id));
         QVERIFY(!db.IsDeviceReadMessageExist("O", 1, id));
-        QVERIFY(db.UpdateDeviceReadMessage(sn, 1, id, true));
+        QVERIFY(!db.UpdateDeviceReadMessage(sn, 1, id, true));
         QVERIFY(db.IsDeviceMessageRead(sn, 1, id, false));
         QVERIFY(!db.GetChannelReadState(sn, 1, nullptr));
         QCOMPARE(CountRows("MessageDevice.db", "DeviceReadMessage"), 2);
@@ -210,8 +248,8 @@ private Q_SLOTS:
     {
         {
             DBUnreadMessage db(dir->path());
-            QVERIFY(db.InsertReadMessage(0, 5, true));
-            QVERIFY(db.InsertChannelReadState(kSn, 2));
+            QVERIFY(!db.InsertReadMessage(0, 5, true));
+            QVERIFY(!db.InsertChannelReadState(kSn, 2));
         }
         DBUnreadMessage db(dir->path());
         QVERIFY(db.IsReadMessageExist(0));
@@ -232,8 +270,8 @@ private Q_SLOTS:
         QFETCH(int, left);
         {
             DBUnreadMessage db(dir->path());
-            QVERIFY(db.InsertReadMessage(1, 1, true));
-            QVERIFY(db.InsertChannelReadState(kSn, 1));
+            QVERIFY(!db.InsertReadMessage(1, 1, true));
+            QVERIFY(!db.InsertChannelReadState(kSn, 1));
         }
         clock.Advance(age);
         DBUnreadMessage db(dir->path());  // purges at construction
@@ -257,7 +295,7 @@ private Q_SLOTS:
         QFETCH(bool, overwriteSchema);
         {
             DBUnreadMessage db(dir->path());
-            QVERIFY(db.InsertReadMessage(0, 5, true));
+            QVERIFY(!db.InsertReadMessage(0, 5, true));
         }
         const QString path = dir->path() + QLatin1Char('/') + file;
         QFile damaged(path);
@@ -273,8 +311,8 @@ private Q_SLOTS:
         damaged.close();
         {
             DBUnreadMessage db(dir->path());
-            QVERIFY(db.InsertReadMessage(0, 6, false));
-            QVERIFY(db.InsertChannelReadState(kSn, 3));
+            QVERIFY(!db.InsertReadMessage(0, 6, false));
+            QVERIFY(!db.InsertChannelReadState(kSn, 3));
             QCOMPARE(db.GetReadMessageID(0), int64_t(6));
         }
         const QStringList aside = QDir(dir->path()).entryList({file + QStringLiteral(".damaged-*")}, QDir::Files);
@@ -297,13 +335,9 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         DBUnreadMessage db(blocked);
-        QVERIFY(!db.InsertReadMessage(1, 1, false));
-        QVERIFY(!db.UpdateReadState(1, false));
-        QVERIFY(!db.UpdateReadMessage(1, 1, false));
-        QVERIFY(!db.InsertChannelReadState(kSn, 1));
-        QVERIFY(!db.UpdateChannelReadState(kSn, 1, false));
-        QVERIFY(!db.InsertDeviceReadMessage(kSn, 1, "a", false));
-        QVERIFY(!db.UpdateDeviceReadMessage(kSn, 1, "a", false));
+        const WriteAnswers answers = RunEveryWrite(db);
+        QCOMPARE(answers.messageFailed, kMessageWrites);
+        QCOMPARE(answers.deviceFailed, kDeviceWrites);
         QVERIFY(db.IsMessageRead(1));
         QVERIFY(!db.IsReadMessageExist(1));
         QCOMPARE(db.GetReadMessageID(1), int64_t(-1));
@@ -317,6 +351,45 @@ private Q_SLOTS:
         std::map<std::pair<std::string, int>, std::pair<bool, int64_t>> channels;
         QVERIFY(!db.GetChannelReadStates(&channels));
         QVERIFY(channels.empty());
+    }
+
+    // Every write answers false when its statement ran, and true when it failed: only the
+    // database that cannot be opened fails its writes; tables dropped under open connections
+    // fail every write.
+    void writesAnswerTrueExactlyWhenTheirStatementFailed()
+    {
+        {
+            DBUnreadMessage db(dir->path());
+            const WriteAnswers answers = RunEveryWrite(db);
+            QCOMPARE(answers.messageFailed, QStringList());
+            QCOMPARE(answers.deviceFailed, QStringList());
+            QCOMPARE(CountRows("Message.db", "ReadMessage"), 1);
+            QCOMPARE(CountRows("MessageDevice.db", "DeviceReadMessage"), 2);
+        }
+        {
+            // A folder where MessageDevice.db belongs: Message.db opens, the device file does not.
+            QTemporaryDir other;
+            QVERIFY(QDir(other.path()).mkdir(QStringLiteral("MessageDevice.db")));
+            DBUnreadMessage db(other.path());
+            const WriteAnswers answers = RunEveryWrite(db);
+            QCOMPARE(answers.messageFailed, QStringList());
+            QCOMPARE(answers.deviceFailed, kDeviceWrites);
+        }
+        {
+            DBUnreadMessage db(dir->path());
+            for (const char* file : {"Message.db", "MessageDevice.db"}) {
+                sqlite3* other = nullptr;
+                const QByteArray path = QFile::encodeName(dir->path() + QLatin1Char('/') + QLatin1String(file));
+                QCOMPARE(sqlite3_open(path.constData(), &other), SQLITE_OK);
+                QCOMPARE(sqlite3_exec(other, "DROP TABLE IF EXISTS ReadMessage; DROP TABLE IF EXISTS DeviceReadMessage",
+                                      nullptr, nullptr, nullptr),
+                         SQLITE_OK);
+                sqlite3_close(other);
+            }
+            const WriteAnswers answers = RunEveryWrite(db);
+            QCOMPARE(answers.messageFailed, kMessageWrites);
+            QCOMPARE(answers.deviceFailed, kDeviceWrites);
+        }
     }
 };
 

@@ -565,7 +565,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         DBUnreadMessage store(dir.path());
-        QVERIFY(store.InsertChannelReadState("SN-B", 3));
+        QVERIFY(!store.InsertChannelReadState("SN-B", 3));
         theClientApp.m_pUnreadMessageDB = &store;
         {
             TreeHarness h(false);
