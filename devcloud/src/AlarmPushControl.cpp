@@ -1,12 +1,15 @@
 #include "AlarmPushControl.h"
 
+#include <algorithm>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 #include "AlarmApis.h"
 #include "AlarmGenerator.h"
 #include "CloudTime.h"
 #include "JsonBody.h"
+#include "RecordGenerator.h"
 #include "vtl/JsonText.h"
 
 namespace devcloud {
@@ -40,15 +43,35 @@ std::string LocalTimeText(int64_t seconds) {
     return text;
 }
 
+// A new record of the channel that holds sec and whose id no deleted record has: the one from
+// sec itself, else one from the latest second before it whose id is free (a deleted record's id
+// is never given again: its begin second is taken), running on as the one from sec would (at
+// most a record's length).
+bool NewRecordHolding(const RecordGenerator& records, int64_t sec, const std::function<bool(int64_t id)>& deleted,
+                      GeneratedRecord* out) {
+    const GeneratedRecord fromSec = records.GapRecordFrom(sec);
+    for (int64_t begin = sec; begin >= 0 && sec - begin < RecordGenerator::kRecordSeconds; --begin) {
+        GeneratedRecord record = records.GapRecordFrom(begin);
+        record.endSec = std::min(begin + RecordGenerator::kRecordSeconds, fromSec.endSec);
+        if (!deleted(record.id)) {
+            *out = record;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 AlarmPushControl::AlarmPushControl(const FixtureModel& fixture, PushControl& push, std::string mediaBase,
-                                   std::function<int64_t()> nowMs, AlarmPushHistory& history)
+                                   std::function<int64_t()> nowMs, AlarmPushHistory& history,
+                                   const DeletedIds* deletedRecords)
     : m_fixture(fixture),
       m_push(push),
       m_mediaBase(std::move(mediaBase)),
       m_nowMs(std::move(nowMs)),
-      m_history(history) {}
+      m_history(history),
+      m_deletedRecords(deletedRecords) {}
 
 bool AlarmPushControl::BuildAlert(const FixtureChannel& channel, const std::string& type, int64_t nowSec,
                                   vtl::Json::Value* alert, GeneratedAlarm* alarm, GeneratedRecord* newRecord,
@@ -59,11 +82,14 @@ bool AlarmPushControl::BuildAlert(const FixtureChannel& channel, const std::stri
     if (lastSec < 0) {
         return false;
     }
+    const std::function<bool(int64_t id)> deleted = [this, &channel](int64_t id) {
+        return m_deletedRecords != nullptr && m_deletedRecords->Contains(channel.deviceId, channel.channelId, id);
+    };
     GeneratedRecord record;
-    const bool made = !alarms.Records().RecordHolding(lastSec, &record) &&
-                      !m_history.RecordHolding(channel.deviceId, channel.channelId, lastSec, &record);
-    if (made) {
-        record = alarms.Records().GapRecordFrom(lastSec);
+    const bool made = !(alarms.Records().RecordHolding(lastSec, &record) && !deleted(record.id)) &&
+                      !m_history.RecordHolding(channel.deviceId, channel.channelId, lastSec, &record, deleted);
+    if (made && !NewRecordHolding(alarms.Records(), lastSec, deleted, &record)) {
+        return false;
     }
     if (madeRecord != nullptr) {
         *madeRecord = made;

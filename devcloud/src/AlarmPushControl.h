@@ -15,7 +15,9 @@
 // The record: the channel's made-up record that holds the moment, else one made for an earlier
 // pushed alarm that holds it, else a new one from the moment to the channel's next record (at
 // most a record's length; RecordGenerator::GapRecordFrom), so that the alarm plays its moment
-// whenever it is pushed. A pushed alarm and a record made for it are remembered in the history
+// whenever it is pushed. A record deleted through the record APIs holds no moment: an alarm
+// inside one gets a new record (begun a second earlier when the deleted one began at that
+// very second, as ids follow begin times), never the deleted one. A pushed alarm and a record made for it are remembered in the history
 // (AlarmPushHistory), where the alarm APIs list the alarm as an alarm of its channel, with the
 // token the alert carried, and the record APIs the record as a record of the channel.
 // Threads: any.
@@ -26,6 +28,7 @@
 #include "AlarmGenerator.h"
 #include "AlarmPushHistory.h"
 #include "ApiRouter.h"
+#include "DeletedIds.h"
 #include "FixtureModel.h"
 #include "PushControl.h"
 
@@ -34,10 +37,12 @@ namespace devcloud {
 class AlarmPushControl {
 public:
     // mediaBase: "http://host:port" that picture addresses start with; nowMs: the clock;
-    // history: where the pushed alarms go. The fixture, the push control and the history must
-    // outlive the object.
+    // history: where the pushed alarms go; deletedRecords: the records the record APIs deleted
+    // (RecordApis), or null. The fixture, the push control, the history and the deleted
+    // records must outlive the object.
     AlarmPushControl(const FixtureModel& fixture, PushControl& push, std::string mediaBase,
-                     std::function<int64_t()> nowMs, AlarmPushHistory& history);
+                     std::function<int64_t()> nowMs, AlarmPushHistory& history,
+                     const DeletedIds* deletedRecords = nullptr);
 
     static bool Serves(const std::string& path) { return path == "/_control/alarm/push"; }
     HttpAnswer Handle(const std::string& method, const std::string& path, const std::string& body);
@@ -57,6 +62,7 @@ private:
     std::string m_mediaBase;
     std::function<int64_t()> m_nowMs;
     AlarmPushHistory& m_history;
+    const DeletedIds* m_deletedRecords;
 };
 
 }  // namespace devcloud

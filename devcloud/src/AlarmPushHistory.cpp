@@ -79,11 +79,15 @@ bool AlarmPushHistory::FindRecord(const std::string& deviceId, int channelNo, in
                       out);
 }
 
-bool AlarmPushHistory::RecordHolding(const std::string& deviceId, int channelNo, int64_t sec,
-                                     GeneratedRecord* out) const {
+bool AlarmPushHistory::RecordHolding(const std::string& deviceId, int channelNo, int64_t sec, GeneratedRecord* out,
+                                     const std::function<bool(int64_t id)>& skip) const {
     std::lock_guard<std::mutex> l(m_lock);
-    return FindLatest(m_records, KeyOf(deviceId, channelNo),
-                      [sec](const GeneratedRecord& r) { return r.beginSec <= sec && sec <= r.endSec; }, out);
+    return FindLatest(
+        m_records, KeyOf(deviceId, channelNo),
+        [sec, &skip](const GeneratedRecord& r) {
+            return r.beginSec <= sec && sec <= r.endSec && !(skip && skip(r.id));
+        },
+        out);
 }
 
 }  // namespace devcloud

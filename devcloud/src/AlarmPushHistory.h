@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -37,8 +38,10 @@ public:
     std::vector<GeneratedRecord> RecordsOf(const std::string& deviceId, int channelNo) const;
     // The remembered record of the channel with this id.
     bool FindRecord(const std::string& deviceId, int channelNo, int64_t id, GeneratedRecord* out) const;
-    // The latest remembered record of the channel whose span holds sec.
-    bool RecordHolding(const std::string& deviceId, int channelNo, int64_t sec, GeneratedRecord* out) const;
+    // The latest remembered record of the channel whose span holds sec and that skip (when
+    // given) does not name (a deleted one, say). skip is called under the history's lock.
+    bool RecordHolding(const std::string& deviceId, int channelNo, int64_t sec, GeneratedRecord* out,
+                       const std::function<bool(int64_t id)>& skip = nullptr) const;
 
 private:
     static std::string KeyOf(const std::string& deviceId, int channelNo);

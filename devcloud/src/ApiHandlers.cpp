@@ -50,7 +50,7 @@ ApiHandlers::ApiHandlers(const FixtureModel& fixture, SessionStore& sessions, Se
     };
     RegisterDeviceApis(m_fixture, m_sessions, add);
     m_userData.Register(add);
-    RegisterRecordApis(m_fixture, m_self, &m_alarmPushes, add);
+    RegisterRecordApis(m_fixture, m_self, &m_alarmPushes, &m_deletedRecords, add);
     RegisterAlarmApis(m_fixture, m_self, &m_alarmPushes, add);
     RegisterPushApis(m_pushSubscriptions, [this] { return m_pushUsers != nullptr; }, add);
 }

@@ -13,6 +13,7 @@
 
 #include "AlarmPushHistory.h"
 #include "ApiRegistrar.h"
+#include "DeletedIds.h"
 #include "FixtureModel.h"
 #include "ImageCodeStore.h"
 #include "LoginLockout.h"
@@ -78,6 +79,8 @@ public:
     PushSubscriptions& PushStore() { return m_pushSubscriptions; }
     // The alarms pushed so far (AlarmPushControl adds, the alarm APIs list them).
     AlarmPushHistory& AlarmPushes() { return m_alarmPushes; }
+    // The cloud records deleted through the record APIs (AlarmPushControl reads them).
+    const DeletedIds& DeletedRecords() const { return m_deletedRecords; }
     // The image codes handed out (the control API reads the latest).
     const ImageCodeStore& ImageCodes() const { return m_imageCodes; }
     // The uploaded files (served below /files/).
@@ -120,6 +123,7 @@ private:
     UserDataApis m_userData{m_fixture, m_self};
     PushSubscriptions m_pushSubscriptions;
     AlarmPushHistory m_alarmPushes;
+    DeletedIds m_deletedRecords;
 };
 
 }  // namespace devcloud

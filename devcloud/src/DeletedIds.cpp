@@ -1,11 +1,12 @@
 #include "DeletedIds.h"
 
 #include "ChannelItemQueries.h"
+#include "ChannelScope.h"
 
 namespace devcloud {
 
-std::string DeletedIds::KeyOf(const ScopedChannel& ch) {
-    return ch.deviceId + "/" + std::to_string(ch.channelNo);
+std::string DeletedIds::KeyOf(const std::string& deviceId, int channelNo) {
+    return deviceId + "/" + std::to_string(channelNo);
 }
 
 bool DeletedIds::ContainsKey(const std::string& key, int64_t id) const {
@@ -15,11 +16,15 @@ bool DeletedIds::ContainsKey(const std::string& key, int64_t id) const {
 }
 
 std::function<bool(int64_t id)> DeletedIds::Of(const ScopedChannel& ch) const {
-    return [this, key = KeyOf(ch)](int64_t id) { return ContainsKey(key, id); };
+    return [this, key = KeyOf(ch.deviceId, ch.channelNo)](int64_t id) { return ContainsKey(key, id); };
 }
 
 bool DeletedIds::Contains(const ScopedChannel& ch, int64_t id) const {
-    return ContainsKey(KeyOf(ch), id);
+    return ContainsKey(KeyOf(ch.deviceId, ch.channelNo), id);
+}
+
+bool DeletedIds::Contains(const std::string& deviceId, int channelNo, int64_t id) const {
+    return ContainsKey(KeyOf(deviceId, channelNo), id);
 }
 
 void DeletedIds::AddKnown(const ScopedChannel& ch, const vtl::Json::Value& idTexts,
@@ -32,7 +37,7 @@ void DeletedIds::AddKnown(const ScopedChannel& ch, const vtl::Json::Value& idTex
         }
     }
     std::lock_guard<std::mutex> l(m_lock);
-    m_ids[KeyOf(ch)].insert(ids.begin(), ids.end());
+    m_ids[KeyOf(ch.deviceId, ch.channelNo)].insert(ids.begin(), ids.end());
 }
 
 }  // namespace devcloud

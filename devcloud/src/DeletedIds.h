@@ -10,9 +10,9 @@
 
 #include <vtl/Json.h>
 
-#include "ChannelScope.h"
-
 namespace devcloud {
+
+struct ScopedChannel;  // ChannelScope.h
 
 class DeletedIds {
 public:
@@ -20,6 +20,7 @@ public:
     // It reads this object, which must outlive it.
     std::function<bool(int64_t id)> Of(const ScopedChannel& ch) const;
     bool Contains(const ScopedChannel& ch, int64_t id) const;
+    bool Contains(const std::string& deviceId, int channelNo, int64_t id) const;
 
     // Deletes the items of the channel whose decimal id texts idTexts lists and that exists()
     // confirms; "-1", anything that is not an id text and unknown ids are ignored.
@@ -27,7 +28,7 @@ public:
                   const std::function<bool(int64_t id)>& exists);
 
 private:
-    static std::string KeyOf(const ScopedChannel& ch);
+    static std::string KeyOf(const std::string& deviceId, int channelNo);
     bool ContainsKey(const std::string& key, int64_t id) const;
 
     mutable std::mutex m_lock;

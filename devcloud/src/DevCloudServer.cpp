@@ -18,6 +18,7 @@
 #include "CallerBodyLimit.h"
 #include "ChannelItemQueries.h"
 #include "DevCloudCodes.h"
+#include "ListenError.h"
 
 namespace devcloud {
 
@@ -114,9 +115,10 @@ bool DevCloudServer::Bind(http::GuardedHttpServer& server, int wanted, int* boun
     // the client's delayed ACK (~40 ms). Set before the listening socket is made: accepted
     // sockets inherit it.
     server.set_tcp_nodelay(true);
-    *bound = server.Bind(m_settings.host, wanted);
+    int bindError = 0;
+    *bound = server.Bind(m_settings.host, wanted, &bindError);
     if (*bound <= 0) {
-        *error = "cannot listen on " + m_settings.host + (wanted == 0 ? "" : ":" + std::to_string(wanted));
+        *error = http::ListenError(m_settings.host, wanted, bindError, "devcloud");
         return false;
     }
     return true;
@@ -374,7 +376,7 @@ bool DevCloudServer::Start(std::string* error) {
     m_control->SetPushControl(m_pushControl.get());
     m_alarmPush = std::make_unique<AlarmPushControl>(
         m_fixture, *m_pushControl, MediaBaseOf(ServiceAddress{m_settings.host, m_httpPort}), NowMs,
-        m_handlers->AlarmPushes());
+        m_handlers->AlarmPushes(), &m_handlers->DeletedRecords());
     m_control->SetAlarmPush(m_alarmPush.get());
     m_control->SetTrafficSource([this] { return Traffic(); });
     m_control->SetImageCodes(&m_handlers->ImageCodes());

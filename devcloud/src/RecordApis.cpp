@@ -26,8 +26,12 @@ bool ParsePageSize(const std::string& text, int* size) {
 
 }  // namespace
 
-RecordApis::RecordApis(const FixtureModel& fixture, std::string mediaBase, const AlarmPushHistory* pushed)
-    : m_scope(fixture), m_mediaBase(std::move(mediaBase)), m_pushed(pushed) {}
+RecordApis::RecordApis(const FixtureModel& fixture, std::string mediaBase, const AlarmPushHistory* pushed,
+                       DeletedIds* deleted)
+    : m_scope(fixture),
+      m_mediaBase(std::move(mediaBase)),
+      m_pushed(pushed),
+      m_deleted(deleted != nullptr ? *deleted : m_ownDeleted) {}
 
 std::vector<GeneratedRecord> RecordApis::PushedOf(const ScopedChannel& ch, int64_t lastSec,
                                                   const std::function<bool(int64_t id)>& skip) const {
@@ -86,8 +90,9 @@ ApiResult RecordApis::CloudRecordBitmap(const ApiCall& call) const {
     const int64_t lastSec = LastItemSecond(call.nowMs);
     const std::vector<GeneratedRecord> pushed = PushedOf(ch, lastSec, deleted);
     return MonthBitmap(call.body, [&](int64_t day) {
-        if (std::any_of(pushed.begin(), pushed.end(),
-                        [day](const GeneratedRecord& r) { return DayOfSeconds(r.beginSec) == day; })) {
+        if (std::any_of(pushed.begin(), pushed.end(), [day](const GeneratedRecord& r) {
+                return DayOfSeconds(r.beginSec) <= day && day <= DayOfSeconds(r.endSec);
+            })) {
             return true;
         }
         if (day > DayOfSeconds(lastSec) || !gen.IsRecordDay(day)) {
@@ -179,8 +184,8 @@ ApiResult RecordApis::GetCloudRecordByToken(const ApiCall& call) const {
 }
 
 void RegisterRecordApis(const FixtureModel& fixture, const ServiceAddress& self, const AlarmPushHistory* pushed,
-                        const RecordApis::Registrar& add) {
-    auto apis = std::make_shared<RecordApis>(fixture, MediaBaseOf(self), pushed);
+                        DeletedIds* deleted, const RecordApis::Registrar& add) {
+    auto apis = std::make_shared<RecordApis>(fixture, MediaBaseOf(self), pushed, deleted);
     add("smbCloud", "CloudRecordBitmap", ApiAccess::Session,
         [apis](const ApiCall& c) { return apis->CloudRecordBitmap(c); });
     add("smbCloud", "CloudRecordListDecrease", ApiAccess::Session,

@@ -2,11 +2,14 @@
 // RecordApis: the cloud record APIs of devcloud (smbCloud), over the records that
 // RecordGenerator makes up for every fixture channel and those made for pushed alarms
 // (AlarmPushHistory):
-//  - CloudRecordBitmap: one '0'/'1' per day of a month, '1' where the channel has records;
+//  - CloudRecordBitmap: one '0'/'1' per day of a month, '1' where the channel has records
+//    (every day a record spans, from its begin to its end: one made for a pushed alarm may
+//    cross midnight);
 //  - CloudRecordListDecrease: the records whose begin lies in [beginTime, endTime], newest
 //    first, pageSize (1 to 100) of them after the record lastRecordId ("-1" or "": from the
 //    newest); recordType is not used;
-//  - DeleteCloudRecords: forgets the listed records of the channel (unknown ids are ignored);
+//  - DeleteCloudRecords: forgets the listed records of the channel (unknown ids are ignored),
+//    in a set the alarm push control reads too (AlarmPushControl: no pushed alarm names them);
 //  - GetCloudRecordByToken: the record an alarm token names.
 // Only a signed-in caller may ask, and only about channels of its account's corps.
 // Thumbnails are addressed on the media path "/media/picture/{serial}/{ch}/r{recordId}.jpg"
@@ -36,8 +39,10 @@ public:
     using Registrar = ApiRegistrar;
 
     // mediaBase: "http://host:port" that picture addresses start with; pushed: the records made
-    // for pushed alarms, or null. The fixture and the history must outlive the object.
-    RecordApis(const FixtureModel& fixture, std::string mediaBase, const AlarmPushHistory* pushed = nullptr);
+    // for pushed alarms, or null; deleted: where deleted records are kept, or null for a set of
+    // the object's own. The fixture, the history and the set must outlive the object.
+    RecordApis(const FixtureModel& fixture, std::string mediaBase, const AlarmPushHistory* pushed = nullptr,
+               DeletedIds* deleted = nullptr);
 
     ApiResult CloudRecordBitmap(const ApiCall& call) const;
     ApiResult CloudRecordListDecrease(const ApiCall& call) const;
@@ -60,11 +65,13 @@ private:
     ChannelScope m_scope;
     std::string m_mediaBase;
     const AlarmPushHistory* m_pushed;
-    DeletedIds m_deleted;
+    DeletedIds m_ownDeleted;
+    DeletedIds& m_deleted;  // m_ownDeleted, or the set given
 };
 
 // Makes the record APIs and hands their handlers to `add`; the handlers keep the object alive.
+// deleted: where they keep deleted records (outlives the handlers).
 void RegisterRecordApis(const FixtureModel& fixture, const ServiceAddress& self, const AlarmPushHistory* pushed,
-                        const RecordApis::Registrar& add);
+                        DeletedIds* deleted, const RecordApis::Registrar& add);
 
 }  // namespace devcloud

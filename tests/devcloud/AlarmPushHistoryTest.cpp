@@ -18,6 +18,7 @@
 #include "AlarmPushControl.h"
 #include "AlarmPushHistory.h"
 #include "CloudTime.h"
+#include "DeletedIds.h"
 #include "DevCloudCodes.h"
 #include "FixtureModel.h"
 #include "PushControl.h"
@@ -46,7 +47,7 @@ protected:
         m_lobby = &m_fixture.channels.front();
         ASSERT_EQ(m_lobby->channelName, "Lobby entrance");
         m_apis = std::make_unique<AlarmApis>(m_fixture, "http://127.0.0.1:1", &m_history);
-        m_records = std::make_unique<RecordApis>(m_fixture, "http://127.0.0.1:1", &m_history);
+        m_records = std::make_unique<RecordApis>(m_fixture, "http://127.0.0.1:1", &m_history, &m_deletedRecords);
     }
     void TearDown() override {
         if (m_hadTz) {
@@ -113,6 +114,24 @@ protected:
         return bits.size() == 31 ? bits[14] : '?';
     }
     static std::string IdOf(const vtl::Json::Value& alert) { return std::to_string(alert["msgId"].asInt64()); }
+    // The record an alert's token names, asked for as the program asks, with the clock at nowSec.
+    ApiResult RecordOf(const vtl::Json::Value& alert, int64_t nowSec, const FixtureChannel* channel) const {
+        ApiCall byToken = Call(nowSec, channel);
+        byToken.body["token"] = alert["msgToken"];
+        return m_records->GetCloudRecordByToken(byToken);
+    }
+    // The record bitmap's character of a day, asked for with the clock at nowSec.
+    char RecordDayBit(int64_t day, int64_t nowSec, const FixtureChannel* channel) const {
+        int year = 0;
+        int month = 0;
+        int dayOfMonth = 0;
+        CivilFromDays(day, &year, &month, &dayOfMonth);
+        ApiCall c = Call(nowSec, channel);
+        c.body["year"] = year;
+        c.body["month"] = month;
+        const std::string bits = m_records->CloudRecordBitmap(c).data["bitmap"].asString();
+        return bits.size() >= static_cast<size_t>(dayOfMonth) ? bits[static_cast<size_t>(dayOfMonth) - 1] : '?';
+    }
 
     bool m_hadTz = false;
     std::string m_savedTz;
@@ -121,7 +140,9 @@ protected:
     PushSubscriptions m_subscriptions;
     PushControl m_push{m_subscriptions, nullptr};
     AlarmPushHistory m_history;
-    AlarmPushControl m_control{m_fixture, m_push, "http://127.0.0.1:1", [] { return kMorning * 1000; }, m_history};
+    DeletedIds m_deletedRecords;
+    AlarmPushControl m_control{m_fixture,           m_push,    "http://127.0.0.1:1", [] { return kMorning * 1000; },
+                               m_history,           &m_deletedRecords};
     std::unique_ptr<AlarmApis> m_apis;  // made over the loaded fixture
     std::unique_ptr<RecordApis> m_records;
 };
@@ -330,6 +351,97 @@ TEST_F(AlarmPushHistoryTest, PushedAlarmNamesARecordThatHoldsItsMoment) {
         if (c.nextSecondSameRecord) {
             const vtl::Json::Value next = Push("human", c.sec + 1, desk);
             EXPECT_EQ(next["msgToken"], alert["msgToken"]);
+        }
+    }
+}
+
+// A pushed alarm never names a deleted record: inside a made-up record that was deleted (at
+// its first second too, whose id the deleted record had), and inside a record made for an
+// earlier pushed alarm that was deleted (at the same second too), the alarm's token names a
+// record the token look-up finds and that holds the alarm's moment, not the deleted one.
+TEST_F(AlarmPushHistoryTest, PushedAlarmNeverNamesADeletedRecord) {
+    const FixtureChannel* desk = Channel("Reception desk");
+    ASSERT_NE(desk, nullptr);
+    const RecordGenerator gen(desk->deviceId, desk->channelId, desk->cloudRecordsPerDay);
+    std::vector<int64_t> recordDays;
+    for (int64_t day = kDay; day > kDay - 60 && recordDays.size() < 4; --day) {
+        if (gen.IsRecordDay(day)) {
+            recordDays.push_back(day);
+        }
+    }
+    ASSERT_EQ(recordDays.size(), 4u);
+    auto at = [](int64_t day, int h, int m, int s) { return day * kSecondsPerDay + h * 3600 + m * 60 + s; };
+    const struct {
+        const char* name;
+        int64_t first;  // the alarm whose record is deleted
+        int64_t later;  // the alarm pushed after the deletion
+    } cases[] = {
+        {"inside a made-up record", at(recordDays[0], 12, 5, 0), at(recordDays[0], 12, 7, 0)},
+        {"a made-up record's first second", at(recordDays[1], 12, 0, 0), at(recordDays[1], 12, 0, 0)},
+        {"inside a record made for a pushed alarm", at(recordDays[2], 23, 22, 57), at(recordDays[2], 23, 25, 0)},
+        {"the second a pushed alarm's record began", at(recordDays[3], 23, 22, 57), at(recordDays[3], 23, 22, 57)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + FormatCloudTime(c.later));
+        const vtl::Json::Value first = Push("videoMotion", c.first, desk);
+        const ApiResult named = RecordOf(first, c.first, desk);
+        ASSERT_EQ(named.code, kCodeOk) << named.message;
+        ApiCall remove = Call(c.first, desk);
+        remove.body["recordIds"].append(named.data["recordId"]);
+        ASSERT_EQ(m_records->DeleteCloudRecords(remove).code, kCodeOk);
+        ASSERT_EQ(RecordOf(first, c.first, desk).code, kCodeNoSuchRecord);
+
+        const vtl::Json::Value later = Push("videoMotion", c.later, desk);
+        const ApiResult record = RecordOf(later, c.later, desk);
+        ASSERT_EQ(record.code, kCodeOk) << record.message;
+        EXPECT_NE(record.data["recordId"], named.data["recordId"]);
+        int64_t begin = 0;
+        int64_t end = 0;
+        ASSERT_TRUE(ParseCloudTime(record.data["beginTime"].asString(), &begin));
+        ASSERT_TRUE(ParseCloudTime(record.data["endTime"].asString(), &end));
+        EXPECT_LE(begin, c.later);
+        EXPECT_GE(end, c.later);
+        EXPECT_GT(end, c.later) << "a record that plays on from the alarm";
+    }
+}
+
+// The record calendar marks every day a record spans: one made for an alarm pushed late in the
+// evening before a day without made-up records runs past midnight and marks both days; one
+// within its day marks that day and leaves the next as it was.
+TEST_F(AlarmPushHistoryTest, RecordCalendarMarksEveryDayARecordSpans) {
+    const FixtureChannel* desk = Channel("Reception desk");
+    ASSERT_NE(desk, nullptr);
+    const RecordGenerator gen(desk->deviceId, desk->channelId, desk->cloudRecordsPerDay);
+    int64_t beforeEmpty = -1;  // a day followed by one without made-up records
+    for (int64_t day = kDay; day > kDay - 60 && beforeEmpty < 0; --day) {
+        beforeEmpty = gen.IsRecordDay(day + 1) ? -1 : day;
+    }
+    ASSERT_GE(beforeEmpty, 0);
+    const int64_t ordinary = beforeEmpty - 20;
+    auto at = [](int64_t day, int h, int m, int s) { return day * kSecondsPerDay + h * 3600 + m * 60 + s; };
+    const struct {
+        const char* name;
+        int64_t sec;
+        bool crossesMidnight;
+    } cases[] = {
+        {"late evening", at(beforeEmpty, 23, 55, 0), true},
+        {"within its day", at(ordinary, 10, 7, 0), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + FormatCloudTime(c.sec));
+        const int64_t day = DayOfSeconds(c.sec);
+        const int64_t asked = (day + 2) * kSecondsPerDay;  // the clock when the calendar is asked
+        const char nextBefore = RecordDayBit(day + 1, asked, desk);
+        const vtl::Json::Value alert = Push("videoMotion", c.sec, desk);
+        const ApiResult record = RecordOf(alert, asked, desk);
+        ASSERT_EQ(record.code, kCodeOk) << record.message;
+        int64_t end = 0;
+        ASSERT_TRUE(ParseCloudTime(record.data["endTime"].asString(), &end));
+        EXPECT_EQ(DayOfSeconds(end) > day, c.crossesMidnight) << record.data["endTime"].asString();
+        EXPECT_EQ(RecordDayBit(day, asked, desk), '1');
+        EXPECT_EQ(RecordDayBit(day + 1, asked, desk), c.crossesMidnight ? '1' : nextBefore);
+        if (c.crossesMidnight) {
+            EXPECT_EQ(nextBefore, '0');
         }
     }
 }

@@ -16,6 +16,7 @@
 
 #include "DevCloudFixture.h"
 #include "RawHttpConnection.h"
+#include "RawTlsConnection.h"
 #include "SignedTestClient.h"
 
 namespace devcloudtest {
@@ -31,6 +32,31 @@ DevCloudFault FaultOn(const std::string& group, const std::string& operation) {
     f.group = group;
     f.operation = operation;
     return f;
+}
+
+// One of a listener's ("http", "https") traffic counts (-1 when the control API fails).
+long long ListenerTraffic(DevCloudFixture& cloud, const char* listener, const char* count) {
+    std::string text;
+    if (cloud.Control("GET", "/_control/traffic", "", &text) != 200) {
+        return -1;
+    }
+    vtl::Json::Value v;
+    std::unique_ptr<vtl::Json::CharReader> reader(vtl::Json::CharReaderBuilder().newCharReader());
+    if (!reader->parse(text.data(), text.data() + text.size(), &v, nullptr)) {
+        return -1;
+    }
+    return v[listener][count].asInt64();
+}
+
+// Waits (up to a minute) until done() holds.
+bool EventuallyTrue(const std::function<bool()>& done) {
+    for (int wait = 0; wait < 6000; ++wait) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
 }
 
 class DevCloudServiceTest : public ::testing::Test {
@@ -77,28 +103,9 @@ protected:
     // Bytes the HTTP listener has read from its clients so far (-1 when the control API fails).
     static long long HttpBytesRead() { return HttpTraffic("bytesRead"); }
     // One of the HTTP listener's traffic counts (-1 when the control API fails).
-    static long long HttpTraffic(const char* count) {
-        std::string text;
-        if (s_cloud->Control("GET", "/_control/traffic", "", &text) != 200) {
-            return -1;
-        }
-        vtl::Json::Value v;
-        std::unique_ptr<vtl::Json::CharReader> reader(vtl::Json::CharReaderBuilder().newCharReader());
-        if (!reader->parse(text.data(), text.data() + text.size(), &v, nullptr)) {
-            return -1;
-        }
-        return v["http"][count].asInt64();
-    }
+    static long long HttpTraffic(const char* count) { return ListenerTraffic(*s_cloud, "http", count); }
     // Waits (up to a minute) until done() holds.
-    static bool Eventually(const std::function<bool()>& done) {
-        for (int wait = 0; wait < 6000; ++wait) {
-            if (done()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return done();
-    }
+    static bool Eventually(const std::function<bool()>& done) { return EventuallyTrue(done); }
 
     static DevCloudFixture* s_cloud;
 };
@@ -688,48 +695,54 @@ TEST_F(DevCloudServiceTest, HostilePreLoginFloodIsAnsweredBusy) {
 }
 
 // Sign-ins whose small body waits for a place (the places kept for bodies of callers without a
-// session all held) and whose connections then give way to 40 connections that send a head and
-// nothing else are each answered, signed in or busy (the cloud's 10013), never closed without
-// an answer: a connection that gives way while it waits for its body is told with the end of
-// its reading and still writes its answer.
-TEST_F(DevCloudServiceTest, SignInsWaitingForABodyPlaceAreAnsweredWhenTheyGiveWay) {
+// session all held) while 40 connections come that send a head (over TLS: begin a handshake)
+// and nothing else are each answered, signed in or busy (the cloud's 10013), never closed
+// without an answer nor, over TLS, ended with an alert: the newcomers take the places of heads
+// before those of waiting bodies, and a connection that gives way while it waits for its body
+// keeps its socket whole, goes on waiting and answers in full before it closes.
+// cloud: the devcloud to ask; tls: its HTTPS listener, else its HTTP one.
+template <typename Connection>
+void ExpectWaitingSignInsAnswered(DevCloudFixture& cloud, bool tls) {
     std::signal(SIGPIPE, SIG_IGN);
     constexpr int kHolders = 4;  // the places kept for bodies of callers without a session
     constexpr int kSignIns = 12;
     constexpr int kHeadsOnly = 40;
-    const int port = s_cloud->HttpPort();
-    const std::string preLoginIdentity = "default\\" + s_cloud->PreLoginIdentity();
-    const long long busyBefore = HttpTraffic("busyBodies");
-    const long long pushedBefore = HttpTraffic("pushedOutConnections");
+    const int port = tls ? cloud.HttpsPort() : cloud.HttpPort();
+    const char* listener = tls ? "https" : "http";
+    auto traffic = [&](const char* count) { return ListenerTraffic(cloud, listener, count); };
+    const std::string preLoginIdentity = "default\\" + cloud.PreLoginIdentity();
+    const long long busyBefore = traffic("busyBodies");
+    const long long pushedBefore = traffic("pushedOutConnections");
     ASSERT_GE(busyBefore, 0);
 
-    std::vector<std::unique_ptr<rawhttp::RawHttpConnection>> holders;
+    std::vector<std::unique_ptr<Connection>> holders;
     for (int i = 0; i < kHolders; ++i) {
-        holders.push_back(std::make_unique<rawhttp::RawHttpConnection>(port));
+        holders.push_back(std::make_unique<Connection>(port));
         ASSERT_TRUE(holders.back()->Send(SignedHead(preLoginIdentity, "not-the-key", "",
                                                     "/api/smbClient/LatestVersion", "", 4096) +
                                          "{"));
     }
-    ASSERT_TRUE(Eventually([&] { return HttpTraffic("readingBodies") >= kHolders; }));
+    ASSERT_TRUE(EventuallyTrue([&] { return traffic("readingBodies") >= kHolders; }));
 
-    const std::string identity = "account\\" + s_cloud->DemoAccount();
-    const std::string key = Md5(s_cloud->DemoPassword());
+    const std::string identity = "account\\" + cloud.DemoAccount();
+    const std::string key = Md5(cloud.DemoPassword());
     const std::string body = "{}";
-    std::vector<std::unique_ptr<rawhttp::RawHttpConnection>> signIns;
+    std::vector<std::unique_ptr<Connection>> signIns;
     for (int i = 0; i < kSignIns; ++i) {
-        signIns.push_back(std::make_unique<rawhttp::RawHttpConnection>(port));
+        signIns.push_back(std::make_unique<Connection>(port));
         ASSERT_TRUE(signIns.back()->Send(SignedHead(identity, key, "", "/api/smbAccount/LoginAccount", body,
                                                     body.size(), "Connection: close\r\n")));
     }
     // Every sign-in's head is in: it waits for its body, or its wait is over and it was answered.
-    ASSERT_TRUE(Eventually([&] {
-        return HttpTraffic("waitingBodies") + HttpTraffic("busyBodies") - busyBefore >= kSignIns;
-    }));
+    ASSERT_TRUE(EventuallyTrue(
+        [&] { return traffic("waitingBodies") + traffic("busyBodies") - busyBefore >= kSignIns; }));
 
-    std::vector<std::unique_ptr<rawhttp::RawHttpConnection>> headsOnly;
+    std::vector<std::unique_ptr<rawhttp::LoopbackSocket>> headsOnly;
     for (int i = 0; i < kHeadsOnly; ++i) {
-        headsOnly.push_back(std::make_unique<rawhttp::RawHttpConnection>(port));
-        headsOnly.back()->Send("POST /api/smbAccount/LoginAccount HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        headsOnly.push_back(std::make_unique<rawhttp::LoopbackSocket>(port));
+        if (!tls) {
+            headsOnly.back()->SendAll("POST /api/smbAccount/LoginAccount HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        }
     }
     int signedIn = 0;
     int busy = 0;
@@ -745,10 +758,26 @@ TEST_F(DevCloudServiceTest, SignInsWaitingForABodyPlaceAreAnsweredWhenTheyGiveWa
     }
     EXPECT_EQ(unanswered, 0);
     EXPECT_EQ(signedIn + busy, kSignIns) << signedIn << " signed in, " << busy << " busy";
-    EXPECT_GT(HttpTraffic("pushedOutConnections"), pushedBefore);
-    headsOnly.clear();
-    holders.clear();
+    EXPECT_GT(traffic("pushedOutConnections"), pushedBefore);
+}
+
+TEST_F(DevCloudServiceTest, SignInsWaitingForABodyPlaceAreAnsweredWhenNewcomersCome) {
+    ExpectWaitingSignInsAnswered<rawhttp::RawHttpConnection>(*s_cloud, false);
     ExpectServing();
+}
+
+TEST_F(DevCloudServiceTest, SignInsWaitingForABodyPlaceAreAnsweredOverTlsWhenNewcomersCome) {
+    ExpectWaitingSignInsAnswered<rawhttp::RawTlsConnection>(*s_cloud, true);
+    ExpectServing();
+}
+
+// Over TLS with every place held by the bodies of callers without a session (four reading,
+// twelve sign-ins waiting for their small bodies): newcomers take the places of waiting
+// sign-ins, which are answered in full, signed in or busy (10013), never ended with an alert.
+TEST(DevCloudTlsBodyTest, SignInsThatGiveWayOverTlsAreAnsweredInFull) {
+    DevCloudFixture cloud({"--max-connections", "16"});
+    ASSERT_TRUE(cloud.Started()) << cloud.StartError();
+    ExpectWaitingSignInsAnswered<rawhttp::RawTlsConnection>(cloud, true);
 }
 
 }  // namespace

@@ -22,7 +22,10 @@
 #include <RawHttpConnection.h>
 #include <openssl/ssl.h>
 
+#include <atomic>
+
 #include "ByteRanges.h"
+#include "RawTlsConnection.h"
 #include "FileAnswer.h"
 #include "GuardedHttpServer.h"
 #include "WorkerPool.h"
@@ -208,6 +211,7 @@ TEST(WorkerPoolTest, RunsEveryTaskOnItsThreads) {
 //   POST /secret          needs "X-Key: k" before its body is read, then like /echo
 //   POST /open            like /echo, its body untrusted (anyone may send it)
 //   GET  /held            answers "held" once Release is called
+// A body that finds no place is answered 503 "busy".
 class GuardedServer {
 public:
     static constexpr size_t kEchoLimit = 1000;
@@ -227,6 +231,10 @@ public:
             limit->streamed = req.path == "/stream";
             limit->untrusted = req.path == "/open";
             return true;
+        });
+        s.SetBusyAnswer([](const httplib::Request&, httplib::Response& res) {
+            res.status = 503;
+            res.set_content("busy", "text/plain");
         });
         s.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hi", "text/plain"); });
         s.Get("/held", [this](const httplib::Request&, httplib::Response& res) {
@@ -806,6 +814,199 @@ TEST(GuardedHttpServerTest, Tls12TakesOnlyForwardSecretAeadSuites) {
     for (const Case& c : cases) {
         EXPECT_EQ(Tls12Suite(server.Port(), c.suite), c.taken ? c.suite : "") << c.suite;
     }
+}
+
+// The test server's TLS context (the server frees it), or null.
+SSL_CTX* TestTls() {
+    std::string error;
+    SSL_CTX* tls = GuardedHttpServer::NewTlsContext(std::string(DEVCLOUD_CERT_DIR) + "/server.pem",
+                                                    std::string(DEVCLOUD_CERT_DIR) + "/server.key", &error);
+    EXPECT_NE(tls, nullptr) << error;
+    return tls;
+}
+
+// One client connection, plain or over TLS, for tests that run the same steps on both.
+class ClientConnection {
+public:
+    ClientConnection(int port, bool tls) {
+        if (tls)
+            m_tls = std::make_unique<rawhttp::RawTlsConnection>(port);
+        else
+            m_plain = std::make_unique<RawHttpConnection>(port);
+    }
+    bool Send(const std::string& bytes) { return m_tls ? m_tls->Send(bytes) : m_plain->Send(bytes); }
+    int ReadStatus() { return m_tls ? m_tls->ReadStatus() : m_plain->ReadStatus(); }
+    std::string Received() const { return m_tls ? m_tls->Received() : m_plain->Received(); }
+    bool ClosedByServer() { return m_tls ? m_tls->ClosedByServer() : m_plain->ClosedByServer(); }
+    bool Alerted() const { return m_tls && m_tls->Alerted(); }
+
+private:
+    std::unique_ptr<RawHttpConnection> m_plain;
+    std::unique_ptr<rawhttp::RawTlsConnection> m_tls;
+};
+
+// Waits up to 30 s for what `done` tells; its last answer.
+template <typename Done>
+bool Eventually(Done done) {
+    for (int wait = 0; wait < 3000 && !done(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
+// Every place held (one untrusted body reading, three small bodies waiting without a place): a
+// newcomer takes the place of the body that has waited longest, which then goes on waiting for
+// its bytes with its connection whole. Its body coming, it is served; not coming within its
+// wait, it is answered busy (whether its wait ended before or after it gave way: that is up to
+// the machine's pace); either answer comes whole, and then the connection closes. Over TLS as
+// over plain TCP (a shut reading side would end a TLS session with an alert instead).
+TEST(GuardedHttpServerTest, WaitingBodyThatGivesWayIsAnsweredInFullThenClosed) {
+    const struct {
+        const char* name;
+        bool tls;
+        bool bodyComes;
+    } cases[] = {
+        {"plain, body comes", false, true},
+        {"plain, body never comes", false, false},
+        {"TLS, body comes", true, true},
+        {"TLS, body never comes", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuardSettings settings = Settings(4, 60000, 60000);
+        settings.maxBodies = 3;
+        settings.maxUntrustedBodies = 1;
+        // A body that comes is never refused for its wait; one that does not is, after a second.
+        settings.placelessBodyMs = c.bodyComes ? 60000 : 1000;
+        GuardedServer server(settings, c.tls ? TestTls() : nullptr);
+        GuardedHttpServer& s = server.Server();
+        ClientConnection holder(server.Port(), c.tls);
+        ASSERT_TRUE(holder.Send(PostHead("/open", "1000") + "partial"));
+        ASSERT_TRUE(Eventually([&] { return s.ReadingBodies() == 1; }));
+        std::vector<std::unique_ptr<ClientConnection>> waiting;
+        for (size_t i = 0; i < 3; ++i) {
+            waiting.push_back(std::make_unique<ClientConnection>(server.Port(), c.tls));
+            ASSERT_TRUE(waiting.back()->Send(PostHead("/open", "5")));
+            ASSERT_TRUE(Eventually([&] { return s.WaitingBodies() == i + 1 || s.BusyBodies() > 0; }));
+        }
+        if (c.bodyComes) {
+            ASSERT_EQ(s.WaitingBodies(), 3u);
+        }
+        rawhttp::LoopbackSocket newcomer(server.Port());
+        if (c.bodyComes) {
+            ASSERT_TRUE(Eventually([&] { return s.PushedOutConnections() == 1; }));
+            ASSERT_TRUE(waiting[0]->Send("hello"));
+            EXPECT_EQ(waiting[0]->ReadStatus(), 200);
+            EXPECT_NE(waiting[0]->Received().find("\r\n\r\nhello"), std::string::npos) << waiting[0]->Received();
+        } else {
+            EXPECT_EQ(waiting[0]->ReadStatus(), 503);
+            EXPECT_NE(waiting[0]->Received().find("\r\n\r\nbusy"), std::string::npos) << waiting[0]->Received();
+        }
+        EXPECT_NE(waiting[0]->Received().find("Connection: close"), std::string::npos);
+        EXPECT_TRUE(waiting[0]->ClosedByServer());
+        EXPECT_FALSE(waiting[0]->Alerted());
+        if (c.bodyComes) {
+            // The others kept their places, and their bodies are served on kept-alive connections.
+            EXPECT_EQ(s.PushedOutConnections(), 1u);
+            ASSERT_TRUE(waiting[1]->Send("hello"));
+            EXPECT_EQ(waiting[1]->ReadStatus(), 200);
+            EXPECT_EQ(waiting[1]->Received().find("Connection: close"), std::string::npos);
+        }
+    }
+}
+
+// At the limit a newcomer takes the place of a head still arriving before that of a body
+// waiting without a place, even one that has waited longer: the body is then served.
+TEST(GuardedHttpServerTest, WaitingBodyGivesWayAfterHeads) {
+    GuardSettings settings = Settings(3, 60000, 60000);
+    settings.maxBodies = 2;
+    settings.maxUntrustedBodies = 1;
+    settings.placelessBodyMs = 60000;
+    GuardedServer server(settings);
+    GuardedHttpServer& s = server.Server();
+    RawHttpConnection holder(server.Port());
+    ASSERT_TRUE(holder.Send(PostHead("/open", "1000") + "partial"));
+    ASSERT_TRUE(Eventually([&] { return s.ReadingBodies() == 1; }));
+    RawHttpConnection waiting(server.Port());
+    ASSERT_TRUE(waiting.Send(PostHead("/open", "5")));
+    ASSERT_TRUE(Eventually([&] { return s.WaitingBodies() == 1; }));
+    RawHttpConnection head(server.Port());
+    ASSERT_TRUE(head.Send("GET /hello HTTP/1.1\r\n"));
+    ASSERT_TRUE(Eventually([&] { return s.OpenConnections() == 3; }));
+    rawhttp::LoopbackSocket newcomer(server.Port());
+    EXPECT_TRUE(head.ClosedByServer());
+    EXPECT_EQ(head.Received(), "");
+    EXPECT_EQ(s.WaitingBodies(), 1u);
+    ASSERT_TRUE(waiting.Send("hello"));
+    EXPECT_EQ(waiting.ReadStatus(), 200);
+    EXPECT_NE(waiting.Received().find("\r\n\r\nhello"), std::string::npos) << waiting.Received();
+}
+
+// Kept-alive TLS clients that write each request's head and small body apart, more of them
+// than the places for such bodies, while newcomers keep taking places from them: none loses a
+// request. A connection the server ends before answering (given way between requests or while
+// its head or handshake was under way) is opened again and the request sent again, as ordinary
+// clients do; an answer is counted, a busy one or a TLS alert is a loss. Bounded by counts.
+TEST(GuardedHttpServerTest, KeptAliveTlsClientsWritingHeadAndBodyApartLoseNone) {
+    constexpr int kClients = 5;
+    constexpr int kRequests = 40;
+    constexpr int kMaxNewcomers = 2000;
+    GuardSettings settings = Settings(6, 60000, 60000);
+    settings.maxBodies = 3;
+    settings.maxUntrustedBodies = 2;
+    settings.placelessBodyMs = 60000;
+    GuardedServer server(settings, TestTls());
+    GuardedHttpServer& s = server.Server();
+    std::atomic<int> answered{0};
+    std::atomic<int> lost{0};
+    std::atomic<int> alerts{0};
+    std::atomic<int> reopened{0};
+    std::atomic<int> finished{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.emplace_back([&] {
+            std::unique_ptr<rawhttp::RawTlsConnection> connection;
+            for (int request = 0; request < kRequests;) {
+                if (!connection)
+                    connection = std::make_unique<rawhttp::RawTlsConnection>(server.Port());
+                rawhttp::RawTlsConnection::Answer answer;
+                if (connection->Send(PostHead("/open", "5")) && connection->Send("hello"))
+                    answer = connection->ReadAnswer();
+                if (answer.status == 0 && !connection->Alerted()) {
+                    // Ended before an answer: again on a new connection.
+                    connection.reset();
+                    if (++reopened > 100000)
+                        break;
+                    continue;
+                }
+                ++request;
+                if (answer.status == 200 && answer.body == "hello") {
+                    ++answered;
+                } else {
+                    ++lost;
+                    alerts += connection->Alerted();
+                }
+                if (answer.status == 0 || answer.close)
+                    connection.reset();
+            }
+            ++finished;
+        });
+    }
+    int newcomers = 0;
+    while (finished < kClients && newcomers < kMaxNewcomers) {
+        const uint64_t before = s.PushedOutConnections();
+        rawhttp::LoopbackSocket newcomer(server.Port());
+        ++newcomers;
+        // Until it has taken a place from another (or every client is done); then it goes.
+        for (int wait = 0; wait < 200 && s.PushedOutConnections() == before && finished < kClients; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (auto& t : clients)
+        t.join();
+    EXPECT_EQ(answered.load(), kClients * kRequests);
+    EXPECT_EQ(lost.load(), 0) << alerts.load() << " of them by a TLS alert";
+    EXPECT_GT(s.PushedOutConnections(), 0u);
+    RecordProperty("reopened", reopened.load());
+    RecordProperty("newcomers", newcomers);
 }
 
 }  // namespace

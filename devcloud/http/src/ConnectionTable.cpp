@@ -35,7 +35,7 @@ ConnectionTable::Entry* ConnectionTable::GiveWay() {
     Entry* oldest = nullptr;
     for (auto& item : m_entries) {
         Entry& e = item.second;
-        if (!e.pushedOut && (e.phase == Phase::kIdle || e.phase == Phase::kHead || e.phase == Phase::kBodyWait) &&
+        if (!e.pushedOut && (e.phase == Phase::kIdle || e.phase == Phase::kHead) &&
             (!oldest || e.since < oldest->since))
             oldest = &e;
     }
@@ -52,7 +52,14 @@ ConnectionTable::Entry* ConnectionTable::GiveWay() {
             slowestRate = rate;
         }
     }
-    return slowest;
+    if (slowest)
+        return slowest;
+    for (auto& item : m_entries) {
+        Entry& e = item.second;
+        if (!e.pushedOut && e.phase == Phase::kBodyWait && (!oldest || e.since < oldest->since))
+            oldest = &e;
+    }
+    return oldest;
 }
 
 uint64_t ConnectionTable::Admit(int fd, const BodyProgress* progress) {
@@ -86,8 +93,10 @@ void ConnectionTable::SetPhase(uint64_t id, Phase phase) {
 
 void ConnectionTable::PushOut(Entry* e) {
     e->pushedOut = true;
-    // A connection waiting for its body must still answer: only its reading ends.
-    shutdown(e->fd, e->phase == Phase::kBodyWait ? SHUT_RD : SHUT_RDWR);
+    // A connection waiting for its body must still answer: its socket is left whole (its wait
+    // is short, and it closes after its answer).
+    if (e->phase != Phase::kBodyWait)
+        shutdown(e->fd, SHUT_RDWR);
     --m_holding;
     ++m_pushedOut;
 }
@@ -113,6 +122,12 @@ bool ConnectionTable::EnterBody(uint64_t id, bool untrusted) {
     entry.phase = Phase::kBody;
     entry.since = Clock::now();
     return true;
+}
+
+bool ConnectionTable::GaveWay(uint64_t id) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_entries.find(id);
+    return it != m_entries.end() && it->second.pushedOut;
 }
 
 void ConnectionTable::Remove(uint64_t id) {

@@ -4,11 +4,14 @@
 // that has waited longest without a complete request head (idle between requests, or still
 // sending its head): a slow client never keeps a prompt one out. Failing that, it takes the
 // place of the slowest body that has fallen behind its pace (more than graceMs since it began,
-// and less than minBytesPerSecond for the time beyond). Connections answering, running a
-// handler or reading a body at pace are never pushed out; when every place is held by one,
-// the newcomer is refused. A connection waiting without a place for a small body (kBodyWait)
-// gives way like a head, but only its reading is shut down: its thread sees the end of its
-// bytes and still answers the request (busy) before it closes.
+// and less than minBytesPerSecond for the time beyond), and failing that, of the connection
+// that has waited longest without a place for a small body (kBodyWait): such a connection
+// holds a request its client has sent whole (an ordinary client's body is on its way), so it
+// gives way last, and its socket is left as it is: its thread goes on with its short wait,
+// serves the body that comes whole in it or answers busy, in full (over TLS too, where a shut
+// reading side would end the session with an alert instead), and then closes (GaveWay).
+// Connections answering, running a handler or reading a body at pace are never pushed out;
+// when every place is held by one, the newcomer is refused.
 // Bodies may hold only part of the places: at most bodyLimit connections read a body at once
 // (EnterBody); beyond that a body is refused, so that slow bodies always leave places for
 // heads, handlers and answers. Bodies of callers nobody has checked yet (untrusted: anyone can
@@ -44,8 +47,9 @@ public:
     // Takes in the connection on socket fd (in kHead) and returns its id; 0 when it is refused
     // (every place held by a busy connection or a body at pace, or the table is closed). Makes
     // room by shutting down the socket of the connection that has waited longest in kIdle or
-    // kHead, else of the slowest body behind its pace. progress: where the connection tells
-    // how far its body is (kept until Remove); may be null.
+    // kHead, else of the slowest body behind its pace, else of the one waiting longest in
+    // kBodyWait. progress: where the connection tells how far its body is (kept until
+    // Remove); may be null.
     uint64_t Admit(int fd, const BodyProgress* progress = nullptr);
     void SetPhase(uint64_t id, Phase phase);
     // Moves the connection to kBody unless bodyLimit connections are reading a body already
@@ -53,6 +57,9 @@ public:
     // untrustedLimit untrusted ones. False when there is no room: the connection stays in its
     // phase and must not read its body. True at once for a connection in kBody.
     bool EnterBody(uint64_t id, bool untrusted = false);
+    // Whether the connection gave way to a newcomer (its place is no longer its own): after
+    // its current answer it must close.
+    bool GaveWay(uint64_t id) const;
     // Forgets the connection; call before its socket is closed.
     void Remove(uint64_t id);
     // Shuts down every connection's socket and refuses new ones from now on.
@@ -83,8 +90,8 @@ private:
     bool BehindPace(const Entry& e, Clock::time_point now, double* rate) const;
     // The entry to push out for a newcomer, or null.
     Entry* GiveWay();
-    // Shuts the entry's socket down (its reading only, in kBodyWait) and stops counting it (it
-    // is gone once its thread notices).
+    // Shuts the entry's socket down (not in kBodyWait: that one answers first) and stops
+    // counting it (it is gone once its thread notices, or has answered).
     void PushOut(Entry* e);
     // In kBody with a body not whole yet.
     static bool ReadingBody(const Entry& e);

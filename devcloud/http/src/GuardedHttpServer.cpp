@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -117,6 +118,12 @@ GuardedHttpServer::GuardedHttpServer(const GuardSettings& settings, SSL_CTX* tls
       m_table(settings.maxConnections, settings.maxBodies, settings.timeouts.bodyGraceMs,
               settings.timeouts.bodyMinBytesPerSecond, settings.maxUntrustedBodies) {
     m_pool = std::make_shared<WorkerPool>(settings.maxConnections + settings.spareThreads);
+    // The library's default adds SO_REUSEPORT, with which a second server of the same user
+    // binds a port already listened on and the kernel splits the connections between them.
+    set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     new_task_queue = [pool = m_pool] { return WorkerPool::QueueFor(pool); };
     set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         return AdmitBody(req, res, false) ? HandlerResponse::Unhandled : HandlerResponse::Handled;
@@ -159,10 +166,14 @@ SSL_CTX* GuardedHttpServer::NewTlsContext(const std::string& certFile, const std
     return ctx;
 }
 
-int GuardedHttpServer::Bind(const std::string& host, int port) {
+int GuardedHttpServer::Bind(const std::string& host, int port, int* error) {
+    errno = 0;
     const int bound = port == 0 ? bind_to_any_port(host) : (bind_to_port(host, port) ? port : -1);
-    if (bound <= 0)
+    if (bound <= 0) {
+        if (error)
+            *error = errno;
         return -1;
+    }
     ::listen(svr_sock_.load(), SOMAXCONN);
     return bound;
 }
@@ -209,9 +220,13 @@ bool GuardedHttpServer::AdmitBody(const httplib::Request& req, httplib::Response
         if (m_busy)
             m_busy(req, res);
     } else {
-        if (t_connection)
+        if (t_connection) {
             t_connection->stream->ExpectBody(framing.chunked ? limit.maxBytes : framing.declared,
                                              !framing.chunked);
+            // It gave way while it waited for its body: served, and then the connection ends.
+            if (m_table.GaveWay(t_connection->id))
+                CloseAfterAnswer(res);
+        }
         return true;
     }
     CloseAfterAnswer(res);
@@ -228,9 +243,10 @@ bool GuardedHttpServer::TakeBodyPlace(size_t declared, bool chunked, bool untrus
     if (m_table.EnterBody(t_connection->id, untrusted))
         return true;
     // No place: a small body sent after its head (an ordinary client's second write) waits for
-    // its bytes in the connection's buffer, the connection giving way to newcomers like a head
-    // still arriving. A body that does not come whole in that time, or whose connection gives
-    // way meanwhile (its reading shut down, its writing not), is refused as busy.
+    // its bytes in the connection's buffer, the connection giving way to newcomers when no
+    // head or slow body can. Having given way, it still waits out its time with its socket
+    // whole: a body that comes whole in it is served, one that does not is refused as busy,
+    // and either is answered in full before the connection closes.
     if (chunked || asked || declared > ConnectionStream::kBufferBytes)
         return false;
     m_table.SetPhase(t_connection->id, ConnectionTable::Phase::kBodyWait);

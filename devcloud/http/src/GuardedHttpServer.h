@@ -21,7 +21,8 @@
 //   - bodies hold only part of the places: at most maxBodies connections read a body at once
 //     (a body already whole in what was read with its head needs no place, nor does a small
 //     one that comes whole within placelessBodyMs after its head); beyond that the request is
-//     answered busy (503, or the busy answer set) before its body and the connection closed;
+//     answered busy (503, or the busy answer set) before its body and the connection closed,
+//     over TLS as over plain TCP (also when it gave way to a newcomer while it waited);
 //     bodies the gate
 //     marks untrusted (of callers anyone can be) hold at most maxUntrustedBodies of those
 //     places, so that they never keep the others' bodies out;
@@ -29,7 +30,10 @@
 //     the next request would begin cannot be told, so nothing after it is served;
 //   - Range headers are left to the routes (see ByteRanges): cpp-httplib never cuts answers.
 // With a TLS context it serves HTTPS (the handshake counts as part of the first head).
-// Do not replace the pre-routing or the 100-continue handlers: the guard uses them.
+// Its listening port is its own: the socket takes SO_REUSEADDR but never SO_REUSEPORT (the
+// library's default), so a port another program listens on is an error at Bind, never shared.
+// Do not replace the pre-routing or the 100-continue handlers, nor the socket options: the
+// guard uses them.
 // Threads: construct, set up, Stop and destroy on the owner's thread; listen_after_bind on a
 // thread of its own; requests on the pool's threads; the counters from any thread.
 #include <openssl/ssl.h>
@@ -59,9 +63,11 @@ struct GuardSettings {
     size_t maxUntrustedBodies = 4;
     StreamTimeouts timeouts;
     // A body that finds no place and fits the connection's buffer (ConnectionStream::
-    // kBufferBytes) waits there this long for its bytes, giving way to newcomers like a head
-    // still arriving: whole by then it is read without a place, else it is refused as busy
-    // (also when its connection gave way meanwhile: it is answered, then closed).
+    // kBufferBytes) waits there this long for its bytes, its connection giving way to a
+    // newcomer last (after idle ones, heads and slow bodies): whole by then it is read without
+    // a place, else it is refused as busy. A connection that gave way meanwhile waits out the
+    // same time: its body is served or refused as busy, answered in full either way, and then
+    // the connection closes.
     // (A body whose client waits for "100 Continue" is refused at once.)
     int placelessBodyMs = 1000;
     // After an answer that leaves a body unread: what is still read and dropped before closing.
@@ -100,8 +106,9 @@ public:
 
     // Binds host:port (0: a free port) like bind_to_port, with a listen backlog wide enough for
     // bursts of connections (the library's own is 5: a sixth connection arriving before the
-    // first is accepted waits a second for its SYN to be sent again). The port, or -1.
-    int Bind(const std::string& host, int port);
+    // first is accepted waits a second for its SYN to be sent again). The port, or -1 with
+    // *error (when not null) the errno of the failure (EADDRINUSE: another program holds it).
+    int Bind(const std::string& host, int port, int* error = nullptr);
 
     // Before listening. Without a gate every body is refused (413).
     void SetBodyGate(BodyGate gate) { m_gate = std::move(gate); }

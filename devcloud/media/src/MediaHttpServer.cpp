@@ -116,13 +116,13 @@ MediaHttpServer::~MediaHttpServer() {
 }
 
 int MediaHttpServer::Start(const std::string& address, int port, int rtspPort,
-                           const http::GuardSettings& guard) {
+                           const http::GuardSettings& guard, int* error) {
     if (m_pServer)
         return -1;
     m_iRtspPort = rtspPort;
     m_pServer = std::make_unique<http::GuardedHttpServer>(guard);
     Routes();
-    int bound = m_pServer->Bind(address, port);
+    int bound = m_pServer->Bind(address, port, error);
     if (bound <= 0) {
         m_pServer.reset();
         return -1;

@@ -40,9 +40,10 @@ public:
     MediaHttpServer(const MediaHttpServer&) = delete;
     MediaHttpServer& operator=(const MediaHttpServer&) = delete;
 
-    // Binds address:port (0 = a free port). Returns the bound port or -1.
+    // Binds address:port (0 = a free port). Returns the bound port, or -1 with *error (when
+    // not null) the errno of the failure (EADDRINUSE: another program holds the port).
     int Start(const std::string& address, int port, int rtspPort,
-              const http::GuardSettings& guard = http::GuardSettings());
+              const http::GuardSettings& guard = http::GuardSettings(), int* error = nullptr);
     void Stop();
 
     // Talk audio bytes received so far (any thread).

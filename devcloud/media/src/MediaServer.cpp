@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "ListenError.h"
 #include "MediaHttpServer.h"
 #include "RtspLiveServer.h"
 
@@ -27,16 +28,20 @@ std::string MediaServer::Start(const MediaServerOptions& options) {
         return error;
     m_strAddress = options.strAddress;
     m_pRtsp = std::make_unique<RtspLiveServer>(&m_catalog, clips);
-    m_iRtspPort = m_pRtsp->Start(options.strAddress, options.iRtspPort);
+    int listenError = 0;
+    m_iRtspPort = m_pRtsp->Start(options.strAddress, options.iRtspPort, &listenError);
     if (m_iRtspPort <= 0) {
         m_pRtsp.reset();
-        return "cannot start the RTSP server";
+        return "cannot start the RTSP server: " +
+               http::ListenError(options.strAddress, options.iRtspPort, listenError, "the RTSP server");
     }
     m_pHttp = std::make_unique<MediaHttpServer>(&m_catalog, m_pCache.get(), clips);
-    m_iHttpPort = m_pHttp->Start(options.strAddress, options.iHttpPort, m_iRtspPort, options.httpGuard);
+    m_iHttpPort =
+        m_pHttp->Start(options.strAddress, options.iHttpPort, m_iRtspPort, options.httpGuard, &listenError);
     if (m_iHttpPort <= 0) {
         Stop();
-        return "cannot start the media HTTP server";
+        return "cannot start the media HTTP server: " +
+               http::ListenError(options.strAddress, options.iHttpPort, listenError, "the media HTTP server");
     }
     return "";
 }

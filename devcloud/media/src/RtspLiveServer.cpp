@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 
@@ -382,7 +383,9 @@ void RtspLiveServer::ShutdownLibrary() {
     });
 }
 
-int RtspLiveServer::Start(const std::string& address, int port) {
+int RtspLiveServer::Start(const std::string& address, int port, int* error) {
+    if (error)
+        *error = 0;
     if (m_pServer)
         return -1;
     for (const std::string* path : {&m_clips.strMainH264, &m_clips.strSubH264, &m_clips.strAudioUlaw}) {
@@ -404,13 +407,15 @@ int RtspLiveServer::Start(const std::string& address, int port) {
         m_pGate->pClock = GST_CLOCK(gst_object_ref(m_pClock));
     g_signal_connect_data(m_pServer, "client-connected", G_CALLBACK(OnClientConnected), new GateRef(m_pGate),
                           DeleteGateRef, static_cast<GConnectFlags>(0));
-    GError* error = nullptr;
-    GSource* source = gst_rtsp_server_create_source(m_pServer, nullptr, &error);
+    GError* failure = nullptr;
+    GSource* source = gst_rtsp_server_create_source(m_pServer, nullptr, &failure);
     if (!source) {
         VTL_LOG("RtspLiveServer::Start", 6, "cannot listen on %s:%d: %s", address.c_str(), port,
-                error ? error->message : "?");
-        if (error)
-            g_error_free(error);
+                failure ? failure->message : "?");
+        if (error && g_error_matches(failure, G_IO_ERROR, G_IO_ERROR_ADDRESS_IN_USE))
+            *error = EADDRINUSE;
+        if (failure)
+            g_error_free(failure);
         ReleaseServer();
         return -1;
     }

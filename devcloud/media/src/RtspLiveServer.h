@@ -63,8 +63,9 @@ public:
     RtspLiveServer& operator=(const RtspLiveServer&) = delete;
 
     // Binds address:port (0 = a free port) and serves the catalog's channels (looked up at
-    // each request). Returns the bound port, or -1.
-    int Start(const std::string& address, int port);
+    // each request). Returns the bound port, or -1 with *error (when not null) EADDRINUSE when
+    // another program holds the port, else 0.
+    int Start(const std::string& address, int port, int* error = nullptr);
     // The clock the live pipelines run on from the next Start (null, the default: the system
     // clock). Tests hold time still with one. A reference is taken.
     void UseClock(GstClock* clock);

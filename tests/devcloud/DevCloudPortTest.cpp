@@ -1,0 +1,216 @@
+// devcloud's listening ports are its own: started on a port another program listens on (here a
+// socket that allows the port to be shared, as a second devcloud's would), it ends at once with
+// a message naming the port, for each of its listeners; on free ports it starts.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "DevCloudFixture.h"
+
+extern char** environ;
+
+namespace devcloudtest {
+namespace {
+
+// A socket listening on a free loopback port with SO_REUSEADDR and SO_REUSEPORT, as a server
+// that lets others share its port holds it. Closed with the object.
+class HeldPort {
+public:
+    HeldPort() {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int yes = 1;
+        setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        setsockopt(m_fd, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof addr;
+        if (bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && listen(m_fd, 16) == 0 &&
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &length) == 0) {
+            m_port = ntohs(addr.sin_port);
+        }
+    }
+    ~HeldPort() {
+        if (m_fd >= 0) {
+            close(m_fd);
+        }
+    }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+    int Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+struct DevCloudRun {
+    bool ended = false;  // by itself, before the deadline
+    int status = -1;     // its exit status when it ended so
+    std::string err;     // what it wrote on stderr
+    std::string out;     // what it wrote on stdout
+};
+
+// Starts devcloud with args and reads its output until it ends or prints its ready line, for at
+// most limitMs; one that is still running is then ended (SIGTERM, by its pid) and reaped.
+DevCloudRun RunDevCloud(std::vector<std::string> args, int limitMs) {
+    DevCloudRun run;
+    int out[2];
+    int err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+        return run;
+    }
+    args.insert(args.begin(), DevCloudFixture::BinaryPath());
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(&a[0]);
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    if (rc != 0) {
+        close(out[0]);
+        close(err[0]);
+        return run;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    bool outOpen = true;
+    bool errOpen = true;
+    while ((outOpen || errOpen) && run.out.find("devcloud ready") == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
+            break;
+        }
+        pollfd p[2] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}};
+        if (poll(p, 2, static_cast<int>(left)) <= 0) {
+            continue;
+        }
+        char buffer[4096];
+        for (int i = 0; i < 2; ++i) {
+            if ((p[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+                continue;
+            }
+            const ssize_t n = read(p[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                (i == 0 ? run.out : run.err).append(buffer, static_cast<size_t>(n));
+            } else {
+                (i == 0 ? outOpen : errOpen) = false;
+            }
+        }
+    }
+    int status = 0;
+    // Both outputs closed: it has ended, or is just ending.
+    for (int i = 0; i < 1000 && !outOpen && !errOpen && !run.ended; ++i) {
+        run.ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!run.ended) {
+            poll(nullptr, 0, 10);
+        }
+    }
+    if (run.ended) {
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    } else {
+        kill(pid, SIGTERM);
+        bool gone = false;
+        for (int i = 0; i < 1000 && !gone; ++i) {
+            gone = waitpid(pid, &status, WNOHANG) == pid;
+            if (!gone) {
+                poll(nullptr, 0, 10);
+            }
+        }
+        if (!gone) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+    close(out[0]);
+    close(err[0]);
+    return run;
+}
+
+// Long enough for devcloud (with its media server) to start on a loaded machine under sanitizers.
+constexpr int kStartLimitMs = 240000;
+
+struct PortCase {
+    const char* name;
+    // devcloud's arguments, "HELD" standing for the held port.
+    std::vector<std::string> args;
+    const char* message;  // what the message says before the port
+};
+
+std::vector<PortCase> PortCases() {
+    std::vector<PortCase> cases = {
+        {"HTTP", {"--http-port", "HELD", "--https-port", "0"}, "devcloud: cannot listen on 127.0.0.1:"},
+        {"HTTPS", {"--http-port", "0", "--https-port", "HELD"}, "devcloud: cannot listen on 127.0.0.1:"},
+    };
+#ifdef DEVCLOUD_TEST_WITH_MEDIA
+    const std::string cache = DevCloudFixture::MediaCacheFolder();
+    cases.push_back({"media HTTP",
+                     {"--http-port", "0", "--https-port", "0", "--media", "--media-cache", cache, "--rtsp-port", "0",
+                      "--media-http-port", "HELD"},
+                     "devcloud: media server: cannot start the media HTTP server: cannot listen on 127.0.0.1:"});
+    cases.push_back({"RTSP",
+                     {"--http-port", "0", "--https-port", "0", "--media", "--media-cache", cache, "--rtsp-port", "HELD",
+                      "--media-http-port", "0"},
+                     "devcloud: media server: cannot start the RTSP server: cannot listen on 127.0.0.1:"});
+#endif
+    return cases;
+}
+
+TEST(DevCloudPortTest, AHeldPortEndsTheStartWithItsMessage) {
+    for (const PortCase& c : PortCases()) {
+        SCOPED_TRACE(c.name);
+        HeldPort held;
+        ASSERT_GT(held.Port(), 0);
+        const std::string port = std::to_string(held.Port());
+        std::vector<std::string> args = c.args;
+        for (std::string& a : args) {
+            if (a == "HELD") {
+                a = port;
+            }
+        }
+        const DevCloudRun run = RunDevCloud(args, kStartLimitMs);
+        EXPECT_TRUE(run.ended) << run.out << run.err;
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.out.find("devcloud ready"), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find(c.message + port + ": port " + port +
+                               " is taken by another program;"),
+                  std::string::npos)
+            << run.err;
+    }
+}
+
+// The same listeners on free ports: devcloud starts and reports them ready.
+TEST(DevCloudPortTest, FreePortsAreListenedOn) {
+    const int http = FreeLoopbackPort();
+    const int https = FreeLoopbackPort();
+    ASSERT_GT(http, 0);
+    ASSERT_GT(https, 0);
+    const DevCloudRun run = RunDevCloud({"--http-port", std::to_string(http), "--https-port", std::to_string(https)},
+                                kStartLimitMs);
+    EXPECT_FALSE(run.ended) << run.err;
+    EXPECT_NE(run.out.find("devcloud ready http=" + std::to_string(http) + " https=" + std::to_string(https)),
+              std::string::npos)
+        << run.out << run.err;
+}
+
+}  // namespace
+}  // namespace devcloudtest
