@@ -131,37 +131,52 @@ ALARM_CHANNEL=${DEMO#* }
 # the driver waits for one (its output in $RUN_DIR/driver.out), as soon as devcloud knows the
 # program's push subscription, and shows the driver's lines as they come.
 # Meanwhile this shell waits in the wait builtin only, so that Ctrl-C and SIGTERM run its traps
-# at once, which pass them on to the launcher (a subshell must never run them). Once a trap has
-# run, this bash may have lost track of a child that ended meanwhile (a later wait for it then
-# waits for the services, which never end by themselves): from then on, and for the helper in
-# any case, it only looks whether they are still there.
+# at once, which pass them on to the launcher (a subshell must never run them). The launcher
+# starts with SIGINT ignored, as every background command does, until it has its signals: one
+# passed on before is lost, so it is passed on again until the launcher has made its ready file
+# (should the earlier one have reached it after all, it is as if Ctrl-C had been typed twice).
+# Once a trap has run, this bash may have lost track of a child that ended meanwhile (a later
+# wait for it then waits for the services, which never end by themselves): from then on, and
+# for the helper in any case, it only looks whether they are still there.
 INTERRUPTED=0
 INTERRUPTED_BY=""
+HANDED_ON=0
+LAUNCHER_READY=""
+vesk_hand_on() {  # passes the signal that came on to the launcher; handed on once it was ready
+  local ready=0
+  [ ! -e "$LAUNCHER_READY" ] || ready=1
+  kill "-$INTERRUPTED_BY" "$LAUNCHER" 2>/dev/null || true
+  HANDED_ON=$ready
+}
 vesk_interrupted() {  # STATUS SIGNAL: the trap of the main shell alone
   [ "$BASHPID" = "$$" ] || return 0
   INTERRUPTED=$1
   INTERRUPTED_BY=$2
-  [ -z "$LAUNCHER" ] || kill "-$2" "$LAUNCHER" 2>/dev/null || true
+  HANDED_ON=0
+  [ -z "$LAUNCHER" ] || vesk_hand_on
 }
 run_program() {
   local what=$1 out=$2 status=0
   shift 2
+  LAUNCHER_READY="$RUN_DIR/launcher-ready"
+  rm -f "$LAUNCHER_READY"
   trap 'vesk_interrupted 130 INT' INT
   trap 'vesk_interrupted 143 TERM' TERM
-  "$BIN/ProgramLauncher" "$@" >"$out" 2>"$out.err" &
+  "$BIN/ProgramLauncher" --ready-file="$LAUNCHER_READY" "$@" >"$out" 2>"$out.err" &
   LAUNCHER=$!
-  # A signal that came before the launcher's pid was known.
-  [ -z "$INTERRUPTED_BY" ] || kill "-$INTERRUPTED_BY" "$LAUNCHER" 2>/dev/null || true
   (trap - INT TERM EXIT
    vesk_push_alarms_while "$LAUNCHER" "$RUN_DIR/driver.out" "$DEMO_ACCOUNT" "$ALARM_CHANNEL" show) &
   PIDS+=($!)
   local pusher=$!
-  # wait returns early (above 128) when a trapped signal came: look again while it runs.
+  # wait returns early (above 128) when a trapped signal came: look again while it runs, and
+  # pass the signal on (one that came before the launcher's pid was known too) until the
+  # launcher has it.
   while :; do
     status=0
     if [ "$INTERRUPTED" -eq 0 ]; then
       wait "$LAUNCHER" 2>/dev/null || status=$?
     else
+      [ "$HANDED_ON" -eq 1 ] || vesk_hand_on
       sleep 0.05
     fi
     vesk_alive "$LAUNCHER" || break

@@ -95,6 +95,24 @@ note("program %d" % os.getpid())
 signal.sigwait([signal.SIGINT, signal.SIGTERM])
 '''
 
+# The build's launcher, slow to take its signals: it stands where run.sh starts the launcher and
+# waits for the first signal run.sh passes on to it, which is lost as one that comes to the
+# launcher before it has its signals is (the one a terminal sends the whole job too), then
+# becomes the build's launcher ($REAL_LAUNCHER) as run.sh started it, with SIGINT ignored.
+SLOW_LAUNCHER = '''#!/usr/bin/python3
+import os, signal, sys
+with open(os.environ["FAKE_LOG"], "a") as log:
+    log.write("launcher-starting %d\\n" % os.getpid())
+signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGINT])
+while signal.sigwaitinfo([signal.SIGINT]).si_pid != os.getppid():
+    pass
+with open(os.environ["FAKE_LOG"], "a") as log:
+    log.write("launcher-lost-one\\n")
+signal.signal(signal.SIGINT, signal.SIG_IGN)
+signal.pthread_sigmask(signal.SIG_UNBLOCK, [signal.SIGINT])
+os.execv(os.environ["REAL_LAUNCHER"], [os.environ["REAL_LAUNCHER"]] + sys.argv[1:])
+'''
+
 LAUNCHER = None  # the build's ProgramLauncher (--launcher)
 BIN = None  # the build's programs: devcloud, ProgramLauncher, VeskProDriver (--bin)
 CERTS = None  # devcloud's certificates (--certs)
@@ -216,6 +234,40 @@ class Run(unittest.TestCase):
                 while group_alive(run.pid) and time.monotonic() < deadline:
                     subprocess.run(["sleep", "0.1"])
                 self.assertFalse(group_alive(run.pid), output)
+
+    @unittest.skipUnless(LAUNCHER or "--launcher" in sys.argv, "needs --launcher")
+    def test_ctrl_c_while_the_launcher_starts_is_not_lost(self):
+        # Ctrl-C typed on the terminal (the whole job gets it) or sent to run.sh alone, while the
+        # launcher is still on its way to its signals: the one run.sh passes on is lost there.
+        bin_dir = os.path.join(self.root, "build", "release", "bin")
+        real = os.path.join(bin_dir, "ProgramLauncher.build")
+        shutil.copy2(LAUNCHER, real)
+        write_program(os.path.join(bin_dir, "ProgramLauncher"), SLOW_LAUNCHER)
+        write_program(os.path.join(bin_dir, "VeskPro"), FAKE_PROGRAM)
+        for to_group in (True, False):
+            with self.subTest(group=to_group):
+                open(self.log, "w").close()
+                run = self.run_until_program(self.env(REAL_LAUNCHER=real), "launcher-starting")
+                try:
+                    self.assertIsNone(run.poll(), run.communicate(timeout=60)[0] if run.poll() is not None else "")
+                    if to_group:
+                        os.killpg(run.pid, signal.SIGINT)
+                    else:
+                        os.kill(run.pid, signal.SIGINT)
+                    output = run.communicate(timeout=120)[0]
+                    self.assertEqual(run.returncode, 130, output)
+                    self.assertIn("launcher-lost-one", self.calls())
+                    left = [c for c in self.calls() if c.split()[0] in ("program", "helper", "mosquitto", "devcloud")
+                            and alive(int(c.split()[1]))]
+                    self.assertEqual(left, [], output)
+                    deadline = time.monotonic() + 30
+                    while group_alive(run.pid) and time.monotonic() < deadline:
+                        subprocess.run(["sleep", "0.1"])
+                    self.assertFalse(group_alive(run.pid), output)
+                finally:
+                    if run.poll() is None:  # the Ctrl-C was lost: SIGTERM ends the run as well
+                        os.killpg(run.pid, signal.SIGTERM)
+                        run.communicate(timeout=120)
 
     def test_a_language_the_program_lacks_is_refused_before_anything_starts(self):
         result = subprocess.run(["bash", os.path.join(self.root, "run.sh")], env=self.env(VESK_LANGUAGE="zh"),

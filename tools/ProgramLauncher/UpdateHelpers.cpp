@@ -5,10 +5,25 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+
+#include "HelperCommandLine.h"
 
 namespace {
 
 constexpr char kHelperName[] = "veskpro-update";
+// Unpacking the package and swapping the folder, between the helper's two waits.
+constexpr std::chrono::milliseconds kInstallMs{60000};
+
+// At most `limit` bytes of /proc/PID/cmdline ("" when the process is gone).
+std::string CommandLineOf(pid_t pid, size_t limit)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::string text(limit, '\0');
+    in.read(&text[0], static_cast<std::streamsize>(limit));
+    text.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return text;
+}
 
 }  // namespace
 
@@ -43,10 +58,33 @@ std::string UpdateHelpers::FolderOf(const std::string& program)
     }
 }
 
-bool UpdateHelpers::AnyAmong(const std::vector<pid_t>& children)
+void UpdateHelpers::NoteInstance(pid_t pid)
+{
+    if (IsInstance(pid)) {
+        return;
+    }
+    if (m_instances.size() == kMaxInstances) {
+        m_instances.erase(m_instances.begin());
+    }
+    m_instances.push_back(pid);
+}
+
+bool UpdateHelpers::AnyAmong(const std::vector<pid_t>& children, Clock::time_point now)
 {
     NoteHelperFile();
-    return std::any_of(children.begin(), children.end(), [this](pid_t pid) { return IsHelper(pid); });
+    std::map<pid_t, Seen> seen;
+    bool holds = false;
+    for (pid_t pid : children) {
+        if (!IsHelperFile(pid)) {
+            continue;
+        }
+        const auto known = m_seen.find(pid);
+        const Seen helper = known != m_seen.end() ? known->second : Look(pid, now);
+        seen[pid] = helper;
+        holds = holds || (helper.waitsFor != 0 && IsInstance(helper.waitsFor) && now < helper.holdsUntil);
+    }
+    m_seen.swap(seen);  // the helpers that have gone are forgotten
+    return holds;
 }
 
 void UpdateHelpers::NoteHelperFile()
@@ -65,7 +103,7 @@ void UpdateHelpers::NoteHelperFile()
     m_helperFiles.push_back(id);
 }
 
-bool UpdateHelpers::IsHelper(pid_t pid) const
+bool UpdateHelpers::IsHelperFile(pid_t pid) const
 {
     // The file the process runs, wherever it is now (renamed or removed); a process that has
     // ended has none.
@@ -75,4 +113,21 @@ bool UpdateHelpers::IsHelper(pid_t pid) const
     }
     return std::find(m_helperFiles.begin(), m_helperFiles.end(), FileId{st.st_dev, st.st_ino}) !=
            m_helperFiles.end();
+}
+
+UpdateHelpers::Seen UpdateHelpers::Look(pid_t pid, Clock::time_point now) const
+{
+    Seen seen;
+    HelperClaim claim;
+    if (ParseHelperCommandLine(CommandLineOf(pid, kMaxCommandLine), &claim)) {
+        seen.waitsFor = claim.pid;
+        seen.holdsUntil = now + std::chrono::milliseconds(claim.waitMs) + std::chrono::milliseconds(claim.stayUpMs) +
+                          kInstallMs;
+    }
+    return seen;
+}
+
+bool UpdateHelpers::IsInstance(pid_t pid) const
+{
+    return std::find(m_instances.begin(), m_instances.end(), pid) != m_instances.end();
 }

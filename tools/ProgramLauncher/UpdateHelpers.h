@@ -10,15 +10,26 @@
 // path: the helper renames the program folder under itself. Every file seen at the helper's
 // place in the program folder counts (the one installed by an update too), so a helper started
 // from it is known whatever became of the folder since.
+//
+// A helper holds the launcher only for an update of this run, and no longer than its own time
+// limits allow: its command line names the process it waits for (--pid), which must be an
+// instance this launcher saw, and from the moment the launcher first sees it, it holds for the
+// helper's two waits (HelperCommandLine.h) and a minute more for unpacking and swapping. Past
+// that, or when it waits for some other process (a leftover of the program starting the helper
+// by itself), it is a leftover like any other.
 // Plain C++; the launcher's one thread.
 #include <sys/types.h>
 
+#include <chrono>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 class UpdateHelpers {
 public:
+    using Clock = std::chrono::steady_clock;
+
     // `programFolder`: the folder of the program the launcher started ("" when unknown: then
     // no child is an update helper).
     explicit UpdateHelpers(std::string programFolder);
@@ -27,17 +38,34 @@ public:
     // PATH holding an executable file of that name; "" when there is none.
     static std::string FolderOf(const std::string& program);
 
+    // Notes `pid` as an instance of the program this launcher started or adopted.
+    void NoteInstance(pid_t pid);
+
     // Looks at the helper's place in the program folder again (an update may have put another
-    // file there), then answers whether one of `children` is an update helper.
-    bool AnyAmong(const std::vector<pid_t>& children);
+    // file there), then answers whether one of `children` is an update helper that holds the
+    // launcher at `now`. Called every round, so that a helper's time counts from when it came.
+    bool AnyAmong(const std::vector<pid_t>& children, Clock::time_point now);
 
 private:
     using FileId = std::pair<dev_t, ino_t>;
 
-    void NoteHelperFile();
-    bool IsHelper(pid_t pid) const;
+    // A helper seen among the children: the instance it waits for, and until when it holds
+    // (a helper whose command line is no update's holds nothing).
+    struct Seen {
+        pid_t waitsFor = 0;
+        Clock::time_point holdsUntil;
+    };
 
-    static constexpr size_t kMaxFiles = 16;  // one more per update installed in one run
+    void NoteHelperFile();
+    bool IsHelperFile(pid_t pid) const;
+    Seen Look(pid_t pid, Clock::time_point now) const;
+    bool IsInstance(pid_t pid) const;
+
+    static constexpr size_t kMaxFiles = 16;      // one more per update installed in one run
+    static constexpr size_t kMaxInstances = 64;  // the program starts itself again a few times a run
+    static constexpr size_t kMaxCommandLine = 64 * 1024;
     std::string m_helperPath;
     std::vector<FileId> m_helperFiles;
+    std::vector<pid_t> m_instances;
+    std::map<pid_t, Seen> m_seen;  // the helpers among the children, by process
 };

@@ -5,25 +5,32 @@
 // intermediate one ends, and it is waited for like the first. run.sh keeps the local services
 // up for as long as this runs.
 //
-//   ProgramLauncher PROGRAM [ARGUMENTS...]
+//   ProgramLauncher [--ready-file=FILE] PROGRAM [ARGUMENTS...]
+//
+// --ready-file: FILE is made once SIGINT, SIGTERM and SIGHUP are the launcher's (from then on
+// none is lost); a shell starts a background command with SIGINT ignored, so one sent before
+// is lost, and the shell that started the launcher sends it again until FILE is there.
 //
 // An instance is a child process with the program's name (the kernel's 15-character command
 // name). SIGINT, SIGTERM and SIGHUP are passed on to every instance alive (a detached one has
 // no terminal to get Ctrl-C from); one that comes while no instance lives (an update installing)
-// goes to the version the update starts, once it is the launcher's. The program's update helper
+// goes to the version the update starts, once it is the launcher's, and when none follows the
+// launcher ends with 128 + its number. The program's update helper
 // (veskpro-update of the program folder, see UpdateHelpers.h), adopted like the rest, is an
-// update in progress: it is never
-// ended, and the launcher stays until it has ended and the version it started (its child until
-// then, an instance of the launcher afterwards) has ended too. Other adopted processes (helpers
-// that outlive the program, such as a D-Bus session bus it started: dbus-launch and dbus-daemon)
-// are reaped while the launcher runs and ended once the last instance and any update in
-// progress have ended (SIGTERM, then SIGKILL after 2 s, their own leftovers included, which come
-// to the launcher in turn): nothing of the program outlives the launcher.
+// update in progress when an instance of this run handed it the update: it is never ended
+// within its own time limits, and the launcher stays until it has ended and the version it
+// started (its child until then, an instance of the launcher afterwards) has ended too. Other
+// adopted processes (helpers that outlive the program, such as a D-Bus session bus it started:
+// dbus-launch and dbus-daemon) are reaped while the launcher runs and ended once the last
+// instance and any update in progress have ended (SIGTERM, then SIGKILL after 2 s, their own
+// leftovers included, which come to the launcher in turn): nothing of the program outlives the
+// launcher.
 // Exit status: that of the last instance to end, 128 + the signal number when a signal ended
 // it; 127 when the program could not be started; 2 for a bad command line. Once SIGINT, SIGTERM
 // or SIGHUP has been passed on, an instance that then ends by itself (the program ends in order
 // on them, with 0) counts as ended by that signal: 130 after Ctrl-C, as a shell reports it.
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
@@ -32,6 +39,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -45,6 +53,7 @@ namespace {
 
 constexpr size_t kCommandNameLength = 15;  // TASK_COMM_LEN - 1
 constexpr int kRescanSeconds = 1;
+constexpr char kReadyFileOption[] = "--ready-file=";
 
 std::string CommandNameOf(const std::string& program) {
     const size_t slash = program.rfind('/');
@@ -149,6 +158,17 @@ void EndLeftovers(const sigset_t& childSignal) {
     ReapEnded();
 }
 
+// Makes the file that says the launcher has its signals; false (said on standard error) when it
+// cannot be made.
+bool MarkReady(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 || close(fd) != 0) {
+        std::fprintf(stderr, "ProgramLauncher: cannot make %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
 int StatusCode(int status) {
     if (WIFEXITED(status)) {
         return WEXITSTATUS(status);
@@ -166,24 +186,38 @@ int StatusAfterPassedSignal(int status, int passedOn) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: ProgramLauncher PROGRAM [ARGUMENTS...]\n");
+    int at = 1;
+    std::string readyFile;
+    if (argc > 1 && std::strncmp(argv[1], kReadyFileOption, sizeof(kReadyFileOption) - 1) == 0) {
+        readyFile = argv[1] + sizeof(kReadyFileOption) - 1;
+        at = 2;
+    }
+    if (argc <= at || (at == 2 && readyFile.empty())) {
+        std::fprintf(stderr, "usage: ProgramLauncher [--ready-file=FILE] PROGRAM [ARGUMENTS...]\n");
         return 2;
     }
-    const std::string name = CommandNameOf(argv[1]);
-    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
-        std::fprintf(stderr, "ProgramLauncher: cannot become a subreaper: %s\n", std::strerror(errno));
-    }
+    char** program = argv + at;
+    const std::string name = CommandNameOf(program[0]);
+    // Blocked first, so that one that comes meanwhile waits for sigtimedwait below rather than
+    // ends the launcher; then their default disposition: a shell starts a background command
+    // with SIGINT ignored, and an ignored signal would never be waited for here, nor reach the
+    // program.
     sigset_t handled;
     sigemptyset(&handled);
     for (int signo : {SIGCHLD, SIGINT, SIGTERM, SIGHUP}) {
-        // A shell starts a background command with SIGINT ignored; an ignored signal would never
-        // be waited for here, nor reach the program.
-        signal(signo, SIG_DFL);
         sigaddset(&handled, signo);
     }
     sigset_t previous;
     sigprocmask(SIG_BLOCK, &handled, &previous);
+    for (int signo : {SIGCHLD, SIGINT, SIGTERM, SIGHUP}) {
+        signal(signo, SIG_DFL);
+    }
+    if (!readyFile.empty()) {
+        MarkReady(readyFile);
+    }
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+        std::fprintf(stderr, "ProgramLauncher: cannot become a subreaper: %s\n", std::strerror(errno));
+    }
 
     const pid_t first = fork();
     if (first < 0) {
@@ -192,12 +226,13 @@ int main(int argc, char** argv) {
     }
     if (first == 0) {
         sigprocmask(SIG_SETMASK, &previous, nullptr);
-        execvp(argv[1], argv + 1);
-        std::fprintf(stderr, "ProgramLauncher: cannot start %s: %s\n", argv[1], std::strerror(errno));
+        execvp(program[0], program);
+        std::fprintf(stderr, "ProgramLauncher: cannot start %s: %s\n", program[0], std::strerror(errno));
         _exit(127);
     }
 
-    UpdateHelpers updates(UpdateHelpers::FolderOf(argv[1]));
+    UpdateHelpers updates(UpdateHelpers::FolderOf(program[0]));
+    updates.NoteInstance(first);
     int last = 0;
     int passedOn = 0;  // the last termination signal passed on to the instances
     int pending = 0;   // one not passed on yet: kept while none lives (an update installing)
@@ -215,15 +250,20 @@ int main(int argc, char** argv) {
                 info.si_pid == first || (ReadStat(info.si_pid, &childName, &state) && childName == name);
             int status = 0;
             if (waitpid(info.si_pid, &status, 0) == info.si_pid && instance) {
+                updates.NoteInstance(info.si_pid);
                 last = StatusAfterPassedSignal(status, passedOn);
                 firstEnded = firstEnded || info.si_pid == first;
             }
         }
         std::vector<pid_t> live = LiveInstances(name);
+        for (pid_t pid : live) {
+            updates.NoteInstance(pid);
+        }
         if (!firstEnded && std::find(live.begin(), live.end(), first) == live.end()) {
             live.push_back(first);
         }
-        if (live.empty() && !updates.AnyAmong(Children())) {
+        const bool updating = updates.AnyAmong(Children(), std::chrono::steady_clock::now());
+        if (live.empty() && !updating) {
             break;
         }
         if (pending != 0 && !live.empty()) {
@@ -239,6 +279,10 @@ int main(int argc, char** argv) {
             // that has just ended (its SIGCHLD waits behind this signal) must not take it.
             passedOn = signo;
             pending = signo;
+            if (live.empty()) {
+                // Only an update lived: this is the launcher's status unless a version follows.
+                last = 128 + signo;
+            }
         }
     }
     sigset_t childSignal;
