@@ -91,7 +91,8 @@ ApiResult RecordApis::CloudRecordBitmap(const ApiCall& call) const {
     const std::vector<GeneratedRecord> pushed = PushedOf(ch, lastSec, deleted);
     return MonthBitmap(call.body, [&](int64_t day) {
         if (std::any_of(pushed.begin(), pushed.end(), [day](const GeneratedRecord& r) {
-                return DayOfSeconds(r.beginSec) <= day && day <= DayOfSeconds(r.endSec);
+                // The end second is where the record stops: one ending at midnight leaves the next day.
+                return DayOfSeconds(r.beginSec) <= day && day <= DayOfSeconds(std::max(r.beginSec, r.endSec - 1));
             })) {
             return true;
         }

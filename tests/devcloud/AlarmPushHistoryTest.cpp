@@ -413,11 +413,20 @@ TEST_F(AlarmPushHistoryTest, RecordCalendarMarksEveryDayARecordSpans) {
     ASSERT_NE(desk, nullptr);
     const RecordGenerator gen(desk->deviceId, desk->channelId, desk->cloudRecordsPerDay);
     int64_t beforeEmpty = -1;  // a day followed by one without made-up records
-    for (int64_t day = kDay; day > kDay - 60 && beforeEmpty < 0; --day) {
-        beforeEmpty = gen.IsRecordDay(day + 1) ? -1 : day;
+    int64_t bothEmpty = -1;    // a day without made-up records followed by another (none cut a record short)
+    for (int64_t day = kDay; day > kDay - 400 && (beforeEmpty < 0 || bothEmpty < 0); --day) {
+        if (gen.IsRecordDay(day + 1)) {
+            continue;
+        }
+        if (!gen.IsRecordDay(day) && bothEmpty < 0) {
+            bothEmpty = day;
+        } else if (beforeEmpty < 0) {
+            beforeEmpty = day;
+        }
     }
     ASSERT_GE(beforeEmpty, 0);
-    const int64_t ordinary = beforeEmpty - 20;
+    ASSERT_GE(bothEmpty, 0);
+    const int64_t ordinary = std::min(beforeEmpty, bothEmpty) - 20;
     auto at = [](int64_t day, int h, int m, int s) { return day * kSecondsPerDay + h * 3600 + m * 60 + s; };
     const struct {
         const char* name;
@@ -425,6 +434,8 @@ TEST_F(AlarmPushHistoryTest, RecordCalendarMarksEveryDayARecordSpans) {
         bool crossesMidnight;
     } cases[] = {
         {"late evening", at(beforeEmpty, 23, 55, 0), true},
+        // Its record ends at midnight itself: the next day holds none of it, as that day's list says.
+        {"ending at midnight", at(bothEmpty, 24, 0, 0) - RecordGenerator::kRecordSeconds, false},
         {"within its day", at(ordinary, 10, 7, 0), false},
     };
     for (const auto& c : cases) {
@@ -437,7 +448,10 @@ TEST_F(AlarmPushHistoryTest, RecordCalendarMarksEveryDayARecordSpans) {
         ASSERT_EQ(record.code, kCodeOk) << record.message;
         int64_t end = 0;
         ASSERT_TRUE(ParseCloudTime(record.data["endTime"].asString(), &end));
-        EXPECT_EQ(DayOfSeconds(end) > day, c.crossesMidnight) << record.data["endTime"].asString();
+        EXPECT_EQ(DayOfSeconds(end - 1) > day, c.crossesMidnight) << record.data["endTime"].asString();
+        if (std::string(c.name) == "ending at midnight") {
+            EXPECT_EQ(end, (day + 1) * kSecondsPerDay) << record.data["endTime"].asString();
+        }
         EXPECT_EQ(RecordDayBit(day, asked, desk), '1');
         EXPECT_EQ(RecordDayBit(day + 1, asked, desk), c.crossesMidnight ? '1' : nextBefore);
         if (c.crossesMidnight) {
