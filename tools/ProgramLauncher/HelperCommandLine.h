@@ -2,7 +2,7 @@
 // What an update helper's command line says about its update: the process it waits for (the
 // program instance that handed the update over, --pid=N) and the helper's own two time limits,
 // the wait for that process to end (--wait-ms, two minutes unless told) and the wait for the
-// new version to say it started (--stay-up-ms, a minute unless told). The defaults and the
+// new version to say it started (--stay-up-ms, a minute unless told), each at most ten minutes. The defaults and the
 // largest value are the helper's own (platform/desktop/updater/main.cpp, ProgramStart.h).
 // Pure functions; the launcher's one thread.
 #include <sys/types.h>
