@@ -4,10 +4,14 @@
 // ZROpenSDK_Download::kSpaceLookBytes written. A download that runs out of space, by that look
 // or by a write the disk refuses (ENOSPC, EDQUOT), is told apart from other failures, so its
 // owner can name the cause. At each look, and before the file takes its name, the part file's
-// name must still lead to the file being written: a part file removed or renamed, or its folder
-// removed, fails the download there (a failure, not a want of space), instead of filling a file
-// nobody can reach. Whatever is not committed is removed, but only while its name still leads to
-// it: a file that came to stand under that name is not the download's.
+// name must still lead to the file being written, and that file must hold what was written: a
+// part file removed or renamed, or its folder removed, renamed or moved, or a part file another
+// program cut short or wrote to (it is written at its end, so its size says so), fails the
+// download there (a failure, not a want of space), instead of filling a file nobody can reach or
+// naming one whose start is lost. The folder is held open from the start, so whatever is not
+// committed is removed where the part file now is, through the folder it was made in (wherever
+// that folder went), but only while its name there still leads to it: a file that came to stand
+// under that name is not the download's.
 // Threads: one download thread.
 #include <sys/types.h>
 
@@ -44,17 +48,27 @@ private:
     // Whether the part file's name still leads to the file opened (same device and inode, and
     // that file still has a name).
     bool StillNamed() const;
-    // StillNamed, else fails the download with its reason; false then.
-    bool LookAtName();
+    // Whether the part file's name in the folder it was made in (m_iFolder) leads to the file
+    // opened, wherever that folder is now.
+    bool OursInFolder() const;
+    // StillNamed, and the file holds as many bytes as were written (what stdio holds is flushed
+    // first); else fails the download with its reason, false then.
+    bool LookAtFile();
 
     const std::string m_strPath;
     const std::string m_strPart;
+    const std::string m_strFolder;    // of the part file ("." when its path names none)
+    const std::string m_strPartName;  // the part file's name in m_strFolder
+    const std::string m_strName;      // the file's name in m_strFolder
+    int m_iFolder = -1;               // m_strFolder, opened with O_PATH at Open
     FILE* m_pFile = nullptr;
     bool m_bOpened = false;  // the part file was made (m_dev and m_ino say which it is)
     dev_t m_dev = 0;
     ino_t m_ino = 0;
+    bool m_bRegular = false;  // the part file is a regular file (its size means something)
     int64_t m_llFreeAtOpen = -1;
     int64_t m_llCeiling = 0;
+    int64_t m_llWritten = 0;
     int64_t m_llSinceLook = 0;
     bool m_bCommitted = false;
     bool m_bOutOfSpace = false;

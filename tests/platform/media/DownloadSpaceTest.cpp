@@ -180,8 +180,18 @@ protected:
     void TearDown() override {
         m_download->setDownloadListener(nullptr);
         vtl::FreeSpace::InstallProbe(nullptr);
+        RemoveFolders();
+    }
+
+    // Where a test moves the folder, and another folder a link in its place may lead to.
+    std::string Moved() const { return m_folder + "-moved"; }
+    std::string Other() const { return m_folder + "-other"; }
+    void RemoveFolders() {
+        if (m_folder.empty())
+            return;
         std::error_code error;
-        fs::remove_all(m_folder, error);
+        for (const std::string& folder : {m_folder, Moved(), Other()})
+            fs::remove_all(folder, error);
     }
 
     // A disk with `freeBytes` free now, less what the folder's files grow by from now on, taken
@@ -327,25 +337,51 @@ TEST_F(DownloadSpaceTest, ADownloadThatRunsOutOfSpaceEndsAsOutOfSpace) {
     }
 }
 
-// The part file removed, renamed or put in another file's place, or its folder removed, while
-// the record is written: the download fails ("0", the cause in the log) at its next look, having
+// The part file removed, renamed, put in another file's place or cut short by another program,
+// or its folder removed, renamed or moved (a link to another folder put in its place), while the
+// record is written: the download fails ("0", the cause in the log) at its next look, having
 // written less than the bytes between two looks since, and not as out of space (the free space
-// it saw at its start would let it write on). Nothing is left under the download's names, no file
-// it wrote stays open, and a file that came to stand under its part file's name is left as it is.
+// it saw at its start would let it write on). Nothing is left under the download's names, its
+// own part file is gone wherever its folder went, no file it wrote stays open, and a file that
+// came to stand under its part file's name is left as it is.
 TEST_F(DownloadSpaceTest, ADownloadWhoseFileOrFolderGoesAwayFailsWithItsCause) {
     const int64_t hold = kMiB;
+    const std::string moved = Moved();
+    const std::string other = Other();
+    const char* gone = "code 0: the file is gone from its folder";
+    auto anotherAt = [](const std::string& path) {
+        fs::remove(path);
+        std::ofstream(path) << "another";
+    };
     struct Case {
         const char* what;
         std::function<void(const std::string& part)> away;
+        const char* cause;      // what the log says after the download's code
+        std::string anotherIn;  // the folder where another file stands under the part file's name
+        int64_t bytes = int64_t{1} << 30;  // the record's (by default longer than the disk holds)
     } cases[] = {
-        {"its folder removed", [this](const std::string&) { fs::remove_all(m_folder); }},
-        {"its part file removed", [](const std::string& part) { fs::remove(part); }},
-        {"its part file renamed", [this](const std::string& part) { fs::rename(part, m_folder + "/moved.mp4"); }},
-        {"another file in its place",
-         [](const std::string& part) {
-             fs::remove(part);
-             std::ofstream(part) << "another";
-         }},
+        {"its folder removed", [this](const std::string&) { fs::remove_all(m_folder); }, gone, ""},
+        {"its part file removed", [](const std::string& part) { fs::remove(part); }, gone, ""},
+        {"its part file renamed", [this](const std::string& part) { fs::rename(part, m_folder + "/moved.mp4"); },
+         gone, ""},
+        {"another file in its place", anotherAt, gone, m_folder},
+        {"its folder renamed", [&](const std::string&) { fs::rename(m_folder, moved); }, gone, ""},
+        {"its folder moved, a link to another folder in its place",
+         [&](const std::string&) {
+             fs::rename(m_folder, moved);
+             fs::create_directory(other);
+             fs::create_directory_symlink(other, m_folder);
+         },
+         gone, ""},
+        {"its folder renamed, another file in its part file's place there",
+         [&](const std::string& part) {
+             fs::rename(m_folder, moved);
+             anotherAt(moved + "/" + fs::path(part).filename().string());
+         },
+         gone, moved},
+        // A record that would otherwise come whole (then named with zeros where its start was).
+        {"its part file cut short", [](const std::string& part) { fs::resize_file(part, 0); },
+         "code 0: the file was changed by another program", "", 6 * kMiB},
     };
     int index = 50;
     for (const Case& c : cases) {
@@ -353,7 +389,7 @@ TEST_F(DownloadSpaceTest, ADownloadWhoseFileOrFolderGoesAwayFailsWithItsCause) {
         SdkLogLines log("download ");
         fs::create_directories(m_folder);
         const std::string id = "away" + std::to_string(++index);
-        m_server.Add(id, {int64_t{1} << 30, false, false, hold});  // longer than the disk holds
+        m_server.Add(id, {c.bytes, false, false, hold});
         DiskWithFree(64 * kMiB);
         const size_t before = m_listener.Get(m_listener.downloadStates).size();
         const long long writtenBefore = m_listener.Get(m_listener.downloaded);
@@ -367,18 +403,22 @@ TEST_F(DownloadSpaceTest, ADownloadWhoseFileOrFolderGoesAwayFailsWithItsCause) {
         const std::vector<std::string> all = m_listener.Get(m_listener.downloadStates);
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
                   (std::vector<std::string>{"1", "0"}));
-        EXPECT_TRUE(log.Has("code 0: the file is gone from its folder")) << log.Lines();
+        EXPECT_TRUE(log.Has(c.cause)) << log.Lines();
         EXPECT_LT(m_listener.Get(m_listener.downloaded) - writtenBefore, hold + ZROpenSDK_Download::kSpaceLookBytes);
-        EXPECT_FALSE(Exists(file));
-        if (std::string(c.what) == "another file in its place") {
-            std::ifstream in(file + ".part");
-            EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "another");
-        } else {
-            EXPECT_FALSE(Exists(file + ".part"));
+        const std::string partName = id + ".mp4.part";
+        for (const std::string& folder : {m_folder, moved, other}) {
+            SCOPED_TRACE(folder);
+            EXPECT_FALSE(Exists(folder + "/" + id + ".mp4"));
+            if (folder == c.anotherIn) {
+                std::ifstream in(folder + "/" + partName);
+                EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+                          "another");
+            } else {
+                EXPECT_FALSE(Exists(folder + "/" + partName));
+            }
         }
         EXPECT_EQ(OpenFilesNaming(m_folder), 0);
-        std::error_code error;
-        fs::remove_all(m_folder, error);
+        RemoveFolders();
     }
 }
 
