@@ -46,6 +46,7 @@ std::string RtspServerFraming::Take(const char* data, size_t size) {
                     m_headBytes = 0;
                     m_strLine.clear();
                     m_bLineStarted = false;
+                    m_bHeadBegun = false;
                     m_llContentLength = 0;
                 }
                 break;
@@ -67,13 +68,20 @@ std::string RtspServerFraming::Take(const char* data, size_t size) {
                 }
                 break;
             case State::kHead:
-                // A "$" where a line starts is a frame inside the head, which FFmpeg reads in two
-                // ways: before the play streams it skips the frame and goes on with the head;
-                // while it streams it drops the head and reads what follows the frame as a new
-                // message. A server that cuts a head so could show each reading a different
-                // head (one declaring a huge body hidden in what the other skips as a body), and
-                // no server writes a head in pieces around its frames: refused.
+                // A "$" where a line starts is a frame. Where the head has kept nothing yet (only
+                // '\r's came, which FFmpeg drops), both of FFmpeg's readings agree: it is a frame
+                // between messages, and the play goes on. After a line of the head it is a frame
+                // inside the head, which FFmpeg reads in two ways: before the play streams it
+                // skips the frame and goes on with the head; while it streams it drops the head
+                // and reads what follows the frame as a new message. A server that cuts a head so
+                // could show each reading a different head (one declaring a huge body hidden in
+                // what the other skips as a body), and no server writes a head in pieces around
+                // its frames: refused.
                 if (data[i] == '$' && !m_bLineStarted) {
+                    if (!m_bHeadBegun) {
+                        m_state = State::kStart;
+                        break;
+                    }
                     m_strWhy = "an interleaved frame inside a message head";
                     break;
                 }
@@ -105,6 +113,7 @@ bool RtspServerFraming::TakeHeadByte(char byte) {
         if (m_strLine.size() < kLineKeptBytes)
             m_strLine += byte;
         m_bLineStarted = true;
+        m_bHeadBegun = true;
         return true;
     }
     // A line ends; an empty one ends the head.

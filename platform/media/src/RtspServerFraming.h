@@ -7,7 +7,9 @@
 // gigabytes would hold the play in the allocation (seconds under the sanitizers), deaf to its
 // stop, before a single byte of the body was counted. A head longer than kMaxHeadBytes is refused
 // too, and so is a frame inside a head (FFmpeg reads such a head one way before the play streams
-// and another while it streams). A media description is a few kilobytes; one of hundreds of streams, tens.
+// and another while it streams); a frame after '\r's alone, before a head kept anything, is a frame
+// between messages, as FFmpeg reads it either way. A media description is a few kilobytes; one of
+// hundreds of streams, tens.
 //
 // Threads: one per relay, used only on the relay's thread.
 #include <cstddef>
@@ -38,6 +40,7 @@ private:
     size_t m_headBytes = 0;
     std::string m_strLine;    // the head's current line, as much of it as FFmpeg keeps
     bool m_bLineStarted = false;
+    bool m_bHeadBegun = false;  // the head kept a byte (anything but '\r')
     int64_t m_llContentLength = 0;
     std::string m_strWhy;
 };

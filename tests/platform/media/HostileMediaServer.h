@@ -11,7 +11,10 @@
 //  - kSmuggledReplyMidStream: a few small pictures, then a reply whose head an interleaved frame
 //    cuts short, and in what a reader that goes on with that head takes for its body, a second
 //    reply declaring as much, endless;
-//  - kFramesOfNoStream: interleaved frames on a channel no stream was set up on, without end.
+//  - kFramesOfNoStream: interleaved frames on a channel no stream was set up on, without end;
+//  - kCrBeforeFrames: what no camera of ours sends but FFmpeg reads through, a '\r' before each
+//    interleaved frame: one (an RTCP report) before the DESCRIBE reply, then small pictures at
+//    25 a second, each of their frames after a '\r', until the client closes.
 // The DESCRIBE reply's media description can be padded to a size of the test's (SetDescribeBytes),
 // and the huge reply's body paced (SetReplyPause).
 // Its HTTP side can also hold back or flood what the SDK asks of it (SetHttp): the media info
@@ -194,7 +197,8 @@ public:
         kHugeDescribe,
         kHugeReplyMidStream,
         kSmuggledReplyMidStream,
-        kFramesOfNoStream
+        kFramesOfNoStream,
+        kCrBeforeFrames
     };
     // What a cloud record's playlist is.
     enum class Cloud {
@@ -405,6 +409,10 @@ private:
         } else {
             head += "Session: 12345678\r\n";
         }
+        if (m_mode == Mode::kCrBeforeFrames && request.rfind("DESCRIBE", 0) == 0) {
+            const std::string report("\r$\x01\x00\x08\x80\xc9\x00\x01\x01\x02\x03\x04", 13);
+            ::send(client, report.data(), report.size(), MSG_NOSIGNAL);
+        }
         if (m_mode == Mode::kHugeDescribe && request.rfind("DESCRIBE", 0) == 0) {
             HugeReply(client, head);
             return false;
@@ -454,7 +462,7 @@ private:
         uint32_t timestamp = 0;
         uint32_t picture = 0;
         auto send = [&](const std::string& payload, bool marker) {
-            std::string frame = "$";
+            std::string frame = m_mode == Mode::kCrBeforeFrames ? "\r$" : "$";
             frame += '\0';
             const uint16_t length = static_cast<uint16_t>(12 + payload.size());
             frame += static_cast<char>(length >> 8);
@@ -491,6 +499,12 @@ private:
                 open = ::send(client, frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size());
                 if (open)
                     m_llStreamSent += static_cast<int64_t>(frame.size());
+            }
+        } else if (m_mode == Mode::kCrBeforeFrames) {
+            while (open && !m_bStop && m_llStreamSent < kSendCap) {
+                open = send(Sps(320, 240), false) && send(Pps(), false) && send(IdrSlice(picture++ % 2), true);
+                timestamp += 3600;
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
             }
         } else if (m_mode == Mode::kHugeReplyMidStream || m_mode == Mode::kSmuggledReplyMidStream) {
             for (int i = 0; open && i < 25; ++i) {

@@ -1,6 +1,6 @@
 // Plays from a media server that sends what no camera sends: each play ends with the failure its
 // cell shows (and retries from), having taken a bounded number of bytes, instead of growing
-// without end while showing nothing.
+// without end while showing nothing; what no camera sends but FFmpeg reads through plays on.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,7 +10,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <vtl/DPrintLog.h>
 #include <vtl/FreeSpace.h>
@@ -171,6 +173,38 @@ TEST_F(HostilePlayTest, AnRtspMessageDeclaringAHugeBodyIsRefusedAtItsHead) {
         player.stopRtspReal();
         player.uninitVideoPlay();
     }
+}
+
+// A server that puts a '\r' before its interleaved frames (one before the DESCRIBE reply, one
+// before every frame of the stream), which FFmpeg reads through as frames between messages: the
+// play opens and goes on showing its pictures, and nothing is refused.
+TEST_F(HostilePlayTest, ACarriageReturnBeforeEachFramePlays) {
+    constexpr int kPictures = 25;  // a second of the server's pictures
+    RefusalLog log;
+    HostileMediaServer server(HostileMediaServer::Mode::kCrBeforeFrames);
+    RecordingListener listener;
+    ZROpenSDK_VideoPlay player;
+    Play(server, listener, player, true);
+    auto shown = [&] {
+        std::lock_guard<std::mutex> lock(m_sink.mutex);
+        return m_sink.frames;
+    };
+    auto ended = [&] {
+        for (const ResultEvent& r : listener.Get(listener.results))
+            if (r.code != "4")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return shown() >= kPictures || ended(); })) << shown();
+    EXPECT_GE(shown(), kPictures);
+    std::vector<std::string> codes;
+    for (const ResultEvent& r : listener.Get(listener.results))
+        codes.push_back(r.code);
+    EXPECT_EQ(codes, (std::vector<std::string>{"4"}));  // opened, and never failed
+    EXPECT_EQ(listener.Get(listener.width), 320);
+    EXPECT_EQ(log.Lines(), "");
+    player.stopRtspReal();
+    player.uninitVideoPlay();
 }
 
 // A media description as large as the bound lets the play open.

@@ -296,8 +296,9 @@ TEST(TransportBoundsTest, EachRefusesJustPastItsBound) {
 // What a server sends on the RTSP connection, fed as it comes (in one piece and a byte at a
 // time): a message whose declared body is beyond the bound is refused at its head, however its
 // head is written as FFmpeg reads it, and so is a frame inside a head (FFmpeg reads such a head
-// one way before the play streams and another while it streams); frames between messages and
-// messages within the bounds pass, their bodies skipped as FFmpeg skips them.
+// one way before the play streams and another while it streams); frames between messages (after
+// '\r's too, which FFmpeg reads through) and messages within the bounds pass, their bodies skipped
+// as FFmpeg skips them.
 TEST(RtspServerFramingTest, AMessageDeclaringABodyBeyondItsBoundIsRefusedAtItsHead) {
     const int64_t max = RtspServerFraming::kMaxBodyBytes;
     const std::string ok = "RTSP/1.0 200 OK\r\nCSeq: 1\r\n\r\n";
@@ -324,6 +325,12 @@ TEST(RtspServerFramingTest, AMessageDeclaringABodyBeyondItsBoundIsRefusedAtItsHe
          "RTSP/1.0 200 OK\r\nContent-Length: 53\r\n" + frame + "\r\n" + reply("2000000000"), true},
         {"a frame inside a head declaring no body", "RTSP/1.0 200 OK\r\n" + frame + "CSeq: 3\r\n\r\n", true},
         {"a frame after the \\r of a line's start", "RTSP/1.0 200 OK\r\n\r" + frame + "\n", true},
+        {"a frame after a \\r where a message would start", "\r" + frame + ok, false},
+        {"frames after \\r\\r between replies", ok + "\r\r" + frame + "\r" + frame + reply("4") + "v=0\n" + ok,
+         false},
+        {"a frame after a \\r, then a reply declaring too much", "\r" + frame + reply("2000000000"), true},
+        {"a frame after a \\r, then a frame inside a head",
+         "\r" + frame + "RTSP/1.0 200 OK\r\n" + frame + "Content-Length: 2000000000\r\n\r\n", true},
         {"a body holding what looks like a frame", reply("12") + frame + ok, false},
         {"the body of an earlier reply skipped", reply("30") + std::string(30, 'x') + reply("2000000000"), true},
         {"a negative length: no body", reply("-5") + ok, false},
