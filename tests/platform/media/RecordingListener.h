@@ -60,8 +60,10 @@ public:
         Add([&] { talkResults.push_back(std::string(code ? code : "") + "/" + std::to_string(type)); });
     }
 
-    // Waits until pred() (called under the lock) holds; false on time-out.
-    bool Wait(const std::function<bool()>& pred, int timeoutMs = 10000) {
+    // Waits until pred() (called under the lock) holds; false on time-out. The default is
+    // generous, for what must happen on a loaded machine under the sanitizers; only a wait for
+    // something that must not happen names a short one.
+    bool Wait(const std::function<bool()>& pred, int timeoutMs = 120000) {
         std::unique_lock<std::mutex> lock(mutex);
         return cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), pred);
     }

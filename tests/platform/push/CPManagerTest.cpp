@@ -34,8 +34,8 @@ void Put(char (&field)[N], const std::string& value) {
     std::memcpy(field, value.data(), std::min(N, value.size()));
 }
 
-constexpr int kWaitMs = 10000;  // upper bound for something that must happen
-constexpr int kQuietMs = 500;   // how long to watch for something that must not happen
+constexpr int kWaitMs = 120000;  // upper bound for something that must happen (a loaded machine, sanitizers)
+constexpr int kQuietMs = 500;    // how long to watch for something that must not happen
 
 // The block as the logic fills it, with the default application id and secret.
 CPM_PARAMETER MakeParam(const std::string& clientId,

@@ -34,8 +34,8 @@ protected:
     void TearDown() override { tamrix_client_destroy(m_client); }
 
     int Send(void* request, void* response) {
-        return tamrix_client_request_with_cost(m_client, request, response, 5, nullptr, nullptr, nullptr,
-                                               false);
+        return tamrix_client_request_with_cost(m_client, request, response, tamrixtest::kRequestSeconds,
+                                               nullptr, nullptr, nullptr, false);
     }
     // The body the server received last, checked against the table.
     vtl::Json::Value LastBody(const char* group, const char* operation) {

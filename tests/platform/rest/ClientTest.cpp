@@ -41,7 +41,7 @@ ImageResponse NewImageResponse() {
     return ImageResponse(tamrix_api_init_smbAccount_GetImageCodeResponse());
 }
 
-int Send(tamrix_client_handle client, void* request, void* response, int timeout = 5) {
+int Send(tamrix_client_handle client, void* request, void* response, int timeout = tamrixtest::kRequestSeconds) {
     return tamrix_client_request_with_cost(client, request, response, timeout, nullptr, nullptr, "", false);
 }
 
@@ -78,8 +78,8 @@ TEST_F(ClientTest, SignedRequestCarriesIdentityAndAnswerFields) {
     ImageResponse response = NewImageResponse();
     int cost = -1;
     int connect = -1;
-    ASSERT_EQ(tamrix_client_request_with_cost(m_client, request.get(), response.get(), 5, &cost, &connect, "",
-                                              false),
+    ASSERT_EQ(tamrix_client_request_with_cost(m_client, request.get(), response.get(), tamrixtest::kRequestSeconds,
+                                              &cost, &connect, "", false),
               TAMRIX_OK);
     EXPECT_GE(cost, 0);
     EXPECT_GE(connect, 0);
@@ -158,8 +158,8 @@ TEST_F(ClientTest, TransportErrors) {
     EXPECT_EQ(Send(m_client, request.get(), nullptr), TAMRIX_ERR_ARGUMENT);
     EXPECT_EQ(Send(m_client, nullptr, response.get()), TAMRIX_ERR_ARGUMENT);
     EXPECT_EQ(Send(m_client, response.get(), request.get()), TAMRIX_ERR_ARGUMENT);
-    EXPECT_EQ(tamrix_client_request_with_cost(m_client, request.get(), response.get(), 5, nullptr, nullptr,
-                                              "x", false),
+    EXPECT_EQ(tamrix_client_request_with_cost(m_client, request.get(), response.get(), tamrixtest::kRequestSeconds,
+                                              nullptr, nullptr, "x", false),
               TAMRIX_ERR_ARGUMENT);
     EXPECT_TRUE(m_server.Requests().empty());
 }
@@ -199,7 +199,7 @@ int AbortWhenSet(void* flag) {
 }
 
 int SendAbortable(tamrix_client_handle client, void* request, void* response, std::atomic<int>* flag,
-                  int timeout = 60) {
+                  int timeout = tamrixtest::kRequestSeconds) {
     return tamrix_client_request_abortable(client, request, response, timeout, nullptr, nullptr, &AbortWhenSet,
                                            flag);
 }
@@ -214,8 +214,8 @@ TEST_F(ClientTest, AbortableRequests) {
     m_server.Reply(200, AnswerText(10000, "", vtl::Json::Value(vtl::Json::objectValue)));
     ASSERT_EQ(SendAbortable(m_client, request.get(), response.get(), &never), TAMRIX_OK);
     EXPECT_EQ(response->header.code, 10000);
-    EXPECT_EQ(tamrix_client_request_abortable(m_client, request.get(), response.get(), 5, nullptr, nullptr,
-                                              nullptr, nullptr),
+    EXPECT_EQ(tamrix_client_request_abortable(m_client, request.get(), response.get(), tamrixtest::kRequestSeconds,
+                                              nullptr, nullptr, nullptr, nullptr),
               TAMRIX_OK);
     ASSERT_EQ(m_server.Requests().size(), 2u);
 

@@ -19,8 +19,8 @@ using tamrixtest::TestCertificates;
 int Call(tamrix_client_handle client) {
     auto* request = tamrix_api_init_smbAccount_LogoutRequest();
     auto* response = tamrix_api_init_smbAccount_LogoutResponse();
-    const int result =
-        tamrix_client_request_with_cost(client, request, response, 5, nullptr, nullptr, "", false);
+    const int result = tamrix_client_request_with_cost(client, request, response, tamrixtest::kRequestSeconds,
+                                                       nullptr, nullptr, "", false);
     const bool answered =
         result == TAMRIX_OK && response->header.http_status == 200 && response->header.code == 10000;
     tamrix_object_release(request);

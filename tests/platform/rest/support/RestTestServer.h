@@ -50,6 +50,12 @@ inline std::string AnswerText(int code, const std::string& message, const vtl::J
     return vtl::Json::writeString(builder, root);
 }
 
+// The time-out of a request a test expects to end otherwise (answered, or refused by TLS, the
+// connection or its arguments): far beyond what such an end takes on a loaded machine under the
+// sanitizers (verifying against the system's CA store has taken more than 5 s there), so a
+// time-out can never stand in for the end the test expects; an ordinary run never waits for it.
+constexpr int kRequestSeconds = 120;
+
 class RestTestServer {
 public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
