@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <utility>
 
-#include "Common/PictureDecoder.h"
 #include "vtl/DPrintLog.h"
 
 PictureLoaderThread::PictureLoaderThread(const Options& options, QObject* parent)
@@ -58,26 +58,41 @@ void PictureLoaderThread::ClearImageCache()
     m_cache.clear();
 }
 
+const PictureLoaderThread::Entry* PictureLoaderThread::Find(const QString& url) const
+{
+    for (const Entry& entry : m_cache) {
+        if (entry.url == url)
+            return &entry;
+    }
+    return nullptr;
+}
+
 bool PictureLoaderThread::IsImageLoaded(const QString& url) const
 {
     vtl::DMutexGuard lock(m_cacheMutex);
-    for (const auto& entry : m_cache) {
-        if (entry.first == url)
-            return true;
-    }
-    return false;
+    return Find(url) != nullptr;
 }
 
 QImage PictureLoaderThread::GetImage(const QString& url) const
 {
-    {
-        vtl::DMutexGuard lock(m_cacheMutex);
-        for (const auto& entry : m_cache) {
-            if (entry.first == url)
-                return entry.second;
-        }
-    }
-    return m_defaultImage;
+    vtl::DMutexGuard lock(m_cacheMutex);
+    const Entry* entry = Find(url);
+    return entry ? entry->picture : m_defaultImage;
+}
+
+QImage PictureLoaderThread::GetTileImage(const QString& url) const
+{
+    vtl::DMutexGuard lock(m_cacheMutex);
+    const Entry* entry = Find(url);
+    return entry ? entry->tile : m_defaultImage;
+}
+
+PictureDecoder::Result PictureLoaderThread::DecodePicture(const QByteArray& bytes) const
+{
+    // Checked against the picture limits before anything is decoded.
+    if (m_options.fullSizeLimit.isEmpty())
+        return PictureDecoder::DecodeBytes(bytes, m_options.placeholderSize, Qt::IgnoreAspectRatio);
+    return PictureDecoder::DecodeBytes(bytes, m_options.fullSizeLimit, Qt::KeepAspectRatio);
 }
 
 QImage PictureLoaderThread::GetLockImage(int i) const
@@ -104,11 +119,15 @@ int PictureLoaderThread::QueueSize() const
 
 void PictureLoaderThread::Cache(const QString& url, const QImage& image)
 {
+    // Scaled here, off the GUI thread, as the tiles draw it (shared when it has that size).
+    const QSize tileSize = m_options.placeholderSize;
+    Entry entry{url, image,
+                tileSize.isEmpty() ? image : image.scaled(tileSize, Qt::IgnoreAspectRatio, Qt::FastTransformation)};
     vtl::DMutexGuard lock(m_cacheMutex);
     while (!m_cache.isEmpty() && m_cache.size() >= m_options.cacheCapacity)
         m_cache.removeFirst();
     if (m_options.cacheCapacity > 0)
-        m_cache.append(qMakePair(url, image));
+        m_cache.append(std::move(entry));
 }
 
 void PictureLoaderThread::LoadOne(const ImageLoadInfo_t& info, bool& dropBatch)
@@ -127,9 +146,7 @@ void PictureLoaderThread::LoadOne(const ImageLoadInfo_t& info, bool& dropBatch)
     }
     if (decrypted.result == 0) {
         const QByteArray bytes = QByteArray::fromBase64(QByteArray::fromStdString(decrypted.plain));
-        // Checked against the limits before decoding, decoded at the tile's size.
-        const PictureDecoder::Result decoded =
-            PictureDecoder::DecodeBytes(bytes, m_options.placeholderSize, Qt::IgnoreAspectRatio);
+        const PictureDecoder::Result decoded = DecodePicture(bytes);
         if (!decoded.image.isNull())
             Cache(info.strUrl, decoded.image);
         else if (decoded.bOverLimit)

@@ -2,18 +2,20 @@
 // PictureLoaderThread: the base of the program's picture loader threads (record thumbnails,
 // alarm pictures). The GUI thread queues ImageLoadInfo_t requests; the thread takes all waiting
 // requests every 10 ms, reads each file, has the subclass's key rule decrypt it through the
-// video player, decodes the picture and keeps it in a cache by URL (oldest out first), then
+// video player, decodes the picture (at its full size up to a limit, or at the placeholder's
+// size, as the options say) and keeps it in a cache by URL (oldest out first), then
 // reports the request with SignalLoadImageFinished(url, result) from the loader thread
 // (connect it queued). The cache's size and the placeholder's size are parameters; the key rule
 // (which secrets are tried, how the result is read, what an unknown channel does) is the
 // subclass's Decrypt.
 //
-// Threads: every public operation on the GUI thread; run() and Decrypt() on the loader thread.
+// Threads: every public operation on the GUI thread (DecodePicture on any); run() and Decrypt()
+// on the loader thread.
 // The queue and the cache have a lock each, never held together, and neither is held during a
 // manager call or a signal. The running and abort flags are atomic.
+#include <QByteArray>
 #include <QImage>
 #include <QList>
-#include <QPair>
 #include <QSize>
 #include <QString>
 #include <QThread>
@@ -22,6 +24,7 @@
 #include <string>
 
 #include "Common/ImageLoadInfo.h"
+#include "Common/PictureDecoder.h"
 #include "vtl/DMutex.h"
 
 class PictureLoaderThread : public QThread {
@@ -31,6 +34,9 @@ public:
         int cacheCapacity = 50;  // decrypted pictures kept at most
         QSize placeholderSize;   // the default picture is scaled to this size
         QString placeholderPath = QStringLiteral("./Skin/theme1/playback/default.png");
+        // Decrypted pictures are kept at their full size up to this size; a larger one is
+        // decoded to fit it, its shape kept. Empty: they are decoded at the placeholder's size.
+        QSize fullSizeLimit;
     };
 
     // What the key rule made of one request.
@@ -55,6 +61,12 @@ public:
     bool IsImageLoaded(const QString& url) const;
     // The cached picture of a URL, else the placeholder.
     QImage GetImage(const QString& url) const;
+    // The cached picture of a URL as a tile draws it, at the placeholder's size (stretched, fast
+    // transformation; made on the loader thread when it was cached), else the placeholder.
+    QImage GetTileImage(const QString& url) const;
+    // Decodes the bytes of a decrypted picture as the cache keeps it (checked against the
+    // picture limits first). Any thread: it reads only the options.
+    PictureDecoder::Result DecodePicture(const QByteArray& bytes) const;
     // The 30 x 30 frame i of the lock and replay strips.
     QImage GetLockImage(int i) const;
     QImage GetReplayImage(int i) const;
@@ -75,15 +87,22 @@ protected:
     static constexpr int kFrame = 30;
 
 private:
+    struct Entry {
+        QString url;
+        QImage picture;  // as decoded
+        QImage tile;     // at the placeholder's size
+    };
     void LoadOne(const ImageLoadInfo_t& info, bool& dropBatch);
     void Cache(const QString& url, const QImage& image);
+    // The entry of a URL, or null; under the cache lock.
+    const Entry* Find(const QString& url) const;
 
     const Options m_options;
     std::atomic<bool> m_bRunning{false};
     std::atomic<bool> m_bAbort{false};
     QImage m_defaultImage;
     mutable vtl::DMutex m_cacheMutex;
-    QList<QPair<QString, QImage>> m_cache;
+    QList<Entry> m_cache;
     mutable vtl::DMutex m_queueMutex;
     QVector<ImageLoadInfo_t> m_queue;
     QImage m_lockStrip;

@@ -12,6 +12,8 @@ PictureLoaderThread::Options ThumbnailOptions()
     PictureLoaderThread::Options options;
     options.cacheCapacity = CloudRecordImageLoader::kCacheCapacity;
     options.placeholderSize = QSize(CloudRecordImageLoader::kThumbWidth, CloudRecordImageLoader::kThumbHeight);
+    options.fullSizeLimit =
+        QSize(CloudRecordImageLoader::kFullSizeMaxWidth, CloudRecordImageLoader::kFullSizeMaxHeight);
     return options;
 }
 }  // namespace

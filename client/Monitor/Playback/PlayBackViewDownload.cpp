@@ -8,7 +8,6 @@
 #include "Common/AppClock.h"
 #include "Common/ModalPrompts.h"
 #include "Common/Notify/MessageInfo.h"
-#include "Common/PictureDecoder.h"
 #include "Common/QCommon.h"
 #include "Common/StorageChecks.h"
 #include "Common/ToastParam.h"
@@ -156,9 +155,9 @@ void PlayBackView::SaveDownloadThumbnail(VideoItem* pTile, const ZRLogic::CloudR
     std::string plain;
     if (player->DecryptPicture(base64.c_str(), strKey.toStdString().c_str(), secret.c_str(), 0, &plain) != 0)
         return;
-    const QImage image = PictureDecoder::DecodeBytes(QByteArray::fromBase64(QByteArray::fromStdString(plain)), QSize(),
-                                                     Qt::KeepAspectRatio)
-                             .image;
+    // Decoded as the loader keeps a thumbnail: the same picture whether or not its tile was
+    // decrypted.
+    const QImage image = loader->DecodePicture(QByteArray::fromBase64(QByteArray::fromStdString(plain))).image;
     if (!image.isNull())
         image.save(strJpgPath, "JPG");
 }

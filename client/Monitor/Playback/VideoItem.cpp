@@ -148,7 +148,8 @@ void VideoItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
     CloudRecordImageLoader* loader = CloudRecordImageLoader::GetInstance();
 
     // 1. Thumbnail.
-    const QPixmap thumb = QPixmap::fromImage(loader->GetImage(data(kUrlRole).toString()))
+    // The loader keeps the full picture and one at the tile's size, made off the GUI thread.
+    const QPixmap thumb = QPixmap::fromImage(loader->GetTileImage(data(kUrlRole).toString()))
                               .scaled(m_iWidth, m_iHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     const QPixmap rounded = QCommon::Instance()->GetRoundedPixmap(thumb, 7, 7);
     if (!rounded.isNull())

@@ -3,7 +3,8 @@
 // rounded corners, a strip with the start time and duration, a play button on hover (a lock when
 // the record needs a key or password: data role 4), the cloud download's state and the blue
 // selection frame. A press on the play button emits SignalBtnPlaybackClicked(key); a press
-// elsewhere toggles the selection. The tile keeps no picture: it reads the loader each paint.
+// elsewhere toggles the selection. The tile keeps no picture: it reads the loader's
+// tile-sized copy of its thumbnail each paint.
 //
 // Download states: 0 downloading, 1 none, 2 queued, 3 finished, 4 failed, 5 key refused,
 // 6 not started because locked. A downloading tile shows a bar with a percentage when it knows

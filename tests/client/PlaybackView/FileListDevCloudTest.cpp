@@ -4,12 +4,14 @@
 // not grey and change); the custom-key channel's records are locked, refuse the serial as key
 // (13), and play and decrypt their thumbnails once the key is typed; a device day of more than
 // 50 records pages on and a record of the second page, unlocked with the device's key, plays on
-// from a position; a download gives an MP4 that FFmpeg opens and its thumbnail beside it.
+// from a position; a download gives an MP4 that FFmpeg opens and beside it the cloud's whole
+// thumbnail, though its tile had been decrypted.
 //
 // The steps run in order on one session (the library cannot come back after UnInstance).
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -80,6 +82,9 @@ private Q_SLOTS:
         QVERIFY(m_view);
         QGraphicsItem* item = m_view->CloudView()->ItemList().at(1);
         const QString key = item->data(PlayBackView::kRoleKey).toString();
+        // Its tile shows the decrypted thumbnail before the download.
+        const QString url = item->data(PlayBackView::kRoleThumbUrl).toString();
+        QTRY_VERIFY_WITH_TIMEOUT(CloudRecordImageLoader::GetInstance()->IsImageLoaded(url), kWaitMs);
         item->setSelected(true);
         m_session.prompts->ExpectMsgBox(QStringLiteral("download selected files"), ModalPrompts::kAccepted);
         m_view->DownloadButton()->click();
@@ -92,7 +97,14 @@ private Q_SLOTS:
         double seconds = 0;
         QVERIFY2(OpensAsVideo(path, &seconds), qPrintable(path));
         QVERIFY(seconds > 60);
-        QVERIFY(!QImage(RecordListRules::ThumbnailPath(path)).isNull());
+        // Beside it the cloud's whole picture (as the media server hands it out), not the tile's.
+        const QImage picture(RecordListRules::ThumbnailPath(path));
+        QVERIFY(!picture.isNull());
+        const QSize cloud =
+            QImageReader(QString::fromStdString(devcloudtest::DevCloudFixture::MediaCacheFolder()) + "/v1-thumb.jpg")
+                .size();
+        QVERIFY(cloud.width() > 192 && cloud.height() > 108);
+        QCOMPARE(picture.size(), cloud);
         QVERIFY(m_session.popup.texts.contains(QStringLiteral("Success to download cloud record.")));
     }
 

@@ -2,7 +2,8 @@
 // the loader thread: a thumbnail decrypted with its key lands in the cache once, a wrong key
 // gives the player's code and the placeholder, the 51st thumbnail evicts the first, clearing the
 // queue mid-batch drops what was not started, the TCM rule for the password text, the overlay
-// frames, and the loader base with other sizes (as the alarm pictures use it).
+// frames, thumbnails kept at their full size up to a limit with a tile-sized copy, and the loader
+// base with other sizes (as the alarm pictures use it: decoded at the placeholder's size).
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,16 @@ const int64_t kTcmChannel = 502;
 // The loader base with the alarm pictures' sizes and a key rule of its own.
 class SmallLoader : public PictureLoaderThread {
 public:
-    SmallLoader() : PictureLoaderThread(Options{3, QSize(120, 68)}) {}
+    SmallLoader() : PictureLoaderThread(SmallOptions()) {}
+
+private:
+    static Options SmallOptions()
+    {
+        Options options;
+        options.cacheCapacity = 3;
+        options.placeholderSize = QSize(120, 68);
+        return options;
+    }
 
 protected:
     Decryption Decrypt(const ImageLoadInfo_t&, const std::string& base64) override
@@ -55,13 +65,13 @@ class CloudRecordImageLoaderTest : public QObject {
 
     // Writes one thumbnail file encrypted under `key` and returns its request.
     ImageLoadInfo_t Request(const QString& url, const QByteArray& key, const QColor& color, int64_t channel,
-                            const QString& requestKey = QString())
+                            const QString& requestKey = QString(), const QSize& size = QSize(64, 36))
     {
         const QString path = m_dir.filePath(QStringLiteral("thumb%1.bin").arg(++m_files));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return {};
-        file.write(kMagic + Xor(Png(color), key));
+        file.write(kMagic + Xor(Png(color, size.width(), size.height()), key));
         file.close();
         ImageLoadInfo_t info;
         info.strFilePath = path;
@@ -154,6 +164,42 @@ private slots:
         QCOMPARE(m_player.Calls().back(), std::make_pair(std::string("k2"), std::string()));
     }
 
+    // Decrypted thumbnails are kept at their full size up to 1920 x 1080 (a larger one fitted
+    // to it, its shape kept), the tiles draw a copy at their size made on the loader thread, and
+    // the download's own decoding (a tile not yet decrypted) gives the same picture.
+    void keepsThumbnailsAtFullSize_data()
+    {
+        QTest::addColumn<QSize>("sent");
+        QTest::addColumn<QSize>("kept");
+        QTest::newRow("the cloud's 640 x 360") << QSize(640, 360) << QSize(640, 360);
+        QTest::newRow("smaller than a tile") << QSize(64, 36) << QSize(64, 36);
+        QTest::newRow("1920 x 1080, the largest kept whole") << QSize(1920, 1080) << QSize(1920, 1080);
+        QTest::newRow("wider than the largest") << QSize(2400, 1350) << QSize(1920, 1080);
+        QTest::newRow("taller than the largest") << QSize(540, 2160) << QSize(270, 1080);
+    }
+    void keepsThumbnailsAtFullSize()
+    {
+        QFETCH(QSize, sent);
+        QFETCH(QSize, kept);
+        CloudRecordImageLoader* loader = CloudRecordImageLoader::GetInstance();
+        QSignalSpy finished(loader, &CloudRecordImageLoader::SignalLoadImageFinished);
+        const QString url = QStringLiteral("http://pic/full");
+        loader->AddLoadTask(Request(url, "key-f", Qt::magenta, kOpenChannel, QString(), sent));
+        // Large pictures decode slowly on a loaded machine.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+        QCOMPARE(finished.at(0).at(1).toInt(), 0);
+        const QImage picture = loader->GetImage(url);
+        QCOMPARE(picture.size(), kept);
+        QCOMPARE(picture.pixelColor(kept.width() - 1, kept.height() - 1), QColor(Qt::magenta));
+        const QImage tile = loader->GetTileImage(url);
+        QCOMPARE(tile.size(), QSize(192, 108));
+        QCOMPARE(tile.pixelColor(191, 107), QColor(Qt::magenta));
+        QCOMPARE(loader->DecodePicture(Png(Qt::magenta, sent.width(), sent.height())).image.size(), kept);
+        // Not cached: the placeholder, for both.
+        QCOMPARE(loader->GetTileImage(QStringLiteral("http://pic/none")), loader->GetDefaultImage());
+        QCOMPARE(loader->GetImage(QStringLiteral("http://pic/none")), loader->GetDefaultImage());
+    }
+
     void passwordText_data()
     {
         QTest::addColumn<bool>("tcm");
@@ -237,9 +283,13 @@ private slots:
         QSignalSpy finished(&loader, &PictureLoaderThread::SignalLoadImageFinished);
         loader.StartThread();
         for (int i = 1; i <= 4; ++i)
-            loader.AddLoadTask(Request(QStringLiteral("http://alarm/%1").arg(i), QByteArray(1, '\0'), Qt::cyan, 0));
+            loader.AddLoadTask(Request(QStringLiteral("http://alarm/%1").arg(i), QByteArray(1, '\0'), Qt::cyan, 0,
+                                       QString(), QSize(640, 360)));
         QTRY_COMPARE(finished.count(), 4);
         QCOMPARE(loader.CacheSize(), 3);
+        // Without a full-size limit pictures are kept at the placeholder's size.
+        QCOMPARE(loader.GetImage(QStringLiteral("http://alarm/4")).size(), QSize(120, 68));
+        QCOMPARE(loader.GetTileImage(QStringLiteral("http://alarm/4")).size(), QSize(120, 68));
         QVERIFY(!loader.IsImageLoaded(QStringLiteral("http://alarm/1")));
         QVERIFY(loader.IsImageLoaded(QStringLiteral("http://alarm/4")));
         loader.StopThread();

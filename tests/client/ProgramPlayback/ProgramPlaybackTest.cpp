@@ -4,9 +4,9 @@
 // playback page opens, "Lobby entrance" is chosen in its tree and lists a day's cloud records,
 // the tiles in view show their thumbnails, a double click on the first tile plays it (moving
 // video), a seek 600 s in is reported at the record's begin + 600, and the first record
-// downloads to an MP4 that FFmpeg opens and its .jpg. Then an alarm pushed through devcloud's
-// control API pops up NEW (1/1) with the alarm's own picture, and the alarm page on its channel
-// lists alarms. The screenshots of the playing record and of the pop-up are checked by their
+// downloads to an MP4 that FFmpeg opens and its .jpg (the cloud's whole picture, though the
+// tile had been decrypted). Then an alarm pushed through devcloud's control API pops up NEW
+// (1/1) with the alarm's own picture, and the alarm page on its channel lists alarms. The screenshots of the playing record and of the pop-up are checked by their
 // pixels. An alarm of the password-protected "Reception desk" without a cloud record asks for the
 // device's password, and plays the device's own record with it. Downloads against a made-up
 // disk: whole with 150 MiB free, refused below 50 MiB, stopped when the disk runs out, each
@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,6 +52,12 @@ private Q_SLOTS:
         m_pushed = std::make_unique<CloudWithBroker>(args, devcloudtest::DevCloudFixture::Media::kOn);
         QVERIFY2(m_pushed->Started(), m_pushed->Error());
         m_cloud = &m_pushed->Cloud();
+        // The thumbnail the media server hands out for every record (640 x 360 in the demo),
+        // larger than a tile.
+        m_cloudPicture =
+            QImageReader(QString::fromStdString(devcloudtest::DevCloudFixture::MediaCacheFolder()) + "/v1-thumb.jpg")
+                .size();
+        QVERIFY2(m_cloudPicture.width() > 192 && m_cloudPicture.height() > 108, "no thumbnail in the media cache");
 
         m_sandbox = std::make_unique<SettingsSandbox>();
         // The program's own settings in the English edition, pointed at devcloud.
@@ -136,6 +143,8 @@ private Q_SLOTS:
         QVERIFY2(seconds > 60, qPrintable(QString::number(seconds)));
         const QImage cover(download.captured(3));
         QVERIFY2(!cover.isNull() && ColouredShare(cover) > 0.2, qPrintable(download.captured(3)));
+        // The cloud's whole picture, not the tile's.
+        QCOMPARE(cover.size(), m_cloudPicture);
 
         // The pushed alarm's pop-up, with its own picture, and its screenshot.
         QVERIFY2(out.contains(QStringLiteral("driver: alarm pop-up: title \"NEW (1/1)\", alarm %1, channel \"Lobby "
@@ -185,11 +194,19 @@ private Q_SLOTS:
         const QString out = program.Out();
         QVERIFY2(exitCode == 0, qPrintable(out + program.Err()));
 
-        const QRegularExpressionMatch download = Line(out, "playback downloaded: (.+\\.mp4) \\((\\d+) bytes\\)");
+        // The tiles in view were decrypted before the download: the picture beside the record
+        // is still the cloud's whole picture.
+        const QRegularExpressionMatch tiles =
+            Line(out, "playback tiles: (\\d+), in view (\\d+), with pictures (\\d+), locked (\\d+)");
+        QVERIFY2(tiles.hasMatch(), qPrintable(out));
+        QCOMPARE(tiles.captured(3).toInt(), tiles.captured(2).toInt());
+        const QRegularExpressionMatch download =
+            Line(out, "playback downloaded: (.+\\.mp4) \\((\\d+) bytes\\), picture: (.+\\.jpg)");
         QVERIFY2(download.hasMatch(), qPrintable(out));
         QVERIFY2(download.captured(2).toLongLong() > (qint64(4) << 20), qPrintable(download.captured(0)));
         double seconds = 0;
         QVERIFY2(OpensAsVideo(download.captured(1), &seconds), qPrintable(download.captured(1)));
+        QCOMPARE(QImageReader(download.captured(3)).size(), m_cloudPicture);
 
         const QString notice = QStringLiteral("notice \"The disk is insufficient, you need to free space!\"");
         QVERIFY2(out.contains(QStringLiteral("driver: playback download refused: ") + notice + ", downloading 0"),
@@ -282,6 +299,7 @@ private:
     devcloudtest::DevCloudFixture* m_cloud = nullptr;
     std::unique_ptr<SettingsSandbox> m_sandbox;
     QString m_passwordFile;
+    QSize m_cloudPicture;
     QString m_shots;
 };
 
