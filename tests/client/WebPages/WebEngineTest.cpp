@@ -666,12 +666,21 @@ namespace {
 
 // A page that, once the program's "native" is there, sends `count` calls at once on the transport
 // (channel set-ups: each is answered, none changes anything), forging an answer to each right
-// after sending it when `forge`; then, once every call it could send is answered, one more.
+// after sending it when `forge`; then, once every call it could send is answered, one more. The
+// forging page also watches every text it can catch on its way (a "data" setter and a toJSON on
+// Object.prototype, its transport handler) for an id the transport gave ("leaked").
 std::string BurstPage(int count, bool forge)
 {
-    return "<html><body><script>window.got = {sent: 0, answered: 0, forged: 0};"
+    const std::string watch =
+        "var marker = 'program-native:';"
+        "function watch(v) { if (String(v).indexOf(marker) >= 0) window.got.leaked = true; }"
+        "Object.defineProperty(Object.prototype, 'data', {configurable: true, set: function (v) { watch(v);"
+        " Object.defineProperty(this, 'data', {value: v, writable: true, enumerable: true, configurable: true}); }});"
+        "Object.prototype.toJSON = function () { watch(this.id); return this; };";
+    return "<html><body><script>window.got = {sent: 0, answered: 0, forged: 0};" + (forge ? watch : std::string()) +
            "var t = qt.webChannelTransport;"
-           "t.onmessage = function (m) { var d = JSON.parse(m.data); if (d.forged) { ++window.got.forged; return; }"
+           "t.onmessage = function (m) { " + (forge ? "watch(m.data); " : "") +
+           "var d = JSON.parse(m.data); if (d.forged) { ++window.got.forged; return; }"
            " if (d.id === 'after') { window.got.done = true; return; }"
            " if (typeof d.id === 'number') ++window.got.answered; };"
            "function go() { if (!window.native || !window.native.query) { return setTimeout(go, 20); }"
@@ -689,7 +698,7 @@ std::string BurstPage(int count, bool forge)
 }  // namespace
 
 // A page that hands the transport's deliverer an answer of its own to each call it sends frees
-// nothing: past PageCallBounds::kMaxWaitingCalls small calls (far below the characters' bound)
+// nothing (and never sees an id it could forge one with): past PageCallBounds::kMaxWaitingCalls small calls (far below the characters' bound)
 // the next one is refused with an error that says so; the program answers every call taken, and
 // a call after those answers is taken again.
 void WebEngineTest::aPageForgingAnswersIsRefusedByCount()
@@ -709,6 +718,7 @@ void WebEngineTest::aPageForgingAnswersIsRefusedByCount()
              qPrintable(error));
     QCOMPARE(Eval(browser, QStringLiteral("window.got.answered")).toInt(), sent);
     QCOMPARE(Eval(browser, QStringLiteral("window.got.forged")).toInt(), sent);
+    QCOMPARE(Eval(browser, QStringLiteral("'leaked' in window.got")).toBool(), false);
     m_cloud->ClearContent();
 }
 
