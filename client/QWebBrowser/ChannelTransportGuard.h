@@ -14,7 +14,11 @@
 //  - what waits is freed only by the program's answers: every call leaves with an id that holds
 //    a secret of the script's own, drawn when it is installed, which the program's answer echoes
 //    and which no script of the page ever sees; an answer the page makes up and hands to the
-//    transport's deliverer frees nothing;
+//    transport's deliverer frees nothing. The count is kept here, not in the program: the web
+//    channel handles each message on the GUI thread as the engine hands it over and answers it
+//    there and then, so nothing of a page's waits in the program's own code; what piles up
+//    when a page sends without end is the engine's queue between the page's process and the
+//    program (measured: a gigabyte in half a minute), which only the sending side can bound;
 //  - the program's own channel (the `programChannel` text, see ChannelScript) is opened here,
 //    over a transport of its own that no script of the page can reach: its calls carry ids the
 //    page's cannot have, and their answers go to it alone; every other message goes to the
@@ -38,7 +42,8 @@ class QWebEngineScriptCollection;
 class ChannelTransportGuard {
 public:
     static constexpr const char* kName = "qwebchannel-transport";
-    // The prefix of the ids of the program's own channel's calls.
+    // The prefix of the ids the transport gives every call (a page's own ids may not start
+    // with it).
     static constexpr const char* kIdPrefix = "program-native:";
 
     // `programChannel`: a function body run with `port` (the program channel's transport) in
