@@ -191,6 +191,18 @@ class Run(unittest.TestCase):
         with open(self.log) as f:
             return f.read().splitlines()
 
+    def assert_nothing_left(self, run, output):
+        """What the stand-ins started has ended, and nothing else of run.sh's job (its helpers,
+        the program's launcher) is left: what is still there is on its way out (waited for with
+        a deadline)."""
+        left = [c for c in self.calls() if c.split()[0] in ("program", "helper", "mosquitto", "devcloud")
+                and alive(int(c.split()[1]))]
+        self.assertEqual(left, [], output)
+        deadline = time.monotonic() + 30
+        while group_alive(run.pid) and time.monotonic() < deadline:
+            subprocess.run(["sleep", "0.1"])
+        self.assertFalse(group_alive(run.pid), output)
+
     def started(self, name):
         """The pids of the stand-ins called name that have started."""
         return [int(c.split()[1]) for c in self.calls() if c.startswith(name + " ")]
@@ -225,15 +237,7 @@ class Run(unittest.TestCase):
                     os.kill(run.pid, signo)
                 output = run.communicate(timeout=120)[0]
                 self.assertEqual(run.returncode, status, output)
-                left = [c for c in self.calls() if c.split()[0] in ("program", "helper", "mosquitto", "devcloud")
-                        and alive(int(c.split()[1]))]
-                self.assertEqual(left, [], output)
-                # Nothing else of run.sh's job either (its helpers, the program's launcher): what
-                # is still there is on its way out (waited for with a deadline).
-                deadline = time.monotonic() + 30
-                while group_alive(run.pid) and time.monotonic() < deadline:
-                    subprocess.run(["sleep", "0.1"])
-                self.assertFalse(group_alive(run.pid), output)
+                self.assert_nothing_left(run, output)
 
     @unittest.skipUnless(LAUNCHER or "--launcher" in sys.argv, "needs --launcher")
     def test_ctrl_c_while_the_launcher_starts_is_not_lost(self):
@@ -257,13 +261,7 @@ class Run(unittest.TestCase):
                     output = run.communicate(timeout=120)[0]
                     self.assertEqual(run.returncode, 130, output)
                     self.assertIn("launcher-lost-one", self.calls())
-                    left = [c for c in self.calls() if c.split()[0] in ("program", "helper", "mosquitto", "devcloud")
-                            and alive(int(c.split()[1]))]
-                    self.assertEqual(left, [], output)
-                    deadline = time.monotonic() + 30
-                    while group_alive(run.pid) and time.monotonic() < deadline:
-                        subprocess.run(["sleep", "0.1"])
-                    self.assertFalse(group_alive(run.pid), output)
+                    self.assert_nothing_left(run, output)
                 finally:
                     if run.poll() is None:  # the Ctrl-C was lost: SIGTERM ends the run as well
                         os.killpg(run.pid, signal.SIGTERM)
