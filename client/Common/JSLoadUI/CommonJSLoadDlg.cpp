@@ -112,7 +112,7 @@ CenterTipWidget* CommonJSLoadDlg::TipPage() const
 QSet<int> CommonJSLoadDlg::PendingRequests() const
 {
     std::lock_guard<std::mutex> lock(m_requestMutex);
-    return m_pendingRequests;
+    return m_pendingRequests.Numbers();
 }
 
 void CommonJSLoadDlg::LoadUrl(QString url)
@@ -210,11 +210,20 @@ void CommonJSLoadDlg::TransparentRequest(const QString& definedData, const QStri
     const std::string proto = protocol.toStdString();
     const std::string api = apiName.toStdString();
     const std::string body = request.toStdString();
+    const qint64 chars = qint64(definedData.size()) + protocol.size() + apiName.size() + request.size();
     std::lock_guard<std::mutex> lock(m_requestMutex);
+    if (!m_pendingRequests.HasRoomFor(chars)) {
+        VTL_LOG("CommonJSLoadDlg::TransparentRequest", 4,
+                "not sent: the page has as many requests waiting for their answers as it may (%d at most, "
+                "%lld characters at most), this one of %lld characters",
+                PendingPageRequests::kMaxRequests, static_cast<long long>(PendingPageRequests::kMaxChars),
+                static_cast<long long>(chars));
+        return;
+    }
     const int seq = user->TransmitInfo(saas, data.c_str(), proto.c_str(), api.c_str(), body.c_str(), timeout);
     if (seq == -1)
         return;
-    m_pendingRequests.insert(seq);
+    m_pendingRequests.Add(seq, chars);
     ok = true;
 }
 
@@ -224,7 +233,7 @@ int CommonJSLoadDlg::OnLogicEvent(ZRLogic::ZRLogicEvent* pEvent)
         return 0;
     {
         std::lock_guard<std::mutex> lock(m_requestMutex);
-        if (m_pendingRequests.remove(pEvent->iSeq) == 0)
+        if (!m_pendingRequests.Remove(pEvent->iSeq))
             return 0;  // another dialog's request
     }
     const auto* answer = static_cast<const ZRLogic::UserManagerTransmitInfoEvent*>(pEvent);

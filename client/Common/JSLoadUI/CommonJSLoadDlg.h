@@ -14,6 +14,7 @@
 #include <QWebEnginePage>
 #include <mutex>
 
+#include "Common/JSLoadUI/PendingPageRequests.h"
 #include "Common/QDlgSkin.h"
 #include "IZRLogicObserver.h"
 #include "QWebBrowser/CWebEngineCertificateError.h"
@@ -104,5 +105,5 @@ private:
     // The requests this dialog sent: a number is added under the lock in the same step as the
     // call that returns it, so an answer that arrives on the bus thread first still finds it.
     mutable std::mutex m_requestMutex;
-    QSet<int> m_pendingRequests;
+    PendingPageRequests m_pendingRequests;
 };

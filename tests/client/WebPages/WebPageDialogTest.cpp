@@ -20,6 +20,7 @@
 #include "Common/ConfirmDlg.h"
 #include "Common/CryptoHelper.h"
 #include "Common/JSLoadUI/CommonJSLoadDlg.h"
+#include "Common/JSLoadUI/PendingPageRequests.h"
 #include "Common/LoadingLayer.h"
 #include "Common/QCommon.h"
 #include "FakeLogic.h"
@@ -143,6 +144,8 @@ private Q_SLOTS:
     void callsOverTheMessageBoundNeverReachTheBackend_data();
     void callsOverTheMessageBoundNeverReachTheBackend();
     void eachDialogRelaysItsOwnAnswers();
+    void requestsWaitingForTheCloudAreBounded_data();
+    void requestsWaitingForTheCloudAreBounded();
     void closingHidesOrClosesAndTellsThePage();
     void loadErrorRefreshAndSuccess();
     void loadingVeilLetsThePageShowThrough();
@@ -636,6 +639,52 @@ void WebPageDialogTest::eachDialogRelaysItsOwnAnswers()
     QVERIFY(!first.Browser()->Native().transparentRequest(QStringLiteral("first:2"), QStringLiteral("https"),
                                                           QStringLiteral("x"), QStringLiteral("{}"), true, 10));
     QVERIFY(first.PendingRequests().isEmpty());
+}
+
+// A page that sends pass-through requests without waiting for their answers: the program keeps
+// each until the cloud answers, so past its bound (by count for small requests, by characters
+// for the largest) the next is refused at once and never sent; an ordinary burst fits whole.
+void WebPageDialogTest::requestsWaitingForTheCloudAreBounded_data()
+{
+    QTest::addColumn<int>("requestChars");
+    QTest::addColumn<int>("fit");  // how many wait at once before the next is refused
+    QTest::newRow("small requests, by count") << 200 << PendingPageRequests::kMaxRequests;
+    const int largest = PageCallBounds::kMaxRequestChars;
+    const qint64 each = largest + 1 + 5 + 17 + PendingPageRequests::kEntryChars;  // with "d", "https", the API name
+    QTest::newRow("largest requests, by characters") << largest << int(PendingPageRequests::kMaxChars / each);
+}
+
+void WebPageDialogTest::requestsWaitingForTheCloudAreBounded()
+{
+    QFETCH(int, requestChars);
+    QFETCH(int, fit);
+    SignedIn app;
+    FakeManagerCore& core = app.logic.User().Core();
+    CommonJSLoadDlg dlg(nullptr, false, false);
+    dlg.LoadUrl(kTrustedPage);
+    const QString request(requestChars, QLatin1Char('r'));
+    auto send = [&] {
+        return dlg.Browser()->Native().transparentRequest(QStringLiteral("d"), QStringLiteral("https"),
+                                                          QStringLiteral("device.config.get"), request, true, 10);
+    };
+    // Every one up to the bound is sent (among them an ordinary page's hundred at once).
+    for (int i = 0; i < fit; ++i)
+        QVERIFY2(send(), qPrintable(QString::number(i)));
+    QCOMPARE(dlg.PendingRequests().size(), fit);
+    QCOMPARE(core.CallCount("TransmitInfo"), fit);
+    // One more: refused at once, nothing of it sent or kept.
+    QVERIFY(!send());
+    QCOMPARE(core.CallCount("TransmitInfo"), fit);
+    QCOMPARE(dlg.PendingRequests().size(), fit);
+    // An answer frees its place, and only its own; another page's answer frees none.
+    core.Deliver(TransmitAnswer(-12345, "foreign", 200, "{}"));
+    const int answered = core.Calls("TransmitInfo").front().seq;
+    core.Deliver(TransmitAnswer(answered, "d", 200, "{}"));
+    app.logic.WaitDelivered();
+    QTRY_COMPARE(dlg.PendingRequests().size(), fit - 1);
+    QVERIFY(send());
+    QVERIFY(!send());
+    QCOMPARE(core.CallCount("TransmitInfo"), fit + 1);
 }
 
 void WebPageDialogTest::closingHidesOrClosesAndTellsThePage()
