@@ -251,6 +251,12 @@ private Q_SLOTS:
                 // Mapped back, the program may still be without the keyboard: a person clicks it.
                 QVERIFY(wm_test::XDoTool({QStringLiteral("windowactivate"), QString::number(grid)}));
             }
+            // The window the person restored has the keyboard: until the program hears so, the
+            // keyboard is on its way between its windows (for a moment none of them has it).
+            const QWidget* restored = target == grid || map ? w.Video()->window() : &m_frame->widget;
+            QTRY_VERIFY2_WITH_TIMEOUT(QApplication::activeWindow() == restored,
+                                      (where + "the restored window active; " + States(main, grid, pad)).constData(),
+                                      kWaitMs);
             // The pad comes back with the program, or the window manager minimises it all again.
             QTRY_VERIFY2_WITH_TIMEOUT(PadAbove(pad, grid) || !Both(main, grid, wm_test::WmState::Normal),
                                       (where + States(main, grid, pad)).constData(), kWaitMs);
