@@ -270,13 +270,7 @@ class SignsIn(unittest.TestCase):
             self.assertEqual(read(os.path.join(data, copies[0])), left[name])
 
 if __name__ == "__main__":
-    for option in ("--bin", "--certs"):
-        if option in sys.argv:
-            at = sys.argv.index(option)
-            value = sys.argv[at + 1]
-            del sys.argv[at:at + 2]
-            if option == "--bin":
-                BIN = value
-            else:
-                CERTS = value
+    options = run_test.take_options(sys.argv, ("--bin", "--certs"))
+    BIN = options.get("--bin", BIN)
+    CERTS = options.get("--certs", CERTS)
     unittest.main(argv=sys.argv, verbosity=2)

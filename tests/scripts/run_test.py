@@ -120,6 +120,17 @@ TRIES = 2  # Ctrl-C at each moment (--tries)
 DEADLINE = 300  # seconds for a moment to come, and for the run to end after Ctrl-C
 
 
+def take_options(argv, names):
+    """Takes each `--name value` of names out of argv; answers {name: value} for those given."""
+    taken = {}
+    for name in names:
+        if name in argv:
+            at = argv.index(name)
+            taken[name] = argv[at + 1]
+            del argv[at:at + 2]
+    return taken
+
+
 def write_program(path, text):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
@@ -546,19 +557,9 @@ class CtrlCThroughATerminal(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if "--launcher" in sys.argv:
-        at = sys.argv.index("--launcher")
-        LAUNCHER = sys.argv[at + 1]
-        del sys.argv[at:at + 2]
-    for option in ("--bin", "--certs", "--tries"):
-        if option in sys.argv:
-            at = sys.argv.index(option)
-            value = sys.argv[at + 1]
-            del sys.argv[at:at + 2]
-            if option == "--bin":
-                BIN = value
-            elif option == "--certs":
-                CERTS = value
-            else:
-                TRIES = int(value)
+    options = take_options(sys.argv, ("--launcher", "--bin", "--certs", "--tries"))
+    LAUNCHER = options.get("--launcher", LAUNCHER)
+    BIN = options.get("--bin", BIN)
+    CERTS = options.get("--certs", CERTS)
+    TRIES = int(options.get("--tries", TRIES))
     unittest.main(argv=sys.argv, verbosity=2)
