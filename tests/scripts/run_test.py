@@ -341,6 +341,8 @@ class Terminal:
     it: a process group of its own, which gets the terminal's signals. The terminal's session
     leader stays until close(), so that the command's end sends no hang-up to what it left."""
 
+    ENDED = b"[terminal: the command ended]"  # the leader's line once the command has ended
+
     def __init__(self, argv, env, cwd):
         self.output = bytearray()
         status_read, status_write = os.pipe()
@@ -366,6 +368,8 @@ class Terminal:
                     pass
                 os.tcsetpgrp(0, child)
                 status = os.waitstatus_to_exitcode(os.waitpid(child, 0)[1])
+                # After all the command wrote: once the reader has it, it has the rest too.
+                os.write(1, b"\n" + Terminal.ENDED + b"\n")
                 os.write(status_write, b"%d\n" % status)
                 os.read(hold_read, 1)  # until close()
             except BaseException:
@@ -376,7 +380,8 @@ class Terminal:
         os.close(hold_read)
         self._status = status_read
         self._ended = None
-        threading.Thread(target=self._read, daemon=True).start()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
 
     def _read(self):
         while True:
@@ -405,6 +410,9 @@ class Terminal:
             if not select.select([self._status], [], [], max(0, deadline - time.monotonic()))[0]:
                 return None
             self._ended = int(os.read(self._status, 16).decode().strip() or "-1")
+            # What the command wrote last may still wait in the terminal for the reader.
+            while Terminal.ENDED not in self.output and self._reader.is_alive():
+                self._reader.join(0.05)
         return self._ended
 
     def close(self):
@@ -537,7 +545,9 @@ class CtrlCThroughATerminal(unittest.TestCase):
         subprocess.run(["bash", "-c", 'VESK_WHO=test; source "$1"; vesk_point_settings "$2" "$3" "$3" en',
                         "point", os.path.join(ROOT, "scripts", "local-services.sh"), settings, str(free_port())],
                        check=True)
-        script = ('Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$1/display" 2>/dev/null & x=$!\n'
+        # The X server in a session of its own: the Ctrl-C is the launcher's and the program's,
+        # and the program must not end instead on its display going away.
+        script = ('setsid Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$1/display" 2>/dev/null & x=$!\n'
                   'trap "kill $x" EXIT\n'
                   'while [ ! -s "$1/display" ]; do sleep 0.05; done\n'
                   'export DISPLAY=:$(head -n1 "$1/display") QT_QPA_PLATFORM=xcb VESKPRO_DATA_DIR="$1/data"\n'
