@@ -20,6 +20,11 @@ source "$ROOT/scripts/local-services.sh"
 # another word is refused before anything is set up, built or started.
 LANGUAGE=${VESK_LANGUAGE:-en}
 vesk_language_number "$ROOT/resources/ini/Settings.ini" "$LANGUAGE" >/dev/null || exit 1
+# The program's data folder. The person's own settings files there (or the files their links
+# lead to) must be files run.sh can read and write: a folder, a link that leads nowhere or a file
+# that cannot be read is refused now, with one line, before anything is changed.
+DATA_DIR="$ROOT/build/run-data"
+vesk_ini check "$DATA_DIR/Settings.ini" "$DATA_DIR/SystemConfig.ini" || exit 1
 LOGS="$ROOT/build/run-logs"
 mkdir -p "$LOGS"
 
@@ -79,7 +84,6 @@ BIN="$ROOT/build/release/bin"
 
 HTTP_PORT=${VESK_HTTP_PORT:-18080}
 HTTPS_PORT=${VESK_HTTPS_PORT:-18443}
-DATA_DIR="$ROOT/build/run-data"
 RUN_DIR=$(mktemp -d "${TMPDIR:-/tmp}/veskpro-run.XXXXXX")
 chmod 700 "$RUN_DIR"
 # The push broker takes a free port unless VESK_BROKER_PORT names one (devcloud tells the program
@@ -95,16 +99,14 @@ vesk_start_devcloud "$HTTP_PORT" "$HTTPS_PORT" "$BROKER_PORT"
 sed -n '2,$p' "$RUN_DIR/devcloud.out" | grep -v "Ctrl+C" || true
 
 # The program's data folder: its settings name the local cloud ([Domain]); the test CA of
-# devcloud's certificate is trusted for REST and push.
+# devcloud's certificate is trusted for REST and push. A settings file it lacks is the shipped
+# one (0600); one the person has (or links to) is theirs, changed only in the keys set here.
 mkdir -p "$DATA_DIR"
 chmod 700 "$DATA_DIR"
 FIRST_RUN=0
 [ -f "$DATA_DIR/SystemConfig.ini" ] || FIRST_RUN=1
 for ini in Settings.ini SystemConfig.ini; do
-  if [ ! -f "$DATA_DIR/$ini" ] && [ -f "$BIN/$ini" ]; then
-    cp "$BIN/$ini" "$DATA_DIR/$ini"
-    chmod 600 "$DATA_DIR/$ini"
-  fi
+  [ ! -f "$BIN/$ini" ] || vesk_ini copy "$DATA_DIR/$ini" "$BIN/$ini"
 done
 # A new data folder: pushed alarms pop up (the program's setting "new message prompt").
 if [ "$FIRST_RUN" -eq 1 ]; then
@@ -144,7 +146,7 @@ HANDED_ON=0
 LAUNCHER_READY=""
 vesk_hand_on() {  # passes the signal that came on to the launcher; handed on once it was ready
   local ready=0
-  [ ! -e "$LAUNCHER_READY" ] || ready=1
+  [ ! -f "$LAUNCHER_READY" ] || [ -L "$LAUNCHER_READY" ] || ready=1
   kill "-$INTERRUPTED_BY" "$LAUNCHER" 2>/dev/null || true
   HANDED_ON=$ready
 }
@@ -158,8 +160,9 @@ vesk_interrupted() {  # STATUS SIGNAL: the trap of the main shell alone
 run_program() {
   local what=$1 out=$2 status=0
   shift 2
-  LAUNCHER_READY="$RUN_DIR/launcher-ready"
-  rm -f "$LAUNCHER_READY"
+  # The launcher makes its ready file in a folder of this launch's own, so that the name is
+  # free; run.sh trusts only a regular file there (vesk_hand_on).
+  LAUNCHER_READY="$(mktemp -d "$RUN_DIR/launcher.XXXXXX")/ready"
   trap 'vesk_interrupted 130 INT' INT
   trap 'vesk_interrupted 143 TERM' TERM
   "$BIN/ProgramLauncher" --ready-file="$LAUNCHER_READY" "$@" >"$out" 2>"$out.err" &

@@ -97,9 +97,34 @@ if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
 import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
-# vesk_port_taken PORT: whether something already listens on 127.0.0.1:PORT.
+# vesk_port_taken PORT: whether something already listens on 127.0.0.1:PORT: a connection there
+# is answered, or not refused within VESK_PORT_CHECK_SECONDS (a listener that never takes its
+# connections holds the port all the same, and the kernel would try for minutes).
+VESK_PORT_CHECK_SECONDS=5
 vesk_port_taken() {
-  (: <>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+  vesk_step "$VESK_PYTHON" -c 'import signal
+if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+import socket, sys
+s = socket.socket()
+s.settimeout(float(sys.argv[2]))
+try:
+    s.connect(("127.0.0.1", int(sys.argv[1])))
+except socket.timeout:
+    pass
+except OSError:
+    sys.exit(1)' "$1" "$VESK_PORT_CHECK_SECONDS"
+}
+
+# vesk_port_holders PORT: " (NAME, pid PID; ...)" for the processes that listen on
+# 127.0.0.1:PORT, as far as this user may look at them; "" when none is seen.
+vesk_port_holders() {
+  local pid name list=""
+  for pid in $(vesk_listener_pids "$1"); do
+    name=$(tr -cd '[:graph:] ' <"/proc/$pid/comm" 2>/dev/null) || continue
+    list="${list:+$list; }${name:-?}, pid $pid"
+  done
+  [ -z "$list" ] || printf ' (%s)' "$list"
 }
 
 # vesk_listening_inodes PORT: the inodes of the sockets listening on TCP 127.0.0.1:PORT (or on
@@ -147,7 +172,8 @@ vesk_start_broker() {
     [ "$files" != unlimited ] && [ "$files" -lt "$VESK_BROKER_FILES" ] || files=$VESK_BROKER_FILES
   fi
   if vesk_port_taken "$port"; then
-    echo "$VESK_WHO: port $port is taken by another program; the push broker needs a free one" >&2
+    echo "$VESK_WHO: port $port is taken by another program$(vesk_port_holders "$port");" \
+         "the push broker needs a free one" >&2
     return 1
   fi
   if [ ! -f "$BIN/vesk-broker-guard.so" ]; then
@@ -251,6 +277,10 @@ PY
 # settings files (Settings.ini, SystemConfig.ini) as the program reads them, "KEY=VALUE" a line.
 # vesk_ini write FILE always|unset-only GROUP/KEY=VALUE...: sets those keys in FILE (with
 # "unset-only" only where the key has no value yet: a person's own choice stands).
+# vesk_ini check FILE...: fails, saying why in one line, unless each FILE is a settings file
+# these steps can read and write, or not there at all; nothing is changed.
+# vesk_ini copy FILE SHIPPED_FILE: FILE holds the shipped file's bytes (0600) when nothing is
+# at its name; what is there stays.
 # The file is read as the program reads it: a UTF-8 byte-order mark at its top is skipped, lines
 # end in LF or CRLF, a whole last line needs no line break, and every line that starts with '['
 # is a group line. A file with a bad byte or a flawed line is damaged for the program, which
@@ -260,15 +290,19 @@ PY
 # is left to the program with only the keys set here changed. A key is set where it stands under
 # a sound line of its group; one the group lacks goes below the group's last setting; a group
 # with no sound line is added at the end. Every other byte stays as it stands (the byte-order
-# mark, comments, line breaks, the flawed lines); the file is written (0600) whole or not at all,
-# and only when something changed. A file that is no regular file, or larger than the program
-# reads, is refused, saying why.
+# mark, comments, line breaks, the flawed lines); the file is written whole or not at all, and
+# only when something changed, through a new file made beside it (never one that was there: a
+# stale one of run.sh's own is removed, anything else at that name stops the step) and renamed
+# in; it is 0600 afterwards. FILE may be a symbolic link to a person's own file: that file is read
+# and written where it is, the link kept, its mode and owner as they were. A folder, a link that
+# leads nowhere, a file that cannot be read, anything else that is no regular file, or a file
+# larger than the program reads is refused with one line that says why, nothing changed.
 vesk_ini() {
   vesk_step "$VESK_PYTHON" - "$VESK_WHO" "$@" <<'PY'
 import signal
 if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
     signal.signal(signal.SIGINT, signal.SIG_DFL)
-import os, re, stat, sys
+import errno, os, re, stat, sys
 
 BOM = b"\xef\xbb\xbf"
 MAX_FILE_BYTES = 4 << 20  # the program's cap: a larger file is damaged
@@ -279,22 +313,63 @@ class Refused(Exception):
     pass
 
 
-def load(path):
-    """The file's bytes (b"" when there is none), read only when it is a regular file of at most
-    MAX_READ_BYTES."""
+def shown(path):
+    return os.fsdecode(path)
+
+
+def locate(path):
+    """The name under which path's file is read and written: path itself, or, when path is a
+    symbolic link, the file it leads to (a person's own file linked into the data folder is
+    written there, the link kept). Refuses, saying why, a link that leads nowhere and a name
+    that is no regular file, before anything is read or changed."""
     try:
-        fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
+        info = os.lstat(path)
     except FileNotFoundError:
-        return b""
-    if not stat.S_ISREG(os.fstat(fd).st_mode):
-        os.close(fd)
-        raise Refused("%s is no regular file" % os.fsdecode(path))
+        return path, False
+    target, link = path, stat.S_ISLNK(info.st_mode)
+    what = shown(path)
+    if link:
+        target = os.path.realpath(path)
+        what = "%s (a link to %s)" % (shown(path), shown(target))
+        try:
+            info = os.lstat(target)
+        except FileNotFoundError:
+            raise Refused("%s is a link to %s, which is not there; make it lead to your settings file or "
+                          "remove it (the program starts from its shipped settings then)"
+                          % (shown(path), shown(os.readlink(path))))
+    if stat.S_ISDIR(info.st_mode):
+        raise Refused("%s is no regular file but a folder; move it aside (the program starts from its shipped "
+                      "settings then)" % what)
+    if not stat.S_ISREG(info.st_mode):
+        raise Refused("%s is no regular file; move it aside (the program starts from its shipped settings "
+                      "then)" % what)
+    return target, link
+
+
+def load(path):
+    """The file's bytes (b"" when there is none) and its status (None when there is none), read
+    only when it is a regular file of at most MAX_READ_BYTES; a link there is not followed."""
+    try:
+        fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_NOFOLLOW | os.O_CLOEXEC)
+    except FileNotFoundError:
+        return b"", None
+    except PermissionError as error:
+        raise Refused("%s cannot be read (%s); give it back its read permission or move it aside"
+                      % (shown(path), error.strerror))
+    except OSError as error:
+        if error.errno == errno.ELOOP:
+            raise Refused("%s is no regular file (a link)" % shown(path))
+        raise
     with os.fdopen(fd, "rb") as f:
+        info = os.fstat(f.fileno())
+        if not stat.S_ISREG(info.st_mode):
+            raise Refused("%s is no regular file; move it aside (the program starts from its shipped "
+                          "settings then)" % shown(path))
         data = f.read(MAX_READ_BYTES + 1)
     if len(data) > MAX_READ_BYTES:
         raise Refused("%s is larger than %d bytes; move it aside (the program starts from its shipped "
-                      "settings then)" % (os.fsdecode(path), MAX_READ_BYTES))
-    return data
+                      "settings then)" % (shown(path), MAX_READ_BYTES))
+    return data, info
 
 
 def split_lines(data):
@@ -442,16 +517,49 @@ def set_keys(data, changes, unset_only):
     return bom + b"".join(lines)
 
 
-def write_atomically(path, data):
-    """path holds data (0600), whole or not at all, also when the run ends meanwhile."""
+def in_the_way(new, info):
+    what = ("a link" if stat.S_ISLNK(info.st_mode) else "a folder" if stat.S_ISDIR(info.st_mode)
+            else "no regular file" if not stat.S_ISREG(info.st_mode)
+            else "a second name of another file" if info.st_nlink > 1 else "another user's file")
+    return Refused("%s is in the way (%s that run.sh did not leave); move it aside and run again"
+                   % (shown(new), what))
+
+
+def fresh(new):
+    """A descriptor of a new file made at new (0600), never one that was there: a stale one of
+    run.sh's own (a plain file of this user's with no other name, left by a run cut short) is
+    removed first; anything else there stops the step, left as it stands."""
+    flags = os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC
+    for _ in range(2):
+        try:
+            return os.open(new, flags, 0o600)
+        except FileExistsError:
+            pass
+        try:
+            info = os.lstat(new)
+        except FileNotFoundError:
+            continue
+        if not (stat.S_ISREG(info.st_mode) and info.st_nlink == 1 and info.st_uid == os.geteuid()):
+            raise in_the_way(new, info)
+        os.unlink(new)  # removes the name only: never reaches another file
+    raise Refused("%s is in the way (made again while run.sh cleared it); move it aside and run again" % shown(new))
+
+
+def write_atomically(path, data, like=None):
+    """path holds data, whole or not at all, also when the run ends meanwhile: written to a new
+    file beside it, renamed in. The file is 0600, or, with like (the status of a person's own
+    file a link leads to), keeps like's mode and owner."""
     new = path + b".new"
-    fd = os.open(new, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_NOFOLLOW | os.O_CLOEXEC, 0o600)
+    fd = fresh(new)
     try:
-        os.fchmod(fd, 0o600)
         view = memoryview(data)
         while view:
             view = view[os.write(fd, view):]
         os.fsync(fd)
+        if like is not None:
+            if (like.st_uid, like.st_gid) != (os.geteuid(), os.getegid()):
+                os.fchown(fd, like.st_uid, like.st_gid)
+            os.fchmod(fd, stat.S_IMODE(like.st_mode))
     except BaseException:
         os.close(fd)
         os.unlink(new)
@@ -463,6 +571,43 @@ def write_atomically(path, data):
         os.fsync(folder)
     finally:
         os.close(folder)
+
+
+def keep_private(path):
+    """path (a plain file, never a link) is 0600."""
+    fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_NOFOLLOW | os.O_CLOEXEC)
+    try:
+        os.fchmod(fd, 0o600)
+    finally:
+        os.close(fd)
+
+
+def copy_new(path, shipped):
+    """path holds shipped's bytes (0600) when nothing was there; what is there stays."""
+    try:
+        os.lstat(path)
+        return
+    except FileNotFoundError:
+        pass
+    data, _ = load(locate(shipped)[0])
+    new = path + b".new"
+    fd = fresh(new)
+    try:
+        view = memoryview(data)
+        while view:
+            view = view[os.write(fd, view):]
+        os.fsync(fd)
+    except BaseException:
+        os.close(fd)
+        os.unlink(new)
+        raise
+    os.close(fd)
+    try:
+        os.link(new, path)  # never over a file made there meanwhile
+    except FileExistsError:
+        pass
+    finally:
+        os.unlink(new)
 
 
 def change(argument):
@@ -477,25 +622,36 @@ def change(argument):
 
 def main(argv):
     command, path = argv[0], os.fsencode(argv[1])
-    if command == "read":  # read FILE GROUP [SHIPPED_FILE]
-        shipped = load(os.fsencode(argv[3])) if len(argv) > 3 else None
-        for key, value in read_group(load(path), os.fsencode(argv[2]), shipped).items():
+    if command == "check":  # check FILE...: each is readable as a settings file, or not there
+        for name in argv[1:]:
+            load(locate(os.fsencode(name))[0])
+    elif command == "copy":  # copy FILE SHIPPED_FILE
+        copy_new(path, os.fsencode(argv[2]))
+    elif command == "read":  # read FILE GROUP [SHIPPED_FILE]
+        shipped = load(locate(os.fsencode(argv[3]))[0])[0] if len(argv) > 3 else None
+        for key, value in read_group(load(locate(path)[0])[0], os.fsencode(argv[2]), shipped).items():
             sys.stdout.buffer.write(key + b"=" + value + b"\n")
     elif command == "write":  # write FILE always|unset-only GROUP/KEY=VALUE...
         changes = [change(a) for a in argv[3:]]
-        data = load(path)
+        target, link = locate(path)
+        data, info = load(target)
         after = set_keys(data, changes, argv[2] == "unset-only")
-        if after != data or not os.path.exists(path):
-            write_atomically(path, after)
-        os.chmod(path, 0o600)
+        if info is None or after != data:
+            write_atomically(target, after, info if link else None)
+        elif not link:
+            keep_private(target)
     else:
         raise Refused("no such step: " + command)
 
 
 try:
     main(sys.argv[2:])
-except (Refused, OSError) as error:
-    sys.stderr.write("%s: %s\n" % (sys.argv[1], error))
+except Refused as refusal:
+    sys.stderr.write("%s: %s\n" % (sys.argv[1], refusal))
+    sys.exit(1)
+except OSError as error:
+    where = " (%s)" % shown(error.filename) if error.filename is not None else ""
+    sys.stderr.write("%s: %s%s\n" % (sys.argv[1], error.strerror or error, where))
     sys.exit(1)
 PY
 }
@@ -512,7 +668,9 @@ vesk_set_ini() {
 # program reads the file (vesk_ini); fails, naming the languages it has, when it names no such
 # language.
 vesk_language_number() {
-  local line key known=()
+  local line key known=() settings
+  # A file that cannot be read is refused there, in its own words: no list of languages follows.
+  settings=$(vesk_ini read "$1" Language ${3:+"$3"}) || return 1
   while IFS= read -r line; do
     key=${line%%=*}
     [[ "$key" =~ ^LanguageCode([1-9][0-9]?)$ ]] && [ "${BASH_REMATCH[1]}" -le 64 ] || continue
@@ -521,7 +679,7 @@ vesk_language_number() {
       return 0
     fi
     known+=("${line#*=}")
-  done < <(vesk_ini read "$1" Language ${3:+"$3"})
+  done <<<"$settings"
   echo "$VESK_WHO: the language $2 is none of Settings.ini's languages; choose one of:" \
        "$(printf '%s\n' "${known[@]}" | paste -sd, - | sed 's/,/, /g')" >&2
   return 1

@@ -258,15 +258,29 @@ for _ in $(seq 1 1200); do [ -e "$RUN_DIR/done" ] && break; sleep 0.1; done
                     os.remove(name)
         self.assertEqual(server.returncode, 0, output)
 
-    def test_a_taken_broker_port_is_an_error(self):
-        with socket.socket() as squatter:
-            squatter.bind(("127.0.0.1", 0))
-            squatter.listen()
-            port = squatter.getsockname()[1]
-            result = self.bash('vesk_start_broker %d\necho started\n' % port)
-        self.assertNotEqual(result.returncode, 0)
-        self.assertNotIn("started", result.stdout)
-        self.assertIn("port %d is taken" % port, result.stderr)
+    def test_a_taken_broker_port_is_an_error_that_names_its_holder(self):
+        # A listener that takes its connections, and one that never does (its queue full: the
+        # kernel would try to connect for minutes). The check gives up after its limit (5 s);
+        # the step ends well within a minute either way.
+        with open("/proc/self/comm") as f:
+            me = f.read().strip()
+        for backlog, waiting in ((16, 0), (0, 1)):
+            with self.subTest(backlog=backlog), socket.socket() as squatter:
+                squatter.bind(("127.0.0.1", 0))
+                squatter.listen(backlog)
+                port = squatter.getsockname()[1]
+                queued = [socket.create_connection(("127.0.0.1", port), timeout=30) for _ in range(waiting)]
+                try:
+                    result = subprocess.run(["bash", "-c", self.prelude() + 'vesk_start_broker %d\necho started\n' % port],
+                                            capture_output=True, text=True, timeout=60)
+                finally:
+                    for s in queued:
+                        s.close()
+                self.assertNotEqual(result.returncode, 0)
+                self.assertNotIn("started", result.stdout)
+                self.assertEqual(result.stderr.splitlines(),
+                                 ["test: port %d is taken by another program (%s, pid %d); the push broker needs a "
+                                  "free one" % (port, me, os.getpid())])
 
     def test_the_broker_is_listening_when_it_returns(self):
         port = free_port()
@@ -285,6 +299,11 @@ BOM = b"\xef\xbb\xbf"
 def read_bytes(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def write_bytes(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
 
 
 def replaced_once(data, old, new):
@@ -310,9 +329,11 @@ class SettingsFileSteps(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.dir, ignore_errors=True)
 
-    def step(self, content, command):
+    def step(self, content, command, new_left=False):
         """Runs command (a step of local-services.sh, the file as "$F") on a file holding content
-        (None: no file), as run.sh runs it; returns (status, stdout, stderr, the file after)."""
+        (None: no file, or the one there), as run.sh runs it; returns (status, stdout, stderr,
+        the file after). No new file of the step's is left beside it (new_left: what was put at
+        its name stays)."""
         if content is not None:
             with open(self.file, "wb") as f:
                 f.write(content)
@@ -321,7 +342,7 @@ class SettingsFileSteps(unittest.TestCase):
                   % (ROOT, self.bin, self.file, command))
         result = subprocess.run(["bash", "-c", script], capture_output=True, timeout=300)
         self.assertNotIn(b"Traceback", result.stderr)
-        self.assertFalse(os.path.exists(self.file + ".new"))
+        self.assertEqual(os.path.lexists(self.file + ".new"), new_left)
         after = read_bytes(self.file) if os.path.isfile(self.file) else None
         return result.returncode, result.stdout.decode(), result.stderr.decode(), after
 
@@ -436,6 +457,60 @@ class SettingsFileSteps(unittest.TestCase):
         status, _, stderr, _ = self.step(None, 'vesk_point_settings "$F" 1443 1080 en')
         self.assertEqual(status, 1)
         self.assertIn("is no regular file", stderr)
+        self.assertEqual(len(stderr.splitlines()), 1, stderr)  # the reason alone, no list of languages
+
+    def test_what_stands_at_the_new_files_name_is_never_written_through(self):
+        # Something put at "<file>.new" before the step: a link to another file, a second name
+        # of another file (a hard link), a link that leads nowhere, a folder: the step stops
+        # with one line and leaves it, the other file and the settings file as they are. A plain
+        # file of this user's with no other name is a new file of the step's own that a run cut
+        # short left: it is removed and the step does its work.
+        shipped_settings = read_bytes(SHIPPED_SETTINGS)
+        shipped_config = read_bytes(SHIPPED_SYSTEM_CONFIG)
+        steps = [
+            # (the step, the settings file, the file after it)
+            ('vesk_point_settings "$F" 1443 1080 en', shipped_settings,
+             replaced_once(replaced_once(replaced_once(shipped_settings, b"ServerPort=18443\n", b"ServerPort=1443\n"),
+                                         b"ApiName=127.0.0.1:18080\n", b"ApiName=127.0.0.1:1080\n"),
+                           b"CurrentLanguage=1\n", b"CurrentLanguage=2\n")),
+            ('vesk_set_ini "$F" NormalConfig MessagePrompt 1 always', shipped_config,
+             replaced_once(shipped_config, b"MessagePrompt=0\n", b"MessagePrompt=1\n")),
+        ]
+        other = os.path.join(self.dir, "another-file")
+        new = self.file + ".new"
+        plants = [
+            # (what, how it is put there, what the step calls it; None: not refused)
+            ("a link to another file", lambda: os.symlink(other, new), "a link"),
+            ("a hard link to another file", lambda: os.link(other, new), "a second name of another file"),
+            ("a link that leads nowhere", lambda: os.symlink(os.path.join(self.dir, "nowhere"), new), "a link"),
+            ("a folder", lambda: os.mkdir(new), "a folder"),
+            ("a stale new file of the step's own", lambda: write_bytes(new, b"[Half\n"), None),
+        ]
+        for command, before, expected in steps:
+            for what, plant, refused in plants:
+                with self.subTest(what, step=command.split()[0]):
+                    write_bytes(other, b"another program's file\n")
+                    os.chmod(other, 0o644)
+                    plant()
+                    try:
+                        status, _, stderr, after = self.step(before, command, new_left=refused is not None)
+                        self.assertEqual(read_bytes(other), b"another program's file\n")
+                        self.assertEqual(os.stat(other).st_mode & 0o777, 0o644)
+                        if refused:
+                            self.assertEqual(status, 1)
+                            self.assertEqual(stderr.splitlines(),
+                                             ["test: %s is in the way (%s that run.sh did not leave); move it aside and "
+                                              "run again" % (new, refused)])
+                            self.assertEqual(after, before)
+                        else:
+                            self.assertEqual((status, stderr), (0, ""))
+                            self.assertEqual(after, expected)
+                            self.assertEqual(os.stat(self.file).st_mode & 0o777, 0o600)
+                    finally:
+                        if os.path.isdir(new) and not os.path.islink(new):
+                            os.rmdir(new)
+                        elif os.path.lexists(new):
+                            os.remove(new)
 
 
 class QuietOnCtrlC(unittest.TestCase):
