@@ -291,9 +291,9 @@ PY
 # a sound line of its group; one the group lacks goes below the group's last setting; a group
 # with no sound line is added at the end. Every other byte stays as it stands (the byte-order
 # mark, comments, line breaks, the flawed lines); the file is written whole or not at all, and
-# only when something changed, through a new file made beside it (never one that was there: a
-# stale one of run.sh's own is removed, anything else at that name stops the step) and renamed
-# in; it is 0600 afterwards. FILE may be a symbolic link to a person's own file: that file is read
+# only when something changed, through a new file made beside it and renamed in, never one that
+# was there: in the data folder a stale one of run.sh's own is removed, and anything else at that
+# name (beside a person's own file: anything at all) stops the step. It is 0600 afterwards. FILE may be a symbolic link to a person's own file: that file is read
 # and written where it is, the link kept, its mode and owner as they were. A folder, a link that
 # leads nowhere, a file that cannot be read, anything else that is no regular file, or a file
 # larger than the program reads is refused with one line that says why, nothing changed.
@@ -520,15 +520,17 @@ def set_keys(data, changes, unset_only):
 def in_the_way(new, info):
     what = ("a link" if stat.S_ISLNK(info.st_mode) else "a folder" if stat.S_ISDIR(info.st_mode)
             else "no regular file" if not stat.S_ISREG(info.st_mode)
-            else "a second name of another file" if info.st_nlink > 1 else "another user's file")
-    return Refused("%s is in the way (%s that run.sh did not leave); move it aside and run again"
-                   % (shown(new), what))
+            else "a second name of another file" if info.st_nlink > 1
+            else "another user's file" if info.st_uid != os.geteuid() else None)
+    what = "%s that run.sh did not leave" % what if what else "a file beside your own, which run.sh leaves alone"
+    return Refused("%s is in the way (%s); move it aside and run again" % (shown(new), what))
 
 
-def fresh(new):
-    """A descriptor of a new file made at new (0600), never one that was there: a stale one of
-    run.sh's own (a plain file of this user's with no other name, left by a run cut short) is
-    removed first; anything else there stops the step, left as it stands."""
+def fresh(new, own_folder):
+    """A descriptor of a new file made at new (0600), never one that was there. In run.sh's own
+    folder (own_folder) a stale one of its own (a plain file of this user's with no other name,
+    left by a run cut short) is removed first; anything else there, and anything at all beside a
+    person's own file, stops the step, left as it stands."""
     flags = os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_NOFOLLOW | os.O_CLOEXEC
     for _ in range(2):
         try:
@@ -539,7 +541,7 @@ def fresh(new):
             info = os.lstat(new)
         except FileNotFoundError:
             continue
-        if not (stat.S_ISREG(info.st_mode) and info.st_nlink == 1 and info.st_uid == os.geteuid()):
+        if not (own_folder and stat.S_ISREG(info.st_mode) and info.st_nlink == 1 and info.st_uid == os.geteuid()):
             raise in_the_way(new, info)
         os.unlink(new)  # removes the name only: never reaches another file
     raise Refused("%s is in the way (made again while run.sh cleared it); move it aside and run again" % shown(new))
@@ -550,7 +552,7 @@ def write_atomically(path, data, like=None):
     file beside it, renamed in. The file is 0600, or, with like (the status of a person's own
     file a link leads to), keeps like's mode and owner."""
     new = path + b".new"
-    fd = fresh(new)
+    fd = fresh(new, like is None)
     try:
         view = memoryview(data)
         while view:
@@ -591,7 +593,7 @@ def copy_new(path, shipped):
         pass
     data, _ = load(locate(shipped)[0])
     new = path + b".new"
-    fd = fresh(new)
+    fd = fresh(new, True)
     try:
         view = memoryview(data)
         while view:

@@ -2,8 +2,9 @@
 """The local services of run.sh and tools/gallery.sh (scripts/local-services.sh) on a machine
 with other users: the control API's token never stands on a command line, the private X server
 admits only clients with its cookie, the push broker never shares a port another program holds
-and outlasts a flood of connections that never sign in, and devcloud's media server takes free
-ports (a demo on the default ones may be running).
+(and names it, soon, also when it never answers) and outlasts a flood of connections that never
+sign in, devcloud's media server takes free ports (a demo on the default ones may be running),
+and the settings steps write nothing through what another program put at their new file's name.
 
     local_services_test.py --bin DIR     DIR holds devcloud
 """
@@ -489,6 +490,8 @@ class SettingsFileSteps(unittest.TestCase):
         for command, before, expected in steps:
             for what, plant, refused in plants:
                 with self.subTest(what, step=command.split()[0]):
+                    if os.path.exists(other):
+                        os.remove(other)  # a file of its own in each case, whatever the last did
                     write_bytes(other, b"another program's file\n")
                     os.chmod(other, 0o644)
                     plant()

@@ -2,9 +2,11 @@
 """run.sh with a person's own settings files in build/run-data, as editors save them (a
 byte-order mark, no line break after the last line, CRLF) or with a bad byte in a group line:
 run.sh goes on, changes only the keys it sets and leaves every other line as it stands, comments
-included; a damaged file is left to the program's own salvage. Beside stand-ins for what run.sh
-starts (with a display), and with the build's programs (--bin, --certs: without a display, the
-program signs in to the local cloud).
+included; a damaged file is left to the program's own salvage. A link there leads to the person's
+own file, written where it is with its mode; a folder, a link that leads nowhere, an unreadable
+file, or another program's links at the names of run.sh's new files are refused in one line with
+everything as it was. Beside stand-ins for what run.sh starts (with a display), and with the
+build's programs (--bin, --certs: without a display, the program signs in to the local cloud).
 
     run_settings_test.py [--bin DIR --certs DIR]
 """
@@ -93,15 +95,16 @@ class BesideStandIns(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.dir, ignore_errors=True)
 
-    def run_to_the_program(self):
-        """run.sh up to the program's start, then Ctrl-C; its status and output."""
+    def run_to_the_program(self, prefix=()):
+        """run.sh (started through prefix, a command that runs the next) up to the program's
+        start, then Ctrl-C; its status, output and errors."""
         open(self.log, "w").close()
         env = dict(os.environ, PATH=self.tools + ":" + os.environ["PATH"], FAKE_LOG=self.log, DISPLAY=":1",
                    TMPDIR=self.dir, VESK_HTTP_PORT="1080", VESK_HTTPS_PORT="1443")
         for name in ("VESK_LANGUAGE", "VESK_BROKER_PORT"):
             env.pop(name, None)
-        run = subprocess.Popen(["bash", os.path.join(self.root, "run.sh")], env=env, start_new_session=True,
-                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        run = subprocess.Popen(list(prefix) + ["bash", os.path.join(self.root, "run.sh")], env=env,
+                               start_new_session=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         deadline = time.monotonic() + DEADLINE
         while run.poll() is None and time.monotonic() < deadline:
             with open(self.log) as f:
@@ -110,8 +113,12 @@ class BesideStandIns(unittest.TestCase):
             subprocess.run(["sleep", "0.1"])
         if run.poll() is None:
             os.killpg(run.pid, signal.SIGINT)  # Ctrl-C reaches the whole foreground job
-        output = run.communicate(timeout=DEADLINE)[0]
-        return run.returncode, output.decode(errors="replace")
+        output, errors = run.communicate(timeout=DEADLINE)
+        return run.returncode, output.decode(errors="replace"), errors.decode(errors="replace")
+
+    def calls(self):
+        with open(self.log) as f:
+            return f.read().splitlines()
 
     def test_only_the_keys_run_sh_sets_change(self):
         def settings_after(text, eol=b"\n"):
@@ -149,7 +156,8 @@ class BesideStandIns(unittest.TestCase):
             with self.subTest(what):
                 data = seed(self.root, settings, config)
                 try:
-                    status, output = self.run_to_the_program()
+                    status, output, errors = self.run_to_the_program()
+                    output += errors
                     self.assertEqual(status, 130, output)
                     self.assertNotIn("Traceback", output)
                     self.assertEqual(read(os.path.join(data, "Settings.ini")), settings_expected, output)
@@ -158,6 +166,166 @@ class BesideStandIns(unittest.TestCase):
                         self.assertEqual(os.stat(os.path.join(data, name)).st_mode & 0o777, 0o600, name)
                 finally:
                     shutil.rmtree(data)
+
+
+    def test_a_settings_file_that_is_a_link_is_the_persons_own(self):
+        # Settings.ini or SystemConfig.ini a link to the person's own file elsewhere (0644): run.sh
+        # writes its keys there, the link kept, the mode as the person set it; a file that needs
+        # no change is left byte for byte.
+        pointed = shipped("Settings.ini")
+        for old, new in ((b"ServerPort=18443\n", b"ServerPort=1443\n"), (b"ApiName=127.0.0.1:18080\n", b"ApiName=127.0.0.1:1080\n"),
+                         (b"CurrentLanguage=1\n", b"CurrentLanguage=2\n")):
+            pointed = pointed.replace(old, new, 1)
+        named = shipped("SystemConfig.ini").replace(b"CurrentAccount=\n", b"CurrentAccount=demo\n", 1)
+        cases = [
+            # (what, the linked file's name, what it holds, what it holds after)
+            ("Settings.ini, changed", "Settings.ini", shipped("Settings.ini"), pointed),
+            ("Settings.ini, as run.sh would leave it", "Settings.ini", pointed, pointed),
+            ("SystemConfig.ini, changed", "SystemConfig.ini", shipped("SystemConfig.ini"), named),
+            ("SystemConfig.ini, as run.sh would leave it", "SystemConfig.ini", named, named),
+        ]
+        home = os.path.join(self.dir, "home")
+        os.makedirs(home)
+        mine = os.path.join(home, "my-settings.ini")
+        for what, name, before, expected in cases:
+            with self.subTest(what):
+                data = seed(self.root, shipped("Settings.ini"), shipped("SystemConfig.ini"))
+                try:
+                    with open(mine, "wb") as f:
+                        f.write(before)
+                    os.chmod(mine, 0o644)
+                    link = os.path.join(data, name)
+                    os.remove(link)
+                    os.symlink(mine, link)
+                    status, output, errors = self.run_to_the_program()
+                    self.assertEqual(status, 130, output + errors)
+                    self.assertEqual(os.readlink(link), mine)
+                    self.assertEqual(read(mine), expected)
+                    self.assertEqual(os.stat(mine).st_mode & 0o777, 0o644)
+                    self.assertEqual(sorted(os.listdir(home)), ["my-settings.ini"])
+                finally:
+                    shutil.rmtree(data)
+
+    def test_a_settings_file_run_sh_cannot_use_is_refused_before_anything_changes(self):
+        # A folder, a link that leads nowhere, a file that cannot be read: one line that names it
+        # and says why, before anything is set up, built or started; the person's file or folder
+        # as it was, byte for byte and mode for mode.
+        def folder(path):
+            os.mkdir(path, 0o755)
+            with open(os.path.join(path, "notes.txt"), "wb") as f:
+                f.write(NOTE)
+
+        def dangling(path):
+            os.symlink(os.path.join(self.dir, "moved-away.ini"), path)
+
+        def unreadable(path):
+            with open(path, "wb") as f:
+                f.write(edited("Settings.ini"))
+            os.chmod(path, 0o200)
+
+        # Root reads any file whatever its mode: run.sh then runs without that power.
+        unprivileged = ()
+        if os.geteuid() == 0:
+            setpriv = shutil.which("setpriv")
+            unprivileged = (setpriv, "--inh-caps=-dac_override,-dac_read_search",
+                            "--bounding-set=-dac_override,-dac_read_search", "--") if setpriv else None
+        cases = [
+            # (what, the file's name, how it is made, how run.sh runs, what the line says)
+            ("Settings.ini a folder", "Settings.ini", folder, (), "is no regular file but a folder"),
+            ("SystemConfig.ini a folder", "SystemConfig.ini", folder, (), "is no regular file but a folder"),
+            ("Settings.ini a link that leads nowhere", "Settings.ini", dangling, (),
+             "is a link to %s, which is not there" % os.path.join(self.dir, "moved-away.ini")),
+            ("SystemConfig.ini a link that leads nowhere", "SystemConfig.ini", dangling, (),
+             "is a link to %s, which is not there" % os.path.join(self.dir, "moved-away.ini")),
+            ("Settings.ini unreadable", "Settings.ini", unreadable, unprivileged, "cannot be read (Permission denied)"),
+        ]
+        for what, name, make, prefix, reason in cases:
+            with self.subTest(what):
+                if prefix is None:
+                    self.skipTest("running as root without setpriv: no file is unreadable to run.sh")
+                data = seed(self.root, edited("Settings.ini"), edited("SystemConfig.ini"))
+                try:
+                    path = os.path.join(data, name)
+                    os.remove(path)
+                    make(path)
+                    before = snapshot(data)
+                    status, output, errors = self.run_to_the_program(prefix)
+                    self.assertEqual(status, 1, output + errors)
+                    lines = errors.splitlines()
+                    self.assertEqual(len(lines), 1, errors)  # no false second line
+                    self.assertTrue(lines[0].startswith("run: %s %s; " % (path, reason)), errors)
+                    self.assertEqual(snapshot(data), before)
+                    self.assertEqual(self.calls(), [])
+                finally:
+                    shutil.rmtree(data)
+
+    def test_what_stands_at_a_new_files_name_is_never_written_through(self):
+        # Another program put links to its files at the names of the new files run.sh writes
+        # its settings through, or the person has a file of that name beside their own settings
+        # file that Settings.ini links to: run.sh stops with one line, and every file is as it was.
+        others = os.path.join(self.dir, "another-program")
+        home = os.path.join(self.dir, "home")
+
+        def linked(how):
+            def plant(data):
+                for name in ("Settings.ini", "SystemConfig.ini"):
+                    other = os.path.join(others, name)
+                    with open(other, "wb") as f:
+                        f.write(b"another program's file\n")
+                    os.chmod(other, 0o644)
+                    how(other, os.path.join(data, name + ".new"))
+                return os.path.join(data, "Settings.ini.new")
+            return plant
+
+        def beside_the_persons_own(data):
+            mine = os.path.join(home, "my-settings.ini")
+            os.rename(os.path.join(data, "Settings.ini"), mine)
+            os.symlink(mine, os.path.join(data, "Settings.ini"))
+            with open(mine + ".new", "wb") as f:
+                f.write(NOTE)
+            return mine + ".new"
+
+        cases = [
+            # (what, how it is put there, what run.sh calls it)
+            ("links", linked(os.symlink), "a link that run.sh did not leave"),
+            ("hard links", linked(os.link), "a second name of another file that run.sh did not leave"),
+            ("the person's file beside their own", beside_the_persons_own,
+             "a file beside your own, which run.sh leaves alone"),
+        ]
+        for what, plant, called in cases:
+            with self.subTest(what):
+                data = seed(self.root, edited("Settings.ini"), edited("SystemConfig.ini"))
+                for folder in (others, home):
+                    os.makedirs(folder)
+                try:
+                    in_the_way = plant(data)
+                    before = [snapshot(folder) for folder in (data, others, home)]
+                    status, output, errors = self.run_to_the_program()
+                    self.assertEqual(status, 1, output + errors)
+                    self.assertEqual(errors.splitlines(),
+                                     ["run: %s is in the way (%s); move it aside and run again" % (in_the_way, called)])
+                    self.assertEqual([snapshot(folder) for folder in (data, others, home)], before)
+                finally:
+                    for folder in (data, others, home):
+                        shutil.rmtree(folder)
+
+
+def snapshot(folder):
+    """{name: (mode, what it holds: bytes, a link's target, or a folder's names)} of folder and
+    what is in it, links not followed."""
+    found = {}
+    for at, folders, files in os.walk(folder):
+        for name in [""] + folders + files:
+            path = os.path.join(at, name) if name else at
+            info = os.lstat(path)
+            if os.path.islink(path):
+                held = os.readlink(path)
+            elif os.path.isdir(path):
+                held = sorted(os.listdir(path))
+            else:
+                held = read(path)
+            found[os.path.relpath(path, folder)] = (info.st_mode, held)
+    return found
 
 
 # xauth: the first call (the private X server's set-up, after run.sh's settings steps and before

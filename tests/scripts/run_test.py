@@ -3,7 +3,8 @@
 query, cmake, the broker, devcloud, the program's launcher): a language the program does not
 have is refused before anything is set up, built or started; a second run on a configured tree
 leaves the build to ninja without configuring again; Ctrl-C ends run.sh with 130, and with the
-services stopped, also when the program ends well on it; with the build's own program launcher
+services stopped, also when the program ends well on it; the launcher's ready file has a free
+name, and what is no regular file there is no sign that the launcher is ready; with the build's own program launcher
 (--launcher), Ctrl-C and a SIGTERM to run.sh alone end it with 130 and 143 and leave nothing of
 the program running, not even a helper it started that went off on its own (as dbus-launch and
 dbus-daemon do). With the build's programs (--bin, --certs): Ctrl-C typed on run.sh's terminal
@@ -112,6 +113,56 @@ signal.signal(signal.SIGINT, signal.SIG_IGN)
 signal.pthread_sigmask(signal.SIG_UNBLOCK, [signal.SIGINT])
 os.execv(os.environ["REAL_LAUNCHER"], [os.environ["REAL_LAUNCHER"]] + sys.argv[1:])
 '''
+
+# The program's launcher, with something other than its ready file at that name: the name
+# run.sh gives it is free and in a folder of this user's alone ("launcher-ready-name free"),
+# unless READY_KIND makes a folder, a FIFO or a link to a file there, as if it were ready. Its
+# first signal from run.sh is lost, as one that comes to a launcher before it has its signals
+# is; it ends (with 0) on the next.
+UNREADY_LAUNCHER = '''#!/usr/bin/python3
+import os, signal, stat, sys
+def note(text):
+    with open(os.environ["FAKE_LOG"], "a") as log:
+        log.write(text + "\\n")
+signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGINT, signal.SIGTERM])
+ready = next(a.split("=", 1)[1] for a in sys.argv[1:] if a.startswith("--ready-file="))
+folder = os.lstat(os.path.dirname(ready))
+private = stat.S_ISDIR(folder.st_mode) and folder.st_uid == os.geteuid() and folder.st_mode & 0o077 == 0
+note("launcher-ready-name %s" % ("free" if private and not os.path.lexists(ready) else "taken"))
+kind = os.environ.get("READY_KIND", "")
+if kind == "folder":
+    os.mkdir(ready)
+elif kind == "fifo":
+    os.mkfifo(ready)
+elif kind == "link":
+    os.symlink(os.environ["FAKE_LOG"], ready)
+note("launcher %d" % os.getpid())
+lost = False
+while True:
+    info = signal.sigwaitinfo([signal.SIGINT, signal.SIGTERM])
+    if info.si_signo == signal.SIGTERM:
+        sys.exit(143)
+    if info.si_pid == os.getppid():
+        if lost:
+            note("launcher-got-it")
+            sys.exit(0)
+        lost = True
+        note("launcher-lost-one")
+'''
+
+# devcloud, which also puts PLANT (a folder, a FIFO, a link to $VICTIM) at the name run.sh's
+# launcher took its ready file at, in the run's folder.
+PLANTING_DEVCLOUD = '''#!/bin/sh
+while [ $# -gt 0 ]; do
+  [ "$1" != --push-app-file ] || run_dir=$(dirname "$2")
+  shift
+done
+case "$PLANT" in
+  folder) mkdir "$run_dir/launcher-ready" ;;
+  fifo) mkfifo "$run_dir/launcher-ready" ;;
+  link) ln -s "$VICTIM" "$run_dir/launcher-ready" ;;
+esac
+''' + FAKE_DEVCLOUD.split("\n", 1)[1]
 
 LAUNCHER = None  # the build's ProgramLauncher (--launcher)
 BIN = None  # the build's programs: devcloud, ProgramLauncher, VeskProDriver (--bin)
@@ -297,6 +348,36 @@ class Run(unittest.TestCase):
                 self.assertEqual(run.returncode, status, output)
                 for pid in self.started("mosquitto") + self.started("devcloud"):
                     self.assertFalse(alive(pid), output)
+
+    def test_the_launchers_ready_file_is_fresh_and_trusted_only_as_a_regular_file(self):
+        # The launcher gets a ready-file name that is free, in a folder of this user's alone,
+        # whatever stands at the names of the run's folder; a folder, a FIFO or a link at that
+        # name is no sign that the launcher is ready: Ctrl-C is passed on again until it has it.
+        bin_dir = os.path.join(self.root, "build", "release", "bin")
+        write_program(os.path.join(bin_dir, "ProgramLauncher"), UNREADY_LAUNCHER)
+        write_program(os.path.join(bin_dir, "devcloud"), PLANTING_DEVCLOUD)
+        victim = os.path.join(self.dir, "victim")
+        for plant in ("folder", "fifo", "link"):
+            for kind in ("", "folder", "fifo", "link"):
+                with self.subTest(planted=plant, ready=kind):
+                    with open(victim, "wb") as f:
+                        f.write(b"another program's file\n")
+                    open(self.log, "w").close()
+                    run = self.run_until_program(self.env(PLANT=plant, VICTIM=victim, READY_KIND=kind))
+                    try:
+                        self.assertIn("launcher-ready-name free", self.calls(),
+                                      run.communicate(timeout=60)[0] if run.poll() is not None else "")
+                        os.killpg(run.pid, signal.SIGINT)  # Ctrl-C reaches the whole foreground job
+                        output = run.communicate(timeout=120)[0]
+                        self.assertEqual(run.returncode, 130, output)
+                        self.assertEqual(self.calls().count("launcher-lost-one"), 1)
+                        self.assertIn("launcher-got-it", self.calls())
+                        with open(victim, "rb") as f:
+                            self.assertEqual(f.read(), b"another program's file\n")
+                    finally:
+                        if run.poll() is None:  # the Ctrl-C was never passed on again
+                            os.killpg(run.pid, signal.SIGTERM)
+                            run.communicate(timeout=120)
 
     def test_a_second_run_leaves_the_build_to_ninja(self):
         for _ in range(2):
