@@ -278,7 +278,7 @@ PY
 # vesk_ini write FILE always|unset-only GROUP/KEY=VALUE...: sets those keys in FILE (with
 # "unset-only" only where the key has no value yet: a person's own choice stands).
 # vesk_ini check FILE...: fails, saying why in one line, unless each FILE is a settings file
-# these steps can read and write, or not there at all; nothing is changed.
+# these steps can read (or not there at all); nothing is changed.
 # vesk_ini copy FILE SHIPPED_FILE: FILE holds the shipped file's bytes (0600) when nothing is
 # at its name; what is there stays.
 # The file is read as the program reads it: a UTF-8 byte-order mark at its top is skipped, lines
@@ -293,10 +293,11 @@ PY
 # mark, comments, line breaks, the flawed lines); the file is written whole or not at all, and
 # only when something changed, through a new file made beside it and renamed in, never one that
 # was there: in the data folder a stale one of run.sh's own is removed, and anything else at that
-# name (beside a person's own file: anything at all) stops the step. It is 0600 afterwards. FILE may be a symbolic link to a person's own file: that file is read
-# and written where it is, the link kept, its mode and owner as they were. A folder, a link that
-# leads nowhere, a file that cannot be read, anything else that is no regular file, or a file
-# larger than the program reads is refused with one line that says why, nothing changed.
+# name (beside a person's own file: anything at all) stops the step. It is 0600 afterwards.
+# FILE may be a symbolic link to a person's own file: that file is read and written where it is,
+# the link kept, its mode and owner as they were. A folder, a link that leads nowhere, a file that
+# cannot be read, anything else that is no regular file, or a file larger than the program reads
+# is refused with one line that says why, nothing changed.
 vesk_ini() {
   vesk_step "$VESK_PYTHON" - "$VESK_WHO" "$@" <<'PY'
 import signal
@@ -547,12 +548,10 @@ def fresh(new, own_folder):
     raise Refused("%s is in the way (made again while run.sh cleared it); move it aside and run again" % shown(new))
 
 
-def write_atomically(path, data, like=None):
-    """path holds data, whole or not at all, also when the run ends meanwhile: written to a new
-    file beside it, renamed in. The file is 0600, or, with like (the status of a person's own
-    file a link leads to), keeps like's mode and owner."""
-    new = path + b".new"
-    fd = fresh(new, like is None)
+def written(new, data, own_folder, like=None):
+    """Makes new (fresh) holding data, on the disk: 0600, or like's mode and owner (like: the
+    status of a person's own file). Nothing of it is left when that fails."""
+    fd = fresh(new, own_folder)
     try:
         view = memoryview(data)
         while view:
@@ -567,12 +566,24 @@ def write_atomically(path, data, like=None):
         os.unlink(new)
         raise
     os.close(fd)
-    os.replace(new, path)
+
+
+def sync_folder(path):
     folder = os.open(os.path.dirname(path) or b".", os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC)
     try:
         os.fsync(folder)
     finally:
         os.close(folder)
+
+
+def write_atomically(path, data, like=None):
+    """path holds data, whole or not at all, also when the run ends meanwhile: written to a new
+    file beside it, renamed in. The file is 0600, or, with like (the status of a person's own
+    file a link leads to), keeps like's mode and owner."""
+    new = path + b".new"
+    written(new, data, like is None, like)
+    os.replace(new, path)
+    sync_folder(path)
 
 
 def keep_private(path):
@@ -586,30 +597,17 @@ def keep_private(path):
 
 def copy_new(path, shipped):
     """path holds shipped's bytes (0600) when nothing was there; what is there stays."""
-    try:
-        os.lstat(path)
+    if os.path.lexists(path):
         return
-    except FileNotFoundError:
-        pass
-    data, _ = load(locate(shipped)[0])
     new = path + b".new"
-    fd = fresh(new, True)
-    try:
-        view = memoryview(data)
-        while view:
-            view = view[os.write(fd, view):]
-        os.fsync(fd)
-    except BaseException:
-        os.close(fd)
-        os.unlink(new)
-        raise
-    os.close(fd)
+    written(new, load(locate(shipped)[0])[0], True)
     try:
         os.link(new, path)  # never over a file made there meanwhile
     except FileExistsError:
         pass
     finally:
         os.unlink(new)
+    sync_folder(path)
 
 
 def change(argument):
