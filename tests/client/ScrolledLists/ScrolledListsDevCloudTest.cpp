@@ -97,11 +97,13 @@ private Q_SLOTS:
         m_session = std::make_unique<playback_devcloud::Session>(options);
         const std::string failed = m_session->SignIn();
         QVERIFY2(failed.empty(), failed.c_str());
-        m_aisle1 = playback_devcloud::Session::ChannelId("DEMO00000002", 1);
-        m_aisle2 = playback_devcloud::Session::ChannelId("DEMO00000002", 2);
-        m_lobby = playback_devcloud::Session::ChannelId("DEMO00000001", 1);
-        m_backDoor = playback_devcloud::Session::ChannelId("DEMO00000002", 4);
-        QVERIFY(m_aisle1 >= 0 && m_aisle2 >= 0 && m_lobby >= 0 && m_backDoor >= 0);
+        // The organisation arrives device by device: wait for every channel used here.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (m_aisle1 = playback_devcloud::Session::ChannelId("DEMO00000002", 1)) >= 0 &&
+                (m_aisle2 = playback_devcloud::Session::ChannelId("DEMO00000002", 2)) >= 0 &&
+                (m_lobby = playback_devcloud::Session::ChannelId("DEMO00000001", 1)) >= 0 &&
+                (m_backDoor = playback_devcloud::Session::ChannelId("DEMO00000002", 4)) >= 0,
+            kWaitMs);
     }
 
     void cleanupTestCase()
@@ -114,17 +116,20 @@ private Q_SLOTS:
 
     void theAlarmListReloadsOnceAfterAScroll_data()
     {
-        // "Aisle 2" is listed first; from the first row on, "Aisle 1" is on show.
+        // "Aisle 2" is listed first (unless a channel is on show); the reload shows "Aisle 1"
+        // (switchesChannel) or the channel on show.
         QTest::addColumn<Reload>("reload");
-        QTest::newRow("another channel") << Reload([this] { ClickInTree(QStringLiteral("Aisle 1")); });
-        QTest::newRow("Refresh") << Reload([this] { QTest::mouseClick(Alarms()->RefreshButton(), Qt::LeftButton); });
-        QTest::newRow("the error tip's Refresh") << Reload([this] { TipRefreshAfterAFailedPage(); });
+        QTest::addColumn<bool>("switchesChannel");
+        QTest::newRow("another channel") << Reload([this] { ClickInTree(QStringLiteral("Aisle 1")); }) << true;
+        QTest::newRow("Refresh") << Reload([this] { QTest::mouseClick(Alarms()->RefreshButton(), Qt::LeftButton); })
+                                 << false;
+        QTest::newRow("the error tip's Refresh") << Reload([this] { TipRefreshAfterAFailedPage(); }) << false;
         QTest::newRow("another day") << Reload([this] {
             PlaybackDateEditWidget* date = Alarms()->DateEdit();
             date->SetDate(date->GetDate().addDays(-1));
             emit date->GetCalendar()->SignalDateTimeRangeChanged();  // the calendar's OK
-        });
-        QTest::newRow("a delete") << Reload([this] { DeleteTwoTilesInView(); });
+        }) << false;
+        QTest::newRow("a delete") << Reload([this] { DeleteTwoTilesInView(); }) << false;
     }
 
     // A dense day scrolled down through its second page, then reloaded: devcloud is asked for
@@ -133,18 +138,19 @@ private Q_SLOTS:
     void theAlarmListReloadsOnceAfterAScroll()
     {
         QFETCH(Reload, reload);
+        QFETCH(bool, switchesChannel);
         ShowAlarmPage();
         if (QTest::currentTestFailed())
             return;
         ScrollThroughTwoPages();
         if (QTest::currentTestFailed())
             return;
+        const int64_t shown = switchesChannel ? m_aisle1 : Alarms()->GetCurrentChannel();
         QVERIFY(m_cloud->ClearJournal());
 
         reload();
         if (QTest::currentTestFailed())
             return;
-        const int64_t shown = m_aisle1;
         QTRY_VERIFY_WITH_TIMEOUT(AlarmsLoaded(shown) && !AlarmListCalls().empty(), kWaitMs);
         QCOMPARE(Alarms()->ViewState(), 0);
         const std::vector<devcloudtest::DevCloudCall> calls = AlarmListCalls();
@@ -196,14 +202,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!files->IsPageRequestPending(false), kWaitMs);
         ClickTab("btnCloud");
         QVERIFY(grid->isVisible());
-        QCOMPARE(grid->verticalScrollBar()->value(), 0);
         QCOMPARE(CloudListCalls(), 0);
+        QCOMPARE(grid->verticalScrollBar()->value(), 0);
         QVERIFY(!files->IsPageRequestPending(true));
 
         LiveAndBack();
         QVERIFY(grid->isVisible());
-        QCOMPARE(grid->verticalScrollBar()->value(), 0);
         QCOMPARE(CloudListCalls(), 0);
+        QCOMPARE(grid->verticalScrollBar()->value(), 0);
         QCOMPARE(files->CloudRecords().size(), 50);
     }
 
@@ -230,14 +236,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!files->IsPageRequestPending(true), kWaitMs);
         ClickTab("btnDevice");
         QVERIFY(grid->isVisible());
-        QCOMPARE(grid->verticalScrollBar()->value(), 0);
         QCOMPARE(DeviceListCalls(), 0);
+        QCOMPARE(grid->verticalScrollBar()->value(), 0);
         QVERIFY(!files->IsPageRequestPending(false));
 
         LiveAndBack();
         QVERIFY(grid->isVisible());
-        QCOMPARE(grid->verticalScrollBar()->value(), 0);
         QCOMPARE(DeviceListCalls(), 0);
+        QCOMPARE(grid->verticalScrollBar()->value(), 0);
         QCOMPARE(files->DeviceRecords().size(), 50);
     }
 
@@ -263,6 +269,7 @@ private:
 
     // "Aisle 2" yesterday (first of all) or the channel on show, its first page listed, then
     // scrolled to the bottom (the second page comes) and down to just above the new bottom.
+    // A list left otherwise by a step before is first reloaded from its top.
     void ScrollThroughTwoPages()
     {
         if (Alarms()->GetCurrentChannel() == -1) {
@@ -271,12 +278,22 @@ private:
         }
         const int64_t channel = Alarms()->GetCurrentChannel() == -1 ? m_aisle2 : Alarms()->GetCurrentChannel();
         QTRY_VERIFY_WITH_TIMEOUT(AlarmsLoaded(channel) && Alarms()->MessageCount() > 0, kWaitMs);
-        QCOMPARE(Alarms()->MessageCount(), AlarmMsgView::kPageSize);
         QScrollBar* bar = Alarms()->Grid()->verticalScrollBar();
+        if (Alarms()->MessageCount() != AlarmMsgView::kPageSize || bar->value() != 0) {
+            bar->setValue(0);
+            QTest::mouseClick(Alarms()->RefreshButton(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(AlarmsLoaded(channel) && Alarms()->MessageCount() > 0, kWaitMs);
+        }
+        QCOMPARE(Alarms()->MessageCount(), AlarmMsgView::kPageSize);
         QVERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
-        QTRY_VERIFY_WITH_TIMEOUT(!Alarms()->IsPagePending() && Alarms()->MessageCount() == 2 * AlarmMsgView::kPageSize,
-                                 kWaitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !Alarms()->IsPagePending() && Alarms()->MessageCount() == 2 * AlarmMsgView::kPageSize,
+            qPrintable(QStringLiteral("%1 listed, a page pending: %2, no more: %3")
+                           .arg(Alarms()->MessageCount())
+                           .arg(Alarms()->IsPagePending())
+                           .arg(Alarms()->NoMore())),
+            kWaitMs);
         bar->setValue(bar->maximum() - 1);
         QVERIFY(!Alarms()->IsPagePending());
     }
