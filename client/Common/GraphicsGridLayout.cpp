@@ -62,8 +62,10 @@ QList<QGraphicsItem*> GraphicsGridLayout::TakeTail(int keep)
             m_pView->scene()->removeItem(item);
         taken.append(item);
     }
-    if (!taken.isEmpty())
+    if (!taken.isEmpty()) {
+        NoteTaken();
         Relayout();
+    }
     return taken;
 }
 
@@ -89,8 +91,15 @@ QGraphicsItem* GraphicsGridLayout::TakeAt(int index)
     QGraphicsItem* item = m_items.takeAt(index);
     if (m_pView && m_pView->scene())
         m_pView->scene()->removeItem(item);
+    NoteTaken();
     Relayout();
     return item;
+}
+
+void GraphicsGridLayout::NoteTaken()
+{
+    if (m_items.isEmpty())
+        m_bEmptied = true;
 }
 
 int GraphicsGridLayout::IndexOf(QGraphicsItem* item) const
@@ -143,6 +152,13 @@ void GraphicsGridLayout::Relayout()
     if (!m_pView || !m_pView->scene() || m_items.isEmpty())
         return;
     ++m_iRelayouts;
+    if (m_bEmptied) {
+        // A list filled anew: back to the top while the scene still has the old list's height,
+        // so the bar moves only towards its start (never to the end of the new range).
+        m_bEmptied = false;
+        QScrollBar* bar = m_pView->verticalScrollBar();
+        bar->setValue(bar->minimum());
+    }
     const QRectF area = QRectF(m_pView->viewport()->rect());
     const QRectF first = m_items.first()->boundingRect();
     const int firstWidth = static_cast<int>(first.width());

@@ -2,6 +2,10 @@
 // GraphicsGridLayout: places the cards of a GraphicsGridView left to right, wrapping into rows
 // that fill the viewport's width (vertical scrolling only), and tells which cards lie in the
 // rows in view, from the column count and row height of the last layout (cards of one size).
+// A list that was emptied (cleared, or its last card taken) and is filled anew starts at its
+// top: the first layout of its cards puts the scroll bar back to its start before the scene
+// takes the new list's size, so the bar is never clamped to the end of a shorter list and
+// nothing that follows the bar takes that for a person's scrolling.
 // The view owns it (it is the layout's parent). GUI thread only.
 #include <QList>
 #include <QMargins>
@@ -57,6 +61,8 @@ public:
 
 private:
     int Add(QGraphicsItem* item, bool front);
+    // After a take: an emptied list's next cards start at the top.
+    void NoteTaken();
 
     QGraphicsView* m_pView = nullptr;
     QList<QGraphicsItem*> m_items;
@@ -69,4 +75,6 @@ private:
     int m_iColumnCount = 0;
     int m_iRowHeight = 0;
     int m_iRelayouts = 0;
+    // The list was emptied since its last layout: the next layout starts from the top.
+    bool m_bEmptied = false;
 };

@@ -21,7 +21,10 @@ GraphicsGridView::GraphicsGridView(QWidget* parent)
     setRenderHint(QPainter::Antialiasing, false);
     setOptimizationFlag(QGraphicsView::DontSavePainterState);
     setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
-    setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
+    // The grid is never zoomed or turned. Without an anchor it is not re-centred either when it
+    // is shown again (under the pointer, or on a centre remembered from an earlier, longer list),
+    // so a list stays where its scroll bar stands across hide and show.
+    setTransformationAnchor(QGraphicsView::NoAnchor);
     verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
     horizontalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
     setDragMode(QGraphicsView::NoDrag);

@@ -2,7 +2,9 @@
 // GraphicsGridView: the base of the program's card lists: a QGraphicsView with its own scene
 // whose cards flow left to right and wrap into rows (GraphicsGridLayout), scrolling vertically.
 // Every card carries its key, a string, as item data 99; the view finds cards by key, reports
-// double-clicked cards by key and lists the keys of the selected ones. GUI thread only.
+// double-clicked cards by key and lists the keys of the selected ones. A list filled anew starts
+// at its top (GraphicsGridLayout), and hiding and showing the view leaves its scroll position as
+// it was. GUI thread only.
 #include <QGraphicsView>
 #include <QStringList>
 

@@ -1,10 +1,12 @@
 // The card grid: adding, inserting and taking cards, where the layout puts them, the scene's
-// height, the rows in view, keys, selection signals and double clicks.
+// height, the rows in view, keys, selection signals and double clicks; a list emptied and filled
+// anew starts at its top, and stays where it stands when the view is hidden and shown again.
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 #include "Common/GraphicsGridLayout.h"
 #include "Common/GraphicsGridView.h"
@@ -23,6 +25,39 @@ QGraphicsRectItem* Card(qreal w, qreal h, const QString& key = QString())
     return card;
 }
 
+// How a test empties a list, and fills it again.
+using EmptyList = std::function<void(GraphicsGridView&)>;
+using FillList = std::function<void(GraphicsGridView&, const QList<QGraphicsItem*>&)>;
+
+// A view of 330 x 200 with its scroll bar, listing `count` cards of 100 x 60 (keys "0", "1"...).
+void FillScrollable(GraphicsGridView& view, int count)
+{
+    view.setFrameShape(QFrame::NoFrame);
+    view.resize(330, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    for (int i = 0; i < count; ++i)
+        view.AddItem(Card(100, 60, QString::number(i)));
+}
+
+// The scroll bar's moves as an owner that pages on at the bottom sees them: each value, with
+// whether it was the bar's end at that moment.
+struct BarMoves {
+    explicit BarMoves(QScrollBar* bar)
+    {
+        QObject::connect(bar, &QScrollBar::valueChanged, bar,
+                         [this, bar](int value) { moves << qMakePair(value, value == bar->maximum()); });
+    }
+    bool AnyAtEnd() const
+    {
+        for (const auto& move : moves)
+            if (move.second)
+                return true;
+        return false;
+    }
+    QList<QPair<int, bool>> moves;
+};
+
 // A view whose viewport is exactly `width` x `height`.
 void SizeViewport(GraphicsGridView& view, int width, int height)
 {
@@ -36,6 +71,9 @@ void SizeViewport(GraphicsGridView& view, int width, int height)
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(EmptyList)
+Q_DECLARE_METATYPE(FillList)
 
 class GridViewTest : public QObject {
     Q_OBJECT
@@ -191,6 +229,103 @@ private Q_SLOTS:
         QCOMPARE(all.count(), 0);
         view.Clear();
         QCOMPARE(all.count(), 0);
+    }
+
+    // Ways a scrolled list is emptied and filled anew, as the program's lists do it: the new
+    // list starts at its top, the bar never stands at its end on the way (an owner would take
+    // that for a person scrolling to the bottom and ask for the next page), and the view shows
+    // what the bar says.
+    void aListFilledAnewStartsAtItsTop_data()
+    {
+        using Empty = EmptyList;
+        using Fill = FillList;
+        QTest::addColumn<Empty>("empty");
+        QTest::addColumn<Fill>("fill");
+        QTest::addColumn<int>("newCount");
+        const Empty clearBlocked = [](GraphicsGridView& view) {
+            // The owners keep their paging quiet while the old cards go.
+            const QSignalBlocker quiet(view.verticalScrollBar());
+            view.Clear();
+        };
+        const Empty takeOneByOne = [](GraphicsGridView& view) {
+            while (QGraphicsItem* card = view.Layout()->TakeAt(0))
+                delete card;
+        };
+        const Empty takeTail = [](GraphicsGridView& view) { qDeleteAll(view.Layout()->TakeTail(0)); };
+        const Fill oneByOne = [](GraphicsGridView& view, const QList<QGraphicsItem*>& cards) {
+            for (QGraphicsItem* card : cards)
+                view.AddItem(card);
+        };
+        const Fill atOnce = [](GraphicsGridView& view, const QList<QGraphicsItem*>& cards) {
+            view.AddItems(cards, false);
+        };
+        const Fill inserted = [](GraphicsGridView& view, const QList<QGraphicsItem*>& cards) {
+            for (QGraphicsItem* card : cards)
+                view.InsertItem(0, card);
+        };
+        QTest::newRow("cleared, one row added card by card") << clearBlocked << oneByOne << 3;
+        QTest::newRow("cleared, a shorter page at once") << clearBlocked << atOnce << 24;
+        QTest::newRow("cleared, as long again at once") << clearBlocked << atOnce << 60;
+        QTest::newRow("taken card by card, inserted") << takeOneByOne << inserted << 9;
+        QTest::newRow("tail taken, a shorter page at once") << takeTail << atOnce << 30;
+    }
+
+    void aListFilledAnewStartsAtItsTop()
+    {
+        QFETCH(EmptyList, empty);
+        QFETCH(FillList, fill);
+        QFETCH(int, newCount);
+        GraphicsGridView view;
+        FillScrollable(view, 60);
+        QScrollBar* bar = view.verticalScrollBar();
+        bar->setValue(bar->maximum() - 5);
+        QVERIFY(bar->value() > 1000);
+
+        empty(view);
+        QCOMPARE(view.ItemList().size(), 0);
+        BarMoves moves(bar);
+        QList<QGraphicsItem*> cards;
+        for (int i = 0; i < newCount; ++i)
+            cards << Card(100, 60, QStringLiteral("new-%1").arg(i));
+        fill(view, cards);
+        QVERIFY2(!moves.AnyAtEnd(), "the bar stood at its end while the new list was added");
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(view.mapToScene(QPoint(0, 0)).y(), 0.0);
+        QVERIFY(view.IsItemVisible(view.ItemList().first()));
+        QCOMPARE(view.VisibleItems(false).first(), view.ItemList().first());
+    }
+
+    // Hidden and shown again (another tab, another page and back), the view stands where its
+    // bar stood: at the top of a list filled anew after an older, longer list was scrolled to
+    // its end, and where a person scrolled it otherwise. Showing it moves nothing.
+    void hidingAndShowingKeepsThePosition()
+    {
+        GraphicsGridView view;
+        FillScrollable(view, 60);
+        QScrollBar* bar = view.verticalScrollBar();
+        bar->setValue(bar->maximum());
+        {
+            const QSignalBlocker quiet(bar);
+            view.Clear();
+        }
+        for (int i = 0; i < 45; ++i)
+            view.AddItem(Card(100, 60, QStringLiteral("new-%1").arg(i)));
+        QCOMPARE(bar->value(), 0);
+        BarMoves moves(bar);
+        view.hide();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(bar->value(), 0);
+        QVERIFY2(moves.moves.isEmpty(), "showing the view scrolled it");
+
+        // Scrolled by a person: the same place after hide and show.
+        bar->setValue(300);
+        moves.moves.clear();
+        view.hide();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(bar->value(), 300);
+        QVERIFY(moves.moves.isEmpty());
     }
 
     void reportsTheDoubleClickedCard()

@@ -333,6 +333,38 @@ private Q_SLOTS:
         QCOMPARE(Pixel(Render(tiles[0]), tiles[0]->Width() - 5, 5), kWorkingTag);
     }
 
+    // An organisation's long list scrolled to its end, then another organisation's shorter one:
+    // it starts at its top, and stays there when the page is hidden and shown again (an
+    // application opened and closed).
+    void anotherOrganisationsListStartsAtItsTop()
+    {
+        Fixture f;
+        std::vector<ZRLogic::MiniAppInfo_t> longer;
+        std::vector<ZRLogic::MiniAppInfo_t> shorter;
+        for (int i = 0; i < 60; ++i)
+            (i < 30 ? shorter : longer).push_back(App("2", "Alarms"));
+        longer.insert(longer.end(), shorter.begin(), shorter.end());
+        theClientApp.m_vecCorpInfo = {Corp("corp-a", longer), Corp("corp-b", shorter)};
+        OperatePlatform page;
+        page.resize(1200, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(page.TilesWaiting(), 0);
+        QScrollBar* bar = page.AppList()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        const int longEnd = bar->value();
+
+        page.ChangeCorp(QStringLiteral("corp-b"));
+        QTRY_COMPARE(page.TilesWaiting(), 0);
+        QCOMPARE(Tiles(page).size(), 30);
+        QVERIFY2(bar->maximum() > 0 && bar->maximum() < longEnd, "both lists scroll, the second less");
+        QCOMPARE(bar->value(), 0);
+        page.hide();
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(bar->value(), 0);
+    }
+
     // A new build while the parts of the one before are still coming: only the new list's
     // tiles, whole and in order.
     void aNewBuildDropsTheRestOfTheOneBefore()
