@@ -546,8 +546,9 @@ private slots:
     // What another program put under the names a download takes (they follow from the record id
     // and the clock) before it starts: a symbolic or a hard link at the picture's, the part
     // file's or the record's name is never written through. The download does not start, its
-    // tile fails and the person is told why; the file a link leads to keeps every byte. A
-    // picture the program left there before is no reason to refuse.
+    // tile fails and the person is told why; the file a link leads to keeps every byte (the
+    // record has a picture to save beside it). A picture the program left there before makes way
+    // for the download's own.
     void namesTakenBeforeADownloadAreNotWrittenThrough_data()
     {
         QTest::addColumn<QString>("suffix");
@@ -566,6 +567,7 @@ private slots:
         QFETCH(bool, starts);
         World w;
         w.ShowCloud(kLobby, CloudRecords(1));
+        QVERIFY(GiveThumbnails(w, {QStringLiteral("1000")}));
         const QString record = RecordListRules::DownloadFilePath(QSystem::Instance()->strCurRecPath, 1000,
                                                                  AppClock::Instance().Now());
         const QString planted = record.left(record.size() - 4) + suffix;
@@ -586,7 +588,9 @@ private slots:
         QCOMPARE(w.Tile("1000")->data(PlayBackView::kRoleDownloadPath).toString(), record);
         QCOMPARE(w.logic.Video().Core().CallCount("StartDownload"), starts ? 1 : 0);
         if (starts) {
+            // The picture left from before made way for the download's own.
             QCOMPARE(w.Tile("1000")->DownloadState(), int(VideoItem::kDownloading));
+            QVERIFY(!QImage(planted).isNull());
             return;
         }
         QCOMPARE(w.Tile("1000")->DownloadState(), int(VideoItem::kFailed));
