@@ -2,8 +2,11 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <algorithm>
 #include <utility>
 
+#include "VideoPlayer/IVideoPlayer.h"
+#include "ZRSecurity.h"
 #include "vtl/DPrintLog.h"
 
 PictureLoaderThread::PictureLoaderThread(const Options& options, QObject* parent)
@@ -93,6 +96,12 @@ PictureDecoder::Result PictureLoaderThread::DecodePicture(const QByteArray& byte
     if (m_options.fullSizeLimit.isEmpty())
         return PictureDecoder::DecodeBytes(bytes, m_options.placeholderSize, Qt::IgnoreAspectRatio);
     return PictureDecoder::DecodeBytes(bytes, m_options.fullSizeLimit, Qt::KeepAspectRatio);
+}
+
+qint64 PictureLoaderThread::MaxFileBytes()
+{
+    constexpr qint64 clear = ZRLogic::IVideoPlayer::kMaxPictureBytes;
+    return std::max(clear, static_cast<qint64>(ZRSecurity::AesCipherTextMaxLength(clear)));
 }
 
 QImage PictureLoaderThread::GetLockImage(int i) const

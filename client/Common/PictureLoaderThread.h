@@ -67,6 +67,10 @@ public:
     // Decodes the bytes of a decrypted picture as the cache keeps it (checked against the
     // picture limits first). Any thread: it reads only the options.
     PictureDecoder::Result DecodePicture(const QByteArray& bytes) const;
+    // The longest picture file a loader can use: a clear picture of the most bytes the video
+    // player decrypts (IVideoPlayer::kMaxPictureBytes), or the longest cipher text of one. Any
+    // thread.
+    static qint64 MaxFileBytes();
     // The 30 x 30 frame i of the lock and replay strips.
     QImage GetLockImage(int i) const;
     QImage GetReplayImage(int i) const;

@@ -39,6 +39,9 @@ typedef int (*SpareCallback)(void* pContext);
 
 class ZRLOGIC_API IVideoPlayer : public IZRLogic {
 public:
+    // The most bytes of a clear picture DecryptPicture gives; a longer one is refused.
+    static constexpr int kMaxPictureBytes = 512000;
+
     IVideoPlayer() = default;
     IVideoPlayer(const IVideoPlayer&) = default;
     IVideoPlayer(IVideoPlayer&&) = default;

@@ -11,7 +11,7 @@ namespace ZRLogic {
 
 namespace {
 
-constexpr int kPictureBufferSize = 512000;
+constexpr int kPictureBufferSize = IVideoPlayer::kMaxPictureBytes;
 constexpr int kDownloadTimeout = 10;
 
 }  // namespace

@@ -1,13 +1,16 @@
 #include "Common/DownloadManager/PictureDownloader.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QUrl>
+#include <algorithm>
 
 #include "Common/DownloadManager/DBPictureCache.h"
 #include "Common/HexText.h"
@@ -69,6 +72,8 @@ void PictureDownloader::InitData()
     if (m_pPictureCache == nullptr) {
         m_pPictureCache = new DBPictureCache();
     }
+    // What earlier sessions left counts too.
+    KeepWithinBound(QString());
 }
 
 void PictureDownloader::ReleaseData()
@@ -85,6 +90,14 @@ void PictureDownloader::ReleaseData()
 void PictureDownloader::Get(const QString& strUrl)
 {
     Q_EMIT SignalGet(strUrl);
+}
+
+void PictureDownloader::Get(const QString& strUrl, qint64 iMaxBytes)
+{
+    const qint64 iWithin = std::min(iMaxBytes, m_limits.iMaxBytes);
+    // Queued to the worker behind every request asked before it, as the signal's are.
+    QMetaObject::invokeMethod(
+        this, [this, strUrl, iWithin] { GetWithin(strUrl, iWithin); }, Qt::QueuedConnection);
 }
 
 void PictureDownloader::AddDownload(const QString& strUrl)
@@ -104,21 +117,34 @@ QString PictureDownloader::FileNameFor(const QString& strUrl)
 
 void PictureDownloader::OnGet(QString strUrl)
 {
+    GetWithin(strUrl, m_limits.iMaxBytes);
+}
+
+void PictureDownloader::GetWithin(const QString& strUrl, qint64 iMaxBytes)
+{
     if (strUrl.isEmpty()) {
         VTL_LOG("PictureDownloader::OnGet", 6, "empty");
     }
     QString strPath;
-    if (m_pPictureCache->Query(strUrl, &strPath)) {
+    if (m_pPictureCache->Query(strUrl, &strPath) && QFileInfo(strPath).size() <= iMaxBytes) {
         VTL_LOG("PictureDownloader::OnGet", 2, "url[%s], filepath[%s], IsCached[true]", qUtf8Printable(strUrl),
                 qUtf8Printable(strPath));
         NotifyToListeners(strUrl, strPath, 0);
         return;
     }
-    Q_EMIT SignalAddDownload(strUrl);
+    if (iMaxBytes < m_limits.iMaxBytes)
+        Fetch(strUrl, iMaxBytes);
+    else
+        Q_EMIT SignalAddDownload(strUrl);
     VTL_LOG("PictureDownloader::OnGet", 2, "url[%s], IsCached[false]", qUtf8Printable(strUrl));
 }
 
 void PictureDownloader::OnAddDownload(QString strUrl)
+{
+    Fetch(strUrl, m_limits.iMaxBytes);
+}
+
+void PictureDownloader::Fetch(const QString& strUrl, qint64 iMaxBytes)
 {
     const QUrl url(strUrl, QUrl::TolerantMode);
     if (!desktop::UrlOpener::IsWebAddress(url)) {
@@ -131,12 +157,12 @@ void PictureDownloader::OnAddDownload(QString strUrl)
     request.setTransferTimeout(m_limits.iTransferTimeoutMs);
     QNetworkReply* reply = m_pNetworkManager->get(request);
     reply->setProperty(kCallerUrl, strUrl);
-    WatchSize(reply);
+    WatchSize(reply, iMaxBytes);
 }
 
-void PictureDownloader::WatchSize(QNetworkReply* reply)
+void PictureDownloader::WatchSize(QNetworkReply* reply, qint64 iMaxBytes)
 {
-    const qint64 iMax = m_limits.iMaxBytes;
+    const qint64 iMax = iMaxBytes;
     auto tooLarge = [reply] {
         if (!reply->property(kTooLarge).toBool()) {
             reply->setProperty(kTooLarge, true);
@@ -168,6 +194,41 @@ QString PictureDownloader::Store(const QString& strUrl, const QByteArray& body) 
     return strPath;
 }
 
+void PictureDownloader::KeepWithinBound(const QString& strKept)
+{
+    if (m_iCacheBytes <= m_limits.iMaxCacheBytes && !strKept.isEmpty())
+        return;
+    // The downloader's files: regular files, never links (what they lead to is not its own).
+    QFileInfoList files;
+    qint64 total = 0;
+    for (const QFileInfo& info : QDir(m_strCacheDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (info.isSymLink() || !info.isFile())
+            continue;
+        files.append(info);
+        total += info.size();
+    }
+    std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        const QDateTime ta = a.lastModified();
+        const QDateTime tb = b.lastModified();
+        return ta != tb ? ta < tb : a.fileName() < b.fileName();
+    });
+    int removed = 0;
+    for (const QFileInfo& info : files) {
+        if (total <= m_limits.iMaxCacheBytes)
+            break;
+        if (info.absoluteFilePath() == QFileInfo(strKept).absoluteFilePath())
+            continue;
+        if (QFile::remove(info.absoluteFilePath())) {
+            total -= info.size();
+            ++removed;
+        }
+    }
+    if (removed > 0)
+        VTL_LOG("PictureDownloader::KeepWithinBound", 4, "%d oldest pictures removed, the cache folder holds %lld bytes",
+                removed, static_cast<long long>(total));
+    m_iCacheBytes = total;
+}
+
 void PictureDownloader::OnDownloadFinish(QNetworkReply* reply)
 {
     reply->deleteLater();
@@ -178,11 +239,14 @@ void PictureDownloader::OnDownloadFinish(QNetworkReply* reply)
     }
     QString strPath;
     if (iError == QNetworkReply::NoError) {
-        strPath = Store(strUrl, reply->readAll());
+        const QByteArray body = reply->readAll();
+        strPath = Store(strUrl, body);
         if (strPath.isEmpty()) {
             iError = kErrorWriteFailed;
         } else {
             m_pPictureCache->Insert(strUrl, strPath);
+            m_iCacheBytes += body.size();
+            KeepWithinBound(strPath);
         }
     }
     NotifyToListeners(strUrl, strPath, iError);

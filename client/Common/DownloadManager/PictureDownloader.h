@@ -13,6 +13,13 @@
 // empty unless iError is 0. A cache file is named by the 40 hexadecimal digits of SHA-1 over
 // the address text and written whole (a temporary file renamed into place).
 //
+// The cache folder's files together stay within Limits::iMaxCacheBytes: when a picture stored
+// takes them past it, and when the downloader starts, the oldest files go first (the picture just
+// stored stays; links and folders there are not the downloader's and are left alone). An address
+// whose file went is fetched again when it is asked for. A caller that can use a picture only up
+// to a size asks with that size (Get(url, bytes)): a longer one is refused while it downloads,
+// as one above the limit is.
+//
 // Threads: construct and destroy on the GUI thread. Get and AddDownload may be called from
 // any thread. The slots, the network and the index run on the worker thread, which also
 // emits SignalDownloadFinish.
@@ -30,6 +37,9 @@ public:
     struct Limits {
         qint64 iMaxBytes = 16 * 1024 * 1024;  // larger pictures are refused
         int iTransferTimeoutMs = 30000;       // a transfer without progress this long is dropped
+        // The cache folder's files together, far above what a session's pictures take (a page of
+        // 50 record thumbnails of a loader's largest, 512,000 bytes, is about 25 MB).
+        qint64 iMaxCacheBytes = qint64{64} << 20;
     };
     // iError of a picture that arrived but could not be written to the cache folder.
     static constexpr int kErrorWriteFailed = -1;
@@ -44,6 +54,9 @@ public:
     // The answer comes later as SignalDownloadFinish, from the cache when the address was
     // answered before in this process and its file still exists.
     void Get(const QString& strUrl);
+    // The same for a picture the caller can use only up to iMaxBytes (at most the limit): a
+    // longer one, or a cached file longer than that, is refused as one above the limit is.
+    void Get(const QString& strUrl, qint64 iMaxBytes);
     // Always downloads, ignoring the index (the picture behind the address may have changed).
     void AddDownload(const QString& strUrl);
 
@@ -67,8 +80,16 @@ private Q_SLOTS:
 private:
     // Worker thread: drops the network manager and the index.
     void ReleaseData();
-    // Worker thread: aborts reply when it announces or delivers more than the limit.
-    void WatchSize(QNetworkReply* reply);
+    // Worker thread: the answer from the cache when it has the address within iMaxBytes, else a
+    // download.
+    void GetWithin(const QString& strUrl, qint64 iMaxBytes);
+    // Worker thread: downloads the address, refusing more than iMaxBytes.
+    void Fetch(const QString& strUrl, qint64 iMaxBytes);
+    // Worker thread: aborts reply when it announces or delivers more than iMaxBytes.
+    void WatchSize(QNetworkReply* reply, qint64 iMaxBytes);
+    // Worker thread: removes the oldest files of the cache folder until they hold at most the
+    // cache bound together; strKept (a path, may be empty) stays.
+    void KeepWithinBound(const QString& strKept);
     // Worker thread: writes body to the cache file of strUrl; its path, or empty on failure.
     QString Store(const QString& strUrl, const QByteArray& body) const;
 
@@ -77,4 +98,7 @@ private:
     DBPictureCache* m_pPictureCache = nullptr;
     const QString m_strCacheDir;
     const Limits m_limits;
+    // What the cache folder's files hold at most, as far as the worker knows (a new picture is
+    // added; the folder is looked at again when this passes the bound). Worker thread.
+    qint64 m_iCacheBytes = 0;
 };

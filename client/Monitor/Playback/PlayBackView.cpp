@@ -28,6 +28,7 @@
 #include "DeviceManagerEvents.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "Monitor/Playback/CloudRecordImageLoader.h"
+#include "Monitor/Playback/DownloadPictureFile.h"
 #include "Monitor/Playback/PlayBackFunction.h"
 #include "Monitor/Playback/PlayBackRecordView.h"
 #include "Monitor/Playback/PlaybackDateEditWidget.h"
@@ -652,8 +653,9 @@ void PlayBackView::AddCloudTile(const ZRLogic::CloudRecordInfo_t& record)
         tile->setData(kRoleLocked, true);
     ui->cloudView->AddItem(tile);
     m_listCloudRecord.append(record);
+    // Kept only up to what the thumbnail loader can use.
     if (theClientApp.m_pPictureDownloader && !url.isEmpty())
-        theClientApp.m_pPictureDownloader->Get(url);
+        theClientApp.m_pPictureDownloader->Get(url, PictureLoaderThread::MaxFileBytes());
 }
 
 void PlayBackView::OnQueryLocalRecordResponse(int iRequest, int iResult, const std::string& strJson)

@@ -21,6 +21,7 @@
 // the logic library's bus thread and only check the pending-request list under its lock and
 // emit the internal signals that queued connections carry to the GUI thread. The engine's and
 // the thumbnail loader's reports arrive queued from their own threads.
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QMutex>
@@ -28,6 +29,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,7 @@ struct ChannelInfo_t;
 namespace Ui {
 class PlayBackView;
 }
+class DownloadPictureFile;
 class LoadingLayer;
 class PlayBackFunction;
 class PlayBackRecordView;
@@ -307,8 +310,10 @@ private:
     // The channel's name and the calendar (day, times and record marks) of the cloud list's
     // query, which becomes the current one again.
     void ShowCloudQuery();
-    void SaveDownloadThumbnail(VideoItem* pTile, const ZRLogic::CloudRecordInfo_t& record, const QString& strKey,
-                               const QString& strJpgPath);
+    // The JPEG bytes of the picture saved beside a downloaded record; empty when there is none.
+    QByteArray DownloadThumbnail(VideoItem* pTile, const ZRLogic::CloudRecordInfo_t& record, const QString& strKey);
+    // A download that cannot start or go on for its files: the tile fails and the person is told why.
+    void RefuseDownload(VideoItem* pTile, const QString& strWhy);
     // A device user name or password as the channel stores it, decrypted (empty stays empty).
     static QString Credential(const std::string& strSerial, const std::string& strStored);
     PlayBackRecordView* GridOfMode() const;
@@ -340,6 +345,8 @@ private:
     int m_iBitmapRequest = -1;
     QList<QString> m_listDownloadQueue;
     QList<QString> m_listDownloading;
+    // The picture beside each running download's record, by record key.
+    std::map<QString, std::shared_ptr<DownloadPictureFile>> m_downloadPictures;
     RealLeftBar* m_pLeftBar = nullptr;
     bool m_bDownloadToast = false;
     bool m_bActive = false;

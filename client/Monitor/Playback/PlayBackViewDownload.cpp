@@ -1,5 +1,6 @@
 // PlayBackView: cloud record downloads (the queue, one running download, the tiles' states, the
 // files in the account's record folder and the thumbnail saved beside each).
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QGraphicsItem>
@@ -15,6 +16,7 @@
 #include "MainFrame/IMainWindow.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "Monitor/Playback/CloudRecordImageLoader.h"
+#include "Monitor/Playback/DownloadPictureFile.h"
 #include "Monitor/Playback/PlayBackFunction.h"
 #include "Monitor/Playback/PlayBackRecordView.h"
 #include "Monitor/Playback/PlayBackView.h"
@@ -113,6 +115,12 @@ bool PlayBackView::StartDownload(const QString& strKey)
         RecordListRules::DownloadFilePath(QSystem::Instance()->strCurRecPath, record.iRecordId, AppClock::Instance().Now());
     tile->setData(kRoleDownloadPath, path);
     tile->setData(kRoleDownloadStart, static_cast<qulonglong>(AppClock::Instance().NowMs() / 1000));
+    // The names the download takes are looked at first: one another program holds is not used.
+    auto picture = std::make_shared<DownloadPictureFile>(path);
+    if (!picture->Claim()) {
+        RefuseDownload(tile, picture->Why());
+        return false;
+    }
     const QString key = GetCloudRecordKey(strKey);
     const int encrypt = QCommon::GetEncryptMode(m_queryCloud.iChannelId);
     const std::string serial = m_queryCloud.strDeviceId.toStdString();
@@ -129,37 +137,56 @@ bool PlayBackView::StartDownload(const QString& strKey)
     // Cloud records carry no byte size: the tile counts what arrives.
     tile->SetDownloadSize(0);
     tile->SetDownloadState(VideoItem::kDownloading);
-    SaveDownloadThumbnail(tile, record, key, RecordListRules::ThumbnailPath(path));
+    m_downloadPictures[strKey] = picture;
+    const QByteArray jpeg = DownloadThumbnail(tile, record, key);
+    if (!jpeg.isEmpty() && !picture->Save(jpeg)) {
+        const QString why = picture->Why();
+        StopDownload(strKey, VideoItem::kFailed);
+        RefuseDownload(tile, why);
+        return false;
+    }
     return true;
 }
 
-void PlayBackView::SaveDownloadThumbnail(VideoItem* pTile, const ZRLogic::CloudRecordInfo_t& record,
-                                         const QString& strKey, const QString& strJpgPath)
+void PlayBackView::RefuseDownload(VideoItem* pTile, const QString& strWhy)
+{
+    VTL_LOG("PlayBackView::StartDownload", 6, "download not started: %s", strWhy.toUtf8().constData());
+    pTile->SetDownloadState(VideoItem::kFailed);
+    QCommon::ShowToast(
+        ToastParam_t{this, tr("The record cannot be saved in My Files: %1").arg(strWhy), false, -1, -1});
+}
+
+QByteArray PlayBackView::DownloadThumbnail(VideoItem* pTile, const ZRLogic::CloudRecordInfo_t& record,
+                                           const QString& strKey)
 {
     CloudRecordImageLoader* loader = CloudRecordImageLoader::GetInstance();
     const QString url = QString::fromStdString(record.strThumbUrl);
+    QImage image;
     if (!url.isEmpty() && loader->IsImageLoaded(url)) {
-        loader->GetImage(url).save(strJpgPath, "JPG");
-        return;
+        image = loader->GetImage(url);
+    } else {
+        QFile file(pTile->data(kRoleThumbFile).toString());
+        if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        const std::string base64 = file.readAll().toBase64().toStdString();
+        ZRLogic::IVideoPlayer* player = theClientApp.m_pVideoPlayer;
+        ZRLogic::ChannelInfo_t channel;
+        if (!player || !ChannelOf(m_queryCloud.iChannelId, &channel))
+            return QByteArray();
+        const std::string secret = CloudRecordImageLoader::DevicePasswordText(
+            QCommon::IsSupportTCM(m_queryCloud.iChannelId), strKey, channel.strDeviceId, channel.strSpare4);
+        std::string plain;
+        if (player->DecryptPicture(base64.c_str(), strKey.toStdString().c_str(), secret.c_str(), 0, &plain) != 0)
+            return QByteArray();
+        // Decoded as the loader keeps a thumbnail: the same picture whether or not its tile was
+        // decrypted.
+        image = loader->DecodePicture(QByteArray::fromBase64(QByteArray::fromStdString(plain))).image;
     }
-    QFile file(pTile->data(kRoleThumbFile).toString());
-    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
-        return;
-    const std::string base64 = file.readAll().toBase64().toStdString();
-    ZRLogic::IVideoPlayer* player = theClientApp.m_pVideoPlayer;
-    ZRLogic::ChannelInfo_t channel;
-    if (!player || !ChannelOf(m_queryCloud.iChannelId, &channel))
-        return;
-    const std::string secret = CloudRecordImageLoader::DevicePasswordText(
-        QCommon::IsSupportTCM(m_queryCloud.iChannelId), strKey, channel.strDeviceId, channel.strSpare4);
-    std::string plain;
-    if (player->DecryptPicture(base64.c_str(), strKey.toStdString().c_str(), secret.c_str(), 0, &plain) != 0)
-        return;
-    // Decoded as the loader keeps a thumbnail: the same picture whether or not its tile was
-    // decrypted.
-    const QImage image = loader->DecodePicture(QByteArray::fromBase64(QByteArray::fromStdString(plain))).image;
-    if (!image.isNull())
-        image.save(strJpgPath, "JPG");
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPG"))
+        return QByteArray();
+    return jpeg;
 }
 
 void PlayBackView::StopDownload(const QString& strKey, int iFinalState)
@@ -167,10 +194,13 @@ void PlayBackView::StopDownload(const QString& strKey, int iFinalState)
     m_pPlayFunc->StopDownload(strKey.toLongLong());
     if (VideoItem* tile = CloudTile(strKey)) {
         tile->SetDownloadState(iFinalState);
-        const QString path = tile->data(kRoleDownloadPath).toString();
-        RemoveDownloadFile(path);
-        if (!path.isEmpty())
-            RemoveDownloadFile(RecordListRules::ThumbnailPath(path));
+        RemoveDownloadFile(tile->data(kRoleDownloadPath).toString());
+    }
+    // The picture goes where the record's part file went, wherever its folder is now.
+    const auto picture = m_downloadPictures.find(strKey);
+    if (picture != m_downloadPictures.end()) {
+        picture->second->Remove();
+        m_downloadPictures.erase(picture);
     }
     m_listDownloading.removeAll(strKey);
 }
@@ -188,6 +218,7 @@ void PlayBackView::OnDownloadCloudRecordState(int64_t llRecordId, int iState)
         break;
     case 2: {
         m_listDownloading.removeAll(key);
+        m_downloadPictures.erase(key);
         MessageInfo_t notice;
         notice.iMsgKind = 2;
         notice.strText = tr("Success to download cloud record.");

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "DownloadSpace.h"
 #include "ZROpenSDK_Download.h"
@@ -32,7 +33,28 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::mutex& FaultMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+DownloadFile::WriteFault& Fault() {
+    static DownloadFile::WriteFault fault;
+    return fault;
+}
+
+// The error number the installed fault gives a write (0: none installed, or it lets it go).
+int FaultyWrite() {
+    std::lock_guard<std::mutex> lock(FaultMutex());
+    return Fault() ? Fault()() : 0;
+}
+
 }  // namespace
+
+void DownloadFile::InstallWriteFault(WriteFault fault) {
+    std::lock_guard<std::mutex> lock(FaultMutex());
+    Fault() = std::move(fault);
+}
 
 DownloadFile::DownloadFile(std::string path)
     : m_strPath(std::move(path)),
@@ -44,8 +66,6 @@ DownloadFile::DownloadFile(std::string path)
 DownloadFile::~DownloadFile() {
     if (!m_bCommitted)
         Discard();
-    if (m_iFolder >= 0)
-        ::close(m_iFolder);
 }
 
 bool DownloadFile::Open() {
@@ -56,29 +76,12 @@ bool DownloadFile::Open() {
         return false;
     }
     m_llCeiling = DownloadSpace::RecordCeiling(m_llFreeAtOpen);
-    m_iFolder = ::open(m_strFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (m_iFolder < 0) {
-        Fail(errno, "cannot open the file's folder");
-        return false;
-    }
     // Written at its end: a part file another program cuts short keeps less than was written.
-    const int fd =
-        ::openat(m_iFolder, m_strPartName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
+    const int fd = m_part.HoldFolder(m_strFolder) ? m_part.Make(m_strPartName, O_APPEND) : -1;
     if (fd < 0) {
-        Fail(errno, "cannot open the file");
+        m_strWhy = m_part.Why();
         return false;
     }
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0) {
-        Fail(errno, "cannot look at the file");
-        ::close(fd);
-        ::unlinkat(m_iFolder, m_strPartName.c_str(), 0);
-        return false;
-    }
-    m_bOpened = true;
-    m_dev = opened.st_dev;
-    m_ino = opened.st_ino;
-    m_bRegular = S_ISREG(opened.st_mode);
     m_pFile = ::fdopen(fd, "ab");
     if (!m_pFile) {
         Fail(errno, "cannot open the file");
@@ -91,6 +94,10 @@ bool DownloadFile::Open() {
 bool DownloadFile::Write(const char* data, size_t length) {
     if (!m_pFile)
         return false;
+    if (const int fault = FaultyWrite()) {
+        Fail(fault, "a write failed");
+        return false;
+    }
     if (std::fwrite(data, 1, length, m_pFile) != length) {
         Fail(errno, "a write failed");
         return false;
@@ -125,8 +132,8 @@ bool DownloadFile::Commit() {
         Fail(errno, "closing the file failed");
         return false;
     }
-    if (::renameat(m_iFolder, m_strPartName.c_str(), m_iFolder, m_strName.c_str()) != 0) {
-        Fail(errno, "the file could not take its name");
+    if (!m_part.Rename(m_strPartName, m_strName)) {
+        m_strWhy = m_part.Why();
         return false;
     }
     m_bCommitted = true;
@@ -140,29 +147,21 @@ void DownloadFile::Fail(int error, const char* what) {
 
 bool DownloadFile::StillNamed() const {
     struct stat named {};
-    if (!m_bOpened || ::stat(m_strPart.c_str(), &named) != 0 || named.st_dev != m_dev || named.st_ino != m_ino)
-        return false;
-    struct stat opened {};
-    return !m_pFile || (::fstat(::fileno(m_pFile), &opened) == 0 && opened.st_nlink > 0);
-}
-
-bool DownloadFile::OursInFolder() const {
-    struct stat named {};
-    return m_bOpened && m_iFolder >= 0 && ::fstatat(m_iFolder, m_strPartName.c_str(), &named, 0) == 0 &&
-           named.st_dev == m_dev && named.st_ino == m_ino;
+    return m_part.Names(m_strPartName) &&
+           ::fstatat(AT_FDCWD, m_strPart.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == m_part.Device() && named.st_ino == m_part.Inode();
 }
 
 bool DownloadFile::LookAtFile() {
     if (!StillNamed()) {
-        m_strWhy = "the file is gone from its folder (removed or renamed, or its folder removed or moved)";
+        m_strWhy = "the file is gone from its folder (removed or renamed, or its folder removed or moved), or "
+                   "another program gave it another name";
         return false;
     }
     if (std::fflush(m_pFile) != 0) {
         Fail(errno, "a write failed");
         return false;
     }
-    if (!m_bRegular)
-        return true;  // a device's size says nothing
     struct stat now {};
     if (::fstat(::fileno(m_pFile), &now) != 0) {
         Fail(errno, "cannot look at the file");
@@ -177,13 +176,11 @@ bool DownloadFile::LookAtFile() {
 }
 
 void DownloadFile::Discard() {
-    const bool ours = OursInFolder();
     if (m_pFile) {
         std::fclose(m_pFile);
         m_pFile = nullptr;
     }
-    if (ours)
-        ::unlinkat(m_iFolder, m_strPartName.c_str(), 0);
+    m_part.Remove(m_strPartName);
 }
 
 }  // namespace zrsdk

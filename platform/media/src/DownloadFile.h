@@ -11,13 +11,17 @@
 // naming one whose start is lost. The folder is held open from the start, so whatever is not
 // committed is removed where the part file now is, through the folder it was made in (wherever
 // that folder went), but only while its name there still leads to it: a file that came to stand
-// under that name is not the download's.
-// Threads: one download thread.
-#include <sys/types.h>
-
+// under that name is not the download's. The part file is made new (vtl::FreshFile): a link or
+// another's file already under its name is never written through, and the download fails with
+// the reason; the name is looked at without following a link, and the complete file never
+// replaces a file already under its final name.
+// Threads: one download thread (InstallWriteFault: any, before downloads start).
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+
+#include <vtl/FreshFile.h>
 
 namespace zrsdk {
 
@@ -42,15 +46,17 @@ public:
     bool OutOfSpace() const { return m_bOutOfSpace; }
     const std::string& Why() const { return m_strWhy; }
 
+    // For tests: an error number every write of every download fails with (ENOSPC: a disk that
+    // refuses to take more), 0 to write; an empty fault puts the disk back.
+    using WriteFault = std::function<int()>;
+    static void InstallWriteFault(WriteFault fault);
+
 private:
     void Fail(int error, const char* what);
     void Discard();
-    // Whether the part file's name still leads to the file opened (same device and inode, and
-    // that file still has a name).
+    // Whether the part file's path still leads to the file opened (same device and inode, the
+    // last name not followed as a link), and that file has no other name.
     bool StillNamed() const;
-    // Whether the part file's name in the folder it was made in (m_iFolder) leads to the file
-    // opened, wherever that folder is now.
-    bool OursInFolder() const;
     // StillNamed, and the file holds as many bytes as were written (what stdio holds is flushed
     // first); else fails the download with its reason, false then.
     bool LookAtFile();
@@ -60,12 +66,8 @@ private:
     const std::string m_strFolder;    // of the part file ("." when its path names none)
     const std::string m_strPartName;  // the part file's name in m_strFolder
     const std::string m_strName;      // the file's name in m_strFolder
-    int m_iFolder = -1;               // m_strFolder, opened with O_PATH at Open
+    vtl::FreshFile m_part;            // m_strFolder held from Open, and the part file made there
     FILE* m_pFile = nullptr;
-    bool m_bOpened = false;  // the part file was made (m_dev and m_ino say which it is)
-    dev_t m_dev = 0;
-    ino_t m_ino = 0;
-    bool m_bRegular = false;  // the part file is a regular file (its size means something)
     int64_t m_llFreeAtOpen = -1;
     int64_t m_llCeiling = 0;
     int64_t m_llWritten = 0;

@@ -79,6 +79,16 @@ std::string AesEncrypt(const unsigned char* data, int length, const unsigned cha
 int AesDecrypt(const unsigned char* cipher, int length, const unsigned char* key, const unsigned char* iv,
                unsigned char* out, int* outLength);
 
+// Any thread. The length of the longest cipher text AesEncrypt makes of `length` clear bytes,
+// in either form: a reader that takes clear bytes up to `length` takes cipher texts up to this.
+constexpr long long AesCipherTextMaxLength(long long length) {
+    // CBC: the form byte, the clear bytes padded to the next whole block, the tag; GCM: the form
+    // byte, the nonce, the clear bytes, the tag. Then Base64.
+    const long long cbc = 1 + (length / 16 + 1) * 16 + 16;
+    const long long gcm = 1 + 12 + length + 16;
+    return ((cbc > gcm ? cbc : gcm) + 2) / 3 * 4;
+}
+
 // The same functions for callers that hold their bytes as char.
 inline std::string Base64Encode(const char* data, int length) {
     return Base64Encode(reinterpret_cast<const unsigned char*>(data), length);

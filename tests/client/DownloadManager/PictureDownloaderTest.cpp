@@ -1,20 +1,29 @@
 // The picture downloader against a loopback stub that counts requests: cache hits, the
-// caller's address text, refused schemes, size limits, failed requests, an unwritable cache
-// folder, every listener hearing every answer, and shutting down with requests under way.
+// caller's address text, refused schemes, size limits, thumbnails bounded by what their loader
+// takes, the cache folder's bound (also over what earlier sessions left), failed requests, an
+// unwritable cache folder, every listener hearing every answer, and shutting down with requests
+// under way.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "Common/DownloadManager/PictureDownloader.h"
+#include "Common/PictureLoaderThread.h"
 #include "DownloadListener.h"
 #include "PictureStubServer.h"
+#include "VideoPlayer/IVideoPlayer.h"
+#include "ZRSecurity.h"
 
 namespace {
 
 constexpr int kWaitMs = 20000;
+// A page of 50 requests, each answered in turn by a stub of a few threads under the sanitizers.
+constexpr int kPageWaitMs = 180000;
 
 QString Q(const std::string& s)
 {
@@ -25,6 +34,17 @@ QByteArray FileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The bytes the regular files of a folder hold (links are not counted).
+qint64 FolderBytes(const QString& folder)
+{
+    qint64 total = 0;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!info.isSymLink())
+            total += info.size();
+    }
+    return total;
 }
 
 }  // namespace
@@ -159,6 +179,143 @@ private Q_SLOTS:
         QCOMPARE(QDir(downloader->CacheDir()).entryList(QDir::Files | QDir::Hidden).size(), error == 0 ? 1 : 0);
         if (error == 0) {
             QCOMPARE(QFileInfo(listener->answers[0].strFilePath).size(), qint64(PictureDownloader::Limits().iMaxBytes));
+        }
+    }
+
+    // A page of 50 record thumbnails of 16 MB each from a hostile cloud, declared or streamed:
+    // none is kept (each is refused while it downloads, as the loader would refuse it; a stub
+    // that its aborted answers keep busy may also close or hold the later ones), and the cache
+    // folder keeps nothing of them.
+    void thumbnailsLongerThanTheLoaderTakesAreRefused()
+    {
+        constexpr int kPage = 50;
+        const std::string huge = std::to_string(16 * 1000 * 1000);
+        for (int i = 0; i < kPage; ++i) {
+            const std::string kind = i % 2 == 0 ? "/size/" : "/chunked/";
+            downloader->Get(Url(kind + huge + "?record=" + std::to_string(i)), PictureLoaderThread::MaxFileBytes());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(kPage), kPageWaitMs);
+        int refused = 0;
+        for (const DownloadListener::Answer& a : listener->answers) {
+            QVERIFY(a.iError != 0);
+            QVERIFY(a.strFilePath.isEmpty());
+            refused += a.iError == int(QNetworkReply::UnknownContentError) ? 1 : 0;
+        }
+        QVERIFY(refused > 0);
+        QCOMPARE(FolderBytes(downloader->CacheDir()), qint64(0));
+    }
+
+    // What the loader takes still comes, and whole: a page of 50 thumbnails, each the cipher text
+    // of a picture a byte short of what the video player decrypts, all kept and each decrypting in
+    // that room; a clear picture as long as the loader's file bound kept, one a byte longer
+    // refused.
+    void thumbnailsTheLoaderTakesAreKept()
+    {
+        constexpr int kPage = 50;
+        const int clear = ZRLogic::IVideoPlayer::kMaxPictureBytes - 1;
+        const qint64 bound = PictureLoaderThread::MaxFileBytes();
+        for (int i = 0; i < kPage; ++i) {
+            downloader->Get(Url("/cipher/" + std::to_string(clear) + "?record=" + std::to_string(i)), bound);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(kPage), kPageWaitMs);
+        const std::string expected = PictureStubServer::ClearPicture(static_cast<size_t>(clear));
+        for (const DownloadListener::Answer& a : listener->answers) {
+            QCOMPARE(a.iError, 0);
+            const QByteArray cipher = FileBytes(a.strFilePath);
+            std::string plain(static_cast<size_t>(ZRLogic::IVideoPlayer::kMaxPictureBytes), '\0');
+            int length = static_cast<int>(plain.size());
+            QCOMPARE(ZRSecurity::AesDecrypt(cipher.constData(), cipher.size(), PictureStubServer::CipherKey(), nullptr,
+                                            reinterpret_cast<unsigned char*>(&plain[0]), &length),
+                     ZRSecurity::kOk);
+            plain.resize(static_cast<size_t>(length));
+            QVERIFY(plain == expected);
+        }
+        listener->answers.clear();
+        downloader->Get(Url("/size/" + std::to_string(bound)), bound);
+        downloader->Get(Url("/size/" + std::to_string(bound + 1)), bound);
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(2), kWaitMs);
+        QCOMPARE(listener->For(Url("/size/" + std::to_string(bound))).at(0).iError, 0);
+        QCOMPARE(listener->For(Url("/size/" + std::to_string(bound + 1))).at(0).iError,
+                 int(QNetworkReply::UnknownContentError));
+    }
+
+    // Pictures at the downloader's own limit (banners, icons), twelve of 16 MiB from a hostile
+    // cloud: after every one the cache folder holds at most its bound, the newest staying and the
+    // oldest gone; a picture whose file went is fetched again when it is asked for.
+    void theCacheFolderStaysWithinItsBound()
+    {
+        const PictureDownloader::Limits limits;
+        const qint64 each = limits.iMaxBytes;
+        const int count = 12;
+        QVERIFY(count * each > 2 * limits.iMaxCacheBytes);
+        QStringList urls;
+        for (int i = 0; i < count; ++i) {
+            urls << Url("/size/" + std::to_string(each) + "?banner=" + std::to_string(i));
+            downloader->Get(urls.last());
+            QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(i + 1), kWaitMs);
+            QCOMPARE(listener->answers.back().iError, 0);
+            QVERIFY(QFileInfo::exists(listener->answers.back().strFilePath));
+            QVERIFY2(FolderBytes(downloader->CacheDir()) <= limits.iMaxCacheBytes,
+                     qPrintable(QString::number(FolderBytes(downloader->CacheDir()))));
+        }
+        const qint64 kept = limits.iMaxCacheBytes / each;
+        for (int i = 0; i < count; ++i) {
+            const bool newest = i >= count - kept;
+            QCOMPARE(QFileInfo::exists(listener->answers[size_t(i)].strFilePath), newest);
+        }
+        const int fetched = server->Count();
+        downloader->Get(urls.first());
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(count + 1), kWaitMs);
+        QCOMPARE(listener->answers.back().iError, 0);
+        QCOMPARE(server->Count(), fetched + 1);
+    }
+
+    // What earlier sessions left in the cache folder, 100 MiB of pictures, is brought within the
+    // bound once the downloader starts, the oldest going first; a link there and the file it leads
+    // to are left as they are. A few small pictures, as an ordinary session keeps, all stay.
+    void leftoversOfEarlierSessionsAreBroughtWithinTheBound()
+    {
+        listener.reset();
+        downloader.reset();
+        const QString cache = dir->path() + QStringLiteral("/Cache");
+        QVERIFY(QDir().mkpath(cache));
+        const qint64 each = qint64{4} << 20;
+        const int count = 25;
+        const QDateTime start = QDateTime::currentDateTime().addDays(-2);
+        for (int i = 0; i < count; ++i) {
+            QFile file(cache + QStringLiteral("/left%1").arg(i, 2, 10, QLatin1Char('0')));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(each));
+            QVERIFY(file.setFileTime(start.addSecs(60 * i), QFileDevice::FileModificationTime));
+        }
+        QTemporaryDir outside;
+        const QString target = outside.path() + QStringLiteral("/theirs");
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(5000, 't'));
+        }
+        QVERIFY(QFile::link(target, cache + QStringLiteral("/link")));
+        downloader = std::make_unique<PictureDownloader>(dir->path());
+        listener = std::make_unique<DownloadListener>(downloader.get());
+        downloader->Get(Url("/pic/after"));
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(1), kWaitMs);
+        QCOMPARE(listener->answers[0].iError, 0);
+        QVERIFY(FolderBytes(cache) <= PictureDownloader::Limits().iMaxCacheBytes);
+        QVERIFY(!QFileInfo::exists(cache + QStringLiteral("/left00")));
+        QVERIFY(QFileInfo::exists(cache + QStringLiteral("/left%1").arg(count - 1)));
+        QVERIFY(QFileInfo::exists(listener->answers[0].strFilePath));
+        QVERIFY(QFileInfo(cache + QStringLiteral("/link")).isSymLink());
+        QCOMPARE(FileBytes(target), QByteArray(5000, 't'));
+
+        // An ordinary session's pictures: every one stays.
+        listener->answers.clear();
+        for (int i = 0; i < 20; ++i)
+            downloader->Get(Url("/pic/small-" + std::to_string(i)));
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(20), kWaitMs);
+        for (const DownloadListener::Answer& a : listener->answers) {
+            QCOMPARE(a.iError, 0);
+            QVERIFY(QFileInfo::exists(a.strFilePath));
         }
     }
 

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "ZRSecurity.h"
+
 PictureStubServer::PictureStubServer()
 {
     m_server.set_tcp_nodelay(true);
@@ -30,6 +32,12 @@ PictureStubServer::PictureStubServer()
             sent += n;
             return sink.write(kPiece.data(), n);
         });
+    });
+    m_server.Get(R"(/cipher/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+        Counted(req);
+        const std::string clear = ClearPicture(std::strtoul(std::string(req.matches[1]).c_str(), nullptr, 10));
+        res.set_content(ZRSecurity::AesEncrypt(clear.data(), static_cast<int>(clear.size()), CipherKey(), nullptr),
+                        "application/octet-stream");
     });
     m_server.Get(R"(/slow/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
         Counted(req);
@@ -66,6 +74,13 @@ std::string PictureStubServer::PictureBytes(const std::string& name)
         bytes.push_back(static_cast<char>(i));  // every byte value, NUL included
     }
     return bytes;
+}
+
+std::string PictureStubServer::ClearPicture(size_t bytes)
+{
+    std::string clear = PictureBytes("clear");
+    clear.resize(bytes, 'j');
+    return clear;
 }
 
 int PictureStubServer::Count(const std::string& path) const

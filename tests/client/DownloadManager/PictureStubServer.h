@@ -4,6 +4,7 @@
 //   /pic/<name>      a small picture whose bytes depend on the name
 //   /size/<n>        n bytes with a Content-Length
 //   /chunked/<n>     n bytes sent in chunks, without a length
+//   /cipher/<n>      the cipher text (GCM form, CipherKey) of a picture of n bytes (ClearPicture)
 //   /slow/<ms>       a small picture after ms milliseconds
 //   anything else    404
 // Threads: the server runs on its own threads; every member may be called from any thread.
@@ -23,6 +24,9 @@ public:
     std::string Url(const std::string& path) const;
     // The bytes /pic/<name> answers.
     static std::string PictureBytes(const std::string& name);
+    // The clear bytes of the picture /cipher/<n> encrypts, and the key text it uses.
+    static std::string ClearPicture(size_t bytes);
+    static const char* CipherKey() { return "thumbnail-key"; }
     // Requests received for a path; all paths together for "".
     int Count(const std::string& path = std::string()) const;
 

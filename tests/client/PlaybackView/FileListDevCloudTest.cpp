@@ -5,11 +5,13 @@
 // (13), and play and decrypt their thumbnails once the key is typed; a device day of more than
 // 50 records pages on and a record of the second page, unlocked with the device's key, plays on
 // from a position; a download gives an MP4 that FFmpeg opens and beside it the cloud's whole
-// thumbnail, though its tile had been decrypted.
+// thumbnail, though its tile had been decrypted; a download whose record folder is renamed while
+// it writes fails and leaves neither its part file nor its picture, wherever the folder went.
 //
 // The steps run in order on one session (the library cannot come back after UnInstance).
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
@@ -17,7 +19,10 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <atomic>
+#include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "Common/SinglePlayerDlg.h"
 #include "FileListCloudSession.h"
@@ -31,6 +36,7 @@
 #include "Monitor/RealMonitor/UnlockVideoDlg.h"
 #include "PictureChecks.h"
 #include "VideoFileCheck.h"
+#include "vtl/FreeSpace.h"
 
 namespace {
 
@@ -106,6 +112,51 @@ private Q_SLOTS:
         QVERIFY(cloud.width() > 192 && cloud.height() > 108);
         QCOMPARE(picture.size(), cloud);
         QVERIFY(m_session.popup.texts.contains(QStringLiteral("Success to download cloud record.")));
+    }
+
+    // The record folder is renamed by another program while the record is written (at the
+    // download's first look at its disk, after its first 4 MiB): the download fails, and in the
+    // renamed folder neither its part file nor its picture is left; nothing is at the old names.
+    void aDownloadWhoseFolderIsRenamedTakesItsPictureWithIt()
+    {
+        QVERIFY(m_view);
+        const QString folder = QSystem::Instance()->strCurRecPath;
+        const QString renamed = folder + QStringLiteral("-renamed");
+        QGraphicsItem* item = m_view->CloudView()->ItemList().at(2);
+        const QString key = item->data(PlayBackView::kRoleKey).toString();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            CloudRecordImageLoader::GetInstance()->IsImageLoaded(item->data(PlayBackView::kRoleThumbUrl).toString()),
+            kWaitMs);
+        const std::thread::id gui = std::this_thread::get_id();
+        auto looks = std::make_shared<std::atomic<int>>(0);
+        const std::string from = folder.toStdString();
+        const std::string to = renamed.toStdString();
+        vtl::FreeSpace::InstallProbe([gui, looks, from, to](const std::string&) -> int64_t {
+            // The download's own looks: at its start, then after every 4 MiB.
+            if (std::this_thread::get_id() != gui && ++*looks == 2)
+                std::rename(from.c_str(), to.c_str());
+            return int64_t{100} << 30;
+        });
+        for (QGraphicsItem* other : m_view->CloudView()->ItemList())
+            other->setSelected(false);
+        item->setSelected(true);
+        m_session.prompts->ExpectMsgBox(QStringLiteral("download selected files"), ModalPrompts::kAccepted);
+        m_view->DownloadButton()->click();
+        auto* tile = m_view->CloudTile(key);
+        QVERIFY(tile);
+        const QString path = tile->data(PlayBackView::kRoleDownloadPath).toString();
+        QTRY_COMPARE_WITH_TIMEOUT(tile->DownloadState(), int(VideoItem::kFailed), 4 * kWaitMs);
+        vtl::FreeSpace::InstallProbe(nullptr);
+        const bool wasRenamed = QFileInfo::exists(renamed);
+        const QStringList left = QDir(renamed).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        if (wasRenamed)
+            QVERIFY(QDir().rename(renamed, folder));
+        QVERIFY(wasRenamed);
+        const QString name = QFileInfo(path).completeBaseName();
+        for (const QString& file : left)
+            QVERIFY2(!file.startsWith(name), qPrintable(file));
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(!QFileInfo::exists(RecordListRules::ThumbnailPath(path)));
     }
 
     void theCustomKeyChannelPlaysAndDecryptsOnceTheKeyIsTyped()

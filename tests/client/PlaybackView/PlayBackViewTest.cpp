@@ -6,8 +6,12 @@
 // keep-awake).
 #include <QCheckBox>
 #include <QApplication>
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +19,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <unistd.h>
 
 #include "Common/CenterTipWidget.h"
 #include "Common/LoadingLayer.h"
@@ -27,6 +32,7 @@
 #include "FileListWorld.h"
 #include "Monitor/Playback/PlayBackRecordView.h"
 #include "Monitor/Playback/PlaybackDateEditWidget.h"
+#include "Common/AppClock.h"
 #include "Monitor/Playback/RecordListRules.h"
 #include "Monitor/Playback/VideoItem.h"
 #include "Monitor/RealMonitor/RtspPasswordVerifyDlg.h"
@@ -62,6 +68,27 @@ void AnswerKey(World& w, const QString& text)
         unlock->PasswordEdit()->setText(text);
         unlock->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
     });
+}
+
+// Gives the cloud tiles a downloaded thumbnail that the player decrypts into a picture, so that
+// a download saves one beside its record.
+bool GiveThumbnails(World& w, const QStringList& keys)
+{
+    const QString file = w.Folder(QStringLiteral("Thumbnails")) + QStringLiteral("/thumbnail");
+    QFile thumbnail(file);
+    if (!thumbnail.open(QIODevice::WriteOnly) || thumbnail.write("cipher text") < 0)
+        return false;
+    for (const QString& key : keys)
+        w.Tile(key)->setData(PlayBackView::kRoleThumbFile, file);
+    QImage picture(64, 36, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
+        return false;
+    w.logic.Video().SetDecryptedPicture(png.toBase64().toStdString());
+    w.logic.Video().Core().SetAnswer("DecryptPicture", 0);
+    return true;
 }
 
 // Writes a partial record and its picture where a download into `path` writes them.
@@ -496,10 +523,12 @@ private slots:
     {
         World w;
         w.ShowCloud(kLobby, CloudRecords(2));
+        QVERIFY(GiveThumbnails(w, {QStringLiteral("1000"), QStringLiteral("1001")}));
         w.view->CheckAll()->click();
         w.prompts.ExpectMsgBox(QStringLiteral("download selected files"), ModalPrompts::kAccepted);
         w.view->DownloadButton()->click();
         const QString path = w.Tile("1000")->data(PlayBackView::kRoleDownloadPath).toString();
+        QVERIFY(!QImage(RecordListRules::ThumbnailPath(path)).isNull());
         QVERIFY(WritePartialFiles(path));
         w.DownloadState(1000, 0);
         QCOMPARE(w.Tile("1000")->DownloadState(), int(VideoItem::kFailed));
@@ -512,6 +541,103 @@ private slots:
         w.DownloadState(1001, 0);
         QCOMPARE(w.prompts.Toasts().size(), toasts);
         QCOMPARE(w.Tile("1001")->DownloadState(), int(VideoItem::kFailed));
+    }
+
+    // What another program put under the names a download takes (they follow from the record id
+    // and the clock) before it starts: a symbolic or a hard link at the picture's, the part
+    // file's or the record's name is never written through. The download does not start, its
+    // tile fails and the person is told why; the file a link leads to keeps every byte (the
+    // record has a picture to save beside it). A picture the program left there before makes way
+    // for the download's own.
+    void namesTakenBeforeADownloadAreNotWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("starts");
+        for (const QString& suffix : {QStringLiteral(".jpg"), QStringLiteral(".mp4.part"), QStringLiteral(".mp4")}) {
+            QTest::addRow("symbolic link at %s", qPrintable(suffix)) << suffix << QStringLiteral("symbolic") << false;
+            QTest::addRow("hard link at %s", qPrintable(suffix)) << suffix << QStringLiteral("hard") << false;
+        }
+        QTest::newRow("a picture left from before") << QStringLiteral(".jpg") << QStringLiteral("left") << true;
+    }
+    void namesTakenBeforeADownloadAreNotWrittenThrough()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, kind);
+        QFETCH(bool, starts);
+        World w;
+        w.ShowCloud(kLobby, CloudRecords(1));
+        QVERIFY(GiveThumbnails(w, {QStringLiteral("1000")}));
+        const QString record = RecordListRules::DownloadFilePath(QSystem::Instance()->strCurRecPath, 1000,
+                                                                 AppClock::Instance().Now());
+        const QString planted = record.left(record.size() - 4) + suffix;
+        const QString target = w.Folder(QStringLiteral("Theirs")) + QStringLiteral("/theirs.jpg");
+        const QByteArray theirs("a file of another program's, byte for byte");
+        {
+            QFile file(kind == QLatin1String("left") ? planted : target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(theirs), qint64(theirs.size()));
+        }
+        if (kind == QLatin1String("symbolic"))
+            QVERIFY(QFile::link(target, planted));
+        else if (kind == QLatin1String("hard"))
+            QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(planted).constData()), 0);
+        w.Tile("1000")->setSelected(true);
+        w.prompts.ExpectMsgBox(QStringLiteral("download selected files"), ModalPrompts::kAccepted);
+        w.view->DownloadButton()->click();
+        QCOMPARE(w.Tile("1000")->data(PlayBackView::kRoleDownloadPath).toString(), record);
+        QCOMPARE(w.logic.Video().Core().CallCount("StartDownload"), starts ? 1 : 0);
+        if (starts) {
+            // The picture left from before made way for the download's own.
+            QCOMPARE(w.Tile("1000")->DownloadState(), int(VideoItem::kDownloading));
+            QVERIFY(!QImage(planted).isNull());
+            return;
+        }
+        QCOMPARE(w.Tile("1000")->DownloadState(), int(VideoItem::kFailed));
+        QVERIFY(!w.view->IsDownloading());
+        QVERIFY(!w.prompts.Toasts().isEmpty());
+        QVERIFY2(w.prompts.Toasts().last().text.startsWith(QStringLiteral("The record cannot be saved in My Files: ")),
+                 qPrintable(w.prompts.Toasts().last().text));
+        QVERIFY2(w.prompts.Toasts().last().text.contains(QFileInfo(planted).fileName()),
+                 qPrintable(w.prompts.Toasts().last().text));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), theirs);
+        QCOMPARE(QFileInfo(planted).isSymLink(), kind == QLatin1String("symbolic"));
+        QVERIFY(QFileInfo::exists(target));
+    }
+
+    // The record folder is renamed by another program while a record downloads: the download
+    // fails (its part file went with the folder) and its picture goes too, from the folder where
+    // it now is; a file under the picture's name in a folder now at the old place is not touched.
+    void aRenamedFoldersPictureGoesWithItsPartFile()
+    {
+        World w;
+        w.ShowCloud(kLobby, CloudRecords(1));
+        QVERIFY(GiveThumbnails(w, {QStringLiteral("1000")}));
+        w.Tile("1000")->setSelected(true);
+        w.prompts.ExpectMsgBox(QStringLiteral("download selected files"), ModalPrompts::kAccepted);
+        w.view->DownloadButton()->click();
+        QCOMPARE(w.Tile("1000")->DownloadState(), int(VideoItem::kDownloading));
+        const QString path = w.Tile("1000")->data(PlayBackView::kRoleDownloadPath).toString();
+        const QString picture = RecordListRules::ThumbnailPath(path);
+        QVERIFY(!QImage(picture).isNull());
+        const QString folder = QFileInfo(path).path();
+        const QString renamed = folder + QStringLiteral("-renamed");
+        QVERIFY(QDir().rename(folder, renamed));
+        // Another folder at the old place, with a file of its own under the picture's name.
+        QVERIFY(QDir().mkpath(folder));
+        {
+            QFile other(picture);
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            QVERIFY(other.write("another's") > 0);
+        }
+        w.DownloadState(1000, 0);
+        QCOMPARE(w.Tile("1000")->DownloadState(), int(VideoItem::kFailed));
+        QCOMPARE(QDir(renamed).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+        QFile other(picture);
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("another's"));
     }
 
     // A download starts with 50 MiB free or more on the record folder's disk (150 MiB: less than
@@ -562,10 +688,12 @@ private slots:
     {
         World w;
         w.ShowCloud(kLobby, CloudRecords(3));
+        QVERIFY(GiveThumbnails(w, {QStringLiteral("1000"), QStringLiteral("1001"), QStringLiteral("1002")}));
         w.view->CheckAll()->click();
         w.prompts.ExpectMsgBox(QStringLiteral("download selected files"), ModalPrompts::kAccepted);
         w.view->DownloadButton()->click();
         const QString path = w.Tile("1000")->data(PlayBackView::kRoleDownloadPath).toString();
+        QVERIFY(!QImage(RecordListRules::ThumbnailPath(path)).isNull());
         QVERIFY(WritePartialFiles(path));
         const int toasts = w.prompts.Toasts().size();
         w.DownloadData(1000, 3 * 1024 * 1024);

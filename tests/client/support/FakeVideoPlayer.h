@@ -120,7 +120,19 @@ public:
     int StopDownload(int64_t rec) override { return Sync("StopDownload", fake::Args(rec), 0); }
     int DecryptPicture(const char* b64, const char* key, const char* pwd, int u, std::string* out) override
     {
-        return Sync("DecryptPicture", fake::Args(b64 != nullptr, key != nullptr, pwd != nullptr, u, out), -1);
+        const int answer =
+            Sync("DecryptPicture", fake::Args(b64 != nullptr, key != nullptr, pwd != nullptr, u, out), -1);
+        std::lock_guard<std::mutex> lock(m_keyMutex);
+        if (answer == 0 && out && !m_decrypted.empty())
+            *out = m_decrypted;
+        return answer;
+    }
+    // What a DecryptPicture answered with 0 gives (the Base64 text of a clear picture); none by
+    // default.
+    void SetDecryptedPicture(const std::string& base64)
+    {
+        std::lock_guard<std::mutex> lock(m_keyMutex);
+        m_decrypted = base64;
     }
 
     void SetPlayerResultCallback(void* c, ZRLogic::PlayerResultCallback f) override;
@@ -185,6 +197,7 @@ private:
 
     mutable std::mutex m_keyMutex;
     std::map<std::string, std::string> m_keys;
+    std::string m_decrypted;  // guarded by m_keyMutex
 
     mutable std::mutex m_sinkMutex;  // held while a picture is handed to a sink
     std::map<int, void*> m_sinks;

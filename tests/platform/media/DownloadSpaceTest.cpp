@@ -1,10 +1,12 @@
 // Cloud record downloads against the free space of their disk. The disk is a folder of the test's
 // own whose free space is made up through the SDK's free-space probe (a given amount less what
 // the folder's files hold), so a download "runs out" without filling the real disk; a disk that
-// refuses a write is /dev/full behind the download's part file. The records come from a small
+// refuses a write is the download file's write fault (ENOSPC). Files and links another program
+// put under the names a download takes are left byte for byte as they were. The records come from a small
 // HTTP server of the test's own: a given number of bytes, declared or sent in chunks.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 
 #include <vtl/FreeSpace.h>
 
+#include "DownloadFile.h"
 #include "DownloadSpace.h"
 #include "RecordingListener.h"
 #include "SdkLogLines.h"
@@ -180,6 +183,7 @@ protected:
     void TearDown() override {
         m_download->setDownloadListener(nullptr);
         vtl::FreeSpace::InstallProbe(nullptr);
+        zrsdk::DownloadFile::InstallWriteFault(nullptr);
         RemoveFolders();
     }
 
@@ -327,9 +331,7 @@ TEST_F(DownloadSpaceTest, ADownloadThatRunsOutOfSpaceEndsAsOutOfSpace) {
     {
         SCOPED_TRACE("the disk refuses a write");
         DiskWithFree(int64_t{1} << 30);
-        std::error_code error;
-        fs::create_symlink("/dev/full", File("full") + ".part", error);
-        ASSERT_FALSE(error) << error.message();
+        zrsdk::DownloadFile::InstallWriteFault([] { return ENOSPC; });
         EXPECT_EQ(Download(41, "full"), (std::vector<std::string>{"1", "12"}));
         EXPECT_FALSE(Exists(File("full")));
         EXPECT_FALSE(Exists(File("full") + ".part"));
@@ -420,6 +422,86 @@ TEST_F(DownloadSpaceTest, ADownloadWhoseFileOrFolderGoesAwayFailsWithItsCause) {
         EXPECT_EQ(OpenFilesNaming(m_folder), 0);
         RemoveFolders();
     }
+}
+
+// What stands under the names a download takes before it starts. A symbolic or a hard link to
+// another file at the part file's name, or at the record's own name, is never written through:
+// the file it leads to keeps every byte, the link stays, and the download fails ("0") with the
+// reason in the log. So with another user's file, a folder or a dangling link there. A part
+// file an earlier download of the program left behind (a file of its own, with no other name) is
+// moved out of the way and the record downloads whole into a file of its own.
+TEST_F(DownloadSpaceTest, NamesTakenBeforeTheDownloadAreNeverWrittenThrough) {
+    const std::string target = m_folder + "-target";
+    const std::string kept = "a person's own file, kept as it is";
+    auto writeTarget = [&] {
+        fs::remove(target);
+        std::ofstream(target, std::ios::binary) << kept;
+    };
+    auto targetKept = [&]() -> ::testing::AssertionResult {
+        std::ifstream in(target, std::ios::binary);
+        const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (now != kept)
+            return ::testing::AssertionFailure() << "the linked file holds " << now.size() << " bytes";
+        return ::testing::AssertionSuccess();
+    };
+    struct Case {
+        const char* what;
+        const char* suffix;  // the name planted on: the part file's or the record's
+        std::function<void(const std::string& at)> plant;
+        const char* cause;  // what the log says after the download's code; null: it downloads
+    } cases[] = {
+        {"a symbolic link at the part file's name", ".part",
+         [&](const std::string& at) { fs::create_symlink(target, at); }, "code 0: a link stands under the name"},
+        {"a hard link at the part file's name", ".part", [&](const std::string& at) { fs::create_hard_link(target, at); },
+         "code 0: a file with another name elsewhere stands under the name"},
+        {"a dangling link at the part file's name", ".part",
+         [&](const std::string& at) { fs::create_symlink(m_folder + "/nowhere", at); },
+         "code 0: a link stands under the name"},
+        {"a folder at the part file's name", ".part", [](const std::string& at) { fs::create_directory(at); },
+         "code 0: something that is not a file stands under the name"},
+        {"a symbolic link at the record's name", "", [&](const std::string& at) { fs::create_symlink(target, at); },
+         "code 0: a file named"},
+        {"a hard link at the record's name", "", [&](const std::string& at) { fs::create_hard_link(target, at); },
+         "code 0: a file named"},
+        {"a part file left by an earlier download", ".part",
+         [](const std::string& at) { std::ofstream(at, std::ios::binary) << "left from before"; }, nullptr},
+    };
+    DiskWithFree(int64_t{1} << 30);
+    int index = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SdkLogLines log("download ");
+        fs::create_directories(m_folder);
+        writeTarget();
+        const std::string id = "taken" + std::to_string(++index);
+        m_server.Add(id, {2 * kMiB, true, false});
+        const std::string planted = File(id) + c.suffix;
+        c.plant(planted);
+        struct stat before {};
+        ASSERT_EQ(::lstat(planted.c_str(), &before), 0);
+        const std::vector<std::string> states = Download(index, id);
+        EXPECT_TRUE(targetKept());
+        if (!c.cause) {
+            EXPECT_EQ(states, (std::vector<std::string>{"1", "2"}));
+            EXPECT_TRUE(HoldsRecord(id, 2 * kMiB));
+            EXPECT_FALSE(Exists(File(id) + ".part"));
+        } else {
+            EXPECT_EQ(states, (std::vector<std::string>{"1", "0"}));
+            EXPECT_TRUE(log.Has(c.cause)) << log.Lines();
+            // What was planted stands as it was; nothing else of the download is left.
+            struct stat after {};
+            ASSERT_EQ(::lstat(planted.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            for (const std::string& name : {File(id), File(id) + ".part"}) {
+                if (name != planted)
+                    EXPECT_FALSE(Exists(name)) << name;
+            }
+        }
+        EXPECT_EQ(OpenFilesNaming(m_folder), 0);
+        RemoveFolders();
+    }
+    fs::remove(target);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -258,6 +259,20 @@ TEST(ZRSecurityAesLayout, GcmFormMatchesDescription) {
     std::string back;
     ASSERT_EQ(Decrypt(Base64(envelope), kKey, nullptr, &back), ZRSecurity::kOk);
     EXPECT_EQ(back, clear);
+}
+
+// The longest cipher text of a clear length is what one of the two forms makes of it, at the
+// block edges and at a picture's size.
+TEST(ZRSecurityAesLayout, CipherTextMaxLengthIsTheLongerFormsLength) {
+    for (int length : {0, 1, 4, 5, 15, 16, 17, 31, 32, 511999, 512000}) {
+        SCOPED_TRACE(length);
+        const std::string clear(static_cast<size_t>(length), 'p');
+        const size_t cbc = ZRSecurity::AesEncrypt(clear.data(), length, "key", "iv").size();
+        const size_t gcm = ZRSecurity::AesEncrypt(clear.data(), length, "key", nullptr).size();
+        ASSERT_GT(cbc, 0u);
+        ASSERT_GT(gcm, 0u);
+        EXPECT_EQ(ZRSecurity::AesCipherTextMaxLength(length), static_cast<long long>(std::max(cbc, gcm)));
+    }
 }
 
 }  // namespace
