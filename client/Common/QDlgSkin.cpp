@@ -291,16 +291,23 @@ void QDlgSkin::ShowDialogLayer()
 
 void QDlgSkin::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && m_bMovable && m_pMoveTarget && !m_pMoveTarget->IsMaximized() &&
-        DialogGeometry::PressStartsDrag(event->pos(), size(), m_iDragAreaHeight)) {
-        m_bDragging = true;
-        m_ptDragOffset = event->globalPos() - m_pMoveTarget->pos();
+    // Every left press decides afresh: one whose release never came here (a filter took it, a
+    // dialog ran in between) leaves nothing armed for the next.
+    if (event->button() == Qt::LeftButton) {
+        m_bDragging = m_bMovable && m_pMoveTarget && !m_pMoveTarget->IsMaximized() &&
+                      DialogGeometry::PressStartsDrag(event->pos(), size(), m_iDragAreaHeight);
+        if (m_bDragging)
+            m_ptDragOffset = event->globalPos() - m_pMoveTarget->pos();
     }
     QWidget::mousePressEvent(event);
 }
 
 void QDlgSkin::mouseMoveEvent(QMouseEvent* event)
 {
+    // The drag lasts while the left button that armed it is held: a move without it means its
+    // release went elsewhere, and the drag is over.
+    if (!(event->buttons() & Qt::LeftButton))
+        m_bDragging = false;
     if (!m_bDragging || !m_bMovable || !m_pMoveTarget || m_pMoveTarget->IsMaximized())
         return;
     QVector<QRect> areas;
@@ -358,8 +365,18 @@ void QDlgSkin::closeEvent(QCloseEvent* event)
         m_pDialogLayer->hide();
 }
 
+void QDlgSkin::changeEvent(QEvent* event)
+{
+    // A window that is no longer the active one (a dialog came up over it, the person went to
+    // another window) gets no release: the drag ends here.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        m_bDragging = false;
+    QDialog::changeEvent(event);
+}
+
 void QDlgSkin::hideEvent(QHideEvent* event)
 {
+    m_bDragging = false;
     if (m_pDialogLayer)
         m_pDialogLayer->hide();
     QDialog::hideEvent(event);

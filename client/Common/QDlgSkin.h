@@ -4,7 +4,9 @@
 // The window's outline comes from one shared skin picture ("./Skin/theme1/main/maindlg.png"):
 // on every resize its fitted alpha becomes the window mask (worked out from the skin's rows,
 // SkinFitting::FitMask); the fitted picture itself is drawn when first asked for after a resize. It adds
-// optional one-pixel border lines, dragging by the mouse, a maximised/normal switch, size limits
+// optional one-pixel border lines, dragging by the mouse (a left press in the drag area arms it;
+// it ends with that press: at its release, at a move without the left button, when the window
+// hides or stops being the active one, or at the next press), a maximised/normal switch, size limits
 // given as text, placement on a screen, and a dark layer laid over the main window while the
 // dialog is shown. Every key press that reaches the dialog itself is swallowed (Escape closes
 // nothing, Return presses no default button); a close request hides the dialog without reject().
@@ -109,6 +111,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

@@ -86,6 +86,12 @@ void SliderLabel::mousePressEvent(QMouseEvent* event)
 
 void SliderLabel::mouseMoveEvent(QMouseEvent* event)
 {
+    // A move with no button held while the handle is pressed: its release went elsewhere (a
+    // dialog ran in between), so the press ends here as the release ends it.
+    if (m_bPressed && event->buttons() == Qt::NoButton) {
+        Q_EMIT SignalPosChanged(Level());
+        m_bPressed = false;
+    }
     const QPoint pos = event->pos();
     const int h = height();
     const int hoveredBefore = m_iHovered;

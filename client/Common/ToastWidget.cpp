@@ -1,10 +1,14 @@
 #include "Common/ToastWidget.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QLayout>
+#include <QMargins>
 #include <QPalette>
 #include <QPixmap>
 #include <QPropertyAnimation>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "ui_ToastWidget.h"
 
@@ -33,6 +37,8 @@ ToastWidget::ToastWidget(QWidget* parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_TranslucentBackground);
+    // The bubble picture follows the toast's size (a long text widens it).
+    setScaledContents(true);
     setFocusPolicy(Qt::NoFocus);
     // The animations belong to the toast, so a parent closed mid-slide takes them along.
     m_pShowAnimation = new QPropertyAnimation(this, "pos", this);
@@ -50,7 +56,7 @@ ToastWidget::~ToastWidget()
     delete ui;
 }
 
-void ToastWidget::ApplyLook(const ToastParam_t& param)
+void ToastWidget::ApplyLook(const ToastParam_t& param, int widest)
 {
     const ToastLook& look = LookOf(param.success);
     setPixmap(QPixmap(QString::fromLatin1(look.background)));
@@ -59,14 +65,37 @@ void ToastWidget::ApplyLook(const ToastParam_t& param)
     palette.setColor(QPalette::WindowText, look.text);
     ui->lblText->setPalette(palette);
     ui->lblText->setText(param.text);
+    FitToText(widest);
+}
+
+void ToastWidget::FitToText(int widest)
+{
+    QLabel* text = ui->lblText;
+    text->ensurePolished();
+    text->setWordWrap(false);
+    text->setMinimumWidth(0);
+    layout()->invalidate();
+    const int oneLine = layout()->minimumSize().width();
+    const int width = std::max(kMinWidth, std::min(oneLine, widest));
+    int height = kMinHeight;
+    if (oneLine > width) {
+        // What the text has of the toast's width: the width less the room round it.
+        const int textWidth = width - (oneLine - text->minimumSizeHint().width());
+        // The wrapped text keeps that width (the spacers beside it would take it otherwise).
+        text->setWordWrap(true);
+        text->setMinimumWidth(textWidth);
+        const QMargins margins = layout()->contentsMargins();
+        height = std::max(kMinHeight, text->heightForWidth(textWidth) + margins.top() + margins.bottom());
+    }
+    setFixedSize(width, height);
 }
 
 void ToastWidget::ShowToast(const ToastParam_t& param)
 {
     m_iStartY = param.startY;
     m_iEndY = param.endY;
-    ApplyLook(param);
     const QRect area = param.parent ? param.parent->rect() : QRect();
+    ApplyLook(param, area.width());
     int startY = m_iStartY;
     int endY = m_iEndY;
     if (startY == -1 || endY == -1) {

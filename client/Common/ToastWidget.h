@@ -20,6 +20,9 @@ class ToastWidget : public QLabel {
 public:
     static constexpr int kSlideMs = 300;
     static constexpr int kStayMs = 2000;
+    // The toast's size for a short text.
+    static constexpr int kMinWidth = 380;
+    static constexpr int kMinHeight = 48;
 
     explicit ToastWidget(QWidget* parent = nullptr);
     ~ToastWidget() override;
@@ -40,10 +43,13 @@ public Q_SLOTS:
     void OnHideFinished();
 
 protected:
-    // Background, icon, text colour and text for the success or failure look.
-    void ApplyLook(const ToastParam_t& param);
+    // Background, icon, text colour and text for the success or failure look; the toast then
+    // takes the size its whole text needs: 380 x 48 at least, wider up to `widest` pixels, and
+    // beyond that the text wraps and the toast grows taller.
+    void ApplyLook(const ToastParam_t& param, int widest);
     void StartShow();
     void SetOpacity(double opacity);
+    void FitToText(int widest);
 
     Ui::ToastWidget* ui;
     QGraphicsOpacityEffect* m_pOpacity = nullptr;

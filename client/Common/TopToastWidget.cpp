@@ -26,7 +26,7 @@ void TopToastWidget::ShowToast(const ToastParam_t& param)
 {
     m_iStartY = param.startY;
     m_iEndY = param.endY;
-    ApplyLook(param);
+    ApplyLook(param, DesktopSize().width());
     const QRect area = param.parent ? param.parent->rect() : QRect(QPoint(0, 0), DesktopSize());
     if (m_iStartY == -1 || m_iEndY == -1) {
         m_iEndY = (2 * (area.height() - height())) / 13;

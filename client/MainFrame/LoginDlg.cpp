@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMargins>
 #include <QMetaType>
 #include <QMouseEvent>
 #include <QMutexLocker>
@@ -53,6 +54,9 @@
 #include "vtl/DPrintLog.h"
 
 namespace {
+
+// The message line's height when its text takes one line (or none).
+constexpr int kTipLineHeight = 24;
 
 QString Glyph(ushort code)
 {
@@ -239,8 +243,9 @@ void LoginDlg::BuildForm()
     form->addWidget(logoRow);
     m_pLabTip = new QLabel(pgPwdMode);
     m_pLabTip->setObjectName(QStringLiteral("labTip"));
-    m_pLabTip->setFixedHeight(24);
+    m_pLabTip->setFixedHeight(kTipLineHeight);
     m_pLabTip->setAlignment(Qt::AlignCenter);
+    m_pLabTip->setWordWrap(true);
     form->addWidget(m_pLabTip);
 
     QHBoxLayout* usr = nullptr;
@@ -563,7 +568,7 @@ void LoginDlg::OnBtnLogin()
         ShowMessage(tr("Please enter account or password!"));
         return;
     }
-    m_pLabTip->clear();
+    ClearMessage();
     const QByteArray account = m_pLeUser->text().toUtf8();
     QByteArray password = m_pLePwd->text().toUtf8();
     int seq = -1;
@@ -587,13 +592,43 @@ void LoginDlg::OnBtnLogin()
 void LoginDlg::ShowMessage(const QString& text)
 {
     m_pLabTip->setText(text);
+    FitMessage();
     update();
+}
+
+void LoginDlg::FitMessage()
+{
+    // The line wraps at word boundaries and is as tall as its text needs, one line at least, so
+    // every answer is read whole in either language; the form grows by what it takes beyond one
+    // line. Its width is the window's less the room round the card and the form's margins.
+    m_pLabTip->ensurePolished();
+    const QMargins outer = layout()->contentsMargins();
+    const QMargins form = m_pLabTip->parentWidget()->layout()->contentsMargins();
+    const int lineWidth = width() - outer.left() - outer.right() - form.left() - form.right();
+    const int needed = m_pLabTip->text().isEmpty()
+                           ? kTipLineHeight
+                           : std::max(kTipLineHeight, m_pLabTip->heightForWidth(lineWidth));
+    if (needed == m_pLabTip->minimumHeight())
+        return;
+    m_pLabTip->setFixedHeight(needed);
+    if (m_pStkLogin->currentIndex() == kPageForm)
+        setFixedSize(320, FormHeight());
+}
+
+int LoginDlg::FormHeight() const
+{
+    return (m_bImageCodeMode ? 470 : 420) + m_pLabTip->minimumHeight() - kTipLineHeight;
+}
+
+void LoginDlg::ClearMessage()
+{
+    ShowMessage(QString());
 }
 
 void LoginDlg::ShowFormPage()
 {
     m_pStkLogin->setCurrentIndex(kPageForm);
-    setFixedSize(320, m_bImageCodeMode ? 470 : 420);
+    setFixedSize(320, FormHeight());
 }
 
 void LoginDlg::OnBtnRegister()
@@ -682,7 +717,7 @@ void LoginDlg::OnDealLoginResult(int iResult, QString s1, QString s2, QString s3
                                  QString s7, bool bReport)
 {
     if (iResult == 0) {
-        m_pLabTip->clear();
+        ClearMessage();
         theClientApp.m_strPushParam = s1;
         theClientApp.m_strUserName = s2;
         theClientApp.m_strPassword = s4;
@@ -741,7 +776,7 @@ void LoginDlg::EnterImageCodeMode()
     m_bImageCodeMode = true;
     m_pLeVerifyCode->clear();
     m_pWgtImgCode->show();
-    setFixedSize(320, 470);
+    setFixedSize(320, FormHeight());
     RequestImageCode();
 }
 
@@ -773,7 +808,7 @@ void LoginDlg::OnDealGetImageCode(int iResult, QString strKey, QString strPictur
 void LoginDlg::OnDealVerifyImageCode(int iResult)
 {
     if (iResult == 0) {
-        m_pLabTip->clear();
+        ClearMessage();
         m_bImageCodeMode = false;
         m_pWgtImgCode->hide();
         OnBtnLogin();

@@ -109,7 +109,15 @@ private:
     void BuildForm();
     void InitUI();
     void RestoreLoginInfo();
+    // Shows `text` in the message line ("labTip"), whole: see FitMessage.
     void ShowMessage(const QString& text);
+    void ClearMessage();
+    // Gives the message line the height its text needs at the form's width, and the form the
+    // height that line takes.
+    void FitMessage();
+    // The account form's height: with or without the image-code row, and the message line's
+    // lines beyond its first.
+    int FormHeight() const;
     void ShowFormPage();
     void EnterImageCodeMode();
     void RequestImageCode();

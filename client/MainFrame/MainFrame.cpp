@@ -874,6 +874,10 @@ bool MainFrame::event(QEvent* event)
         break;
     }
     case QEvent::MouseMove: {
+        // An edge drag lasts while the left button is held; its release may have gone elsewhere
+        // (a filter took it, a dialog ran in between).
+        if (!(static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton))
+            m_bLeftPressed = false;
         if (IsMaximized()) {
             m_iResizeRegion = MainFrameGeometry::Outside;
             SetResizeCursor(m_iResizeRegion);

@@ -244,6 +244,9 @@ void ImageSelectArea::mouseReleaseEvent(QMouseEvent* /*event*/)
 
 void ImageSelectArea::mouseMoveEvent(QMouseEvent* event)
 {
+    // A move with no button held: the press's release went elsewhere, the drag is over.
+    if (event->buttons() == Qt::NoButton)
+        m_bDragging = false;
     if (!m_bPictureChosen || !m_bDragging) {
         const bool hover = ChoiceSquare().contains(event->pos());
         if (hover != m_bHover) {

@@ -159,6 +159,12 @@ void PTZBtns::mousePressEvent(QMouseEvent* event)
 
 void PTZBtns::mouseMoveEvent(QMouseEvent* event)
 {
+    // A move with no button held while a direction is held or the pad dragged: the press's
+    // release went elsewhere (a dialog ran in between). It ends here as the release ends it.
+    if ((m_bPressed || m_bMoving) && event->buttons() == Qt::NoButton) {
+        EndHold();
+        m_iBtnState = m_bEnable ? 0 : 3;
+    }
     // A held direction does not change while the button is down.
     if (m_iBtnState == 3 || m_bPressed)
         return;

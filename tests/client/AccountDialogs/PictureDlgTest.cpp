@@ -169,6 +169,28 @@ private Q_SLOTS:
         QCOMPARE(select.Frame().width(), select.MaxSide());
     }
 
+    // A press whose release went elsewhere (a dialog ran in between): the next move without a
+    // button leaves the frame where it is, and a new press drags it again.
+    void aMoveWithoutAButtonEndsTheDrag()
+    {
+        ImageSelectArea select(nullptr);
+        select.resize(340, 200);
+        select.show();
+        Choose(select, WritePicture(m_dir, 680, 200));
+        const QPoint press(170, 100);
+        QTest::mousePress(&select, Qt::LeftButton, {}, press);
+        QCOMPARE(select.GrabbedRegion(), int(ImageSelectArea::kInside));
+        const QRect frame = select.Frame();
+        QMouseEvent hover(QEvent::MouseMove, press + QPoint(20, 10), select.mapToGlobal(press + QPoint(20, 10)),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&select, &hover);
+        QCOMPARE(select.Frame(), frame);
+        QTest::mousePress(&select, Qt::LeftButton, {}, press);
+        Drag(&select, press + QPoint(20, 10));
+        QCOMPARE(select.Frame(), frame.translated(20, 10));
+        QTest::mouseRelease(&select, Qt::LeftButton, {}, press + QPoint(20, 10));
+    }
+
     void movesStayAgainstTheEdges_data()
     {
         QTest::addColumn<QPoint>("move");

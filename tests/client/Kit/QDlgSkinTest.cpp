@@ -32,6 +32,19 @@ void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& local, const QP
     QApplication::sendEvent(widget, &event);
 }
 
+// Takes every mouse release of the widget it watches, as a title bar's filter does.
+class EatRelease : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease)
+            return false;
+        ++eaten;
+        return true;
+    }
+    int eaten = 0;
+};
+
 }  // namespace
 
 class QDlgSkinTest : public QObject {
@@ -265,6 +278,73 @@ private Q_SLOTS:
         SendMouse(&dialog, QEvent::MouseMove, QPoint(60, 90), at + QPoint(60, 90));
         SendMouse(&dialog, QEvent::MouseButtonRelease, QPoint(60, 90), at + QPoint(60, 90));
         QCOMPARE(dialog.pos(), at + QPoint(40, 36));
+    }
+
+    // A drag ends with the press that armed it, wherever that press's release went: a dialog run
+    // between press and release, a filter that took the release, the window hidden or no longer
+    // the active one, or a later press outside the drag area. The next move leaves the window
+    // where it is; a new press in the drag area drags again.
+    void dragEndsWithThePressThatArmedIt_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<bool>("held");  // whether the move still has the left button down
+        QTest::newRow("a dialog answered") << "dialog" << false;
+        QTest::newRow("the release taken by a filter") << "filter" << false;
+        QTest::newRow("hidden and shown again") << "hidden" << true;
+        QTest::newRow("another window made active") << "deactivated" << true;
+        QTest::newRow("a press outside the drag area") << "press outside" << true;
+    }
+    void dragEndsWithThePressThatArmedIt()
+    {
+        QFETCH(QString, between);
+        QFETCH(bool, held);
+        SkinSandbox sandbox;
+        QDlgSkin dialog;
+        dialog.setGeometry(100, 100, 200, 120);
+        auto* child = new QWidget(&dialog);
+        child->setGeometry(20, 20, 60, 40);
+        EatRelease eater;
+        child->installEventFilter(&eater);
+        dialog.SetMoveTarget(&dialog, true);
+        // Moves without a button reach it, as they reach the main window.
+        dialog.setMouseTracking(true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QPoint origin = dialog.pos();
+
+        // The press lands on the child, which leaves it to the dialog: the drag is armed.
+        SendMouse(child, QEvent::MouseButtonPress, QPoint(5, 5), origin + QPoint(25, 25));
+        QWidget other;
+        if (between == "dialog") {
+            QDialog question(&dialog);
+            QTimer::singleShot(0, &question, &QDialog::accept);
+            QCOMPARE(question.exec(), int(QDialog::Accepted));
+        } else if (between == "filter") {
+            SendMouse(child, QEvent::MouseButtonRelease, QPoint(5, 5), origin + QPoint(25, 25));
+            QCOMPARE(eater.eaten, 1);
+        } else if (between == "hidden") {
+            dialog.hide();
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        } else if (between == "deactivated") {
+            dialog.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            other.setGeometry(400, 400, 50, 50);
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        } else {
+            SendMouse(&dialog, QEvent::MouseButtonPress, QPoint(3, 60), origin + QPoint(3, 60));
+        }
+        SendMouse(&dialog, QEvent::MouseMove, QPoint(150, 90), origin + QPoint(150, 90),
+                  held ? Qt::LeftButton : Qt::NoButton);
+        QCOMPARE(dialog.pos(), origin);
+
+        // A new press in the drag area drags again.
+        SendMouse(&dialog, QEvent::MouseButtonPress, QPoint(10, 10), origin + QPoint(10, 10));
+        SendMouse(&dialog, QEvent::MouseMove, QPoint(40, 30), origin + QPoint(40, 30));
+        SendMouse(&dialog, QEvent::MouseButtonRelease, QPoint(40, 30), origin + QPoint(40, 30));
+        QCOMPARE(dialog.pos(), origin + QPoint(30, 20));
     }
 
     void drawsTheBorderLines()

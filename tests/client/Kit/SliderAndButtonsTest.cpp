@@ -141,6 +141,30 @@ private Q_SLOTS:
         QCOMPARE(slider.HoveredPart(), int(SliderLabel::kNone));
     }
 
+    // A press on the handle whose release went elsewhere (a dialog ran in between) ends at the
+    // next move without a button, as its release does: the level is told once and the handle no
+    // longer follows the pointer.
+    void sliderPressEndsWhenTheButtonIsNoLongerHeld()
+    {
+        SkinSandbox sandbox;
+        SliderLabel slider;
+        slider.resize(40, 280);
+        QSignalSpy levels(&slider, &SliderLabel::SignalPosChanged);
+        slider.SetValue(0.5f);
+        Mouse(&slider, QEvent::MouseButtonPress, QPoint(20, 145));
+        const int pressed = slider.Position();
+        QMouseEvent hover(QEvent::MouseMove, QPoint(2, 200), slider.mapToGlobal(QPoint(2, 200)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&slider, &hover);
+        QCOMPARE(slider.Position(), pressed);
+        QCOMPARE(levels.count(), 1);
+        QCOMPARE(Level(levels, 0), slider.Level());
+        QApplication::sendEvent(&slider, &hover);
+        QCOMPARE(slider.Position(), pressed);
+        QCOMPARE(levels.count(), 1);
+        QCOMPARE(slider.HoveredPart(), int(SliderLabel::kNone));
+    }
+
     void sliderDrawsDisabledEndFrames()
     {
         SkinSandbox sandbox;

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 #include "Common/CenterTipWidget.h"
 #include "Common/LoadingLayer.h"
@@ -147,6 +148,64 @@ private Q_SLOTS:
         // 300 ms in, 2000 ms shown, 300 ms out: then hidden and deleted (waited for generously:
         // a busy machine runs the animations' timers late).
         QTRY_VERIFY_WITH_TIMEOUT(!first && !second, 60000);
+    }
+
+    // A toast's text is read whole: a short one in the usual 380 x 48 bubble, a longer one in a
+    // wider bubble, and one wider than the room (the screen for the program's toasts, the
+    // parent for a toast inside a page) wrapped in a taller bubble that stays within that room.
+    void aToastShowsItsWholeText_data()
+    {
+        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<int>("words");
+        for (bool onTop : {true, false}) {
+            const char* kind = onTop ? "program's toast" : "toast in a page";
+            QTest::newRow(qPrintable(QStringLiteral("%1, short").arg(kind))) << onTop << 1;
+            QTest::newRow(qPrintable(QStringLiteral("%1, longer than the bubble").arg(kind))) << onTop << 9;
+            QTest::newRow(qPrintable(QStringLiteral("%1, longer than the room").arg(kind))) << onTop << 60;
+        }
+    }
+    void aToastShowsItsWholeText()
+    {
+        QFETCH(bool, onTop);
+        QFETCH(int, words);
+        SkinSandbox sandbox;
+        QWidget window;
+        window.resize(500, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ToastParam_t param = Param(&window, false);
+        QStringList text;
+        for (int i = 0; i < words; ++i)
+            text << QStringLiteral("notice%1").arg(i);
+        param.text = text.join(QLatin1Char(' '));
+        std::unique_ptr<ToastWidget> toast;
+        if (onTop) {
+            auto* top = new TopToastWidget(&window);
+            toast.reset(top);
+            top->ShowToast(param);
+        } else {
+            toast = std::make_unique<ToastWidget>(&window);
+            toast->ShowToast(param);
+        }
+        toast->show();
+        QVERIFY(QTest::qWaitForWindowExposed(toast.get()));
+        QCoreApplication::sendPostedEvents();
+        auto* label = toast->findChild<QLabel*>(QStringLiteral("lblText"));
+        const QRect shown = label->contentsRect();
+        const QRect needed =
+            label->fontMetrics().boundingRect(shown, Qt::TextWordWrap | int(label->alignment()), label->text());
+        QVERIFY2(shown.contains(needed), qPrintable(QStringLiteral("%1x%2 needed in %3x%4")
+                                                        .arg(needed.width())
+                                                        .arg(needed.height())
+                                                        .arg(shown.width())
+                                                        .arg(shown.height())));
+        QVERIFY(toast->rect().contains(label->geometry()));
+        const int room = onTop ? DesktopWidth() : window.width();
+        QVERIFY(toast->width() <= qMax(380, room));
+        if (words == 1)
+            QCOMPARE(toast->size(), QSize(380, 48));
+        else if (words == 60)
+            QVERIFY(toast->height() > 48);
     }
 
     void childToastSlidesInItsParent()

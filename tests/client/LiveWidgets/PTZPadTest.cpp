@@ -204,6 +204,38 @@ private Q_SLOTS:
         QCOMPARE(Directions(spy), (QList<int>{2, 2, 8}));
     }
 
+    // A press whose release went elsewhere (a dialog ran in between) ends at the next move without
+    // a button, as its release ends it: a held direction with one stop, a drag of the pad without
+    // moving it.
+    void aPressWhoseReleaseWentElsewhereEndsAtTheNextMove_data()
+    {
+        QTest::addColumn<QPoint>("press");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("a held direction") << At(90, 45) << QList<int>{2, 8};
+        QTest::newRow("a drag of the pad") << kCentre + QPoint(10, 0) << QList<int>{};
+    }
+    void aPressWhoseReleaseWentElsewhereEndsAtTheNextMove()
+    {
+        QFETCH(QPoint, press);
+        QFETCH(QList<int>, expected);
+        PTZBtns pad(nullptr, false);
+        pad.move(100, 100);
+        pad.ShowPad(true);
+        QSignalSpy spy(&pad, &PTZBtns::SignalDirection);
+        QTest::mousePress(&pad, Qt::LeftButton, Qt::NoModifier, press);
+        QVERIFY(pad.IsPressed() || pad.IsMoving());
+        const QPoint at = pad.pos();
+        Move(&pad, press + QPoint(30, 20));
+        QVERIFY(!pad.IsPressed());
+        QVERIFY(!pad.IsMoving());
+        QVERIFY(!pad.RepeatTimer()->isActive());
+        QCOMPARE(pad.pos(), at);
+        Move(&pad, press + QPoint(-20, 10));
+        QCOMPARE(pad.pos(), at);
+        Tick(pad);
+        QCOMPARE(Directions(spy), expected);
+    }
+
     void aPadMinimisedWithItsWindowShowsAgainNotMinimised()
     {
         // A window manager minimises the pad with the window it floats over; hidden meanwhile,

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTimer>
+#include <QTranslator>
 #include <cmath>
 #include <sys/stat.h>
 
@@ -59,6 +60,53 @@ void FillLogin(ZRLogic::UserManagerLoginAccountEvent& e)
     e.strUrl = "http://127.0.0.1/avatar.png";
     e.strNickname = "Nick";
 }
+
+// What of a label's text a person cannot read: empty when the text, wrapped at the label's width,
+// lies whole inside what the label shows and the label lies whole inside its window; else what
+// is cut.
+QString CutOf(const QLabel* label)
+{
+    const QRect shown = label->contentsRect();
+    const QRect text =
+        label->fontMetrics().boundingRect(shown, Qt::TextWordWrap | int(label->alignment()), label->text());
+    if (!shown.contains(text))
+        return QStringLiteral("\"%1\" needs %2x%3 in %4x%5")
+            .arg(label->text())
+            .arg(text.width())
+            .arg(text.height())
+            .arg(shown.width())
+            .arg(shown.height());
+    const QRect inWindow(label->mapTo(label->window(), QPoint(0, 0)), label->size());
+    if (!label->window()->rect().contains(inWindow))
+        return QStringLiteral("\"%1\" lies partly outside its window").arg(label->text());
+    return QString();
+}
+
+// The program's style sheet and a language's translations, as the program starts with them,
+// while it lives.
+class Edition {
+public:
+    explicit Edition(const QString& language)
+    {
+        const QString bin = QCoreApplication::applicationDirPath();
+        QFile sheet(bin + QStringLiteral("/Skin/theme1/veskPro.qss"));
+        m_ready = sheet.open(QIODevice::ReadOnly | QIODevice::Text) &&
+                  m_translator.load(bin + QStringLiteral("/veskPro_") + language + QStringLiteral(".qm")) &&
+                  QCoreApplication::installTranslator(&m_translator);
+        if (m_ready)
+            qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    }
+    ~Edition()
+    {
+        QCoreApplication::removeTranslator(&m_translator);
+        qApp->setStyleSheet(QString());
+    }
+    bool Ready() const { return m_ready; }
+
+private:
+    QTranslator m_translator;
+    bool m_ready = false;
+};
 
 QFile::Permissions OwnerOnly()
 {
@@ -210,12 +258,78 @@ private Q_SLOTS:
         QCOMPARE(Text(&dialog, "lePwd"), passwordCleared ? QString() : QStringLiteral("secret"));
         const bool codeMode = result == 6;
         QCOMPARE(!Child<QWidget>(&dialog, "wgtImgCode")->isHidden(), codeMode);
-        QCOMPARE(dialog.height(), codeMode ? 470 : 420);
+        // The form grows by what the message takes beyond its first line, no more.
+        QCOMPARE(dialog.height(), (codeMode ? 470 : 420) + Child<QLabel>(&dialog, "labTip")->minimumHeight() - 24);
         QCOMPARE(f.Count("GetImageValidCode"), codeMode ? 1 : 0);
         if (codeMode)
             QCOMPARE(f.logic.User().Core().Calls("GetImageValidCode").at(0).args, std::string("51|34"));
         QVERIFY(!theClientApp.m_bLogin);
         QCOMPARE(f.Count("GetCoreMiniAppList"), 0);
+    }
+
+    // Every message of the sign-in is read whole, in each language the program ships and with or
+    // without a compositor (the card is narrower with one): the message line wraps and takes the
+    // lines its text needs, the form grows by them, and no row of the form is pushed out of the
+    // window or covered. A shorter message gives the room back.
+    void everySignInMessageIsShownWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("composited");
+        for (const char* language : {"en", "zh_CN"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, composited").arg(language))) << language << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, plain X11").arg(language))) << language << false;
+        }
+    }
+    void everySignInMessageIsShownWhole()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, composited);
+        desktop::CompositingDouble compositing(composited);
+        desktop::Compositing::Install(&compositing);
+        const auto uninstall = qScopeGuard([] { desktop::Compositing::Install(nullptr); });
+        Edition edition(language);
+        QVERIFY(edition.Ready());
+        Fixture f;
+        LoginDlg dialog(nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* tip = Child<QLabel>(&dialog, "labTip");
+        const auto check = [&](const QString& answer) {
+            QCoreApplication::sendPostedEvents();
+            QVERIFY2(!tip->text().isEmpty(), qPrintable(answer));
+            QCOMPARE(Page(&dialog), 0);
+            QVERIFY2(CutOf(tip).isEmpty(), qPrintable(answer + ": " + CutOf(tip)));
+            // The rows below keep their place under the message and inside the window.
+            const QRect account = Child<QWidget>(&dialog, "wgtUsr")->geometry();
+            QVERIFY2(tip->geometry().bottom() < account.top(), qPrintable(answer));
+            auto* login = Child<QPushButton>(&dialog, "btnLogin");
+            QVERIFY2(dialog.rect().contains(QRect(login->mapTo(&dialog, QPoint(0, 0)), login->size())),
+                     qPrintable(answer));
+            const bool codeMode = !Child<QWidget>(&dialog, "wgtImgCode")->isHidden();
+            QCOMPARE(dialog.height(), (codeMode ? 470 : 420) + tip->height() - 24);
+        };
+        Type(&dialog, "alice", "");
+        PressReturn(&dialog);
+        check(QStringLiteral("empty password"));
+        for (int result : {3, 4, 5, 7, 1, 6}) {
+            const QString answer = QStringLiteral("answer %1").arg(result);
+            Type(&dialog, "alice", "secret");
+            Child<QPushButton>(&dialog, "btnLogin")->click();
+            QCOMPARE(Page(&dialog), 1);
+            f.Reply<ZRLogic::UserManagerLoginAccountEvent>("LoginAccount", result);
+            check(answer);
+            if (result == 7 && qEnvironmentVariableIsSet("VESK_SHOTS_DIR"))
+                dialog.grab().save(qEnvironmentVariable("VESK_SHOTS_DIR") + "/login-answer7-" + language + ".png");
+        }
+        // The next sign-in clears the message and gives its room back.
+        Child<QLineEdit>(&dialog, "leVerifyCode")->setText("1234");
+        Type(&dialog, "alice", "secret");
+        Child<QPushButton>(&dialog, "btnLogin")->click();
+        f.Reply<ZRLogic::UserManagerVerifyImageValidCodeEvent>("VerifyImageValidCode", 0);
+        QCOMPARE(Page(&dialog), 1);
+        QCOMPARE(tip->text(), QString());
+        QCOMPARE(tip->minimumHeight(), 24);
+        QCOMPARE(dialog.height(), 420);
     }
 
     void aSignInThatCannotBePostedStaysOnTheForm()
