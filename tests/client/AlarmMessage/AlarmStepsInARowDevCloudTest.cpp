@@ -151,8 +151,11 @@ private Q_SLOTS:
     void anAlarmAfterASnapshotPopsUpItself()
     {
         QVERIFY(m_page);
+        // A record playing in the dialog, whatever the step before left.
+        CloseDialog();
+        PressRecordButton(View()->Messages().first());
+        WaitForMovingVideo();
         SinglePlayerDlg* dialog = Player()->Dialog();
-        QVERIFY(dialog->isVisible() && dialog->IsPlaying());
         for (int i = 1; i <= 3; ++i) {
             const int64_t id = PushAlarm();
             QVERIFY(id > 0);
@@ -174,8 +177,7 @@ private Q_SLOTS:
         QCOMPARE(m_popup->CurrentMessage().strChannelName, QStringLiteral("Lobby entrance"));
 
         // Its own record opens from the pop-up (the dialog closed first: it is window-modal).
-        dialog->OnClose();
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), kWaitMs);
+        CloseDialog();
         auto* open = m_popup->findChild<QPushButton*>(QStringLiteral("m_btnOpenAlarmRecord"));
         QVERIFY(open->isVisible());
         QTest::mouseClick(open, Qt::LeftButton);
@@ -183,8 +185,7 @@ private Q_SLOTS:
         QVERIFY(m_page->isVisible());
         WaitForMovingVideo();
         Hover(false);
-        dialog->OnClose();
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), kWaitMs);
+        CloseDialog();
     }
 
     // The cloud slow with its answer; the record button pressed and the live view chosen at
@@ -192,7 +193,7 @@ private Q_SLOTS:
     void aSlowAnswerAfterThePageWasLeftOpensNoPlayer()
     {
         QVERIFY(m_page);
-        QVERIFY(!Player()->Dialog()->isVisible());
+        CloseDialog();
         QTRY_VERIFY_WITH_TIMEOUT(!Player()->IsBusy(), kWaitMs);
         // Back on the lobby's day with alarms.
         ClickTab(Monitor::kAlarm);
@@ -272,6 +273,16 @@ private:
         const QPoint at = grid->mapFromScene(tile->mapToScene(tile->ButtonRect().center()));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QCOMPARE(Player()->GetAlarmId(), QString::fromStdString(alarm.strAlarmId));
+    }
+
+    // The player's dialog closed as its close button does (nothing when it is not shown).
+    void CloseDialog()
+    {
+        SinglePlayerDlg* dialog = Player()->Dialog();
+        if (!dialog->isVisible())
+            return;
+        dialog->OnClose();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), kWaitMs);
     }
 
     // The player's dialog shows moving pictures in colour.
