@@ -30,7 +30,7 @@ struct PlaybackWndInfo_t {
     std::map<std::string, std::string> mapRecordDate;
     std::vector<ZRLogic::CloudRecordInfo_t> vecCloudRecord;
     std::vector<ZRLogic::LocalRecordInfo_t> vecLocalRecord;
-    // The answer to the last record query arrived and started playback.
+    // The answer to the last record query arrived and started playback (cleared by a new query).
     bool bRecordListArrived = false;
     int iEncrypt = -1;
     QString strUserKey;  // stream key typed by the user in the unlock dialog
@@ -44,7 +44,7 @@ struct PlaybackWndInfo_t {
     QString strKey;
     QString strUserName;
     QString strPassword;
-    bool bCloudRecord = false;
+    bool bCloudRecord = false;  // the lists are cloud records (set when the day is queried)
     // "cloud", "dev-time", "dev-file", "dev-qv" or "file".
     QString strPlayType;
     int iLinkMode = -1;  // 0 P2P

@@ -432,7 +432,10 @@ void SinglePlayerDlg::OnSeek(int iValue)
     const int begin = ui->wgtProgress->GetBegin();
     const int end = ui->wgtProgress->GetEnd();
     emit SignalSeek(begin + iValue < end ? iValue : end - begin - 1);
-    if (ui->btnPause->isChecked())
+    // A seek plays on from the new place. The pause button's check state toggles with every
+    // click, so after pause, seek, pause it no longer says whether the play was paused: the
+    // playing flag does.
+    if (ui->btnPause->isChecked() || !m_bPlaying)
         SetPlaying(true);
 }
 

@@ -199,8 +199,10 @@ void MessageNotification::AddMessages(const QList<MessageInfo_t>& msgs, int scre
     PictureDownloader* downloader = theClientApp.m_pPictureDownloader;
     const int firstSeq = m_iSeqCounter;
     // What the messages one by one would leave: the shown list (the alarms, or the last other
-    // message), the index shown in it, the window's size, whether the tone sounds.
-    bool visible = isVisible();
+    // message), the index shown in it, the window's size, whether the tone sounds, and whether
+    // an alarm is on show (after another kind's notice none is: the next alarm then shows
+    // itself, not the place the notice left in the list).
+    bool alarmShown = isVisible() && m_curMsg.iMsgKind == 3;
     bool shown = false;
     bool showAlarms = false;
     bool tone = false;
@@ -266,8 +268,9 @@ void MessageNotification::AddMessages(const QList<MessageInfo_t>& msgs, int scre
                 current = qMax(0, current - 1);
             }
             const int n = m_listAlarm.size();
-            index = qBound(0, (!visible || current == n - 2) ? n - 1 : current, n - 1);
+            index = qBound(0, (!alarmShown || current == n - 2) ? n - 1 : current, n - 1);
             showAlarms = true;
+            alarmShown = true;
         } else {
             if (copy.bRemotePic && !copy.strPicUrl.isEmpty() && downloader)
                 downloader->Get(copy.strPicUrl);
@@ -275,8 +278,8 @@ void MessageNotification::AddMessages(const QList<MessageInfo_t>& msgs, int scre
             m_listShow.append(copy);
             index = 0;
             showAlarms = false;
+            alarmShown = false;
         }
-        visible = true;
         shown = true;
     }
     handOn();

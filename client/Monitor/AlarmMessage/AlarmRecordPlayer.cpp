@@ -181,6 +181,18 @@ bool AlarmRecordPlayer::TakePending(int iSeq)
     return m_listPending.removeOne(iSeq);
 }
 
+void AlarmRecordPlayer::DropSearch()
+{
+    if (!m_bBusy)
+        return;
+    // Its answers, still to come or already on their way to this thread, open nothing.
+    {
+        QMutexLocker lock(&m_pendingMutex);
+        m_listPending.clear();
+    }
+    SetBusy(false);
+}
+
 void AlarmRecordPlayer::EndSearch(const QString& strToast, bool bSignal)
 {
     if (!strToast.isEmpty())
@@ -212,6 +224,8 @@ void AlarmRecordPlayer::QueryCloudRecordByToken()
 
 void AlarmRecordPlayer::OnGetCloudRecordByTokenResponse(int iResult, ZRLogic::CloudRecordInfo_t stuRecordInfo)
 {
+    if (!m_bBusy)
+        return;  // the search was dropped
     if (iResult != 0) {
         QueryCloudRecordAroundAlarm();
         return;
@@ -240,6 +254,8 @@ void AlarmRecordPlayer::QueryCloudRecordAroundAlarm()
 
 void AlarmRecordPlayer::OnGetCloudRecordResponse(int iResult, std::vector<ZRLogic::CloudRecordInfo_t> vecRecord)
 {
+    if (!m_bBusy)
+        return;  // the search was dropped
     int index = -1;
     if (iResult == 0 && !vecRecord.empty()) {
         std::vector<std::pair<int64_t, int64_t>> spans;
@@ -315,6 +331,8 @@ std::vector<ZRLogic::LocalRecordInfo_t> AlarmRecordPlayer::ParseDeviceRecords(co
 void AlarmRecordPlayer::OnDeviceOperatingResponse(int iResult, std::string strCommond, std::string,
                                                   std::string strResult)
 {
+    if (!m_bBusy)
+        return;  // the search was dropped
     if (strCommond != kLocalRecordList)
         return;
     OnGetLocalRecordResponse(iResult, ParseDeviceRecords(strResult));
@@ -533,7 +551,10 @@ void AlarmRecordPlayer::OnPlayDlgPause()
 
 void AlarmRecordPlayer::OnPlayDlgResume()
 {
-    if (m_pFunction->Resume(m_iPlayId) != 0)
+    // The dialog hears that it plays again, so that its next click pauses.
+    if (m_pFunction->Resume(m_iPlayId) == 0)
+        m_pPlayDlg->SetPlaying(true);
+    else
         VTL_LOG("AlarmRecordPlayer::OnPlayDlgResume", 6, "Resume() failed");
 }
 
@@ -629,6 +650,7 @@ void AlarmRecordPlayer::StopRecord()
 void AlarmRecordPlayer::SetActive(bool bActive)
 {
     if (!bActive) {
+        DropSearch();
         if (m_pPlayDlg->isVisible()) {
             m_pPlayDlg->OnClose();
             m_pPlayDlg->close();

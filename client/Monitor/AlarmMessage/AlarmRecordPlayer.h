@@ -51,7 +51,8 @@ public:
     // `recordLength` seconds after it (60 when 0 or less). Ignored while a search runs.
     void PlayAlarmRecord(const QString& strToken, int64_t alarmTime, int64_t recordLength);
     QString GetAlarmId() const { return m_strAlarmId; }
-    // False: closes the dialog and lets the display sleep.
+    // False: drops the search in flight (its answer opens no player over another page), closes
+    // the dialog and lets the display sleep.
     void SetActive(bool bActive);
     // Ends a local recording (the record disk is full).
     void StopRecord();
@@ -145,6 +146,8 @@ private:
     bool PromptForKey(bool bCloud, bool bTcm, const QString& strChannelName, const QString& strSerial,
                       int iChannelNo, QString* pKey);
     void SetBusy(bool bBusy);
+    // Forgets the search in flight (the page was left): its answers are dropped.
+    void DropSearch();
     void EndSearch(const QString& strToast, bool bSignal);
     // Adds a request's number to the pending list; -1 (not posted) gives false.
     bool AddPending(int iSeq);

@@ -315,7 +315,10 @@ void PlayBackView::OnPause()
 
 void PlayBackView::OnResume()
 {
-    if (m_pPlayFunc->Resume(kPlayId) != 0)
+    // The dialog hears that it plays again, so that its next click pauses.
+    if (m_pPlayFunc->Resume(kPlayId) == 0)
+        m_pPlayerDlg->SetPlaying(true);
+    else
         VTL_LOG("PlayBackView::OnResume", 6, "Resume() failed");
 }
 

@@ -194,6 +194,15 @@ void PlaybackTimeAxis::SetRecord(bool bCloud, int iWindow, const PlaybackWndInfo
         m_pPlayBackFunction->SetWndInfo(PlayId(bCloud, iWindow), info);
 }
 
+void PlaybackTimeAxis::MarkListArrived(bool bCloud, int iWindow)
+{
+    PlaybackWndInfo_t info;
+    if (!GetRecord(bCloud, iWindow, &info))
+        return;
+    info.bRecordListArrived = true;
+    SetRecord(bCloud, iWindow, info);
+}
+
 bool PlaybackTimeAxis::WindowOfPlayId(int iPlayId, int* pWindow, bool* pCloud)
 {
     if (iPlayId >= kCloudBase && iPlayId < kCloudBase + kWindows) {
@@ -341,6 +350,8 @@ void PlaybackTimeAxis::QueryCloudDay(int64_t llChannelId, const QDate& day, int 
     GetRecord(true, w, &info);
     info.llChannelId = llChannelId;
     info.date = day;
+    info.bCloudRecord = true;
+    info.bRecordListArrived = false;
     SetRecord(true, w, info);
     RequestCloudPage(llChannelId, day, "-1", w);
 }
@@ -393,6 +404,8 @@ void PlaybackTimeAxis::PrepareDeviceDay(int64_t llChannelId, const QDate& day, i
     GetRecord(false, w, &info);
     info.llChannelId = llChannelId;
     info.date = day;
+    info.bCloudRecord = false;
+    info.bRecordListArrived = false;
     SetRecord(false, w, info);
     if (known)
         RequestDevicePage(llChannelId, QDateTime(day, QTime(0, 0, 0)), day, w);
@@ -561,7 +574,8 @@ void PlaybackTimeAxis::OnQueryCloudRecordResponse(int iResult, int64_t llChannel
         TimeAxisRules::SortByBegin(info.vecCloudRecord);
         SetRecord(true, w, info);
         ui->cloudBottomBar->SetCloudRecords(w, info.vecCloudRecord);
-        PlayCloudRecord(w, llChannelId, 0, false, false);
+        if (PlayCloudRecord(w, llChannelId, 0, false, false))
+            MarkListArrived(true, w);
     } else {
         pVideo->SetVideoState(w, 18);
     }
@@ -612,7 +626,8 @@ void PlaybackTimeAxis::OnQueryLocalRecordResponse(int iResult, int64_t llChannel
         SetRecord(false, w, info);
         ui->deviceBottomBar->InitTimeAxis(w);
         ui->deviceBottomBar->SetLocalRecords(w, info.vecLocalRecord);
-        PlayDeviceRecord(w, llChannelId, 0, false);
+        if (PlayDeviceRecord(w, llChannelId, 0, false))
+            MarkListArrived(false, w);
     } else {
         pVideo->SetVideoState(w, 9);
         ui->deviceBottomBar->SetDateNavigationEnabled(true);

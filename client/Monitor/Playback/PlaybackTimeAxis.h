@@ -72,8 +72,9 @@ public:
     void StopWindow(int iWindow, bool bCloud, bool bFinal);
     // The selected window of the current mode: its play record, axis and record days to its bar.
     void UpdateBottomBar();
-    void PlayCloudRecord(int iWindow, int64_t llChannelId, int iOffset, bool bAskKey, bool bKeepPlayer);
-    void PlayDeviceRecord(int iWindow, int64_t llChannelId, int iOffset, bool bAskKey);
+    // Start a window's current record; whether the engine took the start.
+    bool PlayCloudRecord(int iWindow, int64_t llChannelId, int iOffset, bool bAskKey, bool bKeepPlayer);
+    bool PlayDeviceRecord(int iWindow, int64_t llChannelId, int iOffset, bool bAskKey);
 
     // The parts, for the page and tests.
     PlayBackFunction* Engine() const { return m_pPlayBackFunction; }
@@ -157,6 +158,8 @@ private:
     static int PlayId(bool bCloud, int iWindow) { return (bCloud ? kCloudBase : kDeviceBase) + iWindow; }
     bool GetRecord(bool bCloud, int iWindow, PlaybackWndInfo_t* pInfo) const;
     void SetRecord(bool bCloud, int iWindow, const PlaybackWndInfo_t& info);
+    // The window's day list has come and started its playback.
+    void MarkListArrived(bool bCloud, int iWindow);
     // The window of a play id and its mode; false for ids of no time-axis window.
     static bool WindowOfPlayId(int iPlayId, int* pWindow, bool* pCloud);
     // The first window of a mode whose record shows the channel, else -1.

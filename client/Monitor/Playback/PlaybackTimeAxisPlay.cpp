@@ -51,15 +51,15 @@ bool PlaybackTimeAxis::AskKey(QVideoWindow* pVideo, int iWindow, const QString& 
     return false;
 }
 
-void PlaybackTimeAxis::PlayCloudRecord(int iWindow, int64_t llChannelId, int iOffset, bool bAskKey, bool bKeepPlayer)
+bool PlaybackTimeAxis::PlayCloudRecord(int iWindow, int64_t llChannelId, int iOffset, bool bAskKey, bool bKeepPlayer)
 {
     ZRLogic::ChannelInfo_t channel;
     if (!m_pPlayBackFunction || !m_pUnlockVideoDlg || !ReadChannel(llChannelId, &channel))
-        return;
+        return false;
     PlaybackWndInfo_t info;
     ZRLogic::CloudRecordInfo_t record;
     if (!GetRecord(true, iWindow, &info) || !CurrentOf(info.vecCloudRecord, info.iRecordIndex, &record))
-        return;
+        return false;
     QVideoWindow* pVideo = ui->cloudVideoWnd;
     const int64_t begin = TimeAxisRules::RecordSeconds(record.strBeginTime);
     const int64_t end = TimeAxisRules::RecordSeconds(record.strEndTime);
@@ -75,7 +75,7 @@ void PlaybackTimeAxis::PlayCloudRecord(int iWindow, int64_t llChannelId, int iOf
         key = serial;
     if (bAskKey) {
         if (!AskKey(pVideo, iWindow, QString::fromStdString(channel.strChannelName)))
-            return;
+            return false;
         // A cloud record is opened with the text as typed.
         key = m_pUnlockVideoDlg->GetText();
         info.strUserKey = key;
@@ -100,17 +100,18 @@ void PlaybackTimeAxis::PlayCloudRecord(int iWindow, int64_t llChannelId, int iOf
     } else {
         pVideo->SetVideoState(iWindow, 8);
     }
+    return r == 0;
 }
 
-void PlaybackTimeAxis::PlayDeviceRecord(int iWindow, int64_t llChannelId, int iOffset, bool bAskKey)
+bool PlaybackTimeAxis::PlayDeviceRecord(int iWindow, int64_t llChannelId, int iOffset, bool bAskKey)
 {
     ZRLogic::ChannelInfo_t channel;
     if (!m_pPlayBackFunction || !m_pUnlockVideoDlg || !ReadChannel(llChannelId, &channel))
-        return;
+        return false;
     PlaybackWndInfo_t info;
     ZRLogic::LocalRecordInfo_t record;
     if (!GetRecord(false, iWindow, &info) || !CurrentOf(info.vecLocalRecord, info.iRecordIndex, &record))
-        return;
+        return false;
     QVideoWindow* pVideo = ui->deviceVideoWnd;
     const int64_t begin = TimeAxisRules::RecordSeconds(record.strBeginTime);
     const int64_t end = TimeAxisRules::RecordSeconds(record.strEndTime);
@@ -128,7 +129,7 @@ void PlaybackTimeAxis::PlayDeviceRecord(int iWindow, int64_t llChannelId, int iO
         key = serial;
     if (bAskKey) {
         if (!AskKey(pVideo, iWindow, QString::fromStdString(channel.strChannelName)))
-            return;
+            return false;
         // A device record is opened with the stream key made from the typed text.
         key = m_pUnlockVideoDlg->GetKey();
         info.strUserKey = key;
@@ -162,6 +163,7 @@ void PlaybackTimeAxis::PlayDeviceRecord(int iWindow, int64_t llChannelId, int iO
         // The window stays as step 6 left it (closed, its title shown): a double-click opens it again.
         VTL_LOG("PlaybackTimeAxis::PlayDeviceRecord", 4, "device record of window %d did not start (%d)", iWindow, r);
     }
+    return r == 0;
 }
 
 void PlaybackTimeAxis::PlayCurrent(bool bCloud, int iWindow, int iOffset, bool bAskKey)
@@ -188,9 +190,14 @@ void PlaybackTimeAxis::OnPlaybackBegin(int iPlayId)
     pVideo->SetVideoState(w, 1);
     pVideo->SetWndUpdatesEnabled(w, false);
     ZRLogic::ChannelInfo_t channel;
-    if (info.bUserKey && theClientApp.m_pKeyMemory && ReadChannel(info.llChannelId, &channel))
+    if (info.bUserKey && theClientApp.m_pKeyMemory && ReadChannel(info.llChannelId, &channel)) {
         theClientApp.m_pKeyMemory->UpdatePassword(QString::fromStdString(channel.strDeviceId), info.strUserKey,
                                                   cloud ? KeyMemory::kPlayback : KeyMemory::kRealPlay);
+        // Remembered once: the window's later records (and their first pictures) leave the
+        // remembered keys as they stand.
+        info.bUserKey = false;
+        SetRecord(cloud, w, info);
+    }
     UpdateBottomBar();
 }
 

@@ -260,6 +260,82 @@ private slots:
         QVERIFY(!f.player->Dialog()->isVisible());
     }
 
+    // The page left while the search runs: whichever answer comes next (or is already on its way
+    // to the GUI thread) opens no player, starts no play and says nothing; the next alarm
+    // clicked once the page is back is searched at once.
+    void leavingThePageDropsTheSearch_data()
+    {
+        QTest::addColumn<QString>("step");  // the answer the search waits for when the page is left
+        QTest::addColumn<bool>("onItsWay");  // that answer already reached the player's queue
+        QTest::newRow("token") << "token" << false;
+        QTest::newRow("token on its way") << "token" << true;
+        QTest::newRow("window") << "window" << false;
+        QTest::newRow("window on its way") << "window" << true;
+        QTest::newRow("device list") << "device" << false;
+        QTest::newRow("device list on its way") << "device" << true;
+    }
+    void leavingThePageDropsTheSearch()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, onItsWay);
+        Fixture f;
+        f.player->SetActive(true);
+        f.Play(kFront, "20260115T120500");
+        if (step != QLatin1String("token"))
+            f.world.AnswerToken(World::LastSeq(f.world.logic.Record(), "GetCloudRecordByToken"), 1);
+        if (step == QLatin1String("device"))
+            f.world.AnswerWindow(World::LastSeq(f.world.logic.Record(), "QueryCloudRecord"), 1);
+        QVERIFY(f.player->IsBusy());
+
+        std::unique_ptr<ZRLogic::ZRLogicEvent> answer;
+        FakeManagerCore* from = &f.Record();
+        if (step == QLatin1String("token")) {
+            auto e = World::Response<ZRLogic::RecordManagerGetCloudRecordByTokenEvent>(
+                World::LastSeq(f.world.logic.Record(), "GetCloudRecordByToken"), 0);
+            e->stuRecordInfo = Cloud(7, "20260115T120000", "20260115T121000");
+            answer = std::move(e);
+        } else if (step == QLatin1String("window")) {
+            auto e = World::Response<ZRLogic::RecordManagerQueryCloudRecordEvent>(
+                World::LastSeq(f.world.logic.Record(), "QueryCloudRecord"), 0);
+            e->vecRecord = {Cloud(9, "20260115T120000", "20260115T121000")};
+            answer = std::move(e);
+        } else {
+            auto e = World::Response<ZRLogic::DeviceManagerDeviceOperatingEvent>(
+                World::LastSeq(f.world.logic.Device(), "DeviceOperating"), 0);
+            e->strOperation = "LOCAL_RECORD_LIST";
+            e->strResult = R"({"records":[{"recordId":"r1","beginTime":"20260115T120000","endTime":"20260115T121000"}]})";
+            answer = std::move(e);
+            from = &f.Device();
+        }
+        if (onItsWay) {
+            from->Deliver(std::move(answer));
+            from->WaitDelivered();  // emitted, not yet handled on this thread
+            f.player->SetActive(false);
+        } else {
+            f.player->SetActive(false);
+            from->Deliver(std::move(answer));
+            from->WaitDelivered();
+        }
+        World::Deliver();
+        QVERIFY(!f.player->Dialog()->isVisible());
+        QVERIFY(!f.player->IsBusy());
+        QCOMPARE(f.player->PendingCount(), 0);
+        QCOMPARE(f.Video().CallCount("StartCloudPlayBack"), 0);
+        QCOMPARE(f.Video().CallCount("PlayDevRecord"), 0);
+        QCOMPARE(f.Toasts(), QStringList());
+        QCOMPARE(f.noRecord->count(), 0);
+
+        // Back on the page, the next click searches at once and its answer plays.
+        f.player->SetActive(true);
+        const int asked = f.Record().CallCount("GetCloudRecordByToken");
+        f.Play(kFront, "20260115T120500");
+        QCOMPARE(f.Record().CallCount("GetCloudRecordByToken"), asked + 1);
+        f.world.AnswerToken(World::LastSeq(f.world.logic.Record(), "GetCloudRecordByToken"), 0,
+                            Cloud(7, "20260115T120000", "20260115T121000"));
+        QVERIFY(f.player->Dialog()->isVisible());
+        QCOMPARE(f.Video().CallCount("StartCloudPlayBack"), 1);
+    }
+
     void keyRememberedOnlyOnceTheStreamBegins()
     {
         Fixture f;

@@ -143,13 +143,15 @@ public:
             const Play& p = m_plays[m_singleId];
             m_video->Seek(m_singleId, offset);
         });
+        // As the record view and the alarm record player answer them: the dialog hears the
+        // outcome only when the player did pause or resume.
         connect(dlg, &SinglePlayerDlg::SignalPause, this, [this] {
-            m_video->Pause(m_singleId);
-            m_single->SetPlaying(false);
+            if (m_video->Pause(m_singleId) == 0)
+                m_single->SetPlaying(false);
         });
         connect(dlg, &SinglePlayerDlg::SignalResume, this, [this] {
-            m_video->Resume(m_singleId);
-            m_single->SetPlaying(true);
+            if (m_video->Resume(m_singleId) == 0)
+                m_single->SetPlaying(true);
         });
         connect(dlg, &SinglePlayerDlg::SignalStop, this, [this] { m_video->Stop(m_singleId); });
     }
@@ -452,6 +454,11 @@ private:
         QVERIFY(!dlg.IsPlaying());
         QVERIFY(!surface->IsOwnLook());
         QVERIFY(ShowsVideo(surface->grab().toImage()));
+        dlg.OnBtnPlay();
+        QVERIFY(dlg.IsPlaying());
+        // And pauses again after that resume.
+        dlg.OnBtnPlay();
+        QVERIFY(!dlg.IsPlaying());
         dlg.OnBtnPlay();
         QVERIFY(dlg.IsPlaying());
         // The end of the record (20 minutes: sought to 3 s before it) shows state 15.

@@ -131,6 +131,8 @@ private slots:
     void floodRefreshesTheCardOnceAFrame();
     void pagingBackThenTimingOutStartsAfresh();
     void sizesByKind();
+    void anAlarmAfterANoticeShowsItself_data();
+    void anAlarmAfterANoticeShowsItself();
     void translucentOnlyWhereComposited_data();
     void translucentOnlyWhereComposited();
     void countdownFadesAndHides();
@@ -378,6 +380,53 @@ void MessageNotificationTest::sizesByKind()
     QCOMPARE(popup.CardTitle(), QStringLiteral("NEW (2/2)"));
     QVERIFY(popup.findChild<QPushButton*>(QStringLiteral("m_btnOpenAlarmRecord"))->isVisible());
     QVERIFY(popup.findChild<QPushButton*>(QStringLiteral("m_btnRealVideo"))->isVisible());
+}
+
+// An alarm that comes while another kind's notice is up shows itself, and its buttons act on
+// it; one that comes while an alarm is shown keeps the alarm the person looks at.
+void MessageNotificationTest::anAlarmAfterANoticeShowsItself_data()
+{
+    QTest::addColumn<QString>("before");   // taken one by one
+    QTest::addColumn<bool>("pagedBack");   // then the person pages back once
+    QTest::addColumn<QString>("between");  // then these
+    QTest::addColumn<QString>("title");    // shown once the last alarm came
+    QTest::addColumn<int>("shown");        // the alarm shown then
+    QTest::newRow("three alarms, a snapshot") << "a1-3" << false << "s9" << "NEW (4/4)" << 4;
+    QTest::newRow("two alarms, a notice") << "a1-2" << false << "n9" << "NEW (3/3)" << 4;
+    QTest::newRow("paged back, a snapshot") << "a1-3" << true << "s9" << "NEW (4/4)" << 4;
+    QTest::newRow("paged back, nothing between") << "a1-3" << true << "" << "NEW (2/4)" << 2;
+    QTest::newRow("notice, then alarm, then notice") << "a1-3" << false << "n8 a5 s9" << "NEW (5/5)" << 4;
+}
+
+void MessageNotificationTest::anAlarmAfterANoticeShowsItself()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, pagedBack);
+    QFETCH(QString, between);
+    QFETCH(QString, title);
+    QFETCH(int, shown);
+    MessageNotification popup;
+    for (const MessageInfo_t& m : Script(before))
+        popup.AddMessage(m, -1);
+    if (pagedBack)
+        popup.OnBtnPrev();
+    for (const MessageInfo_t& m : Script(between))
+        popup.AddMessage(m, -1);
+    popup.AddMessage(Alarm(4), -1);
+    QCOMPARE(popup.CardTitle(), title);
+    QCOMPARE(popup.CurrentMessage().iMsgId, int64_t(shown));
+    QCOMPARE(popup.CurrentMessage().strChannelName, QStringLiteral("Gate %1").arg(shown));
+    auto* next = popup.findChild<QPushButton*>(QStringLiteral("btnNext"));
+    QCOMPARE(next->isEnabled(), popup.CurrentIndex() + 1 < popup.ShowList().size());
+
+    QSignalSpy records(&popup, &MessageNotification::SignalQueryAlarmRecord);
+    QSignalSpy live(&popup, &MessageNotification::SignalRealVideoByAlarm);
+    popup.findChild<QPushButton*>(QStringLiteral("m_btnOpenAlarmRecord"))->click();
+    popup.findChild<QPushButton*>(QStringLiteral("m_btnRealVideo"))->click();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().first().value<MessageInfo_t>().iMsgId, int64_t(shown));
+    QCOMPARE(live.size(), 1);
+    QCOMPARE(live.first().first().value<MessageInfo_t>().iMsgId, int64_t(shown));
 }
 
 void MessageNotificationTest::countdownFadesAndHides()

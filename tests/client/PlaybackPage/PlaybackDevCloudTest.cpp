@@ -1,7 +1,8 @@
 // The playback page's time axis of the whole program over the real logic library against
 // devcloud and its media server, offscreen: the demo account signs in, the monitor tile opens,
 // the playback page is switched to its time axis; a channel dropped on a window draws its
-// day's records on the window's axis and plays the first one (pictures not grey, changing);
+// day's records on the window's axis and plays the first one (pictures not grey, changing),
+// its play record naming cloud lists whose answer came;
 // the indicator let go 600 s into a record plays from there and the player reports the
 // record's begin + 600; a cloud list the service refuses shows the window's network state.
 //
@@ -55,6 +56,9 @@ private Q_SLOTS:
         const PlaybackWndInfo_t record = Axis()->WindowRecord(0, 0);
         QVERIFY(!record.vecCloudRecord.empty());
         QCOMPARE(Axis()->BottomBar(0)->TimeAxis(0)->TimeList(1).size(), int(record.vecCloudRecord.size()));
+        // The window's record: cloud lists, whose answer came and started playback.
+        QVERIFY(record.bCloudRecord);
+        QVERIFY(record.bRecordListArrived);
 
         QWidget* surface = Grid()->Cell(0)->GetDrawWnd();
         QImage first;
@@ -95,6 +99,8 @@ private Q_SLOTS:
         Axis()->OnAcceptDropEvent(playback_devcloud::DropBytes(m_lobby), 8);
         QTRY_COMPARE_WITH_TIMEOUT(State(1), 7, kWaitMs);
         QVERIFY(Grid()->Cell(1)->GetMask()->isVisible());
+        QVERIFY(Axis()->WindowRecord(0, 1).bCloudRecord);
+        QVERIFY(!Axis()->WindowRecord(0, 1).bRecordListArrived);
         QVERIFY(m_session->cloud->ClearFaults());
         Axis()->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/playback_time_axis_fault.png"));
     }

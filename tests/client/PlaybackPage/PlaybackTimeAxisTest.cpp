@@ -441,6 +441,58 @@ private Q_SLOTS:
         QVERIFY(w.keys->GetPassword(QStringLiteral("SN-A"), &remembered, mode == 0 ? 1 : 0));
         QCOMPARE(remembered, key);
         QVERIFY(!w.keys->GetPassword(QStringLiteral("SN-A"), &remembered, mode == 0 ? 0 : 1));
+        // Remembered once: the flag is cleared, and a later first picture of the window (the
+        // stream starting again) leaves a key remembered since as it is.
+        QVERIFY(!w.Record(0, mode).bUserKey);
+        w.keys->UpdatePassword(QStringLiteral("SN-A"), QStringLiteral("Changed-2"), mode == 0 ? 1 : 0);
+        w.Began(mode == 0 ? 100 : 150);
+        QVERIFY(w.keys->GetPassword(QStringLiteral("SN-A"), &remembered, mode == 0 ? 1 : 0));
+        QCOMPARE(remembered, QStringLiteral("Changed-2"));
+    }
+
+    // The record's list flags: a query for a day sets the kind of its lists and clears the
+    // arrival; an answer with records that starts playback sets it, an empty one leaves it clear.
+    void listFlagsFollowTheQueries_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("cloud") << 0;
+        QTest::newRow("device") << 1;
+    }
+    void listFlagsFollowTheQueries()
+    {
+        QFETCH(int, mode);
+        const bool cloud = mode == 0;
+        World w;
+        w.page->SetMode(mode);
+        w.Select(0, mode);
+        w.Drop(kCam);
+        QCOMPARE(w.Record(0, mode).bCloudRecord, cloud);
+        QVERIFY(!w.Record(0, mode).bRecordListArrived);
+        const auto answer = [&](const QDate& day, const std::vector<Span>& spans) {
+            if (cloud) {
+                w.AnswerCloudDay(w.LastRecordSeq("QueryCloudRecord"), kCam, CloudRecords(day, spans));
+            } else {
+                const auto lists = w.DeviceOps("LOCAL_RECORD_LIST");
+                QVERIFY(!lists.empty());
+                w.AnswerDeviceOp(lists.back(), DeviceList(day, spans));
+            }
+        };
+        answer(Today(), {{"10:00:00", "10:05:00"}});
+        QCOMPARE(StartCount(w, mode), 1);
+        QVERIFY(w.Record(0, mode).bRecordListArrived);
+        QCOMPARE(w.Record(0, mode).bCloudRecord, cloud);
+
+        w.Bar(mode)->OnPrevBtnClicked();  // the day before: a new query
+        QVERIFY(!w.Record(0, mode).bRecordListArrived);
+        QCOMPARE(w.Record(0, mode).bCloudRecord, cloud);
+        answer(Today().addDays(-1), {});
+        QCOMPARE(w.State(0, mode), cloud ? 18 : 9);
+        QVERIFY(!w.Record(0, mode).bRecordListArrived);
+
+        w.Bar(mode)->OnNextBtnClicked();  // back to today, which has a record
+        answer(Today(), {{"11:00:00", "11:05:00"}});
+        QCOMPARE(StartCount(w, mode), 2);
+        QVERIFY(w.Record(0, mode).bRecordListArrived);
     }
 
     // The bar's controls on the selected window.

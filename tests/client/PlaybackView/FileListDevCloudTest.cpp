@@ -1,7 +1,7 @@
 // The file list over the real logic library against devcloud and its media server, offscreen:
 // the demo account signs in through the whole program, then a file list of its own shows the
 // channels' records. Cloud tiles get their thumbnails; a double click plays (pictures that are
-// not grey and change); the custom-key channel's records are locked, refuse the serial as key
+// not grey and change), and pauses again after a pause and a resume; the custom-key channel's records are locked, refuse the serial as key
 // (13), and play and decrypt their thumbnails once the key is typed; a device day of more than
 // 50 records pages on and a record of the second page, unlocked with the device's key, plays on
 // from a position; a download gives an MP4 that FFmpeg opens and beside it the cloud's whole
@@ -34,6 +34,7 @@
 #include "Monitor/Playback/RecordListRules.h"
 #include "Monitor/Playback/VideoItem.h"
 #include "Monitor/RealMonitor/UnlockVideoDlg.h"
+#include "PauseResumePause.h"
 #include "PictureChecks.h"
 #include "VideoFileCheck.h"
 #include "vtl/FreeSpace.h"
@@ -79,6 +80,9 @@ private Q_SLOTS:
         QImage first;
         QTRY_VERIFY_WITH_TIMEOUT(ColouredShare(first = surface->grab().toImage()) > 0.2, kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(surface->grab().toImage() != first, kWaitMs);
+        // Pause, resume, pause: paused, as the dialog's button shows.
+        const QString paused = player_checks::PauseResumePause(dialog, m_view->Engine(), PlayBackView::kPlayId);
+        QVERIFY2(paused.isEmpty(), qPrintable(paused));
         emit dialog->SignalStop();
         dialog->hide();
     }

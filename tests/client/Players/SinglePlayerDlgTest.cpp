@@ -161,6 +161,26 @@ private Q_SLOTS:
         QCOMPARE(rec.calls, (QStringList{"resume"}));
     }
 
+    // Pause, seek, pause, seek (the owner reporting each pause): after every seek the dialog
+    // shows that it plays, and the next click pauses.
+    void aSeekAfterEveryPausePlaysOn()
+    {
+        SinglePlayerDlg dlg;
+        Recorder rec(&dlg);
+        connect(&dlg, &SinglePlayerDlg::SignalPause, &dlg, [&dlg] { dlg.SetPlaying(false); });
+        QVERIFY(dlg.SetTimeRange(1000, 1100, true));
+        dlg.SetPlaying(true);
+        for (int round = 0; round < 3; ++round) {
+            rec.calls.clear();
+            Child(dlg, "btnPause")->click();
+            QCOMPARE(rec.calls, (QStringList{"pause"}));
+            QVERIFY(!dlg.IsPlaying());
+            dlg.OnSeek(10 + round);
+            QVERIFY2(dlg.IsPlaying(), qPrintable(QString::number(round)));
+            QCOMPARE(Child(dlg, "btnPause")->toolTip(), QString("Pause"));
+        }
+    }
+
     void speedPopupWhileRecording()
     {
         SinglePlayerDlg dlg;
