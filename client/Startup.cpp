@@ -72,6 +72,14 @@ int Run(int argc, char** argv)
     ApplicationPointer appPointer(&app);
     QCoreApplication::setApplicationName(QStringLiteral("veskPro"));
 
+    // SIGTERM, SIGINT and SIGHUP refuse the sign-in window or leave the event loop; the normal
+    // shutdown below follows. In place before the control socket and the single-instance lock
+    // are made, so that a signal at any moment from here on ends the program in order and
+    // leaves neither behind; one that came earlier still waits, blocked, in a program started
+    // again after a sign-out.
+    desktop::TerminationSignals termination;
+    termination.Install();
+
     // The local control channel; without it (Listen failed) the program runs all the same.
     ProcessServer server(nullptr);
     server.Listen();
@@ -105,18 +113,16 @@ int Run(int argc, char** argv)
     }
 
     MiniDumpHelper::Instance()->Install("veskPro.dmp", QCommon::GetPublicConfigPath());
-    // SIGTERM, SIGINT and SIGHUP refuse the sign-in window or leave the event loop; the normal
-    // shutdown below follows.
-    desktop::TerminationSignals termination;
-    termination.Install();
 
-    if (theClientApp.Init() && !termination.IsRequested())
+    if (!termination.IsRequested() && theClientApp.Init() && !termination.IsRequested())
         QApplication::exec();
 
     system->SaveSystemConfig(true);
     server.Close();
     theClientApp.ReleaseSharedMemory();
-    if (theClientApp.m_bRestart)
+    // A sign-out asked for a new start; a termination signal that came meanwhile (also after
+    // the event loop was left) ends the run instead.
+    if (theClientApp.m_bRestart && !termination.IsRequested())
         DesktopServices::Restarter().Restart();
     theClientApp.UnInit();
     return 0;

@@ -9,13 +9,19 @@
 //
 // --ready-file: FILE is made once SIGINT, SIGTERM and SIGHUP are the launcher's (from then on
 // none is lost); a shell starts a background command with SIGINT ignored, so one sent before
-// is lost, and the shell that started the launcher sends it again until FILE is there.
+// is lost, and the shell that started the launcher sends it again until FILE is there. FILE is
+// made fresh, an empty plain file of mode 0600: never through a link or a FIFO that stands at
+// its name, and without blocking. A stale one of an earlier run (an empty plain file of this
+// user with no other name) is replaced; when anything else stands there it is left as it is,
+// and the launcher says so and ends with 2 before it starts the program.
 //
 // An instance is a child process with the program's name (the kernel's 15-character command
 // name). SIGINT, SIGTERM and SIGHUP are passed on to every instance alive (a detached one has
-// no terminal to get Ctrl-C from); one that comes while no instance lives (an update installing)
-// goes to the version the update starts, once it is the launcher's, and when none follows the
-// launcher ends with 128 + its number. The program's update helper
+// no terminal to get Ctrl-C from), and the last of them to every instance that becomes the
+// launcher's later: one still on its way while the signal came (a start again after a
+// sign-out, slow to load or not yet handed to the launcher) or the version an update starts.
+// One that comes while no instance lives (an update installing) goes to the version the update
+// starts, and when none follows the launcher ends with 128 + its number. The program's update helper
 // (veskpro-update of the program folder, see UpdateHelpers.h), adopted like the rest, is an
 // update in progress when an instance of this run handed it the update: it is never ended
 // within its own time limits, and the launcher stays until it has ended and the version it
@@ -26,13 +32,15 @@
 // leftovers included, which come to the launcher in turn): nothing of the program outlives the
 // launcher.
 // Exit status: that of the last instance to end, 128 + the signal number when a signal ended
-// it; 127 when the program could not be started; 2 for a bad command line. Once SIGINT, SIGTERM
+// it; 127 when the program could not be started; 2 for a bad command line or a ready file that
+// cannot be made. Once SIGINT, SIGTERM
 // or SIGHUP has been passed on, an instance that then ends by itself (the program ends in order
 // on them, with 0) counts as ended by that signal: 130 after Ctrl-C, as a shell reports it.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -158,15 +166,65 @@ void EndLeftovers(const sigset_t& childSignal) {
     ReapEnded();
 }
 
-// Makes the file that says the launcher has its signals; false (said on standard error) when it
-// cannot be made.
-bool MarkReady(const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 || close(fd) != 0) {
-        std::fprintf(stderr, "ProgramLauncher: cannot make %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
+// What stands at the ready file's name when it is not a stale ready file of this user (an empty
+// plain file with no other name, which may be replaced); nullptr when it is one.
+const char* ForeignReadyFile(const struct stat& st, uid_t user) {
+    if (S_ISLNK(st.st_mode)) {
+        return "a symbolic link";
     }
-    return true;
+    if (S_ISFIFO(st.st_mode)) {
+        return "a FIFO";
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return "a folder";
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return "a special file";
+    }
+    if (st.st_uid != user) {
+        return "a file of another user";
+    }
+    if (st.st_nlink != 1) {
+        return "a file with another name (a hard link)";
+    }
+    if (st.st_size != 0) {
+        return "a file that is not empty";
+    }
+    return nullptr;
+}
+
+// Makes the file that says the launcher has its signals, fresh; false (said on standard error)
+// when it cannot be made. Never opens what stands at the name, so never blocks on it.
+bool MarkReady(const std::string& path) {
+    for (int attempt = 0;; ++attempt) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            if (close(fd) == 0) {
+                return true;
+            }
+            break;
+        }
+        if (errno != EEXIST || attempt > 0) {
+            break;
+        }
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT) {
+                continue;  // gone meanwhile
+            }
+            break;
+        }
+        if (const char* what = ForeignReadyFile(st, geteuid())) {
+            std::fprintf(stderr, "ProgramLauncher: cannot make the ready file %s: %s stands there (left as it is)\n",
+                         path.c_str(), what);
+            return false;
+        }
+        if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+            break;
+        }
+    }
+    std::fprintf(stderr, "ProgramLauncher: cannot make the ready file %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
 }
 
 int StatusCode(int status) {
@@ -212,8 +270,8 @@ int main(int argc, char** argv) {
     for (int signo : {SIGCHLD, SIGINT, SIGTERM, SIGHUP}) {
         signal(signo, SIG_DFL);
     }
-    if (!readyFile.empty()) {
-        MarkReady(readyFile);
+    if (!readyFile.empty() && !MarkReady(readyFile)) {
+        return 2;
     }
     if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
         std::fprintf(stderr, "ProgramLauncher: cannot become a subreaper: %s\n", std::strerror(errno));
@@ -236,6 +294,7 @@ int main(int argc, char** argv) {
     int last = 0;
     int passedOn = 0;  // the last termination signal passed on to the instances
     int pending = 0;   // one not passed on yet: kept while none lives (an update installing)
+    std::vector<pid_t> handed;  // the instances alive that passedOn was passed on to
     bool firstEnded = false;  // until then it counts as alive (it may not have the program's name yet)
     for (;;) {
         // Reap every child that ended; an instance's status is the one to hand on.
@@ -249,7 +308,11 @@ int main(int argc, char** argv) {
             const bool instance =
                 info.si_pid == first || (ReadStat(info.si_pid, &childName, &state) && childName == name);
             int status = 0;
-            if (waitpid(info.si_pid, &status, 0) == info.si_pid && instance) {
+            const bool reaped = waitpid(info.si_pid, &status, 0) == info.si_pid;
+            if (reaped) {
+                handed.erase(std::remove(handed.begin(), handed.end(), info.si_pid), handed.end());
+            }
+            if (reaped && instance) {
                 updates.NoteInstance(info.si_pid);
                 last = StatusAfterPassedSignal(status, passedOn);
                 firstEnded = firstEnded || info.si_pid == first;
@@ -270,7 +333,16 @@ int main(int argc, char** argv) {
             for (pid_t pid : live) {
                 kill(pid, pending);
             }
+            handed = live;
             pending = 0;
+        } else if (passedOn != 0) {
+            // An instance that was on its way when the signal came gets it too.
+            for (pid_t pid : live) {
+                if (std::find(handed.begin(), handed.end(), pid) == handed.end()) {
+                    kill(pid, passedOn);
+                    handed.push_back(pid);
+                }
+            }
         }
         timespec rescan{kRescanSeconds, 0};
         const int signo = sigtimedwait(&handled, nullptr, &rescan);

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -19,8 +20,10 @@ namespace {
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
 
-// Shared with the handler: the pipe's write end (-1 when nothing is installed).
+// Shared with the handler: the pipe's write end (-1 when nothing is installed), and whether a
+// signal was caught since the installation.
 volatile sig_atomic_t gWriteFd = -1;
+volatile sig_atomic_t gCaught = 0;
 int gReadFd = -1;
 TerminationSignals* gInstalled = nullptr;
 struct sigaction gPrevious[kSignalCount];
@@ -30,6 +33,7 @@ extern "C" void OnTerminationSignal(int signo)
     const int savedErrno = errno;
     const int fd = gWriteFd;
     if (fd >= 0) {
+        gCaught = 1;
         const unsigned char byte = static_cast<unsigned char>(signo);
         // A full pipe already holds enough requests; the byte may be dropped.
         ssize_t written = write(fd, &byte, 1);
@@ -70,15 +74,27 @@ bool TerminationSignals::Install()
     m_pNotifier = new QSocketNotifier(gReadFd, QSocketNotifier::Read, this);
     connect(m_pNotifier, &QSocketNotifier::activated, this, &TerminationSignals::OnPipeReadable);
 
+    gCaught = 0;
     struct sigaction action = {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int i = 0; i < kSignalCount; ++i)
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (int i = 0; i < kSignalCount; ++i) {
         sigaction(kSignals[i], &action, &gPrevious[i]);
+        sigaddset(&handled, kSignals[i]);
+    }
     gInstalled = this;
     m_bInstalled = true;
+    // Last: a signal that waited (blocked since the process started) finds the handler.
+    pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
     return true;
+}
+
+bool TerminationSignals::IsRequested() const
+{
+    return m_bRequested || (m_bInstalled && gCaught != 0);
 }
 
 void TerminationSignals::Uninstall()

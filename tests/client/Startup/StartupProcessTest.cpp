@@ -4,6 +4,8 @@
 #include <malloc.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ipc.h>
+#include <sys/sem.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include <memory>
 
 #include "MainFrame/QGRTClientApp.h"
+#include "ProcessServer.h"
 #include "SettingsSandbox.h"
 #include "StartedChannel.h"
 #include "Startup.h"
@@ -199,6 +202,53 @@ int Mode(const QString& path)
 {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+}
+
+// What an instance leaves when it does not end in order: its control socket (or the hidden
+// folder it is made in before it is moved to its name) in the runtime folder, where only the
+// single-instance lock file stays by design, and the key files of its single-instance lock (the
+// shared segment's and the semaphore's).
+QStringList LeftFiles(const SettingsSandbox& sandbox)
+{
+    const QDir::Filters every = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    QStringList left = QDir(sandbox.Root() + "/tmp").entryList({"qipc_*"}, every);
+    for (const QString& name : QFileInfo(ProcessServer::SocketPath()).dir().entryList(every)) {
+        if (!name.endsWith(".lock"))
+            left << name;
+    }
+    return left;
+}
+
+// Whether the system-V semaphore with this id is still there.
+bool SemaphoreExists(int id)
+{
+    QFile table(QStringLiteral("/proc/sysvipc/sem"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 1 && fields.at(1) == QByteArray::number(id))
+            return true;
+    }
+    return false;
+}
+
+// Opens a gate file the host waits at (--host-gate).
+bool OpenGate(const QString& gate)
+{
+    QFile file(gate);
+    return file.open(QIODevice::WriteOnly);
+}
+
+// Ends a launcher that is still running and the test hosts that are its children.
+void EndLauncher(QProcess& launcher)
+{
+    if (launcher.state() == QProcess::NotRunning)
+        return;
+    for (qint64 pid : HostChildrenOf(launcher.processId()))
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    launcher.kill();
+    launcher.waitForFinished(kTimeoutMs);
 }
 
 void WriteDefaults(SettingsSandbox& sandbox, bool native = true)
@@ -587,6 +637,59 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(file.readAll()).count("started"), 1);
     }
 
+    // A termination signal in an instance's first instants, right after its control socket or
+    // its single-instance lock is made: the instance ends in order, without a sign-in window,
+    // and leaves neither.
+    void aSignalInTheFirstInstantsLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<int>("signo");
+        QTest::newRow("Ctrl-C, the socket made") << "listen" << SIGINT;
+        QTest::newRow("Ctrl-C, the lock made") << "semget" << SIGINT;
+        QTest::newRow("SIGTERM, the socket made") << "listen" << SIGTERM;
+        QTest::newRow("SIGHUP, the lock made") << "semget" << SIGHUP;
+    }
+    void aSignalInTheFirstInstantsLeavesNothing()
+    {
+        QFETCH(QString, point);
+        QFETCH(int, signo);
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox);
+        const QString record = sandbox.Root() + "/record.txt";
+        const QString gate = sandbox.Root() + "/gate";
+        Host host(HostArgs(sandbox, {"--host-login=show", "--host-hold=" + point, "--host-gate=" + gate,
+                                     "--host-record=" + record}));
+        QVERIFY2(host.WaitFor("host: held at " + point), qPrintable(host.Describe()));
+        // What the instance has made by then.
+        int semaphore = -1;
+        if (point == "semget") {
+            const QString out = host.Out();
+            const int at = out.indexOf("host: semaphore ");
+            QVERIFY2(at >= 0, qPrintable(out));
+            semaphore = out.mid(at + 16).section('\n', 0, 0).toInt();
+            QVERIFY(SemaphoreExists(semaphore));
+        }
+        QVERIFY2(!LeftFiles(sandbox).isEmpty(), qPrintable(host.Describe()));
+
+        QCOMPARE(::kill(static_cast<pid_t>(host.Pid()), signo), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(Recorded(record).contains("held: a signal came") ||
+                                     host.Process().state() == QProcess::NotRunning,
+                                 kTimeoutMs);
+        QVERIFY(OpenGate(gate));
+        host.Finish();
+        QCOMPARE(host.Process().state(), QProcess::NotRunning);
+        // A semaphore left would stay until the machine restarts: taken away here in any case.
+        const bool semaphoreLeft = semaphore >= 0 && SemaphoreExists(semaphore);
+        if (semaphoreLeft)
+            ::semctl(semaphore, 0, IPC_RMID);
+        QVERIFY(!semaphoreLeft);
+        QCOMPARE(LeftFiles(sandbox), QStringList());
+        // Ended in order, before any sign-in window.
+        QVERIFY2(host.ExitStatus() == QProcess::NormalExit && host.ExitCode() == 0, qPrintable(host.Describe()));
+        QVERIFY2(host.Out().contains("host: ended 0"), qPrintable(host.Describe()));
+        QVERIFY2(!host.Out().contains("host: login"), qPrintable(host.Describe()));
+    }
+
     void signedInThenQuit()
     {
         SettingsSandbox sandbox;
@@ -628,6 +731,46 @@ private Q_SLOTS:
         QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
         QCOMPARE(launcher.exitCode(), 128 + SIGINT);
         QVERIFY2(RecordsARestartedProgram(record), qPrintable(Recorded(record)));
+    }
+
+    // Under ProgramLauncher, a termination signal that comes as the person signs out (the main
+    // window is leaving its event loop) ends the run: the program does not start again, the
+    // launcher ends with the signal's status, and nothing of the run is left.
+    void aSignalAtSignOutEndsTheRunWithoutARestart_data()
+    {
+        QTest::addColumn<int>("signo");
+        QTest::newRow("Ctrl-C") << SIGINT;
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void aSignalAtSignOutEndsTheRunWithoutARestart()
+    {
+        QFETCH(int, signo);
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox);
+        const QString record = sandbox.Root() + "/record.txt";
+        const QString gate = sandbox.Root() + "/gate";
+        // A program started again would show its sign-in window and wait there.
+        const QProcessEnvironment env = RestartedHostAnswers(sandbox, record, "login=show");
+        QProcess launcher;
+        QVERIFY(StartLauncher(launcher, sandbox,
+                              {"--host-login=accept", "--host-after-login=logout", "/M", "--host-record=" + record,
+                               "--host-hold=logout", "--host-gate=" + gate},
+                              env));
+        QTRY_VERIFY_WITH_TIMEOUT(Recorded(record).contains("held at logout"), kTimeoutMs);
+        QCOMPARE(::kill(static_cast<pid_t>(launcher.processId()), signo), 0);
+        // The launcher passed it on: the program has it while it signs out.
+        QTRY_VERIFY_WITH_TIMEOUT(Recorded(record).contains("held: a signal came"), kTimeoutMs);
+        QVERIFY(OpenGate(gate));
+        const bool ended = launcher.waitForFinished(kTimeoutMs);
+        const QString said = QString::fromUtf8(launcher.readAll());
+        EndLauncher(launcher);
+        QVERIFY2(ended, qPrintable(Recorded(record) + said));
+        QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(launcher.exitCode(), 128 + signo);
+        QCOMPARE(Recorded(record).count("started"), 1);
+        QCOMPARE(Recorded(record).count("ended"), 1);
+        QCOMPARE(LeftFiles(sandbox), QStringList());
     }
 
     void launcherHandsOnTheProgramsOwnEnd()

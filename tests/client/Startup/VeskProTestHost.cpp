@@ -13,6 +13,22 @@
 //   --host-after-login=quit|logout|stay   what the main window does once the loop runs
 //   --host-program-dir=PATH    the program folder (default: the executable's folder)
 //   --host-record=FILE         appends "started <args>" and "ended" lines to FILE
+//   --host-hold=listen|semget|logout   stops right after the first listening socket or the first
+//                              system-V semaphore is made (the control socket, the single-instance
+//                              lock), or in the main window's sign-out before it leaves the loop,
+//                              says "held at <point>" (and records it), and goes on once the file
+//                              --host-gate names exists; a caught signal that interrupts the wait
+//                              is recorded as "held: a signal came"
+//   --host-gate=FILE
+#include <dlfcn.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/ipc.h>
+#include <sys/select.h>
+#include <sys/sem.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
@@ -20,7 +36,9 @@
 #include <QSharedMemory>
 #include <QTimer>
 #include <QWidget>
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,6 +71,72 @@ void Record(const QString& line)
         file.write((line + QLatin1Char('\n')).toUtf8());
 }
 
+// Stops at `point` when the options say so, until the gate file exists.
+void HoldAt(const char* point)
+{
+    static bool held[3] = {};
+    const QString name = QString::fromLatin1(point);
+    const int index = name == "listen" ? 0 : name == "semget" ? 1 : 2;
+    if (held[index] || g_options.value("hold") != name)
+        return;
+    held[index] = true;
+    // The termination signals are let in only while it waits (atomically, by pselect), so
+    // that every one that comes while it is held is seen, the one right after "held" included.
+    sigset_t termination;
+    sigemptyset(&termination);
+    for (int signo : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&termination, signo);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &termination, &previous);
+    Say("held at " + name);
+    Record("held at " + name);
+    sigset_t waiting = previous;
+    for (int signo : {SIGTERM, SIGINT, SIGHUP})
+        sigdelset(&waiting, signo);
+    const QByteArray gate = QFile::encodeName(g_options.value("gate"));
+    bool told = false;
+    while (::access(gate.constData(), F_OK) != 0) {
+        const timespec step{0, 10 * 1000 * 1000};
+        if (::pselect(0, nullptr, nullptr, nullptr, &step, &waiting) < 0 && errno == EINTR && !told) {
+            Record("held: a signal came");
+            told = true;
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+}  // namespace
+
+// The points the host may stop at: the C library's calls, looked up behind this program's own.
+extern "C" int listen(int fd, int backlog)
+{
+    using Listen = int (*)(int, int);
+    static const auto next = reinterpret_cast<Listen>(::dlsym(RTLD_NEXT, "listen"));
+    const int result = next(fd, backlog);
+    const int saved = errno;
+    if (result == 0)
+        HoldAt("listen");
+    errno = saved;
+    return result;
+}
+
+extern "C" int semget(key_t key, int count, int flags)
+{
+    using Semget = int (*)(key_t, int, int);
+    static const auto next = reinterpret_cast<Semget>(::dlsym(RTLD_NEXT, "semget"));
+    const int result = next(key, count, flags);
+    const int saved = errno;
+    if (result >= 0) {
+        if (g_options.value("hold") == "semget")
+            Say(QStringLiteral("semaphore %1").arg(result));
+        HoldAt("semget");
+    }
+    errno = saved;
+    return result;
+}
+
+namespace {
+
 // A main window that does what the options say once the event loop runs.
 class HostMainWindow : public IMainWindow {
 public:
@@ -73,6 +157,7 @@ public:
     QWidget* Widget() override { return &m_widget; }
     void OnLogout() override
     {
+        HoldAt("logout");
         QSystem::Instance()->AutoLogin = false;
         QSystem::Instance()->CurrentPassword.clear();
         theClientApp.m_bRestart = true;

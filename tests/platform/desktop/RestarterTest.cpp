@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <signal.h>
+
 class RestarterTest : public QObject {
     Q_OBJECT
 
@@ -44,6 +46,13 @@ void RestarterTest::programStartsAgainWithoutArguments()
     QCOMPARE(first.value(1), QStringLiteral("2"));
     QCOMPARE(second.value(1), QStringLiteral("0"));
     QVERIFY(first.value(0) != second.value(0));  // a new process
+    // The new process starts with the termination signals blocked, until its own handling
+    // takes them; the first process's own mask is as it was (its exit code above).
+    bool read = false;
+    const qulonglong blocked = second.value(2).toULongLong(&read, 16);
+    QVERIFY2(read, qPrintable(runs[1]));
+    for (int signo : {SIGTERM, SIGINT, SIGHUP})
+        QVERIFY2(blocked & (1ULL << (signo - 1)), qPrintable(QStringLiteral("%1 in %2").arg(signo).arg(runs[1])));
 }
 
 void RestarterTest::doubleCountsRestarts()

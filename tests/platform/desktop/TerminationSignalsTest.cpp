@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <pthread.h>
 #include <signal.h>
 
 namespace {
@@ -39,6 +40,8 @@ private slots:
     void signalRejectsTheSignInWindow_data();
     void signalRejectsTheSignInWindow();
     void signalLeavesTheMainLoopAndAnOpenMessageBox();
+    void aCaughtSignalIsKnownBeforeAnyEventLoop_data();
+    void aCaughtSignalIsKnownBeforeAnyEventLoop();
     void oneInstallAtATimeAndDispositionsComeBack();
     void doubleDeliversWithoutASignal();
 };
@@ -90,6 +93,49 @@ void TerminationSignalsTest::signalLeavesTheMainLoopAndAnOpenMessageBox()
     QVERIFY(boxResult != QMessageBox::Ok);
     QCOMPARE(spy.size(), 1);
     QVERIFY(signals_.IsRequested());
+}
+
+void TerminationSignalsTest::aCaughtSignalIsKnownBeforeAnyEventLoop_data()
+{
+    QTest::addColumn<int>("signo");
+    QTest::addColumn<bool>("blockedBefore");
+    // Caught while no event loop runs (a start-up before its main loop, a shutdown after it).
+    QTest::newRow("SIGINT") << SIGINT << false;
+    QTest::newRow("SIGHUP") << SIGHUP << false;
+    // Sent while the signals were still blocked (a program started again), before Install.
+    QTest::newRow("SIGINT blocked before") << SIGINT << true;
+    QTest::newRow("SIGTERM blocked before") << SIGTERM << true;
+}
+
+void TerminationSignalsTest::aCaughtSignalIsKnownBeforeAnyEventLoop()
+{
+    QFETCH(int, signo);
+    QFETCH(bool, blockedBefore);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signo);
+    desktop::TerminationSignals signals_;
+    QSignalSpy spy(&signals_, &desktop::TerminationSignals::SignalTerminate);
+    if (blockedBefore) {
+        QCOMPARE(pthread_sigmask(SIG_BLOCK, &one, nullptr), 0);
+        QCOMPARE(raise(signo), 0);  // waits, blocked
+        QVERIFY(!signals_.IsRequested());
+    }
+    QVERIFY(signals_.Install());
+    if (!blockedBefore)
+        QCOMPARE(raise(signo), 0);
+    QVERIFY(signals_.IsRequested());
+    sigset_t now;
+    QCOMPARE(pthread_sigmask(SIG_SETMASK, nullptr, &now), 0);
+    QVERIFY(!sigismember(&now, signo));
+    QCOMPARE(spy.size(), 0);  // delivered by the next event loop, once
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    deadline.start(60000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), signo);
 }
 
 void TerminationSignalsTest::oneInstallAtATimeAndDispositionsComeBack()

@@ -4,7 +4,13 @@
 // emits SignalTerminate and runs OnTerminate, whose default rejects the active modal dialog
 // (the sign-in window while it is shown) and leaves every running event loop, so that the
 // normal shutdown follows. A signal that arrives while no event loop runs is handled by the
-// next loop; a start-up sequence checks IsRequested before entering its main loop.
+// next loop; IsRequested knows of it at once (the handler marks it too), so a start-up
+// sequence checks it before entering its main loop and a shutdown before starting the program
+// again.
+//
+// Install also unblocks the three signals in the calling thread: a program started again by
+// desktop::Restarter starts with them blocked, so that one that comes before its handler is in
+// waits for it (and is handled in order) instead of being lost or ending it half-made.
 //
 // GUI thread: construction, Install, destruction and every slot. One instance may be installed
 // at a time; the destructor puts the earlier signal dispositions back.
@@ -21,12 +27,14 @@ public:
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
 
-    // Routes the three signals here. False when another instance is installed or the pipe
-    // can't be made (the signals then keep their earlier dispositions).
+    // Routes the three signals here and unblocks them in the calling thread (one that was
+    // pending comes at once). False when another instance is installed or the pipe can't be
+    // made (the signals then keep their earlier dispositions and stay as blocked as they were).
     virtual bool Install();
     bool IsInstalled() const { return m_bInstalled; }
-    // A termination signal has been delivered to this object.
-    bool IsRequested() const { return m_bRequested; }
+    // A termination signal has been delivered to this object, or has been caught while it is
+    // installed and waits in the pipe for the next event loop.
+    bool IsRequested() const;
 
     // The signals handled.
     static bool IsTerminationSignal(int signo);
