@@ -309,11 +309,14 @@ TEST(GuardedHttpServerTest, SlowHeadsAndStalledBodiesAreClosed) {
     EXPECT_TRUE(server.Hello());
 }
 
-// Slow clients holding every place do not keep a prompt one out: the connection that has waited
-// longest for its head makes room. Only when every place reads a body or answers is a newcomer
-// refused (503).
+// Slow clients holding every place do not keep a prompt one out: once their heads are past
+// their grace (here 0.1 s), the connection that has waited longest for its head makes room for
+// a newcomer, which waits for that meanwhile. Only when every place reads a body or answers is
+// a newcomer refused (503).
 TEST(GuardedHttpServerTest, SlowClientsNeverKeepAPromptOneOut) {
-    GuardedServer server(Settings(4, 60000, 60000));
+    GuardSettings settings = Settings(4, 60000, 60000);
+    settings.headGraceMs = 100;
+    GuardedServer server(settings);
     std::vector<std::unique_ptr<RawHttpConnection>> slow;
     for (int i = 0; i < 12; ++i) {
         slow.push_back(std::make_unique<RawHttpConnection>(server.Port()));

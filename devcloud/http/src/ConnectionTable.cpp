@@ -63,21 +63,26 @@ ConnectionTable::Entry* ConnectionTable::GiveWay() {
     }
     if (slowest)
         return slowest;
-    if (Entry* waiting = Oldest([](const Entry& e) { return e.phase == Phase::kBodyWait; }))
-        return waiting;
-    return Oldest([](const Entry& e) { return e.phase == Phase::kHead; });
+    return Oldest([](const Entry& e) { return e.phase == Phase::kBodyWait; });
 }
 
 uint64_t ConnectionTable::Admit(int fd, const BodyProgress* progress) {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
+    // Heads under way now are slow ones by the deadline: one can give way then, if nothing else.
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_headGraceMs);
+    while (!m_closed && m_holding >= m_limit) {
+        if (Entry* out = GiveWay()) {
+            PushOut(out);
+            break;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline)
+            return 0;
+        // Heads and bodies fall behind as time passes: looked at again now and then.
+        m_changed.wait_for(lock, std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(kLookAgainMs)));
+    }
     if (m_closed)
         return 0;
-    if (m_holding >= m_limit) {
-        Entry* out = GiveWay();
-        if (!out)
-            return 0;
-        PushOut(out);
-    }
     Entry entry;
     entry.fd = fd;
     entry.progress = progress;
@@ -96,6 +101,7 @@ void ConnectionTable::SetPhase(uint64_t id, Phase phase) {
     it->second.since = Clock::now();
     it->second.untrusted = false;  // EnterBody tells it anew for each body
     it->second.wakeFd = -1;
+    m_changed.notify_all();
 }
 
 bool ConnectionTable::WaitForBody(uint64_t id, int wakeFd) {
@@ -107,6 +113,7 @@ bool ConnectionTable::WaitForBody(uint64_t id, int wakeFd) {
     it->second.since = Clock::now();
     it->second.untrusted = false;
     it->second.wakeFd = wakeFd;
+    m_changed.notify_all();
     return true;
 }
 
@@ -159,6 +166,7 @@ void ConnectionTable::Remove(uint64_t id) {
     if (!it->second.pushedOut)
         --m_holding;
     m_entries.erase(it);
+    m_changed.notify_all();
 }
 
 void ConnectionTable::Close() {
@@ -166,6 +174,7 @@ void ConnectionTable::Close() {
     m_closed = true;
     for (auto& item : m_entries)
         shutdown(item.second.fd, SHUT_RDWR);
+    m_changed.notify_all();
 }
 
 size_t ConnectionTable::Count() const {

@@ -9,12 +9,13 @@
 //   3. the one that has waited longest without a place for a small body (kBodyWait): it is
 //      woken at once (its wake descriptor, WaitForBody) and answers busy in full, or serves its
 //      body if that has come whole meanwhile, and then closes (GaveWay); its socket is left
-//      whole for that answer (over TLS a shut reading side would end the session with an alert);
-//   4. only when none of those is there, the head that has been under way longest: a newcomer
-//      still in its handshake or head keeps its place while anything else can give way, so
-//      that the next newcomer never pushes it out for nothing.
-// Connections answering, running a handler or reading a body at pace are never pushed out;
-// when every place is held by one, the newcomer is refused.
+//      whole for that answer (over TLS a shut reading side would end the session with an alert).
+// A connection still in its handshake or head within headGraceMs never gives way: the next
+// newcomer never pushes out a prompt one. When nothing can give way, the newcomer waits for a
+// place (one freed, or one that can give way: a body coming to wait, a head or body falling
+// behind) for up to headGraceMs, by when every head then under way is a slow one, and is
+// refused only when none came: every place held by a connection answering, running a handler
+// or reading a body at pace (those are never pushed out).
 // Bodies may hold only part of the places: at most bodyLimit connections read a body at once
 // (EnterBody); beyond that a body is refused, so that slow bodies always leave places for
 // heads, handlers and answers. Bodies of callers nobody has checked yet (untrusted: anyone can
@@ -22,6 +23,7 @@
 // the others.
 // Threads: any (one internal lock).
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -49,10 +51,10 @@ public:
                     size_t untrustedLimit = static_cast<size_t>(-1), int headGraceMs = 0);
 
     // Takes in the connection on socket fd (in kHead) and returns its id; 0 when it is refused
-    // (every place held by a busy connection or a body at pace, or the table is closed). Makes
-    // room by pushing out another in the order above: its socket shut down, or, in kBodyWait,
-    // its wake descriptor written. progress: where the connection tells how far its body is
-    // (kept until Remove); may be null.
+    // (no place came within headGraceMs, or the table is closed). Makes room by pushing out
+    // another in the order above: its socket shut down, or, in kBodyWait, its wake descriptor
+    // written; waits for one meanwhile (on the caller's thread). progress: where the
+    // connection tells how far its body is (kept until Remove); may be null.
     uint64_t Admit(int fd, const BodyProgress* progress = nullptr);
     // Sets the connection's phase (and forgets its wake descriptor, see WaitForBody).
     void SetPhase(uint64_t id, Phase phase);
@@ -99,6 +101,8 @@ private:
     bool BehindPace(const Entry& e, Clock::time_point now, double* rate) const;
     // The entry to push out for a newcomer, or null.
     Entry* GiveWay();
+    // How often a newcomer waiting for a place looks again for one that can give way.
+    static constexpr int kLookAgainMs = 20;
     // The oldest entry not pushed out for which pick says yes, or null.
     template <typename Pick>
     Entry* Oldest(Pick pick);
@@ -115,6 +119,7 @@ private:
     const size_t m_minBytesPerSecond;
     const int m_headGraceMs;
     mutable std::mutex m_lock;
+    std::condition_variable m_changed;  // a place freed, or a phase changed
     std::map<uint64_t, Entry> m_entries;
     size_t m_holding = 0;  // entries not pushed out
     uint64_t m_lastId = 0;

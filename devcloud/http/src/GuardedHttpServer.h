@@ -2,9 +2,10 @@
 // GuardedHttpServer: cpp-httplib's server (routes, handlers, keep-alive) over connections of
 // its own (ConnectionStream), so that hostile or slow clients cannot hold it:
 //   - at most maxConnections at once (ConnectionTable: a new one takes the place of an idle
-//     one or a slow head, else of a slow body, else of a body waiting without a place, else of
-//     the head under way longest; refused with 503 only when every place is busy), on
-//     maxConnections + spareThreads threads made with the server (WorkerPool);
+//     one or a slow head, else of a slow body, else of a body waiting without a place, never
+//     of a prompt head; it waits up to headGraceMs for such a place and is refused with 503
+//     only when none came), on maxConnections + spareThreads threads made with the server
+//     (WorkerPool);
 //   - read time-outs for the request head and for body progress, a total deadline for a body
 //     by its size (StreamTimeouts), a write time-out; at the limit a body behind its pace gives
 //     way to a newcomer (ConnectionTable);
@@ -57,7 +58,7 @@ namespace http {
 
 struct GuardSettings {
     size_t maxConnections = 32;
-    size_t spareThreads = 4;  // threads beyond the limit, so that a refusal never waits
+    size_t spareThreads = 4;  // threads beyond the limit: newcomers wait for a place there
     // Connections that may read a body at once (kept below maxConnections).
     size_t maxBodies = 16;
     // Of those, connections that may read an untrusted body (BodyLimit::untrusted) at once.
@@ -71,10 +72,10 @@ struct GuardSettings {
     // answered in full either way, and then the connection closes.
     // (A body whose client waits for "100 Continue" is refused at once.)
     int placelessBodyMs = 1000;
-    // A TLS handshake or request head under way for less than this is a prompt one: it gives
-    // way to a newcomer only when nothing else can (see ConnectionTable), so that newcomers
-    // never push each other out while slow heads or waiting bodies hold places.
-    int headGraceMs = 1000;
+    // A TLS handshake or request head under way for less than this is a prompt one: it never
+    // gives way to a newcomer (see ConnectionTable), so that newcomers never push each other
+    // out. A newcomer that finds no place that can give way waits this long for one.
+    int headGraceMs = 3000;
     // After an answer that leaves a body unread: what is still read and dropped before closing.
     size_t drainBytes = 256 * 1024;
     int drainMs = 1000;
