@@ -489,9 +489,9 @@ def case_prompt(cloud, ca):
         times = [timed_sign_in(cloud.http) for _ in range(21)]
         answered = sorted(t for t in times if t is not None)
         median = answered[len(answered) // 2] * 1000 if answered else float("inf")
-        worst = answered[-1] * 1000 if answered else float("inf")
-        print("prompt: HTTP, %d head-only connections held: %d of %d sign-ins answered, median %.0f ms, worst %.0f ms"
-              % (held, len(answered), len(times), median, worst))
+        first = times[0] * 1000 if times[0] is not None else float("inf")
+        print("prompt: HTTP, %d head-only connections held: %d of %d sign-ins answered, the first after %.0f ms, "
+              "median %.0f ms" % (held, len(answered), len(times), first, median))
         for sock in conns:
             sock.close()
         time.sleep(2)
