@@ -193,12 +193,13 @@ TEST(GuardedHttpGiveWayTest, PromptRequestIsAnsweredBesideHeadOnlyConnections) {
             held.push_back(std::make_unique<rawhttp::LoopbackSocket>(server.Port()));
             ASSERT_TRUE(held.back()->SendAll(PostHead("/open", "5")));
         }
+        // It closes after its answer: a head-only connection still waiting for a place may take
+        // that place, as it would an idle one.
         RawHttpConnection prompt(server.Port());
-        ASSERT_TRUE(prompt.Send(PostHead("/open", "5") + "hello"));
+        ASSERT_TRUE(prompt.Send(PostHead("/open", "5", "Connection: close\r\n") + "hello"));
         EXPECT_EQ(prompt.ReadStatus(), 200);
         EXPECT_NE(prompt.Received().find("\r\n\r\nhello"), std::string::npos) << prompt.Received();
-        // Every place but the prompt one's is held by a head-only connection, reading or awaiting
-        // its body.
+        // Every place is held by a head-only connection, reading or awaiting its body.
         EXPECT_TRUE(Eventually([&] { return s.WaitingBodies() + s.ReadingBodies() >= 31; }));
         // What each head-only connection got so far, and whether it has ended.
         std::vector<std::string> got(held.size());
@@ -216,8 +217,10 @@ TEST(GuardedHttpGiveWayTest, PromptRequestIsAnsweredBesideHeadOnlyConnections) {
             }
             return count;
         };
-        ASSERT_TRUE(Eventually([&] { return endedCount() == s.PushedOutConnections(); }));
-        EXPECT_GE(s.PushedOutConnections(), headOnly - 31);
+        ASSERT_TRUE(Eventually([&] { return endedCount() == s.PushedOutConnections() + s.RefusedConnections(); }))
+            << endedCount() << " ended, " << s.PushedOutConnections() << " pushed out, " << s.RefusedConnections()
+            << " refused";
+        EXPECT_GE(s.PushedOutConnections(), headOnly - 32);
         size_t busy = 0;
         size_t unanswered = 0;
         for (size_t i = 0; i < held.size(); ++i) {
