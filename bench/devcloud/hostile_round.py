@@ -14,6 +14,11 @@ broker plugin of a build (a release build for the memory figures):
           bodies (HTTP, sent after 100 Continue) and 30 KB HTTPS bodies (one write) are answered;
           the split bodies again while 16 clients trickle small (4 KiB) pre-login bodies
   tls     which TLS 1.2 suites the HTTPS port takes, and the version a default client gets
+  prompt  ordinary sign-ins beside connections that send a sign-in's head and never its body:
+          over HTTP with 40, 200 and 600 such connections held, the median and worst time of a
+          sign-in on a new connection (aim: median 100 ms or less); over HTTPS with 40 and 64
+          such clients starting again once answered, how many one-write sign-ins and curl
+          sign-ins are answered (aim: 99% or more)
 
 It starts its own broker (scripts/make-broker-config.py) and devcloud on free loopback ports
 and stops both. Times depend on the machine's load: say it with the figures.
@@ -456,10 +461,86 @@ def case_tls(cloud):
         print("tls: a default client gets %s %s" % (s.version(), s.cipher()[0]))
 
 
+def case_prompt(cloud, ca):
+    identity = "account\\" + DEMO[0]
+    key = hashlib.md5(DEMO[1].encode()).hexdigest()
+    path = "/api/smbAccount/LoginAccount"
+
+    def timed_sign_in(port, wrap=None):
+        """Seconds until a one-write sign-in on a new connection is answered, or None."""
+        start = time.time()
+        try:
+            sock = socket.create_connection(("127.0.0.1", port), 60)
+            if wrap:
+                sock = wrap(sock)
+            sock.sendall(signed_head(identity, key, path, b"{}", extra="Connection: close\r\n") + b"{}")
+            status, _ = read_answer(sock)
+            sock.close()
+        except OSError:
+            return None
+        return time.time() - start if status else None
+
+    for held in (40, 200, 600):
+        conns = []
+        for _ in range(held):
+            sock = socket.create_connection(("127.0.0.1", cloud.http), 10)
+            sock.sendall(signed_head(identity, key, path, b"{}", declared=2))
+            conns.append(sock)
+        times = [timed_sign_in(cloud.http) for _ in range(21)]
+        answered = sorted(t for t in times if t is not None)
+        median = answered[len(answered) // 2] * 1000 if answered else float("inf")
+        first = times[0] * 1000 if times[0] is not None else float("inf")
+        print("prompt: HTTP, %d head-only connections held: %d of %d sign-ins answered, the first after %.0f ms, "
+              "median %.0f ms" % (held, len(answered), len(times), first, median))
+        for sock in conns:
+            sock.close()
+        time.sleep(2)
+
+    ctx = ssl.create_default_context(cafile=ca)
+    wrap = lambda sock: ctx.wrap_socket(sock, server_hostname="127.0.0.1")
+    for clients in (40, 64):
+        stop = threading.Event()
+
+        def head_only():
+            while not stop.is_set():
+                try:
+                    sock = wrap(socket.create_connection(("127.0.0.1", cloud.https), 10))
+                    sock.settimeout(30)
+                    sock.sendall(signed_head(identity, key, path, b"{}", declared=2))
+                    read_answer(sock)
+                    sock.close()
+                except (OSError, ValueError, IndexError):
+                    pass
+
+        threads = [threading.Thread(target=head_only) for _ in range(clients)]
+        for t in threads:
+            t.start()
+        time.sleep(2)
+        times = [timed_sign_in(cloud.https, wrap) for _ in range(200)]
+        one_write = sum(t is not None for t in times)
+        curl = 0
+        for _ in range(50):
+            head = signed_head(identity, key, path, b"{}").decode().split("\r\n")[1:]
+            args = ["curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "60", "--cacert", ca,
+                    "-X", "POST", "--data-binary", "{}", "https://127.0.0.1:%d%s" % (cloud.https, path)]
+            for line in head:
+                if line and not line.startswith(("Host:", "Content-Length:")):
+                    args += ["-H", line]
+            code = subprocess.run(args, capture_output=True, text=True).stdout
+            curl += bool(code) and code != "000"
+        stop.set()
+        for t in threads:
+            t.join()
+        answered = sorted(t for t in times if t is not None)
+        median = answered[len(answered) // 2] * 1000 if answered else float("inf")
+        print("prompt: HTTPS, %d head-only clients: %d of 200 one-write sign-ins answered (median %.0f ms), "
+              "%d of 50 by curl" % (clients, one_write, median, curl))
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--build", required=True, help="build tree with bin/devcloud and bin/vesk-broker-guard.so")
-    p.add_argument("--cases", default="push,acks,bodies,tls")
+    p.add_argument("--cases", default="push,acks,bodies,tls,prompt")
     p.add_argument("--hostile", type=int, default=60, help="sign-ins of kind devcloud in the push case")
     a = p.parse_args()
     binary = os.path.join(a.build, "bin/devcloud")
@@ -480,6 +561,8 @@ def main():
                     case_bodies(cloud, os.path.join(certs, "ca.pem"))
                 elif case == "tls":
                     case_tls(cloud)
+                elif case == "prompt":
+                    case_prompt(cloud, os.path.join(certs, "ca.pem"))
             finally:
                 cloud.stop()
                 broker.stop()

@@ -18,7 +18,7 @@ ChannelScope::ChannelScope(const FixtureModel& fixture) : m_fixture(fixture) {
         s.corpId = it->second->corpId;
         s.deviceId = c.deviceId;
         s.channelNo = c.channelId;
-        s.encryptMode = it->second->encryptMode == "custom" ? 1 : 0;
+        s.encryptMode = MediaIsProtected(*it->second, c) ? 1 : 0;
         s.cloudRecordsPerDay = c.cloudRecordsPerDay;
         s.alarmsPerDay = c.alarmsPerDay;
         m_channels[{c.deviceId, c.channelId}] = s;

@@ -20,7 +20,7 @@ struct ScopedChannel {
     std::string corpId;
     std::string deviceId;
     int channelNo = 0;
-    int encryptMode = 0;  // 1: the device uses a custom stream key
+    int encryptMode = 0;  // 1: its media is protected (MediaIsProtected): records are encrypted
     int cloudRecordsPerDay = 0;  // 0: the usual count (RecordGenerator)
     int alarmsPerDay = 0;        // 0: the usual alarms (AlarmGenerator)
 };

@@ -18,8 +18,7 @@ bool LessById(const std::pair<std::string_view, uint32_t>& a,
 }  // namespace
 
 media::ChannelAuth MediaAuthOf(const FixtureDevice& device, const FixtureChannel& channel) {
-    if (device.deviceAbility.find("TCM") != std::string::npos ||
-        channel.channelAbility.find("TCM") != std::string::npos) {
+    if (NeedsDevicePassword(device, channel)) {
         return media::ChannelAuth::kPassword;
     }
     if (device.encryptMode == "custom") {

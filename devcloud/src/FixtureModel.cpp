@@ -116,6 +116,15 @@ bool FixtureModel::LoadFile(const std::string& path, std::string* error) {
     return true;
 }
 
+bool NeedsDevicePassword(const FixtureDevice& device, const FixtureChannel& channel) {
+    return device.deviceAbility.find("TCM") != std::string::npos ||
+           channel.channelAbility.find("TCM") != std::string::npos;
+}
+
+bool MediaIsProtected(const FixtureDevice& device, const FixtureChannel& channel) {
+    return NeedsDevicePassword(device, channel) || device.encryptMode == "custom";
+}
+
 bool FixtureModel::LoadJson(const vtl::Json::Value& root, std::string* error) {
     if (!root.isObject()) {
         *error = "the fixture must be a JSON object";

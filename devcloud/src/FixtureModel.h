@@ -58,6 +58,15 @@ struct FixtureChannel {
     int alarmsPerDay = 0;
 };
 
+// Whether a channel's media asks for its device's password: a device or channel ability
+// holding "TCM".
+bool NeedsDevicePassword(const FixtureDevice& device, const FixtureChannel& channel);
+
+// Whether a channel's media is protected by a secret made from the device password (its
+// password itself, or the stream key of an encrypt mode "custom" device): its cloud records
+// and their pictures are encrypted.
+bool MediaIsProtected(const FixtureDevice& device, const FixtureChannel& channel);
+
 struct FixtureServerEntry {
     std::string key, host;  // host "" means devcloud's own host
     int port = 0;           // 0 means devcloud's own HTTP port

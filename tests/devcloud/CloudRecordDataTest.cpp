@@ -293,6 +293,35 @@ TEST_F(CloudDataApiTest, ListPagesFollowTheCursorAndRefuseBadInput) {
     }
 }
 
+// A channel whose media is protected (the device password, or a custom stream key) lists its
+// cloud records as encrypted, so the program opens them and their pictures with the password it
+// remembers; an open channel's records are not.
+TEST_F(CloudDataApiTest, RecordsOfProtectedChannelsAreListedEncrypted) {
+    struct Case {
+        const char* name;
+        const char* device;
+        const char* channel;
+        int encryptMode;
+    };
+    const Case cases[] = {
+        {"Reception desk: device password", "DEMO00000004", "1", 1},
+        {"Warehouse recorder: custom stream key", "DEMO00000002", "1", 1},
+        {"Lobby camera: open", "DEMO00000001", "1", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ApiCall call = ListCall("-1", "10");
+        call.body["deviceId"] = c.device;
+        call.body["channelNo"] = c.channel;
+        const ApiResult list = m_records->CloudRecordListDecrease(call);
+        ASSERT_EQ(list.code, kCodeOk);
+        ASSERT_GT(list.data["records"].size(), 0u);
+        for (const auto& record : list.data["records"]) {
+            EXPECT_EQ(record["encryptMode"].asInt(), c.encryptMode) << record["recordId"].asString();
+        }
+    }
+}
+
 // The APIs end today's lists at the caller's "now", on the local clock.
 TEST_F(CloudDataApiTest, TodaysListEndsNow) {
     const char* const before = std::getenv("TZ");

@@ -488,24 +488,6 @@ TEST(DevCloudLifecycleTest, BadCommandLineOrFixtureIsReported) {
     }
 }
 
-// A signed API call's head as the REST client sends it, declaring `declared` body bytes;
-// `extra` header lines (each ending in CRLF) go before the blank line.
-std::string SignedHead(const std::string& identity, const std::string& key, const std::string& sessionId,
-                       const std::string& path, const std::string& body, size_t declared,
-                       const std::string& extra = std::string()) {
-    const std::string ts = std::to_string(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
-    const std::string nonce = devcloud::RandomHex(16);
-    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + tamrix::kHeaderIdentity + ": " +
-           tamrix::PercentEncode(identity) + "\r\n" + tamrix::kHeaderSessionId + ": " +
-           tamrix::PercentEncode(sessionId) + "\r\n" + tamrix::kHeaderTimestamp + ": " + ts + "\r\n" +
-           tamrix::kHeaderNonce + ": " + nonce + "\r\n" + tamrix::kHeaderSignature + ": " +
-           tamrix::SignRequest(key, "POST", path, ts, nonce, body) +
-           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(declared) + "\r\n" +
-           extra + "\r\n";
-}
-
 // Calls without a session take small bodies only: one over the small limit is refused with 413
 // before it is read, one within it is served; a session's call keeps the listener's limit.
 TEST_F(DevCloudServiceTest, CallsWithoutASessionTakeSmallBodiesOnly) {
@@ -828,7 +810,8 @@ TEST_F(DevCloudServiceTest, OversizeUploadsAreRefusedBeforeTheirBodyIsRead) {
 
 // Forty-eight clients per port that trickle their request heads hold connections, more than the
 // 32 a listener keeps; a normal client is still served within its time-out, over HTTP and over
-// HTTPS.
+// HTTPS: it waits for a place until the slow heads are past their grace (3 s) and one of them
+// gives way.
 TEST_F(DevCloudServiceTest, SlowClientsDoNotKeepOthersWaiting) {
     std::vector<std::unique_ptr<rawhttp::RawHttpConnection>> slow;
     for (int port : {s_cloud->HttpPort(), s_cloud->HttpsPort()}) {
@@ -839,13 +822,13 @@ TEST_F(DevCloudServiceTest, SlowClientsDoNotKeepOthersWaiting) {
         }
     }
     SignedTestClient c = PreLoginClient();
-    c.Timeouts(5);
+    c.Timeouts(15);
     ApiReply r = c.Post("smbClient", "LatestVersion", R"({"clientType":"PC"})");
     EXPECT_EQ(r.httpStatus, 200);
     EXPECT_EQ(r.Code(), 10000) << r.body;
     SignedTestClient tls(s_cloud->Host(), s_cloud->HttpsPort(), s_cloud->CaFile());
     tls.SetAuth("default\\" + s_cloud->PreLoginIdentity(), s_cloud->PreLoginKey());
-    tls.Timeouts(5);
+    tls.Timeouts(15);
     ApiReply overTls = tls.Post("smbClient", "LatestVersion", R"({"clientType":"PC"})");
     EXPECT_EQ(overTls.httpStatus, 200);
     EXPECT_EQ(overTls.Code(), 10000) << overTls.body;

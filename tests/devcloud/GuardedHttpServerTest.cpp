@@ -28,6 +28,7 @@
 #include "RawTlsConnection.h"
 #include "FileAnswer.h"
 #include "GuardedHttpServer.h"
+#include "GuardedTestServer.h"
 #include "WorkerPool.h"
 
 namespace devcloud {
@@ -204,134 +205,6 @@ TEST(WorkerPoolTest, RunsEveryTaskOnItsThreads) {
     EXPECT_EQ(done, 10);
 }
 
-// A GuardedHttpServer on a free port with a few routes:
-//   GET  /hello           "hi"
-//   POST /echo            echoes a body of at most kEchoLimit bytes (read whole by the library)
-//   POST /stream          counts a streamed body of at most kStreamLimit bytes
-//   POST /secret          needs "X-Key: k" before its body is read, then like /echo
-//   POST /open            like /echo, its body untrusted (anyone may send it)
-//   GET  /held            answers "held" once Release is called
-// A body that finds no place is answered 503 "busy".
-class GuardedServer {
-public:
-    static constexpr size_t kEchoLimit = 1000;
-    static constexpr long long kStreamLimit = 5000;
-
-    explicit GuardedServer(const GuardSettings& settings, SSL_CTX* tls = nullptr)
-        : m_server(std::make_unique<GuardedHttpServer>(settings, tls)) {
-        GuardedHttpServer& s = *m_server;
-        s.set_keep_alive_timeout(1);
-        s.SetBodyGate([](const httplib::Request& req, httplib::Response& res, BodyLimit* limit) {
-            if (req.path == "/secret" && req.get_header_value("X-Key") != "k") {
-                res.status = 401;
-                res.set_content("no key", "text/plain");
-                return false;
-            }
-            limit->maxBytes = req.path == "/stream" ? kStreamLimit : kEchoLimit;
-            limit->streamed = req.path == "/stream";
-            limit->untrusted = req.path == "/open";
-            return true;
-        });
-        s.SetBusyAnswer([](const httplib::Request&, httplib::Response& res) {
-            res.status = 503;
-            res.set_content("busy", "text/plain");
-        });
-        s.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hi", "text/plain"); });
-        s.Get("/held", [this](const httplib::Request&, httplib::Response& res) {
-            std::unique_lock<std::mutex> lock(m_heldLock);
-            ++m_holding;
-            m_heldChanged.notify_all();
-            m_heldChanged.wait_for(lock, std::chrono::seconds(60), [this] { return m_released; });
-            --m_holding;
-            res.set_content("held", "text/plain");
-        });
-        auto echo = [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content(req.body, "text/plain");
-        };
-        s.Post("/echo", echo);
-        s.Post("/secret", echo);
-        s.Post("/open", echo);
-        s.Post("/stream", [](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& content) {
-            long long received = 0;
-            const bool complete = content([&](const char*, size_t length) {
-                received += static_cast<long long>(length);
-                return received <= kStreamLimit;
-            });
-            if (!complete) {
-                GuardedHttpServer::CloseAfterAnswer(res);
-                res.status = 413;
-                return;
-            }
-            res.set_content(std::to_string(received), "text/plain");
-        });
-        m_port = s.Bind("127.0.0.1", 0);
-        m_thread = std::thread([this] { m_server->listen_after_bind(); });
-        while (!m_server->is_running())
-            std::this_thread::yield();
-    }
-    ~GuardedServer() {
-        Release();
-        m_server->Stop();
-        m_thread.join();
-    }
-
-    int Port() const { return m_port; }
-
-    // Waits until n requests wait in /held; false after 30 s.
-    bool WaitUntilHolding(int n) {
-        std::unique_lock<std::mutex> lock(m_heldLock);
-        return m_heldChanged.wait_for(lock, std::chrono::seconds(30), [&] { return m_holding == n; });
-    }
-    void Release() {
-        std::lock_guard<std::mutex> lock(m_heldLock);
-        m_released = true;
-        m_heldChanged.notify_all();
-    }
-    GuardedHttpServer& Server() { return *m_server; }
-
-    // Waits until the server holds no connection (those closed by their clients may take a
-    // moment to notice); false when one is still open after 30 s.
-    bool WaitUntilNoConnection() const {
-        for (int i = 0; i < 3000 && m_server->OpenConnections() > 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return m_server->OpenConnections() == 0;
-    }
-
-    // GET /hello with a fresh client that gives up after 5 s: true when it answered "hi".
-    bool Hello() const {
-        httplib::Client client("127.0.0.1", m_port);
-        client.set_connection_timeout(5);
-        client.set_read_timeout(5);
-        httplib::Result r = client.Get("/hello");
-        return r && r->status == 200 && r->body == "hi";
-    }
-
-private:
-    std::unique_ptr<GuardedHttpServer> m_server;
-    int m_port = 0;
-    std::thread m_thread;
-    std::mutex m_heldLock;
-    std::condition_variable m_heldChanged;
-    int m_holding = 0;
-    bool m_released = false;
-};
-
-// Bodies are held to their pace only after bodyMs (the tests with these settings look at the
-// progress rule and the limit, not at the pace: see PacedBodies).
-GuardSettings Settings(size_t maxConnections, int headMs, int bodyMs) {
-    GuardSettings s;
-    s.maxConnections = maxConnections;
-    s.timeouts.headMs = headMs;
-    s.timeouts.bodyMs = bodyMs;
-    s.timeouts.bodyGraceMs = bodyMs;
-    return s;
-}
-
-std::string PostHead(const std::string& path, const std::string& length, const std::string& extra = "") {
-    return "POST " + path + " HTTP/1.1\r\nHost: x\r\n" + extra +
-           (length.empty() ? std::string() : "Content-Length: " + length + "\r\n") + "\r\n";
-}
-
 // Bodies the route does not take are refused before they are read: a missing key (401), a
 // declared length over the route's limit (413), a body without a length on a route that reads
 // whole bodies (411). The server reads the head and at most what it drains before closing,
@@ -436,11 +309,14 @@ TEST(GuardedHttpServerTest, SlowHeadsAndStalledBodiesAreClosed) {
     EXPECT_TRUE(server.Hello());
 }
 
-// Slow clients holding every place do not keep a prompt one out: the connection that has waited
-// longest for its head makes room. Only when every place reads a body or answers is a newcomer
-// refused (503).
+// Slow clients holding every place do not keep a prompt one out: once their heads are past
+// their grace (here 0.1 s), the connection that has waited longest for its head makes room for
+// a newcomer, which waits for that meanwhile. Only when every place reads a body or answers is
+// a newcomer refused (503).
 TEST(GuardedHttpServerTest, SlowClientsNeverKeepAPromptOneOut) {
-    GuardedServer server(Settings(4, 60000, 60000));
+    GuardSettings settings = Settings(4, 60000, 60000);
+    settings.headGraceMs = 100;
+    GuardedServer server(settings);
     std::vector<std::unique_ptr<RawHttpConnection>> slow;
     for (int i = 0; i < 12; ++i) {
         slow.push_back(std::make_unique<RawHttpConnection>(server.Port()));
@@ -816,198 +692,6 @@ TEST(GuardedHttpServerTest, Tls12TakesOnlyForwardSecretAeadSuites) {
     }
 }
 
-// The test server's TLS context (the server frees it), or null.
-SSL_CTX* TestTls() {
-    std::string error;
-    SSL_CTX* tls = GuardedHttpServer::NewTlsContext(std::string(DEVCLOUD_CERT_DIR) + "/server.pem",
-                                                    std::string(DEVCLOUD_CERT_DIR) + "/server.key", &error);
-    EXPECT_NE(tls, nullptr) << error;
-    return tls;
-}
-
-// One client connection, plain or over TLS, for tests that run the same steps on both.
-class ClientConnection {
-public:
-    ClientConnection(int port, bool tls) {
-        if (tls)
-            m_tls = std::make_unique<rawhttp::RawTlsConnection>(port);
-        else
-            m_plain = std::make_unique<RawHttpConnection>(port);
-    }
-    bool Send(const std::string& bytes) { return m_tls ? m_tls->Send(bytes) : m_plain->Send(bytes); }
-    int ReadStatus() { return m_tls ? m_tls->ReadStatus() : m_plain->ReadStatus(); }
-    std::string Received() const { return m_tls ? m_tls->Received() : m_plain->Received(); }
-    bool ClosedByServer() { return m_tls ? m_tls->ClosedByServer() : m_plain->ClosedByServer(); }
-    bool Alerted() const { return m_tls && m_tls->Alerted(); }
-
-private:
-    std::unique_ptr<RawHttpConnection> m_plain;
-    std::unique_ptr<rawhttp::RawTlsConnection> m_tls;
-};
-
-// Waits up to 30 s for what `done` tells; its last answer.
-template <typename Done>
-bool Eventually(Done done) {
-    for (int wait = 0; wait < 3000 && !done(); ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return done();
-}
-
-// Every place held (one untrusted body reading, three small bodies waiting without a place): a
-// newcomer takes the place of the body that has waited longest, which then goes on waiting for
-// its bytes with its connection whole. Its body coming, it is served; not coming within its
-// wait, it is answered busy (whether its wait ended before or after it gave way: that is up to
-// the machine's pace); either answer comes whole, and then the connection closes. Over TLS as
-// over plain TCP (a shut reading side would end a TLS session with an alert instead).
-TEST(GuardedHttpServerTest, WaitingBodyThatGivesWayIsAnsweredInFullThenClosed) {
-    const struct {
-        const char* name;
-        bool tls;
-        bool bodyComes;
-    } cases[] = {
-        {"plain, body comes", false, true},
-        {"plain, body never comes", false, false},
-        {"TLS, body comes", true, true},
-        {"TLS, body never comes", true, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        GuardSettings settings = Settings(4, 60000, 60000);
-        settings.maxBodies = 3;
-        settings.maxUntrustedBodies = 1;
-        // A body that comes is never refused for its wait; one that does not is, after a second.
-        settings.placelessBodyMs = c.bodyComes ? 60000 : 1000;
-        GuardedServer server(settings, c.tls ? TestTls() : nullptr);
-        GuardedHttpServer& s = server.Server();
-        ClientConnection holder(server.Port(), c.tls);
-        ASSERT_TRUE(holder.Send(PostHead("/open", "1000") + "partial"));
-        ASSERT_TRUE(Eventually([&] { return s.ReadingBodies() == 1; }));
-        std::vector<std::unique_ptr<ClientConnection>> waiting;
-        for (size_t i = 0; i < 3; ++i) {
-            waiting.push_back(std::make_unique<ClientConnection>(server.Port(), c.tls));
-            ASSERT_TRUE(waiting.back()->Send(PostHead("/open", "5")));
-            ASSERT_TRUE(Eventually([&] { return s.WaitingBodies() == i + 1 || s.BusyBodies() > 0; }));
-        }
-        if (c.bodyComes) {
-            ASSERT_EQ(s.WaitingBodies(), 3u);
-        }
-        rawhttp::LoopbackSocket newcomer(server.Port());
-        if (c.bodyComes) {
-            ASSERT_TRUE(Eventually([&] { return s.PushedOutConnections() == 1; }));
-            ASSERT_TRUE(waiting[0]->Send("hello"));
-            EXPECT_EQ(waiting[0]->ReadStatus(), 200);
-            EXPECT_NE(waiting[0]->Received().find("\r\n\r\nhello"), std::string::npos) << waiting[0]->Received();
-        } else {
-            EXPECT_EQ(waiting[0]->ReadStatus(), 503);
-            EXPECT_NE(waiting[0]->Received().find("\r\n\r\nbusy"), std::string::npos) << waiting[0]->Received();
-        }
-        EXPECT_NE(waiting[0]->Received().find("Connection: close"), std::string::npos);
-        EXPECT_TRUE(waiting[0]->ClosedByServer());
-        EXPECT_FALSE(waiting[0]->Alerted());
-        if (c.bodyComes) {
-            // The others kept their places, and their bodies are served on kept-alive connections.
-            EXPECT_EQ(s.PushedOutConnections(), 1u);
-            ASSERT_TRUE(waiting[1]->Send("hello"));
-            EXPECT_EQ(waiting[1]->ReadStatus(), 200);
-            EXPECT_EQ(waiting[1]->Received().find("Connection: close"), std::string::npos);
-        }
-    }
-}
-
-// At the limit a newcomer takes the place of a head still arriving before that of a body
-// waiting without a place, even one that has waited longer: the body is then served.
-TEST(GuardedHttpServerTest, WaitingBodyGivesWayAfterHeads) {
-    GuardSettings settings = Settings(3, 60000, 60000);
-    settings.maxBodies = 2;
-    settings.maxUntrustedBodies = 1;
-    settings.placelessBodyMs = 60000;
-    GuardedServer server(settings);
-    GuardedHttpServer& s = server.Server();
-    RawHttpConnection holder(server.Port());
-    ASSERT_TRUE(holder.Send(PostHead("/open", "1000") + "partial"));
-    ASSERT_TRUE(Eventually([&] { return s.ReadingBodies() == 1; }));
-    RawHttpConnection waiting(server.Port());
-    ASSERT_TRUE(waiting.Send(PostHead("/open", "5")));
-    ASSERT_TRUE(Eventually([&] { return s.WaitingBodies() == 1; }));
-    RawHttpConnection head(server.Port());
-    ASSERT_TRUE(head.Send("GET /hello HTTP/1.1\r\n"));
-    ASSERT_TRUE(Eventually([&] { return s.OpenConnections() == 3; }));
-    rawhttp::LoopbackSocket newcomer(server.Port());
-    EXPECT_TRUE(head.ClosedByServer());
-    EXPECT_EQ(head.Received(), "");
-    EXPECT_EQ(s.WaitingBodies(), 1u);
-    ASSERT_TRUE(waiting.Send("hello"));
-    EXPECT_EQ(waiting.ReadStatus(), 200);
-    EXPECT_NE(waiting.Received().find("\r\n\r\nhello"), std::string::npos) << waiting.Received();
-}
-
-// Kept-alive TLS clients that write each request's head and small body apart, more of them
-// than the places for such bodies, while newcomers keep taking places from them: none loses a
-// request. A connection the server ends before answering (given way between requests or while
-// its head or handshake was under way) is opened again and the request sent again, as ordinary
-// clients do; an answer is counted, a busy one or a TLS alert is a loss. Bounded by counts.
-TEST(GuardedHttpServerTest, KeptAliveTlsClientsWritingHeadAndBodyApartLoseNone) {
-    constexpr int kClients = 5;
-    constexpr int kRequests = 40;
-    constexpr int kMaxNewcomers = 2000;
-    GuardSettings settings = Settings(6, 60000, 60000);
-    settings.maxBodies = 3;
-    settings.maxUntrustedBodies = 2;
-    settings.placelessBodyMs = 60000;
-    GuardedServer server(settings, TestTls());
-    GuardedHttpServer& s = server.Server();
-    std::atomic<int> answered{0};
-    std::atomic<int> lost{0};
-    std::atomic<int> alerts{0};
-    std::atomic<int> reopened{0};
-    std::atomic<int> finished{0};
-    std::vector<std::thread> clients;
-    for (int i = 0; i < kClients; ++i) {
-        clients.emplace_back([&] {
-            std::unique_ptr<rawhttp::RawTlsConnection> connection;
-            for (int request = 0; request < kRequests;) {
-                if (!connection)
-                    connection = std::make_unique<rawhttp::RawTlsConnection>(server.Port());
-                rawhttp::RawTlsConnection::Answer answer;
-                if (connection->Send(PostHead("/open", "5")) && connection->Send("hello"))
-                    answer = connection->ReadAnswer();
-                if (answer.status == 0 && !connection->Alerted()) {
-                    // Ended before an answer: again on a new connection.
-                    connection.reset();
-                    if (++reopened > 100000)
-                        break;
-                    continue;
-                }
-                ++request;
-                if (answer.status == 200 && answer.body == "hello") {
-                    ++answered;
-                } else {
-                    ++lost;
-                    alerts += connection->Alerted();
-                }
-                if (answer.status == 0 || answer.close)
-                    connection.reset();
-            }
-            ++finished;
-        });
-    }
-    int newcomers = 0;
-    while (finished < kClients && newcomers < kMaxNewcomers) {
-        const uint64_t before = s.PushedOutConnections();
-        rawhttp::LoopbackSocket newcomer(server.Port());
-        ++newcomers;
-        // Until it has taken a place from another (or every client is done); then it goes.
-        for (int wait = 0; wait < 200 && s.PushedOutConnections() == before && finished < kClients; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    for (auto& t : clients)
-        t.join();
-    EXPECT_EQ(answered.load(), kClients * kRequests);
-    EXPECT_EQ(lost.load(), 0) << alerts.load() << " of them by a TLS alert";
-    EXPECT_GT(s.PushedOutConnections(), 0u);
-    RecordProperty("reopened", reopened.load());
-    RecordProperty("newcomers", newcomers);
-}
 
 }  // namespace
 }  // namespace http

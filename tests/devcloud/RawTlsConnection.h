@@ -8,6 +8,7 @@
 // bound against a server that never does.
 // Threads: one connection per thread.
 #include <openssl/err.h>
+#include <fcntl.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -31,8 +32,17 @@ public:
         bool close = false;  // the answer says "Connection: close"
     };
 
-    // Connects and completes the handshake (false in Connected() when either failed).
-    explicit RawTlsConnection(int port) : m_socket(port), m_ctx(SSL_CTX_new(TLS_client_method()), SSL_CTX_free) {
+    // How far the constructor takes the handshake.
+    enum class Start {
+        kWhole,      // completes it
+        kHelloOnly,  // sends the client's hello only: the connection stays in its handshake
+                     // until FinishHandshake
+    };
+
+    // Connects and completes the handshake (false in Connected() when either failed), or with
+    // kHelloOnly only begins it.
+    explicit RawTlsConnection(int port, Start start = Start::kWhole)
+        : m_socket(port), m_ctx(SSL_CTX_new(TLS_client_method()), SSL_CTX_free) {
         if (!m_socket.Connected() || !m_ctx)
             return;
         // Blocking reads and writes inside the TLS library end after 30 s at most.
@@ -45,7 +55,25 @@ public:
             return;
         SSL_set_app_data(m_ssl.get(), this);
         SSL_set_info_callback(m_ssl.get(), &RawTlsConnection::OnInfo);
+        if (start == Start::kHelloOnly) {
+            // One step without waiting: the hello goes out, the server's answer is left unread.
+            const int flags = fcntl(m_socket.Fd(), F_GETFL, 0);
+            fcntl(m_socket.Fd(), F_SETFL, flags | O_NONBLOCK);
+            const int result = SSL_connect(m_ssl.get());
+            m_begun = result == 1 || SSL_get_error(m_ssl.get(), result) == SSL_ERROR_WANT_READ;
+            ERR_clear_error();
+            fcntl(m_socket.Fd(), F_SETFL, flags);
+            return;
+        }
         m_connected = Run([this] { return SSL_connect(m_ssl.get()); }) == 1;
+    }
+
+    // Completes a handshake begun with kHelloOnly; false when it failed (the server ended the
+    // connection meanwhile).
+    bool FinishHandshake() {
+        if (m_begun && !m_connected)
+            m_connected = Run([this] { return SSL_connect(m_ssl.get()); }) == 1;
+        return m_connected;
     }
     RawTlsConnection(const RawTlsConnection&) = delete;
     RawTlsConnection& operator=(const RawTlsConnection&) = delete;
@@ -158,6 +186,7 @@ private:
     std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> m_ctx;
     std::unique_ptr<SSL, decltype(&SSL_free)> m_ssl{nullptr, SSL_free};
     bool m_connected = false;
+    bool m_begun = false;  // kHelloOnly: the hello went out
     bool m_alerted = false;
     std::string m_answered;  // the answers read
     std::string m_received;  // what came after them

@@ -113,4 +113,22 @@ private:
     std::string m_clientUa;
 };
 
+// A signed API call's head as the REST client sends it, declaring `declared` body bytes;
+// `extra` header lines (each ending in CRLF) go before the blank line.
+inline std::string SignedHead(const std::string& identity, const std::string& key, const std::string& sessionId,
+                       const std::string& path, const std::string& body, size_t declared,
+                       const std::string& extra = std::string()) {
+    const std::string ts = std::to_string(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+    const std::string nonce = devcloud::RandomHex(16);
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + tamrix::kHeaderIdentity + ": " +
+           tamrix::PercentEncode(identity) + "\r\n" + tamrix::kHeaderSessionId + ": " +
+           tamrix::PercentEncode(sessionId) + "\r\n" + tamrix::kHeaderTimestamp + ": " + ts + "\r\n" +
+           tamrix::kHeaderNonce + ": " + nonce + "\r\n" + tamrix::kHeaderSignature + ": " +
+           tamrix::SignRequest(key, "POST", path, ts, nonce, body) +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(declared) + "\r\n" +
+           extra + "\r\n";
+}
+
 }  // namespace devcloudtest

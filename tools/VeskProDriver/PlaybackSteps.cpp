@@ -7,13 +7,16 @@
 #include <QDate>
 #include <QDateTime>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGraphicsItem>
+#include <QLineEdit>
 #include <QObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 
@@ -21,6 +24,7 @@
 #include "Common/CenterTipWidget.h"
 #include "Common/ProgressBar.h"
 #include "Common/SinglePlayerDlg.h"
+#include "Common/SinglePlayerWindow.h"
 #include "Common/SingleVideoWidget.h"
 #include "Common/Notify/MessageNotification.h"
 #include "MainFrame/QGRTClientApp.h"
@@ -34,6 +38,7 @@
 #include "Monitor/Playback/PlaybackDateEditWidget.h"
 #include "Monitor/Playback/RecordListRules.h"
 #include "Monitor/Playback/VideoItem.h"
+#include "Monitor/RealMonitor/RtspPasswordVerifyDlg.h"
 #include "ProgramDriver.h"
 #include "StepSupport.h"
 
@@ -45,6 +50,10 @@ using Outcome = ProgramDriver::Outcome;
 constexpr int kDaysBack = 8;
 // A picture counts as a thumbnail when this share of its samples is clearly away from grey.
 constexpr double kPictureShare = 0.2;
+// The player's states: playing, loading, asking for the device password.
+constexpr int kStatePlaying = 1;
+constexpr int kStateLoading = 2;
+constexpr int kStateDevicePassword = 14;
 // Player states that end a play: failed (4), device failures (12, 14, 17), key refused (13).
 bool PlayFailed(int state)
 {
@@ -59,6 +68,10 @@ public:
         driver->AddStep("playback-channel", [this](const QString& name, QString* why) { return Channel(name, why); });
         driver->AddStep("playback-tiles", [this](const QString&, QString* why) { return Tiles(why); });
         driver->AddStep("playback-play", [this](const QString&, QString* why) { return Play(why); });
+        driver->AddStep("playback-play-asks-password",
+                        [this](const QString&, QString* why) { return PlayAsksPassword(why); });
+        driver->AddStep("playback-unlock", [this](const QString& file, QString* why) { return Unlock(file, why); });
+        driver->AddStep("playback-play-next", [this](const QString&, QString* why) { return PlayNext(why); });
         driver->AddStep("playback-seek", [this](const QString& seconds, QString* why) { return Seek(seconds, why); });
         driver->AddStep("playback-download", [this](const QString&, QString* why) { return Download(why); });
         driver->AddStep("playback-download-refused",
@@ -227,18 +240,7 @@ private:
             return Outcome::kFail;
         }
         if (m_playedKey.isEmpty()) {
-            PlayBackRecordView* grid = view->CloudView();
-            QRect rect;
-            VideoItem* first = FirstTile(view, &rect);
-            if (!first)
-                return Outcome::kWait;
-            // A double click on the tile, away from its play button in the middle.
-            const QPoint at = rect.topLeft() + QPoint(12, 12);
-            QCursor::setPos(grid->viewport()->mapToGlobal(at));
-            m_playedKey = first->Key();
-            m_video.Reset();
-            ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonDblClick, at);
-            ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonRelease, at);
+            OpenFirstTile(view);
             return Outcome::kWait;
         }
         SinglePlayerDlg* dialog = view->PlayerDialog();
@@ -265,6 +267,178 @@ private:
                              .arg(QString::fromStdString(record->strBeginTime), QString::fromStdString(record->strEndTime))
                              .arg(m_video.FirstPictureMs())
                              .arg(m_video.MovingMs()));
+        return Outcome::kDone;
+    }
+
+    // Double-clicks the first cloud tile as a person does (away from its play button in the
+    // middle); false while it is not in view.
+    bool OpenFirstTile(PlayBackView* view)
+    {
+        PlayBackRecordView* grid = view->CloudView();
+        QRect rect;
+        VideoItem* first = FirstTile(view, &rect);
+        if (!first)
+            return false;
+        const QPoint at = rect.topLeft() + QPoint(12, 12);
+        QCursor::setPos(grid->viewport()->mapToGlobal(at));
+        m_playedKey = first->Key();
+        m_video.Reset();
+        ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonDblClick, at);
+        ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonRelease, at);
+        return true;
+    }
+
+    // Where the player dialog stands once a record is opened: kDone with *asks set when it asks
+    // for the device password (its text in *text), or with *asks clear when the record plays
+    // moving video; kFail when it cannot play; kWait until one of those.
+    Outcome PlayerOutcome(PlayBackView* view, bool* asks, QString* text, QString* why)
+    {
+        SinglePlayerDlg* dialog = view->PlayerDialog();
+        if (!dialog || !dialog->isVisible())
+            return Outcome::kWait;
+        const int state = dialog->GetVideoState();
+        SinglePlayerWindow* video = dialog->VideoWidget()->PlayWindow();
+        if (state == kStateDevicePassword && video->IsPictureShown()) {
+            *asks = true;
+            *text = video->Text();
+            return Outcome::kDone;
+        }
+        if (PlayFailed(state)) {
+            *why = QStringLiteral("the record did not play (player state %1, \"%2\")").arg(state).arg(video->Text());
+            return Outcome::kFail;
+        }
+        if (state != kStatePlaying || !m_video.Check(dialog->VideoWidget()))
+            return Outcome::kWait;
+        *asks = false;
+        return Outcome::kDone;
+    }
+
+    // Opens the first cloud tile and reports whether the player asks for the device password
+    // (or plays at once).
+    Outcome PlayAsksPassword(QString* why)
+    {
+        PlayBackView* view = FileList();
+        if (!view || !view->isVisible() || view->CloudRecords().isEmpty()) {
+            *why = QStringLiteral("no cloud records listed (playback-channel first)");
+            return Outcome::kFail;
+        }
+        if (m_playedKey.isEmpty()) {
+            OpenFirstTile(view);
+            return Outcome::kWait;
+        }
+        bool asks = false;
+        QString text;
+        const Outcome outcome = PlayerOutcome(view, &asks, &text, why);
+        if (outcome != Outcome::kDone)
+            return outcome;
+        m_driver->Report(asks ? QStringLiteral("playback record %1 asks for the device password: \"%2\"")
+                                    .arg(view->CurrentKey(), text)
+                              : QStringLiteral("playback record %1 plays without asking").arg(view->CurrentKey()));
+        return Outcome::kDone;
+    }
+
+    // With the player asking for the device password: clicks its picture, types the password
+    // read from `file` in the prompt and confirms it; done once the record plays.
+    Outcome Unlock(const QString& file, QString* why)
+    {
+        PlayBackView* view = FileList();
+        SinglePlayerDlg* dialog = view ? view->PlayerDialog() : nullptr;
+        if (!dialog || !dialog->isVisible()) {
+            *why = QStringLiteral("no player is shown (playback-play-asks-password first)");
+            return Outcome::kFail;
+        }
+        RtspPasswordVerifyDlg* prompt = view->PasswordDialog();
+        SinglePlayerWindow* video = dialog->VideoWidget()->PlayWindow();
+        if (m_unlockPhase == 0) {
+            QFile text(file);
+            if (!text.open(QIODevice::ReadOnly)) {
+                *why = QStringLiteral("playback-unlock needs a file with the device password");
+                return Outcome::kFail;
+            }
+            m_devicePassword = QString::fromUtf8(text.readLine(256)).trimmed();
+            if (dialog->GetVideoState() != kStateDevicePassword || !video->IsPictureShown()) {
+                *why = QStringLiteral("the player does not ask for the device password");
+                return Outcome::kFail;
+            }
+            // The click runs from the event loop after this step: the prompt it opens is modal.
+            QPointer<SinglePlayerWindow> guarded(video);
+            QTimer::singleShot(0, this, [guarded] {
+                if (!guarded)
+                    return;
+                const QPoint at = guarded->PictureRect().center();
+                ProgramDriver::SendLeftMouse(guarded, QEvent::MouseButtonPress, at);
+                if (guarded)
+                    ProgramDriver::SendLeftMouse(guarded, QEvent::MouseButtonRelease, at);
+            });
+            m_unlockPhase = 1;
+            return Outcome::kWait;
+        }
+        if (m_unlockPhase == 1) {
+            if (!prompt || !prompt->isVisible()) {
+                *why = QStringLiteral("the device-password prompt");
+                return Outcome::kWait;
+            }
+            prompt->PasswordEdit()->setFocus();
+            prompt->PasswordEdit()->setText(m_devicePassword);
+            m_devicePassword.clear();
+            m_unlockPhase = 2;
+            m_video.Reset();
+            QPointer<QPushButton> ok(prompt->OkButton());
+            QTimer::singleShot(0, this, [ok] {
+                if (ok)
+                    ok->click();
+            });
+            return Outcome::kWait;
+        }
+        if (prompt->isVisible() || dialog->GetVideoState() == kStateDevicePassword) {
+            *why = QStringLiteral("the record to be opened with the password");
+            return Outcome::kWait;
+        }
+        bool asks = false;
+        QString text;
+        const Outcome outcome = PlayerOutcome(view, &asks, &text, why);
+        if (outcome != Outcome::kDone)
+            return outcome;
+        m_unlockPhase = 0;
+        m_driver->Report(QStringLiteral("playback unlocked: record %1 plays").arg(view->CurrentKey()));
+        return Outcome::kDone;
+    }
+
+    // The player's next button: reports whether the next record plays at once or asks for the
+    // device password.
+    Outcome PlayNext(QString* why)
+    {
+        PlayBackView* view = FileList();
+        SinglePlayerDlg* dialog = view ? view->PlayerDialog() : nullptr;
+        if (!dialog || !dialog->isVisible()) {
+            *why = QStringLiteral("no player is shown (play a record first)");
+            return Outcome::kFail;
+        }
+        if (m_nextFrom.isEmpty()) {
+            if (!dialog->NextButton()->isEnabled()) {
+                *why = QStringLiteral("the player's next button to be enabled");
+                return Outcome::kWait;
+            }
+            m_nextFrom = view->CurrentKey();
+            m_video.Reset();
+            QPointer<QPushButton> next(dialog->NextButton());
+            QTimer::singleShot(0, this, [next] {
+                if (next)
+                    next->click();
+            });
+            return Outcome::kWait;
+        }
+        if (view->CurrentKey() == m_nextFrom || dialog->GetVideoState() == kStateLoading)
+            return Outcome::kWait;
+        bool asks = false;
+        QString text;
+        const Outcome outcome = PlayerOutcome(view, &asks, &text, why);
+        if (outcome != Outcome::kDone)
+            return outcome;
+        m_driver->Report(asks ? QStringLiteral("playback next record %1 asks for the device password: \"%2\"")
+                                    .arg(view->CurrentKey(), text)
+                              : QStringLiteral("playback next record %1 plays without asking").arg(view->CurrentKey()));
+        m_nextFrom.clear();
         return Outcome::kDone;
     }
 
@@ -562,6 +736,10 @@ private:
     driversteps::MovingVideo m_video;
     int64_t m_begin = -1;
     int64_t m_end = -1;
+    // playback-unlock, playback-play-next
+    int m_unlockPhase = 0;
+    QString m_devicePassword;
+    QString m_nextFrom;
     // playback-seek
     bool m_seekAsked = false;
     qint64 m_seekTarget = -1;

@@ -11,6 +11,15 @@
 //                      placeholder); prints the tiles and how many have pictures
 //   playback-play      double-click the first tile and wait until the player dialog shows
 //                      moving video (pixels not grey, changing); prints the record's times
+//   playback-play-asks-password
+//                      double-click the first tile and wait until the player dialog asks for
+//                      the device password or plays; prints which
+//   playback-unlock:FILE
+//                      with the player asking for the device password: click its picture, type
+//                      the password read from FILE in the prompt and confirm it; done when the
+//                      record plays
+//   playback-play-next click the player's next button and wait until the next record plays or
+//                      asks for the device password; prints which
 //   playback-seek:SECONDS
 //                      seek SECONDS from the record's begin through the dialog's progress bar
 //                      (as a click on it does); prints the first time the player reports at or

@@ -126,15 +126,20 @@ ConnectionStream::Wait ConnectionStream::SslWait(int result) const {
     }
 }
 
-bool ConnectionStream::WaitFor(Wait wait, Clock::time_point deadline) const {
+bool ConnectionStream::WaitFor(Wait wait, Clock::time_point deadline, int wakeFd, bool* woken) const {
     if (wait != Wait::kRead && wait != Wait::kWrite)
         return false;
     for (;;) {
-        pollfd p{m_fd, static_cast<short>(wait == Wait::kRead ? POLLIN : POLLOUT), 0};
+        pollfd p[2] = {{m_fd, static_cast<short>(wait == Wait::kRead ? POLLIN : POLLOUT), 0}, {wakeFd, POLLIN, 0}};
         const int ms = MillisecondsUntil(deadline);
-        const int ready = poll(&p, 1, ms);
+        const int ready = poll(p, wakeFd >= 0 ? 2 : 1, ms);
+        if (ready > 0 && p[1].revents != 0) {
+            if (woken)
+                *woken = true;
+            return false;
+        }
         if (ready > 0)
-            return (p.revents & POLLNVAL) == 0;
+            return (p[0].revents & POLLNVAL) == 0;
         if (ready == 0 || errno != EINTR)
             return false;
     }
@@ -321,7 +326,7 @@ bool ConnectionStream::WaitForRequest(int ms) {
     }
 }
 
-bool ConnectionStream::AwaitBuffered(size_t bytes, int ms) {
+bool ConnectionStream::AwaitBuffered(size_t bytes, int ms, int wakeFd) {
     if (Buffered() >= bytes)
         return true;
     if (bytes > sizeof m_buffer || !Flush())
@@ -330,6 +335,7 @@ bool ConnectionStream::AwaitBuffered(size_t bytes, int ms) {
     m_end -= m_begin;
     m_begin = 0;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    bool woken = false;
     while (m_end < bytes) {
         Wait wait = Wait::kNone;
         const ssize_t n = RawRead(m_buffer + m_end, sizeof m_buffer - m_end, &wait);
@@ -338,7 +344,10 @@ bool ConnectionStream::AwaitBuffered(size_t bytes, int ms) {
             m_end += static_cast<size_t>(n);
             continue;
         }
-        if (!WaitFor(wait, deadline))
+        // Woken: what had arrived is read above; nothing more is waited for.
+        if (woken)
+            return false;
+        if (!WaitFor(wait, deadline, wakeFd, &woken) && !woken)
             return false;
     }
     return true;

@@ -73,7 +73,9 @@ public:
     static constexpr size_t kBufferBytes = 16 * 1024;
     // Reads until at least `bytes` (at most kBufferBytes) are buffered, waiting up to ms for
     // them, without handing any out; false when they did not come (time-out, close or error).
-    bool AwaitBuffered(size_t bytes, int ms);
+    // wakeFd (an eventfd, or -1): once it is written the wait ends, after one more read of
+    // what has arrived by then.
+    bool AwaitBuffered(size_t bytes, int ms, int wakeFd = -1);
     // The status of the answer written to the current request (from the head the HTTP library
     // writes; interim 1xx answers are skipped), 0 before one is written.
     int AnswerStatus() const { return m_answerStatus; }
@@ -111,8 +113,9 @@ private:
     // What to wait for after an SSL call that returned result.
     Wait SslWait(int result) const;
     // Waits for the socket until the deadline; false when it passed, the socket failed, or
-    // there is nothing to wait for (kFailed, kClosed).
-    bool WaitFor(Wait wait, Clock::time_point deadline) const;
+    // there is nothing to wait for (kFailed, kClosed). With wakeFd (not -1), also false once
+    // that is readable, with *woken set.
+    bool WaitFor(Wait wait, Clock::time_point deadline, int wakeFd = -1, bool* woken = nullptr) const;
     // Reads more into the buffer under the phase's deadline: bytes read, 0 at the end, -1 on
     // time-out or error.
     ssize_t Fill();

@@ -1,5 +1,6 @@
 #include "ConnectionTable.h"
 
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -8,12 +9,13 @@ namespace devcloud {
 namespace http {
 
 ConnectionTable::ConnectionTable(size_t limit, size_t bodyLimit, int graceMs, size_t minBytesPerSecond,
-                                 size_t untrustedLimit)
+                                 size_t untrustedLimit, int headGraceMs)
     : m_limit(limit),
       m_bodyLimit(std::max<size_t>(1, std::min(bodyLimit, limit > 1 ? limit - 1 : limit))),
       m_untrustedLimit(std::min(untrustedLimit, m_bodyLimit)),
       m_graceMs(graceMs),
-      m_minBytesPerSecond(minBytesPerSecond) {}
+      m_minBytesPerSecond(minBytesPerSecond),
+      m_headGraceMs(headGraceMs) {}
 
 bool ConnectionTable::ReadingBody(const Entry& e) {
     return !e.pushedOut && e.phase == Phase::kBody && !(e.progress && e.progress->done);
@@ -31,17 +33,24 @@ bool ConnectionTable::BehindPace(const Entry& e, Clock::time_point now, double* 
     return bytes < beyondGrace * static_cast<double>(m_minBytesPerSecond);
 }
 
-ConnectionTable::Entry* ConnectionTable::GiveWay() {
+template <typename Pick>
+ConnectionTable::Entry* ConnectionTable::Oldest(Pick pick) {
     Entry* oldest = nullptr;
     for (auto& item : m_entries) {
         Entry& e = item.second;
-        if (!e.pushedOut && (e.phase == Phase::kIdle || e.phase == Phase::kHead) &&
-            (!oldest || e.since < oldest->since))
+        if (!e.pushedOut && pick(e) && (!oldest || e.since < oldest->since))
             oldest = &e;
     }
-    if (oldest)
-        return oldest;
+    return oldest;
+}
+
+ConnectionTable::Entry* ConnectionTable::GiveWay() {
     const Clock::time_point now = Clock::now();
+    const Clock::time_point slowHead = now - std::chrono::milliseconds(m_headGraceMs);
+    if (Entry* idle = Oldest([&](const Entry& e) {
+            return e.phase == Phase::kIdle || (e.phase == Phase::kHead && e.since <= slowHead);
+        }))
+        return idle;
     Entry* slowest = nullptr;
     double slowestRate = 0;
     for (auto& item : m_entries) {
@@ -54,24 +63,26 @@ ConnectionTable::Entry* ConnectionTable::GiveWay() {
     }
     if (slowest)
         return slowest;
-    for (auto& item : m_entries) {
-        Entry& e = item.second;
-        if (!e.pushedOut && e.phase == Phase::kBodyWait && (!oldest || e.since < oldest->since))
-            oldest = &e;
-    }
-    return oldest;
+    return Oldest([](const Entry& e) { return e.phase == Phase::kBodyWait; });
 }
 
 uint64_t ConnectionTable::Admit(int fd, const BodyProgress* progress) {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
+    // Heads under way now are slow ones by the deadline: one can give way then, if nothing else.
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_headGraceMs);
+    while (!m_closed && m_holding >= m_limit) {
+        if (Entry* out = GiveWay()) {
+            PushOut(out);
+            break;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline)
+            return 0;
+        // Heads and bodies fall behind as time passes: looked at again now and then.
+        m_changed.wait_for(lock, std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(kLookAgainMs)));
+    }
     if (m_closed)
         return 0;
-    if (m_holding >= m_limit) {
-        Entry* out = GiveWay();
-        if (!out)
-            return 0;
-        PushOut(out);
-    }
     Entry entry;
     entry.fd = fd;
     entry.progress = progress;
@@ -89,13 +100,30 @@ void ConnectionTable::SetPhase(uint64_t id, Phase phase) {
     it->second.phase = phase;
     it->second.since = Clock::now();
     it->second.untrusted = false;  // EnterBody tells it anew for each body
+    it->second.wakeFd = -1;
+    m_changed.notify_all();
+}
+
+bool ConnectionTable::WaitForBody(uint64_t id, int wakeFd) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    auto it = m_entries.find(id);
+    if (it == m_entries.end() || it->second.pushedOut)
+        return false;
+    it->second.phase = Phase::kBodyWait;
+    it->second.since = Clock::now();
+    it->second.untrusted = false;
+    it->second.wakeFd = wakeFd;
+    m_changed.notify_all();
+    return true;
 }
 
 void ConnectionTable::PushOut(Entry* e) {
     e->pushedOut = true;
-    // A connection waiting for its body must still answer: its socket is left whole (its wait
-    // is short, and it closes after its answer).
-    if (e->phase != Phase::kBodyWait)
+    // A connection waiting for its body must still answer: its socket is left whole, and its
+    // wait ends at once (it answers and closes).
+    if (e->phase == Phase::kBodyWait)
+        eventfd_write(e->wakeFd, 1);
+    else
         shutdown(e->fd, SHUT_RDWR);
     --m_holding;
     ++m_pushedOut;
@@ -138,6 +166,7 @@ void ConnectionTable::Remove(uint64_t id) {
     if (!it->second.pushedOut)
         --m_holding;
     m_entries.erase(it);
+    m_changed.notify_all();
 }
 
 void ConnectionTable::Close() {
@@ -145,6 +174,7 @@ void ConnectionTable::Close() {
     m_closed = true;
     for (auto& item : m_entries)
         shutdown(item.second.fd, SHUT_RDWR);
+    m_changed.notify_all();
 }
 
 size_t ConnectionTable::Count() const {

@@ -1,17 +1,21 @@
 #pragma once
 // ConnectionTable: the open connections of one server and what each is doing, for the
-// connection limit and for stopping. At the limit a new connection takes the place of the one
-// that has waited longest without a complete request head (idle between requests, or still
-// sending its head): a slow client never keeps a prompt one out. Failing that, it takes the
-// place of the slowest body that has fallen behind its pace (more than graceMs since it began,
-// and less than minBytesPerSecond for the time beyond), and failing that, of the connection
-// that has waited longest without a place for a small body (kBodyWait): such a connection
-// holds a request its client has sent whole (an ordinary client's body is on its way), so it
-// gives way last, and its socket is left as it is: its thread goes on with its short wait,
-// serves the body that comes whole in it or answers busy, in full (over TLS too, where a shut
-// reading side would end the session with an alert instead), and then closes (GaveWay).
-// Connections answering, running a handler or reading a body at pace are never pushed out;
-// when every place is held by one, the newcomer is refused.
+// connection limit and for stopping. At the limit a new connection takes the place of another,
+// in this order:
+//   1. the one that has waited longest without a request under way: idle between requests, or
+//      in its TLS handshake or request head for longer than headGraceMs (a slow head);
+//   2. the slowest body that has fallen behind its pace (more than graceMs since it began, and
+//      less than minBytesPerSecond for the time beyond);
+//   3. the one that has waited longest without a place for a small body (kBodyWait): it is
+//      woken at once (its wake descriptor, WaitForBody) and answers busy in full, or serves its
+//      body if that has come whole meanwhile, and then closes (GaveWay); its socket is left
+//      whole for that answer (over TLS a shut reading side would end the session with an alert).
+// A connection still in its handshake or head within headGraceMs never gives way: the next
+// newcomer never pushes out a prompt one. When nothing can give way, the newcomer waits for a
+// place (one freed, or one that can give way: a body coming to wait, a head or body falling
+// behind) for up to headGraceMs, by when every head then under way is a slow one, and is
+// refused only when none came: every place held by a connection answering, running a handler
+// or reading a body at pace (those are never pushed out).
 // Bodies may hold only part of the places: at most bodyLimit connections read a body at once
 // (EnterBody); beyond that a body is refused, so that slow bodies always leave places for
 // heads, handlers and answers. Bodies of callers nobody has checked yet (untrusted: anyone can
@@ -19,6 +23,7 @@
 // the others.
 // Threads: any (one internal lock).
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -36,22 +41,27 @@ public:
         kHead,  // reading a request head (or the TLS handshake before the first)
         kBusy,  // running the handler, writing the answer (or a request without a body)
         kBody,  // reading a body (its BodyProgress tells how far it is)
-        kBodyWait,  // a head read, its small body awaited without a place (answered if pushed out)
+        kBodyWait,  // a head read, its small body awaited without a place (WaitForBody)
     };
 
     // bodyLimit: at most this many connections read a body at once (kept below limit, and at
-    // least 1); untrustedLimit: at most this many of them untrusted ones (kept within bodyLimit).
+    // least 1); untrustedLimit: at most this many of them untrusted ones (kept within bodyLimit);
+    // headGraceMs: how long a handshake or head is under way before it is a slow one.
     ConnectionTable(size_t limit, size_t bodyLimit, int graceMs, size_t minBytesPerSecond,
-                    size_t untrustedLimit = static_cast<size_t>(-1));
+                    size_t untrustedLimit = static_cast<size_t>(-1), int headGraceMs = 0);
 
     // Takes in the connection on socket fd (in kHead) and returns its id; 0 when it is refused
-    // (every place held by a busy connection or a body at pace, or the table is closed). Makes
-    // room by shutting down the socket of the connection that has waited longest in kIdle or
-    // kHead, else of the slowest body behind its pace, else of the one waiting longest in
-    // kBodyWait. progress: where the connection tells how far its body is (kept until
-    // Remove); may be null.
+    // (no place came within headGraceMs, or the table is closed). Makes room by pushing out
+    // another in the order above: its socket shut down, or, in kBodyWait, its wake descriptor
+    // written; waits for one meanwhile (on the caller's thread). progress: where the
+    // connection tells how far its body is (kept until Remove); may be null.
     uint64_t Admit(int fd, const BodyProgress* progress = nullptr);
+    // Sets the connection's phase (and forgets its wake descriptor, see WaitForBody).
     void SetPhase(uint64_t id, Phase phase);
+    // Moves the connection to kBodyWait; wakeFd (an eventfd the caller owns) is written when
+    // it gives way. The caller leaves kBodyWait by SetPhase before it closes wakeFd. False when
+    // the connection has given way already (it must not wait).
+    bool WaitForBody(uint64_t id, int wakeFd);
     // Moves the connection to kBody unless bodyLimit connections are reading a body already
     // (those whose BodyProgress says done do not count), or, for an untrusted body,
     // untrustedLimit untrusted ones. False when there is no room: the connection stays in its
@@ -84,14 +94,20 @@ private:
         bool pushedOut = false;  // shut down to make room; gone once its thread notices
         const BodyProgress* progress = nullptr;
         bool untrusted = false;  // in kBody: a body of a caller nobody has checked yet
+        int wakeFd = -1;         // in kBodyWait: written when it gives way
     };
 
     // In kBody and behind its pace at now: *rate receives its bytes per second so far.
     bool BehindPace(const Entry& e, Clock::time_point now, double* rate) const;
     // The entry to push out for a newcomer, or null.
     Entry* GiveWay();
-    // Shuts the entry's socket down (not in kBodyWait: that one answers first) and stops
-    // counting it (it is gone once its thread notices, or has answered).
+    // How often a newcomer waiting for a place looks again for one that can give way.
+    static constexpr int kLookAgainMs = 20;
+    // The oldest entry not pushed out for which pick says yes, or null.
+    template <typename Pick>
+    Entry* Oldest(Pick pick);
+    // Shuts the entry's socket down (in kBodyWait: wakes it instead, as it answers first) and
+    // stops counting it (it is gone once its thread notices, or has answered).
     void PushOut(Entry* e);
     // In kBody with a body not whole yet.
     static bool ReadingBody(const Entry& e);
@@ -101,7 +117,9 @@ private:
     const size_t m_untrustedLimit;
     const int m_graceMs;
     const size_t m_minBytesPerSecond;
+    const int m_headGraceMs;
     mutable std::mutex m_lock;
+    std::condition_variable m_changed;  // a place freed, or a phase changed
     std::map<uint64_t, Entry> m_entries;
     size_t m_holding = 0;  // entries not pushed out
     uint64_t m_lastId = 0;

@@ -1,5 +1,6 @@
 #include "GuardedHttpServer.h"
 
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,6 +34,23 @@ thread_local Connection* t_connection = nullptr;
 struct CurrentConnection {
     explicit CurrentConnection(Connection* c) { t_connection = c; }
     ~CurrentConnection() { t_connection = nullptr; }
+};
+
+// The eventfd that wakes a connection waiting for its body when it gives way (-1 when none
+// could be made).
+class WakeFd {
+public:
+    WakeFd() : m_fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~WakeFd() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    WakeFd(const WakeFd&) = delete;
+    WakeFd& operator=(const WakeFd&) = delete;
+    int Fd() const { return m_fd; }
+
+private:
+    const int m_fd;
 };
 
 bool IsTokenChar(char c) {
@@ -116,7 +134,7 @@ GuardedHttpServer::GuardedHttpServer(const GuardSettings& settings, SSL_CTX* tls
     : m_settings(settings),
       m_tls(tls),
       m_table(settings.maxConnections, settings.maxBodies, settings.timeouts.bodyGraceMs,
-              settings.timeouts.bodyMinBytesPerSecond, settings.maxUntrustedBodies) {
+              settings.timeouts.bodyMinBytesPerSecond, settings.maxUntrustedBodies, settings.headGraceMs) {
     m_pool = std::make_shared<WorkerPool>(settings.maxConnections + settings.spareThreads);
     // The library's default adds SO_REUSEPORT, with which a second server of the same user
     // binds a port already listened on and the kernel splits the connections between them.
@@ -244,16 +262,18 @@ bool GuardedHttpServer::TakeBodyPlace(size_t declared, bool chunked, bool untrus
         return true;
     // No place: a small body sent after its head (an ordinary client's second write) waits for
     // its bytes in the connection's buffer, the connection giving way to newcomers when no
-    // head or slow body can. Having given way, it still waits out its time with its socket
-    // whole: a body that comes whole in it is served, one that does not is refused as busy,
-    // and either is answered in full before the connection closes.
+    // idle connection, slow head or slow body can. Having given way, it is woken at once: a
+    // body already whole by then is served, else it is refused as busy, and either is
+    // answered in full before the connection closes, so that its thread is free again.
     if (chunked || asked || declared > ConnectionStream::kBufferBytes)
         return false;
-    m_table.SetPhase(t_connection->id, ConnectionTable::Phase::kBodyWait);
-    if (!stream.AwaitBuffered(declared, m_settings.placelessBodyMs))
+    const WakeFd wake;
+    if (wake.Fd() < 0 || !m_table.WaitForBody(t_connection->id, wake.Fd()))
         return false;
-    m_table.SetPhase(t_connection->id, ConnectionTable::Phase::kBody);
-    return true;
+    const bool whole = stream.AwaitBuffered(declared, m_settings.placelessBodyMs, wake.Fd());
+    // Out of kBodyWait before the eventfd closes: the table no longer writes to it.
+    m_table.SetPhase(t_connection->id, whole ? ConnectionTable::Phase::kBody : ConnectionTable::Phase::kBusy);
+    return whole;
 }
 
 bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
@@ -300,8 +320,11 @@ bool GuardedHttpServer::Serve(socket_t sock, uint64_t id, BodyProgress* progress
         const int status = stream.AnswerStatus();
         if (connection.closeAfterAnswer || status == 400 || status == 414) {
             // Answered: while it drains, the connection gives way to a newcomer like an idle one.
+            // One that gave way already (its socket left whole for its answer) drains only what
+            // has arrived: its place is another's, and its thread is wanted.
+            const bool gaveWay = m_table.GaveWay(id);
             m_table.SetPhase(id, ConnectionTable::Phase::kIdle);
-            stream.Drain(m_settings.drainBytes, m_settings.drainMs);
+            stream.Drain(m_settings.drainBytes, gaveWay ? 0 : m_settings.drainMs);
             break;
         }
         if (!served || !sent || closed || stream.ReadFailed())

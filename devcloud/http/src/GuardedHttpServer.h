@@ -1,9 +1,10 @@
 #pragma once
 // GuardedHttpServer: cpp-httplib's server (routes, handlers, keep-alive) over connections of
 // its own (ConnectionStream), so that hostile or slow clients cannot hold it:
-//   - at most maxConnections at once (ConnectionTable: a new one takes the place of the one
-//     that has waited longest without a complete request head; refused with 503 only when
-//     every place is busy), on maxConnections + spareThreads threads made with the server
+//   - at most maxConnections at once (ConnectionTable: a new one takes the place of an idle
+//     one or a slow head, else of a slow body, else of a body waiting without a place, never
+//     of a prompt head; it waits up to headGraceMs for such a place and is refused with 503
+//     only when none came), on maxConnections + spareThreads threads made with the server
 //     (WorkerPool);
 //   - read time-outs for the request head and for body progress, a total deadline for a body
 //     by its size (StreamTimeouts), a write time-out; at the limit a body behind its pace gives
@@ -22,7 +23,8 @@
 //     (a body already whole in what was read with its head needs no place, nor does a small
 //     one that comes whole within placelessBodyMs after its head); beyond that the request is
 //     answered busy (503, or the busy answer set) before its body and the connection closed,
-//     over TLS as over plain TCP (also when it gave way to a newcomer while it waited);
+//     over TLS as over plain TCP (also, at once, when it gave way to a newcomer while it
+//     waited);
 //     bodies the gate
 //     marks untrusted (of callers anyone can be) hold at most maxUntrustedBodies of those
 //     places, so that they never keep the others' bodies out;
@@ -56,20 +58,24 @@ namespace http {
 
 struct GuardSettings {
     size_t maxConnections = 32;
-    size_t spareThreads = 4;  // threads beyond the limit, so that a refusal never waits
+    size_t spareThreads = 4;  // threads beyond the limit: newcomers wait for a place there
     // Connections that may read a body at once (kept below maxConnections).
     size_t maxBodies = 16;
     // Of those, connections that may read an untrusted body (BodyLimit::untrusted) at once.
     size_t maxUntrustedBodies = 4;
     StreamTimeouts timeouts;
     // A body that finds no place and fits the connection's buffer (ConnectionStream::
-    // kBufferBytes) waits there this long for its bytes, its connection giving way to a
-    // newcomer last (after idle ones, heads and slow bodies): whole by then it is read without
-    // a place, else it is refused as busy. A connection that gave way meanwhile waits out the
-    // same time: its body is served or refused as busy, answered in full either way, and then
-    // the connection closes.
+    // kBufferBytes) waits there this long for its bytes: whole by then it is read without a
+    // place, else it is refused as busy. Its connection gives way to a newcomer after idle
+    // ones, slow heads and slow bodies, before heads still within headGraceMs; giving way
+    // ends its wait at once: its body, if whole by then, is served, else refused as busy,
+    // answered in full either way, and then the connection closes.
     // (A body whose client waits for "100 Continue" is refused at once.)
     int placelessBodyMs = 1000;
+    // A TLS handshake or request head under way for less than this is a prompt one: it never
+    // gives way to a newcomer (see ConnectionTable), so that newcomers never push each other
+    // out. A newcomer that finds no place that can give way waits this long for one.
+    int headGraceMs = 3000;
     // After an answer that leaves a body unread: what is still read and dropped before closing.
     size_t drainBytes = 256 * 1024;
     int drainMs = 1000;

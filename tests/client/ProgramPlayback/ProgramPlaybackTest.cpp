@@ -244,6 +244,35 @@ private Q_SLOTS:
         QVERIFY2(!out.contains(QStringLiteral("The disk is insufficient")), qPrintable(out));
     }
 
+    // The demo's "Reception desk" protects its media with its device's password (ability "TCM"),
+    // and its cloud records are listed as encrypted: the first record asks for the password;
+    // typed once, it plays, the next record plays without asking and the tiles in view unlock
+    // and show their pictures.
+    void aPasswordChannelsCloudRecordsOpenAfterOnePassword()
+    {
+        const QString devicePassword = m_pushed->FilePath(QStringLiteral("device-password"));
+        QString why;
+        QVERIFY2(WriteDriverPassword(devicePassword, devcloudtest::DevCloudFixture::DemoDevicePassword(), &why),
+                 qPrintable(why));
+        DriverProcess program(QStringLiteral(VESK_DRIVER));
+        QVERIFY(program.Start(DriverArguments("sign-in,main-window,monitor,playback,playback-channel:Reception desk,"
+                               "playback-play-asks-password,playback-unlock:" + devicePassword +
+                                   ",playback-play-next,playback-tiles,quit", 120000),
+                              kTimeoutMs));
+        const int exitCode = program.Finish(kTimeoutMs);
+        const QString out = program.Out();
+        QVERIFY2(exitCode == 0, qPrintable(out + program.Err()));
+        QVERIFY2(Line(out, "playback record \\d+ asks for the device password").hasMatch(), qPrintable(out));
+        QVERIFY2(Line(out, "playback unlocked: record \\d+ plays").hasMatch(), qPrintable(out));
+        QVERIFY2(Line(out, "playback next record \\d+ plays without asking").hasMatch(), qPrintable(out));
+        const QRegularExpressionMatch tiles =
+            Line(out, "playback tiles: (\\d+), in view (\\d+), with pictures (\\d+), locked (\\d+)");
+        QVERIFY2(tiles.hasMatch(), qPrintable(out));
+        QVERIFY(tiles.captured(2).toInt() > 0);
+        QCOMPARE(tiles.captured(4).toInt(), 0);
+        QCOMPARE(tiles.captured(3).toInt(), tiles.captured(2).toInt());
+    }
+
     // The demo's "Reception desk" asks for its device's password (ability "TCM"). With no cloud
     // record for its alarm (the cloud answers the token and the window with none), the player
     // falls back to the device's own record, which the device refuses without the password:

@@ -1,0 +1,315 @@
+// The HTTP server's connection limit when it is full: which connection gives way to a
+// newcomer, and what the one that gives way is answered. In-process on a free loopback port.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <LoopbackSocket.h>
+
+#include "GuardedHttpServer.h"
+#include "GuardedTestServer.h"
+#include "RawTlsConnection.h"
+
+namespace devcloud {
+namespace http {
+namespace {
+
+// The answer a small body that gave way gets: busy, whole, and the connection closed after it,
+// with no TLS alert.
+void ExpectBusyInFull(ClientConnection* c) {
+    EXPECT_EQ(c->ReadStatus(), 503);
+    EXPECT_NE(c->Received().find("\r\n\r\nbusy"), std::string::npos) << c->Received();
+    EXPECT_NE(c->Received().find("Connection: close"), std::string::npos) << c->Received();
+    EXPECT_TRUE(c->ClosedByServer());
+    EXPECT_FALSE(c->Alerted());
+}
+
+// Every place held (one untrusted body reading, three small bodies waiting a minute for their
+// bytes without a place): a newcomer takes the place of the body that has waited longest,
+// which is woken at once and answered busy in full (long before its minute is over), and then
+// its connection closes, so its thread is free. The others keep their places: their bodies
+// coming, they are served on kept-alive connections. Over TLS as over plain TCP.
+TEST(GuardedHttpGiveWayTest, WaitingBodyThatGivesWayIsAnsweredBusyAtOnce) {
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "TLS" : "plain");
+        GuardSettings settings = Settings(4, 60000, 60000);
+        settings.maxBodies = 3;
+        settings.maxUntrustedBodies = 1;
+        settings.placelessBodyMs = 60000;
+        GuardedServer server(settings, tls ? TestTls() : nullptr);
+        GuardedHttpServer& s = server.Server();
+        ClientConnection holder(server.Port(), tls);
+        ASSERT_TRUE(holder.Send(PostHead("/open", "1000") + "partial"));
+        ASSERT_TRUE(Eventually([&] { return s.ReadingBodies() == 1; }));
+        std::vector<std::unique_ptr<ClientConnection>> waiting;
+        for (size_t i = 0; i < 3; ++i) {
+            waiting.push_back(std::make_unique<ClientConnection>(server.Port(), tls));
+            ASSERT_TRUE(waiting.back()->Send(PostHead("/open", "5")));
+            ASSERT_TRUE(Eventually([&] { return s.WaitingBodies() == i + 1; }));
+        }
+        rawhttp::LoopbackSocket newcomer(server.Port());
+        ExpectBusyInFull(waiting[0].get());
+        EXPECT_EQ(s.PushedOutConnections(), 1u);
+        EXPECT_EQ(s.WaitingBodies(), 2u);
+        for (size_t i = 1; i < waiting.size(); ++i) {
+            ASSERT_TRUE(waiting[i]->Send("hello"));
+            EXPECT_EQ(waiting[i]->ReadStatus(), 200);
+            EXPECT_NE(waiting[i]->Received().find("\r\n\r\nhello"), std::string::npos);
+            EXPECT_EQ(waiting[i]->Received().find("Connection: close"), std::string::npos);
+        }
+    }
+}
+
+// At the limit a newcomer takes the place of a slow head (under way longer than headGraceMs)
+// before that of a body waiting without a place, which is then served; a head still within its
+// grace keeps its place instead, the waiting body giving way (answered busy at once), and the
+// head, once whole, is served.
+TEST(GuardedHttpGiveWayTest, SlowHeadsGiveWayBeforeWaitingBodiesAndPromptOnesAfter) {
+    const struct {
+        const char* name;
+        int headGraceMs;
+        bool headGivesWay;
+    } cases[] = {
+        {"slow head", 0, true},
+        {"prompt head", 60000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuardSettings settings = Settings(3, 60000, 60000);
+        settings.maxBodies = 2;
+        settings.maxUntrustedBodies = 1;
+        settings.placelessBodyMs = 60000;
+        settings.headGraceMs = c.headGraceMs;
+        GuardedServer server(settings);
+        GuardedHttpServer& s = server.Server();
+        RawHttpConnection holder(server.Port());
+        ASSERT_TRUE(holder.Send(PostHead("/open", "1000") + "partial"));
+        ASSERT_TRUE(Eventually([&] { return s.ReadingBodies() == 1; }));
+        ClientConnection waiting(server.Port(), false);
+        ASSERT_TRUE(waiting.Send(PostHead("/open", "5")));
+        ASSERT_TRUE(Eventually([&] { return s.WaitingBodies() == 1; }));
+        RawHttpConnection head(server.Port());
+        ASSERT_TRUE(head.Send("GET /hello HTTP/1.1\r\n"));
+        ASSERT_TRUE(Eventually([&] { return s.OpenConnections() == 3; }));
+        rawhttp::LoopbackSocket newcomer(server.Port());
+        if (c.headGivesWay) {
+            EXPECT_TRUE(head.ClosedByServer());
+            EXPECT_EQ(head.Received(), "");
+            EXPECT_EQ(s.WaitingBodies(), 1u);
+            ASSERT_TRUE(waiting.Send("hello"));
+            EXPECT_EQ(waiting.ReadStatus(), 200);
+            EXPECT_NE(waiting.Received().find("\r\n\r\nhello"), std::string::npos) << waiting.Received();
+        } else {
+            ExpectBusyInFull(&waiting);
+            ASSERT_TRUE(head.Send("Host: x\r\n\r\n"));
+            EXPECT_EQ(head.ReadStatus(), 200);
+            EXPECT_NE(head.Received().find("\r\n\r\nhi"), std::string::npos) << head.Received();
+        }
+    }
+}
+
+// Every place held by small bodies waiting without a place (and one body reading): twenty
+// newcomers come one after another, each still in its TLS handshake (or, over plain TCP, its
+// request head) when the next comes. Each takes the place of a waiting body, never that of the
+// newcomer before it: once they go on, all twenty are served. Every waiting body that gave way
+// is answered busy in full.
+TEST(GuardedHttpGiveWayTest, NewcomersInTheirHandshakeAreNotPushedOutByTheNext) {
+    constexpr size_t kNewcomers = 20;
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "TLS" : "plain");
+        GuardSettings settings = Settings(kNewcomers + 1, 60000, 60000);
+        settings.maxBodies = 1;
+        settings.maxUntrustedBodies = 1;
+        settings.placelessBodyMs = 60000;
+        settings.headGraceMs = 60000;
+        GuardedServer server(settings, tls ? TestTls() : nullptr);
+        GuardedHttpServer& s = server.Server();
+        ClientConnection holder(server.Port(), tls);
+        ASSERT_TRUE(holder.Send(PostHead("/open", "1000") + "partial"));
+        ASSERT_TRUE(Eventually([&] { return s.ReadingBodies() == 1; }));
+        std::vector<std::unique_ptr<ClientConnection>> waiting;
+        for (size_t i = 0; i < kNewcomers; ++i) {
+            waiting.push_back(std::make_unique<ClientConnection>(server.Port(), tls));
+            ASSERT_TRUE(waiting.back()->Send(PostHead("/open", "5")));
+            ASSERT_TRUE(Eventually([&] { return s.WaitingBodies() == i + 1; }));
+        }
+        const std::string request = PostHead("/open", "5") + "hello";
+        const size_t cut = request.find("\r\n") + 2;  // over plain TCP, the request line first
+        std::vector<std::unique_ptr<ClientConnection>> newcomers;
+        for (size_t i = 0; i < kNewcomers; ++i) {
+            newcomers.push_back(std::make_unique<ClientConnection>(server.Port(), tls,
+                                                                   ClientConnection::Start::kInHandshake));
+            if (!tls) {
+                ASSERT_TRUE(newcomers.back()->Send(request.substr(0, cut)));
+            }
+            ASSERT_TRUE(Eventually([&] { return s.PushedOutConnections() == i + 1; }));
+        }
+        int served = 0;
+        for (auto& n : newcomers) {
+            if (n->Finish() && n->Send(tls ? request : request.substr(cut)) && n->ReadStatus() == 200)
+                served += n->Received().find("\r\n\r\nhello") != std::string::npos;
+        }
+        EXPECT_EQ(served, static_cast<int>(kNewcomers));
+        for (auto& w : waiting)
+            ExpectBusyInFull(w.get());
+    }
+}
+
+// Raises the soft limit on open files to what `wanted` descriptors need (at most the hard
+// limit); false when the hard limit is lower.
+bool EnoughDescriptors(rlim_t wanted) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    if (limit.rlim_cur >= wanted)
+        return true;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted)
+        return false;
+    limit.rlim_cur = wanted;
+    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+// Connections that send a head and never its small body, more of them than the places and the
+// threads (40, 200, 600; each would wait a minute for its body), with a server of the default
+// places, threads and body places: an ordinary request on a new connection (head and body in
+// one write) is answered while they stay held. Every one that gave way after its head was read
+// is answered busy in full; the places are held by the others, unanswered.
+TEST(GuardedHttpGiveWayTest, PromptRequestIsAnsweredBesideHeadOnlyConnections) {
+    for (const size_t headOnly : {40u, 200u, 600u}) {
+        SCOPED_TRACE(std::to_string(headOnly) + " head-only connections");
+        // Each connection's two ends are in this process, and the server's wake descriptors.
+        ASSERT_TRUE(EnoughDescriptors(3 * headOnly + 256));
+        GuardSettings settings = Settings(32, 60000, 60000);
+        settings.placelessBodyMs = 60000;
+        GuardedServer server(settings);
+        GuardedHttpServer& s = server.Server();
+        std::vector<std::unique_ptr<rawhttp::LoopbackSocket>> held;
+        for (size_t i = 0; i < headOnly; ++i) {
+            held.push_back(std::make_unique<rawhttp::LoopbackSocket>(server.Port()));
+            ASSERT_TRUE(held.back()->SendAll(PostHead("/open", "5")));
+        }
+        // It closes after its answer: a head-only connection still waiting for a place may take
+        // that place, as it would an idle one.
+        RawHttpConnection prompt(server.Port());
+        ASSERT_TRUE(prompt.Send(PostHead("/open", "5", "Connection: close\r\n") + "hello"));
+        EXPECT_EQ(prompt.ReadStatus(), 200);
+        EXPECT_NE(prompt.Received().find("\r\n\r\nhello"), std::string::npos) << prompt.Received();
+        // Every place is held by a head-only connection, reading or awaiting its body.
+        EXPECT_TRUE(Eventually([&] { return s.WaitingBodies() + s.ReadingBodies() >= 31; }));
+        // What each head-only connection got so far, and whether it has ended.
+        std::vector<std::string> got(held.size());
+        std::vector<bool> ended(held.size(), false);
+        auto endedCount = [&] {
+            size_t count = 0;
+            for (size_t i = 0; i < held.size(); ++i) {
+                while (!ended[i]) {
+                    const auto read = held[i]->ReadSome(&got[i], 0);
+                    if (read == rawhttp::LoopbackSocket::Read::kTimedOut)
+                        break;
+                    ended[i] = read == rawhttp::LoopbackSocket::Read::kClosed;
+                }
+                count += ended[i];
+            }
+            return count;
+        };
+        ASSERT_TRUE(Eventually([&] { return endedCount() == s.PushedOutConnections() + s.RefusedConnections(); }))
+            << endedCount() << " ended, " << s.PushedOutConnections() << " pushed out, " << s.RefusedConnections()
+            << " refused";
+        EXPECT_GE(s.PushedOutConnections(), headOnly - 32);
+        size_t busy = 0;
+        size_t unanswered = 0;
+        for (size_t i = 0; i < held.size(); ++i) {
+            if (!ended[i]) {
+                EXPECT_EQ(got[i], "") << i;
+                continue;
+            }
+            // One whose head was not read yet when it gave way ends without an answer.
+            unanswered += got[i].empty();
+            const bool whole = got[i].find("HTTP/1.1 503 ") == 0 && got[i].size() >= 8 &&
+                               got[i].compare(got[i].size() - 8, 8, "\r\n\r\nbusy") == 0;
+            busy += whole;
+            EXPECT_TRUE(whole || got[i].empty()) << i << ": " << got[i];
+        }
+        EXPECT_GT(busy, 0u);
+        RecordProperty("unanswered" + std::to_string(headOnly), static_cast<int>(unanswered));
+    }
+}
+
+// Kept-alive TLS clients that write each request's head and small body apart, more of them
+// than the places for such bodies, while newcomers keep taking places from them: none loses a
+// request. A connection the server ends before answering (given way between requests or while
+// its head or handshake was under way) is opened again and the request sent again, as ordinary
+// clients do; an answer is counted, a busy one or a TLS alert is a loss. Bounded by counts.
+// The newcomers never begin their handshake: they are given no grace as prompt heads, so that
+// they give way as slow heads do, before the clients' waiting bodies.
+TEST(GuardedHttpGiveWayTest, KeptAliveTlsClientsWritingHeadAndBodyApartLoseNone) {
+    constexpr int kClients = 5;
+    constexpr int kRequests = 40;
+    constexpr int kMaxNewcomers = 2000;
+    GuardSettings settings = Settings(6, 60000, 60000);
+    settings.maxBodies = 3;
+    settings.maxUntrustedBodies = 2;
+    settings.placelessBodyMs = 60000;
+    settings.headGraceMs = 0;
+    GuardedServer server(settings, TestTls());
+    GuardedHttpServer& s = server.Server();
+    std::atomic<int> answered{0};
+    std::atomic<int> lost{0};
+    std::atomic<int> alerts{0};
+    std::atomic<int> reopened{0};
+    std::atomic<int> finished{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.emplace_back([&] {
+            std::unique_ptr<rawhttp::RawTlsConnection> connection;
+            for (int request = 0; request < kRequests;) {
+                if (!connection)
+                    connection = std::make_unique<rawhttp::RawTlsConnection>(server.Port());
+                rawhttp::RawTlsConnection::Answer answer;
+                if (connection->Send(PostHead("/open", "5")) && connection->Send("hello"))
+                    answer = connection->ReadAnswer();
+                if (answer.status == 0 && !connection->Alerted()) {
+                    // Ended before an answer: again on a new connection.
+                    connection.reset();
+                    if (++reopened > 100000)
+                        break;
+                    continue;
+                }
+                ++request;
+                if (answer.status == 200 && answer.body == "hello") {
+                    ++answered;
+                } else {
+                    ++lost;
+                    alerts += connection->Alerted();
+                }
+                if (answer.status == 0 || answer.close)
+                    connection.reset();
+            }
+            ++finished;
+        });
+    }
+    int newcomers = 0;
+    while (finished < kClients && newcomers < kMaxNewcomers) {
+        const uint64_t before = s.PushedOutConnections();
+        rawhttp::LoopbackSocket newcomer(server.Port());
+        ++newcomers;
+        // Until it has taken a place from another (or every client is done); then it goes.
+        for (int wait = 0; wait < 200 && s.PushedOutConnections() == before && finished < kClients; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (auto& t : clients)
+        t.join();
+    EXPECT_EQ(answered.load(), kClients * kRequests);
+    EXPECT_EQ(lost.load(), 0) << alerts.load() << " of them by a TLS alert";
+    EXPECT_GT(s.PushedOutConnections(), 0u);
+    RecordProperty("reopened", reopened.load());
+    RecordProperty("newcomers", newcomers);
+}
+}  // namespace
+}  // namespace http
+}  // namespace devcloud
