@@ -10,6 +10,7 @@
 
 #include "Common/JSLoadUI/CommonJSLoadDlg.h"
 #include "Common/LogLineBudget.h"
+#include "DebugTool/QtMessageLog.h"
 #include "DevCloudFixture.h"
 #include "HostilePages.h"
 #include "LogLines.h"
@@ -54,15 +55,18 @@ private Q_SLOTS:
     void cleanup() { QVERIFY(m_cloud->ClearContent()); }
     void cleanupTestCase() { m_cloud.reset(); }
 
-    // The page and its frame each write 40 lines of 500,000 characters, and the page calls an
-    // object the channel does not know 40 times: the log gets at most the page's bound of lines,
-    // each cut, the frame's among them, and one line saying how many were dropped.
+    // The page and its frame each write 60 lines of 300,000 characters, and the page calls an
+    // object the channel does not know 60 times (Qt's messages through the program's handler, as
+    // in the program): the log gets at most the page's bound of console lines, each cut, the
+    // frame's among them, and one line saying how many were dropped; the channel's warnings
+    // are cut too.
     void consoleOfAPageAndItsForeignFrameIsCutAndBounded()
     {
-        constexpr int kLines = 40;
-        constexpr int kChars = 500000;
+        constexpr int kLines = 60;
+        constexpr int kChars = 300000;
         QVERIFY(hostile::ServeConsolePage(*m_cloud, kLines, kChars));
         LogLines log;
+        QtMessageLog::Install();
         {
             CommonJSLoadDlg dlg(nullptr, false, false);
             dlg.resize(900, 700);
@@ -75,6 +79,7 @@ private Q_SLOTS:
             // The page hides its dialog once it and its frame are done.
             QTRY_VERIFY_WITH_TIMEOUT(!dlg.isVisible(), kStoreMs);
         }
+        QtMessageLog::Uninstall();
         for (int line = 1; line <= 3; ++line)
             QCOMPARE(log.Count(QStringLiteral("ordinary console line %1 %2").arg(line).arg(QString(200, 'o'))), 1);
         const int pageLines = log.Count(QStringLiteral("eeeeeeeeee"));
@@ -83,6 +88,9 @@ private Q_SLOTS:
         QVERIFY(pageLines + frameLines + 3 <= LogLineBudget::kMaxLines);
         QVERIFY(CharsOfLinesWith(log, QStringLiteral("[WEB CONSOLE]")) <= LogLineBudget::kMaxLines * 2600);
         QCOMPARE(log.Count(QStringLiteral("lines of the page dropped")), 1);
+        const int channelLines = log.Count(QStringLiteral("Unknown object"));
+        QVERIFY2(channelLines >= 1, "the channel's warnings are not in the log");
+        QVERIFY(CharsOfLinesWith(log, QStringLiteral("Unknown object")) <= channelLines * 1400);
     }
 
     // 24 records of 16 MiB: the page is stopped past the bound, the notice is what its place

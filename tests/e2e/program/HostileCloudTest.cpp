@@ -61,9 +61,9 @@ constexpr int kLongText = 1 << 20;
 // get the cloud's answer, and the journal would list it, before it ended.
 constexpr int kPassThroughKeptMs = 40000;
 // A flooding page's lines (and its frame's, and its calls of an unknown object), each of
-// kFloodChars: 60 MB in all, as a page writing for a few seconds does.
-constexpr int kFloodLines = 40;
-constexpr int kFloodChars = 500000;
+// kFloodChars: 54 MB in all, as a page writing for a few seconds does.
+constexpr int kFloodLines = 60;
+constexpr int kFloodChars = 300000;
 // What the program's log and output may grow by for such a page.
 constexpr qint64 kFloodLeavesBytes = 4 << 20;
 // The storage bound of the pages, and what a page storing without end tries.
@@ -438,9 +438,9 @@ private Q_SLOTS:
             QVERIFY2(program.Out().contains("restart asked"), qPrintable(program.Out()));
     }
 
-    // A page and a frame of another origin in it each write 40 console lines of 500,000
-    // characters, and the page calls 40 times an object the channel does not know, named with
-    // 500,000 characters: the program's log and its output grow by at most a few MB, and the
+    // A page and a frame of another origin in it each write 60 console lines of 300,000
+    // characters, and the page calls 60 times an object the channel does not know, named with
+    // 300,000 characters: the program's log and its output grow by at most a few MB, and the
     // page's three ordinary lines are in the log whole.
     void aPageFloodingItsConsoleLeavesTheLogSmall()
     {
