@@ -26,8 +26,9 @@ using page_script::WaitFor;
 namespace {
 
 constexpr int kLoadMs = 30000;
-// Generous: the engine stores hundreds of mebibytes under a sanitizer on a loaded machine.
-constexpr int kStoreMs = 300000;
+// Generous: the engine stores hundreds of mebibytes under a sanitizer on a loaded machine (and
+// within a test function's own limit).
+constexpr int kStoreMs = 240000;
 constexpr qint64 kMiB = 1024 * 1024;
 
 // The total characters of the log's lines that hold `text`.

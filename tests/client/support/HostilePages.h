@@ -219,9 +219,9 @@ inline bool ServeConsolePage(devcloudtest::DevCloudFixture& cloud, int count, in
            cloud.SetContent(DeviceListPath(), "text/html; charset=utf-8", ConsolePage(count, chars));
 }
 
-// A page that stores in its IndexedDB. Once its "native" is there it tells the driver it is
-// ready (as CallingPage does); on the device message "go" it stores `count` records of `bytes`
-// bytes each (a Blob), one after the other, then counts the records it reads back, keeps
+// A page that stores in its IndexedDB (a database of its own for each count and size). Once its
+// "native" is there it tells the driver it is ready (as CallingPage does); on the device message
+// "go" it stores `count` records of `bytes` bytes each (a Blob), one after the other, then counts the records it reads back, keeps
 // "stored N" under the key "calls.stored" ("setLastingMap") and hides itself.
 inline std::string StoringPage(int count, int bytes)
 {
@@ -244,7 +244,7 @@ inline std::string StoringPage(int count, int bytes)
            "    tx.oncomplete = function () { store(n, db, i + 1); };\n"
            "  }\n"
            "  function run(n) {\n"
-           "    var open = indexedDB.open('storing', 1);\n"
+           "    var open = indexedDB.open('storing-' + count + '-' + bytes, 1);\n"
            "    open.onupgradeneeded = function () { open.result.createObjectStore('blobs'); };\n"
            "    open.onsuccess = function () { store(n, open.result, 0); };\n"
            "  }\n"
