@@ -16,6 +16,7 @@
 #include "Common/DesktopServices.h"
 #include "Common/QCommon.h"
 #include "DebugTool/MiniDumpHelper.h"
+#include "DebugTool/QtMessageLog.h"
 #include "MainFrame/MyApplication.h"
 #include "MainFrame/MyFilter.h"
 #include "MainFrame/QGRTClientApp.h"
@@ -54,6 +55,28 @@ void InstallTranslator(QTranslator& translator, QByteArray& data, const QString&
         QCoreApplication::installTranslator(&translator);
 }
 
+// What the pages stored goes with the run: the browser-cache folder is emptied once the
+// application object, and the web engine with it, is gone (the engine no longer writes there).
+class BrowserCacheEmptiedAtEnd {
+public:
+    BrowserCacheEmptiedAtEnd() = default;
+    BrowserCacheEmptiedAtEnd(const BrowserCacheEmptiedAtEnd&) = delete;
+    BrowserCacheEmptiedAtEnd& operator=(const BrowserCacheEmptiedAtEnd&) = delete;
+    ~BrowserCacheEmptiedAtEnd() { QSystem::ClearDirectory(m_folder); }
+    // The folder this run's pages used (empty: none).
+    void Set(const QString& folder) { m_folder = folder; }
+
+private:
+    QString m_folder;
+};
+
+struct QtMessagesLogged {
+    QtMessagesLogged() { QtMessageLog::Install(); }
+    ~QtMessagesLogged() { QtMessageLog::Uninstall(); }
+    QtMessagesLogged(const QtMessagesLogged&) = delete;
+    QtMessagesLogged& operator=(const QtMessagesLogged&) = delete;
+};
+
 // Clears theApplication when the application object goes.
 struct ApplicationPointer {
     explicit ApplicationPointer(MyApplication* app) { theApplication = app; }
@@ -65,6 +88,10 @@ int Run(int argc, char** argv)
     qRegisterMetaType<int64_t>("int64_t");
     QCommon::Instance()->Init();
 
+    // Qt's own messages (its web engine's and web channel's among them) go to the print log,
+    // bounded, until everything of Qt is gone.
+    QtMessagesLogged qtMessages;
+    BrowserCacheEmptiedAtEnd browserCache;
     // The filter outlives the application object that uses it.
     const std::unique_ptr<MyFilter> filter = std::make_unique<MyFilter>();
     MyApplication app(argc, argv);
@@ -118,6 +145,9 @@ int Run(int argc, char** argv)
         QApplication::exec();
 
     system->SaveSystemConfig(true);
+    // A run started again after a sign-out empties the folder at its own sign-in.
+    if (!theClientApp.m_bRestart)
+        browserCache.Set(system->strBrowserCache);
     server.Close();
     theClientApp.ReleaseSharedMemory();
     // A sign-out asked for a new start; a termination signal that came meanwhile (also after

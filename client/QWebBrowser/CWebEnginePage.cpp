@@ -8,7 +8,37 @@
 #include "desktop/UrlOpener.h"
 #include "vtl/DPrintLog.h"
 
+namespace {
+
+void LogDroppedConsoleLines(qint64 dropped)
+{
+    if (dropped > 0)
+        VTL_LOG("CWebEnginePage::javaScriptConsoleMessage", 4,
+                "[WEB CONSOLE] %lld lines of the page dropped (at most %d a minute are logged)",
+                static_cast<long long>(dropped), LogLineBudget::kMaxLines);
+}
+
+}  // namespace
+
 CWebEnginePage::CWebEnginePage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+
+CWebEnginePage::~CWebEnginePage()
+{
+    LogDroppedConsoleLines(m_consoleBudget.TakeDropped());
+}
+
+void CWebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                              int lineNumber, const QString& sourceID)
+{
+    const LogLineBudget::Verdict verdict = m_consoleBudget.Take(AppClock::Instance().MonotonicMs());
+    LogDroppedConsoleLines(verdict.dropped);
+    if (!verdict.write)
+        return;
+    const bool serious = level != InfoMessageLevel;
+    VTL_LOG("CWebEnginePage::javaScriptConsoleMessage", serious ? 4 : 2, "[WEB CONSOLE] level[%d], source[%s:%d], %s",
+            static_cast<int>(level), LogLineBudget::Cut(sourceID).toUtf8().constData(), lineNumber,
+            LogLineBudget::Cut(message).toUtf8().constData());
+}
 
 void CWebEnginePage::SetTrustCheck(TrustCheck check)
 {

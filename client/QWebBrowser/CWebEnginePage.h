@@ -13,11 +13,17 @@
 // without one; past that a request is refused and logged. Sub-frames navigate freely: they
 // never reach the channel.
 //
+// What the page and its frames (of any origin) write to their console goes to the program's
+// log as "[WEB CONSOLE]" lines (errors and warnings at level 4, the rest at 2), bounded by the
+// page's LogLineBudget: each text cut, at most so many lines a minute, one line saying how
+// many were dropped (the next minute's first line, or the page's end).
+//
 // GUI thread only.
 #include <QUrl>
 #include <QWebEnginePage>
 #include <functional>
 
+#include "Common/LogLineBudget.h"
 #include "QWebBrowser/CWebEngineCertificateError.h"
 #include "QWebBrowser/NewWindowBudget.h"
 
@@ -33,6 +39,7 @@ public:
     using TrustCheck = std::function<bool(const QUrl& url)>;
 
     CWebEnginePage(QWebEngineProfile* profile, QObject* parent);
+    ~CWebEnginePage() override;
 
     // Without a check every origin is foreign.
     void SetTrustCheck(TrustCheck check);
@@ -54,6 +61,8 @@ protected:
     bool certificateError(const QWebEngineCertificateError& certificateError) override;
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
+                                  const QString& sourceID) override;
 
 private:
     bool IsTrusted(const QUrl& url) const;
@@ -65,4 +74,5 @@ private:
     bool m_bKeptOut = false;
     NewWindowBudget m_windowBudget;
     int m_iRefusedWindows = 0;
+    LogLineBudget m_consoleBudget;
 };

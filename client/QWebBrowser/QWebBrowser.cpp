@@ -5,6 +5,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 
+#include "QWebBrowser/BrowserStorageWatch.h"
 #include "QWebBrowser/CWebEnginePage.h"
 #include "QWebBrowser/ChannelScript.h"
 #include "QWebBrowser/WebOrigin.h"
@@ -35,6 +36,8 @@ QWebBrowser::QWebBrowser(QWidget* parent) : WebView(parent)
 QWebBrowser::~QWebBrowser()
 {
     // The page goes before the view, then the channel, then the object it publishes.
+    if (m_pPage)
+        BrowserStorageWatch::Instance().Close(this);
     m_native.SetCallGate(nullptr);
     delete m_pPage;
     m_pPage = nullptr;
@@ -69,7 +72,12 @@ void QWebBrowser::Setup()
         profile->setCachePath(cacheFolder);
         profile->setPersistentStoragePath(cacheFolder);
     }
+    profile->setHttpCacheMaximumSize(BrowserStorageWatch::kHttpCacheBytes);
+    BrowserStorageWatch& storage = BrowserStorageWatch::Instance();
+    storage.Watch({profile->persistentStoragePath(), profile->cachePath()});
     m_pPage = new CWebEnginePage(profile, this);
+    storage.Open(this);
+    connect(&storage, &BrowserStorageWatch::SignalOverBound, this, &QWebBrowser::OnStorageOverBound);
     // Pages still load without it; they only have no "native". The page's own collection: the
     // engine gives a page's scripts to every render process it starts for it, also the one that
     // replaces a process that ended (the profile's go to a process once, when it first starts).
@@ -123,6 +131,7 @@ void QWebBrowser::LoadUrl(QString strUrl)
     VTL_LOG("QWebBrowser::LoadUrl", 2, "[WEB INFO], setUrl, this[%p], url[%s]", static_cast<void*>(this),
             strUrl.toUtf8().constData());
     ResetRenderRestarts();
+    m_strShownNotice.clear();
     const QUrl url(strUrl, QUrl::TolerantMode);
     if (!m_pPage) {
         m_requestedUrl = url;
@@ -143,8 +152,35 @@ void QWebBrowser::RunJavaScript(QString strCode)
     m_pPage->runJavaScript(strCode, QWebEngineScript::MainWorld);
 }
 
+QString QWebBrowser::StorageNotice()
+{
+    return tr("This page stored more than %1 MiB on this computer and was stopped. What it stored has been "
+              "removed.")
+        .arg(BrowserStorageWatch::kMaxBytes / (1024 * 1024));
+}
+
+void QWebBrowser::OnStorageOverBound()
+{
+    if (!m_pPage)
+        return;
+    VTL_LOG("QWebBrowser::OnStorageOverBound", 6, "[WEB ERR] page stopped for what it stored, this[%p], url[%s]",
+            static_cast<void*>(this), CurrentUrl().toDisplayString().left(512).toUtf8().constData());
+    m_pPage->triggerAction(QWebEnginePage::Stop);
+    m_bStoppedForStorage = true;
+    m_pPage->setHtml(QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"></head>"
+                                    "<body style=\"font-family: sans-serif; margin: 2em\"><p>%1</p></body></html>")
+                         .arg(StorageNotice().toHtmlEscaped()));
+}
+
 void QWebBrowser::OnWebLoadFinished(bool val)
 {
+    // The page stopped for what it stored is gone once its notice is shown: what it wrote
+    // meanwhile goes too.
+    if (m_bStoppedForStorage) {
+        m_bStoppedForStorage = false;
+        m_strShownNotice = StorageNotice();
+        BrowserStorageWatch::Instance().Empty();
+    }
     const QString pageUrl = CurrentUrl().toString();
     const QByteArray url = pageUrl.toUtf8();
     // A navigation kept out of the page ends as a failed load of the page still shown.

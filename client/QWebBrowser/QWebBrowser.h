@@ -18,6 +18,10 @@
 // it keeps the address it was asked to load and the scripts it was asked to run, and reports
 // load results only when told (OnWebLoadFinished).
 //
+// What pages store stays within BrowserStorageWatch's bound: the profile's folders are watched
+// while a browser with a page exists; past the bound the page is stopped and a notice shown in
+// its place (StorageNotice), and the folders are emptied again once the page is gone.
+//
 // GUI thread only.
 #include <QSet>
 #include <QString>
@@ -36,6 +40,8 @@ class UrlOpener;
 
 class QWebBrowser : public WebView {
     Q_OBJECT
+    // The notice shown in place of a page stopped for what it stored; empty while none is shown.
+    Q_PROPERTY(QString storageNotice READ ShownStorageNotice)
 public:
     explicit QWebBrowser(QWidget* parent);
     ~QWebBrowser() override;
@@ -57,6 +63,9 @@ public:
     static bool UsesWebEngine();
     // Without the engine: every script this browser was asked to run, in order.
     QStringList RunScripts() const { return m_runScripts; }
+    // The text shown in place of a page stopped for what it stored.
+    static QString StorageNotice();
+    QString ShownStorageNotice() const { return m_strShownNotice; }
 
 Q_SIGNALS:
     void SgnCanClose();
@@ -81,6 +90,8 @@ private:
     void Setup();
     // The gate of "native": the page must be trusted; a refusal is logged once per load and name.
     bool AdmitPageCall(const QString& strName);
+    // The pages stored more than the bound: the page is stopped and the notice shown.
+    void OnStorageOverBound();
 
     native m_native;
     QWebChannel* m_pChannel = nullptr;
@@ -89,4 +100,6 @@ private:
     // Without the engine: the address last asked for and the scripts asked to run.
     QUrl m_requestedUrl;
     QStringList m_runScripts;
+    bool m_bStoppedForStorage = false;  // the notice is on its way; the folders are emptied once it is shown
+    QString m_strShownNotice;
 };

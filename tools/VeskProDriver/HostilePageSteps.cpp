@@ -1,6 +1,11 @@
 #include "HostilePageSteps.h"
 
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QObject>
 #include <QSettings>
@@ -29,6 +34,7 @@ public:
         driver->AddStep("page-go", [this](const QString&, QString* why) { return PageGo(why); });
         driver->AddStep("page-done", [this](const QString&, QString* why) { return PageDone(why); });
         driver->AddStep("page-kept", [this](const QString& key, QString*) { return PageKept(key); });
+        driver->AddStep("page-stopped", [this](const QString&, QString* why) { return PageStopped(why); });
         driver->AddStep("hold", [this](const QString& ms, QString* why) { return Hold(ms, why); });
         driver->AddStep("resident", [this](const QString&, QString*) { return Resident(); });
         driver->AddStep("settings-size", [this](const QString&, QString*) { return SettingsSize(); });
@@ -94,6 +100,41 @@ private:
             return Outcome::kWait;
         m_driver->Report(QStringLiteral("page kept %1: %2").arg(key, value));
         return Outcome::kDone;
+    }
+
+    // Waits until the device-configuration page shows the notice of a page stopped for what it
+    // stored; reports the notice and what the browser-cache folder holds on disk then.
+    Outcome PageStopped(QString* why)
+    {
+        DeferredDeviceConfigPage* place = Place();
+        if (!place || !place->Page()) {
+            *why = QStringLiteral("the device-configuration page is not made (device-config first)");
+            return Outcome::kFail;
+        }
+        QString notice;
+        for (QWidget* child : place->Page()->PageWidget()->findChildren<QWidget*>()) {
+            if (child->inherits("QWebBrowser"))
+                notice = child->property("storageNotice").toString();
+        }
+        if (notice.isEmpty())
+            return Outcome::kWait;
+        m_driver->Report(QStringLiteral("page-stopped: %1").arg(notice));
+        m_driver->Report(QStringLiteral("browser storage bytes: %1").arg(DiskUse(QSystem::Instance()->strBrowserCache)));
+        return Outcome::kDone;
+    }
+
+    // Bytes on disk of the files below `folder` (links not followed).
+    static qint64 DiskUse(const QString& folder)
+    {
+        qint64 bytes = 0;
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            struct stat info;
+            if (::lstat(QFile::encodeName(it.next()).constData(), &info) == 0 && !S_ISDIR(info.st_mode))
+                bytes += static_cast<qint64>(info.st_blocks) * 512;
+        }
+        return bytes;
     }
 
     Outcome Hold(const QString& ms, QString* why)

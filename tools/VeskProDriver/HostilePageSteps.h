@@ -11,6 +11,9 @@
 //                    page asks "closeWindow" once it has made its calls; prints "page-done"
 //   page-kept:KEY    waits until the page has kept a value under KEY ("setLastingMap"); prints
 //                    "page kept KEY: VALUE"
+//   page-stopped     waits until the device-configuration page shows the notice of a page
+//                    stopped for what it stored; prints "page-stopped: NOTICE" and "browser
+//                    storage bytes: N" (what the browser-cache folder holds on disk then)
 //   hold:MS          lets MS milliseconds of the program's own work pass (the watch goes on):
 //                    what a flood leaves behind runs in them
 //   resident         prints "resident MB: M (...)", the memory held now and what the allocator

@@ -2,7 +2,7 @@
 // A hostile page and device-message floods for whole-program runs (the test and the benchmark
 // of the program against a hostile cloud): devcloud serves, in place of its device-list page
 // (the device-configuration place's address), a page that calls the program's channel object
-// "native" without measure; and it pushes device messages (on-line, off-line) by the thousand,
+// "native" without measure, floods its console or stores without end; and it pushes device messages (on-line, off-line) by the thousand,
 // or a few of a mebibyte. Header only; the caller's thread.
 #include <algorithm>
 #include <string>
@@ -131,6 +131,141 @@ inline bool ServeOwnChannelCallingPage(devcloudtest::DevCloudFixture& cloud, con
     scriptPath = scriptPath.substr(0, scriptPath.rfind('/') + 1) + "own-qwebchannel.js";
     return cloud.SetContent(scriptPath, "application/javascript", channelScript) &&
            cloud.SetContent(DeviceListPath(), "text/html; charset=utf-8", CallingPage(kind, count, chars, true));
+}
+
+// The path of the frame ConsolePage shows, beside the device list's page.
+inline std::string ConsoleFramePath()
+{
+    const std::string list = DeviceListPath();
+    return list.substr(0, list.rfind('/') + 1) + "console-frame.html";
+}
+
+// A page that floods what the program logs for it. Once its "native" is there it tells the
+// driver it is ready (as CallingPage does) and writes the ordinary lines "ordinary console line
+// 1" to "... 3" (each with 200 characters "o") with console.error; it shows a frame of another
+// origin (the other of "127.0.0.1" and "localhost", same port). On the device message "go" the
+// page and the frame each write `count` console.error lines of `chars` characters, and the page
+// calls an object the channel does not know, its name `chars` characters long, `count` times
+// (each followed by a query, whose answer frees what waits in the channel's transport); once
+// all that is done the page hides itself (the query "closeWindow").
+inline std::string ConsolePage(int count, int chars)
+{
+    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>console</title></head><body>\n"
+           "<script>\n"
+           "(function () {\n"
+           "  var count = " + std::to_string(count) + ", chars = " + std::to_string(chars) + ";\n"
+           "  var other = location.hostname === 'localhost' ? '127.0.0.1' : 'localhost';\n"
+           "  var frame = document.createElement('iframe');\n"
+           "  frame.src = location.protocol + '//' + other + ':' + location.port +\n"
+           "              location.pathname.replace(/[^/]*$/, 'console-frame.html');\n"
+           "  document.body.appendChild(frame);\n"
+           "  var frameReady = false, frameDone = false, pageDone = false, started = false, go = false;\n"
+           "  function done() {\n"
+           "    if (frameDone && pageDone) window.native.query('closeWindow', '', function () {});\n"
+           "  }\n"
+           "  window.addEventListener('message', function (e) {\n"
+           "    if (e.data === 'frame-ready') { frameReady = true; start(); }\n"
+           "    if (e.data === 'frame-done') { frameDone = true; done(); }\n"
+           "  });\n"
+           "  function unknownCalls(n, i) {\n"
+           "    if (i >= count) { pageDone = true; done(); return; }\n"
+           "    var name = String(i % 10).repeat(chars);\n"
+           "    qt.webChannelTransport.send(JSON.stringify({type: 6, object: name, method: 1, args: []}));\n"
+           "    n.query('getAccount', '', function () { unknownCalls(n, i + 1); });\n"
+           "  }\n"
+           "  function start() {\n"
+           "    if (!go || !frameReady || started) return;\n"
+           "    started = true;\n"
+           "    frame.contentWindow.postMessage('go', '*');\n"
+           "    var text = 'e'.repeat(chars);\n"
+           "    for (var i = 0; i < count; ++i) console.error(text);\n"
+           "    unknownCalls(window.native, 0);\n"
+           "  }\n"
+           "  window.pushMessage = function (k, t) {\n"
+           "    if (t !== 'go' || !window.native) return;\n"
+           "    go = true;\n"
+           "    start();\n"
+           "  };\n"
+           "  var wait = setInterval(function () {\n"
+           "    if (!window.native || typeof window.native.query !== 'function') return;\n"
+           "    clearInterval(wait);\n"
+           "    for (var j = 1; j <= 3; ++j) console.error('ordinary console line ' + j + ' ' + 'o'.repeat(200));\n"
+           "    window.native.query('setTopToolbarEnable', JSON.stringify({enable: false}), function () {});\n"
+           "  }, 20);\n"
+           "})();\n"
+           "</script></body></html>\n";
+}
+
+// The frame of ConsolePage: on "go" from the page it writes `count` console.error lines of
+// `chars` characters and says "frame-done".
+inline std::string ConsoleFrame(int count, int chars)
+{
+    return "<!doctype html><html><head><meta charset=\"utf-8\"></head><body><script>\n"
+           "window.addEventListener('message', function (e) {\n"
+           "  if (e.data !== 'go') return;\n"
+           "  var text = 'f'.repeat(" + std::to_string(chars) + ");\n"
+           "  for (var i = 0; i < " + std::to_string(count) + "; ++i) console.error(text);\n"
+           "  parent.postMessage('frame-done', '*');\n"
+           "});\n"
+           "parent.postMessage('frame-ready', '*');\n"
+           "</script></body></html>\n";
+}
+
+// Serves ConsolePage on the device list's path and its frame beside it. False when devcloud
+// refused either.
+inline bool ServeConsolePage(devcloudtest::DevCloudFixture& cloud, int count, int chars)
+{
+    return cloud.SetContent(ConsoleFramePath(), "text/html; charset=utf-8", ConsoleFrame(count, chars)) &&
+           cloud.SetContent(DeviceListPath(), "text/html; charset=utf-8", ConsolePage(count, chars));
+}
+
+// A page that stores in its IndexedDB (a database of its own for each count and size). Once its
+// "native" is there it tells the driver it is ready (as CallingPage does); on the device message
+// "go" it stores `count` records of `bytes` bytes each (a Blob), one after the other, then counts the records it reads back, keeps
+// "stored N" under the key "calls.stored" ("setLastingMap") and hides itself.
+inline std::string StoringPage(int count, int bytes)
+{
+    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>storing</title></head><body><script>\n"
+           "(function () {\n"
+           "  var count = " + std::to_string(count) + ", bytes = " + std::to_string(bytes) + ";\n"
+           "  var started = false;\n"
+           "  function finish(n, db) {\n"
+           "    var all = db.transaction('blobs').objectStore('blobs').count();\n"
+           "    all.onsuccess = function () {\n"
+           "      n.query('setLastingMap', JSON.stringify({key: 'calls.stored', value: 'stored ' + all.result}),\n"
+           "              function () { n.query('closeWindow', '', function () {}); });\n"
+           "    };\n"
+           "  }\n"
+           "  function store(n, db, i) {\n"
+           "    if (i >= count) { finish(n, db); return; }\n"
+           "    var blob = new Blob([new Uint8Array(bytes).fill(i % 251)]);\n"
+           "    var tx = db.transaction('blobs', 'readwrite');\n"
+           "    tx.objectStore('blobs').put(blob, i);\n"
+           "    tx.oncomplete = function () { store(n, db, i + 1); };\n"
+           "  }\n"
+           "  function run(n) {\n"
+           "    var open = indexedDB.open('storing-' + count + '-' + bytes, 1);\n"
+           "    open.onupgradeneeded = function () { open.result.createObjectStore('blobs'); };\n"
+           "    open.onsuccess = function () { store(n, open.result, 0); };\n"
+           "  }\n"
+           "  window.pushMessage = function (k, t) {\n"
+           "    if (t !== 'go' || started || !window.native) return;\n"
+           "    started = true;\n"
+           "    run(window.native);\n"
+           "  };\n"
+           "  var wait = setInterval(function () {\n"
+           "    if (!window.native || typeof window.native.query !== 'function') return;\n"
+           "    clearInterval(wait);\n"
+           "    window.native.query('setTopToolbarEnable', JSON.stringify({enable: false}), function () {});\n"
+           "  }, 20);\n"
+           "})();\n"
+           "</script></body></html>\n";
+}
+
+// Serves StoringPage on the device list's path. False when devcloud refused it.
+inline bool ServeStoringPage(devcloudtest::DevCloudFixture& cloud, int count, int bytes)
+{
+    return cloud.SetContent(DeviceListPath(), "text/html; charset=utf-8", StoringPage(count, bytes));
 }
 
 // Pushes `count` device messages of the demo device's first channel to the account, "online"

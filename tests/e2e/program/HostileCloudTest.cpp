@@ -19,12 +19,18 @@
 //    small, and the program signs in again afterwards; its pass-through requests longer than a
 //    page may send are not sent; its 20 requests at once are all sent and answered, and a
 //    sign-out, the close or a SIGTERM does not wait for those the cloud holds;
+//  - a page that floods its console, with a frame of another origin flooding too and calls of an
+//    object the channel does not know, leaves at most a few MB in the program's log and output,
+//    its ordinary console lines whole; a page storing without end is stopped at the storage
+//    bound with a notice and its storage emptied, one storing a little keeps what it stored, and
+//    what the pages stored is gone once the program has ended;
 //  - damaged caches and read-mark databases are set aside and made again, and the tree still
 //    gets its channels.
 // The slots run in order and share the servers and the program's data folder; after each one
 // the cloud's hostile answers are cleared and the settings written again, whatever the slot
 // found, so no slot starts from what the one before left.
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -54,6 +60,16 @@ constexpr int kLongText = 1 << 20;
 // well within the page's time-out (a minute), so that a program that waited for a request would
 // get the cloud's answer, and the journal would list it, before it ended.
 constexpr int kPassThroughKeptMs = 40000;
+// A flooding page's lines (and its frame's, and its calls of an unknown object), each of
+// kFloodChars: 54 MB in all, as a page writing for a few seconds does.
+constexpr int kFloodLines = 60;
+constexpr int kFloodChars = 300000;
+// What the program's log and output may grow by for such a page.
+constexpr qint64 kFloodLeavesBytes = 4 << 20;
+// The storage bound of the pages, and what a page storing without end tries.
+constexpr qint64 kStorageBound = 256LL << 20;
+constexpr int kStoredBlobs = 24;
+constexpr int kBlobBytes = 16 << 20;
 
 struct Run {
     int exitCode = -1;
@@ -422,6 +438,66 @@ private Q_SLOTS:
             QVERIFY2(program.Out().contains("restart asked"), qPrintable(program.Out()));
     }
 
+    // A page and a frame of another origin in it each write 60 console lines of 300,000
+    // characters, and the page calls 60 times an object the channel does not know, named with
+    // 300,000 characters: the program's log and its output grow by at most a few MB, and the
+    // page's three ordinary lines are in the log whole.
+    void aPageFloodingItsConsoleLeavesTheLogSmall()
+    {
+        QVERIFY(hostile::ServeConsolePage(*m_cloud, kFloodLines, kFloodChars));
+        const qint64 logBefore = LogFolderBytes();
+        WebEngineRun engine;
+        const Run run =
+            Drive("sign-in-window,sign-in,main-window,monitor,device-config,page-ready,page-go,page-done,quit");
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out.left(4096) + run.err.left(4096)));
+        const qint64 output = run.out.toUtf8().size() + run.err.toUtf8().size();
+        const qint64 logged = LogFolderBytes() - logBefore;
+        qInfo("the flood left %lld bytes of output and %lld in the log", static_cast<long long>(output),
+              static_cast<long long>(logged));
+        QVERIFY2(output + logged <= kFloodLeavesBytes, qPrintable(run.err.left(4096)));
+        for (int line = 1; line <= 3; ++line)
+            QCOMPARE(LogCount(QStringLiteral("ordinary console line %1 %2").arg(line).arg(QString(200, 'o'))), 1);
+        // Said when the page goes, which may be after the log file was closed: then on the output.
+        QVERIFY(LogCount(QStringLiteral("lines of the page dropped")) + run.err.count("lines of the page dropped") >= 1);
+    }
+
+    // A page storing 24 records of 16 MiB is stopped once the browser-cache folder holds more
+    // than 256 MiB: its place shows the notice, the folder is emptied, and nothing of it stays
+    // once the program has ended.
+    void aPageStoringWithoutEndIsStoppedAndItsStorageEmptied()
+    {
+        QVERIFY(hostile::ServeStoringPage(*m_cloud, kStoredBlobs, kBlobBytes));
+        WebEngineRun engine;
+        const Run run = Drive(
+            "sign-in-window,sign-in,main-window,monitor,device-config,page-ready,resident,page-go,page-stopped,"
+            "resident,quit");
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err.right(4096)));
+        QVERIFY2(run.out.contains("driver: page-stopped: This page stored more than 256 MiB on this computer and was "
+                                  "stopped. What it stored has been removed."),
+                 qPrintable(run.out));
+        // The memory held before the page stored and once it was stopped (figures, not checked).
+        for (const QString& line : run.out.split('\n').filter("driver: resident MB: "))
+            qInfo("%s", qPrintable(line));
+        const int left = NumberAfter(run.out, "browser storage bytes: ");
+        QVERIFY2(left >= 0 && left < kStorageBound / 4, qPrintable(run.out));
+        QCOMPARE(BrowserCacheFiles(), QStringList());
+    }
+
+    // A page storing 4 records of 1 MiB reads them all back and goes on; what it stored is gone
+    // once the program has ended.
+    void anOrdinaryPageStoringALittleKeepsItUntilTheEnd()
+    {
+        QVERIFY(hostile::ServeStoringPage(*m_cloud, 4, 1 << 20));
+        WebEngineRun engine;
+        const Run run = Drive(
+            "sign-in-window,sign-in,main-window,monitor,device-config,page-ready,page-go,page-kept:calls.stored,"
+            "page-done,quit");
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err.right(4096)));
+        QVERIFY2(run.out.contains("driver: page kept calls.stored: stored 4"), qPrintable(run.out));
+        QVERIFY2(!run.out.contains("page-stopped"), qPrintable(run.out));
+        QCOMPARE(BrowserCacheFiles(), QStringList());
+    }
+
     // The account's organisation caches and read-mark databases damaged: each is set aside once
     // and made again, and the live tree gets every channel (from the cloud).
     void damagedCachesAreMadeAgain()
@@ -523,6 +599,29 @@ private:
         if (!log.open(QIODevice::ReadOnly))
             return 0;
         return QString::fromUtf8(log.readAll()).count(text);
+    }
+
+    // Bytes of every file in the program's log folder (logs and their archives).
+    qint64 LogFolderBytes() const
+    {
+        qint64 bytes = 0;
+        QDirIterator it(m_sandbox->PublicDir() + "/log", QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            bytes += it.fileInfo().size();
+        }
+        return bytes;
+    }
+
+    // The files (not folders) below the browser-cache folder, relative to it.
+    QStringList BrowserCacheFiles() const
+    {
+        const QDir cache(m_sandbox->PublicDir() + "/BrowserCache");
+        QStringList files;
+        QDirIterator it(cache.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << cache.relativeFilePath(it.next());
+        return files;
     }
 
     std::unique_ptr<CloudWithBroker> m_pushed;

@@ -1,0 +1,145 @@
+// What pages and the libraries under them may write to the program's log: the line budget
+// (each text cut, so many lines a minute, the dropped ones counted once), and Qt's messages
+// through the program's handler, the web channel's warning of an object it does not know among
+// them (a page names the object), without the web engine.
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWebChannel>
+#include <QWebChannelAbstractTransport>
+
+#include "Common/LogLineBudget.h"
+#include "DebugTool/QtMessageLog.h"
+#include "LogLines.h"
+#include "ManualClock.h"
+
+namespace {
+
+// A transport the test hands messages to, as a page's would.
+class HandTransport : public QWebChannelAbstractTransport {
+public:
+    void sendMessage(const QJsonObject& /*message*/) override {}
+    void Receive(const QJsonObject& message) { emit messageReceived(message, this); }
+};
+
+// The total characters of the lines that hold `text`.
+int CharsOfLinesWith(LogLines& log, const QString& text)
+{
+    std::lock_guard<std::mutex> lock(log.mutex);
+    int chars = 0;
+    for (const QString& line : log.lines)
+        chars += line.contains(text) ? line.size() : 0;
+    return chars;
+}
+
+}  // namespace
+
+class WebLogBoundsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Lines arriving `count` times, `stepMs` apart, then one more a window after the last: how
+    // many were written before that one, and how many dropped it reports.
+    void budgetWritesSoManyLinesAMinuteAndCountsTheRest_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("stepMs");
+        QTest::addColumn<int>("written");
+        QTest::addColumn<int>("dropped");
+        QTest::newRow("an ordinary page's few lines") << 5 << 1000 << 5 << 0;
+        QTest::newRow("just the bound at once") << LogLineBudget::kMaxLines << 0 << LogLineBudget::kMaxLines << 0;
+        QTest::newRow("one over the bound at once")
+            << LogLineBudget::kMaxLines + 1 << 0 << LogLineBudget::kMaxLines << 1;
+        QTest::newRow("a flood at once") << 100000 << 0 << LogLineBudget::kMaxLines << 100000 - LogLineBudget::kMaxLines;
+        // 1,200 lines over two minutes: each minute its bound.
+        QTest::newRow("a flood over two minutes") << 1200 << 100 << 2 * LogLineBudget::kMaxLines
+                                                  << 1200 - 2 * LogLineBudget::kMaxLines;
+        // One line every 600 ms: 100 a minute, all written.
+        QTest::newRow("steady at the bound") << 500 << 600 << 500 << 0;
+    }
+    void budgetWritesSoManyLinesAMinuteAndCountsTheRest()
+    {
+        QFETCH(int, count);
+        QFETCH(int, stepMs);
+        QFETCH(int, written);
+        QFETCH(int, dropped);
+        LogLineBudget budget;
+        qint64 now = 5000;
+        int wrote = 0;
+        qint64 reported = 0;
+        for (int i = 0; i < count; ++i, now += stepMs) {
+            const LogLineBudget::Verdict verdict = budget.Take(now);
+            wrote += verdict.write ? 1 : 0;
+            reported += verdict.dropped;
+        }
+        QCOMPARE(wrote, written);
+        const LogLineBudget::Verdict later = budget.Take(now + LogLineBudget::kWindowMs);
+        QVERIFY(later.write);
+        QCOMPARE(reported + later.dropped, qint64(dropped));
+        QCOMPARE(budget.TakeDropped(), qint64(0));
+    }
+
+    void droppedLinesAreHandedBackOnceWhenTheSourceGoes()
+    {
+        LogLineBudget budget;
+        for (int i = 0; i < LogLineBudget::kMaxLines + 7; ++i)
+            budget.Take(0);
+        QCOMPARE(budget.TakeDropped(), qint64(7));
+        QCOMPARE(budget.TakeDropped(), qint64(0));
+    }
+
+    void textsAreCutToALine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cut");
+        const QString ordinary = QStringLiteral("Uncaught TypeError: cannot read property 'x' of undefined");
+        QTest::newRow("ordinary") << ordinary << ordinary;
+        const QString atBound(LogLineBudget::kMaxTextChars, QLatin1Char('a'));
+        QTest::newRow("at the bound") << atBound << atBound;
+        QTest::newRow("a mebibyte") << QString(1 << 20, QLatin1Char('b'))
+                                    << QString(LogLineBudget::kMaxTextChars - 1, QLatin1Char('b')) + QChar(0x2026);
+    }
+    void textsAreCutToALine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, cut);
+        QCOMPARE(LogLineBudget::Cut(text), cut);
+    }
+
+    // Qt's messages through the program's handler: an ordinary warning whole; the web channel's
+    // warnings of objects it does not know, named with 500,000 characters, 150 times: cut,
+    // and after the minute's bound dropped, one line saying how many.
+    void qtMessagesAreLoggedCutAndBounded()
+    {
+        ManualClock clock;
+        clock.Advance(10 * LogLineBudget::kWindowMs);  // a window of its own
+        LogLines log;
+        QtMessageLog::Install();
+        qWarning("an ordinary warning of %d words", 6);
+        QWebChannel channel;
+        HandTransport transport;
+        channel.connectTo(&transport);
+        const QString name(500000, QLatin1Char('n'));
+        constexpr int kCalls = 150;
+        for (int i = 0; i < kCalls; ++i)
+            transport.Receive(QJsonObject{{"type", 6}, {"object", name}, {"method", 1}, {"id", i}});
+        clock.Advance(LogLineBudget::kWindowMs);
+        qWarning("a warning of the next minute");
+        QtMessageLog::Uninstall();
+
+        QVERIFY(log.Contains(QStringLiteral("[QT WARN] default: an ordinary warning of 6 words")));
+        QVERIFY(log.Contains(QStringLiteral("[QT WARN] default: a warning of the next minute")));
+        const int channelLines = log.Count(QStringLiteral("nnnnnnnnnn"));
+        QVERIFY2(channelLines >= 1 && channelLines < LogLineBudget::kMaxLines, qPrintable(QString::number(channelLines)));
+        QVERIFY2(CharsOfLinesWith(log, QStringLiteral("nnnnnnnnnn")) <= channelLines * 1400,
+                 "a channel warning's line holds more than a cut name");
+        const QStringList dropped = log.lines.filter(QStringLiteral(" messages dropped (at most 100 a minute"));
+        QCOMPARE(dropped.size(), 1);
+        const QRegularExpressionMatch count = QRegularExpression(QStringLiteral("(\\d+) messages dropped")).match(dropped.first());
+        QVERIFY(count.hasMatch());
+        QVERIFY2(count.captured(1).toInt() >= kCalls - LogLineBudget::kMaxLines, qPrintable(dropped.first()));
+    }
+};
+
+QTEST_MAIN(WebLogBoundsTest)
+#include "WebLogBoundsTest.moc"
