@@ -145,14 +145,15 @@ int Run(int argc, char** argv)
         QApplication::exec();
 
     system->SaveSystemConfig(true);
+    // A sign-out asked for a new start; a termination signal that came meanwhile (also after
+    // the event loop was left) ends the run instead.
+    const bool restart = theClientApp.m_bRestart && !termination.IsRequested();
     // A run started again after a sign-out empties the folder at its own sign-in.
-    if (!theClientApp.m_bRestart)
+    if (!restart)
         browserCache.Set(system->strBrowserCache);
     server.Close();
     theClientApp.ReleaseSharedMemory();
-    // A sign-out asked for a new start; a termination signal that came meanwhile (also after
-    // the event loop was left) ends the run instead.
-    if (theClientApp.m_bRestart && !termination.IsRequested())
+    if (restart)
         DesktopServices::Restarter().Restart();
     theClientApp.UnInit();
     return 0;
