@@ -108,4 +108,11 @@
         <translation>程序已在运行！</translation>
     </message>
 </context>
+<context>
+    <name>QWebBrowser</name>
+    <message>
+        <source>This page stored more than %1 MiB on this computer and was stopped. What it stored has been removed.</source>
+        <translation>此页面在本机存储的数据超过 %1 MiB，已被停止，其存储的数据已删除。</translation>
+    </message>
+</context>
 </TS>

@@ -209,6 +209,10 @@
         <translation>确定将所选文件下载到“我的文件”吗？</translation>
     </message>
     <message>
+        <source>The record cannot be saved in My Files: %1</source>
+        <translation>录像无法保存到“我的文件”：%1</translation>
+    </message>
+    <message>
         <source>Network is abnormal,please check network!</source>
         <translation>网络异常，请检查网络！</translation>
     </message>

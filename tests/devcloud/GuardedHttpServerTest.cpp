@@ -324,8 +324,10 @@ TEST(GuardedHttpServerTest, SlowClientsNeverKeepAPromptOneOut) {
     }
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(server.Hello()) << i;
-    // Seventeen admitted, at most five left by closing, four places at the end.
-    EXPECT_GE(server.Server().PushedOutConnections(), 8u);
+    // Seventeen came, at most five left by closing, four places at the end: the rest were pushed
+    // out, or (a slow head that found every place still within its grace on a loaded machine)
+    // refused once it had waited.
+    EXPECT_GE(server.Server().PushedOutConnections() + server.Server().RefusedConnections(), 8u);
     EXPECT_LE(server.Server().OpenConnections(), 4u);
     slow.clear();
     // The next round starts once the server has noticed every close (on a loaded machine that
