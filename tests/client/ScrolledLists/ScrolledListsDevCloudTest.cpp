@@ -180,74 +180,51 @@ private Q_SLOTS:
 
     // A cloud list scrolled to its end and refilled, then the device tab and back, and the live
     // page and back: it stands at its top, and no cloud list page went out.
-    void aRefilledCloudListStaysAtItsTop()
-    {
-        ShowFileList(QStringLiteral("btnCloud"));
-        if (QTest::currentTestFailed())
-            return;
-        PlayBackView* files = m_session->page->FileView();
-        PlayBackRecordView* grid = files->CloudView();
-        ShowRecordsOfYesterday(QStringLiteral("Lobby entrance"), true);
-        if (QTest::currentTestFailed())
-            return;
-        ScrollToTheEnd(grid, true);
-        if (QTest::currentTestFailed())
-            return;
-        QTest::mouseClick(files->RefreshButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!files->IsPageRequestPending(true) && files->CloudRecords().size() == 50, kWaitMs);
-        QCOMPARE(grid->verticalScrollBar()->value(), 0);
-
-        QVERIFY(m_cloud->ClearJournal());
-        ClickTab("btnDevice");
-        QTRY_VERIFY_WITH_TIMEOUT(!files->IsPageRequestPending(false), kWaitMs);
-        ClickTab("btnCloud");
-        QVERIFY(grid->isVisible());
-        QCOMPARE(CloudListCalls(), 0);
-        QCOMPARE(grid->verticalScrollBar()->value(), 0);
-        QVERIFY(!files->IsPageRequestPending(true));
-
-        LiveAndBack();
-        QVERIFY(grid->isVisible());
-        QCOMPARE(CloudListCalls(), 0);
-        QCOMPARE(grid->verticalScrollBar()->value(), 0);
-        QCOMPARE(files->CloudRecords().size(), 50);
-    }
+    void aRefilledCloudListStaysAtItsTop() { RefilledListStaysAtItsTop(true); }
 
     // The same with the device list: no device list page went out.
-    void aRefilledDeviceListStaysAtItsTop()
+    void aRefilledDeviceListStaysAtItsTop() { RefilledListStaysAtItsTop(false); }
+
+private:
+    // ---- the playback page's record lists ----
+
+    // The cloud list (or the device list) scrolled to its end and refilled, then the other tab
+    // and back, and the live page and back: it stands at its top, and no page of it went out.
+    void RefilledListStaysAtItsTop(bool cloud)
     {
-        ShowFileList(QStringLiteral("btnDevice"));
+        ShowFileList(cloud ? QStringLiteral("btnCloud") : QStringLiteral("btnDevice"));
         if (QTest::currentTestFailed())
             return;
         PlayBackView* files = m_session->page->FileView();
-        PlayBackRecordView* grid = files->LocalView();
-        ShowRecordsOfYesterday(QStringLiteral("Back door"), false);
+        PlayBackRecordView* grid = cloud ? files->CloudView() : files->LocalView();
+        ShowRecordsOfYesterday(cloud ? QStringLiteral("Lobby entrance") : QStringLiteral("Back door"), cloud);
         if (QTest::currentTestFailed())
             return;
-        ScrollToTheEnd(grid, false);
+        ScrollToTheEnd(grid, cloud);
         if (QTest::currentTestFailed())
             return;
+        const auto records = [&] { return cloud ? files->CloudRecords().size() : files->DeviceRecords().size(); };
+        const auto listCalls = [&] { return cloud ? CloudListCalls() : DeviceListCalls(); };
         QTest::mouseClick(files->RefreshButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!files->IsPageRequestPending(false) && files->DeviceRecords().size() == 50, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!files->IsPageRequestPending(cloud) && records() == 50, kWaitMs);
         QCOMPARE(grid->verticalScrollBar()->value(), 0);
 
         QVERIFY(m_cloud->ClearJournal());
-        ClickTab("btnCloud");
-        QTRY_VERIFY_WITH_TIMEOUT(!files->IsPageRequestPending(true), kWaitMs);
-        ClickTab("btnDevice");
+        ClickTab(cloud ? "btnDevice" : "btnCloud");
+        QTRY_VERIFY_WITH_TIMEOUT(!files->IsPageRequestPending(!cloud), kWaitMs);
+        ClickTab(cloud ? "btnCloud" : "btnDevice");
         QVERIFY(grid->isVisible());
-        QCOMPARE(DeviceListCalls(), 0);
+        QCOMPARE(listCalls(), 0);
         QCOMPARE(grid->verticalScrollBar()->value(), 0);
-        QVERIFY(!files->IsPageRequestPending(false));
+        QVERIFY(!files->IsPageRequestPending(cloud));
 
         LiveAndBack();
         QVERIFY(grid->isVisible());
-        QCOMPARE(DeviceListCalls(), 0);
+        QCOMPARE(listCalls(), 0);
         QCOMPARE(grid->verticalScrollBar()->value(), 0);
-        QCOMPARE(files->DeviceRecords().size(), 50);
+        QCOMPARE(records(), 50);
     }
 
-private:
     // ---- the alarm page ----
 
     AlarmMsgView* Alarms() const { return m_alarmPage->View(); }
