@@ -11,7 +11,6 @@
 // The steps run in order on one session (the library object cannot come back after UnInstance).
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QCursor>
 #include <QDate>
 #include <QFile>
 #include <QJsonArray>
@@ -27,6 +26,8 @@
 #include <memory>
 
 #include "../PlaybackPage/PlaybackDevCloudSession.h"
+#include "ChannelRows.h"
+#include "EditedDemoFixture.h"
 #include "Common/CenterTipWidget.h"
 #include "Common/SingleCalendarWidget.h"
 #include "Monitor/AlarmMessage/AlarmGraphicsView.h"
@@ -52,13 +53,7 @@ constexpr int kRecordsPerDay = 72;  // the file list pages by 50: a second page 
 
 bool WriteFixture(const QString& path)
 {
-    QFile demo(QString::fromStdString(devcloudtest::DevCloudFixture::DemoFixtureFile()));
-    if (!demo.open(QIODevice::ReadOnly))
-        return false;
-    QJsonObject root = QJsonDocument::fromJson(demo.readAll()).object();
-    QJsonArray channels = root.value(QStringLiteral("channels")).toArray();
-    for (int i = 0; i < channels.size(); ++i) {
-        QJsonObject channel = channels.at(i).toObject();
+    return WriteEditedDemoFixture(path, [](QJsonObject& channel) {
         const QString id = channel.value(QStringLiteral("id")).toString();
         if (id == QLatin1String(kAisle1) || id == QLatin1String(kAisle2))
             channel.insert(QStringLiteral("alarmsPerDay"), kDenseAlarmsPerDay);
@@ -66,11 +61,7 @@ bool WriteFixture(const QString& path)
             channel.insert(QStringLiteral("cloudRecordsPerDay"), kRecordsPerDay);
         if (id == QLatin1String(kBackDoor))
             channel.insert(QStringLiteral("deviceRecordsPerDay"), kRecordsPerDay);
-        channels.replace(i, channel);
-    }
-    root.insert(QStringLiteral("channels"), channels);
-    QFile out(path);
-    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(root).toJson()) > 0;
+    });
 }
 
 // What reloads the alarm list, as a person does it.
@@ -362,15 +353,7 @@ private:
     {
         PlayBackView* files = m_session->page->FileView();
         files->DateWidget()->SetDate(QDate::currentDate().addDays(-1));
-        QAbstractItemView* tree = m_session->page->LeftBar()->Panel()->MainTree()->View();
-        QModelIndex row;
-        QVERIFY(QTest::qWaitFor([&] { return (row = FindChannel(*tree->model(), name)).isValid(); }, kWaitMs));
-        tree->scrollTo(row);
-        const QPoint at = tree->visualRect(row).center();
-        // The tree finds the double-clicked row under the pointer, as a person's click has it.
-        QCursor::setPos(tree->viewport()->mapToGlobal(at));
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(ClickChannel(m_session->page->LeftBar()->Panel()->MainTree()->View(), name, kWaitMs, true));
         const auto count = [&] { return cloud ? files->CloudRecords().size() : files->DeviceRecords().size(); };
         QTRY_VERIFY_WITH_TIMEOUT(!files->IsPageRequestPending(cloud) && count() == 50, kWaitMs);
     }
@@ -421,13 +404,7 @@ private:
 
     void ClickInTree(const QString& name)
     {
-        QAbstractItemView* tree = m_alarmPage->LeftBar()->Panel()->MainTree()->View();
-        QModelIndex row;
-        QVERIFY(QTest::qWaitFor([&] { return (row = FindChannel(*tree->model(), name)).isValid(); }, kWaitMs));
-        tree->scrollTo(row);
-        const QPoint at = tree->visualRect(row).center();
-        QCursor::setPos(tree->viewport()->mapToGlobal(at));
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(ClickChannel(m_alarmPage->LeftBar()->Panel()->MainTree()->View(), name, kWaitMs));
     }
 
     QTemporaryDir m_files;
