@@ -333,6 +333,21 @@ private:
         return Outcome::kDone;
     }
 
+    // Once the player stands (PlayerOutcome): reports whether the record it opened (`what`, then
+    // its key, in the line) asks for the device password or plays without asking.
+    Outcome ReportAsks(PlayBackView* view, const QString& what, QString* why)
+    {
+        bool asks = false;
+        QString text;
+        const Outcome outcome = PlayerOutcome(view, &asks, &text, why);
+        if (outcome != Outcome::kDone)
+            return outcome;
+        m_driver->Report(asks ? QStringLiteral("%1 %2 asks for the device password: \"%3\"")
+                                    .arg(what, view->CurrentKey(), text)
+                              : QStringLiteral("%1 %2 plays without asking").arg(what, view->CurrentKey()));
+        return Outcome::kDone;
+    }
+
     // Opens the first cloud tile and reports whether the player asks for the device password
     // (or plays at once).
     Outcome PlayAsksPassword(QString* why)
@@ -340,15 +355,7 @@ private:
         PlayBackView* view = nullptr;
         if (const Outcome opened = FirstTileOpened(&view, why); opened != Outcome::kDone)
             return opened;
-        bool asks = false;
-        QString text;
-        const Outcome outcome = PlayerOutcome(view, &asks, &text, why);
-        if (outcome != Outcome::kDone)
-            return outcome;
-        m_driver->Report(asks ? QStringLiteral("playback record %1 asks for the device password: \"%2\"")
-                                    .arg(view->CurrentKey(), text)
-                              : QStringLiteral("playback record %1 plays without asking").arg(view->CurrentKey()));
-        return Outcome::kDone;
+        return ReportAsks(view, QStringLiteral("playback record"), why);
     }
 
     // With the player asking for the device password: clicks its picture, types the password
@@ -402,14 +409,9 @@ private:
         }
         if (view->CurrentKey() == m_nextFrom || dialog->GetVideoState() == kStateLoading)
             return Outcome::kWait;
-        bool asks = false;
-        QString text;
-        const Outcome outcome = PlayerOutcome(view, &asks, &text, why);
-        if (outcome != Outcome::kDone)
-            return outcome;
-        m_driver->Report(asks ? QStringLiteral("playback next record %1 asks for the device password: \"%2\"")
-                                    .arg(view->CurrentKey(), text)
-                              : QStringLiteral("playback next record %1 plays without asking").arg(view->CurrentKey()));
+        const Outcome reported = ReportAsks(view, QStringLiteral("playback next record"), why);
+        if (reported != Outcome::kDone)
+            return reported;
         m_nextFrom.clear();
         return Outcome::kDone;
     }
