@@ -29,6 +29,21 @@ void ExpectBusyInFull(ClientConnection* c) {
     EXPECT_FALSE(c->Alerted());
 }
 
+// One untrusted body reading (its connection in *holder), then `count` small bodies waiting for
+// their bytes without a place (in *waiting), each seen waiting before the next comes.
+void HoldBodyPlaces(GuardedServer& server, bool tls, size_t count, std::unique_ptr<ClientConnection>* holder,
+                    std::vector<std::unique_ptr<ClientConnection>>* waiting) {
+    GuardedHttpServer& s = server.Server();
+    *holder = std::make_unique<ClientConnection>(server.Port(), tls);
+    ASSERT_TRUE((*holder)->Send(PostHead("/open", "1000") + "partial"));
+    ASSERT_TRUE(Eventually([&] { return s.ReadingBodies() == 1; }));
+    for (size_t i = 0; i < count; ++i) {
+        waiting->push_back(std::make_unique<ClientConnection>(server.Port(), tls));
+        ASSERT_TRUE(waiting->back()->Send(PostHead("/open", "5")));
+        ASSERT_TRUE(Eventually([&] { return s.WaitingBodies() == i + 1; }));
+    }
+}
+
 // Every place held (one untrusted body reading, three small bodies waiting a minute for their
 // bytes without a place): a newcomer takes the place of the body that has waited longest,
 // which is woken at once and answered busy in full (long before its minute is over), and then
@@ -43,15 +58,9 @@ TEST(GuardedHttpGiveWayTest, WaitingBodyThatGivesWayIsAnsweredBusyAtOnce) {
         settings.placelessBodyMs = 60000;
         GuardedServer server(settings, tls ? TestTls() : nullptr);
         GuardedHttpServer& s = server.Server();
-        ClientConnection holder(server.Port(), tls);
-        ASSERT_TRUE(holder.Send(PostHead("/open", "1000") + "partial"));
-        ASSERT_TRUE(Eventually([&] { return s.ReadingBodies() == 1; }));
+        std::unique_ptr<ClientConnection> holder;
         std::vector<std::unique_ptr<ClientConnection>> waiting;
-        for (size_t i = 0; i < 3; ++i) {
-            waiting.push_back(std::make_unique<ClientConnection>(server.Port(), tls));
-            ASSERT_TRUE(waiting.back()->Send(PostHead("/open", "5")));
-            ASSERT_TRUE(Eventually([&] { return s.WaitingBodies() == i + 1; }));
-        }
+        ASSERT_NO_FATAL_FAILURE(HoldBodyPlaces(server, tls, 3, &holder, &waiting));
         rawhttp::LoopbackSocket newcomer(server.Port());
         ExpectBusyInFull(waiting[0].get());
         EXPECT_EQ(s.PushedOutConnections(), 1u);
@@ -129,15 +138,9 @@ TEST(GuardedHttpGiveWayTest, NewcomersInTheirHandshakeAreNotPushedOutByTheNext) 
         settings.headGraceMs = 60000;
         GuardedServer server(settings, tls ? TestTls() : nullptr);
         GuardedHttpServer& s = server.Server();
-        ClientConnection holder(server.Port(), tls);
-        ASSERT_TRUE(holder.Send(PostHead("/open", "1000") + "partial"));
-        ASSERT_TRUE(Eventually([&] { return s.ReadingBodies() == 1; }));
+        std::unique_ptr<ClientConnection> holder;
         std::vector<std::unique_ptr<ClientConnection>> waiting;
-        for (size_t i = 0; i < kNewcomers; ++i) {
-            waiting.push_back(std::make_unique<ClientConnection>(server.Port(), tls));
-            ASSERT_TRUE(waiting.back()->Send(PostHead("/open", "5")));
-            ASSERT_TRUE(Eventually([&] { return s.WaitingBodies() == i + 1; }));
-        }
+        ASSERT_NO_FATAL_FAILURE(HoldBodyPlaces(server, tls, kNewcomers, &holder, &waiting));
         const std::string request = PostHead("/open", "5") + "hello";
         const size_t cut = request.find("\r\n") + 2;  // over plain TCP, the request line first
         std::vector<std::unique_ptr<ClientConnection>> newcomers;

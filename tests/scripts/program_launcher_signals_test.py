@@ -22,6 +22,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program_launcher_update_test import alive, write  # noqa: E402  (the stand-ins' files, the processes)
+
 LAUNCHER = None
 DEADLINE = 60  # seconds: generous, every wait ends as soon as its condition holds
 
@@ -65,20 +68,6 @@ note("program ends")
 STARTED = '''#!/bin/sh
 echo started >> "$FAKE_LOG"
 '''
-
-
-def write(path, text, mode=0o644):
-    with open(path, "w") as f:
-        f.write(text)
-    os.chmod(path, mode)
-
-
-def alive(pid):
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
-        return False
 
 
 def wait_until(done, seconds=DEADLINE):

@@ -32,6 +32,7 @@
 #include "Monitor/Monitor.h"
 #include "Monitor/Playback/PlaybackDateEditWidget.h"
 #include "Monitor/RealMonitor/RtspPasswordVerifyDlg.h"
+#include "DevicePasswordUnlock.h"
 #include "ProgramDriver.h"
 #include "StepSupport.h"
 
@@ -355,63 +356,21 @@ private:
             *why = QStringLiteral("no alarm record player is shown (alarm-record first)");
             return Outcome::kFail;
         }
-        RtspPasswordVerifyDlg* prompt = player->PasswordPrompt();
-        if (m_unlockPhase == 0) {
-            QFile text(file);
-            if (!text.open(QIODevice::ReadOnly)) {
-                *why = QStringLiteral("alarm-unlock needs a file with the device password");
-                return Outcome::kFail;
-            }
-            m_devicePassword = QString::fromUtf8(text.readLine(256)).trimmed();
-            SinglePlayerWindow* video = VideoArea(player);
-            if (player->Dialog()->GetVideoState() != kStateDevicePassword || !video->IsPictureShown()) {
-                *why = QStringLiteral("the player does not ask for the device password (alarm-asks-password first)");
-                return Outcome::kFail;
-            }
-            // The click runs from the event loop after this step: the prompt it opens is modal.
-            QPointer<SinglePlayerWindow> guarded(video);
-            QTimer::singleShot(0, this, [guarded] {
-                if (!guarded)
-                    return;
-                const QPoint at = guarded->PictureRect().center();
-                ProgramDriver::SendLeftMouse(guarded, QEvent::MouseButtonPress, at);
-                if (guarded)
-                    ProgramDriver::SendLeftMouse(guarded, QEvent::MouseButtonRelease, at);
-            });
-            m_unlockPhase = 1;
-            return Outcome::kWait;
-        }
-        if (m_unlockPhase == 1) {
-            if (!prompt->isVisible()) {
-                *why = QStringLiteral("the device-password prompt");
-                return Outcome::kWait;
-            }
-            prompt->PasswordEdit()->setFocus();
-            prompt->PasswordEdit()->setText(m_devicePassword);
-            m_devicePassword.clear();
-            m_unlockPhase = 2;
-            m_unlockVideo.Reset();
-            QPointer<QPushButton> ok(prompt->OkButton());
-            QTimer::singleShot(0, this, [ok] {
-                if (ok)
-                    ok->click();
-            });
-            return Outcome::kWait;
-        }
-        if (m_unlockPhase == 2) {
-            // Closed, and the record opened again with the password (the prompt's own loop may
-            // still be on its way out when it hides).
-            if (prompt->isVisible() || player->Dialog()->GetVideoState() == kStateDevicePassword) {
-                *why = QStringLiteral("the record to be opened with the password");
-                return Outcome::kWait;
-            }
-            m_unlockPhase = 3;
+        if (!m_unlockOpened) {
+            const Outcome opened = m_unlock.Step(
+                player->Dialog(), player->PasswordPrompt(), file, QStringLiteral("alarm-unlock"),
+                QStringLiteral("the player does not ask for the device password (alarm-asks-password first)"),
+                &m_unlockVideo, why);
+            if (opened != Outcome::kDone)
+                return opened;
+            m_unlockOpened = true;
         }
         QString record;
         const Outcome plays = driversteps::AlarmRecordPlays(player, &m_unlockVideo, &record, why);
         if (plays != Outcome::kDone)
             return plays;
-        m_unlockPhase = 0;
+        m_unlock.Reset();
+        m_unlockOpened = false;
         m_driver->Report(QStringLiteral("alarm unlocked: %1 plays, state %2").arg(record).arg(kStatePlaying));
         return Outcome::kDone;
     }
@@ -421,8 +380,8 @@ private:
     QString m_recordPressed;  // the pressed tile's title and time
     bool m_recordChannelClicked = false;
     int m_recordDaysBack = 0;
-    int m_unlockPhase = 0;
-    QString m_devicePassword;
+    driversteps::DevicePasswordUnlock m_unlock{this};
+    bool m_unlockOpened = false;  // the prompt closed, the record opening with the password
     driversteps::MovingVideo m_unlockVideo;
     bool m_waitingSaid = false;
     bool m_holding = false;

@@ -39,6 +39,7 @@
 #include "Monitor/Playback/RecordListRules.h"
 #include "Monitor/Playback/VideoItem.h"
 #include "Monitor/RealMonitor/RtspPasswordVerifyDlg.h"
+#include "DevicePasswordUnlock.h"
 #include "ProgramDriver.h"
 #include "StepSupport.h"
 
@@ -123,6 +124,18 @@ private:
         return place->isEmpty() ? nullptr : tiles.first();
     }
 
+    // The record list while it lists cloud records (and, with `shown`, is shown); null with *why
+    // set otherwise.
+    static PlayBackView* CloudList(bool shown, QString* why)
+    {
+        PlayBackView* view = FileList();
+        if (!view || (shown && !view->isVisible()) || view->CloudRecords().isEmpty()) {
+            *why = QStringLiteral("no cloud records listed (playback-channel first)");
+            return nullptr;
+        }
+        return view;
+    }
+
     Outcome Open(QString* why)
     {
         Playback* page = Page();
@@ -192,11 +205,9 @@ private:
 
     Outcome Tiles(QString* why)
     {
-        PlayBackView* view = FileList();
-        if (!view || !view->isVisible() || view->CloudRecords().isEmpty()) {
-            *why = QStringLiteral("no cloud records listed (playback-channel first)");
+        PlayBackView* view = CloudList(true, why);
+        if (!view)
             return Outcome::kFail;
-        }
         PlayBackRecordView* grid = view->CloudView();
         const QList<VideoItem*> tiles = CloudTiles(view);
         CloudRecordImageLoader* loader = CloudRecordImageLoader::GetInstance();
@@ -234,15 +245,9 @@ private:
 
     Outcome Play(QString* why)
     {
-        PlayBackView* view = FileList();
-        if (!view || !view->isVisible() || view->CloudRecords().isEmpty()) {
-            *why = QStringLiteral("no cloud records listed (playback-channel first)");
-            return Outcome::kFail;
-        }
-        if (m_playedKey.isEmpty()) {
-            OpenFirstTile(view);
-            return Outcome::kWait;
-        }
+        PlayBackView* view = nullptr;
+        if (const Outcome opened = FirstTileOpened(&view, why); opened != Outcome::kDone)
+            return opened;
         SinglePlayerDlg* dialog = view->PlayerDialog();
         if (!dialog || !dialog->isVisible())
             return Outcome::kWait;
@@ -288,6 +293,21 @@ private:
         return true;
     }
 
+    // The shown record list once its first cloud tile has been opened in the player: kDone with
+    // *view, kWait while the tile is being opened, kFail with *why when no cloud records are
+    // listed.
+    Outcome FirstTileOpened(PlayBackView** view, QString* why)
+    {
+        *view = CloudList(true, why);
+        if (!*view)
+            return Outcome::kFail;
+        if (m_playedKey.isEmpty()) {
+            OpenFirstTile(*view);
+            return Outcome::kWait;
+        }
+        return Outcome::kDone;
+    }
+
     // Where the player dialog stands once a record is opened: kDone with *asks set when it asks
     // for the device password (its text in *text), or with *asks clear when the record plays
     // moving video; kFail when it cannot play; kWait until one of those.
@@ -313,28 +333,29 @@ private:
         return Outcome::kDone;
     }
 
-    // Opens the first cloud tile and reports whether the player asks for the device password
-    // (or plays at once).
-    Outcome PlayAsksPassword(QString* why)
+    // Once the player stands (PlayerOutcome): reports whether the record it opened (`what`, then
+    // its key, in the line) asks for the device password or plays without asking.
+    Outcome ReportAsks(PlayBackView* view, const QString& what, QString* why)
     {
-        PlayBackView* view = FileList();
-        if (!view || !view->isVisible() || view->CloudRecords().isEmpty()) {
-            *why = QStringLiteral("no cloud records listed (playback-channel first)");
-            return Outcome::kFail;
-        }
-        if (m_playedKey.isEmpty()) {
-            OpenFirstTile(view);
-            return Outcome::kWait;
-        }
         bool asks = false;
         QString text;
         const Outcome outcome = PlayerOutcome(view, &asks, &text, why);
         if (outcome != Outcome::kDone)
             return outcome;
-        m_driver->Report(asks ? QStringLiteral("playback record %1 asks for the device password: \"%2\"")
-                                    .arg(view->CurrentKey(), text)
-                              : QStringLiteral("playback record %1 plays without asking").arg(view->CurrentKey()));
+        m_driver->Report(asks ? QStringLiteral("%1 %2 asks for the device password: \"%3\"")
+                                    .arg(what, view->CurrentKey(), text)
+                              : QStringLiteral("%1 %2 plays without asking").arg(what, view->CurrentKey()));
         return Outcome::kDone;
+    }
+
+    // Opens the first cloud tile and reports whether the player asks for the device password
+    // (or plays at once).
+    Outcome PlayAsksPassword(QString* why)
+    {
+        PlayBackView* view = nullptr;
+        if (const Outcome opened = FirstTileOpened(&view, why); opened != Outcome::kDone)
+            return opened;
+        return ReportAsks(view, QStringLiteral("playback record"), why);
     }
 
     // With the player asking for the device password: clicks its picture, types the password
@@ -347,59 +368,17 @@ private:
             *why = QStringLiteral("no player is shown (playback-play-asks-password first)");
             return Outcome::kFail;
         }
-        RtspPasswordVerifyDlg* prompt = view->PasswordDialog();
-        SinglePlayerWindow* video = dialog->VideoWidget()->PlayWindow();
-        if (m_unlockPhase == 0) {
-            QFile text(file);
-            if (!text.open(QIODevice::ReadOnly)) {
-                *why = QStringLiteral("playback-unlock needs a file with the device password");
-                return Outcome::kFail;
-            }
-            m_devicePassword = QString::fromUtf8(text.readLine(256)).trimmed();
-            if (dialog->GetVideoState() != kStateDevicePassword || !video->IsPictureShown()) {
-                *why = QStringLiteral("the player does not ask for the device password");
-                return Outcome::kFail;
-            }
-            // The click runs from the event loop after this step: the prompt it opens is modal.
-            QPointer<SinglePlayerWindow> guarded(video);
-            QTimer::singleShot(0, this, [guarded] {
-                if (!guarded)
-                    return;
-                const QPoint at = guarded->PictureRect().center();
-                ProgramDriver::SendLeftMouse(guarded, QEvent::MouseButtonPress, at);
-                if (guarded)
-                    ProgramDriver::SendLeftMouse(guarded, QEvent::MouseButtonRelease, at);
-            });
-            m_unlockPhase = 1;
-            return Outcome::kWait;
-        }
-        if (m_unlockPhase == 1) {
-            if (!prompt || !prompt->isVisible()) {
-                *why = QStringLiteral("the device-password prompt");
-                return Outcome::kWait;
-            }
-            prompt->PasswordEdit()->setFocus();
-            prompt->PasswordEdit()->setText(m_devicePassword);
-            m_devicePassword.clear();
-            m_unlockPhase = 2;
-            m_video.Reset();
-            QPointer<QPushButton> ok(prompt->OkButton());
-            QTimer::singleShot(0, this, [ok] {
-                if (ok)
-                    ok->click();
-            });
-            return Outcome::kWait;
-        }
-        if (prompt->isVisible() || dialog->GetVideoState() == kStateDevicePassword) {
-            *why = QStringLiteral("the record to be opened with the password");
-            return Outcome::kWait;
-        }
+        const Outcome opened = m_unlock.Step(dialog, view->PasswordDialog(), file, QStringLiteral("playback-unlock"),
+                                             QStringLiteral("the player does not ask for the device password"),
+                                             &m_video, why);
+        if (opened != Outcome::kDone)
+            return opened;
         bool asks = false;
         QString text;
         const Outcome outcome = PlayerOutcome(view, &asks, &text, why);
         if (outcome != Outcome::kDone)
             return outcome;
-        m_unlockPhase = 0;
+        m_unlock.Reset();
         m_driver->Report(QStringLiteral("playback unlocked: record %1 plays").arg(view->CurrentKey()));
         return Outcome::kDone;
     }
@@ -430,14 +409,9 @@ private:
         }
         if (view->CurrentKey() == m_nextFrom || dialog->GetVideoState() == kStateLoading)
             return Outcome::kWait;
-        bool asks = false;
-        QString text;
-        const Outcome outcome = PlayerOutcome(view, &asks, &text, why);
-        if (outcome != Outcome::kDone)
-            return outcome;
-        m_driver->Report(asks ? QStringLiteral("playback next record %1 asks for the device password: \"%2\"")
-                                    .arg(view->CurrentKey(), text)
-                              : QStringLiteral("playback next record %1 plays without asking").arg(view->CurrentKey()));
+        const Outcome reported = ReportAsks(view, QStringLiteral("playback next record"), why);
+        if (reported != Outcome::kDone)
+            return reported;
         m_nextFrom.clear();
         return Outcome::kDone;
     }
@@ -530,11 +504,9 @@ private:
     // A download asked for with too little free space: no question, nothing started, the notice.
     Outcome DownloadRefused(QString* why)
     {
-        PlayBackView* view = FileList();
-        if (!view || view->CloudRecords().isEmpty()) {
-            *why = QStringLiteral("no cloud records listed (playback-channel first)");
+        PlayBackView* view = CloudList(false, why);
+        if (!view)
             return Outcome::kFail;
-        }
         if (!m_refusalAsked) {
             QString key;
             if (!FirstTileSelected(view, &key))
@@ -562,11 +534,9 @@ private:
     // and the notice.
     Outcome DownloadRunsOut(QString* why)
     {
-        PlayBackView* view = FileList();
-        if (!view || view->CloudRecords().isEmpty()) {
-            *why = QStringLiteral("no cloud records listed (playback-channel first)");
+        PlayBackView* view = CloudList(false, why);
+        if (!view)
             return Outcome::kFail;
-        }
         if (m_outKey.isEmpty()) {
             QString key;
             if (!FirstTileSelected(view, &key))
@@ -610,11 +580,9 @@ private:
     // A download whose folder goes away while it writes: it started, and ends.
     Outcome DownloadFolderGone(QString* why)
     {
-        PlayBackView* view = FileList();
-        if (!view || view->CloudRecords().isEmpty()) {
-            *why = QStringLiteral("no cloud records listed (playback-channel first)");
+        PlayBackView* view = CloudList(false, why);
+        if (!view)
             return Outcome::kFail;
-        }
         if (m_goneKey.isEmpty()) {
             QString key;
             if (!FirstTileSelected(view, &key))
@@ -657,11 +625,9 @@ private:
 
     Outcome Download(QString* why)
     {
-        PlayBackView* view = FileList();
-        if (!view || view->CloudRecords().isEmpty()) {
-            *why = QStringLiteral("no cloud records listed (playback-channel first)");
+        PlayBackView* view = CloudList(false, why);
+        if (!view)
             return Outcome::kFail;
-        }
         // The player is closed first, as its close button does: the list is behind it.
         SinglePlayerDlg* dialog = view->PlayerDialog();
         if (dialog && dialog->isVisible()) {
@@ -670,22 +636,10 @@ private:
             return Outcome::kWait;
         }
         if (m_downloadKey.isEmpty()) {
-            PlayBackRecordView* grid = view->CloudView();
-            QRect rect;
-            VideoItem* first = FirstTile(view, &rect);
-            if (!first)
+            QString key;
+            if (!FirstTileSelected(view, &key))
                 return Outcome::kWait;
-            // A press on the tile away from its play button selects it.
-            if (!first->isSelected()) {
-                const QPoint at = rect.topLeft() + QPoint(12, 12);
-                QCursor::setPos(grid->viewport()->mapToGlobal(at));
-                ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonPress, at);
-                ProgramDriver::SendLeftMouse(grid->viewport(), QEvent::MouseButtonRelease, at);
-                return Outcome::kWait;
-            }
-            if (!view->DownloadButton()->isEnabled())
-                return Outcome::kWait;
-            m_downloadKey = first->Key();
+            m_downloadKey = key;
             driversteps::AcceptMessageBoxes person([this](const QString& line) { m_driver->Report(line); });
             view->DownloadButton()->click();
             if (person.Accepted() == 0) {
@@ -737,8 +691,7 @@ private:
     int64_t m_begin = -1;
     int64_t m_end = -1;
     // playback-unlock, playback-play-next
-    int m_unlockPhase = 0;
-    QString m_devicePassword;
+    driversteps::DevicePasswordUnlock m_unlock{this};
     QString m_nextFrom;
     // playback-seek
     bool m_seekAsked = false;

@@ -17,7 +17,6 @@
 // The steps run in order on one session (the library object cannot come back after UnInstance).
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QCursor>
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
@@ -36,6 +35,8 @@
 #include <memory>
 
 #include "../PlaybackPage/PlaybackDevCloudSession.h"
+#include "ChannelRows.h"
+#include "EditedDemoFixture.h"
 #include "AlarmGenerator.h"
 #include "CloudTime.h"
 #include "CloudWithBroker.h"
@@ -63,24 +64,14 @@ const char* const kLobbyChannel = "c-0001";  // "Lobby entrance"
 // written to `path`.
 bool WriteFixture(const QString& path)
 {
-    QFile demo(QString::fromStdString(devcloudtest::DevCloudFixture::DemoFixtureFile()));
-    if (!demo.open(QIODevice::ReadOnly))
-        return false;
-    QJsonObject root = QJsonDocument::fromJson(demo.readAll()).object();
-    QJsonArray channels = root.value(QStringLiteral("channels")).toArray();
-    for (int i = 0; i < channels.size(); ++i) {
-        QJsonObject channel = channels.at(i).toObject();
+    return WriteEditedDemoFixture(path, [](QJsonObject& channel) {
         if (channel.value(QStringLiteral("id")).toString() == QLatin1String(kDenseChannel))
             channel.insert(QStringLiteral("alarmsPerDay"), kDenseAlarmsPerDay);
         // The lobby's device records follow one another all day long (72 of 20 minutes), so
         // that whichever alarm the device list is asked about, a record holds it.
         if (channel.value(QStringLiteral("id")).toString() == QLatin1String(kLobbyChannel))
             channel.insert(QStringLiteral("deviceRecordsPerDay"), 72);
-        channels.replace(i, channel);
-    }
-    root.insert(QStringLiteral("channels"), channels);
-    QFile out(path);
-    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(root).toJson()) > 0;
+    });
 }
 
 QStringList Ids(const std::vector<devcloud::GeneratedAlarm>& alarms)
@@ -456,14 +447,7 @@ private:
 
     void ClickInTree(const QString& name)
     {
-        QAbstractItemView* tree = Tree();
-        QModelIndex row;
-        QVERIFY(QTest::qWaitFor([&] { return (row = FindChannel(*tree->model(), name)).isValid(); },
-                                kWaitMs));
-        tree->scrollTo(row);
-        const QPoint at = tree->visualRect(row).center();
-        QCursor::setPos(tree->viewport()->mapToGlobal(at));
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(ClickChannel(Tree(), name, kWaitMs));
     }
 
     // A left press on a tile at `pos` (tile coordinates), through the grid as a person's is.

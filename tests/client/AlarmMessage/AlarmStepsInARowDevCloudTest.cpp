@@ -10,7 +10,6 @@
 //
 // The steps run in order on one session (the library object cannot come back after UnInstance).
 #include <QAbstractItemView>
-#include <QCursor>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -23,6 +22,7 @@
 #include <memory>
 
 #include "../PlaybackPage/PlaybackDevCloudSession.h"
+#include "ChannelRows.h"
 #include "AllDayRecordsFixture.h"
 #include "CloudWithBroker.h"
 #include "Common/Notify/MessageNotification.h"
@@ -254,13 +254,7 @@ private:
 
     void ClickInTree(const QString& name)
     {
-        QAbstractItemView* tree = m_page->LeftBar()->Panel()->MainTree()->View();
-        QModelIndex row;
-        QVERIFY(QTest::qWaitFor([&] { return (row = FindChannel(*tree->model(), name)).isValid(); }, kWaitMs));
-        tree->scrollTo(row);
-        const QPoint at = tree->visualRect(row).center();
-        QCursor::setPos(tree->viewport()->mapToGlobal(at));
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(ClickChannel(m_page->LeftBar()->Panel()->MainTree()->View(), name, kWaitMs));
     }
 
     // The record button of an alarm's tile, pressed through the grid as a person's press is.

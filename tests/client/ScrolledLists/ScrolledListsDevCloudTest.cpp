@@ -11,7 +11,6 @@
 // The steps run in order on one session (the library object cannot come back after UnInstance).
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QCursor>
 #include <QDate>
 #include <QFile>
 #include <QJsonArray>
@@ -27,6 +26,8 @@
 #include <memory>
 
 #include "../PlaybackPage/PlaybackDevCloudSession.h"
+#include "ChannelRows.h"
+#include "EditedDemoFixture.h"
 #include "Common/CenterTipWidget.h"
 #include "Common/SingleCalendarWidget.h"
 #include "Monitor/AlarmMessage/AlarmGraphicsView.h"
@@ -52,13 +53,7 @@ constexpr int kRecordsPerDay = 72;  // the file list pages by 50: a second page 
 
 bool WriteFixture(const QString& path)
 {
-    QFile demo(QString::fromStdString(devcloudtest::DevCloudFixture::DemoFixtureFile()));
-    if (!demo.open(QIODevice::ReadOnly))
-        return false;
-    QJsonObject root = QJsonDocument::fromJson(demo.readAll()).object();
-    QJsonArray channels = root.value(QStringLiteral("channels")).toArray();
-    for (int i = 0; i < channels.size(); ++i) {
-        QJsonObject channel = channels.at(i).toObject();
+    return WriteEditedDemoFixture(path, [](QJsonObject& channel) {
         const QString id = channel.value(QStringLiteral("id")).toString();
         if (id == QLatin1String(kAisle1) || id == QLatin1String(kAisle2))
             channel.insert(QStringLiteral("alarmsPerDay"), kDenseAlarmsPerDay);
@@ -66,11 +61,7 @@ bool WriteFixture(const QString& path)
             channel.insert(QStringLiteral("cloudRecordsPerDay"), kRecordsPerDay);
         if (id == QLatin1String(kBackDoor))
             channel.insert(QStringLiteral("deviceRecordsPerDay"), kRecordsPerDay);
-        channels.replace(i, channel);
-    }
-    root.insert(QStringLiteral("channels"), channels);
-    QFile out(path);
-    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(root).toJson()) > 0;
+    });
 }
 
 // What reloads the alarm list, as a person does it.
@@ -180,74 +171,51 @@ private Q_SLOTS:
 
     // A cloud list scrolled to its end and refilled, then the device tab and back, and the live
     // page and back: it stands at its top, and no cloud list page went out.
-    void aRefilledCloudListStaysAtItsTop()
-    {
-        ShowFileList(QStringLiteral("btnCloud"));
-        if (QTest::currentTestFailed())
-            return;
-        PlayBackView* files = m_session->page->FileView();
-        PlayBackRecordView* grid = files->CloudView();
-        ShowRecordsOfYesterday(QStringLiteral("Lobby entrance"), true);
-        if (QTest::currentTestFailed())
-            return;
-        ScrollToTheEnd(grid, true);
-        if (QTest::currentTestFailed())
-            return;
-        QTest::mouseClick(files->RefreshButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!files->IsPageRequestPending(true) && files->CloudRecords().size() == 50, kWaitMs);
-        QCOMPARE(grid->verticalScrollBar()->value(), 0);
-
-        QVERIFY(m_cloud->ClearJournal());
-        ClickTab("btnDevice");
-        QTRY_VERIFY_WITH_TIMEOUT(!files->IsPageRequestPending(false), kWaitMs);
-        ClickTab("btnCloud");
-        QVERIFY(grid->isVisible());
-        QCOMPARE(CloudListCalls(), 0);
-        QCOMPARE(grid->verticalScrollBar()->value(), 0);
-        QVERIFY(!files->IsPageRequestPending(true));
-
-        LiveAndBack();
-        QVERIFY(grid->isVisible());
-        QCOMPARE(CloudListCalls(), 0);
-        QCOMPARE(grid->verticalScrollBar()->value(), 0);
-        QCOMPARE(files->CloudRecords().size(), 50);
-    }
+    void aRefilledCloudListStaysAtItsTop() { RefilledListStaysAtItsTop(true); }
 
     // The same with the device list: no device list page went out.
-    void aRefilledDeviceListStaysAtItsTop()
+    void aRefilledDeviceListStaysAtItsTop() { RefilledListStaysAtItsTop(false); }
+
+private:
+    // ---- the playback page's record lists ----
+
+    // The cloud list (or the device list) scrolled to its end and refilled, then the other tab
+    // and back, and the live page and back: it stands at its top, and no page of it went out.
+    void RefilledListStaysAtItsTop(bool cloud)
     {
-        ShowFileList(QStringLiteral("btnDevice"));
+        ShowFileList(cloud ? QStringLiteral("btnCloud") : QStringLiteral("btnDevice"));
         if (QTest::currentTestFailed())
             return;
         PlayBackView* files = m_session->page->FileView();
-        PlayBackRecordView* grid = files->LocalView();
-        ShowRecordsOfYesterday(QStringLiteral("Back door"), false);
+        PlayBackRecordView* grid = cloud ? files->CloudView() : files->LocalView();
+        ShowRecordsOfYesterday(cloud ? QStringLiteral("Lobby entrance") : QStringLiteral("Back door"), cloud);
         if (QTest::currentTestFailed())
             return;
-        ScrollToTheEnd(grid, false);
+        ScrollToTheEnd(grid, cloud);
         if (QTest::currentTestFailed())
             return;
+        const auto records = [&] { return cloud ? files->CloudRecords().size() : files->DeviceRecords().size(); };
+        const auto listCalls = [&] { return cloud ? CloudListCalls() : DeviceListCalls(); };
         QTest::mouseClick(files->RefreshButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!files->IsPageRequestPending(false) && files->DeviceRecords().size() == 50, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!files->IsPageRequestPending(cloud) && records() == 50, kWaitMs);
         QCOMPARE(grid->verticalScrollBar()->value(), 0);
 
         QVERIFY(m_cloud->ClearJournal());
-        ClickTab("btnCloud");
-        QTRY_VERIFY_WITH_TIMEOUT(!files->IsPageRequestPending(true), kWaitMs);
-        ClickTab("btnDevice");
+        ClickTab(cloud ? "btnDevice" : "btnCloud");
+        QTRY_VERIFY_WITH_TIMEOUT(!files->IsPageRequestPending(!cloud), kWaitMs);
+        ClickTab(cloud ? "btnCloud" : "btnDevice");
         QVERIFY(grid->isVisible());
-        QCOMPARE(DeviceListCalls(), 0);
+        QCOMPARE(listCalls(), 0);
         QCOMPARE(grid->verticalScrollBar()->value(), 0);
-        QVERIFY(!files->IsPageRequestPending(false));
+        QVERIFY(!files->IsPageRequestPending(cloud));
 
         LiveAndBack();
         QVERIFY(grid->isVisible());
-        QCOMPARE(DeviceListCalls(), 0);
+        QCOMPARE(listCalls(), 0);
         QCOMPARE(grid->verticalScrollBar()->value(), 0);
-        QCOMPARE(files->DeviceRecords().size(), 50);
+        QCOMPARE(records(), 50);
     }
 
-private:
     // ---- the alarm page ----
 
     AlarmMsgView* Alarms() const { return m_alarmPage->View(); }
@@ -385,15 +353,7 @@ private:
     {
         PlayBackView* files = m_session->page->FileView();
         files->DateWidget()->SetDate(QDate::currentDate().addDays(-1));
-        QAbstractItemView* tree = m_session->page->LeftBar()->Panel()->MainTree()->View();
-        QModelIndex row;
-        QVERIFY(QTest::qWaitFor([&] { return (row = FindChannel(*tree->model(), name)).isValid(); }, kWaitMs));
-        tree->scrollTo(row);
-        const QPoint at = tree->visualRect(row).center();
-        // The tree finds the double-clicked row under the pointer, as a person's click has it.
-        QCursor::setPos(tree->viewport()->mapToGlobal(at));
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(ClickChannel(m_session->page->LeftBar()->Panel()->MainTree()->View(), name, kWaitMs, true));
         const auto count = [&] { return cloud ? files->CloudRecords().size() : files->DeviceRecords().size(); };
         QTRY_VERIFY_WITH_TIMEOUT(!files->IsPageRequestPending(cloud) && count() == 50, kWaitMs);
     }
@@ -444,13 +404,7 @@ private:
 
     void ClickInTree(const QString& name)
     {
-        QAbstractItemView* tree = m_alarmPage->LeftBar()->Panel()->MainTree()->View();
-        QModelIndex row;
-        QVERIFY(QTest::qWaitFor([&] { return (row = FindChannel(*tree->model(), name)).isValid(); }, kWaitMs));
-        tree->scrollTo(row);
-        const QPoint at = tree->visualRect(row).center();
-        QCursor::setPos(tree->viewport()->mapToGlobal(at));
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(ClickChannel(m_alarmPage->LeftBar()->Panel()->MainTree()->View(), name, kWaitMs));
     }
 
     QTemporaryDir m_files;
