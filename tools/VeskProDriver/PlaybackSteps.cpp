@@ -67,7 +67,10 @@ public:
     {
         driver->AddStep("playback", [this](const QString&, QString* why) { return Open(why); });
         driver->AddStep("playback-channel", [this](const QString& name, QString* why) { return Channel(name, why); });
-        driver->AddStep("playback-tiles", [this](const QString&, QString* why) { return Tiles(why); });
+        // "playback-tiles:unlocked" also waits until no tile in view is locked (a key typed for the
+        // channel reaches the tiles' pictures one by one).
+        driver->AddStep("playback-tiles",
+                        [this](const QString& what, QString* why) { return Tiles(what == "unlocked", why); });
         driver->AddStep("playback-play", [this](const QString&, QString* why) { return Play(why); });
         driver->AddStep("playback-play-asks-password",
                         [this](const QString&, QString* why) { return PlayAsksPassword(why); });
@@ -203,7 +206,7 @@ private:
         return Outcome::kDone;
     }
 
-    Outcome Tiles(QString* why)
+    Outcome Tiles(bool unlocked, QString* why)
     {
         PlayBackView* view = CloudList(true, why);
         if (!view)
@@ -229,11 +232,11 @@ private:
         }
         if (inView == 0)
             return Outcome::kWait;
-        if (locked == inView) {
+        if (locked == inView && !unlocked) {
             *why = QStringLiteral("the %1 tiles in view are locked: the channel's records need its key").arg(inView);
             return Outcome::kFail;
         }
-        if (pictures < inView - locked)
+        if (pictures < inView - locked || (unlocked && locked > 0))
             return Outcome::kWait;
         m_driver->Report(QStringLiteral("playback tiles: %1, in view %2, with pictures %3, locked %4")
                              .arg(tiles.size())

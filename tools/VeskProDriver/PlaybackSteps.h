@@ -8,7 +8,8 @@
 //                      back a day in the date field (as the calendar's confirm does), at most
 //                      eight days; prints the day and how many records it has
 //   playback-tiles     wait until every tile in view shows its loaded thumbnail (not the
-//                      placeholder); prints the tiles and how many have pictures
+//                      placeholder); prints the tiles and how many have pictures;
+//                      playback-tiles:unlocked also waits until none of them is locked
 //   playback-play      double-click the first tile and wait until the player dialog shows
 //                      moving video (pixels not grey, changing); prints the record's times
 //   playback-play-asks-password

@@ -257,7 +257,7 @@ private Q_SLOTS:
         DriverProcess program(QStringLiteral(VESK_DRIVER));
         QVERIFY(program.Start(DriverArguments("sign-in,main-window,monitor,playback,playback-channel:Reception desk,"
                                "playback-play-asks-password,playback-unlock:" + devicePassword +
-                                   ",playback-play-next,playback-tiles,quit", 120000),
+                                   ",playback-play-next,playback-tiles:unlocked,quit", 120000),
                               kTimeoutMs));
         const int exitCode = program.Finish(kTimeoutMs);
         const QString out = program.Out();
