@@ -726,6 +726,9 @@ void ExpectWaitingSignInsAnswered(DevCloudFixture& cloud, bool tls) {
             headsOnly.back()->SendAll("POST /api/smbAccount/LoginAccount HTTP/1.1\r\nHost: 127.0.0.1\r\n");
         }
     }
+    // The newcomers are in once one of the waiting sign-ins has given way to them (on a loaded
+    // machine the bodies below could otherwise come before the server meets a newcomer).
+    ASSERT_TRUE(EventuallyTrue([&] { return traffic("pushedOutConnections") > pushedBefore; }));
     int signedIn = 0;
     int busy = 0;
     int unanswered = 0;
@@ -740,7 +743,6 @@ void ExpectWaitingSignInsAnswered(DevCloudFixture& cloud, bool tls) {
     }
     EXPECT_EQ(unanswered, 0);
     EXPECT_EQ(signedIn + busy, kSignIns) << signedIn << " signed in, " << busy << " busy";
-    EXPECT_GT(traffic("pushedOutConnections"), pushedBefore);
 }
 
 TEST_F(DevCloudServiceTest, SignInsWaitingForABodyPlaceAreAnsweredWhenNewcomersCome) {
