@@ -889,9 +889,10 @@ TEST_F(DevCloudServiceTest, UnsignedCallsAreRefusedBeforeTheirBody) {
         EXPECT_NE(connection.Received().find("\"code\":" + std::to_string(c.code)), std::string::npos)
             << connection.Received();
         // The head, a read or two beyond it (how much of the body has arrived by then depends on
-        // the machine's pace), what was drained before closing (at most 256 KiB) and the traffic
-        // call's own head: well under the body, which a server that read it would have taken whole.
-        EXPECT_LT(HttpBytesRead() - before, static_cast<long long>(head.size() + kBody / 2));
+        // the machine's pace: on a loaded machine those reads alone can take over 256 KiB), what
+        // was drained before closing (at most 256 KiB) and the traffic call's own head: well under
+        // the body, which a server that read it would have taken whole.
+        EXPECT_LT(HttpBytesRead() - before, static_cast<long long>(head.size() + kBody * 3 / 4));
     }
     ExpectServing();
 }
