@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QTextCodec>
 #include <QTranslator>
+#include <cstdio>
 #include <cstring>
 #include <ios>
 #include <memory>
@@ -117,7 +118,16 @@ int Run(int argc, char** argv)
     // File names are UTF-8 whatever the locale ("C" would break names beyond ASCII).
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
-    theClientApp.PrepareRunningEnvironment();
+    QString refusal;
+    if (!theClientApp.PrepareRunningEnvironment(&refusal)) {
+        // Nothing was written in the folder; the person learns why and which folder it is.
+        const QString text = QCoreApplication::translate("main", "The program's data folder is not yours alone, so "
+                                                                 "the program does not start: %1.")
+                                 .arg(refusal);
+        std::fprintf(stderr, "veskPro: %s\n", text.toUtf8().constData());
+        QCommon::ShowMsgBox(nullptr, text, 1, -1);
+        return 1;
+    }
     theClientApp.m_strFontFamily = UiFontFamily::Choose(QFontDatabase().families());
 
     QSystem* system = QSystem::Instance();

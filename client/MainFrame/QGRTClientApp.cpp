@@ -37,6 +37,7 @@
 #include "ZRLogicInterface.h"
 #include "desktop/KeepAwake.h"
 #include "vtl/DPrintLog.h"
+#include "vtl/OwnFolder.h"
 
 QGRTClientApp theClientApp;
 
@@ -105,22 +106,33 @@ QString QGRTClientApp::SingleInstanceKey(bool bNative)
         .arg(static_cast<qulonglong>(::getuid()));
 }
 
-void QGRTClientApp::PrepareRunningEnvironment()
+bool QGRTClientApp::PrepareRunningEnvironment(QString* pRefusal)
 {
     // The public folder and its INI copies come first, so that the settings are read from them
-    // even on the first start.
+    // even on the first start. Every file of the program is written there by name, so it must be
+    // a folder no other user can put a name into (OwnFolder); one that is not is left untouched
+    // and the start ends.
     const QString publicDir = QCommon::GetPublicConfigPath();
-    if (!QDir(publicDir).exists()) {
-        const bool made = QDir().mkpath(publicDir);
-        VTL_LOG("QGRTClientApp::PrepareRunningEnvironment", made ? 4 : 6, "mkdir: PublicConfigPath[%s]",
-                publicDir.toUtf8().constData());
+    vtl::OwnFolder folder;
+    const vtl::OwnFolder::Outcome outcome = folder.Make(QFile::encodeName(publicDir).toStdString());
+    const QString why = QString::fromLocal8Bit(folder.Why().c_str());
+    if (outcome == vtl::OwnFolder::Outcome::kRefused) {
+        VTL_LOG("QGRTClientApp::PrepareRunningEnvironment", 6, "PublicConfigPath[%s] refused: %s",
+                publicDir.toUtf8().constData(), why.toUtf8().constData());
+        if (pRefusal)
+            *pRefusal = why;
+        return false;
     }
+    if (outcome == vtl::OwnFolder::Outcome::kNotFolder || !why.isEmpty())
+        VTL_LOG("QGRTClientApp::PrepareRunningEnvironment", outcome == vtl::OwnFolder::Outcome::kOwn ? 4 : 6,
+                "mkdir: PublicConfigPath[%s] %s", publicDir.toUtf8().constData(), why.toUtf8().constData());
     CopyDefaultIni(publicDir, QStringLiteral("Settings.ini"));
     CopyDefaultIni(publicDir, QStringLiteral("SystemConfig.ini"));
 
     const bool native = QSystem::Instance()->Native;
     if (!m_pSharedMemory)
         m_pSharedMemory = new QSharedMemory(SingleInstanceKey(native));
+    return true;
 }
 
 bool QGRTClientApp::IsRunning()

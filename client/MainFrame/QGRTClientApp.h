@@ -49,8 +49,10 @@ public:
     QGRTClientApp& operator=(const QGRTClientApp&) = delete;
 
     // Start-up: the public folder with its INI copies, then the settings and the
-    // single-instance lock (per user and edition).
-    void PrepareRunningEnvironment();
+    // single-instance lock (per user and edition). False, with the reason in *pRefusal, when the
+    // public folder is one other users could put names into (vtl::OwnFolder): nothing is written
+    // then, and the program does not start.
+    bool PrepareRunningEnvironment(QString* pRefusal);
     // True when another instance holds the lock. The lock is a file lock held for the life of
     // the instance (see InstanceLock), beside the shared segment `m_pSharedMemory`; the segment
     // alone answers only when the lock file can't be used.
