@@ -102,15 +102,17 @@ for lang in ${GALLERY_LANGUAGES:-en zh_CN}; do
   SHOTS="$OUT/$lang"
   mkdir -p "$DATA" "$SHOTS"
   chmod 700 "$DATA"
-  rm -f "$SHOTS"/*.png
+  rm -f "$SHOTS"/*.png "$SHOTS/driver.txt" "$SHOTS/driver-err.txt"
   cp "$BIN/Settings.ini" "$BIN/SystemConfig.ini" "$DATA/"
   vesk_point_settings "$DATA/Settings.ini" "$HTTPS_PORT" "$HTTP_PORT" "$lang"
   # Desktop pop-ups for pushed alarms, as a person turns them on in the settings.
   vesk_set_ini "$DATA/SystemConfig.ini" NormalConfig MessagePrompt 1 always
   echo "gallery: $lang"
-  VESKPRO_DATA_DIR="$DATA" "$BIN/VeskProDriver" --drive="$SCRIPT" --account="$DEMO_ACCOUNT" \
+  # The output folder may be a shared one: its files are made new (noclobber: never through a
+  # link or a file another put there since), the pictures by the driver itself.
+  (set -C; exec env VESKPRO_DATA_DIR="$DATA" "$BIN/VeskProDriver" --drive="$SCRIPT" --account="$DEMO_ACCOUNT" \
       --password-file="$RUN_DIR/demo-password" --shots="$SHOTS" --step-timeout-ms=120000 \
-      >"$SHOTS/driver.txt" 2>"$SHOTS/driver-err.txt" &
+      >"$SHOTS/driver.txt" 2>"$SHOTS/driver-err.txt") &
   driver=$!
   # The alarm is pushed while the program waits for its pop-up.
   vesk_push_alarms_while "$driver" "$SHOTS/driver.txt" "$DEMO_ACCOUNT" "$ALARM_CHANNEL"

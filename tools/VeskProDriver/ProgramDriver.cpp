@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QColor>
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -23,7 +25,9 @@
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "ShotFile.h"
 #include "Common/DeviceListPanel/DeviceListPanel.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
@@ -459,8 +463,17 @@ bool ProgramDriver::SavePicture(const QPixmap& picture, const QString& name, QSt
         return false;
     }
     const QString path = QDir(m_options.shotsFolder).filePath(name + QStringLiteral(".png"));
-    if (!picture.save(path, "PNG")) {
-        *why = QStringLiteral("cannot write %1").arg(path);
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) {
+        *why = QStringLiteral("cannot make the picture for %1").arg(path);
+        return false;
+    }
+    // The shots folder is the person's choice, maybe a shared one: the picture is made new there.
+    std::string failure;
+    if (!ShotFile::Save(QFile::encodeName(m_options.shotsFolder).toStdString(), QFile::encodeName(name).toStdString(),
+                        png.constData(), static_cast<size_t>(png.size()), &failure)) {
+        *why = QString::fromLocal8Bit(failure.c_str());
         return false;
     }
     Say(QStringLiteral("saved %1 (%2 x %3)").arg(path).arg(picture.width()).arg(picture.height()));

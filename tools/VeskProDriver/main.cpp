@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <unistd.h>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "AccountSteps.h"
@@ -41,6 +42,7 @@
 #include "WindowMenuSteps.h"
 #include "DiskSteps.h"
 #include "PlaybackSteps.h"
+#include "OutputFile.h"
 #include "ProgramDriver.h"
 #include "SeamSteps.h"
 #include "UpdateSteps.h"
@@ -192,8 +194,18 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!args.outFile.isEmpty()) {
-        const QByteArray path = QFile::encodeName(args.outFile);
-        if (!std::freopen(path.constData(), "a", stdout) || !std::freopen(path.constData(), "a", stderr))
+        // A name the person chose, maybe in a shared folder: never written through a link.
+        std::string why;
+        const int out = OutputFile::OpenForAppending(QFile::encodeName(args.outFile).toStdString(), &why);
+        if (out < 0) {
+            std::fprintf(stderr, "VeskProDriver: %s\n", why.c_str());
+            return 2;
+        }
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const bool redirected = ::dup2(out, STDOUT_FILENO) >= 0 && ::dup2(out, STDERR_FILENO) >= 0;
+        ::close(out);
+        if (!redirected)
             return 2;
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
         // Whoever reads the file (the start was not theirs) learns which process writes it.

@@ -392,6 +392,79 @@ private Q_SLOTS:
         QCOMPARE(Snapshot(sandbox.ProgramDir()), programBefore);
     }
 
+    // The data folder is where every file of the program is written by name. One another user
+    // planted at its name (their folder, a link to it, a link leading nowhere) is refused: the
+    // program says so and ends, and nothing is made or changed there. Just inside: the user's own
+    // folder (narrowed to 0700 when it was wider) and the user's own link to it are taken.
+    void plantedDataFolder_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("needsRoot");
+        QTest::newRow("the user's own 0755 folder") << "own-0755" << false << false;
+        QTest::newRow("the user's own link to the user's own folder") << "own-link" << false << false;
+        QTest::newRow("another user's folder") << "theirs" << true << true;
+        QTest::newRow("a link to another user's folder") << "link-theirs" << true << true;
+        QTest::newRow("another user's link to the user's own folder") << "their-link" << true << true;
+        QTest::newRow("a link leading nowhere") << "dangling" << true << false;
+    }
+    void plantedDataFolder()
+    {
+        QFETCH(QString, planted);
+        QFETCH(bool, refused);
+        QFETCH(bool, needsRoot);
+        if (needsRoot && ::geteuid() != 0)
+            QSKIP("another user's folder or link can be made only by root");
+        constexpr uid_t kOther = 65534;
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox);
+        const QString data = sandbox.PublicDir();
+        const QString elsewhere = sandbox.Root() + "/elsewhere";
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QByteArray dataName = QFile::encodeName(data);
+        const QByteArray target = QFile::encodeName(elsewhere + "/folder");
+        if (planted != "dangling" && planted != "own-0755")
+            QCOMPARE(::mkdir(target.constData(), 0777), 0);
+        if (planted == "own-0755") {
+            QCOMPARE(::mkdir(dataName.constData(), 0755), 0);
+        } else if (planted == "theirs") {
+            QCOMPARE(::rmdir(target.constData()), 0);
+            QCOMPARE(::mkdir(dataName.constData(), 0777), 0);
+            QCOMPARE(::chmod(dataName.constData(), 0777), 0);
+            QCOMPARE(::chown(dataName.constData(), kOther, kOther), 0);
+        } else {
+            QCOMPARE(::symlink(target.constData(), dataName.constData()), 0);
+            if (planted == "link-theirs") {
+                QCOMPARE(::chmod(target.constData(), 0777), 0);
+                QCOMPARE(::chown(target.constData(), kOther, kOther), 0);
+            }
+            if (planted == "their-link")
+                QCOMPARE(::lchown(dataName.constData(), kOther, kOther), 0);
+        }
+        const auto before = Snapshot(sandbox.Root());
+        const int targetMode = Mode(elsewhere + "/folder");
+
+        Host host(HostArgs(sandbox, {}));
+        QVERIFY2(host.Finish(), qPrintable(host.Describe()));
+        if (refused) {
+            QCOMPARE(host.ExitCode(), 1);
+            QVERIFY2(host.Out().contains("host: msgbox The program's data folder is not yours alone"),
+                     qPrintable(host.Describe()));
+            QVERIFY2(!host.Out().contains("host: login"), qPrintable(host.Describe()));
+            // Nothing made or changed in the planted folder, where it leads or beside it.
+            QCOMPARE(Snapshot(sandbox.Root()), before);
+            QCOMPARE(Mode(elsewhere + "/folder"), targetMode);
+            QVERIFY(QDir(elsewhere + "/folder").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System));
+            QVERIFY(!QFileInfo::exists(elsewhere + "/folder") || planted != "dangling");
+        } else {
+            QCOMPARE(host.ExitCode(), 0);
+            QVERIFY2(host.Out().contains("host: login reject"), qPrintable(host.Describe()));
+            const QString real = planted == "own-link" ? elsewhere + "/folder" : data;
+            QCOMPARE(Mode(real), 0700);
+            QVERIFY(QFileInfo::exists(real + "/Settings.ini"));
+        }
+    }
+
     void secondInstance_data()
     {
         QTest::addColumn<QStringList>("args");
