@@ -31,19 +31,26 @@ bool OwnerMayBe(uid_t owner) {
     return owner == ::geteuid() || owner == 0;
 }
 
-// Empty when no other user may add, remove or rename names in `folder`; the reason otherwise.
+// Empty when no other user may add, remove or rename names in `folder` or in any folder above it
+// (each is this user's or root's, and writable by no one else unless sticky); the reason otherwise.
 std::string OthersMayChange(const std::string& folder) {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0)
+    char real[PATH_MAX];
+    if (!::realpath(folder.c_str(), real))
         return "the folder above it (" + folder + ") cannot be looked at: " + std::strerror(errno);
-    if (!OwnerMayBe(st.st_uid))
-        return "the folder above it (" + folder + ") belongs to another user";
-    const bool sticky = (st.st_mode & S_ISVTX) != 0;
-    const bool others = (st.st_mode & S_IWOTH) != 0;
-    const bool group = (st.st_mode & S_IWGRP) != 0 && st.st_gid != ::getegid();
-    if ((others || group) && !sticky)
-        return "other users may change the folder above it (" + folder + ")";
-    return std::string();
+    for (std::string at = real;; at = ParentOf(at)) {
+        struct stat st {};
+        if (::stat(at.c_str(), &st) != 0)
+            return "a folder above it (" + at + ") cannot be looked at: " + std::strerror(errno);
+        if (!OwnerMayBe(st.st_uid))
+            return "a folder above it (" + at + ") belongs to another user";
+        const bool sticky = (st.st_mode & S_ISVTX) != 0;
+        const bool others = (st.st_mode & S_IWOTH) != 0;
+        const bool group = (st.st_mode & S_IWGRP) != 0 && st.st_gid != ::getegid();
+        if ((others || group) && !sticky)
+            return "other users may change a folder above it (" + at + ")";
+        if (at == "/")
+            return std::string();
+    }
 }
 
 // Makes the folders above `folder` that are missing, 0700 each.

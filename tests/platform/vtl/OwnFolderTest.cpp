@@ -173,6 +173,12 @@ TEST(OwnFolderTest, PlantedFoldersAndLinksAreRefusedAndLeftAsTheyWere) {
              ASSERT_EQ(::chown((root + "/home").c_str(), kOther, kOther), 0);
          },
          O::kRefused, ""},
+        {"the user's own folder two folders below one everyone may change", false,
+         [](const std::string& root, const std::string& d) {
+             Folder(d, 0700);
+             ::chmod(root.c_str(), 0777);
+         },
+         O::kRefused, ""},
         {"the user's own link in a folder everyone may change", false,
          [](const std::string& root, const std::string& d) {
              Folder(root + "/elsewhere/real", 0700);
@@ -215,8 +221,9 @@ TEST(OwnFolderTest, PlantedFoldersAndLinksAreRefusedAndLeftAsTheyWere) {
             EXPECT_TRUE(Same(LookAt(data), planted));
             EXPECT_TRUE(Same(LookAt(root + "/home"), home));
             EXPECT_TRUE(Same(LookAt(root + "/elsewhere"), elsewhere));
-            if (LookAt(root + "/elsewhere/theirs").present)
+            if (LookAt(root + "/elsewhere/theirs").present) {
                 EXPECT_EQ(LookAt(root + "/elsewhere/theirs").names, (std::set<std::string>{".", ".."}));
+            }
         }
     }
 }
@@ -234,7 +241,7 @@ TEST(OwnFolderTest, SaysWhatItDid) {
     EXPECT_EQ(folder.Why(), "narrowed from 0750 to 0700");
     ASSERT_EQ(::chmod(scratch.Root().c_str(), 0777), 0);
     ASSERT_EQ(folder.Make(data), vtl::OwnFolder::Outcome::kRefused);
-    EXPECT_NE(folder.Why().find("other users may change the folder above it"), std::string::npos) << folder.Why();
+    EXPECT_NE(folder.Why().find("other users may change a folder above it (" + scratch.Root() + ")"), std::string::npos) << folder.Why();
 }
 
 }  // namespace

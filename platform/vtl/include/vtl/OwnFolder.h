@@ -2,8 +2,9 @@
 // OwnFolder: the program's data folder, made and looked at before anything is written in it. The
 // files the program keeps there (settings, caches, databases, reports, the avatar's picture) are
 // written by name, so the folder must be one no other user can put a name into: a folder of this
-// user that only this user may enter (0700), in a folder above it that no other user may change
-// (its owner this user or root, not writable by others, or sticky). A folder of this user with a
+// user that only this user may enter (0700), below folders no other user may change (each folder
+// above it, up to the root, this user's or root's and writable by no one else, or sticky; a
+// group's write counts when the group is not this user's own). A folder of this user with a
 // wider mode is narrowed to 0700; a missing one is made 0700, with the folders above it that are
 // missing. A link at the folder's name is followed only when the link itself is this user's (or
 // root's) in a folder no other user may change, and what it leads to passes the same looks.
