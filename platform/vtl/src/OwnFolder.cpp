@@ -107,7 +107,8 @@ OwnFolder::Outcome OwnFolder::Make(const std::string& folder) {
         if (!::realpath(path.c_str(), real)) {
             if (errno == ENOENT)
                 return Refuse("the folder " + path + " is a link that leads nowhere");
-            return Refuse("the folder " + path + " is a link that cannot be followed: " + std::strerror(errno));
+            return Refuse("the folder " + path +
+                          " is a link that cannot be followed: " + std::strerror(errno));
         }
         path = real;
         if (::lstat(path.c_str(), &st) != 0)

@@ -62,7 +62,8 @@ Look LookAt(const std::string& path) {
 }
 
 bool Same(const Look& a, const Look& b) {
-    return a.present == b.present && a.link == b.link && a.mode == b.mode && a.owner == b.owner && a.names == b.names;
+    return a.present == b.present && a.link == b.link && a.mode == b.mode && a.owner == b.owner &&
+           a.names == b.names;
 }
 
 std::string ReadAll(const std::string& path) {
@@ -113,11 +114,12 @@ TEST(OwnFolderTest, PlantedFoldersAndLinksAreRefusedAndLeftAsTheyWere) {
         // Just inside: what a person has or gets.
         {"missing, made 0700", false, [](const std::string&, const std::string&) {}, O::kOwn, "/home/data"},
         {"missing with missing folders above", false,
-         [](const std::string& root, const std::string&) { ::rmdir((root + "/home").c_str()); }, O::kOwn, "/home/data"},
-        {"the user's own 0700 folder", false, [](const std::string&, const std::string& d) { Folder(d, 0700); }, O::kOwn,
+         [](const std::string& root, const std::string&) { ::rmdir((root + "/home").c_str()); }, O::kOwn,
          "/home/data"},
-        {"the user's own 0755 folder, narrowed", false, [](const std::string&, const std::string& d) { Folder(d, 0755); },
-         O::kOwn, "/home/data"},
+        {"the user's own 0700 folder", false,
+         [](const std::string&, const std::string& d) { Folder(d, 0700); }, O::kOwn, "/home/data"},
+        {"the user's own 0755 folder, narrowed", false,
+         [](const std::string&, const std::string& d) { Folder(d, 0755); }, O::kOwn, "/home/data"},
         {"the user's own link to the user's own folder", false,
          [](const std::string& root, const std::string& d) {
              Folder(root + "/elsewhere/real", 0700);
@@ -146,7 +148,8 @@ TEST(OwnFolderTest, PlantedFoldersAndLinksAreRefusedAndLeftAsTheyWere) {
          },
          O::kRefused, ""},
         {"a link that leads nowhere", false,
-         [](const std::string& root, const std::string& d) { Link(root + "/elsewhere/none", d); }, O::kRefused, ""},
+         [](const std::string& root, const std::string& d) { Link(root + "/elsewhere/none", d); },
+         O::kRefused, ""},
         {"a link to a file", false,
          [](const std::string& root, const std::string& d) {
              Victim(root + "/elsewhere/victim");
@@ -166,7 +169,8 @@ TEST(OwnFolderTest, PlantedFoldersAndLinksAreRefusedAndLeftAsTheyWere) {
          },
          O::kRefused, ""},
         {"missing, in a folder everyone may change", false,
-         [](const std::string& root, const std::string&) { ::chmod((root + "/home").c_str(), 0777); }, O::kRefused, ""},
+         [](const std::string& root, const std::string&) { ::chmod((root + "/home").c_str(), 0777); },
+         O::kRefused, ""},
         {"the user's own folder in another user's folder", true,
          [](const std::string& root, const std::string& d) {
              Folder(d, 0700);
@@ -241,7 +245,9 @@ TEST(OwnFolderTest, SaysWhatItDid) {
     EXPECT_EQ(folder.Why(), "narrowed from 0750 to 0700");
     ASSERT_EQ(::chmod(scratch.Root().c_str(), 0777), 0);
     ASSERT_EQ(folder.Make(data), vtl::OwnFolder::Outcome::kRefused);
-    EXPECT_NE(folder.Why().find("other users may change a folder above it (" + scratch.Root() + ")"), std::string::npos) << folder.Why();
+    EXPECT_NE(folder.Why().find("other users may change a folder above it (" + scratch.Root() + ")"),
+              std::string::npos)
+        << folder.Why();
 }
 
 }  // namespace
