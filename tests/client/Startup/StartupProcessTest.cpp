@@ -454,7 +454,8 @@ private Q_SLOTS:
             // Nothing made or changed in the planted folder, where it leads or beside it.
             QCOMPARE(Snapshot(sandbox.Root()), before);
             QCOMPARE(Mode(elsewhere + "/folder"), targetMode);
-            QVERIFY(QDir(elsewhere + "/folder").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System));
+            const QDir::Filters every = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+            QVERIFY(QDir(elsewhere + "/folder").isEmpty(every));
             QVERIFY(!QFileInfo::exists(elsewhere + "/folder") || planted != "dangling");
         } else {
             QCOMPARE(host.ExitCode(), 0);
