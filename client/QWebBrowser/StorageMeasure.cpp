@@ -8,8 +8,7 @@
 #include <QThread>
 #include <algorithm>
 
-StorageUse StorageMeasure::Count(const QStringList& folders, qint64 maxBytes, qint64 maxEntries)
-{
+StorageUse StorageMeasure::Count(const QStringList& folders, qint64 maxBytes, qint64 maxEntries) {
     StorageUse use;
     for (const QString& folder : folders) {
         // Without FollowSymlinks a link to a folder is listed, never entered.
@@ -30,8 +29,7 @@ StorageUse StorageMeasure::Count(const QStringList& folders, qint64 maxBytes, qi
     return use;
 }
 
-void StorageMeasure::Measure(int number, const QStringList& folders, qint64 maxBytes, qint64 maxEntries)
-{
+void StorageMeasure::Measure(int number, const QStringList& folders, qint64 maxBytes, qint64 maxEntries) {
     m_lastWalkThread.store(QThread::currentThread());
     const StorageUse use = Count(folders, maxBytes, maxEntries);
     emit SignalMeasured(number, use.bytes, use.entries);
