@@ -1,11 +1,6 @@
 #include "QWebBrowser/BrowserStorageWatch.h"
 
-#include <sys/stat.h>
-
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-
+#include "QWebBrowser/StorageMeasure.h"
 #include "System/QSystem.h"
 #include "vtl/DPrintLog.h"
 
@@ -19,6 +14,22 @@ BrowserStorageWatch::BrowserStorageWatch()
 {
     m_timer.setInterval(kPollMs);
     connect(&m_timer, &QTimer::timeout, this, &BrowserStorageWatch::Measure);
+    m_pMeasure = new StorageMeasure();
+    m_pMeasure->moveToThread(&m_thread);
+    connect(this, &BrowserStorageWatch::SignalWalk, m_pMeasure, &StorageMeasure::Measure, Qt::QueuedConnection);
+    connect(m_pMeasure, &StorageMeasure::SignalMeasured, this, &BrowserStorageWatch::OnMeasured,
+            Qt::QueuedConnection);
+    m_thread.setObjectName(QStringLiteral("BrowserStorageWatch"));
+    m_thread.start(QThread::LowPriority);
+}
+
+BrowserStorageWatch::~BrowserStorageWatch()
+{
+    // A walk under way ends by itself (it is bounded); nothing is delivered after.
+    disconnect(m_pMeasure, nullptr, this, nullptr);
+    m_thread.quit();
+    m_thread.wait();
+    delete m_pMeasure;
 }
 
 void BrowserStorageWatch::Watch(const QStringList& folders)
@@ -28,6 +39,7 @@ void BrowserStorageWatch::Watch(const QStringList& folders)
         if (!folder.isEmpty() && !m_folders.contains(folder))
             m_folders << folder;
     }
+    m_iStale = m_iAsked;
 }
 
 void BrowserStorageWatch::Open(const QObject* page)
@@ -44,19 +56,34 @@ void BrowserStorageWatch::Close(const QObject* page)
         m_timer.stop();
 }
 
-void BrowserStorageWatch::Measure()
+bool BrowserStorageWatch::Measure()
 {
-    qint64 bytes = 0;
-    for (const QString& folder : m_folders) {
-        bytes += DiskUse(folder, kMaxBytes - bytes);
-        if (bytes > kMaxBytes)
-            break;
-    }
-    if (bytes <= kMaxBytes)
+    if (m_bWalking)
+        return false;
+    m_bWalking = true;
+    emit SignalWalk(++m_iAsked, m_folders, kMaxBytes, kMaxEntries);
+    return true;
+}
+
+QThread* BrowserStorageWatch::LastWalkThread() const
+{
+    return m_pMeasure->LastWalkThread();
+}
+
+void BrowserStorageWatch::OnMeasured(int number, qint64 bytes, qint64 entries)
+{
+    if (number == m_iAsked)
+        m_bWalking = false;
+    if (number <= m_iStale)
         return;
-    VTL_LOG("BrowserStorageWatch::Measure", 6,
-            "[WEB ERR] the pages stored more than %lld bytes (%lld counted): stopped, their storage emptied",
-            static_cast<long long>(kMaxBytes), static_cast<long long>(bytes));
+    emit SignalMeasured(bytes, entries);
+    if (bytes <= kMaxBytes && entries <= kMaxEntries)
+        return;
+    VTL_LOG("BrowserStorageWatch::OnMeasured", 6,
+            "[WEB ERR] the pages stored more than %lld bytes or %lld entries (%lld bytes, %lld entries counted): "
+            "stopped, their storage emptied",
+            static_cast<long long>(kMaxBytes), static_cast<long long>(kMaxEntries), static_cast<long long>(bytes),
+            static_cast<long long>(entries));
     emit SignalOverBound(bytes);
     Empty();
 }
@@ -65,22 +92,10 @@ void BrowserStorageWatch::Empty()
 {
     for (const QString& folder : m_folders)
         QSystem::ClearDirectory(folder);
+    m_iStale = m_iAsked;
 }
 
 qint64 BrowserStorageWatch::DiskUse(const QString& folder, qint64 stopAbove)
 {
-    qint64 bytes = 0;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QByteArray path = QFile::encodeName(it.next());
-        struct stat info;
-        if (::lstat(path.constData(), &info) != 0 || S_ISDIR(info.st_mode))
-            continue;
-        // What the file takes on disk (a file with holes counts what it holds).
-        bytes += static_cast<qint64>(info.st_blocks) * 512;
-        if (stopAbove >= 0 && bytes > stopAbove)
-            break;
-    }
-    return bytes;
+    return StorageMeasure::Count({folder}, stopAbove, -1).bytes;
 }

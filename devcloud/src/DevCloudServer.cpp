@@ -237,11 +237,22 @@ void DevCloudServer::InstallPictureRoutes(http::GuardedHttpServer& server) {
         return;
     }
     // Thumbnails and alarm pictures: answered by the media server, with the caller's key.
-    // Faults armed for group "media", operation "picture" apply first.
+    // Each request is in the journal as it arrives (group "media", operation "picture", its
+    // path in the body), so that tests count what a client asked for. Faults armed for group
+    // "media", operation "picture" apply first.
     const std::string host = m_settings.host;
     const int port = m_settings.mediaHttpPort;
     server.Get(R"(/media/picture/[A-Za-z0-9_-]{1,64}/\d{1,6}/[A-Za-z0-9_-]{1,64}\.jpg)",
                [this, host, port](const httplib::Request& req, httplib::Response& res) {
+                   JournalEntry entry;
+                   entry.group = kPictureFaultGroup;
+                   entry.operation = kPictureFaultOperation;
+                   entry.body = vtl::Json::Value(vtl::Json::objectValue);
+                   entry.body["path"] = req.path;
+                   entry.timeMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::system_clock::now().time_since_epoch())
+                                      .count();
+                   m_journal.Add(std::move(entry));
                    const ApiRouter::FaultOutcome fault =
                        m_router->ApplyFault(kPictureFaultGroup, kPictureFaultOperation);
                    if (fault.answer) {

@@ -22,6 +22,8 @@ namespace {
 
 // Properties a reply carries from its request to its end.
 const char kCallerUrl[] = "veskCallerUrl";
+const char kHost[] = "veskHost";
+const char kMaxBytes[] = "veskMaxBytes";
 const char kTooLarge[] = "veskTooLarge";
 
 }  // namespace
@@ -78,6 +80,10 @@ void PictureDownloader::InitData()
 
 void PictureDownloader::ReleaseData()
 {
+    m_waiting.clear();
+    m_fetching.clear();
+    m_transfers.clear();
+    m_hostTransfers.clear();
     if (m_pNetworkManager != nullptr) {
         m_pNetworkManager->disconnect(this);
         delete m_pNetworkManager;
@@ -153,30 +159,72 @@ void PictureDownloader::Fetch(const QString& strUrl, qint64 iMaxBytes)
         NotifyToListeners(strUrl, QString(), QNetworkReply::ProtocolUnknownError);
         return;
     }
-    QNetworkRequest request(url);
+    const auto fetching = m_fetching.find(strUrl);
+    if (fetching != m_fetching.end()) {
+        // Asked again while it comes: the one fetch answers all, within the smallest size asked.
+        if (iMaxBytes < fetching.value()) {
+            fetching.value() = iMaxBytes;
+            if (QNetworkReply* reply = m_transfers.value(strUrl))
+                reply->setProperty(kMaxBytes, iMaxBytes);
+        }
+        VTL_LOG("PictureDownloader::Fetch", 2, "url[%s]: being fetched, that answer is the answer",
+                qUtf8Printable(strUrl));
+        return;
+    }
+    m_fetching.insert(strUrl, iMaxBytes);
+    m_waiting.append(qMakePair(strUrl, HostOf(url)));
+    StartWaiting();
+}
+
+QString PictureDownloader::HostOf(const QUrl& url)
+{
+    const int port = url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    return url.scheme().toLower() + QStringLiteral("://") + url.host() + QLatin1Char(':') + QString::number(port);
+}
+
+void PictureDownloader::StartWaiting()
+{
+    for (int i = 0; i < m_waiting.size();) {
+        const QString host = m_waiting.at(i).second;
+        if (m_hostTransfers.value(host) >= m_limits.iMaxTransfersPerHost) {
+            ++i;
+            continue;
+        }
+        const QString strUrl = m_waiting.takeAt(i).first;
+        StartTransfer(strUrl, host);
+    }
+}
+
+void PictureDownloader::StartTransfer(const QString& strUrl, const QString& strHost)
+{
+    // The time-out counts from here: the transfer starts now, with a connection of its own.
+    QNetworkRequest request(QUrl(strUrl, QUrl::TolerantMode));
     request.setTransferTimeout(m_limits.iTransferTimeoutMs);
     QNetworkReply* reply = m_pNetworkManager->get(request);
     reply->setProperty(kCallerUrl, strUrl);
-    WatchSize(reply, iMaxBytes);
+    reply->setProperty(kHost, strHost);
+    reply->setProperty(kMaxBytes, m_fetching.value(strUrl, m_limits.iMaxBytes));
+    m_transfers.insert(strUrl, reply);
+    ++m_hostTransfers[strHost];
+    WatchSize(reply);
 }
 
-void PictureDownloader::WatchSize(QNetworkReply* reply, qint64 iMaxBytes)
+void PictureDownloader::WatchSize(QNetworkReply* reply)
 {
-    const qint64 iMax = iMaxBytes;
     auto tooLarge = [reply] {
         if (!reply->property(kTooLarge).toBool()) {
             reply->setProperty(kTooLarge, true);
             reply->abort();
         }
     };
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, iMax, tooLarge] {
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, tooLarge] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > iMax) {
+        if (length.isValid() && length.toLongLong() > reply->property(kMaxBytes).toLongLong()) {
             tooLarge();
         }
     });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [iMax, tooLarge](qint64 iReceived, qint64) {
-        if (iReceived > iMax) {
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 iReceived, qint64) {
+        if (iReceived > reply->property(kMaxBytes).toLongLong()) {
             tooLarge();
         }
     });
@@ -233,13 +281,24 @@ void PictureDownloader::OnDownloadFinish(QNetworkReply* reply)
 {
     reply->deleteLater();
     const QString strUrl = reply->property(kCallerUrl).toString();
+    // Asked from now on, the address is fetched again; its host has room for the next.
+    m_fetching.remove(strUrl);
+    m_transfers.remove(strUrl);
+    const QString host = reply->property(kHost).toString();
+    if (--m_hostTransfers[host] <= 0)
+        m_hostTransfers.remove(host);
     int iError = reply->error();
     if (reply->property(kTooLarge).toBool()) {
         iError = QNetworkReply::UnknownContentError;
     }
     QString strPath;
+    QByteArray body;
     if (iError == QNetworkReply::NoError) {
-        const QByteArray body = reply->readAll();
+        body = reply->readAll();
+        if (body.size() > reply->property(kMaxBytes).toLongLong())
+            iError = QNetworkReply::UnknownContentError;  // a smaller size was asked for meanwhile
+    }
+    if (iError == QNetworkReply::NoError) {
         strPath = Store(strUrl, body);
         if (strPath.isEmpty()) {
             iError = kErrorWriteFailed;
@@ -253,6 +312,7 @@ void PictureDownloader::OnDownloadFinish(QNetworkReply* reply)
     VTL_LOG("PictureDownloader::OnDownloadFinish", iError == 0 ? 2 : 6,
             "url[%s], filepath[%s], iRet[%d (0:success, others:failed)]", qUtf8Printable(strUrl),
             qUtf8Printable(strPath), iError);
+    StartWaiting();
 }
 
 void PictureDownloader::NotifyToListeners(QString strUrl, QString strFilePath, int iError)

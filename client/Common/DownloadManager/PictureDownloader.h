@@ -20,16 +20,26 @@
 // to a size asks with that size (Get(url, bytes)): a longer one is refused while it downloads,
 // as one above the limit is.
 //
+// An address is fetched once however often it is asked for: an ask (Get or AddDownload) while its
+// fetch waits or is under way gets that fetch's answer, with the smallest size asked for. At
+// most Limits::iMaxTransfersPerHost transfers run to one host at once and the others wait here,
+// in the order asked, so that a transfer's time-out counts from its start and never while it
+// waits behind the transfers of a slow host.
+//
 // Threads: construct and destroy on the GUI thread. Get and AddDownload may be called from
 // any thread. The slots, the network and the index run on the worker thread, which also
 // emits SignalDownloadFinish.
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QThread>
 
 class DBPictureCache;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QUrl;
 
 class PictureDownloader : public QObject {
     Q_OBJECT
@@ -40,6 +50,9 @@ public:
         // The cache folder's files together, far above what a session's pictures take (a page of
         // 50 record thumbnails of a loader's largest, 512,000 bytes, is about 25 MB).
         qint64 iMaxCacheBytes = qint64{64} << 20;
+        // Transfers to one host at once: as many as the network layer opens to a host, so that
+        // none waits there, where its time-out would already count.
+        int iMaxTransfersPerHost = 6;
     };
     // iError of a picture that arrived but could not be written to the cache folder.
     static constexpr int kErrorWriteFailed = -1;
@@ -57,7 +70,8 @@ public:
     // The same for a picture the caller can use only up to iMaxBytes (at most the limit): a
     // longer one, or a cached file longer than that, is refused as one above the limit is.
     void Get(const QString& strUrl, qint64 iMaxBytes);
-    // Always downloads, ignoring the index (the picture behind the address may have changed).
+    // Downloads, ignoring the index (the picture behind the address may have changed), unless
+    // the address is being fetched: then that fetch's answer is the answer.
     void AddDownload(const QString& strUrl);
 
     // The cache folder (strUserDir + "/Cache"). Any thread.
@@ -83,10 +97,17 @@ private:
     // Worker thread: the answer from the cache when it has the address within iMaxBytes, else a
     // download.
     void GetWithin(const QString& strUrl, qint64 iMaxBytes);
-    // Worker thread: downloads the address, refusing more than iMaxBytes.
+    // Worker thread: downloads the address, refusing more than iMaxBytes; joins the fetch of the
+    // address when there is one.
     void Fetch(const QString& strUrl, qint64 iMaxBytes);
-    // Worker thread: aborts reply when it announces or delivers more than iMaxBytes.
-    void WatchSize(QNetworkReply* reply, qint64 iMaxBytes);
+    // Worker thread: starts the waiting fetches whose host has room, in the order asked.
+    void StartWaiting();
+    // Worker thread: starts the transfer of strUrl.
+    void StartTransfer(const QString& strUrl, const QString& strHost);
+    // Worker thread: aborts reply when it announces or delivers more than its size limit.
+    void WatchSize(QNetworkReply* reply);
+    // "scheme://host:port" of an address: transfers are counted per host.
+    static QString HostOf(const QUrl& url);
     // Worker thread: removes the oldest files of the cache folder until they hold at most the
     // cache bound together; strKept (a path, may be empty) stays.
     void KeepWithinBound(const QString& strKept);
@@ -101,4 +122,11 @@ private:
     // What the cache folder's files hold at most, as far as the worker knows (a new picture is
     // added; the folder is looked at again when this passes the bound). Worker thread.
     qint64 m_iCacheBytes = 0;
+    // Worker thread: the addresses being fetched (waiting or under way) with the size asked for,
+    // the replies under way by address, the addresses waiting in the order asked with their
+    // host, and the transfers under way per host.
+    QHash<QString, qint64> m_fetching;
+    QHash<QString, QNetworkReply*> m_transfers;
+    QList<QPair<QString, QString>> m_waiting;
+    QHash<QString, int> m_hostTransfers;
 };

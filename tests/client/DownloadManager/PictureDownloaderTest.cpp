@@ -382,21 +382,38 @@ private Q_SLOTS:
         }
     }
 
-    void twoRequestsForANewAddressBothFetchAndShareTheFile()
+    // Asked again, and asked to download again, while it comes: one fetch, one answer for all.
+    void requestsForAnAddressBeingFetchedShareItsFetch()
     {
         const QString url = Url("/slow/200");
         downloader->Get(url);
         downloader->Get(url);
-        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(2), kWaitMs);
-        QCOMPARE(server->Count("/slow/200"), 2);
+        downloader->AddDownload(url);
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(1), kWaitMs);
         QCOMPARE(listener->answers[0].iError, 0);
-        QCOMPARE(listener->answers[1].iError, 0);
-        QCOMPARE(listener->answers[0].strFilePath, listener->answers[1].strFilePath);
         QCOMPARE(FileBytes(listener->answers[0].strFilePath),
                  QByteArray::fromStdString(PictureStubServer::PictureBytes("slow")));
         downloader->Get(url);  // now in the index
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(2), kWaitMs);
+        QCOMPARE(listener->answers[1].strFilePath, listener->answers[0].strFilePath);
+        QCOMPARE(server->Count("/slow/200"), 1);
+        downloader->AddDownload(url);  // once answered, fetched again
         QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(3), kWaitMs);
+        QCOMPARE(listener->answers[2].iError, 0);
         QCOMPARE(server->Count("/slow/200"), 2);
+    }
+
+    // A thumbnail asked for within a size while the same address comes without one: the one
+    // fetch is held to the smaller size, and refused past it.
+    void theSmallestSizeAskedForHoldsTheSharedFetch()
+    {
+        const QString url = Url("/slow/200");
+        downloader->Get(url);
+        downloader->Get(url, 10);
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(1), kWaitMs);
+        QCOMPARE(listener->answers[0].iError, int(QNetworkReply::UnknownContentError));
+        QVERIFY(listener->answers[0].strFilePath.isEmpty());
+        QCOMPARE(server->Count("/slow/200"), 1);
     }
 
     void shuttingDownWithRequestsUnderWay()

@@ -2,7 +2,9 @@
 // broker and media server, offscreen: the demo account signs in; an alarm that devcloud's
 // control call pushes for the custom-key channel "Aisle 1" pops up NEW (1/1) with the channel's
 // name and its picture downloaded and decrypted with the remembered key, and devcloud sees the
-// program's "200" acknowledgement; a "remoteLogin" push starts the forced logout.
+// program's "200" acknowledgement; an alarm whose picture fails once is shown with its picture
+// after one request more, devcloud asked for it twice in all; a "remoteLogin" push starts the
+// forced logout.
 //
 // The steps run in order on one session (the library object cannot come back after UnInstance).
 #include <QDir>
@@ -104,6 +106,43 @@ private Q_SLOTS:
         m_popup->grab().save(QStringLiteral("notify_devcloud_popup.png"));
 
         QTRY_VERIFY_WITH_TIMEOUT(Acked(deliveryId), kWaitMs);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(m_popup, &leave);
+    }
+
+    // The picture's first request answers HTTP 500: the card shows the placeholder, the one
+    // request more 2 s later brings the picture. devcloud was asked for it twice, no more.
+    void aFailedAlarmPictureIsAskedForOnceMore()
+    {
+        QVERIFY(m_popup);
+        QVERIFY(m_cloud->ClearJournal());
+        devcloudtest::DevCloudFault fault;
+        fault.group = "media";
+        fault.operation = "picture";
+        fault.httpStatus = 500;
+        fault.times = 1;
+        QVERIFY(m_cloud->InjectFault(fault));
+        std::string answer;
+        QCOMPARE(m_cloud->Control("POST", "/_control/alarm/push",
+                                  "{\"channel\":\"c-0002\",\"account\":\"" + m_cloud->DemoAccount() + "\"}", &answer),
+                 200);
+        vtl::Json::Value v;
+        QVERIFY(vtl::JsonText::Read(answer, &v, vtl::JsonReadOptions::Strict(100)));
+        const int64_t alarmId = v["alert"]["msgId"].asInt64();
+        QTRY_VERIFY_WITH_TIMEOUT(m_popup->isVisible() && m_popup->CurrentMessage().iMsgId == alarmId, kWaitMs);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(m_popup, &enter);
+        QTRY_VERIFY_WITH_TIMEOUT(m_popup->CurrentMessage().bPicLoaded, kWaitMs);
+        const QColor middle = notifytest::MiddleColour(m_popup->Image());
+        QVERIFY2(middle.isValid() && middle != kPlaceholderColour, qPrintable(middle.name()));
+        std::vector<std::string> paths;
+        for (const devcloudtest::DevCloudCall& call : m_cloud->Journal()) {
+            if (call.group == "media" && call.operation == "picture")
+                paths.push_back(call.body["path"].asString());
+        }
+        QCOMPARE(paths.size(), size_t(2));
+        QCOMPARE(paths[0], paths[1]);
+        QVERIFY(paths[0].find("/a" + std::to_string(alarmId) + "-") != std::string::npos);
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(m_popup, &leave);
     }

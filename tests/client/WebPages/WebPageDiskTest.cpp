@@ -2,10 +2,13 @@
 // by devcloud: what a page and a frame of another origin in it write to their console reaches
 // the program's log cut and bounded, the page's ordinary lines whole; a page storing without end
 // is stopped once the pages' folders pass their bound, a notice in its place and the folders
-// emptied; a page storing a little keeps what it stored.
+// emptied; a page making empty files without end is stopped the same way, the folders walked off
+// the GUI thread; a page storing a little, or many small entries as ordinary sites do, keeps
+// what it stored.
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <memory>
 
 #include "Common/JSLoadUI/CommonJSLoadDlg.h"
@@ -17,6 +20,7 @@
 #include "PageScript.h"
 #include "QWebBrowser/BrowserStorageWatch.h"
 #include "QWebBrowser/QWebBrowser.h"
+#include "QWebBrowser/StorageMeasure.h"
 #include "SettingsSandbox.h"
 #include "System/QSystem.h"
 
@@ -137,6 +141,73 @@ private Q_SLOTS:
                                   QStringLiteral("stored 4"), kStoreMs);
         QVERIFY(browser->ShownStorageNotice().isEmpty());
         QVERIFY(BrowserStorageWatch::DiskUse(m_cache) >= 4 * kMiB);
+    }
+
+    // Empty files without end through the engine's file system API: no bytes to speak of, but
+    // past the bound on entries the page is stopped with the same notice and the folders are
+    // emptied; every walk ran on the watch's own thread.
+    void aPageMakingEmptyFilesWithoutEndIsStoppedWithANotice()
+    {
+        QVERIFY(hostile::ServeEmptyFilesPage(*m_cloud));
+        LogLines log;
+        CommonJSLoadDlg dlg(nullptr, false, false);
+        dlg.resize(900, 700);
+        dlg.show();
+        QWebBrowser* browser = dlg.Browser();
+        BrowserStorageWatch& watch = BrowserStorageWatch::Instance();
+        QSignalSpy over(&watch, &BrowserStorageWatch::SignalOverBound);
+        QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
+        dlg.LoadUrl(m_base + QString::fromStdString(hostile::DeviceListPath()));
+        QVERIFY(loaded.wait(kLoadMs));
+        QVERIFY(WaitFor(browser, QStringLiteral("typeof window.pushMessage === 'function'")));
+        browser->RunJavaScript(QStringLiteral("pushMessage('silenceMessage', 'go')"));
+        QTRY_VERIFY_WITH_TIMEOUT(!browser->ShownStorageNotice().isEmpty(), kStoreMs);
+        QCOMPARE(browser->ShownStorageNotice(), QWebBrowser::StorageNotice());
+        QCOMPARE(Eval(browser, QStringLiteral("document.body.innerText")).toString().trimmed(),
+                 QWebBrowser::StorageNotice());
+        QVERIFY(log.Contains(QStringLiteral("page stopped for what it stored")));
+        // Stopped for the number of its entries, not their bytes.
+        QVERIFY(!over.isEmpty());
+        QVERIFY(over.first().first().toLongLong() <= BrowserStorageWatch::kMaxBytes);
+        QVERIFY(StorageMeasure::Count({m_cache}, -1, -1).entries < BrowserStorageWatch::kMaxEntries / 4);
+        QVERIFY(watch.LastWalkThread() != nullptr);
+        QCOMPARE(watch.LastWalkThread(), watch.MeasureThread());
+        QVERIFY(watch.MeasureThread() != QThread::currentThread());
+        QVERIFY(dlg.isVisible());
+    }
+
+    // localStorage keys, IndexedDB records and blobs, Cache Storage responses and files of its
+    // file system, by the hundred and thousand: all read back, and measured after, the page
+    // stays with no notice.
+    void aPageStoringManySmallEntriesAsOrdinarySitesDoStaysOpen()
+    {
+        QVERIFY(hostile::ServeOrdinaryStoragePage(*m_cloud));
+        QSystem::Instance()->SetWebLastingValue(QStringLiteral("calls.stored"), QString());
+        CommonJSLoadDlg dlg(nullptr, false, false);
+        dlg.resize(900, 700);
+        dlg.show();
+        QWebBrowser* browser = dlg.Browser();
+        BrowserStorageWatch& watch = BrowserStorageWatch::Instance();
+        QSignalSpy over(&watch, &BrowserStorageWatch::SignalOverBound);
+        QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
+        dlg.LoadUrl(m_base + QString::fromStdString(hostile::DeviceListPath()));
+        QVERIFY(loaded.wait(kLoadMs));
+        QVERIFY(WaitFor(browser, QStringLiteral("typeof window.pushMessage === 'function'")));
+        browser->RunJavaScript(QStringLiteral("pushMessage('silenceMessage', 'go')"));
+        QTRY_COMPARE_WITH_TIMEOUT(QSystem::Instance()->GetWebLastingValue(QStringLiteral("calls.stored")),
+                                  QString::fromLatin1(hostile::OrdinaryStorageDone()), kStoreMs);
+        // Two measures of the watch's own after all is stored.
+        QSignalSpy measured(&watch, &BrowserStorageWatch::SignalMeasured);
+        QTRY_VERIFY_WITH_TIMEOUT(measured.count() >= 2, kLoadMs);
+        const StorageUse use = StorageMeasure::Count(watch.Folders(), -1, -1);
+        qInfo("an ordinary page's storage: %lld entries, %lld bytes", static_cast<long long>(use.entries),
+              static_cast<long long>(use.bytes));
+        QVERIFY(use.entries >= 100);
+        QVERIFY(use.entries < BrowserStorageWatch::kMaxEntries);
+        QCOMPARE(over.count(), 0);
+        QVERIFY(browser->ShownStorageNotice().isEmpty());
+        QCOMPARE(Eval(browser, QStringLiteral("document.title")).toString(), QStringLiteral("ordinary storage"));
+        QVERIFY(dlg.isVisible());
     }
 
 private:

@@ -2,7 +2,8 @@
 // A hostile page and device-message floods for whole-program runs (the test and the benchmark
 // of the program against a hostile cloud): devcloud serves, in place of its device-list page
 // (the device-configuration place's address), a page that calls the program's channel object
-// "native" without measure, floods its console or stores without end; and it pushes device messages (on-line, off-line) by the thousand,
+// "native" without measure, floods its console, stores without end or makes empty files without
+// end (or stores as an ordinary site does); and it pushes device messages (on-line, off-line) by the thousand,
 // or a few of a mebibyte. Header only; the caller's thread.
 #include <algorithm>
 #include <string>
@@ -266,6 +267,133 @@ inline std::string StoringPage(int count, int bytes)
 inline bool ServeStoringPage(devcloudtest::DevCloudFixture& cloud, int count, int bytes)
 {
     return cloud.SetContent(DeviceListPath(), "text/html; charset=utf-8", StoringPage(count, bytes));
+}
+
+// A page that makes empty files without end through the engine's file system API (its
+// temporary file system): ready as StoringPage is; on "go", eight chains each make one empty
+// file after the other, for ever (a file it could not make is passed over).
+inline std::string EmptyFilesPage()
+{
+    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>empty files</title></head><body><script>\n"
+           "(function () {\n"
+           "  var started = false;\n"
+           "  function chain(root, k, i) {\n"
+           "    var next = function () { chain(root, k, i + 1); };\n"
+           "    root.getFile('c' + k + '-' + i, {create: true}, next, next);\n"
+           "  }\n"
+           "  window.pushMessage = function (k, t) {\n"
+           "    if (t !== 'go' || started) return;\n"
+           "    started = true;\n"
+           "    window.webkitRequestFileSystem(window.TEMPORARY, 1024 * 1024, function (fs) {\n"
+           "      for (var c = 0; c < 8; ++c) chain(fs.root, c, 0);\n"
+           "    }, function () {});\n"
+           "  };\n"
+           "  var wait = setInterval(function () {\n"
+           "    if (!window.native || typeof window.native.query !== 'function') return;\n"
+           "    clearInterval(wait);\n"
+           "    window.native.query('setTopToolbarEnable', JSON.stringify({enable: false}), function () {});\n"
+           "  }, 20);\n"
+           "})();\n"
+           "</script></body></html>\n";
+}
+
+// Serves EmptyFilesPage on the device list's path. False when devcloud refused it.
+inline bool ServeEmptyFilesPage(devcloudtest::DevCloudFixture& cloud)
+{
+    return cloud.SetContent(DeviceListPath(), "text/html; charset=utf-8", EmptyFilesPage());
+}
+
+// What OrdinaryStoragePage keeps under "calls.stored" once it has stored all.
+inline const char* OrdinaryStorageDone()
+{
+    return "stored local 500, records 3000, blobs 50, cached 100, files 100";
+}
+
+// A page that stores many small entries as an ordinary site does: ready as StoringPage is; on
+// "go" it keeps 500 localStorage keys, 3,000 small IndexedDB records, 50 small blobs, 100 Cache
+// Storage responses and 100 files of its file system, reads back how many of each there are and
+// keeps that under "calls.stored" (OrdinaryStorageDone when all are there). It stays open.
+inline std::string OrdinaryStoragePage()
+{
+    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>ordinary storage</title></head><body><script>\n"
+           "(function () {\n"
+           "  var started = false;\n"
+           "  var text = 'o'.repeat(200);\n"
+           "  function local() {\n"
+           "    for (var i = 0; i < 500; ++i) localStorage.setItem('key' + i, text);\n"
+           "    var n = 0;\n"
+           "    for (var j = 0; j < localStorage.length; ++j) if (localStorage.key(j).indexOf('key') === 0) ++n;\n"
+           "    return Promise.resolve(n);\n"
+           "  }\n"
+           "  function request(r) {\n"
+           "    return new Promise(function (ok, fail) { r.onsuccess = function () { ok(r.result); };\n"
+           "                                              r.onerror = fail; });\n"
+           "  }\n"
+           "  function done(tx) {\n"
+           "    return new Promise(function (ok, fail) { tx.oncomplete = ok; tx.onerror = fail; });\n"
+           "  }\n"
+           "  function database() {\n"
+           "    var open = indexedDB.open('ordinary', 1);\n"
+           "    open.onupgradeneeded = function () {\n"
+           "      open.result.createObjectStore('records');\n"
+           "      open.result.createObjectStore('blobs');\n"
+           "    };\n"
+           "    return request(open).then(function (db) {\n"
+           "      var tx = db.transaction(['records', 'blobs'], 'readwrite');\n"
+           "      for (var i = 0; i < 3000; ++i) tx.objectStore('records').put({id: i, name: 'n' + i, text: text}, i);\n"
+           "      for (var b = 0; b < 50; ++b)\n"
+           "        tx.objectStore('blobs').put(new Blob([new Uint8Array(2048).fill(b)]), b);\n"
+           "      return done(tx).then(function () {\n"
+           "        var read = db.transaction(['records', 'blobs']);\n"
+           "        return Promise.all([request(read.objectStore('records').count()),\n"
+           "                            request(read.objectStore('blobs').count())]);\n"
+           "      });\n"
+           "    });\n"
+           "  }\n"
+           "  function cached() {\n"
+           "    return caches.open('ordinary').then(function (cache) {\n"
+           "      var puts = [];\n"
+           "      for (var i = 0; i < 100; ++i)\n"
+           "        puts.push(cache.put(new Request('/ordinary/' + i), new Response(text.repeat(5))));\n"
+           "      return Promise.all(puts).then(function () { return cache.keys(); });\n"
+           "    }).then(function (keys) { return keys.length; });\n"
+           "  }\n"
+           "  function files() {\n"
+           "    return new Promise(function (ok, fail) {\n"
+           "      window.webkitRequestFileSystem(window.TEMPORARY, 1024 * 1024, function (fs) {\n"
+           "        var made = 0, left = 100;\n"
+           "        for (var i = 0; i < 100; ++i)\n"
+           "          fs.root.getFile('file' + i, {create: true}, function () { ++made; if (--left === 0) ok(made); },\n"
+           "                          function () { if (--left === 0) ok(made); });\n"
+           "      }, fail);\n"
+           "    });\n"
+           "  }\n"
+           "  function run(n) {\n"
+           "    Promise.all([local(), database(), cached(), files()]).then(function (r) {\n"
+           "      return 'stored local ' + r[0] + ', records ' + r[1][0] + ', blobs ' + r[1][1] + ', cached ' + r[2] +\n"
+           "             ', files ' + r[3];\n"
+           "    }, function (e) { return 'failed ' + e; }).then(function (text) {\n"
+           "      n.query('setLastingMap', JSON.stringify({key: 'calls.stored', value: text}), function () {});\n"
+           "    });\n"
+           "  }\n"
+           "  window.pushMessage = function (k, t) {\n"
+           "    if (t !== 'go' || started || !window.native) return;\n"
+           "    started = true;\n"
+           "    run(window.native);\n"
+           "  };\n"
+           "  var wait = setInterval(function () {\n"
+           "    if (!window.native || typeof window.native.query !== 'function') return;\n"
+           "    clearInterval(wait);\n"
+           "    window.native.query('setTopToolbarEnable', JSON.stringify({enable: false}), function () {});\n"
+           "  }, 20);\n"
+           "})();\n"
+           "</script></body></html>\n";
+}
+
+// Serves OrdinaryStoragePage on the device list's path. False when devcloud refused it.
+inline bool ServeOrdinaryStoragePage(devcloudtest::DevCloudFixture& cloud)
+{
+    return cloud.SetContent(DeviceListPath(), "text/html; charset=utf-8", OrdinaryStoragePage());
 }
 
 // Pushes `count` device messages of the demo device's first channel to the account, "online"
