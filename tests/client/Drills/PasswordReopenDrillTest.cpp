@@ -149,8 +149,10 @@ private:
             return nullptr;
         }
         QPlayWndVideoNo* mask = Mask();
-        if (!QTest::qWaitFor([mask] { return mask->isVisible() && mask->Text() == QStringLiteral("Disconnected, click refresh"); },
-                             kWaitMs)) {
+        auto showsRefresh = [mask] {
+            return mask->isVisible() && mask->Text() == QStringLiteral("Disconnected, click refresh");
+        };
+        if (!QTest::qWaitFor(showsRefresh, kWaitMs)) {
             QTest::qFail(qPrintable("the cell shows: " + mask->Text()), __FILE__, __LINE__);
             return nullptr;
         }
