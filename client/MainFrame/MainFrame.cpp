@@ -343,10 +343,17 @@ void MainFrame::OnOpenModule(QString strAppId)
     if (strAppId.toInt() != 1)
         return;
     const int index = AddModuleTab(m_pMonitor, QIcon(QString::fromLatin1(kMonitorIcon)), tr("Monitor"));
+    // A tab holds one push subscription of its app: opening the tab again (the tile clicked
+    // while it is open) subscribes nothing more, so that closing it cleans all there was.
+    const QString subscribed = m_mapTabAppId.value(index);
     m_mapTabAppId[index] = strAppId;
     ILogicAccess::Current().SetCurAppId(strAppId.toUtf8().toStdString());
-    if (theClientApp.m_pPushManager)
-        theClientApp.m_pPushManager->SetAppPush(strAppId.toLocal8Bit().constData());
+    ZRLogic::IPushManager* pushManager = theClientApp.m_pPushManager;
+    if (!pushManager || subscribed == strAppId)
+        return;
+    if (!subscribed.isEmpty())
+        pushManager->CleanAppPush(subscribed.toLocal8Bit().constData());
+    pushManager->SetAppPush(strAppId.toLocal8Bit().constData());
 }
 
 int MainFrame::AddModuleTab(QWidget* page, const QIcon& icon, const QString& title)

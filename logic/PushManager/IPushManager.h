@@ -20,7 +20,8 @@ public:
     // 8. Subscribes an app push (szAppId ":" the corp push parameter), or with a null app id
     // the employee push (the corp push parameter alone) (request 1111).
     virtual int SetAppPush(const char* szAppId) = 0;
-    // 9. Unsubscribes it again, same form (request 1112).
+    // 9. Unsubscribes it again, same form (request 1112). The cloud holds one subscription per
+    // app, so this ends it however often it was subscribed.
     virtual int CleanAppPush(const char* szAppId) = 0;
 
 protected:

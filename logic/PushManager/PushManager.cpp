@@ -226,9 +226,11 @@ int PushManager::OnRequestCleanAppPush(vtl::DRef<vtl::DMsg>& refMsg, ZRLogicEven
         m_strEmployeePushParam.clear();
     } else {
         VTL_LOG("PushManager::OnRequestCleanAppPush", 4, "Clean App Push");
-        auto it = std::find(m_vecAppPushParams.begin(), m_vecAppPushParams.end(), strParam);
-        if (it != m_vecAppPushParams.end())
-            m_vecAppPushParams.erase(it);
+        // The cloud keeps one subscription per push parameter, and one clean ends it however
+        // often it was set: every entry of it goes, so that no reconnect or sign-in registers
+        // again what the cloud no longer holds.
+        m_vecAppPushParams.erase(std::remove(m_vecAppPushParams.begin(), m_vecAppPushParams.end(), strParam),
+                                 m_vecAppPushParams.end());
     }
     if (!m_strClientPushId.empty()) {
         pReq->iResult = PushConfigRequest::Clean(RestClient(), m_strClientPushId, strParam);

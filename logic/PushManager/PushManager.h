@@ -105,6 +105,8 @@ private:
     std::atomic<bool> m_bAlarmPushEnable{true};  // written on any thread, read on the bus thread
     std::string m_strClientPushId;
     std::string m_strEmployeePushParam;
+    // App subscriptions in order of subscription; a second SetAppPush of one app stays a second
+    // entry (each registered at a reconnect), a CleanAppPush removes every entry of it.
     std::vector<std::string> m_vecAppPushParams;
     vtl::DTimerMgr* m_pMockTimerMgr = nullptr;  // owned; test mode only
     unsigned m_uMockTimerId = static_cast<unsigned>(-1);

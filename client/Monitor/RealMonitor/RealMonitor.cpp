@@ -471,6 +471,7 @@ void RealMonitor::OnCloseVideo(int iWindowIndex)
     if (!LiveViewRules::IsWindow(iWindowIndex))
         return;
     m_pRealPlayFunction->CloseWindow(iWindowIndex);
+    m_reopenKeys.ForgetWindow(iWindowIndex);
     QVideoWindow* video = ui->videoWindow;
     video->SetVideoState(iWindowIndex, 3, QString());
     video->SetWndUpdatesEnabled(iWindowIndex, true);
@@ -499,6 +500,7 @@ void RealMonitor::CloseAllVideo()
         video->SetTalkStatus(i, false);
         video->ShowZoomSlider(i, false);
     }
+    m_reopenKeys.Clear();
     m_vecRealRetryWindowNo.clear();
     m_pRealRetryTimer->stop();
     if (m_pPTZBtns->isVisible())

@@ -42,6 +42,7 @@
 #include "Monitor/RealMonitor/DeviceOperation.h"
 #include "Monitor/RealMonitor/LiveMenuRules.h"
 #include "Monitor/RealMonitor/RealRecordWndInfo.h"
+#include "Monitor/RealMonitor/ReopenKeys.h"
 #include "VideoWindow/ActiveType.h"
 #include "ZRLogicRecords.h"
 
@@ -314,6 +315,8 @@ private:
     QTimer* m_pVideoCheckTimer = nullptr;
     QTimer* m_pRealRetryTimer = nullptr;
     std::vector<int> m_vecRealRetryWindowNo;
+    // The typed keys the windows last opened their channels with, for re-opens without prompts.
+    ReopenKeys m_reopenKeys;
     QList<int> m_listRequestId;
     QMutex m_mutexRequest;
     std::map<int, int64_t> m_mapSavedChannel;

@@ -74,7 +74,12 @@ void RealMonitor::OnStreamTypeChange(int iStreamType)
     RealPlayWndInfo_t info;
     if (!GetInfo(window, &info) || info.iPlayState == -4 || info.iChannelId == -1)
         return;
+    // The other stream of the same channel opens with the key the window had.
+    QString key;
+    const bool typed = m_reopenKeys.Find(window, info.iChannelId, info.strDeviceId, &key);
     OnCloseVideo(window);
+    if (typed)
+        m_reopenKeys.Put(window, info.iChannelId, info.strDeviceId, key);
     OpenVideo(window, info.iChannelId, iStreamType, false, false, false, false, false, false);
 }
 

@@ -142,6 +142,7 @@ void RealMonitor::OnChangeWndOrder(int iSrcWndIndex, int iDstWndIndex)
         return;
     if (m_pRealPlayFunction->SwapWndInfo(iSrcWndIndex, iDstWndIndex) != 0)
         return;
+    m_reopenKeys.Swap(iSrcWndIndex, iDstWndIndex);
     ui->videoWindow->SwapWnd(iSrcWndIndex, iDstWndIndex);
 }
 

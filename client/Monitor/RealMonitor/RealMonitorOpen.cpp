@@ -215,6 +215,11 @@ void RealMonitor::OpenVideo(int iWindowIndex, int iChannelId, int iStreamType, b
         remembered = theClientApp.m_pKeyMemory->GetPassword(deviceId, &key, KeyMemory::kRealPlay);
     if (!remembered)
         key = RealPlayFunction::DefaultStreamKey(deviceId, QSystem::Instance()->Native);
+    const QString chosenKey = key;
+    // A re-open without prompts (the automatic re-open, refresh, resume, a tour coming back)
+    // keeps the key or password the person gave this window for the channel.
+    if (!bAskKey && !bAskDevicePwd)
+        m_reopenKeys.Find(iWindowIndex, iChannelId, deviceId, &key);
 
     if (bAskKey && channel.strPlatform != "Nimbrel") {
         m_pUnlockVideoDlg->Reset();
@@ -252,6 +257,8 @@ void RealMonitor::OpenVideo(int iWindowIndex, int iChannelId, int iStreamType, b
     param.strUserName = userName.toStdString();
     param.strPassword = password.toStdString();
     const int result = m_pRealPlayFunction->StartRealPlay(param);
+    // Kept whether or not the stream starts: the re-open of a failed start tries the same key.
+    m_reopenKeys.Put(iWindowIndex, iChannelId, deviceId, key == chosenKey ? QString() : key);
     if (result != 0) {
         ShowFailedStart(iWindowIndex, channelID, iStreamType, displayName);
         return;

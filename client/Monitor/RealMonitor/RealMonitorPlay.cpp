@@ -62,6 +62,9 @@ void RealMonitor::OnPlayerResult(int iWindowIndex, int iError, quint32 uGenerati
     }
 
     GetInfo(iWindowIndex, &info);
+    // A key or password the device refused is not tried again without asking.
+    if (iError == 7 || iError == 9)
+        m_reopenKeys.Forget(iWindowIndex, info.iChannelId);
     info.iPlayState = iError;
     if (iError != 3) {
         // The stream is gone, and with it its recording, talk and sound.

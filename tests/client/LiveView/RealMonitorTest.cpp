@@ -53,6 +53,26 @@ const std::vector<T>& VectorIn(const QVariant& value)
     return *static_cast<const std::vector<T>*>(value.constData());
 }
 
+// Answers the device-password prompt with `text`.
+void AnswerPassword(World& w, const QString& text)
+{
+    w.prompts.ExpectExec(w.page->PasswordDialog()->objectName(), 1, [text](QDialog* dialog) {
+        static_cast<RtspPasswordVerifyDlg*>(dialog)->PasswordEdit()->setText(text);
+    });
+}
+
+// The device-password channel plays in `window` with `password` typed: opened, refused with
+// the chosen key, opened again from the cell's prompt, first picture.
+void OpenWithTypedPassword(World& w, int window, const QString& password)
+{
+    w.Video()->SetSelectedWnd(window);
+    w.page->PlayChannel(kTcm);
+    w.Result(window, 9);
+    AnswerPassword(w, password);
+    w.Refresh(window, 14);
+    w.Began(window);
+}
+
 std::string Md5Of(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -582,6 +602,112 @@ private Q_SLOTS:
         w.Began(0);
         QCOMPARE(w.State(0), 1);
         QCOMPARE(w.prompts.Unexpected(), QStringList());
+    }
+
+    // A device-password channel the person opened with the password typed: every re-open
+    // without prompts hands the device that password again, and asks nothing.
+    void aReopenWithoutPromptsKeepsTheTypedPassword_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("automatic re-open after a drop") << 0;
+        QTest::newRow("click refresh after a drop") << 1;
+        QTest::newRow("resume after pause") << 2;
+        QTest::newRow("other stream type") << 3;
+        QTest::newRow("double click on the dropped channel") << 4;
+    }
+    void aReopenWithoutPromptsKeepsTheTypedPassword()
+    {
+        QFETCH(int, way);
+        World w;
+        OpenWithTypedPassword(w, 0, QStringLiteral("admin123"));
+        const int opens = w.Opens();
+        switch (way) {
+        case 0:
+            w.Result(0, 2);
+            QCOMPARE(w.State(0), 12);
+            w.clock.Advance(2000);
+            w.RetryTick();
+            break;
+        case 1:
+            w.Result(0, 2);
+            w.Refresh(0, 12);
+            break;
+        case 2:
+            w.Video()->SetSelectedWnd(0);
+            Call(w, "OnPause", Q_ARG(bool, true));
+            Call(w, "OnPause", Q_ARG(bool, false));
+            break;
+        case 3:
+            w.Video()->SetSelectedWnd(0);
+            Call(w, "OnStreamTypeChange", Q_ARG(int, 0));
+            break;
+        case 4:
+            w.Result(0, 2);
+            w.page->PlayChannel(kTcm);
+            break;
+        }
+        QCOMPARE(w.Opens(), opens + 1);
+        QCOMPARE(w.Record(0).iChannelId, int(kTcm));
+        QCOMPARE(w.Record(0).strKey, QStringLiteral("admin123"));
+        w.Began(0);
+        QCOMPARE(w.State(0), 1);
+        QCOMPARE(w.prompts.Unexpected(), QStringList());
+    }
+
+    // Once the device refuses the password (changed meanwhile), it is not tried again without
+    // asking: the cell asks, and a re-open without prompts chooses the key as for a new open.
+    // A closed window forgets the password too.
+    void aRefusedOrClosedPasswordIsNotReused()
+    {
+        World w;
+        const QString chosen = RealPlayFunction::DefaultStreamKey(QStringLiteral("SN-T"), QSystem::Instance()->Native);
+        OpenWithTypedPassword(w, 0, QStringLiteral("admin123"));
+        w.Result(0, 2);
+        w.Refresh(0, 12);
+        QCOMPARE(w.Record(0).strKey, QStringLiteral("admin123"));
+        w.Result(0, 9);
+        QCOMPARE(w.State(0), 14);
+        QCOMPARE(MaskText(w, 0), QStringLiteral("Please input right device password"));
+        w.page->PlayChannel(kTcm);
+        QCOMPARE(w.Record(0).strKey, chosen);
+
+        Call(w, "OnCloseVideo", Q_ARG(int, 0));
+        OpenWithTypedPassword(w, 1, QStringLiteral("admin123"));
+        QCOMPARE(w.Record(1).strKey, QStringLiteral("admin123"));
+        Call(w, "OnCloseVideo", Q_ARG(int, 1));
+        w.Video()->SetSelectedWnd(1);
+        w.page->PlayChannel(kTcm);
+        QCOMPARE(w.Record(1).strKey, chosen);
+        QCOMPARE(w.prompts.Unexpected(), QStringList());
+    }
+
+    // A tour that comes back to the device-password channel in its window opens it with the
+    // password typed there on the tour's previous round.
+    void aTourComingBackKeepsTheTypedPassword()
+    {
+        World w;
+        // On tour: the device-password channel and two others, one window.
+        w.logic.Device().SetRights(kTcm, 1, "Real");
+        w.logic.Device().SetRights(kLobby, 1, "Real");
+        w.logic.Device().SetRights(kBackDoor, 1, "Real");
+        Call(w, "OnBeginTour", Q_ARG(int, 1), Q_ARG(int, 20));
+        auto untilTcm = [&w] {
+            for (int step = 0; step < 20 && w.Record(0).iChannelId != int(kTcm); ++step)
+                Call(w, "OnTourTimeOut");
+            return w.Record(0).iChannelId == int(kTcm);
+        };
+        QVERIFY(untilTcm());
+        w.Result(0, 9);
+        AnswerPassword(w, QStringLiteral("admin123"));
+        w.Refresh(0, 14);
+        QCOMPARE(w.Record(0).strKey, QStringLiteral("admin123"));
+        w.Began(0);
+        Call(w, "OnTourTimeOut");
+        QVERIFY(w.Record(0).iChannelId != int(kTcm));
+        QVERIFY(untilTcm());
+        QCOMPARE(w.Record(0).strKey, QStringLiteral("admin123"));
+        QCOMPARE(w.prompts.Unexpected(), QStringList());
+        w.page->StopTour();
     }
 
     // ---- window actions ----

@@ -111,14 +111,44 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(f.logic.AppId()), appId);
         QCOMPARE(w->CurrentPage(), static_cast<QWidget*>(w->MonitorPage()));
         QVERIFY(w->MonitorPage()->isVisible() || !w->isVisible());
-        // A second click selects the same tab and repeats the registration.
+        // A second click selects the same tab; its app stays subscribed once, so that closing
+        // the tab cleans all there was.
         w->TabBar()->setCurrentIndex(0);
         QCoreApplication::sendPostedEvents();
         w->OnOpenModule(appId);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(w->GetTabCount(), 2);
         QCOMPARE(w->TabBar()->currentIndex(), 1);
-        QCOMPARE(f.Args(f.logic.Push().Core(), "SetAppPush"), (QStringList{"(null)", appId, appId}));
+        QCOMPARE(QString::fromStdString(f.logic.AppId()), appId);
+        QCOMPARE(f.Args(f.logic.Push().Core(), "SetAppPush"), (QStringList{"(null)", appId}));
+        QCOMPARE(f.Args(f.logic.Push().Core(), "CleanAppPush"), QStringList());
+    }
+
+    // The monitor tab opened by an alarm carries no subscription: the tile's click then
+    // subscribes its app once, however often it is clicked, and closing cleans it once.
+    void aTabOpenedByAnAlarmIsSubscribedOnceByTheTile()
+    {
+        Fixture f;
+        MainFrame* w = f.Make();
+        MessageInfo_t alarm;
+        alarm.iChannelUID = 101;
+        w->OnRealVideoByAlarm(alarm);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(w->GetTabCount(), 2);
+        QCOMPARE(f.Args(f.logic.Push().Core(), "SetAppPush"), QStringList{"(null)"});
+        w->OnOpenModule("1");
+        w->OnOpenModule("1");
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(f.Args(f.logic.Push().Core(), "SetAppPush"), (QStringList{"(null)", "1"}));
+        auto* close = qobject_cast<QPushButton*>(w->TabBar()->tabButton(1, QTabBar::RightSide));
+        QVERIFY(close);
+        close->click();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(f.Args(f.logic.Push().Core(), "CleanAppPush"), QStringList{"1"});
+        // Opened again afterwards: subscribed again, once.
+        w->OnOpenModule("1");
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(f.Args(f.logic.Push().Core(), "SetAppPush"), (QStringList{"(null)", "1", "1"}));
     }
 
     void closeMonitorTab()

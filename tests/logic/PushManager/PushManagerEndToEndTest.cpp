@@ -177,6 +177,75 @@ TEST_F(PushEndToEndTest, AfterTheBrokerRestartsTheClientComesBackAndRegistersAga
     EXPECT_EQ(messages[0].iMsgId, 900);
 }
 
+// What the manager registers again when its client comes back (the broker restarted) and
+// after a sign-out and in: an app subscribed once or twice comes back as often as it was
+// subscribed; a cleaned app never does, however often it was subscribed before, because the
+// cloud's one clean ended it. Each row is its own app; the cloud's subscriptions agree.
+TEST_F(PushEndToEndTest, ReconnectsAndSignInsRegisterAgainOnlyWhatIsStillSubscribed) {
+    struct Row {
+        const char* appId;
+        int sets;
+        int cleans;
+        size_t registeredAgain;  // SetPushConfig calls of the app at each come-back
+    };
+    const Row rows[] = {
+        {"once", 1, 0, 1},
+        {"twice", 2, 0, 2},
+        {"once-cleaned", 1, 1, 0},
+        {"twice-cleaned", 2, 1, 0},
+        {"never-set-cleaned", 0, 1, 0},
+    };
+    IPushManager* push = m_lib->Interface();
+    EXPECT_EQ(m_lib->Observer().WaitResult(push->SetAppPush(nullptr)), 1);
+    StartPush();
+    ASSERT_TRUE(Eventually([&] { return SubscriptionsSetFor(m_strPushId, 1); }));
+    for (const Row& row : rows) {
+        for (int i = 0; i < row.sets; ++i)
+            EXPECT_EQ(m_lib->Observer().WaitResult(push->SetAppPush(row.appId)), 0) << row.appId;
+        for (int i = 0; i < row.cleans; ++i)
+            m_lib->Observer().WaitResult(push->CleanAppPush(row.appId));
+    }
+    auto param = [](const char* appId) { return std::string(appId) + ":" + kEmployeeParam; };
+    auto subscribedAtTheCloud = [this](const std::string& pushParam) {
+        std::string answer;
+        vtl::Json::Value v;
+        if (s_cloud->Control("GET", "/_control/push/subscriptions", "", &answer) != 200 || !ParseJson(answer, &v))
+            return false;
+        for (const auto& s : v["subscriptions"]) {
+            if (s["pushId"].asString() == m_strPushId && s["pushParam"].asString() == pushParam)
+                return true;
+        }
+        return false;
+    };
+    int probe = 1000;
+    // After the come-back: every registration of it is done once a delivery sent after it has
+    // reached the observer (the manager handles both in order on the bus).
+    auto verifyComeBack = [&](const char* what) {
+        ASSERT_TRUE(Eventually([&] { return SubscriptionsSetFor(m_strPushId, 1); })) << what;
+        const std::string text = "[" + Element(R"("msgType":"system","msgId":)" + std::to_string(++probe)) + "]";
+        const size_t before = m_lib->Observer().Messages().size();
+        ASSERT_TRUE(Eventually([&] { return !Inject(Target("pushId", m_strPushId), text).empty(); })) << what;
+        ASSERT_GT(m_lib->Observer().WaitMessages(before + 1).size(), before) << what;
+        for (const Row& row : rows) {
+            size_t sets = 0;
+            for (const auto& c : Calls("SetPushConfig"))
+                sets += c.body["pushParam"].asString() == param(row.appId) ? 1 : 0;
+            EXPECT_EQ(sets, row.registeredAgain) << what << ": " << row.appId;
+            EXPECT_EQ(subscribedAtTheCloud(param(row.appId)), row.registeredAgain > 0) << what << ": " << row.appId;
+        }
+    };
+
+    ASSERT_TRUE(s_cloud->ClearJournal());
+    std::string error;
+    ASSERT_TRUE(s_broker->Restart(&error)) << error;
+    verifyComeBack("broker restart");
+
+    ASSERT_TRUE(s_cloud->ClearJournal());
+    ASSERT_TRUE(m_lib->PostToPush<InternalNotifyStopPushEvent>([](InternalNotifyStopPushEvent&) {}));
+    StartPush();
+    verifyComeBack("sign-out and in");
+}
+
 TEST_F(PushEndToEndTest, AgainstADeadBrokerRestartsBackOffAndResumeWhenItReturns) {
     EXPECT_EQ(m_lib->Observer().WaitResult(m_lib->Interface()->SetAppPush(nullptr)), 1);
     StartPush();
