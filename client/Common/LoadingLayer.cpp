@@ -53,22 +53,19 @@ void LoadingLayer::Follow()
         return;
     }
     QWidget* owner = Owner();
-    // A child veil is shown on screen only while its parent is: Qt sees to that.
-    if (isWindow() && owner) {
-        if (!owner->isVisible()) {
-            hide();
-            return;
-        }
-        setGeometry(QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size()));
+    if (owner && !owner->isVisible()) {
+        hide();
+        return;
     }
+    if (owner && isWindow())
+        setGeometry(QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size()));
     show();
     raise();
 }
 
 bool LoadingLayer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_pWatched && m_bRunning && isWindow() &&
-        (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+    if (watched == m_pWatched && m_bRunning && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
         Follow();
     return QWidget::eventFilter(watched, event);
 }

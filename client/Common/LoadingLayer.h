@@ -4,11 +4,11 @@
 // a frameless tool window; owners usually make it a child of the covered widget and give it
 // that widget's rectangle.
 //
-// A veil shows only while the page it stands for is shown: a veil made a child widget follows
-// its parent as any child does; a veil that is a window of its own follows its owner (its
-// parent, or the widget given to SetOwner). Started while the owner is hidden, it only keeps
-// running (IsLoading) and shows over the owner, raised, when the owner is shown again; the
-// owner hidden hides it, still running. A window veil without any owner shows at Start.
+// A veil shows only while the page it stands for, its owner, is shown (its parent, or the widget
+// given to SetOwner when the veil is a window of its own or covers a widget beside the page's).
+// Started while the owner is hidden, it only keeps running (IsLoading) and shows, raised, when
+// the owner is shown again (a window veil then over the owner's rectangle); the owner hidden
+// hides it, still running. A veil without parent or owner shows at Start.
 // GUI thread only.
 #include <QPointer>
 #include <QWidget>
@@ -24,7 +24,7 @@ public:
 
     LoadingLayer(QWidget* parent, bool spinner, bool translucent);
 
-    // The page the veil stands for, when the veil is a window of its own (null: its parent).
+    // The page the veil stands for (null: its parent).
     void SetOwner(QWidget* owner);
     void Start();
     void Stop();

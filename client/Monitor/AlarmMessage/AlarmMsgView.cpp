@@ -193,6 +193,9 @@ void AlarmMsgView::Reset()
 void AlarmMsgView::SetLeftBar(RealLeftBar* bar)
 {
     m_pLeftBar = bar;
+    // The left bar's veil stands for this view's loading: it shows only while the view does.
+    if (m_pLeftBar && m_pLeftBar->GetLoadingLayer())
+        m_pLeftBar->GetLoadingLayer()->SetOwner(this);
 }
 
 void AlarmMsgView::UpdatePopupPosition()

@@ -283,7 +283,14 @@ void PlayBackView::ShowCloudQuery()
 
 void PlayBackView::SetForceRequery(bool bForce) { m_bForceRequery = bForce; }
 
-void PlayBackView::SetLeftBar(RealLeftBar* pLeftBar) { m_pLeftBar = pLeftBar; }
+void PlayBackView::SetLeftBar(RealLeftBar* pLeftBar)
+{
+    m_pLeftBar = pLeftBar;
+    // The left bar's veil stands for this view's loading: it shows only while the view does
+    // (not over the bar in the page's time-axis mode, nor anywhere once the page was left).
+    if (m_pLeftBar && m_pLeftBar->GetLoadingLayer())
+        m_pLeftBar->GetLoadingLayer()->SetOwner(this);
+}
 
 void PlayBackView::UpdatePopupPosition()
 {
@@ -958,8 +965,8 @@ void PlayBackView::resizeEvent(QResizeEvent* event)
     LoadVisibleThumbnails();
 }
 
-// The running overlays follow the page themselves: the view's own veil is owned by the view,
-// the left bar's is a child of the left bar; hidden with the page, shown again with it.
+// The running overlays follow the view themselves (both are owned by it): hidden with it, shown
+// again with it.
 void PlayBackView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
