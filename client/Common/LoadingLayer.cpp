@@ -65,8 +65,13 @@ void LoadingLayer::Follow()
 
 bool LoadingLayer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_pWatched && m_bRunning && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
-        Follow();
+    if (watched == m_pWatched && m_bRunning) {
+        // A hide that leaves the owner visible (its window minimised) hides the veil too.
+        if (event->type() == QEvent::Hide)
+            hide();
+        else if (event->type() == QEvent::Show)
+            Follow();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
