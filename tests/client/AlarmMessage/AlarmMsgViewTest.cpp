@@ -32,6 +32,7 @@
 #include "Monitor/AlarmMessage/AlarmMsgView.h"
 #include "Monitor/AlarmMessage/AlarmRecordRules.h"
 #include "Monitor/Playback/PlaybackDateEditWidget.h"
+#include "Monitor/RealMonitor/RealLeftBar.h"
 #include "ToyVideoPlayer.h"
 
 using namespace alarm_test;

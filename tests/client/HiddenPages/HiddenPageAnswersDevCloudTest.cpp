@@ -96,6 +96,8 @@ private Q_SLOTS:
         args.insert(args.end(), {"--fixture", fixture.toStdString()});
         m_cloud = std::make_unique<devcloudtest::DevCloudFixture>(args, devcloudtest::DevCloudFixture::Media::kOn);
         QVERIFY2(m_cloud->Started(), m_cloud->StartError().c_str());
+        // No newer version on offer: its window would stand over the live grid.
+        QCOMPARE(m_cloud->Control("POST", "/_control/update", R"({"version": "0"})"), 200);
         playback_devcloud::Session::Options options;
         options.cloud = m_cloud.get();
         m_session = std::make_unique<playback_devcloud::Session>(options);
@@ -176,9 +178,14 @@ private Q_SLOTS:
         // finds there) and selects it.
         QVideoWindow* video = live->VideoWindow();
         QVERIFY(video && video->isVisible());
-        const int target = video->GetSelectedWnd() == 1 ? 2 : 1;
-        QSinglePlayMnger* cell = video->Manager()->Cell(target);
-        QVERIFY(cell && cell->isVisible());
+        QWndManager* cells = video->Manager();
+        int target = -1;
+        for (int i = 0; i < cells->GetWndNum() && target == -1; ++i) {
+            if (i != cells->GetSelectedWnd() && cells->Cell(i) && cells->Cell(i)->isVisible())
+                target = i;
+        }
+        QVERIFY2(target != -1, "no other cell shown in the live grid");
+        QSinglePlayMnger* cell = cells->Cell(target);
         const QPoint at = cell->mapToGlobal(cell->rect().center());
         QWidget* under = QApplication::widgetAt(at);
         QVERIFY2(under, "nothing of the program under the grid cell");
