@@ -16,7 +16,6 @@
 
 #include "Common/CryptoHelper.h"
 #include "Common/DownloadManager/PictureDownloader.h"
-#include "Common/ModalPrompts.h"
 #include "Common/QCommon.h"
 #include "Common/ScaledPictureLoader.h"
 #include "MainFrame/CorpListDlg.h"
@@ -365,7 +364,7 @@ void TitleBarWidget::OnModifyPasswordEvent(int iResult)
             m_pModifyPasswordDlg->ShowTip(Tr("Old password is invalid!"));
         return;
     }
-    ModalPrompts::ShowPageToast({owner, Tr("Failed to modify the password!"), false, -1, -1});
+    QCommon::ShowToast({owner, Tr("Failed to modify the password!"), false, -1, -1});
 }
 
 void TitleBarWidget::OnModifyNickname(QString strNickName)
@@ -388,10 +387,10 @@ void TitleBarWidget::OnModifyUserIconEvent(int iResult)
 {
     QWidget* owner = theClientApp.m_pMainFrame ? theClientApp.m_pMainFrame->Widget() : this->window();
     if (iResult != 0) {
-        ModalPrompts::ShowPageToast({owner, Tr("Failed to modify the usericon of user!"), false, -1, -1});
+        QCommon::ShowToast({owner, Tr("Failed to modify the usericon of user!"), false, -1, -1});
         return;
     }
-    ModalPrompts::ShowPageToast({owner, Tr("Success to modify the usericon of user!"), true, -1, -1});
+    QCommon::ShowToast({owner, Tr("Success to modify the usericon of user!"), true, -1, -1});
     ShowUserImage(m_strUploadImagePath);
 }
 
