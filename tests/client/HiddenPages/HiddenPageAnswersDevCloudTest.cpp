@@ -7,7 +7,10 @@
 //     live view chosen before the cloud answers: once it has answered and the list is being made
 //     anew, nothing lies over the live grid (no veil, no toast), a click on a grid cell reaches
 //     it and selects it; back on the playback page the list still loading shows its veil, and
-//     then the whole list without the deleted record.
+//     then the whole list without the deleted record;
+//   - the alarm page: a message deleted on a slow cloud, the live view chosen before the cloud
+//     answers: no "delete success" toast and no veil over the live view; back on the alarm page
+//     its list (asked anew) without the deleted message.
 //
 // The steps run in order on one session (the library object cannot come back after UnInstance).
 #include <QApplication>
@@ -29,6 +32,10 @@
 #include "ChannelRows.h"
 #include "Common/LoadingLayer.h"
 #include "EditedDemoFixture.h"
+#include "Monitor/AlarmMessage/AlarmGraphicsView.h"
+#include "Monitor/AlarmMessage/AlarmMessage.h"
+#include "Monitor/AlarmMessage/AlarmMsgItem.h"
+#include "Monitor/AlarmMessage/AlarmMsgView.h"
 #include "Monitor/Playback/PlayBackRecordView.h"
 #include "Monitor/Playback/PlayBackView.h"
 #include "Monitor/Playback/PlaybackDateEditWidget.h"
@@ -44,14 +51,17 @@ namespace {
 
 const char* const kLobby = "c-0001";
 constexpr int kRecordsPerDay = 12;  // one page of the file list
+constexpr int kAlarmsPerDay = 12;   // one page of the alarm list
 // Longer than every wait of the test: the cloud answers only when the test lets it.
 constexpr int kSlowMs = 120000;
 
 bool WriteFixture(const QString& path)
 {
     return WriteEditedDemoFixture(path, [](QJsonObject& channel) {
-        if (channel.value(QStringLiteral("id")).toString() == QLatin1String(kLobby))
+        if (channel.value(QStringLiteral("id")).toString() == QLatin1String(kLobby)) {
             channel.insert(QStringLiteral("cloudRecordsPerDay"), kRecordsPerDay);
+            channel.insert(QStringLiteral("alarmsPerDay"), kAlarmsPerDay);
+        }
     });
 }
 
@@ -214,6 +224,71 @@ private Q_SLOTS:
         QCOMPARE(grid->ItemList().size(), kRecordsPerDay - 1);
         QVERIFY(grid->isVisible());
         QVERIFY(!files->CloudTile(QString::number(doomed)));
+    }
+
+    // The alarm page's delete, answered after the live view was chosen: nothing over the live
+    // view; the alarm list made anew shows once the page is shown again.
+    void anAlarmDeleteAnsweredAfterThePageWasLeftShowsNothing()
+    {
+        Monitor* monitor = m_session->window->MonitorPage();
+        monitor->Button(Monitor::kAlarm)->click();
+        auto* page = dynamic_cast<AlarmMessage*>(monitor->GetAlarmMessage());
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->isVisible(), kWaitMs);
+        AlarmMsgView* alarms = page->View();
+        alarms->DateEdit()->SetDate(QDate::currentDate().addDays(-1));
+        QVERIFY(ClickChannel(page->LeftBar()->Panel()->MainTree()->View(), QStringLiteral("Lobby entrance"), kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(alarms->GetCurrentChannel() == m_lobby && !alarms->IsPagePending() &&
+                                     alarms->ViewState() == 0 && alarms->MessageCount() == kAlarmsPerDay,
+                                 kWaitMs);
+        QSet<QString> kept;
+        for (const ZRLogic::AlarmMsgInfo_t& message : alarms->Messages())
+            kept.insert(QString::fromStdString(message.strAlarmId));
+        const QString doomed = QString::fromStdString(alarms->Messages().first().strAlarmId);
+        kept.remove(doomed);
+
+        // The first tile selected by a click, Delete, and OK to the question, on a slow cloud.
+        AlarmGraphicsView* grid = alarms->Grid();
+        AlarmMsgItem* tile = alarms->Tile(doomed);
+        QVERIFY(tile);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->mapFromScene(tile->mapToScene(QPointF(200, 60))));
+        QVERIFY(alarms->DeleteButton()->isEnabled());
+        devcloudtest::DevCloudFault slow;
+        slow.group = "smbMessage";
+        slow.operation = "DeleteAlarmMessage";
+        slow.delayMs = kSlowMs;
+        slow.times = 1;
+        QVERIFY(m_cloud->InjectFault(slow));
+        const int toastsBefore = m_session->prompts->Toasts().size();
+        m_session->prompts->ExpectMsgBox(QStringLiteral("delete message"), ModalPrompts::kAccepted);
+        QTest::mouseClick(alarms->DeleteButton(), Qt::LeftButton);
+        QCOMPARE(m_session->prompts->Pending(), 0);
+
+        // The live view; then the delete is answered, the list it asks anew stays on its way.
+        monitor->Button(Monitor::kLive)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isVisible(), kWaitMs);
+        QVERIFY(m_cloud->ClearFaults());
+        slow.operation = "AlarmMessageList";
+        QVERIFY(m_cloud->InjectFault(slow));
+        QTRY_VERIFY_WITH_TIMEOUT(alarms->IsPagePending() && alarms->MessageCount() == 0, kWaitMs);
+        QVERIFY2(ShownVeils().isEmpty(), qPrintable(Describe(ShownVeils())));
+        QCOMPARE(m_session->prompts->Toasts().size(), toastsBefore);
+
+        // Back on the alarm page: its veil while the list loads, then the list without the
+        // deleted message.
+        monitor->Button(Monitor::kAlarm)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(page->isVisible(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(alarms->Loading()->isVisible(), kWaitMs);
+        QVERIFY(m_cloud->ClearFaults());
+        QTRY_VERIFY_WITH_TIMEOUT(!alarms->IsPagePending() && alarms->ViewState() == 0, kWaitMs);
+        QVERIFY(!alarms->Loading()->isVisible());
+        QSet<QString> listed;
+        for (const ZRLogic::AlarmMsgInfo_t& message : alarms->Messages())
+            listed.insert(QString::fromStdString(message.strAlarmId));
+        QCOMPARE(listed, kept);
+        QVERIFY(!alarms->Tile(doomed));
+        QCOMPARE(m_session->prompts->Toasts().size(), toastsBefore);
     }
 
 private:
