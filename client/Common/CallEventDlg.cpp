@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "Common/NoticeRules.h"
+#include "Common/ModalPrompts.h"
 #include "Common/QCommon.h"
 #include "Common/SoundClip.h"
 #include "Common/SoundLibrary.h"
@@ -145,7 +146,7 @@ void CallEventDlg::OnSetCallDevActionResponse(int iRet, QString strAction, int i
         ToastParam_t toast;
         toast.parent = this;
         toast.text = tr("Call is accepted");
-        QCommon::ShowToast(toast);
+        ModalPrompts::ShowPageToast(toast);
     } else if (iRet == 0) {
         const int64_t uid =
             m_pDeviceManager ? m_pDeviceManager->GetChannelUID(call.strDeviceId.toUtf8().constData(), call.iChannelNo) : -1;
@@ -156,7 +157,7 @@ void CallEventDlg::OnSetCallDevActionResponse(int iRet, QString strAction, int i
         ToastParam_t toast;
         toast.parent = this;
         toast.text = tr("Accept failed");
-        QCommon::ShowToast(toast);
+        ModalPrompts::ShowPageToast(toast);
     }
     Next(true);
 }

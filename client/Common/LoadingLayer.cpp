@@ -1,5 +1,6 @@
 #include "Common/LoadingLayer.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
@@ -17,6 +18,68 @@ LoadingLayer::LoadingLayer(QWidget* parent, bool spinner, bool translucent)
     m_pPicture = QCommon::Instance()->GetLocalPic(QString::fromLatin1(kPicture));
     m_pTimer = new QTimer(this);
     connect(m_pTimer, &QTimer::timeout, this, &LoadingLayer::OnTimeOut);
+    WatchOwner();
+}
+
+void LoadingLayer::SetOwner(QWidget* owner)
+{
+    m_pOwner = owner;
+    WatchOwner();
+    if (m_bRunning)
+        Follow();
+}
+
+QWidget* LoadingLayer::Owner() const
+{
+    return m_pOwner ? m_pOwner.data() : parentWidget();
+}
+
+void LoadingLayer::WatchOwner()
+{
+    QWidget* owner = Owner();
+    if (owner == m_pWatched)
+        return;
+    if (m_pWatched)
+        m_pWatched->removeEventFilter(this);
+    m_pWatched = owner;
+    if (owner)
+        owner->installEventFilter(this);
+}
+
+void LoadingLayer::Follow()
+{
+    if (!m_bRunning) {
+        hide();
+        return;
+    }
+    QWidget* owner = Owner();
+    if (owner && !owner->isVisible()) {
+        hide();
+        return;
+    }
+    if (owner && isWindow())
+        setGeometry(QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size()));
+    show();
+    raise();
+}
+
+bool LoadingLayer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pWatched && m_bRunning) {
+        // A hide that leaves the owner visible (its window minimised) hides the veil too.
+        if (event->type() == QEvent::Hide)
+            hide();
+        else if (event->type() == QEvent::Show)
+            Follow();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LoadingLayer::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ParentChange)
+        WatchOwner();
 }
 
 bool LoadingLayer::IsTimerActive() const
@@ -30,8 +93,7 @@ void LoadingLayer::Start()
     if (m_bSpinner && !m_pTimer->isActive())
         m_pTimer->start(kStepMs);
     m_bRunning = true;
-    show();
-    raise();
+    Follow();
 }
 
 void LoadingLayer::Stop()

@@ -2,7 +2,15 @@
 // LoadingLayer: a white veil (half-transparent or opaque) over an area, with an optional loading
 // picture turning in eight 45-degree steps of 100 ms, while a view fetches its data. Created as
 // a frameless tool window; owners usually make it a child of the covered widget and give it
-// that widget's rectangle. GUI thread only.
+// that widget's rectangle.
+//
+// A veil shows only while the page it stands for, its owner, is shown (its parent, or the widget
+// given to SetOwner when the veil is a window of its own or covers a widget beside the page's).
+// Started while the owner is hidden, it only keeps running (IsLoading) and shows, raised, when
+// the owner is shown again (a window veil then over the owner's rectangle); the owner hidden
+// hides it, still running. A veil without parent or owner shows at Start.
+// GUI thread only.
+#include <QPointer>
 #include <QWidget>
 
 class QImage;
@@ -16,6 +24,8 @@ public:
 
     LoadingLayer(QWidget* parent, bool spinner, bool translucent);
 
+    // The page the veil stands for (null: its parent).
+    void SetOwner(QWidget* owner);
     void Start();
     void Stop();
     bool IsLoading() const { return m_bRunning; }
@@ -27,10 +37,21 @@ public Q_SLOTS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The widget whose being shown decides whether the veil shows (null: none).
+    QWidget* Owner() const;
+    // Watches the owner's show and hide.
+    void WatchOwner();
+    // Shows the running veil when its owner is shown (over the owner, raised), else hides it.
+    void Follow();
+
     QImage* m_pPicture = nullptr;  // owned by the shared picture cache
     QTimer* m_pTimer = nullptr;
+    QPointer<QWidget> m_pOwner;    // set by SetOwner
+    QPointer<QWidget> m_pWatched;  // the owner whose events are filtered
     int m_iAngle = 0;
     bool m_bRunning = false;
     const bool m_bTranslucent;

@@ -1,5 +1,7 @@
 #include "Common/ModalPrompts.h"
 
+#include <QWidget>
+
 #include "Common/SkinnedPrompts.h"
 
 namespace {
@@ -34,6 +36,19 @@ int ModalPrompts::ShowMsgBox(QWidget* parent, const QString& text, int buttons, 
 void ModalPrompts::ShowToast(const ToastParam_t& param)
 {
     Current()->ShowToast(param);
+}
+
+bool ModalPrompts::PageShown(const QWidget* page)
+{
+    return !page || page->isVisible();
+}
+
+bool ModalPrompts::ShowPageToast(const ToastParam_t& param)
+{
+    if (!PageShown(param.parent))
+        return false;
+    Current()->ShowToast(param);
+    return true;
 }
 
 int ModalPrompts::Exec(QDialog* dialog)

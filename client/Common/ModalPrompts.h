@@ -47,6 +47,13 @@ public:
 
     static int ShowMsgBox(QWidget* parent, const QString& text, int buttons, int screen);
     static void ShowToast(const ToastParam_t& param);
+    // A toast an answer raises for the page that asked (a reply of the logic, a download's
+    // report): shown as ShowToast while its parent (the page) is shown; dropped while the page
+    // is hidden, so that nothing shows over the page the person went on to. The page's own
+    // state already holds what the answer changed. Returns whether it was shown.
+    static bool ShowPageToast(const ToastParam_t& param);
+    // Whether what a page starts may show now: no page given, or the page is shown.
+    static bool PageShown(const QWidget* page);
     static int Exec(QDialog* dialog);
     static QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder,
                                   const QString& filter);

@@ -226,7 +226,8 @@ void SystemSetting::OnDealSubmitFeedback(int iResult)
     toast.success = iResult == 0;
     toast.text = iResult == 0 ? tr("Submit successfully, thanks for your feedback")
                               : tr("Fail to submit, please try later");
-    QCommon::ShowToast(toast);
+    // The answer may come after the settings were left: then it shows nothing.
+    ModalPrompts::ShowPageToast(toast);
 }
 
 void SystemSetting::OnEnableUpdateButton(bool, bool, bool) {}

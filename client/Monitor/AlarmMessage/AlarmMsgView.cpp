@@ -25,6 +25,7 @@
 #include "Common/ImageLoadInfo.h"
 #include "Common/LoadingLayer.h"
 #include "Common/Notify/MessageInfo.h"
+#include "Common/ModalPrompts.h"
 #include "Common/QCommon.h"
 #include "Common/QGRTMsgBox.h"
 #include "Common/TextCut.h"
@@ -177,7 +178,8 @@ void AlarmMsgView::Toast(const QString& text, bool success)
     param.parent = this;
     param.text = text;
     param.success = success;
-    QCommon::ShowToast(param);
+    // Dropped while the page is hidden (an answer that came after the page was left).
+    ModalPrompts::ShowPageToast(param);
 }
 
 // ---- operations of the page ----
@@ -191,6 +193,9 @@ void AlarmMsgView::Reset()
 void AlarmMsgView::SetLeftBar(RealLeftBar* bar)
 {
     m_pLeftBar = bar;
+    // The left bar's veil stands for this view's loading: it shows only while the view does.
+    if (m_pLeftBar && m_pLeftBar->GetLoadingLayer())
+        m_pLeftBar->GetLoadingLayer()->SetOwner(this);
 }
 
 void AlarmMsgView::UpdatePopupPosition()
@@ -539,24 +544,21 @@ void AlarmMsgView::OnDateTimeRangeChanged()
 
 void AlarmMsgView::OnCalendarMonthChanged(int, int) {}
 
+// Both veils follow the page themselves: started while it is hidden they show once it is shown
+// again (still loading), and nothing over another page.
 void AlarmMsgView::ShowLoading(bool on)
 {
-    if (on && isVisible()) {
+    LoadingLayer* bar = m_pLeftBar ? m_pLeftBar->GetLoadingLayer() : nullptr;
+    if (on) {
         m_pLoading->setGeometry(QRect(mapToGlobal(QPoint(0, 0)), size()));
         m_pLoading->Start();
-        m_pLoading->show();
-        if (m_pLeftBar && m_pLeftBar->GetLoadingLayer()) {
-            m_pLeftBar->GetLoadingLayer()->Start();
-            m_pLeftBar->GetLoadingLayer()->show();
-        }
+        if (bar)
+            bar->Start();
         return;
     }
     m_pLoading->Stop();
-    m_pLoading->hide();
-    if (m_pLeftBar && m_pLeftBar->GetLoadingLayer()) {
-        m_pLeftBar->GetLoadingLayer()->Stop();
-        m_pLeftBar->GetLoadingLayer()->hide();
-    }
+    if (bar)
+        bar->Stop();
 }
 
 void AlarmMsgView::resizeEvent(QResizeEvent* event)
@@ -567,19 +569,15 @@ void AlarmMsgView::resizeEvent(QResizeEvent* event)
     UpdateChannelName();
 }
 
+// The veil follows the page itself (its owner is the view).
 void AlarmMsgView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    m_pLoading->hide();
 }
 
 void AlarmMsgView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_pLoading->IsLoading()) {
-        m_pLoading->setGeometry(QRect(mapToGlobal(QPoint(0, 0)), size()));
-        m_pLoading->show();
-    }
 }
 
 void AlarmMsgView::UpdateChannelName()

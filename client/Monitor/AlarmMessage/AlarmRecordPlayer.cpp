@@ -13,6 +13,7 @@
 #include "Common/CryptoHelper.h"
 #include "Common/DesktopServices.h"
 #include "Common/KeyMemory/KeyMemory.h"
+#include "Common/ModalPrompts.h"
 #include "Common/QCommon.h"
 #include "Common/SinglePlayerDlg.h"
 #include "DeviceManager/ChannelInfo.h"
@@ -132,7 +133,8 @@ void AlarmRecordPlayer::Toast(const QString& strText)
     param.parent = m_pPlayDlg ? m_pPlayDlg->parentWidget() : nullptr;
     param.text = strText;
     param.success = false;
-    QCommon::ShowToast(param);
+    // Dropped while the alarm page is hidden (an answer that came after the page was left).
+    ModalPrompts::ShowPageToast(param);
 }
 
 // ---- the search ----

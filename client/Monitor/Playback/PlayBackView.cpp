@@ -125,6 +125,9 @@ PlayBackView::PlayBackView(QWidget* parent) : QWidget(parent), ui(new Ui::PlayBa
             Qt::QueuedConnection);
 
     m_pLoading = new LoadingLayer(nullptr, true, true);
+    // A window of its own over the view, shown only while the view is (an answer that restarts
+    // the loading after the page was left veils nothing else).
+    m_pLoading->SetOwner(this);
     m_pLoading->hide();
     m_pVideoTimer = new QTimer;
     m_pVideoTimer->setInterval(kKeepAwakeMs);
@@ -280,7 +283,14 @@ void PlayBackView::ShowCloudQuery()
 
 void PlayBackView::SetForceRequery(bool bForce) { m_bForceRequery = bForce; }
 
-void PlayBackView::SetLeftBar(RealLeftBar* pLeftBar) { m_pLeftBar = pLeftBar; }
+void PlayBackView::SetLeftBar(RealLeftBar* pLeftBar)
+{
+    m_pLeftBar = pLeftBar;
+    // The left bar's veil stands for this view's loading: it shows only while the view does
+    // (not over the bar in the page's time-axis mode, nor anywhere once the page was left).
+    if (m_pLeftBar && m_pLeftBar->GetLoadingLayer())
+        m_pLeftBar->GetLoadingLayer()->SetOwner(this);
+}
 
 void PlayBackView::UpdatePopupPosition()
 {
@@ -615,7 +625,7 @@ void PlayBackView::OnQueryCloudRecordResponse(int iRequest, int iResult,
     if (vecRecord.empty()) {
         m_bCloudComplete = true;
         if (!ui->cloudView->ItemList().isEmpty())
-            QCommon::ShowToast(ToastParam_t{parentWidget(), tr("No more cloud records!"), false, -1, -1});
+            ModalPrompts::ShowPageToast(ToastParam_t{parentWidget(), tr("No more cloud records!"), false, -1, -1});
         if (m_listCloudRecord.isEmpty())
             ShowTipIn(true, kTipNoCloudRecord);
     } else if (!ui->chkAll->isEnabled()) {
@@ -676,7 +686,7 @@ void PlayBackView::OnQueryLocalRecordResponse(int iRequest, int iResult, const s
     if (records.empty()) {
         m_bDeviceComplete = true;
         if (!ui->localView->ItemList().isEmpty())
-            QCommon::ShowToast(ToastParam_t{parentWidget(), tr("No more local records!"), false, -1, -1});
+            ModalPrompts::ShowPageToast(ToastParam_t{parentWidget(), tr("No more local records!"), false, -1, -1});
         if (m_listDeviceRecord.isEmpty())
             ShowTipIn(false, kTipNoDeviceRecord);
     }
@@ -824,15 +834,17 @@ void PlayBackView::OnDeleteCloudRecordResponse(int iResult)
     QWidget* parent = parentWidget();
     if (!parent)
         return;
+    // After the page was left the list is still made anew, its loading veil and the toast show
+    // nothing over the page the person is on (they show, or are dropped, with the page).
     if (iResult == 0) {
-        QCommon::ShowToast(ToastParam_t{parent, tr("Delete cloud record successfully"), true, -1, -1});
+        ModalPrompts::ShowPageToast(ToastParam_t{parent, tr("Delete cloud record successfully"), true, -1, -1});
         ClearCloudList();
         if (SendCloudPage("-1"))
             StartLoading();
     } else if (iResult == 12) {
-        QCommon::ShowToast(ToastParam_t{parent, tr("No cloud record manager right!"), false, -1, -1});
+        ModalPrompts::ShowPageToast(ToastParam_t{parent, tr("No cloud record manager right!"), false, -1, -1});
     } else {
-        QCommon::ShowToast(ToastParam_t{parent, tr("Fail to delete cloud record!"), false, -1, -1});
+        ModalPrompts::ShowPageToast(ToastParam_t{parent, tr("Fail to delete cloud record!"), false, -1, -1});
     }
 }
 
@@ -953,20 +965,14 @@ void PlayBackView::resizeEvent(QResizeEvent* event)
     LoadVisibleThumbnails();
 }
 
+// The running overlays follow the view themselves (both are owned by it): hidden with it, shown
+// again with it.
 void PlayBackView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_pLoading->IsLoading())
-        m_pLoading->show();
-    if (m_pLeftBar && m_pLeftBar->GetLoadingLayer() && m_pLeftBar->GetLoadingLayer()->IsLoading())
-        m_pLeftBar->GetLoadingLayer()->show();
 }
 
 void PlayBackView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (m_pLoading->IsLoading())
-        m_pLoading->hide();
-    if (m_pLeftBar && m_pLeftBar->GetLoadingLayer() && m_pLeftBar->GetLoadingLayer()->IsLoading())
-        m_pLeftBar->GetLoadingLayer()->hide();
 }

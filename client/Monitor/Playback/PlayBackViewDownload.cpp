@@ -152,7 +152,7 @@ void PlayBackView::RefuseDownload(VideoItem* pTile, const QString& strWhy)
 {
     VTL_LOG("PlayBackView::StartDownload", 6, "download not started: %s", strWhy.toUtf8().constData());
     pTile->SetDownloadState(VideoItem::kFailed);
-    QCommon::ShowToast(
+    ModalPrompts::ShowPageToast(
         ToastParam_t{this, tr("The record cannot be saved in My Files: %1").arg(strWhy), false, -1, -1});
 }
 
@@ -212,7 +212,7 @@ void PlayBackView::OnDownloadCloudRecordState(int64_t llRecordId, int iState)
     case 0:
         StopDownload(key, VideoItem::kFailed);
         if (m_bDownloadToast) {
-            QCommon::ShowToast(ToastParam_t{this, tr("Network is abnormal,please check network!"), false, -1, -1});
+            ModalPrompts::ShowPageToast(ToastParam_t{this, tr("Network is abnormal,please check network!"), false, -1, -1});
             m_bDownloadToast = false;
         }
         break;

@@ -32,6 +32,7 @@
 #include "Monitor/AlarmMessage/AlarmMsgView.h"
 #include "Monitor/AlarmMessage/AlarmRecordRules.h"
 #include "Monitor/Playback/PlaybackDateEditWidget.h"
+#include "Monitor/RealMonitor/RealLeftBar.h"
 #include "ToyVideoPlayer.h"
 
 using namespace alarm_test;
@@ -210,6 +211,63 @@ private slots:
         QCOMPARE(QColor(corner.rgb()), QColor(Qt::white));
         p.world.AnswerPage(p.LastQuery().seq, Page(1, 3));
         QVERIFY(!veil->IsLoading());
+    }
+
+    // An answer that comes while the page is hidden (the person went on to another page) shows
+    // nothing: no toast, no veil; the list is updated all the same, and shown again the page
+    // shows its state (both veils while a page of it still loads, the tiles as they are now).
+    void anAnswerForAHiddenPageShowsNothingUntilShown_data()
+    {
+        QTest::addColumn<int>("deleteResult");  // -1: no delete, the first page answered
+        QTest::addColumn<bool>("loadingWhenShown");
+        QTest::addColumn<QStringList>("keysWhenShown");
+        QTest::newRow("delete done: the list asked anew") << 0 << true << QStringList();
+        QTest::newRow("delete failed") << 3 << false << QStringList{"1", "2", "3"};
+        QTest::newRow("the first page") << -1 << false << QStringList{"1", "2", "3"};
+    }
+
+    void anAnswerForAHiddenPageShowsNothingUntilShown()
+    {
+        QFETCH(int, deleteResult);
+        QFETCH(bool, loadingWhenShown);
+        QFETCH(QStringList, keysWhenShown);
+        Page_ p;
+        LoadingLayer* veil = p.view->Loading();
+        LoadingLayer* barVeil = p.page->LeftBar()->GetLoadingLayer();
+        p.page->OnChannelClicked(kFront);
+        if (deleteResult != -1) {
+            p.world.AnswerPage(p.LastQuery().seq, Page(1, 3));
+            p.view->CheckAll()->setCheckState(Qt::Checked);
+            p.world.prompts.ExpectMsgBox(QStringLiteral("Are you sure to delete message?"), ModalPrompts::kAccepted);
+            QTest::mouseClick(p.view->DeleteButton(), Qt::LeftButton);
+        }
+        const QStringList toasts = p.Toasts();
+
+        // The page left, then the answer.
+        p.page->hide();
+        if (deleteResult != -1)
+            p.world.AnswerDelete(World::LastSeq(p.world.logic.Alarm(), "DeleteAlarm"), deleteResult);
+        else
+            p.world.AnswerPage(p.LastQuery().seq, Page(1, 3));
+        QCOMPARE(p.Toasts(), toasts);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY2(!top->isVisible(), top->metaObject()->className());
+        QCOMPARE(veil->IsLoading(), loadingWhenShown);
+        QCOMPARE(barVeil->IsLoading(), loadingWhenShown);
+
+        // Shown again: what it holds now, and the veils while it still loads.
+        p.page->show();
+        QCOMPARE(veil->isVisible(), loadingWhenShown);
+        QCOMPARE(barVeil->isVisible(), loadingWhenShown);
+        QCOMPARE(p.Keys(), keysWhenShown);
+        if (loadingWhenShown) {
+            QCOMPARE(veil->geometry(), QRect(p.view->mapToGlobal(QPoint(0, 0)), p.view->size()));
+            p.world.AnswerPage(p.LastQuery().seq, Page(4, 2));
+            QVERIFY(!veil->isVisible());
+            QVERIFY(!barVeil->isVisible());
+            QCOMPARE(p.Keys(), (QStringList{"4", "5"}));
+        }
+        QCOMPARE(p.world.prompts.Unexpected(), QStringList());
     }
 
     void emptyFailedAndUnposted()

@@ -51,6 +51,8 @@ class AlarmRecordPlayerTest : public QObject {
         Fixture()
         {
             host.resize(800, 600);
+            // The alarm page the player works for is shown (its answers toast only on a shown page).
+            host.show();
             player = std::make_unique<AlarmRecordPlayer>(&host);
             noRecord = std::make_unique<QSignalSpy>(player.get(), &AlarmRecordPlayer::SignalNoRecord);
         }

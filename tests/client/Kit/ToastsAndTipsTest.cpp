@@ -15,7 +15,9 @@
 #include "Common/MessageTip.h"
 #include "Common/TopToastWidget.h"
 #include "Common/WidgetTip.h"
+#include "Common/ModalPrompts.h"
 #include "KitTestSupport.h"
+#include "PromptAnswerer.h"
 
 using kit_test::SkinSandbox;
 
@@ -340,6 +342,96 @@ private Q_SLOTS:
         const QImage opaque = page.grab().toImage();
         QCOMPARE(QColor(opaque.pixel(100, 80)), QColor(Qt::white));
         plain.Stop();
+    }
+
+    // A veil stands for its owner's loading: started while the owner is hidden (its page was
+    // left) it shows nothing, shows once the owner is shown again (a window veil over the
+    // owner), hides with the owner while still running, and stopped meanwhile stays away.
+    void loadingVeilShowsOnlyWithItsOwner_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("child of the page") << 0;
+        QTest::newRow("window owned by the page") << 1;
+        QTest::newRow("child of a bar beside the page, owned by the page") << 2;
+    }
+
+    void loadingVeilShowsOnlyWithItsOwner()
+    {
+        QFETCH(int, kind);
+        SkinSandbox sandbox;
+        QWidget window;
+        window.resize(400, 300);
+        auto* bar = new QWidget(&window);
+        bar->setGeometry(0, 0, 100, 300);
+        auto* page = new QWidget(&window);
+        page->setGeometry(100, 0, 300, 300);
+        LoadingLayer* veil = nullptr;
+        std::unique_ptr<LoadingLayer> windowVeil;
+        if (kind == 0) {
+            veil = new LoadingLayer(nullptr, true, true);
+            veil->setParent(page);
+        } else if (kind == 1) {
+            windowVeil = std::make_unique<LoadingLayer>(nullptr, true, true);
+            veil = windowVeil.get();
+            veil->SetOwner(page);
+        } else {
+            veil = new LoadingLayer(nullptr, false, true);
+            veil->setParent(bar);
+            veil->SetOwner(page);
+        }
+        QCOMPARE(veil->isWindow(), kind == 1);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // Started while the page is hidden: nothing shows.
+        page->hide();
+        veil->Start();
+        QVERIFY(veil->IsLoading());
+        QVERIFY(!veil->isVisible());
+        // The page shown again: the veil, over the page when a window.
+        page->show();
+        QVERIFY(veil->isVisible());
+        if (kind == 1)
+            QCOMPARE(veil->geometry(), QRect(page->mapToGlobal(QPoint(0, 0)), page->size()));
+        // The page left: hidden, still running; the whole window hidden and shown alike.
+        page->hide();
+        QVERIFY(!veil->isVisible());
+        QVERIFY(veil->IsLoading());
+        page->show();
+        window.hide();
+        QVERIFY(!veil->isVisible());
+        window.show();
+        QVERIFY(veil->isVisible());
+        // Stopped while the page is hidden: it stays away when the page comes back.
+        page->hide();
+        veil->Stop();
+        page->show();
+        QVERIFY(!veil->isVisible());
+        QVERIFY(!veil->IsLoading());
+    }
+
+    // A toast an answer raises shows only while its page is shown.
+    void pageToastShowsOnlyWithItsPage()
+    {
+        PromptAnswerer prompts;
+        QWidget window;
+        window.resize(400, 300);
+        auto* page = new QWidget(&window);
+        page->setGeometry(0, 0, 400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(ModalPrompts::ShowPageToast(ToastParam_t{page, QStringLiteral("shown"), true, -1, -1}));
+        page->hide();
+        QVERIFY(!ModalPrompts::ShowPageToast(ToastParam_t{page, QStringLiteral("left"), true, -1, -1}));
+        page->show();
+        window.hide();
+        QVERIFY(!ModalPrompts::ShowPageToast(ToastParam_t{page, QStringLiteral("window hidden"), true, -1, -1}));
+        // No page: the desktop's toast, as ShowToast.
+        QVERIFY(ModalPrompts::ShowPageToast(ToastParam_t{nullptr, QStringLiteral("desktop"), true, -1, -1}));
+        QStringList texts;
+        for (const ToastParam_t& toast : prompts.Toasts())
+            texts << toast.text;
+        QCOMPARE(texts, (QStringList{"shown", "desktop"}));
     }
 
     void emptyStateTipsByKind_data()

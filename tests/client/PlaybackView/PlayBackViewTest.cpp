@@ -41,6 +41,9 @@
 using namespace file_list_test;
 
 namespace {
+// Answers that may come for a hidden page.
+enum HiddenAnswer { kDeleteDone, kDeleteNoRight, kDeleteFailed, kEmptyPage, kDownloadFailed };
+
 QString Key(int64_t id) { return QString::number(static_cast<qlonglong>(id)); }
 
 QStringList Args(const FakeCall& call) { return QString::fromStdString(call.args).split(QLatin1Char('|')); }
@@ -445,6 +448,89 @@ private slots:
         QCOMPARE(w.CloudQueries(), 2);
         QCOMPARE(Args(w.LastCloudQuery()).at(4), QStringLiteral("-1"));
         QCOMPARE(w.view->CloudView()->ItemList().size(), 0);
+    }
+
+    // ---- answers for a hidden page ----
+
+    // An answer that comes while the page is hidden (the person went on to another page) shows
+    // nothing: no toast, no veil window; the list is updated all the same, and shown again the
+    // page shows its state (the veil of the page still loading, the tiles as they are now).
+    void anAnswerForAHiddenPageShowsNothingUntilShown_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("loadingWhenShown");
+        QTest::addColumn<int>("tilesWhenShown");
+        QTest::addColumn<int>("firstTileState");
+        QTest::newRow("delete done: the list made anew") << int(kDeleteDone) << true << 0 << int(VideoItem::kNoDownload);
+        QTest::newRow("delete without the right") << int(kDeleteNoRight) << false << 3 << int(VideoItem::kNoDownload);
+        QTest::newRow("delete failed") << int(kDeleteFailed) << false << 3 << int(VideoItem::kNoDownload);
+        QTest::newRow("an empty last page") << int(kEmptyPage) << false << 3 << int(VideoItem::kNoDownload);
+        QTest::newRow("a download's network failure") << int(kDownloadFailed) << false << 3 << int(VideoItem::kFailed);
+    }
+
+    void anAnswerForAHiddenPageShowsNothingUntilShown()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, loadingWhenShown);
+        QFETCH(int, tilesWhenShown);
+        QFETCH(int, firstTileState);
+        World w;
+        w.ShowCloud(kLobby, CloudRecords(3));
+        int deleteSeq = -1;
+        if (answer == kDeleteDone || answer == kDeleteNoRight || answer == kDeleteFailed) {
+            w.Tile(QStringLiteral("1000"))->setSelected(true);
+            w.prompts.ExpectMsgBox(QStringLiteral("delete cloud files"), ModalPrompts::kAccepted);
+            w.view->DeleteButton()->click();
+            deleteSeq = w.LastCall(w.logic.Record().Core(), "DeleteCloudRecord").seq;
+        } else if (answer == kEmptyPage) {
+            // The next page asked, as scrolling to the end does.
+            w.view->OnSliderValueChanged(w.view->CloudView()->verticalScrollBar()->maximum());
+            QVERIFY(w.view->IsPageRequestPending(true));
+        } else {
+            QVERIFY(GiveThumbnails(w, {QStringLiteral("1000")}));
+            w.Tile(QStringLiteral("1000"))->setSelected(true);
+            w.prompts.ExpectMsgBox(QStringLiteral("download selected files"), ModalPrompts::kAccepted);
+            w.view->DownloadButton()->click();
+            QCOMPARE(w.Tile(QStringLiteral("1000"))->DownloadState(), int(VideoItem::kDownloading));
+        }
+        const int toasts = w.prompts.Toasts().size();
+
+        // The page left, then the answer.
+        w.host->hide();
+        QVERIFY(!w.view->isVisible());
+        switch (answer) {
+        case kDeleteDone:
+        case kDeleteNoRight:
+        case kDeleteFailed:
+            World::Answer(w.logic.Record(), World::Response<ZRLogic::RecordManagerDeleteCloudRecordEvent>(
+                                                deleteSeq, answer == kDeleteDone ? 0 : answer == kDeleteNoRight ? 12 : 5));
+            break;
+        case kEmptyPage:
+            w.AnswerLastCloud({});
+            QVERIFY(w.view->IsCloudListComplete());
+            break;
+        default:
+            w.DownloadState(1000, 0);
+            break;
+        }
+        QCOMPARE(w.prompts.Toasts().size(), toasts);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY2(!top->isVisible(), top->metaObject()->className());
+        QCOMPARE(w.view->Loading()->IsLoading(), loadingWhenShown);
+
+        // Shown again: what it holds now, and the veil while it still loads.
+        w.host->show();
+        QVERIFY(w.view->isVisible());
+        QCOMPARE(w.view->Loading()->isVisible(), loadingWhenShown);
+        QCOMPARE(w.view->CloudView()->ItemList().size(), tilesWhenShown);
+        if (tilesWhenShown)
+            QCOMPARE(w.Tile(QStringLiteral("1000"))->DownloadState(), firstTileState);
+        if (loadingWhenShown) {
+            QCOMPARE(w.view->Loading()->geometry(), QRect(w.view->mapToGlobal(QPoint(0, 0)), w.view->size()));
+            w.AnswerLastCloud(CloudRecords(2, 1001));
+            QVERIFY(!w.view->Loading()->isVisible());
+            QCOMPARE(w.view->CloudView()->ItemList().size(), 2);
+        }
     }
 
     // ---- downloads ----

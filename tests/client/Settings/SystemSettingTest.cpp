@@ -171,6 +171,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         Fixture f;
         SystemSetting dialog(nullptr);
+        // Open, as when the person sent the feedback from it.
+        dialog.show();
         auto event = std::make_unique<ZRLogic::UserManagerSuggestEvent>();
         event->iKind = 1;
         event->iSeq = 77;  // not asked by this dialog: it keeps no list
@@ -181,6 +183,15 @@ private Q_SLOTS:
         QCOMPARE(f.prompts.Toasts().first().success, success);
         QCOMPARE(f.prompts.Toasts().first().parent, &dialog);
         QCOMPARE(f.prompts.Toasts().first().startY, -1);
+
+        // Closed before its answer came: the answer shows nothing.
+        dialog.hide();
+        auto late = std::make_unique<ZRLogic::UserManagerSuggestEvent>();
+        late->iKind = 1;
+        late->iSeq = 78;
+        late->iResult = result;
+        f.Deliver(std::move(late));
+        QCOMPARE(f.prompts.Toasts().size(), 1);
     }
 
     // The slots without a control, run by their names: the feedback goes to the user manager
