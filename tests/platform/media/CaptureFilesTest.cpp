@@ -193,12 +193,12 @@ enum class Plant { Symlink, DanglingSymlink, HardLink };
 
 const char* PlantName(Plant plant) {
     switch (plant) {
-    case Plant::Symlink:
-        return "symlink to a file";
-    case Plant::DanglingSymlink:
-        return "symlink to no file";
-    case Plant::HardLink:
-        return "hard link";
+        case Plant::Symlink:
+            return "symlink to a file";
+        case Plant::DanglingSymlink:
+            return "symlink to no file";
+        case Plant::HardLink:
+            return "hard link";
     }
     return "";
 }
@@ -207,13 +207,13 @@ const char* PlantName(Plant plant) {
 // link, which needs the same file system) is `victim`, which a dangling link names but never makes.
 void PlantAt(Plant plant, const fs::path& at, const fs::path& victim) {
     switch (plant) {
-    case Plant::Symlink:
-    case Plant::DanglingSymlink:
-        fs::create_symlink(victim, at);
-        break;
-    case Plant::HardLink:
-        fs::create_hard_link(victim, at);
-        break;
+        case Plant::Symlink:
+        case Plant::DanglingSymlink:
+            fs::create_symlink(victim, at);
+            break;
+        case Plant::HardLink:
+            fs::create_hard_link(victim, at);
+            break;
     }
 }
 
@@ -223,7 +223,7 @@ struct PlantCase {
 };
 
 const std::vector<PlantCase> kSnapshotPlants = {
-    {Plant::Symlink, false},        {Plant::Symlink, true},  {Plant::DanglingSymlink, false},
+    {Plant::Symlink, false},        {Plant::Symlink, true},   {Plant::DanglingSymlink, false},
     {Plant::DanglingSymlink, true}, {Plant::HardLink, false}, {Plant::HardLink, true},
 };
 
@@ -236,8 +236,7 @@ TEST(CaptureFilesTest, ALinkUnderASnapshotsNameIsRefusedAndItsFileLeftAsItWas) {
         Folder elsewhere;
         const fs::path picture = capture.path / "L20260101120000123.jpg";
         const fs::path at = c.atPart ? fs::path(picture.string() + ".part") : picture;
-        const fs::path victim =
-            (c.plant == Plant::HardLink ? capture.path : elsewhere.path) / "victim.txt";
+        const fs::path victim = (c.plant == Plant::HardLink ? capture.path : elsewhere.path) / "victim.txt";
         if (c.plant != Plant::DanglingSymlink)
             WriteAll(victim, kVictimText);
         PlantAt(c.plant, at, victim);
@@ -312,7 +311,8 @@ TEST(CaptureFilesTest, AnOrdinarySnapshotDecodesAndAnOrdinaryRecordingPlays) {
     EXPECT_EQ(codec, AV_CODEC_ID_MJPEG);
     EXPECT_EQ(DecodedPictures(video.string(), &codec), kPictures);
     EXPECT_EQ(codec, AV_CODEC_ID_MPEG4);
-    EXPECT_EQ(Names(folder.path), (std::vector<std::string>{picture.filename().string(), video.filename().string()}));
+    EXPECT_EQ(Names(folder.path),
+              (std::vector<std::string>{picture.filename().string(), video.filename().string()}));
 }
 
 // A tmpfs of the test's own (root only); unmounted at the end.
