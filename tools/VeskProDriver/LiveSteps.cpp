@@ -111,6 +111,15 @@ LiveSteps::LiveSteps(ProgramDriver* driver, bool tourClock) : QObject(driver), m
     driver->AddStep("snapshot", [this](const QString&, QString* why) { return Snapshot(why); });
     driver->AddStep("record", [this](const QString& arg, QString* why) { return Record(arg, why); });
     driver->AddStep("snapshot-links", [this](const QString& arg, QString* why) { return SnapshotLinks(arg, why); });
+    driver->AddStep("snapshot-told", [this](const QString&, QString* why) { return SnapshotLinks(QString(), why); });
+    driver->AddStep("capture-folder", [](const QString& arg, QString* why) {
+        if (!QFileInfo(arg).isDir()) {
+            *why = QStringLiteral("capture-folder takes a folder, not \"%1\"").arg(arg);
+            return Outcome::kFail;
+        }
+        QSystem::Instance()->strCurCapPath = arg;
+        return Outcome::kDone;
+    });
     driver->AddStep("record-links", [this](const QString& arg, QString* why) { return RecordLinks(arg, why); });
     driver->AddStep("talk", [this](const QString& arg, QString* why) { return Talk(arg, why); });
     driver->AddStep("tour", [this](const QString& arg, QString* why) { return Tour(arg, why); });
@@ -621,9 +630,10 @@ QString LiveSteps::LastNotice()
 ProgramDriver::Outcome LiveSteps::SnapshotLinks(const QString& folder, QString* why)
 {
     const QString captures = QSystem::Instance()->strCurCapPath;
+    const bool plant = !folder.isEmpty();
     if (m_phase == 0) {
         const QString victim = folder + QStringLiteral("/victim.jpg");
-        if (!QFileInfo(victim).isFile()) {
+        if (plant && !QFileInfo(victim).isFile()) {
             *why = QStringLiteral("snapshot-links needs a file %1 to aim the links at").arg(victim);
             return Finish(Outcome::kFail);
         }
@@ -632,7 +642,8 @@ ProgramDriver::Outcome LiveSteps::SnapshotLinks(const QString& folder, QString* 
         if (m_window < 0 || !SelectWindow(m_window) || !button || !button->isEnabled() || NoticesTaken() < 0)
             return Outcome::kWait;
         m_before = Files(captures, QStringLiteral(".jpg"));
-        PlantLinks(captures, {QStringLiteral(".jpg.part")}, [&](const QString&) { return victim; });
+        if (plant)
+            PlantLinks(captures, {QStringLiteral(".jpg.part")}, [&](const QString&) { return victim; });
         m_count = NoticesTaken();
         button->click();
         m_phase = 1;
@@ -641,10 +652,13 @@ ProgramDriver::Outcome LiveSteps::SnapshotLinks(const QString& folder, QString* 
     if (NoticesTaken() <= m_count)
         return Outcome::kWait;
     const QStringList pictures = NewFiles(captures, QStringLiteral(".jpg"), m_before);
-    const int planted = RemovePlanted();
-    Say(QStringLiteral("snapshot-links: planted %1 links; told \"%2\"; new pictures: %3")
-            .arg(planted)
-            .arg(LastNotice(), pictures.isEmpty() ? QStringLiteral("none") : pictures.join(QLatin1Char(' '))));
+    const QString seen = pictures.isEmpty() ? QStringLiteral("none") : pictures.join(QLatin1Char(' '));
+    if (plant) {
+        const int planted = RemovePlanted();
+        Say(QStringLiteral("snapshot-links: planted %1 links; told \"%2\"; new pictures: %3").arg(planted).arg(LastNotice(), seen));
+    } else {
+        Say(QStringLiteral("snapshot-told: told \"%1\"; new pictures: %2").arg(LastNotice(), seen));
+    }
     return Finish(Outcome::kDone);
 }
 

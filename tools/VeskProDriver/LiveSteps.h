@@ -24,6 +24,11 @@
 //                    ("<name>.jpg.part") to FOLDER/victim.jpg, then clicks the bottom bar's capture
 //                    on a playing window; prints the links planted, the notice the person was
 //                    given and the new pictures in the capture folder; the links go again
+//   snapshot-told    the bottom bar's capture on a playing window; prints the notice the person
+//                    was given and the new pictures in the capture folder
+//   capture-folder:DIR
+//                    DIR becomes the capture folder, as a person picks one in the monitor's
+//                    configuration
 //   record-links:FOLDER
 //                    the same for a recording: a symlink to a file not there yet
 //                    (FOLDER/made-<name>) under every cover and video name until the click,
@@ -78,6 +83,7 @@ private:
     Outcome Ptz(const QString& argument, QString* why);
     Outcome Snapshot(QString* why);
     Outcome Record(const QString& argument, QString* why);
+    // snapshot-links with the links aimed at `folder`; snapshot-told with none (empty).
     Outcome SnapshotLinks(const QString& folder, QString* why);
     Outcome RecordLinks(const QString& folder, QString* why);
     Outcome Talk(const QString& argument, QString* why);
