@@ -6,6 +6,8 @@
 #include "Common/QCommon.h"
 #include "Common/ToastParam.h"
 #include "MainFrame/QGRTClientApp.h"
+#include "VideoPlayer/IVideoPlayer.h"
+#include "vtl/DPrintLog.h"
 
 namespace StorageChecks {
 
@@ -28,13 +30,41 @@ bool RecordingMayStart(const QString& folder, QWidget* toastParent, const QStrin
     return false;
 }
 
-void NotifyDiskFull(const QString& fullText)
+namespace {
+
+void Notify(const QString& text)
 {
     MessageInfo_t notice;
     notice.iMsgKind = 0;
-    notice.strText = fullText;
+    notice.strText = text;
     notice.bLongText = true;
     theClientApp.AddNotifyMessage(notice, -1);
+}
+
+}  // namespace
+
+void NotifyDiskFull(const QString& fullText)
+{
+    Notify(fullText);
+}
+
+bool NotifyCaptureFailure(int iResult, const char* szWhat, const QString& path, const QString& fullText,
+                          const QString& failedText)
+{
+    if (iResult == ZRLogic::IVideoPlayer::kCaptureNoSpace) {
+        VTL_LOG("StorageChecks::NotifyCaptureFailure", 6, "%s %s not written: the disk is full", szWhat,
+                path.toUtf8().constData());
+        Notify(fullText);
+        return true;
+    }
+    if (iResult == ZRLogic::IVideoPlayer::kCaptureFileFailed) {
+        VTL_LOG("StorageChecks::NotifyCaptureFailure", 6,
+                "%s %s not written: its file could not be made, written or named", szWhat,
+                path.toUtf8().constData());
+        Notify(failedText);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace StorageChecks

@@ -2,7 +2,8 @@
 // The checks made before a capture or a recording is asked for: the account's folder must exist
 // (else a failure toast), and a recording starts only with enough free space there (else the
 // "disk insufficient" notice in the notification pop-up). Stopping a recording is never checked.
-// The texts come from the caller, translated in its own context. GUI thread only.
+// A capture or recording whose file the player could not write is said to the person (and once
+// in the log). The texts come from the caller, translated in its own context. GUI thread only.
 #include <QString>
 
 class QWidget;
@@ -18,5 +19,11 @@ bool RecordingMayStart(const QString& folder, QWidget* toastParent, const QStrin
 // The "disk insufficient" notice `fullText` in the notification pop-up (also for a download or
 // recording that ran out of space while it wrote).
 void NotifyDiskFull(const QString& fullText);
+// A snapshot, cover picture or recording start the player answered `iResult`: for a file it
+// could not write (IVideoPlayer::kCaptureNoSpace: the notice `fullText`; kCaptureFileFailed:
+// the notice `failedText`) one log line and the notice, and true; false (nothing done) for any
+// other answer.
+bool NotifyCaptureFailure(int iResult, const char* szWhat, const QString& path, const QString& fullText,
+                          const QString& failedText);
 
 }  // namespace StorageChecks

@@ -60,6 +60,12 @@ public:
     virtual int CloseVideo(int iPlayId) = 0;
     virtual int OpenAudio(int iPlayId) = 0;                         // 11.
     virtual int CloseAudio(int iPlayId) = 0;                        // 12.
+    // What SnapPic and StartRecord answer when their file failed (the SDK's answers): the disk
+    // refused the bytes, or the file could not be made, written or named (a link, a hard link or
+    // any file already under its name is never written through nor replaced). These two are not
+    // logged here: the caller that tells the person logs them, once.
+    static constexpr int kCaptureNoSpace = -2;
+    static constexpr int kCaptureFileFailed = -3;
     virtual int SnapPic(int iPlayId, std::string strPath) = 0;      // 13. JPEG of the current picture
     virtual int StartRecord(int iPlayId, std::string strPath) = 0;  // 14. local MP4 recording
     virtual int StopRecord(int iPlayId) = 0;                        // 15.

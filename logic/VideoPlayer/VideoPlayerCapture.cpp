@@ -14,6 +14,12 @@ namespace {
 constexpr int kPictureBufferSize = IVideoPlayer::kMaxPictureBytes;
 constexpr int kDownloadTimeout = 10;
 
+// A snapshot's or recording's file the SDK could not write: the engine that tells the person
+// logs it, once (the SDK's own log has the reason).
+bool FileFailure(int iRet) {
+    return iRet == IVideoPlayer::kCaptureNoSpace || iRet == IVideoPlayer::kCaptureFileFailed;
+}
+
 }  // namespace
 
 int VideoPlayer::SnapPic(int iPlayId, std::string strPath) {
@@ -21,7 +27,7 @@ int VideoPlayer::SnapPic(int iPlayId, std::string strPath) {
     if (!pPlayer)
         return -1;
     const int iRet = pPlayer->snapShot(strPath.c_str());
-    if (iRet != 0)
+    if (iRet != 0 && !FileFailure(iRet))
         VIDEO_PLAYER_LOG("SnapPic", 6, "snapShot failed, iRet = %d, iPlayID = %d, strPath = %s", iRet,
                          iPlayId, strPath.c_str());
     return iRet;
@@ -32,6 +38,8 @@ int VideoPlayer::StartRecord(int iPlayId, std::string strPath) {
     if (!pPlayer)
         return -1;
     const int iRet = pPlayer->startRecord(strPath.c_str());
+    if (FileFailure(iRet))
+        return iRet;
     if (iRet != 0)
         VIDEO_PLAYER_LOG("StartRecord", 6, "startRecord failed, iRet = %d, iPlayID = %d, strPath = %s", iRet,
                          iPlayId, strPath.c_str());

@@ -3,7 +3,9 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -30,6 +32,8 @@
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeRules.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
 #include "Common/WndSplitDlg.h"
+#include "Common/Notify/MessageNotification.h"
+#include "MainFrame/QGRTClientApp.h"
 #include "Monitor/RealMonitor/DeviceOperation.h"
 #include "Monitor/RealMonitor/LiveViewRules.h"
 #include "Monitor/RealMonitor/PTZBtns.h"
@@ -106,6 +110,17 @@ LiveSteps::LiveSteps(ProgramDriver* driver, bool tourClock) : QObject(driver), m
     driver->AddStep("ptz", [this](const QString& arg, QString* why) { return Ptz(arg, why); });
     driver->AddStep("snapshot", [this](const QString&, QString* why) { return Snapshot(why); });
     driver->AddStep("record", [this](const QString& arg, QString* why) { return Record(arg, why); });
+    driver->AddStep("snapshot-links", [this](const QString& arg, QString* why) { return SnapshotLinks(arg, why); });
+    driver->AddStep("snapshot-told", [this](const QString&, QString* why) { return SnapshotLinks(QString(), why); });
+    driver->AddStep("capture-folder", [](const QString& arg, QString* why) {
+        if (!QFileInfo(arg).isDir()) {
+            *why = QStringLiteral("capture-folder takes a folder, not \"%1\"").arg(arg);
+            return Outcome::kFail;
+        }
+        QSystem::Instance()->strCurCapPath = arg;
+        return Outcome::kDone;
+    });
+    driver->AddStep("record-links", [this](const QString& arg, QString* why) { return RecordLinks(arg, why); });
     driver->AddStep("talk", [this](const QString& arg, QString* why) { return Talk(arg, why); });
     driver->AddStep("tour", [this](const QString& arg, QString* why) { return Tour(arg, why); });
 }
@@ -142,6 +157,7 @@ ProgramDriver::Outcome LiveSteps::Finish(Outcome outcome)
     m_before.clear();
     m_channels.clear();
     m_visited.clear();
+    RemovePlanted();
     return outcome;
 }
 
@@ -557,6 +573,152 @@ ProgramDriver::Outcome LiveSteps::Record(const QString& argument, QString* why)
             .arg(m_text)
             .arg(m_since)
             .arg(m_clicked + m_since));
+    return Finish(Outcome::kDone);
+}
+
+// ---- snapshot-links:FOLDER, record-links:FOLDER ----
+
+namespace {
+
+// How far the names planted reach past the program's clock when the planting ends: the click
+// comes at once after it, well within that however loaded the machine.
+constexpr qint64 kPlantAheadMs = 1500;
+// The most milliseconds planted (a clock that ran faster than links are made ends there).
+constexpr qint64 kMostPlantedMs = 60000;
+
+}  // namespace
+
+void LiveSteps::PlantLinks(const QString& folder, const QStringList& suffixes,
+                           const std::function<QString(const QString&)>& target)
+{
+    const qint64 start = AppClock::Instance().NowMs();
+    for (qint64 at = start; at < AppClock::Instance().NowMs() + kPlantAheadMs && at < start + kMostPlantedMs; ++at) {
+        const QString stamp =
+            QStringLiteral("L") + QDateTime::fromMSecsSinceEpoch(at).toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+        for (const QString& suffix : suffixes) {
+            const QString name = stamp + suffix;
+            const QString link = folder + QLatin1Char('/') + name;
+            if (QFile::link(target(name), link))
+                m_planted << link;
+        }
+    }
+}
+
+int LiveSteps::RemovePlanted()
+{
+    const int planted = m_planted.size();
+    for (const QString& link : m_planted) {
+        if (QFileInfo(link).isSymLink())
+            QFile::remove(link);
+    }
+    m_planted.clear();
+    return planted;
+}
+
+int LiveSteps::NoticesTaken()
+{
+    const auto* popup = dynamic_cast<MessageNotification*>(theClientApp.m_pMessageNotification);
+    return popup ? popup->MessagesTaken() : -1;
+}
+
+QString LiveSteps::LastNotice()
+{
+    const auto* popup = dynamic_cast<MessageNotification*>(theClientApp.m_pMessageNotification);
+    return popup ? popup->CurrentMessage().strText : QString();
+}
+
+ProgramDriver::Outcome LiveSteps::SnapshotLinks(const QString& folder, QString* why)
+{
+    const QString captures = QSystem::Instance()->strCurCapPath;
+    const bool plant = !folder.isEmpty();
+    if (m_phase == 0) {
+        const QString victim = folder + QStringLiteral("/victim.jpg");
+        if (plant && !QFileInfo(victim).isFile()) {
+            *why = QStringLiteral("snapshot-links needs a file %1 to aim the links at").arg(victim);
+            return Finish(Outcome::kFail);
+        }
+        m_window = PlayingWindow();
+        QPushButton* button = BarButton("btnCapture");
+        if (m_window < 0 || !SelectWindow(m_window) || !button || !button->isEnabled() || NoticesTaken() < 0)
+            return Outcome::kWait;
+        m_before = Files(captures, QStringLiteral(".jpg"));
+        if (plant)
+            PlantLinks(captures, {QStringLiteral(".jpg.part")}, [&](const QString&) { return victim; });
+        m_count = NoticesTaken();
+        button->click();
+        m_phase = 1;
+        return Outcome::kWait;
+    }
+    if (NoticesTaken() <= m_count)
+        return Outcome::kWait;
+    const QStringList pictures = NewFiles(captures, QStringLiteral(".jpg"), m_before);
+    const QString seen = pictures.isEmpty() ? QStringLiteral("none") : pictures.join(QLatin1Char(' '));
+    if (plant) {
+        const int planted = RemovePlanted();
+        Say(QStringLiteral("snapshot-links: planted %1 links; told \"%2\"; new pictures: %3").arg(planted).arg(LastNotice(), seen));
+    } else {
+        Say(QStringLiteral("snapshot-told: told \"%1\"; new pictures: %2").arg(LastNotice(), seen));
+    }
+    return Finish(Outcome::kDone);
+}
+
+ProgramDriver::Outcome LiveSteps::RecordLinks(const QString& folder, QString* why)
+{
+    const QString records = QSystem::Instance()->strCurRecPath;
+    QPushButton* button = BarButton("btnRecord");
+    RealPlayWndInfo_t info;
+    if (m_phase == 0) {
+        m_window = PlayingWindow();
+        if (m_window < 0 || !SelectWindow(m_window) || !button || !button->isEnabled() || NoticesTaken() < 0)
+            return Outcome::kWait;
+        m_before = Files(records, QStringLiteral(".mp4"));
+        PlantLinks(records, {QStringLiteral(".jpg"), QStringLiteral(".mp4")},
+                   [&](const QString& name) { return folder + QStringLiteral("/made-") + name; });
+        m_count = NoticesTaken();
+        m_clicked = AppClock::Instance().MonotonicMs();
+        button->click();
+        m_phase = 1;
+        return Outcome::kWait;
+    }
+    if (!WindowInfo(m_window, &info)) {
+        *why = QStringLiteral("window %1 is gone").arg(m_window);
+        return Finish(Outcome::kFail);
+    }
+    if (m_phase != 2 && AppClock::Instance().MonotonicMs() - m_clicked > 40000) {
+        *why = QStringLiteral("in phase %1 after 40 s: recording %2, new files %3, notices %4 -> %5 (\"%6\")")
+                   .arg(m_phase)
+                   .arg(info.bRecording)
+                   .arg(NewFiles(records, QStringLiteral(".mp4"), m_before).join(QLatin1Char(' ')))
+                   .arg(m_count)
+                   .arg(NoticesTaken())
+                   .arg(LastNotice());
+        return Finish(Outcome::kFail);
+    }
+    if (m_phase == 1) {
+        const QStringList files = NewFiles(records, QStringLiteral(".mp4"), m_before);
+        if (!info.bRecording && NoticesTaken() > m_count) {
+            const int planted = RemovePlanted();
+            Say(QStringLiteral("record-links: planted %1 links; not started, told \"%2\"").arg(planted).arg(LastNotice()));
+            return Finish(Outcome::kDone);
+        }
+        if (!info.bRecording || files.isEmpty())
+            return Outcome::kWait;
+        m_text = files.first();
+        m_since = AppClock::Instance().MonotonicMs();
+        m_phase = 2;
+        return Outcome::kWait;
+    }
+    if (m_phase == 2) {
+        const Outcome held =
+            HoldThenClick(info.bRecording, 2, button, QStringLiteral("the recording stopped by itself"), why);
+        if (m_phase == 3)
+            m_clicked = AppClock::Instance().MonotonicMs();  // the stop's click
+        return held;
+    }
+    if (info.bRecording || QFileInfo(m_text).size() <= 0)
+        return Outcome::kWait;
+    const int planted = RemovePlanted();
+    Say(QStringLiteral("record-links: planted %1 links; saved %2").arg(planted).arg(m_text));
     return Finish(Outcome::kDone);
 }
 

@@ -18,6 +18,22 @@
 //   record:SECONDS   the bottom bar's local recording for SECONDS on the program's clock, then
 //                    stopped; prints the MP4 file's path, the time held and the time from the
 //                    click that started it to the one that stopped it
+//   snapshot-links:FOLDER
+//                    as another program on the machine would: plants, under every name a
+//                    snapshot may take from now until the click, a symlink at its part file
+//                    ("<name>.jpg.part") to FOLDER/victim.jpg, then clicks the bottom bar's capture
+//                    on a playing window; prints the links planted, the notice the person was
+//                    given and the new pictures in the capture folder; the links go again
+//   snapshot-told    the bottom bar's capture on a playing window; prints the notice the person
+//                    was given and the new pictures in the capture folder
+//   capture-folder:DIR
+//                    DIR becomes the capture folder, as a person picks one in the monitor's
+//                    configuration
+//   record-links:FOLDER
+//                    the same for a recording: a symlink to a file not there yet
+//                    (FOLDER/made-<name>) under every cover and video name until the click,
+//                    then the bottom bar's recording for two seconds; prints the links planted and
+//                    the MP4 file saved (or the notice given when none started)
 //   talk:SECONDS     the bottom bar's talk on a playing channel that can talk, kept SECONDS on
 //                    the program's clock, then closed; prints that it opened and closed
 //   tour:CYCLES      the left bar's tour, one window at a time, every step brought on by the
@@ -33,6 +49,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -66,6 +83,9 @@ private:
     Outcome Ptz(const QString& argument, QString* why);
     Outcome Snapshot(QString* why);
     Outcome Record(const QString& argument, QString* why);
+    // snapshot-links with the links aimed at `folder`; snapshot-told with none (empty).
+    Outcome SnapshotLinks(const QString& folder, QString* why);
+    Outcome RecordLinks(const QString& folder, QString* why);
     Outcome Talk(const QString& argument, QString* why);
     Outcome Tour(const QString& argument, QString* why);
 
@@ -96,6 +116,17 @@ private:
     // New files of `suffix` in `folder` since `before`.
     static QStringList NewFiles(const QString& folder, const QString& suffix, const QSet<QString>& before);
     static QSet<QString> Files(const QString& folder, const QString& suffix);
+    // Plants in `folder`, for every millisecond from now on the program's clock until the names
+    // reach well past the clock (the click that follows takes one of them), a symlink under each
+    // name "L<stamp><suffix>" (`suffixes`) to what `target` makes of the name; the links planted
+    // go to m_planted.
+    void PlantLinks(const QString& folder, const QStringList& suffixes,
+                    const std::function<QString(const QString&)>& target);
+    // Removes the links m_planted names (while they are still links); how many there were.
+    int RemovePlanted();
+    // The notices the pop-up took so far (-1 without the pop-up), and the last one's text.
+    static int NoticesTaken();
+    static QString LastNotice();
 
     ProgramDriver* m_driver;
     std::unique_ptr<SteppableClock> m_clock;
@@ -109,6 +140,7 @@ private:
     QSet<QString> m_before;
     std::vector<int64_t> m_channels;
     QStringList m_visited;
+    QStringList m_planted;  // snapshot-links, record-links: the links planted
 };
 
 // Registers the live-view steps with the driver; call before the script is parsed and before

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Common/AppClock.h"
+#include "Common/StorageChecks.h"
 #include "Common/Notify/MessageInfo.h"
 #include "Common/TonePreview.h"
 #include "DeviceManager/IDeviceManager.h"
@@ -391,9 +392,9 @@ int PlayBackFunction::DestroyPlayer(int iPlayId) {
 int PlayBackFunction::Capture(int iPlayId) {
     if (!IsPlaybackId(iPlayId) || !m_pVideoPlayer)
         return -1;
-    const QDateTime now = AppClock::Instance().Now();
-    const QString strPath = QSystem::Instance()->strCurCapPath + QStringLiteral("/") +
-                            CaptureFileName(now, QStringLiteral("jpg"));
+    const QString strFolder = QSystem::Instance()->strCurCapPath;
+    const QString strPath = strFolder + QStringLiteral("/") +
+                            FreeBaseName(strFolder, {QStringLiteral(".jpg")}) + QStringLiteral(".jpg");
     const int iResult = m_pVideoPlayer->SnapPic(iPlayId, strPath.toLocal8Bit().toStdString());
     if (iResult == 0) {
         MessageInfo_t msg;
@@ -405,6 +406,10 @@ int PlayBackFunction::Capture(int iPlayId) {
         theClientApp.AddNotifyMessage(msg, -1);
         if (m_pCaptureSound)
             m_pCaptureSound->Play();
+    } else {
+        StorageChecks::NotifyCaptureFailure(iResult, "the snapshot", strPath,
+                                            tr("The disk is insufficient, you need to free space!"),
+                                            tr("Capture failed: the picture could not be saved in the capture folder."));
     }
     return iResult;
 }
@@ -412,18 +417,33 @@ int PlayBackFunction::Capture(int iPlayId) {
 int PlayBackFunction::StartRecord(int iPlayId) {
     if (!IsPlaybackId(iPlayId) || !m_pVideoPlayer)
         return -1;
-    const QDateTime now = AppClock::Instance().Now();
-    const QString strFolder = QSystem::Instance()->strCurRecPath + QStringLiteral("/");
-    const QString strCover = CaptureFileName(now, QStringLiteral("jpg"));
-    const QString strVideo = CaptureFileName(now, QStringLiteral("mp4"));
-    m_pVideoPlayer->SnapPic(iPlayId, (strFolder + strCover).toLocal8Bit().toStdString());
-    const int iResult =
-        m_pVideoPlayer->StartRecord(iPlayId, (strFolder + strVideo).toLocal8Bit().toStdString());
+    const QString strFolder = QSystem::Instance()->strCurRecPath;
+    // The cover picture and the video share one base name, free for both.
+    const QString strBase = FreeBaseName(strFolder, {QStringLiteral(".jpg"), QStringLiteral(".mp4")});
+    const QString strCover = strBase + QStringLiteral(".jpg");
+    const QString strVideo = strBase + QStringLiteral(".mp4");
+    const QString fullText = tr("The disk is insufficient, you need to free space!");
+    const QString failedText = tr("Record failed: the video could not be saved in the record folder.");
+    // The cover's answer is looked at only for its file: a play with no picture yet still records,
+    // but a cover the disk or the folder refused starts nothing.
+    const QString strCoverPath = strFolder + QStringLiteral("/") + strCover;
+    const int iCover = m_pVideoPlayer->SnapPic(iPlayId, strCoverPath.toLocal8Bit().toStdString());
+    if (StorageChecks::NotifyCaptureFailure(iCover, "the cover picture", strCoverPath, fullText, failedText))
+        return iCover;
+    const QString strVideoPath = strFolder + QStringLiteral("/") + strVideo;
+    const int iResult = m_pVideoPlayer->StartRecord(iPlayId, strVideoPath.toLocal8Bit().toStdString());
     if (iResult == 0) {
         Record(iPlayId)->bRecording = true;
         m_mapRecordFile[iPlayId] = strVideo;
+    } else {
+        StorageChecks::NotifyCaptureFailure(iResult, "the recording", strVideoPath, fullText, failedText);
     }
     return iResult;
+}
+
+QString PlayBackFunction::FreeBaseName(const QString& strFolder, const QStringList& extensions) {
+    const QString strName = CaptureFileName(AppClock::Instance().Now(), QString());
+    return m_names.FreeBase(strFolder, strName.left(strName.size() - 1), extensions);  // without the "."
 }
 
 int PlayBackFunction::StopRecord(int iPlayId) {

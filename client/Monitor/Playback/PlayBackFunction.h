@@ -28,11 +28,13 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
 
+#include "Common/CaptureNames.h"
 #include "Common/PlaybackWndInfo.h"
 
 class TonePreview;
@@ -110,6 +112,10 @@ public:
     int DestroyPlayer(int iPlayId);
 
     // ---- Snapshots and local recordings ----
+    // The snapshot "L<stamp>.jpg" in the capture folder; the cover "L<stamp>.jpg" and the video
+    // "L<stamp>.mp4" in the record folder. A name already taken (by a link too) gets "_2", "_3"
+    // ... before the extension. A file the player could not write (disk full, or refused) is said
+    // in a notice and the log; a refused cover starts no recording.
     int Capture(int iPlayId);
     int StartRecord(int iPlayId);
     int StopRecord(int iPlayId);
@@ -144,6 +150,8 @@ public slots:
     void OnReceiveData(int iPlayId, int iLength);
 
 private:
+    // A base name "L<stamp>" (or "L<stamp>_n") of now, free for every extension in the folder.
+    QString FreeBaseName(const QString& strFolder, const QStringList& extensions);
     struct RecordSpan {
         int64_t llBegin = 0;
         int64_t llEnd = 0;
@@ -179,6 +187,7 @@ private:
     std::map<int, PlaybackWndInfo_t*> m_mapWndInfo;
     ZRLogic::IVideoPlayer* m_pVideoPlayer = nullptr;
     std::map<int, QString> m_mapRecordFile;
+    CaptureNames m_names;
     QString m_strDeviceName;
     QString m_strChannelName;
     TonePreview* m_pCaptureSound = nullptr;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Common/AppClock.h"
+#include "Common/StorageChecks.h"
 #include "Common/Notify/MessageInfo.h"
 #include "Common/TonePreview.h"
 #include "DeviceManager/ChannelInfo.h"
@@ -295,22 +296,7 @@ void RealPlayFunction::ReportFlow(const QString& strDeviceId, int iChannelNo, co
 QString RealPlayFunction::FreeBaseName(const QString& strFolder, const QStringList& extensions)
 {
     const QString stamp = QStringLiteral("L") + AppClock::Instance().Now().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
-    if (stamp != m_strLastStamp) {
-        m_strLastStamp = stamp;
-        m_takenNames.clear();
-    }
-    for (int n = 1;; ++n) {
-        const QString base = n == 1 ? stamp : QStringLiteral("%1_%2").arg(stamp).arg(n);
-        const bool taken = std::any_of(extensions.begin(), extensions.end(), [&](const QString& ext) {
-            const QString path = strFolder + QLatin1Char('/') + base + ext;
-            return m_takenNames.count(path) != 0 || QFile::exists(path);
-        });
-        if (taken)
-            continue;
-        for (const QString& ext : extensions)
-            m_takenNames.insert(strFolder + QLatin1Char('/') + base + ext);
-        return base;
-    }
+    return m_names.FreeBase(strFolder, stamp, extensions);
 }
 
 int RealPlayFunction::Capture(int iWindowIndex)
@@ -326,6 +312,10 @@ int RealPlayFunction::Capture(int iWindowIndex)
         PostNotice(1, tr("Capture success."), path, ChannelName(pInfo->iChannelId));
         if (m_pCaptureSound)
             m_pCaptureSound->Play();
+    } else {
+        StorageChecks::NotifyCaptureFailure(r, "the snapshot", path,
+                                            tr("The disk is insufficient, you need to free space!"),
+                                            tr("Capture failed: the picture could not be saved in the capture folder."));
     }
     return r;
 }
@@ -349,13 +339,23 @@ int RealPlayFunction::StartRecord(int iWindowIndex)
     const QString folder = QSystem::Instance()->strCurRecPath;
     // The cover picture and the video share one base name, free for both.
     const QString base = FreeBaseName(folder, {QStringLiteral(".jpg"), QStringLiteral(".mp4")});
-    m_pVideoPlayer->SnapPic(iWindowIndex, PlayerPath(folder + QLatin1Char('/') + base + QStringLiteral(".jpg")));
+    const QString fullText = tr("The disk is insufficient, you need to free space!");
+    const QString failedText = tr("Record failed: the video could not be saved in the record folder.");
+    // The cover's answer is looked at only for its file: a play with no picture yet still records,
+    // but a cover the disk or the folder refused starts nothing.
+    const QString cover = folder + QLatin1Char('/') + base + QStringLiteral(".jpg");
+    const int c = m_pVideoPlayer->SnapPic(iWindowIndex, PlayerPath(cover));
+    if (StorageChecks::NotifyCaptureFailure(c, "the cover picture", cover, fullText, failedText))
+        return c;
     const QString name = base + QStringLiteral(".mp4");
-    const int r = m_pVideoPlayer->StartRecord(iWindowIndex, PlayerPath(folder + QLatin1Char('/') + name));
+    const QString video = folder + QLatin1Char('/') + name;
+    const int r = m_pVideoPlayer->StartRecord(iWindowIndex, PlayerPath(video));
     if (r == 0) {
         pInfo->bRecording = true;
         m_mapRecordFile[iWindowIndex] = name;  // a stale entry of an earlier recording is replaced
         emit SignalRecordStateChanged(iWindowIndex, true);
+    } else {
+        StorageChecks::NotifyCaptureFailure(r, "the recording", video, fullText, failedText);
     }
     return r;
 }

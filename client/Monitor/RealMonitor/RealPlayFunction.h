@@ -32,6 +32,7 @@
 #include <map>
 #include <set>
 
+#include "Common/CaptureNames.h"
 #include "Monitor/RealMonitor/RealPlayParam.h"
 #include "Monitor/RealMonitor/RealPlayWndInfo.h"
 #include "Monitor/RealMonitor/TalkFlowInfo.h"
@@ -83,14 +84,17 @@ public:
     // destructor calls it before its cells are deleted. Idempotent.
     void Shutdown();
 
-    // Snapshot into the capture folder ("L<yyyyMMddHHmmsszzz>.jpg"; a name already taken gets
-    // "_2", "_3" ... before the extension), notice and sound on success.
+    // Snapshot into the capture folder ("L<yyyyMMddHHmmsszzz>.jpg"; a name already taken, by a
+    // link too, gets "_2", "_3" ... before the extension), notice and sound on success; a file
+    // the player could not write (disk full, or refused) is said in a notice and the log.
     int Capture(int iWindowIndex);
     // Snapshot into the temporary folder ("Cache_Capture_<n>.jpg"); the path, empty for a bad
     // index. The snapshot's answer is not looked at.
     QString CaptureToCache(int iWindowIndex);
     // Cover picture and MP4 of one base name in the record folder; on success bRecording and
-    // the window's file entry (replacing any earlier one).
+    // the window's file entry (replacing any earlier one). A cover or video file the player could
+    // not write (disk full, or refused) is said in a notice and the log; a refused cover starts
+    // no recording.
     int StartRecord(int iWindowIndex);
     // On success bRecording off, the file entry taken out, notice with the cover picture.
     // -1 without asking the player when the window neither records nor has a file entry.
@@ -175,7 +179,7 @@ private:
     bool LookUpChannel(int iChannelId, ZRLogic::ChannelInfo_t* pChannel) const;
     QString ChannelName(int iChannelId) const;
     QString DeviceName(int iChannelId) const;
-    // A base name "L<stamp>" (or "L<stamp>_n") free for every extension in the folder.
+    // A base name "L<stamp>" (or "L<stamp>_n") free for every extension in the folder (CaptureNames).
     QString FreeBaseName(const QString& strFolder, const QStringList& extensions);
 
     std::map<int, RealPlayWndInfo_t*> m_mapWndInfo;
@@ -186,7 +190,6 @@ private:
     TonePreview* m_pCaptureSound = nullptr;
     std::array<std::atomic<quint32>, kWindowCount> m_generation{};
     // Names handed out within the current millisecond (a player may write its file later).
-    QString m_strLastStamp;
-    std::set<QString> m_takenNames;
+    CaptureNames m_names;
     bool m_bShutdown = false;
 };

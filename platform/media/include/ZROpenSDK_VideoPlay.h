@@ -1,7 +1,8 @@
 #pragma once
 // ZROpenSDK_VideoPlay: one player: live streams, device records and cloud records, drawn
 // into a ZROpenSDK_VideoSink (the "window handle"), with pause, resume, seek, speed, sound,
-// snapshots and local recording. Every call returns 0 on success (-1 otherwise) at once;
+// snapshots and local recording. Every call returns 0 on success (-1 otherwise, and for
+// snapShot and startRecord the two file failures below) at once;
 // progress and failures arrive through the ZROpenSDK_PlayerListener on the player's threads.
 // Threads: the owner calls every operation from one thread at a time. uninitVideoPlay and
 // setPlayerListener wait for a listener call in progress; after uninitVideoPlay returns the
@@ -65,9 +66,18 @@ public:
                   const char* szRegion, int iOffsetTime, int iRecordType, int iTimeout);
     int stopCloud();
 
-    // JPEG of the current picture.
+    // What snapShot and startRecord answer when their file failed (besides -1 for no picture or
+    // stream, or a recording already running): the disk refused the bytes, or the file could not
+    // be made, written or named. Either file is made new under its name in its folder, opened
+    // once: a link, a hard link or any file already under the name (or under the snapshot's
+    // "<name>.part") is never written through nor replaced, and nothing is left of a failure.
+    static constexpr int kCaptureNoSpace = -2;
+    static constexpr int kCaptureFileFailed = -3;
+
+    // JPEG of the current picture (written as "<path>.part", then named).
     int snapShot(const char* szPath);
-    // MP4 of the play from the next key frame on, packets copied as they come.
+    // MP4 of the play from the next key frame on, packets copied as they come; written under its
+    // name from the start.
     int startRecord(const char* szPath);
     int stopRecord();
 

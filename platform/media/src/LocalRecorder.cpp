@@ -1,10 +1,14 @@
 #include "LocalRecorder.h"
 
+#include "CaptureFile.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
 
 namespace zrsdk {
+
+LocalRecorder::LocalRecorder() = default;
 
 LocalRecorder::~LocalRecorder() {
     Stop();
@@ -15,12 +19,13 @@ bool LocalRecorder::Recording() const {
     return m_pOutput != nullptr;
 }
 
-int LocalRecorder::Start(const std::string& path, const AVCodecParameters* video, AVRational timeBase) {
+int LocalRecorder::Start(const std::string& path, const AVCodecParameters* video, AVRational timeBase,
+                         std::string* why) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_pOutput || path.empty() || !video)
         return -1;
     AVFormatContext* output = nullptr;
-    if (avformat_alloc_output_context2(&output, nullptr, "mp4", path.c_str()) < 0 || !output)
+    if (avformat_alloc_output_context2(&output, nullptr, "mp4", nullptr) < 0 || !output)
         return -1;
     AVStream* stream = avformat_new_stream(output, nullptr);
     if (!stream || avcodec_parameters_copy(stream->codecpar, video) < 0) {
@@ -29,10 +34,24 @@ int LocalRecorder::Start(const std::string& path, const AVCodecParameters* video
     }
     stream->codecpar->codec_tag = 0;
     stream->time_base = timeBase;
-    if (avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) {
+    auto file = std::make_unique<CaptureFile>(path, CaptureFile::Naming::Final);
+    const auto refuse = [&] {
+        if (why)
+            *why = file->Why();
+        const int result = file->Result();
+        output->pb = nullptr;  // the file's own, freed with it
         avformat_free_context(output);
-        return -1;
+        file->Discard();
+        return result;
+    };
+    if (!file->Open())
+        return refuse();
+    output->pb = file->Output();
+    if (!output->pb) {
+        avformat_free_context(output);
+        return -1;  // the file made goes with `file`
     }
+    output->flags |= AVFMT_FLAG_CUSTOM_IO;
     // Fragmented: the header (an empty moov) goes out first, then a fragment (moof + mdat) at
     // each key frame and at least every second, each handed to the file as it is complete. A
     // file cut at any moment (a crash, a full disk) plays up to its last whole fragment.
@@ -42,12 +61,15 @@ int LocalRecorder::Start(const std::string& path, const AVCodecParameters* video
     av_dict_set(&options, "flush_packets", "1", 0);
     const int written = avformat_write_header(output, &options);
     av_dict_free(&options);
-    if (written < 0) {
-        avio_closep(&output->pb);
-        avformat_free_context(output);
-        return -1;
+    if (written >= 0)
+        avio_flush(output->pb);  // the header reaches the disk now: a full disk refuses it here
+    if (written < 0 || output->pb->error < 0) {
+        const bool fileFailed = !file->Why().empty();  // else the muxer refused the stream
+        const int result = refuse();
+        return fileFailed ? result : -1;
     }
     m_pOutput = output;
+    m_pFile = std::move(file);
     m_iInNum = timeBase.num;
     m_iInDen = timeBase.den;
     m_bStarted = false;
@@ -97,9 +119,11 @@ int LocalRecorder::Stop() {
 void LocalRecorder::CloseLocked(bool writeTrailer) {
     if (writeTrailer)
         av_write_trailer(m_pOutput);
-    avio_closep(&m_pOutput->pb);
+    m_pOutput->pb = nullptr;  // m_pFile's, closed by it
     avformat_free_context(m_pOutput);
     m_pOutput = nullptr;
+    m_pFile->Commit();
+    m_pFile.reset();
 }
 
 }  // namespace zrsdk

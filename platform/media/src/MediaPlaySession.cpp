@@ -145,8 +145,12 @@ int MediaPlaySession::Snapshot(const std::string& path) {
     }
     if (!copy)
         return -1;
-    int result = SnapshotWriter::WriteJpeg(copy, path);
+    std::string why;
+    const int result = SnapshotWriter::WriteJpeg(copy, path, &why);
     av_frame_free(&copy);
+    if (!why.empty())
+        ZRSDK_LOG("MediaPlaySession::Snapshot", 1, "the snapshot %s was not written: %s", path.c_str(),
+                  why.c_str());
     return result;
 }
 
@@ -154,7 +158,12 @@ int MediaPlaySession::StartRecord(const std::string& path) {
     std::lock_guard<std::mutex> lock(m_streamInfoMutex);
     if (!m_pVideoPar || m_iVideoTbDen <= 0)
         return -1;
-    return m_recorder.Start(path, m_pVideoPar, AVRational{m_iVideoTbNum, m_iVideoTbDen});
+    std::string why;
+    const int result = m_recorder.Start(path, m_pVideoPar, AVRational{m_iVideoTbNum, m_iVideoTbDen}, &why);
+    if (!why.empty())
+        ZRSDK_LOG("MediaPlaySession::StartRecord", 1, "the recording %s was not started: %s", path.c_str(),
+                  why.c_str());
+    return result;
 }
 
 int MediaPlaySession::StopRecord() {

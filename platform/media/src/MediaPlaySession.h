@@ -70,6 +70,8 @@ public:
     int Seek(long seconds);  // record plays: seconds from the record's start
     int SetSpeed(float speed);
     int SetAudio(bool on);
+    // 0, -1 (no picture or stream yet, already recording), or the file's failure
+    // (kCaptureNoSpace, kCaptureFileFailed), logged once with its reason.
     int Snapshot(const std::string& path);
     int StartRecord(const std::string& path);
     int StopRecord();

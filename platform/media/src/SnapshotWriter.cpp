@@ -1,6 +1,6 @@
 #include "SnapshotWriter.h"
 
-#include <cstdio>
+#include "CaptureFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -10,7 +10,7 @@ extern "C" {
 
 namespace zrsdk {
 
-int SnapshotWriter::WriteJpeg(const AVFrame* frame, const std::string& path) {
+int SnapshotWriter::WriteJpeg(const AVFrame* frame, const std::string& path, std::string* why) {
     if (!frame || frame->width <= 0 || frame->height <= 0 || path.empty())
         return -1;
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
@@ -48,14 +48,11 @@ int SnapshotWriter::WriteJpeg(const AVFrame* frame, const std::string& path) {
             break;
         if (avcodec_receive_packet(encoder, packet) < 0)
             break;
-        std::string temp = path + ".part";
-        FILE* file = std::fopen(temp.c_str(), "wb");
-        if (!file)
-            break;
-        size_t written = std::fwrite(packet->data, 1, static_cast<size_t>(packet->size), file);
-        bool ok = std::fclose(file) == 0 && written == static_cast<size_t>(packet->size);
-        if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-            std::remove(temp.c_str());
+        CaptureFile file(path, CaptureFile::Naming::ThroughPart);
+        if (!file.Open() || !file.Write(packet->data, static_cast<size_t>(packet->size)) || !file.Commit()) {
+            result = file.Result();
+            if (why)
+                *why = file.Why();
             break;
         }
         result = 0;

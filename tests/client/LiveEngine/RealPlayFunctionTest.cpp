@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include <unistd.h>
+
 #include "DeviceManager/ChannelInfo.h"
 #include "LiveEngineWorld.h"
 #include "Monitor/RealMonitor/RealPlayFunction.h"
@@ -380,6 +382,91 @@ private slots:
         const QString temp = QSystem::Instance()->strCurUserTempPath;
         QCOMPARE(engine.CaptureToCache(0), temp + QStringLiteral("/Cache_Capture_0.jpg"));
         QCOMPARE(engine.CaptureToCache(0), temp + QStringLiteral("/Cache_Capture_1.jpg"));
+    }
+
+    // Another program's links under the names of this millisecond: a dangling symlink (which
+    // leads to no file), a symlink to a file and a hard link each take the name as a file does,
+    // and the capture or recording goes to the next free name.
+    void linksTakeCaptureAndRecordNames()
+    {
+        World world;
+        RealPlayFunction engine;
+        engine.StartRealPlay(Param(0, 5));
+        const QString stamp = QStringLiteral("L") + world.clock.Now().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+        const QString cap = QSystem::Instance()->strCurCapPath + QLatin1Char('/');
+        const QString rec = QSystem::Instance()->strCurRecPath + QLatin1Char('/');
+        const QString elsewhere = world.Folder(QStringLiteral("Elsewhere")) + QLatin1Char('/');
+        QFile victim(cap + QStringLiteral("victim.jpg"));
+        QVERIFY(victim.open(QIODevice::WriteOnly));
+        victim.close();
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("made.jpg"), cap + stamp + QStringLiteral(".jpg")));
+        QVERIFY(QFile::link(victim.fileName(), cap + stamp + QStringLiteral("_2.jpg")));
+        QCOMPARE(::link(QFile::encodeName(victim.fileName()).constData(),
+                        QFile::encodeName(cap + stamp + QStringLiteral("_3.jpg")).constData()),
+                 0);
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("made.mp4"), rec + stamp + QStringLiteral(".mp4")));
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("made-cover.jpg"), rec + stamp + QStringLiteral("_2.jpg")));
+
+        QCOMPARE(engine.Capture(0), 0);
+        QCOMPARE(world.PathsOf("SnapPic"), (std::vector<std::string>{(cap + stamp + "_4.jpg").toStdString()}));
+        QCOMPARE(engine.StartRecord(0), 0);
+        QCOMPARE(world.PathsOf("StartRecord"), (std::vector<std::string>{(rec + stamp + "_3.mp4").toStdString()}));
+        QCOMPARE(world.PathsOf("SnapPic").back(), (rec + stamp + "_3.jpg").toStdString());
+    }
+
+    // A snapshot, cover picture or recording whose file the player could not write: the person
+    // is told (a full disk as the downloads tell it), the log says it once, nothing is called
+    // saved and nothing records; a play with no picture yet (-1) still records without a word.
+    void fileFailuresAreToldToThePerson_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("snapAnswer");
+        QTest::addColumn<int>("recordAnswer");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("recording");
+        const QString full = QStringLiteral("The disk is insufficient, you need to free space!");
+        const QString capture = QStringLiteral("Capture failed: the picture could not be saved in the capture folder.");
+        const QString record = QStringLiteral("Record failed: the video could not be saved in the record folder.");
+        QTest::newRow("snapshot, disk full") << "capture" << -2 << 0 << -2 << full << false;
+        QTest::newRow("snapshot, file refused") << "capture" << -3 << 0 << -3 << capture << false;
+        QTest::newRow("cover, disk full") << "record" << -2 << 0 << -2 << full << false;
+        QTest::newRow("cover, file refused") << "record" << -3 << 0 << -3 << record << false;
+        QTest::newRow("video, disk full") << "record" << 0 << -2 << -2 << full << false;
+        QTest::newRow("video, file refused") << "record" << 0 << -3 << -3 << record << false;
+        QTest::newRow("no picture yet for the cover") << "record" << -1 << 0 << 0 << QString() << true;
+    }
+
+    void fileFailuresAreToldToThePerson()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, snapAnswer);
+        QFETCH(int, recordAnswer);
+        QFETCH(int, result);
+        QFETCH(QString, notice);
+        QFETCH(bool, recording);
+        World world;
+        world.AddChannel(5, "SERIAL1", 2, "Lobby entrance");
+        RealPlayFunction engine;
+        QSignalSpy indicator(&engine, &RealPlayFunction::SignalRecordStateChanged);
+        engine.StartRealPlay(Param(0, 5));
+        world.logic.Video().Core().SetAnswer("SnapPic", snapAnswer);
+        world.logic.Video().Core().SetAnswer("StartRecord", recordAnswer);
+        QCOMPARE(action == QLatin1String("capture") ? engine.Capture(0) : engine.StartRecord(0), result);
+        QCOMPARE(world.tonePlays, 0);
+        QCOMPARE(Info(engine, 0).bRecording, recording);
+        QCOMPARE(indicator.size(), recording ? 1 : 0);
+        if (snapAnswer < -1 && action == QLatin1String("record"))
+            QCOMPARE(world.logic.Video().Core().CallCount("StartRecord"), 0);  // a refused cover starts nothing
+        if (notice.isEmpty()) {
+            QVERIFY(world.popup.notices.empty());
+            return;
+        }
+        QCOMPARE(world.popup.notices.size(), size_t{1});
+        QCOMPARE(world.popup.notices[0].iMsgKind, 0);
+        QCOMPARE(world.popup.notices[0].strText, notice);
+        const QString log = QString::fromStdString(world.Log());
+        QCOMPARE(log.count(QStringLiteral("not written")), 1);
     }
 
     void pathsReachThePlayerInTheLocal8BitEncoding()

@@ -3,6 +3,8 @@
 // (start offsets, seek clamping, reported positions as seconds since 1970), the refused ids and
 // unknown channels, and that no secret reaches the log.
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
@@ -10,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "AppStandInWorld.h"
 #include "ClientAppReset.h"
 #include "Common/TonePreview.h"
 #include "FakeLogic.h"
@@ -291,6 +294,61 @@ private slots:
         QCOMPARE(PlayBackFunction::CaptureFileName(QDateTime(QDate(2026, 3, 29), QTime(3, 0, 0, 1)),
                                                    QStringLiteral("mp4")),
                  QStringLiteral("L20260329030000001.mp4"));
+    }
+
+    // Another program's links under the names of this millisecond take them as files do: the
+    // snapshot, the cover and the video go to the next free name. A file the player could not
+    // write is said to the person (a full disk as the downloads say it), never "Capture success."
+    // nor a recording, and once in the log.
+    void linksAndFileFailures() {
+        AppStandInWorld app;
+        ToneCounter tones;
+        ManualClock clock(QDateTime(QDate(2024, 3, 2), QTime(9, 5, 3, 7)).toMSecsSinceEpoch());
+        const QString cap = m_sandbox->Root() + "/cap";
+        const QString rec = m_sandbox->Root() + "/rec";
+        QVERIFY(QDir().mkpath(cap) && QDir().mkpath(rec));
+        QSystem::Instance()->strCurCapPath = cap;
+        QSystem::Instance()->strCurRecPath = rec;
+        QVERIFY(QFile::link(m_sandbox->Root() + "/made.jpg", cap + "/L20240302090503007.jpg"));
+        QVERIFY(QFile::link(m_sandbox->Root() + "/made.mp4", rec + "/L20240302090503007.mp4"));
+        PlayBackFunction engine;
+        QCOMPARE(engine.Capture(200), 0);
+        QCOMPARE(LastArgs("SnapPic"), QStringLiteral("200|") + cap + "/L20240302090503007_2.jpg");
+        QCOMPARE(engine.StartRecord(200), 0);
+        QCOMPARE(LastArgs("SnapPic"), QStringLiteral("200|") + rec + "/L20240302090503007_2.jpg");
+        QCOMPARE(LastArgs("StartRecord"), QStringLiteral("200|") + rec + "/L20240302090503007_2.mp4");
+        QCOMPARE(engine.StopRecord(200), 0);
+        app.popup.notices.clear();
+
+        const QString full = QStringLiteral("The disk is insufficient, you need to free space!");
+        const QString capture = QStringLiteral("Capture failed: the picture could not be saved in the capture folder.");
+        const QString record = QStringLiteral("Record failed: the video could not be saved in the record folder.");
+        struct Case {
+            bool capture;
+            int snapAnswer;
+            int recordAnswer;
+            QString notice;
+        };
+        const std::vector<Case> cases = {
+            {true, -2, 0, full},  {true, -3, 0, capture}, {false, -2, 0, full},
+            {false, -3, 0, record}, {false, 0, -2, full}, {false, 0, -3, record},
+        };
+        for (const Case& c : cases) {
+            const std::string log = app.Log();
+            Video().Core().SetAnswer("SnapPic", c.snapAnswer);
+            Video().Core().SetAnswer("StartRecord", c.recordAnswer);
+            const int result = c.capture ? engine.Capture(250) : engine.StartRecord(250);
+            QCOMPARE(result, c.snapAnswer != 0 ? c.snapAnswer : c.recordAnswer);
+            PlaybackWndInfo_t info;
+            engine.GetWndInfo(250, info);
+            QVERIFY(!info.bRecording);
+            QCOMPARE(app.popup.notices.size(), size_t{1});
+            QCOMPARE(app.popup.notices[0].iMsgKind, 0);
+            QCOMPARE(app.popup.notices[0].strText, c.notice);
+            app.popup.notices.clear();
+            QCOMPARE(QString::fromStdString(app.Log().substr(log.size())).count(QStringLiteral("not written")), 1);
+        }
+        QCOMPARE(tones.plays, 1);  // the first capture's only
     }
 
     // Every kind of start reports its positions as seconds since 1970 from the record's begin.

@@ -5,6 +5,11 @@
 // (the snapshot reads as a picture, FFmpeg opens the recording and finds video of about the
 // recorded length) and the screen (the playing cell is a camera's picture and moves); last, the
 // window menu of a channel without the capture right, as the driver read it on the screen.
+// Then another program's links under the names a snapshot and a recording take (the names
+// follow the clock to the millisecond, so every name of the next seconds): the files they lead
+// to stay as they were, nothing is made where they point, and the person is told. Last, a
+// snapshot into a capture folder on a small disk of the test's own (a tmpfs): saved while the
+// disk has room, told as "disk insufficient" with nothing left once it is full.
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -18,6 +23,8 @@
 #include <QSettings>
 #include <QTest>
 #include <memory>
+
+#include <sys/mount.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -71,6 +78,39 @@ QString Capture(const QString& out, const QString& pattern, int group = 1)
     const QRegularExpressionMatch match = QRegularExpression(pattern, QRegularExpression::MultilineOption).match(out);
     return match.hasMatch() ? match.captured(group) : QString();
 }
+
+// A tmpfs of `kib` KiB mounted at `folder` (root only), unmounted when it goes.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, int kib) : m_folder(folder)
+    {
+        const QByteArray options = "size=" + QByteArray::number(kib) + "k,mode=0700";
+        m_mounted = QDir().mkpath(folder) &&
+                    ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool Mounted() const { return m_mounted; }
+    // Writes a file until the disk refuses more.
+    void Fill() const
+    {
+        QFile filler(m_folder + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly))
+            return;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
 
 }  // namespace
 
@@ -271,6 +311,102 @@ private Q_SLOTS:
         QCOMPARE(menu.value("Start Record"), QString("off"));
         QCOMPARE(menu.value("Close Video"), QString("on"));
         QCOMPARE(menu.value("Stream Type"), QString("on"));
+    }
+
+    void linksUnderTheNamesOfSnapshotsAndRecordings()
+    {
+        const QString folder = m_pushed->FilePath(QStringLiteral("other-program"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString victim = folder + QStringLiteral("/victim.jpg");
+        const QByteArray victimBytes("another program's file, never to be written by the live view\n");
+        {
+            QFile file(victim);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(victimBytes), qint64(victimBytes.size()));
+        }
+        const QString script = "sign-in,main-window,monitor,play-first-channel,snapshot-links:" + folder +
+                               ",record-links:" + folder + ",quit";
+        DriverProcess program(QStringLiteral(VESK_DRIVER));
+        QVERIFY(program.Start({"--drive=" + script, "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                               "--password-file=" + m_passwordFile, "--shots=" + m_shots},
+                              kTimeoutMs));
+        const int exitCode = program.Finish(kTimeoutMs);
+        const QString out = program.Out();
+        qInfo().noquote() << out;
+        if (exitCode != 0)
+            qInfo().noquote() << program.Err();
+        QVERIFY2(exitCode == 0, qPrintable(QStringLiteral("exit code %1 (the program's output above)").arg(exitCode)));
+
+        // The snapshot's part file would have gone through a link: nothing is written, no picture
+        // is saved, and the person is told so rather than "Capture success.".
+        const QRegularExpressionMatch snapshot =
+            QRegularExpression("^driver: snapshot-links: planted (\\d+) links; told \"(.*)\"; new pictures: (.+)$",
+                               QRegularExpression::MultilineOption)
+                .match(out);
+        QVERIFY2(snapshot.hasMatch(), qPrintable(out));
+        QVERIFY(snapshot.captured(1).toInt() > 0);
+        QCOMPARE(snapshot.captured(2), QStringLiteral("Capture failed: the picture could not be saved in the capture folder."));
+        QCOMPARE(snapshot.captured(3), QStringLiteral("none"));
+
+        // The recording's names were taken by links: it is saved under the next free name, a file
+        // of its own in the record folder, and plays.
+        const QRegularExpressionMatch record =
+            QRegularExpression("^driver: record-links: planted (\\d+) links; saved (.+)$", QRegularExpression::MultilineOption)
+                .match(out);
+        QVERIFY2(record.hasMatch(), qPrintable(out));
+        QVERIFY(record.captured(1).toInt() > 0);
+        const QFileInfo saved(record.captured(2));
+        QVERIFY2(saved.isFile() && !saved.isSymLink(), qPrintable(saved.filePath()));
+        QVERIFY2(saved.fileName().contains(QRegularExpression("^L\\d{17}_\\d+\\.mp4$")), qPrintable(saved.fileName()));
+        const MediaFile media = Probe(saved.filePath());
+        QVERIFY2(media.opened && media.videoStreams == 1, qPrintable(saved.filePath()));
+
+        // The other program's file is as it was, and nothing was made where the links pointed.
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), victimBytes);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("victim.jpg")});
+    }
+
+    void aSnapshotOnAFullDiskIsToldAsSuch()
+    {
+        const QString roomy = m_pushed->FilePath(QStringLiteral("roomy-disk"));
+        const QString full = m_pushed->FilePath(QStringLiteral("full-disk"));
+        const SmallDisk roomyDisk(roomy, 4096);
+        const SmallDisk fullDisk(full, 256);
+        if (!roomyDisk.Mounted() || !fullDisk.Mounted())
+            QSKIP("no tmpfs of the test's own can be mounted here (root only)");
+        fullDisk.Fill();
+        const QString script = "sign-in,main-window,monitor,play-first-channel,capture-folder:" + roomy +
+                               ",snapshot-told,capture-folder:" + full + ",snapshot-told,quit";
+        DriverProcess program(QStringLiteral(VESK_DRIVER));
+        QVERIFY(program.Start({"--drive=" + script, "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                               "--password-file=" + m_passwordFile, "--shots=" + m_shots},
+                              kTimeoutMs));
+        const int exitCode = program.Finish(kTimeoutMs);
+        const QString out = program.Out();
+        qInfo().noquote() << out;
+        if (exitCode != 0)
+            qInfo().noquote() << program.Err();
+        QVERIFY2(exitCode == 0, qPrintable(QStringLiteral("exit code %1 (the program's output above)").arg(exitCode)));
+        QStringList told;
+        QStringList pictures;
+        QRegularExpressionMatchIterator lines =
+            QRegularExpression("^driver: snapshot-told: told \"(.*)\"; new pictures: (.+)$", QRegularExpression::MultilineOption)
+                .globalMatch(out);
+        while (lines.hasNext()) {
+            const QRegularExpressionMatch line = lines.next();
+            told << line.captured(1);
+            pictures << line.captured(2);
+        }
+        QCOMPARE(told, (QStringList{QStringLiteral("Capture success."),
+                                    QStringLiteral("The disk is insufficient, you need to free space!")}));
+        // The disk with room holds the picture; the full one nothing but what filled it.
+        QVERIFY2(pictures[0].startsWith(roomy + QLatin1Char('/')) && !QImage(pictures[0]).isNull(), qPrintable(pictures[0]));
+        QCOMPARE(pictures[1], QStringLiteral("none"));
+        QCOMPARE(QDir(full).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("filler")});
     }
 
 private:

@@ -59,6 +59,37 @@ TEST_F(VideoPlayerMediaTest, CapturesCallThePlayer) {
               (Calls{"P1.snapShot(/tmp/a b.jpg)", "P1.startRecord(/tmp/r.mp4)", "P1.stopRecord()"}));
 }
 
+// A snapshot's or recording's file the SDK could not write (disk full, or refused) is logged by
+// the engine that tells the person, once; here only the other failures are.
+TEST_F(VideoPlayerMediaTest, CaptureFileFailuresAreLeftToTheCallerToLog) {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    vtl::DPrintLog::instance()->SetCaptureSink([&](int, const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+    });
+    int iWnd = 0;
+    m_pVideo->CreatePlayer(1, &iWnd);
+    for (const int answer : {ZRLogic::IVideoPlayer::kCaptureNoSpace, ZRLogic::IVideoPlayer::kCaptureFileFailed, -1}) {
+        SCOPED_TRACE(answer);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            lines.clear();
+        }
+        m_sdk.Script("snapShot", {answer});
+        m_sdk.Script("startRecord", {answer});
+        EXPECT_EQ(m_pVideo->SnapPic(1, "/tmp/a.jpg"), answer);
+        EXPECT_EQ(m_pVideo->StartRecord(1, "/tmp/a.mp4"), answer);
+        std::lock_guard<std::mutex> lock(mutex);
+        int failures = 0;
+        for (const std::string& line : lines)
+            failures += line.find("snapShot failed") != std::string::npos ||
+                        line.find("startRecord failed") != std::string::npos;
+        EXPECT_EQ(failures, answer == -1 ? 2 : 0);
+    }
+    vtl::DPrintLog::instance()->SetCaptureSink(nullptr);
+}
+
 TEST_F(VideoPlayerMediaTest, TalkTargetsTheChannelsDevice) {
     EXPECT_EQ(m_pVideo->StartTalk(999, "k"), -1);
     EXPECT_TRUE(m_sdk.TakeCalls().empty());
