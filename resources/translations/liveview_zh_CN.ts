@@ -363,5 +363,13 @@
         <source>Finish talk</source>
         <translation>对讲已结束</translation>
     </message>
+    <message>
+        <source>Capture failed: the picture could not be saved in the capture folder.</source>
+        <translation>抓图失败：图片无法保存到抓图文件夹。</translation>
+    </message>
+    <message>
+        <source>Record failed: the video could not be saved in the record folder.</source>
+        <translation>录像失败：视频无法保存到录像文件夹。</translation>
+    </message>
 </context>
 </TS>
