@@ -20,9 +20,11 @@
 // to a size asks with that size (Get(url, bytes)): a longer one is refused while it downloads,
 // as one above the limit is.
 //
-// Threads: construct and destroy on the GUI thread. Get and AddDownload may be called from
-// any thread. The slots, the network and the index run on the worker thread, which also
-// emits SignalDownloadFinish.
+// Threads: construct and destroy on the GUI thread (the home thread). Get and AddDownload may
+// be called from any thread. The slots, the network and the index run on the worker thread;
+// SignalDownloadFinish is emitted on the home thread (the worker hands each answer over), so
+// that a listener there is never destroyed while an emission to it is under way; answers not
+// yet emitted when the downloader is destroyed are dropped.
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -94,6 +96,8 @@ private:
     QString Store(const QString& strUrl, const QByteArray& body) const;
 
     QThread m_thread;
+    // Stays on the home thread: SignalDownloadFinish is emitted there, through its events.
+    QObject m_home;
     QNetworkAccessManager* m_pNetworkManager = nullptr;
     DBPictureCache* m_pPictureCache = nullptr;
     const QString m_strCacheDir;
