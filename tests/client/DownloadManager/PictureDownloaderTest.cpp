@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTest>
+#include <atomic>
 #include <memory>
 
 #include "Common/DownloadManager/PictureDownloader.h"
@@ -408,10 +409,20 @@ private Q_SLOTS:
     // go on this thread while answers keep coming, from the cache and from the network.
     void answersAreEmittedOnTheHomeThreadWhileListenersComeAndGo()
     {
+        // Counted where each emission runs (the counts live as long as the connection does).
+        struct Emissions {
+            std::atomic<int> all{0};
+            std::atomic<int> elsewhere{0};  // on a thread other than the home thread
+        };
+        const auto emissions = std::make_shared<Emissions>();
         QThread* home = QThread::currentThread();
-        QList<QThread*> emittedOn;
         connect(downloader.get(), &PictureDownloader::SignalDownloadFinish, this,
-                [&emittedOn] { emittedOn << QThread::currentThread(); }, Qt::DirectConnection);
+                [emissions, home] {
+                    ++emissions->all;
+                    if (QThread::currentThread() != home)
+                        ++emissions->elsewhere;
+                },
+                Qt::DirectConnection);
         downloader->Get(Url("/pic/cached"));
         QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(1), kWaitMs);
         constexpr int kAnswers = 200;
@@ -428,8 +439,8 @@ private Q_SLOTS:
             window.reset();
             QVERIFY2(!outer.hasExpired(), "the answers did not come");
         }
-        QCOMPARE(emittedOn.size(), 1 + kAnswers);
-        QCOMPARE(emittedOn.count(home), emittedOn.size());
+        QCOMPARE(emissions->elsewhere.load(), 0);
+        QCOMPARE(emissions->all.load(), 1 + kAnswers);
     }
 
     void shuttingDownWithRequestsUnderWay()
