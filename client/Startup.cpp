@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QTextCodec>
 #include <QTranslator>
@@ -84,6 +85,32 @@ struct ApplicationPointer {
     ~ApplicationPointer() { theApplication = nullptr; }
 };
 
+// What the client made from its start on (the sign-in window, the main window and what hangs on
+// them, the logic) goes before the application object, however the run ends: at its end below,
+// or when an exception ends it on the way (the main window may exist by then). What their
+// destructors leave to deleteLater goes too: no event loop runs any more to do it. The log is
+// closed last.
+class ClientAppEnded {
+public:
+    ClientAppEnded() = default;
+    ClientAppEnded(const ClientAppEnded&) = delete;
+    ClientAppEnded& operator=(const ClientAppEnded&) = delete;
+    ~ClientAppEnded() { End(); }
+    // From here on the client has things to end.
+    void Arm() { m_armed = true; }
+    void End()
+    {
+        if (!m_armed)
+            return;
+        m_armed = false;
+        theClientApp.UnInit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private:
+    bool m_armed = false;
+};
+
 int Run(int argc, char** argv)
 {
     qRegisterMetaType<int64_t>("int64_t");
@@ -98,6 +125,7 @@ int Run(int argc, char** argv)
     MyApplication app(argc, argv);
     app.installNativeEventFilter(filter.get());
     ApplicationPointer appPointer(&app);
+    ClientAppEnded clientApp;
     QCoreApplication::setApplicationName(QStringLiteral("veskPro"));
 
     // SIGTERM, SIGINT and SIGHUP refuse the sign-in window or leave the event loop; the normal
@@ -151,8 +179,22 @@ int Run(int argc, char** argv)
 
     MiniDumpHelper::Instance()->Install("veskPro.dmp", QCommon::GetPublicConfigPath());
 
-    if (!termination.IsRequested() && theClientApp.Init() && !termination.IsRequested())
-        QApplication::exec();
+    clientApp.Arm();
+    // An exception on the way ends the run as at the start-up's end (VeskProStartup), said in the
+    // log while it is open; what the client made goes with clientApp, the main window too.
+    try {
+        if (!termination.IsRequested() && theClientApp.Init() && !termination.IsRequested())
+            QApplication::exec();
+    } catch (const std::out_of_range& e) {
+        LogException(e);
+        return 0;
+    } catch (const std::length_error& e) {
+        LogException(e);
+        return 0;
+    } catch (const std::ios_base::failure& e) {
+        LogException(e);
+        return 0;
+    }
 
     system->SaveSystemConfig(true);
     // A sign-out asked for a new start; a termination signal that came meanwhile (also after
@@ -165,7 +207,7 @@ int Run(int argc, char** argv)
     theClientApp.ReleaseSharedMemory();
     if (restart)
         DesktopServices::Restarter().Restart();
-    theClientApp.UnInit();
+    clientApp.End();
     return 0;
 }
 

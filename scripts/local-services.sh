@@ -295,9 +295,13 @@ PY
 # was there: in the data folder a stale one of run.sh's own is removed, and anything else at that
 # name (beside a person's own file: anything at all) stops the step. It is 0600 afterwards.
 # FILE may be a symbolic link to a person's own file: that file is read and written where it is,
-# the link kept, its mode and owner as they were. A folder, a link that leads nowhere, a file that
-# cannot be read, anything else that is no regular file, or a file larger than the program reads
-# is refused with one line that says why, nothing changed.
+# the link kept, its mode and owner as they were. A file with a second name (a hard link to it
+# stands elsewhere; FILE's own or the one its link leads to) is a person's own too: it is written
+# in place, into that very file, so that it stays one file under each of its names with its mode
+# and owner (Ctrl-C waits until it is written whole); such a file of another user is refused.
+# A folder, a link that leads nowhere, a file that cannot be read, anything else that is no
+# regular file, or a file larger than the program reads is refused with one line that says why,
+# nothing changed.
 vesk_ini() {
   vesk_step "$VESK_PYTHON" - "$VESK_WHO" "$@" <<'PY'
 import signal
@@ -344,6 +348,9 @@ def locate(path):
     if not stat.S_ISREG(info.st_mode):
         raise Refused("%s is no regular file; move it aside (the program starts from its shipped settings "
                       "then)" % what)
+    if info.st_nlink > 1 and info.st_uid != os.geteuid():
+        raise Refused("%s is another user's file with a second name; run.sh writes such a file only where it "
+                      "stands, and only one of yours: move it aside or make it a file of your own" % what)
     return target, link
 
 
@@ -586,6 +593,34 @@ def write_atomically(path, data, like=None):
     sync_folder(path)
 
 
+def write_in_place(path, before, like, data):
+    """path's file, which has a second name (a hard link elsewhere), holds data: written into
+    that very file, so that it stays one file under every name, with its mode and owner. It is
+    the file read a moment ago (like, its status; before, what it held) or nothing is written.
+    Ctrl-C and SIGTERM wait until it is written whole and on the disk."""
+    try:
+        fd = os.open(path, os.O_RDWR | os.O_NONBLOCK | os.O_NOFOLLOW | os.O_CLOEXEC)
+    except PermissionError as error:
+        raise Refused("%s cannot be written (%s); give it back its write permission or move it aside"
+                      % (shown(path), error.strerror))
+    try:
+        now = os.fstat(fd)
+        if (not stat.S_ISREG(now.st_mode) or (now.st_dev, now.st_ino) != (like.st_dev, like.st_ino)
+                or now.st_uid != os.geteuid() or os.pread(fd, len(before) + 1, 0) != before):
+            raise Refused("%s changed while run.sh read it; run again" % shown(path))
+        held = signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT, signal.SIGTERM, signal.SIGHUP})
+        try:
+            view, at = memoryview(data), 0
+            while at < len(data):
+                at += os.pwrite(fd, view[at:], at)
+            os.ftruncate(fd, len(data))
+            os.fsync(fd)
+        finally:
+            signal.pthread_sigmask(signal.SIG_SETMASK, held)
+    finally:
+        os.close(fd)
+
+
 def keep_private(path):
     """path (a plain file, never a link) is 0600."""
     fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_NOFOLLOW | os.O_CLOEXEC)
@@ -636,7 +671,10 @@ def main(argv):
         target, link = locate(path)
         data, info = load(target)
         after = set_keys(data, changes, argv[2] == "unset-only")
-        if info is None or after != data:
+        if info is not None and info.st_nlink > 1:
+            if after != data:  # the person's file under two names: written where it is
+                write_in_place(target, data, info, after)
+        elif info is None or after != data:
             write_atomically(target, after, info if link else None)
         elif not link:
             keep_private(target)

@@ -3,7 +3,8 @@
 byte-order mark, no line break after the last line, CRLF) or with a bad byte in a group line:
 run.sh goes on, changes only the keys it sets and leaves every other line as it stands, comments
 included; a damaged file is left to the program's own salvage. A link there leads to the person's
-own file, written where it is with its mode; a folder, a link that leads nowhere, an unreadable
+own file, written where it is with its mode; a second name (a hard link) of the person's file is
+written into that very file, its inode, mode and names kept; a folder, a link that leads nowhere, an unreadable
 file, or another program's links at the names of run.sh's new files are refused in one line with
 everything as it was. Beside stand-ins for what run.sh starts (with a display), and with the
 build's programs (--bin, --certs: without a display, the program signs in to the local cloud).
@@ -120,6 +121,27 @@ class BesideStandIns(unittest.TestCase):
         with open(self.log) as f:
             return f.read().splitlines()
 
+    def run_on_a_terminal(self):
+        """run.sh on a terminal of its own, as a person starts it, up to the program's start,
+        then Ctrl-C typed; its status and what the terminal showed."""
+        open(self.log, "w").close()
+        env = dict(os.environ, PATH=self.tools + ":" + os.environ["PATH"], FAKE_LOG=self.log, DISPLAY=":1",
+                   TMPDIR=self.dir, VESK_HTTP_PORT="1080", VESK_HTTPS_PORT="1443")
+        for name in ("VESK_LANGUAGE", "VESK_BROKER_PORT"):
+            env.pop(name, None)
+        terminal = run_test.Terminal(["/bin/bash", os.path.join(self.root, "run.sh")], env, self.root)
+        try:
+            deadline = time.monotonic() + DEADLINE
+            while terminal.status(time.monotonic()) is None and time.monotonic() < deadline:
+                with open(self.log) as f:
+                    if any(line.startswith("launcher ") for line in f):
+                        terminal.ctrl_c()
+                        break
+                subprocess.run(["sleep", "0.1"])
+            return terminal.status(time.monotonic() + DEADLINE), terminal.text()
+        finally:
+            terminal.close()
+
     def test_only_the_keys_run_sh_sets_change(self):
         def settings_after(text, eol=b"\n"):
             for old, new in ((b"ServerPort=18443", b"ServerPort=1443"), (b"ApiName=127.0.0.1:18080", b"ApiName=127.0.0.1:1080"),
@@ -205,6 +227,96 @@ class BesideStandIns(unittest.TestCase):
                     self.assertEqual(sorted(os.listdir(home)), ["my-settings.ini"])
                 finally:
                     shutil.rmtree(data)
+
+    def test_a_settings_file_with_a_second_name_stays_the_persons_own(self):
+        # Settings.ini or SystemConfig.ini a second name (a hard link) of the person's own file
+        # elsewhere (0644), or a link to a file of theirs that has one: run.sh writes its keys
+        # into that very file, which keeps its inode, its mode and both names; a file that needs
+        # no change is left byte for byte. Another user's such file is refused in one line,
+        # nothing changed.
+        pointed = shipped("Settings.ini")
+        for old, new in ((b"ServerPort=18443\n", b"ServerPort=1443\n"), (b"ApiName=127.0.0.1:18080\n", b"ApiName=127.0.0.1:1080\n"),
+                         (b"CurrentLanguage=1\n", b"CurrentLanguage=2\n")):
+            pointed = pointed.replace(old, new, 1)
+        named = shipped("SystemConfig.ini").replace(b"CurrentAccount=\n", b"CurrentAccount=demo\n", 1)
+        home = os.path.join(self.dir, "home")
+        mine = os.path.join(home, "my-settings.ini")
+        mine_too = os.path.join(home, "my-settings-too.ini")
+
+        def hard(data, name):
+            os.link(mine, os.path.join(data, name))
+            return [mine]
+
+        def through_a_link(data, name):
+            os.link(mine, mine_too)
+            os.symlink(mine_too, os.path.join(data, name))
+            return [mine, mine_too]
+
+        cases = [
+            # (what, the name in the data folder, how it reaches the person's file, what it holds,
+            #  what it holds after)
+            ("Settings.ini a second name, changed", "Settings.ini", hard, shipped("Settings.ini"), pointed),
+            ("Settings.ini a second name, as run.sh would leave it", "Settings.ini", hard, pointed, pointed),
+            ("SystemConfig.ini a second name, changed", "SystemConfig.ini", hard, shipped("SystemConfig.ini"), named),
+            ("SystemConfig.ini a second name, as run.sh would leave it", "SystemConfig.ini", hard, named, named),
+            ("Settings.ini a link to a file with a second name", "Settings.ini", through_a_link,
+             shipped("Settings.ini"), pointed),
+            ("SystemConfig.ini a link to a file with a second name", "SystemConfig.ini", through_a_link,
+             shipped("SystemConfig.ini"), named),
+        ]
+        for what, name, reach, before, expected in cases:
+            with self.subTest(what):
+                data = seed(self.root, shipped("Settings.ini"), shipped("SystemConfig.ini"))
+                os.makedirs(home)
+                try:
+                    with open(mine, "wb") as f:
+                        f.write(before)
+                    os.chmod(mine, 0o644)
+                    inode = os.stat(mine).st_ino
+                    os.remove(os.path.join(data, name))
+                    names = reach(data, name)
+                    status, text = self.run_on_a_terminal()
+                    self.assertEqual(status, 130, text)
+                    self.assertNotIn("Traceback", text)
+                    at = os.path.join(data, name)
+                    for path in names + [at]:
+                        self.assertEqual(os.stat(path).st_ino, inode, path)
+                        self.assertEqual(read(path), expected, path)
+                    self.assertEqual(os.stat(mine).st_mode & 0o777, 0o644)
+                    self.assertEqual(os.stat(mine).st_nlink, len(names) + (not os.path.islink(at)))
+                    self.assertEqual(sorted(os.listdir(home)), sorted(os.path.basename(n) for n in names))
+                finally:
+                    shutil.rmtree(data)
+                    shutil.rmtree(home)
+
+    @unittest.skipUnless(os.geteuid() == 0, "only root makes a file of another user")
+    def test_another_users_file_with_a_second_name_is_refused(self):
+        home = os.path.join(self.dir, "home")
+        for name in ("Settings.ini", "SystemConfig.ini"):
+            with self.subTest(name):
+                data = seed(self.root, edited("Settings.ini"), edited("SystemConfig.ini"))
+                os.makedirs(home)
+                try:
+                    theirs = os.path.join(home, "their-settings.ini")
+                    with open(theirs, "wb") as f:
+                        f.write(shipped(name))
+                    os.chmod(theirs, 0o644)
+                    os.chown(theirs, 65534, 65534)
+                    at = os.path.join(data, name)
+                    os.remove(at)
+                    os.link(theirs, at)
+                    before = [snapshot(folder) for folder in (data, home)]
+                    status, text = self.run_on_a_terminal()
+                    self.assertEqual(status, 1, text)
+                    lines = [l for l in text.splitlines() if l.strip() and not l.startswith("[terminal:")]
+                    self.assertEqual(len(lines), 1, text)
+                    self.assertTrue(lines[0].startswith("run: %s is another user's file with a second name; " % at),
+                                    text)
+                    self.assertEqual([snapshot(folder) for folder in (data, home)], before)
+                    self.assertEqual(self.calls(), [])
+                finally:
+                    shutil.rmtree(data)
+                    shutil.rmtree(home)
 
     def test_a_settings_file_run_sh_cannot_use_is_refused_before_anything_changes(self):
         # A folder, a link that leads nowhere, a file that cannot be read: one line that names it

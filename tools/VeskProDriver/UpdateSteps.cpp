@@ -22,7 +22,11 @@ using Outcome = ProgramDriver::Outcome;
 
 // The real launcher, with the driver's options for the next start appended to the program's
 // arguments (they come last on the helper's command line) and, when asked, one bit of the
-// signature flipped.
+// signature flipped. The helper's two waits (for this program to end, for the new version to say
+// it started) are given the longest the helper takes: each ends at once on what it waits for (an
+// end, the start message, a crash), so on a loaded machine, where a sanitizer build takes long
+// to end and to show its sign-in window, only the event decides, never the time.
+constexpr int kHelperWaitMs = 600000;
 class DriverInstallerLauncher : public desktop::InstallerLauncher {
 public:
     DriverInstallerLauncher(QStringList nextStart, bool spoilSignature)
@@ -42,6 +46,11 @@ protected:
                     signature[0] = static_cast<char>(signature[0] ^ 0x01);
                 argument = option + QString::fromLatin1(signature.toBase64());
             }
+        }
+        const int programAt = handed.indexOf(QStringLiteral("--"));
+        if (programAt >= 0) {
+            handed.insert(programAt, QStringLiteral("--stay-up-ms=%1").arg(kHelperWaitMs));
+            handed.insert(programAt, QStringLiteral("--wait-ms=%1").arg(kHelperWaitMs));
         }
         handed += m_nextStart;
         std::printf("driver: update helper started%s\n", m_spoilSignature ? " (with a spoilt signature)" : "");

@@ -317,5 +317,10 @@ void PictureDownloader::OnDownloadFinish(QNetworkReply* reply)
 
 void PictureDownloader::NotifyToListeners(QString strUrl, QString strFilePath, int iError)
 {
-    Q_EMIT SignalDownloadFinish(iError, strUrl, strFilePath);
+    // Emitted on the home thread: a listener there is destroyed on that thread too, so no
+    // emission is ever under way while one goes (Qt loses the connection's slot object when a
+    // queued emission from another thread meets its receiver's destruction).
+    QMetaObject::invokeMethod(
+        &m_home, [this, iError, strUrl, strFilePath] { Q_EMIT SignalDownloadFinish(iError, strUrl, strFilePath); },
+        Qt::QueuedConnection);
 }

@@ -26,9 +26,11 @@
 // in the order asked, so that a transfer's time-out counts from its start and never while it
 // waits behind the transfers of a slow host.
 //
-// Threads: construct and destroy on the GUI thread. Get and AddDownload may be called from
-// any thread. The slots, the network and the index run on the worker thread, which also
-// emits SignalDownloadFinish.
+// Threads: construct and destroy on the GUI thread (the home thread). Get and AddDownload may
+// be called from any thread. The slots, the network and the index run on the worker thread;
+// SignalDownloadFinish is emitted on the home thread (the worker hands each answer over), so
+// that a listener there is never destroyed while an emission to it is under way; answers not
+// yet emitted when the downloader is destroyed are dropped.
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -115,6 +117,8 @@ private:
     QString Store(const QString& strUrl, const QByteArray& body) const;
 
     QThread m_thread;
+    // Stays on the home thread: SignalDownloadFinish is emitted there, through its events.
+    QObject m_home;
     QNetworkAccessManager* m_pNetworkManager = nullptr;
     DBPictureCache* m_pPictureCache = nullptr;
     const QString m_strCacheDir;

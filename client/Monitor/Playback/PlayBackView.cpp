@@ -160,10 +160,12 @@ PlayBackView::~PlayBackView()
     while (!m_listDownloading.isEmpty())
         StopDownload(m_listDownloading.first(), VideoItem::kNoDownload);
     m_listDownloadQueue.clear();
+    // The loader thread ends before the view leaves it: a connection dropped while that thread
+    // emits to it would lose its slot object.
     CloudRecordImageLoader* loader = CloudRecordImageLoader::GetInstance();
-    disconnect(loader, nullptr, this, nullptr);
     loader->StopThread();
     loader->wait();
+    disconnect(loader, nullptr, this, nullptr);
     m_pVideoTimer->stop();
     if (theClientApp.m_pDeviceManager)
         theClientApp.m_pDeviceManager->RemoveObserver(this);

@@ -1,15 +1,19 @@
 // The picture downloader against a loopback stub that counts requests: cache hits, the
 // caller's address text, refused schemes, size limits, thumbnails bounded by what their loader
 // takes, the cache folder's bound (also over what earlier sessions left), failed requests, an
-// unwritable cache folder, every listener hearing every answer, and shutting down with requests
-// under way.
+// unwritable cache folder, every listener hearing every answer (emitted on the thread listeners
+// live on, while they come and go), and shutting down with requests under way.
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QTest>
+#include <atomic>
 #include <memory>
 
 #include "Common/DownloadManager/PictureDownloader.h"
@@ -414,6 +418,46 @@ private Q_SLOTS:
         QCOMPARE(listener->answers[0].iError, int(QNetworkReply::UnknownContentError));
         QVERIFY(listener->answers[0].strFilePath.isEmpty());
         QCOMPARE(server->Count("/slow/200"), 1);
+    }
+
+    // Answers are emitted on the thread that made the downloader, where its listeners live and
+    // are destroyed: a window can never go while an emission to it is under way on the worker
+    // thread (which makes Qt lose the slot object of its connection, a leak). Listeners come and
+    // go on this thread while answers keep coming, from the cache and from the network.
+    void answersAreEmittedOnTheHomeThreadWhileListenersComeAndGo()
+    {
+        // Counted where each emission runs (the counts live as long as the connection does).
+        struct Emissions {
+            std::atomic<int> all{0};
+            std::atomic<int> elsewhere{0};  // on a thread other than the home thread
+        };
+        const auto emissions = std::make_shared<Emissions>();
+        QThread* home = QThread::currentThread();
+        connect(downloader.get(), &PictureDownloader::SignalDownloadFinish, this,
+                [emissions, home] {
+                    ++emissions->all;
+                    if (QThread::currentThread() != home)
+                        ++emissions->elsewhere;
+                },
+                Qt::DirectConnection);
+        downloader->Get(Url("/pic/cached"));
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(1), kWaitMs);
+        constexpr int kAnswers = 200;
+        for (int i = 0; i < kAnswers; ++i)
+            downloader->Get(i % 2 ? Url("/pic/cached") : QStringLiteral("no-such-scheme://%1").arg(i));
+        const QDeadlineTimer outer(kPageWaitMs);
+        QTimer wake;  // the wait for events below ends at least this often
+        connect(&wake, &QTimer::timeout, this, [] {});
+        wake.start(50);
+        while (listener->answers.size() < size_t(1 + kAnswers)) {
+            // A window made and destroyed between two turns of the loop, as a tab is opened and closed.
+            auto window = std::make_unique<DownloadListener>(downloader.get());
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            window.reset();
+            QVERIFY2(!outer.hasExpired(), "the answers did not come");
+        }
+        QCOMPARE(emissions->elsewhere.load(), 0);
+        QCOMPARE(emissions->all.load(), 1 + kAnswers);
     }
 
     void shuttingDownWithRequestsUnderWay()

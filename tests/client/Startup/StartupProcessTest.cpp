@@ -764,6 +764,46 @@ private Q_SLOTS:
         QVERIFY2(!host.Out().contains("host: login"), qPrintable(host.Describe()));
     }
 
+    // However the run ends, what the program made goes before it ends: the main window is
+    // deleted (and the leak checker, on in the sanitizer build, finds nothing left, so the exit
+    // code is 0), also while the picture downloader still answers the window's requests.
+    void everyEndDeletesTheMainWindow_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("signo");  // sent once the main window says what it does; 0: none
+        QTest::addColumn<QString>("said");  // a line the run must print
+        const QStringList busy{"--host-login=accept", "--host-pictures=busy"};
+        QTest::newRow("window closed") << busy + QStringList{"--host-after-login=quit"} << 0 << "host: ended 0";
+        QTest::newRow("quit while a prompt's loop runs")
+            << busy + QStringList{"--host-after-login=quit-in-prompt"} << 0 << "host: prompt ended";
+        QTest::newRow("SIGTERM in the loop") << busy + QStringList{"--host-after-login=stay"} << SIGTERM
+                                             << "host: ended 0";
+        QTest::newRow("Ctrl-C in the loop") << busy + QStringList{"--host-after-login=stay"} << SIGINT
+                                            << "host: ended 0";
+        QTest::newRow("an exception after the main window is made")
+            << busy + QStringList{"--host-after-login=stay", "--host-throw=after-main-window"} << 0
+            << "host: ended 0";
+    }
+    void everyEndDeletesTheMainWindow()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, signo);
+        QFETCH(QString, said);
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox);
+        Host host(HostArgs(sandbox, args));
+        if (signo != 0) {
+            QVERIFY2(host.WaitFor("host: main window stay"), qPrintable(host.Describe()));
+            QCOMPARE(::kill(static_cast<pid_t>(host.Pid()), signo), 0);
+        }
+        QVERIFY(host.Finish());
+        QVERIFY2(host.ExitStatus() == QProcess::NormalExit && host.ExitCode() == 0, qPrintable(host.Describe()));
+        const QString out = host.Out();
+        QVERIFY2(out.contains(said), qPrintable(host.Describe()));
+        QCOMPARE(out.count("host: main window deleted"), 1);
+        QVERIFY(out.indexOf("host: main window deleted") < out.indexOf("host: ended"));
+    }
+
     void signedInThenQuit()
     {
         SettingsSandbox sandbox;

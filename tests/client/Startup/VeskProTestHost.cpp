@@ -10,7 +10,13 @@
 //   --host-login=accept        signed in as account hash "hosthash"; a small main window opens
 //   --host-login=show          the sign-in window really runs (until the process is ended)
 //   --host-login=length-error  making the sign-in window throws std::length_error
-//   --host-after-login=quit|logout|stay   what the main window does once the loop runs
+//   --host-after-login=quit|logout|stay|quit-in-prompt   what the main window does once the
+//                              loop runs (quit-in-prompt: quits from a nested loop, as while a
+//                              modal prompt is open)
+//   --host-pictures=busy       the main window listens to the picture downloader as the title bar
+//                              does and keeps a request in flight from its start to its end
+//   --host-throw=after-main-window   making the push message centre (after the main window)
+//                              throws std::out_of_range
 //   --host-program-dir=PATH    the program folder (default: the executable's folder)
 //   --host-record=FILE         appends "started <args>" and "ended" lines to FILE
 //   --host-hold=listen|semget|logout   stops right after the first listening socket or the first
@@ -31,6 +37,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QSharedMemory>
@@ -43,6 +50,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/DownloadManager/PictureDownloader.h"
 #include "Common/ModalPrompts.h"
 #include "MainFrame/AppWindowFactory.h"
 #include "MainFrame/IMainWindow.h"
@@ -137,6 +145,31 @@ extern "C" int semget(key_t key, int count, int flags)
 
 namespace {
 
+// A listener of the picture downloader as the program's windows are (queued, to a member
+// function), asking again as soon as each answer comes: a request is in flight from its start
+// until it is destroyed.
+class BusyPictureListener : public QObject {
+public:
+    explicit BusyPictureListener(QObject* parent) : QObject(parent)
+    {
+        PictureDownloader* downloader = theClientApp.m_pPictureDownloader;
+        if (!downloader)
+            return;
+        connect(downloader, &PictureDownloader::SignalDownloadFinish, this, &BusyPictureListener::OnAnswer,
+                Qt::QueuedConnection);
+        // Addresses the downloader answers at once (no such scheme), a few at a time.
+        for (int i = 0; i < 8; ++i)
+            downloader->Get(QStringLiteral("host-busy://%1").arg(i));
+    }
+
+private:
+    void OnAnswer(int, QString strUrl, QString)
+    {
+        if (theClientApp.m_pPictureDownloader && strUrl.startsWith(QLatin1String("host-busy://")))
+            theClientApp.m_pPictureDownloader->Get(strUrl);
+    }
+};
+
 // A main window that does what the options say once the event loop runs.
 class HostMainWindow : public IMainWindow {
 public:
@@ -144,6 +177,8 @@ public:
     {
         m_widget.setObjectName("MainFrame");
         m_widget.resize(320, 200);
+        if (g_options.value("pictures") == "busy")
+            new BusyPictureListener(&m_widget);
         const QString after = g_options.value("after-login", "quit");
         QTimer::singleShot(0, &m_widget, [this, after] {
             Say("main window " + after);
@@ -151,6 +186,8 @@ public:
                 OnLogout();
             else if (after == "quit")
                 OnQuit();
+            else if (after == "quit-in-prompt")
+                QuitInPrompt();
         });
     }
     ~HostMainWindow() override { Say("main window deleted"); }
@@ -170,6 +207,14 @@ public:
             QCoreApplication::exit(0);
         }
     }
+    // A nested loop, as a modal prompt runs, in which the quit comes.
+    void QuitInPrompt()
+    {
+        QEventLoop prompt;
+        QTimer::singleShot(0, &m_widget, [this] { OnQuit(); });
+        prompt.exec();
+        Say("prompt ended");
+    }
     ILiveView* GetRealMonitor() override { return nullptr; }
     bool IsTitleBarEnabled() const override { return true; }
     void SetTitleBarEnabled(bool) override {}
@@ -187,6 +232,12 @@ public:
         return AppWindowFactory::CreateLoginDlg();
     }
     IMainWindow* CreateMainWindow() override { return new HostMainWindow; }
+    QObject* CreatePushMessageCenter() override
+    {
+        if (g_options.value("throw") == "after-main-window")
+            throw std::out_of_range("host out of range");
+        return AppWindowFactory::CreatePushMessageCenter();
+    }
 };
 
 class HostPrompts : public ModalPrompts::Presenter {
