@@ -1,6 +1,7 @@
 #include "vtl/DPrintLog.h"
 
 #include "vtl/LogBudget.h"
+#include "vtl/PrintLogBounds.h"
 #include "vtl/PrivateFiles.h"
 
 #include <fcntl.h>
@@ -126,6 +127,21 @@ std::string FormatLine(const char* file, int line, const char* func, const char*
 // Set while this thread is inside the capture sink: a sink that logs does not deadlock.
 thread_local bool tInSink = false;
 
+// The roll of the one print log (SetPrintLogRoll). Lock order: the log's lock, then this one.
+struct RollSettings {
+    std::mutex lock;
+    int64_t maxBytes = 0;
+    PrintLogRollNamer namer;
+    PrintLogRollDone done;
+};
+
+RollSettings& Roll() {
+    static RollSettings* roll = new RollSettings;  // never destroyed, as the log itself
+    return *roll;
+}
+
+std::atomic<int64_t> gLostSeen{0};
+
 }  // namespace
 
 struct DPrintLog::Impl {
@@ -137,27 +153,25 @@ struct DPrintLog::Impl {
     int64_t fileSize = 0;  // bytes in the open file
     std::string filePath;
     Sink sink;
-    int64_t rollBytes = 0;
-    RollNamer rollNamer;
-    RollDone rollDone;
     int64_t lost = 0;      // lines not written since writing last failed
     int lostErrno = 0;     // why
     bool partial = false;  // the last failed write left part of a line
-    std::atomic<int64_t> lostSeen{0};
 
     // Under the lock: rolls the file when `bytes` more would take it past the roll size. The
-    // rolled name, or empty.
-    std::string MaybeRoll(size_t bytes);
+    // rolled name (and *done, the function to tell), or empty.
+    std::string MaybeRoll(size_t bytes, PrintLogRollDone* done);
     // Under the lock: writes one whole line (with its '\n'), counting a failure.
     void WriteLine(const std::string& out);
 };
 
-std::string DPrintLog::Impl::MaybeRoll(size_t bytes) {
-    if (fd < 0 || rollBytes <= 0 || !rollNamer || fileSize == 0 ||
-        fileSize + static_cast<int64_t>(bytes) <= rollBytes)
+std::string DPrintLog::Impl::MaybeRoll(size_t bytes, PrintLogRollDone* done) {
+    RollSettings& roll = Roll();
+    std::lock_guard<std::mutex> l(roll.lock);
+    if (fd < 0 || roll.maxBytes <= 0 || !roll.namer || fileSize == 0 ||
+        fileSize + static_cast<int64_t>(bytes) <= roll.maxBytes)
         return std::string();
     tInSink = true;  // the namer must not log; a line it logs is dropped
-    const std::string rolled = rollNamer();
+    const std::string rolled = roll.namer();
     tInSink = false;
     if (rolled.empty())
         return std::string();
@@ -173,6 +187,7 @@ std::string DPrintLog::Impl::MaybeRoll(size_t bytes) {
     close(fd);
     fd = fresh;
     fileSize = size;
+    *done = roll.done;
     return rolled;
 }
 
@@ -190,13 +205,13 @@ void DPrintLog::Impl::WriteLine(const std::string& out) {
         if (!WriteAll(fd, notice.data(), notice.size(), &part)) {
             partial = partial || part;
             ++lost;
-            lostSeen.store(lost);
+            gLostSeen.store(lost);
             return;
         }
         fileSize += static_cast<int64_t>(notice.size());
         lost = 0;
         partial = false;
-        lostSeen.store(0);
+        gLostSeen.store(0);
     }
     bool part = false;
     if (WriteAll(fd, out.data(), out.size(), &part)) {
@@ -212,7 +227,7 @@ void DPrintLog::Impl::WriteLine(const std::string& out) {
         fwrite(said.data(), 1, said.size(), stderr);
     }
     ++lost;
-    lostSeen.store(lost);
+    gLostSeen.store(lost);
 }
 
 DPrintLog* DPrintLog::instance() {
@@ -270,14 +285,12 @@ void DPrintLog::Log(const char* file, int line, const char* func, const char* ta
     std::string out = FormatLine(file, line, func, tag, level, text, textLen);
 
     std::string rolled;
-    RollDone done;
+    PrintLogRollDone done;
     {
         std::lock_guard<std::mutex> l(m_impl->lock);
         if (m_impl->fd >= 0) {
             out += '\n';
-            rolled = m_impl->MaybeRoll(out.size());
-            if (!rolled.empty())
-                done = m_impl->rollDone;
+            rolled = m_impl->MaybeRoll(out.size(), &done);
             m_impl->WriteLine(out);
             out.pop_back();
         } else if (m_impl->toStderr.load(std::memory_order_relaxed)) {
@@ -352,22 +365,23 @@ void DPrintLog::SetStderr(bool on) {
     m_impl->toStderr.store(on);
 }
 
-void DPrintLog::SetRoll(int64_t maxBytes, RollNamer namer, RollDone done) {
-    RollNamer oldNamer;
-    RollDone oldDone;
+void SetPrintLogRoll(int64_t maxBytes, PrintLogRollNamer namer, PrintLogRollDone done) {
+    PrintLogRollNamer oldNamer;
+    PrintLogRollDone oldDone;
+    RollSettings& roll = Roll();
     {
-        std::lock_guard<std::mutex> l(m_impl->lock);
-        oldNamer.swap(m_impl->rollNamer);
-        oldDone.swap(m_impl->rollDone);
-        m_impl->rollBytes = maxBytes;
-        m_impl->rollNamer = std::move(namer);
-        m_impl->rollDone = std::move(done);
+        std::lock_guard<std::mutex> l(roll.lock);
+        oldNamer.swap(roll.namer);
+        oldDone.swap(roll.done);
+        roll.maxBytes = maxBytes;
+        roll.namer = std::move(namer);
+        roll.done = std::move(done);
     }
     // The old functions (and what they hold) go outside the lock.
 }
 
-int64_t DPrintLog::LostLines() const {
-    return m_impl->lostSeen.load();
+int64_t PrintLogLostLines() {
+    return gLostSeen.load();
 }
 
 }  // namespace vtl

@@ -1,5 +1,6 @@
 #include "vtl/DPrintLog.h"
 #include "vtl/LogBudget.h"
+#include "vtl/PrintLogBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -458,7 +459,7 @@ TEST_F(DPrintLogTest, FileRollsAtItsSizeAsItIsWritten) {
     std::atomic<int> named{0};
     std::mutex doneLock;
     std::vector<std::string> rolled;
-    log->SetRoll(
+    vtl::SetPrintLogRoll(
         kSize,
         [&] { return (dir / ("rolled-" + std::to_string(++named) + ".log")).string(); },
         [&](const std::string& path) {
@@ -473,7 +474,7 @@ TEST_F(DPrintLogTest, FileRollsAtItsSizeAsItIsWritten) {
     const std::string huge(kSize + 10, 'h');
     log->Log(__FILE__, __LINE__, "Test::Roll", "", 4, "%s", huge.c_str());
     log->Log(__FILE__, __LINE__, "Test::Roll", "", 4, "n=%d last", kLines);
-    log->SetRoll(0, nullptr, nullptr);
+    vtl::SetPrintLogRoll(0, nullptr, nullptr);
     log->SetFile(nullptr);
 
     ASSERT_GE(rolled.size(), 6u);
@@ -506,11 +507,11 @@ TEST_F(DPrintLogTest, FileBelowItsSizeDoesNotRoll) {
     const fs::path current = dir / "small.log";
     ASSERT_EQ(log->SetFile(current.c_str()), 0);
     int named = 0;
-    log->SetRoll(64 * 1024, [&] { return (dir / ("rolled-" + std::to_string(++named) + ".log")).string(); },
+    vtl::SetPrintLogRoll(64 * 1024, [&] { return (dir / ("rolled-" + std::to_string(++named) + ".log")).string(); },
                  nullptr);
     for (int i = 0; i < 60; ++i)
         log->Log(__FILE__, __LINE__, "Test::Roll", "", 4, "n=%d %s", i, std::string(1000, 's').c_str());
-    log->SetRoll(0, nullptr, nullptr);
+    vtl::SetPrintLogRoll(0, nullptr, nullptr);
     log->SetFile(nullptr);
     EXPECT_EQ(named, 0);
     EXPECT_EQ(ReadLines(current).size(), 60u);
@@ -565,11 +566,11 @@ TEST_F(DPrintLogTest, FullDiskIsSaidOnceWhenWritingWorksAgain) {
     const int kLost = 500;
     for (int i = 0; i < kLost; ++i)
         log->Log(__FILE__, __LINE__, "Test::Full", "", 4, "lost %d", i);
-    const int64_t counted = log->LostLines();
+    const int64_t counted = vtl::PrintLogLostLines();
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
     sigaction(SIGXFSZ, &old, nullptr);
     log->Log(__FILE__, __LINE__, "Test::Full", "", 4, "after");
-    const int64_t afterwards = log->LostLines();
+    const int64_t afterwards = vtl::PrintLogLostLines();
     log->SetFile(nullptr);
 
     EXPECT_EQ(counted, kLost);

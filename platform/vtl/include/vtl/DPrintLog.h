@@ -4,17 +4,6 @@
 // threshold. Levels: 2 detail, 4 state changes, 6 errors.
 // Without a file, lines go to standard error. A capture sink (tests) receives every
 // line that passes the threshold, in addition to the file.
-//
-// Bounds, whoever logs: a line's text longer than LogBounds::kMaxLineBytes is cut with its
-// length (LogCutText). With a roll size set, the file is rolled as it is written: a line that
-// would take the file past the size first renames it to the name the roll namer gives (never
-// replacing a file) and opens a fresh one, so the file never holds more than the size (or one
-// line when a single line is larger). A line that cannot be written (a full disk, say) is
-// counted: the first failure is said once on standard error, and once writing works again the
-// file gets one line saying how many lines were lost and why; no line is written per failure.
-// The log file is opened without following a link (O_NOFOLLOW, and no blocking open of a
-// fifo) and only when it is a regular file of this user with no other name.
-#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,11 +12,6 @@ namespace vtl {
 class DPrintLog {
 public:
     using Sink = std::function<void(int level, const std::string& line)>;
-    // Gives a free name for the file being rolled (same folder); empty: no roll this time.
-    // Runs with the log's lock held: it must not log.
-    using RollNamer = std::function<std::string()>;
-    // Told the name a file was rolled to; runs after the line was written, outside the lock.
-    using RollDone = std::function<void(const std::string& rolledPath)>;
 
     static DPrintLog* instance();
 
@@ -50,11 +34,6 @@ public:
     // logged from inside the sink are dropped.
     void SetCaptureSink(Sink sink);
     void SetStderr(bool on);  // write to stderr when no file is set (default on)
-    // Any thread: roll the file once it would pass maxBytes (0 or no namer: never). Setting
-    // it again replaces both functions; a RollDone already copied may still run once.
-    void SetRoll(int64_t maxBytes, RollNamer namer, RollDone done);
-    // Lines not written since the last failure (0 while writing works). Any thread.
-    int64_t LostLines() const;
 
 private:
     DPrintLog();
