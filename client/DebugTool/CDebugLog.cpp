@@ -63,6 +63,20 @@ QString ArchivePath(const QString& logPath)
     return info.dir().filePath(name);
 }
 
+// A free name for a rolled log in `logFolder`: "veskPro-<time>.log", "-2" and on when taken.
+QString FreeRolledPathIn(const QString& logFolder)
+{
+    const QDir folder(logFolder);
+    const QString stem = QStringLiteral("%1-%2").arg(QString::fromLatin1(kProduct),
+                                                      AppClock::Instance().Now().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    for (int n = 1;; ++n) {
+        const QString base = n == 1 ? stem : QStringLiteral("%1-%2").arg(stem).arg(n);
+        const QString log = folder.filePath(base + QStringLiteral(".log"));
+        if (!QFileInfo::exists(log) && !QFileInfo::exists(folder.filePath(base + QStringLiteral(".zip"))))
+            return log;
+    }
+}
+
 }  // namespace
 
 CDebugLog* CDebugLog::Instance()
@@ -188,23 +202,6 @@ void CDebugLog::Archive()
     KeepWithinBound(QDir::cleanPath(QString::fromUtf8(vtl::DPrintLog::instance()->GetFile().c_str())));
 }
 
-namespace {
-
-// A free name for a rolled log in `logFolder`: "veskPro-<time>.log", "-2" and on when taken.
-QString FreeRolledPathIn(const QString& logFolder)
-{
-    const QDir folder(logFolder);
-    const QString stem = QStringLiteral("%1-%2").arg(QString::fromLatin1(kProduct),
-                                                      AppClock::Instance().Now().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    for (int n = 1;; ++n) {
-        const QString base = n == 1 ? stem : QStringLiteral("%1-%2").arg(stem).arg(n);
-        const QString log = folder.filePath(base + QStringLiteral(".log"));
-        if (!QFileInfo::exists(log) && !QFileInfo::exists(folder.filePath(base + QStringLiteral(".zip"))))
-            return log;
-    }
-}
-
-}  // namespace
 
 QString CDebugLog::FreeRolledPath() const
 {

@@ -44,7 +44,7 @@ class Archiver;
 class CDebugLog : public vtl::DRefObj, public vtl::DTimerHandler {
 public:
     static constexpr qint64 kRollSize = 52428800;
-    static constexpr qint64 kKeptBytes = 104857600;  // 100 MiB of archives and rolled logs
+    static constexpr qint64 kKeptBytes = 209715200;  // 200 MiB of archives and rolled logs
     static constexpr unsigned kFirstTickMs = 1000;
     static constexpr unsigned kTickMs = 600000;
 

@@ -470,11 +470,11 @@ void CDebugLogTest::keptLogsAreBoundedOldestGoingFirst_data()
 {
     QTest::addColumn<QList<qint64>>("sizesOldestFirst");
     QTest::addColumn<int>("removed");
-    const qint64 kMiB = 1024 * 1024;
-    QTest::newRow("an ordinary few") << QList<qint64>{10 * kMiB, 20 * kMiB, 30 * kMiB} << 0;
-    QTest::newRow("just the bound") << QList<qint64>{50 * kMiB, 50 * kMiB} << 0;
-    QTest::newRow("one byte over") << QList<qint64>{50 * kMiB, 50 * kMiB, 1} << 1;
-    QTest::newRow("three starts after floods") << QList<qint64>{45 * kMiB, 50 * kMiB, 47 * kMiB, 5 * kMiB} << 2;
+    const qint64 kQuarter = CDebugLog::kKeptBytes / 4;
+    QTest::newRow("an ordinary few") << QList<qint64>{kQuarter, kQuarter / 2, kQuarter} << 0;
+    QTest::newRow("just the bound") << QList<qint64>{2 * kQuarter, 2 * kQuarter} << 0;
+    QTest::newRow("one byte over") << QList<qint64>{2 * kQuarter, 2 * kQuarter, 1} << 1;
+    QTest::newRow("starts after floods") << QList<qint64>{kQuarter, 2 * kQuarter, 2 * kQuarter, kQuarter / 4} << 2;
     QTest::newRow("one over the bound alone") << QList<qint64>{CDebugLog::kKeptBytes + 1} << 1;
 }
 
