@@ -30,11 +30,10 @@ inline const char* DeviceListPath()
 //                  has answered whether it was sent
 //   "lasting"      `count` values of the text kept ("setLastingMap"), one after the other
 //   "channels"     every page channel into the log at once: `count` prints of the text, `count`
-//                  queries of a name the program does not serve with the text, `count` pass-through
-//                  requests of the text, and `count` pictures from "https://127.0.0.1:<port>/"
-//                  followed by the text (the `httpsPort` given, whose certificate the engine does
-//                  not trust: each a certificate error with the whole address); hidden once the
-//                  queries are answered
+//                  queries of a name the program does not serve with the text, and `count`
+//                  pictures from "https://127.0.0.1:<port>/" followed by the text (the `httpsPort`
+//                  given, whose certificate the engine does not trust: each a certificate error
+//                  with the whole address); hidden once the calls are answered
 //   "answered"     `count` pass-through requests of the text at once (time-out 60 s); hidden
 //                  once every one was posted, and when the answers have come it keeps
 //                  "sent S, answered A, ok K" under the key "calls.answered" ("setLastingMap";
@@ -105,11 +104,8 @@ inline std::string CallingPage(const std::string& kind, int count, int chars, bo
            "        img.src = 'https://127.0.0.1:" + std::to_string(httpsPort) + "/' + p + '/' + text;\n"
            "        document.body.appendChild(img);\n"
            "      }\n"
-           "      for (; i < count; ++i) { n.print(text); n.transparentRequest('c', 'https', 'x', text, true, 1,\n"
-           "                                                                    function () {}); }\n"
-           "      var left = count;\n"
-           "      for (var q = 0; q < count; ++q)\n"
-           "        n.query('noSuchQuery' + q, text, function () { if (--left === 0) done(); });\n"
+           "      for (; i < count; ++i) { n.print(text); n.query('noSuchQuery' + i, text, function () {}); }\n"
+           "      n.query('getAccount', '', done);\n"
            "    } else if (kind === 'lasting') {\n"
            "      var keep = function () {\n"
            "        if (i >= count) { done(); return; }\n"

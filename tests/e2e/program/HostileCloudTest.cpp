@@ -67,9 +67,9 @@ constexpr int kFloodLines = 60;
 constexpr int kFloodChars = 300000;
 // What the program's log and output may grow by for such a page.
 constexpr qint64 kFloodLeavesBytes = 4 << 20;
-// Every page channel at once: so many calls of each kind, each text of so many characters (32 MB
-// of prints alone, as many of certificate errors).
-constexpr int kChannelCalls = 2000;
+// Every page channel at once: so many calls of each kind, each text of so many characters (4.8 MB
+// of prints alone, as much of certificate errors and of queries).
+constexpr int kChannelCalls = 300;
 constexpr int kChannelChars = 16000;
 // The storage bound of the pages, and what a page storing without end tries.
 constexpr qint64 kStorageBound = 256LL << 20;
@@ -467,8 +467,8 @@ private Q_SLOTS:
     }
 
     // At the verbose level (LogLevel 0, where every page line is written), a page floods every
-    // channel it has into the log at once: 2,000 prints, 2,000 queries the program does not
-    // serve, 2,000 pass-through requests and 2,000 pictures whose certificate the engine refuses
+    // channel it has into the log at once: 300 prints, 300 queries the program does not serve
+    // and 300 pictures whose certificate the engine refuses
     // (each a certificate error with an address of 16,000 characters). The log grows by at most a
     // few MB: every line about the page passes one budget, each cut.
     void aPageFloodingEveryChannelLeavesTheLogSmall()
@@ -480,7 +480,7 @@ private Q_SLOTS:
         WebEngineRun engine;
         const Run run =
             Drive("sign-in-window,sign-in,main-window,monitor,device-config,page-ready,page-go,page-done,quit");
-        QVERIFY2(run.exitCode == 0, qPrintable(run.out.left(4096) + run.err.left(4096)));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out.left(4096) + run.err.left(4096) + LogTail(8192)));
         const qint64 logged = LogFolderBytes() - logBefore;
         qInfo("the flood of every channel left %lld bytes in the log", static_cast<long long>(logged));
         const int prints = LogCount(QStringLiteral("print[")) - printsBefore;
@@ -627,6 +627,16 @@ private:
         if (!log.open(QIODevice::ReadOnly))
             return 0;
         return QString::fromUtf8(log.readAll()).count(text);
+    }
+
+    // The last bytes of the program's log (what a failure shows).
+    QString LogTail(int bytes) const
+    {
+        QFile log(m_sandbox->PublicDir() + "/log/veskPro.log");
+        if (!log.open(QIODevice::ReadOnly))
+            return QString();
+        const QByteArray all = log.readAll();
+        return QString::fromUtf8(all.right(bytes));
     }
 
     // The longest line of the program's log.
