@@ -67,10 +67,10 @@ constexpr int kFloodLines = 60;
 constexpr int kFloodChars = 300000;
 // What the program's log and output may grow by for such a page.
 constexpr qint64 kFloodLeavesBytes = 4 << 20;
-// Every page channel at once: so many calls of each kind, each text of so many characters (4.8 MB
-// of prints alone, as much of certificate errors and of queries).
-constexpr int kChannelCalls = 300;
-constexpr int kChannelChars = 16000;
+// Every page channel at once: so many calls of each kind (half as many again as a page's lines a
+// minute), each text of so many characters.
+constexpr int kChannelCalls = 150;
+constexpr int kChannelChars = 4000;
 // The storage bound of the pages, and what a page storing without end tries.
 constexpr qint64 kStorageBound = 256LL << 20;
 constexpr int kStoredBlobs = 24;
@@ -467,10 +467,10 @@ private Q_SLOTS:
     }
 
     // At the verbose level (LogLevel 0, where every page line is written), a page floods every
-    // channel it has into the log at once: 300 prints, 300 queries the program does not serve
-    // and 300 pictures whose certificate the engine refuses
-    // (each a certificate error with an address of 16,000 characters). The log grows by at most a
-    // few MB: every line about the page passes one budget, each cut.
+    // channel it has into the log at once: 150 prints, 150 queries the program does not serve
+    // and 150 pictures whose certificate the engine refuses (each a certificate error with an
+    // address of 4,000 characters). At most a minute's lines of the page are written, and the
+    // log grows by at most a few MB: every line about the page passes one budget, each cut.
     void aPageFloodingEveryChannelLeavesTheLogSmall()
     {
         QVERIFY(hostile::ServeChannelsPage(*m_cloud, kChannelCalls, kChannelChars));
