@@ -3,6 +3,7 @@
 #include <tamrix/LogMask.h>
 #include <vtl/DPrintLog.h>
 #include <vtl/DTime.h>
+#include <vtl/LogBudget.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +16,9 @@ constexpr int kTraceLevel = 2;
 constexpr int kErrorLevel = 6;
 constexpr size_t kPieceBytes = 3896;
 constexpr size_t kPieceBuffer = 4096;
+// What the trace writes of one answer: an ordinary answer whole, a larger one its start and its
+// length. A request body (a page's pass-through request among them) is cut to one piece.
+constexpr size_t kTracedBytes = 65536;
 constexpr int kSuccessNew = 10000;
 constexpr int kSuccessOld = 1000;
 
@@ -28,8 +32,9 @@ std::string Text(const char* text) {
 // The request and answer as they may be logged: secrets in bodies masked, the signature
 // never shown.
 void Trace(long long gap, const tamrix_request_header* request, const tamrix_response_header* response) {
-    const std::string uri = request ? Text(request->uri) : std::string();
-    const std::string body = tamrix::MaskSecrets(request ? Text(request->body) : std::string());
+    const std::string uri = vtl::LogCutText(request ? Text(request->uri) : std::string(), kPieceBytes);
+    const std::string body =
+        vtl::LogCutText(tamrix::MaskSecrets(request ? Text(request->body) : std::string()), kPieceBytes);
     const std::string sign =
         (request && request->signature && *request->signature) ? tamrix::kMaskedValue : "";
     const std::string content = tamrix::MaskSecrets(response ? Text(response->content) : std::string());
@@ -45,12 +50,28 @@ void Trace(long long gap, const tamrix_request_header* request, const tamrix_res
              "next logs "
              "start]",
              gap, uri.c_str(), body.c_str(), sign.c_str());
-    for (size_t offset = 0; offset < content.size(); offset += kPieceBytes) {
+    // The cloud chooses how long its answer is: the trace keeps its start and says its length.
+    size_t traced = std::min(kTracedBytes, content.size());
+    while (traced < content.size() && traced > 0 &&
+           (static_cast<unsigned char>(content[traced]) & 0xC0) == 0x80)
+        --traced;
+    size_t offset = 0;
+    while (offset < traced) {
         char piece[kPieceBuffer];
         std::memset(piece, 0, sizeof piece);
-        const size_t length = std::min(kPieceBytes, content.size() - offset);
+        size_t length = std::min(kPieceBytes, traced - offset);
+        // A piece ends between two characters; the rest of a character starts the next one.
+        while (offset + length < traced && length > 1 &&
+               (static_cast<unsigned char>(content[offset + length]) & 0xC0) == 0x80)
+            --length;
         std::memcpy(piece, content.data() + offset, length);
         REST_LOG(kTraceLevel, "Too Long Doing[\n%s\n]", piece);
+        offset += length;
+    }
+    if (traced < content.size()) {
+        REST_LOG(kTraceLevel, "[RestApi INFO]gap[%lld], uri[%s], res[Too Long End] (%zu bytes, cut after %zu)", gap,
+                 uri.c_str(), content.size(), traced);
+        return;
     }
     REST_LOG(kTraceLevel, "[RestApi INFO]gap[%lld], uri[%s], req[%s], res[Too Long End]", gap, uri.c_str(),
              body.c_str());

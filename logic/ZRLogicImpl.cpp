@@ -13,14 +13,18 @@
 #include "VideoPlayer/VideoPlayer.h"
 #include "ZRLogicMsg.h"
 #include "ZROpenSdk_Utils.h"
+
 #include "vtl/DPrintLog.h"
-#include "vtl/DStr.h"
+
+#include <climits>
+#include <cstring>
 
 namespace ZRLogic {
 
 namespace {
 
-constexpr int kLogPathSize = 260;
+constexpr char kSdkLogBelowPublic[] = "/ZROpenSDK_Log/Log";
+constexpr char kSdkLogLongestSuffix[] = ".1.log";  // the media SDK's rolled file
 constexpr int64_t kSdkLogMaxSize = 10485760;  // 10 MiB
 constexpr int kLibLogLevelVerbose = 2;        // every line, REST traffic included
 constexpr int kLibLogLevelErrors = 4;         // state changes and errors
@@ -80,8 +84,18 @@ int ZRLogicImpl::Init(const LogicParam_t& param) {
 
     m_pMsgBus->Start();
 
-    char szLogPath[kLogPathSize] = {0};
-    vtl::DStr::sprintf_x(szLogPath, sizeof(szLogPath), "%s/ZROpenSDK_Log/Log", param.strPublicDir.c_str());
+    // The whole path below the public folder, never a cut one: a cut path names a file outside
+    // it. A path that no file may have (with the SDK's ".1.log" of a rolled file) leaves the
+    // SDK without a log file of its own, and one line says so.
+    std::string strLogPath = param.strPublicDir + kSdkLogBelowPublic;
+    if (strLogPath.size() + std::strlen(kSdkLogLongestSuffix) >= static_cast<size_t>(PATH_MAX)) {
+        VTL_LOG("ZRLogic::ZRLogicImpl::Init", 6,
+                "the media SDK's log would be %zu characters long, more than a path may have: the media SDK "
+                "writes no log file",
+                strLogPath.size() + std::strlen(kSdkLogLongestSuffix));
+        strLogPath.clear();
+    }
+    const char* szLogPath = strLogPath.c_str();
     if (param.iLogLevel == 0) {
         MediaModule::Process().SetLogInfo(OPENSDK_LOG_LEVEL_VERBOSE, szLogPath, kSdkLogMaxSize,
                                           OPENSDK_LOG_FILE_ROLLING);

@@ -4,27 +4,16 @@
 
 LogLineBudget::Verdict LogLineBudget::Take(qint64 nowMs)
 {
+    const vtl::LogBudget::Verdict taken = m_budget.Take(nowMs);
     Verdict verdict;
-    if (!m_started || nowMs - m_windowStart >= kWindowMs || nowMs < m_windowStart) {
-        m_started = true;
-        m_windowStart = nowMs;
-        m_lines = 0;
-        verdict.dropped = TakeDropped();
-    }
-    if (m_lines >= kMaxLines) {
-        ++m_dropped;
-        return verdict;
-    }
-    ++m_lines;
-    verdict.write = true;
+    verdict.write = taken.write;
+    verdict.dropped = taken.dropped;
     return verdict;
 }
 
 qint64 LogLineBudget::TakeDropped()
 {
-    const qint64 dropped = m_dropped;
-    m_dropped = 0;
-    return dropped;
+    return m_budget.TakeDropped();
 }
 
 QString LogLineBudget::Cut(const QString& text)

@@ -7,14 +7,18 @@
 // or when the source goes (TakeDropped), so that the log says in one line how many were
 // dropped. A page's ordinary few lines a minute are all written, each whole.
 // Times are milliseconds of a clock that never goes back (AppClock::MonotonicMs).
-// Not thread-safe: one thread, or the owner's lock.
+// The count is the base library's vtl::LogBudget, the one budget of every source the program
+// does not control (the logic library's cloud sources use it directly).
+// Threads: any (the budget locks).
 #include <QString>
 #include <QtGlobal>
 
+#include "vtl/LogBudget.h"
+
 class LogLineBudget {
 public:
-    static constexpr int kMaxLines = 100;
-    static constexpr qint64 kWindowMs = 60 * 1000;
+    static constexpr int kMaxLines = vtl::LogBounds::kMaxLines;
+    static constexpr qint64 kWindowMs = vtl::LogBounds::kWindowMs;
     static constexpr int kMaxTextChars = 1024;
 
     struct Verdict {
@@ -30,8 +34,5 @@ public:
     static QString Cut(const QString& text);
 
 private:
-    qint64 m_windowStart = 0;
-    int m_lines = 0;
-    qint64 m_dropped = 0;
-    bool m_started = false;
+    vtl::LogBudget m_budget;
 };

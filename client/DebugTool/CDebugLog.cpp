@@ -5,6 +5,7 @@
 #include "desktop/Archiver.h"
 #include "vtl/DBaseLib.h"
 #include "vtl/DPrintLog.h"
+#include "vtl/PrintLogBounds.h"
 #include "vtl/DRef.h"
 
 #include <QDateTime>
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -59,6 +61,20 @@ QString ArchivePath(const QString& logPath)
     QString name = info.fileName();
     name.replace(QLatin1String(".log"), QLatin1String(".zip"));
     return info.dir().filePath(name);
+}
+
+// A free name for a rolled log in `logFolder`: "veskPro-<time>.log", "-2" and on when taken.
+QString FreeRolledPathIn(const QString& logFolder)
+{
+    const QDir folder(logFolder);
+    const QString stem = QStringLiteral("%1-%2").arg(QString::fromLatin1(kProduct),
+                                                      AppClock::Instance().Now().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    for (int n = 1;; ++n) {
+        const QString base = n == 1 ? stem : QStringLiteral("%1-%2").arg(stem).arg(n);
+        const QString log = folder.filePath(base + QStringLiteral(".log"));
+        if (!QFileInfo::exists(log) && !QFileInfo::exists(folder.filePath(base + QStringLiteral(".zip"))))
+            return log;
+    }
 }
 
 }  // namespace
@@ -116,6 +132,13 @@ int CDebugLog::Init(const QString& publicFolder)
 
     const QByteArray path = QDir(m_strPublicFolder).filePath(m_strLogName).toUtf8();
     vtl::DPrintLog::instance()->SetFile(path.constData());
+    // The namer runs under the print log's lock: it only looks at names. The reference keeps
+    // this object for a roll reported while UnInit runs.
+    const QString logFolder = LogFolder();
+    vtl::DRef<CDebugLog> self(this);
+    vtl::SetPrintLogRoll(
+        kRollSize, [logFolder] { return FreeRolledPathIn(logFolder).toUtf8().toStdString(); },
+        [self](const std::string&) { self->OnRolledAsWritten(); });
     VTL_LOG("CDebugLog::Init", 4, "Type[%d], Version[%s], SVN[%s], Build[%s]", 0,
             BuildInfo::Version().toUtf8().constData(), BuildInfo::Revision().toUtf8().constData(),
             BuildInfo::Date().toUtf8().constData());
@@ -129,6 +152,7 @@ int CDebugLog::UnInit()
         m_timerMgr.DestroyTimer(m_iTimerId);
         m_iTimerId = -1;
     }
+    vtl::SetPrintLogRoll(0, nullptr, nullptr);
     vtl::DPrintLog::instance()->SetFile(nullptr);
     vtl::DRef<CDebugLog>& log = TheLog();
     if (log.get() == this)
@@ -140,14 +164,15 @@ void CDebugLog::OnTimer(int timerId)
 {
     if (timerId != m_iTimerId)
         return;
-    if (m_bFirstTick) {
-        m_bFirstTick = false;
+    const bool soon = m_bFirstTick.exchange(false);
+    if (soon)
         m_timerMgr.PauseTimer(timerId);
-        Archive();
-        m_timerMgr.StartTimer(timerId, m_tickMs);
-        return;
-    }
     Archive();
+    if (soon)
+        m_timerMgr.StartTimer(timerId, m_tickMs);
+    // A roll asked for a pass meanwhile: it follows at once.
+    if (m_bFirstTick.load())
+        m_timerMgr.StartTimer(timerId, 1);
 }
 
 void CDebugLog::Archive()
@@ -174,19 +199,56 @@ void CDebugLog::Archive()
             Pack(path);
         }
     }
+    KeepWithinBound(QDir::cleanPath(QString::fromUtf8(vtl::DPrintLog::instance()->GetFile().c_str())));
 }
+
 
 QString CDebugLog::FreeRolledPath() const
 {
+    return FreeRolledPathIn(LogFolder());
+}
+
+void CDebugLog::OnRolledAsWritten()
+{
+    const int timerId = m_iTimerId.load();
+    if (timerId == -1)
+        return;
+    // The first-tick path: one pass now, then the ten-minute period again.
+    m_bFirstTick = true;
+    m_timerMgr.StartTimer(timerId, 1);
+}
+
+void CDebugLog::KeepWithinBound(const QString& openPath)
+{
     const QDir folder(LogFolder());
-    const QString stem = QStringLiteral("%1-%2").arg(QString::fromLatin1(kProduct),
-                                                      AppClock::Instance().Now().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    for (int n = 1;; ++n) {
-        const QString base = n == 1 ? stem : QStringLiteral("%1-%2").arg(stem).arg(n);
-        const QString log = folder.filePath(base + QStringLiteral(".log"));
-        if (!QFileInfo::exists(log) && !QFileInfo::exists(folder.filePath(base + QStringLiteral(".zip"))))
-            return log;
+    QFileInfoList kept;
+    qint64 total = 0;
+    const QFileInfoList entries = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (entry.isSymLink() || QDir::cleanPath(entry.absoluteFilePath()) == openPath)
+            continue;
+        if (!name.endsWith(QLatin1String(".zip")) && !IsRolledName(name))
+            continue;
+        kept.append(entry);
+        total += entry.size();
     }
+    if (total <= kKeptBytes)
+        return;
+    std::sort(kept.begin(), kept.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return a.lastModified() != b.lastModified() ? a.lastModified() < b.lastModified() : a.fileName() < b.fileName();
+    });
+    int removed = 0;
+    for (const QFileInfo& entry : kept) {
+        if (total <= kKeptBytes)
+            break;
+        if (QFile::remove(entry.absoluteFilePath())) {
+            total -= entry.size();
+            ++removed;
+        }
+    }
+    VTL_LOG("CDebugLog::KeepWithinBound", 4, "%d oldest archived logs removed: the rest keep within %lld bytes",
+            removed, static_cast<long long>(kKeptBytes));
 }
 
 void CDebugLog::Roll(const QString& currentPath)

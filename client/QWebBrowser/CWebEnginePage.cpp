@@ -8,36 +8,18 @@
 #include "desktop/UrlOpener.h"
 #include "vtl/DPrintLog.h"
 
-namespace {
-
-void LogDroppedConsoleLines(qint64 dropped)
-{
-    if (dropped > 0)
-        VTL_LOG("CWebEnginePage::javaScriptConsoleMessage", 4,
-                "[WEB CONSOLE] %lld lines of the page dropped (at most %d a minute are logged)",
-                static_cast<long long>(dropped), LogLineBudget::kMaxLines);
-}
-
-}  // namespace
-
 CWebEnginePage::CWebEnginePage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
 
-CWebEnginePage::~CWebEnginePage()
-{
-    LogDroppedConsoleLines(m_consoleBudget.TakeDropped());
-}
+CWebEnginePage::~CWebEnginePage() = default;
 
 void CWebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                               int lineNumber, const QString& sourceID)
 {
-    const LogLineBudget::Verdict verdict = m_consoleBudget.Take(AppClock::Instance().MonotonicMs());
-    LogDroppedConsoleLines(verdict.dropped);
-    if (!verdict.write)
+    if (!Log().Take())
         return;
     const bool serious = level != InfoMessageLevel;
     VTL_LOG("CWebEnginePage::javaScriptConsoleMessage", serious ? 4 : 2, "[WEB CONSOLE] level[%d], source[%s:%d], %s",
-            static_cast<int>(level), LogLineBudget::Cut(sourceID).toUtf8().constData(), lineNumber,
-            LogLineBudget::Cut(message).toUtf8().constData());
+            static_cast<int>(level), PageLog::Cut(sourceID).constData(), lineNumber, PageLog::Cut(message).constData());
 }
 
 void CWebEnginePage::SetTrustCheck(TrustCheck check)
@@ -85,8 +67,9 @@ bool CWebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType typ
     case WebOrigin::Verdict::kRefuse:
         break;
     }
-    VTL_LOG("CWebEnginePage::acceptNavigationRequest", 2, "[WEB ERR] navigation refused, type[%d], url[%s]",
-            static_cast<int>(type), url.toDisplayString().toUtf8().constData());
+    if (Log().Take())
+        VTL_LOG("CWebEnginePage::acceptNavigationRequest", 2, "[WEB ERR] navigation refused, type[%d], url[%s]",
+                static_cast<int>(type), PageLog::Cut(url.toDisplayString()).constData());
     return false;
 }
 
@@ -99,8 +82,9 @@ QWebEnginePage* CWebEnginePage::createWindow(WebWindowType /*type*/)
 {
     if (!m_windowBudget.Take(AppClock::Instance().MonotonicMs())) {
         ++m_iRefusedWindows;
-        VTL_LOG("CWebEnginePage::createWindow", 4, "[WEB ERR] new window refused: none allowed without a gesture, "
-                "page[%s]", url().toDisplayString().toUtf8().constData());
+        if (Log().Take())
+            VTL_LOG("CWebEnginePage::createWindow", 4, "[WEB ERR] new window refused: none allowed without a gesture, "
+                    "page[%s]", PageLog::Cut(url().toDisplayString()).constData());
         return nullptr;
     }
     // Each allowed window gets its catcher (the budget bounds how many there are); a catcher
@@ -123,7 +107,8 @@ void CWebEnginePage::OnNewWindowTarget(const QUrl& url, const QUrl& initiator)
 void CWebEnginePage::OpenOutside(const QUrl& url)
 {
     const bool opened = m_pUrlOpener && m_pUrlOpener->OpenWebAddress(url);
-    VTL_LOG("CWebEnginePage::OpenOutside", 2, "%s, url[%s]",
-            opened ? "[WEB INFO] opened outside" : "[WEB ERR] not opened outside",
-            url.toDisplayString().toUtf8().constData());
+    if (Log().Take())
+        VTL_LOG("CWebEnginePage::OpenOutside", 2, "%s, url[%s]",
+                opened ? "[WEB INFO] opened outside" : "[WEB ERR] not opened outside",
+                PageLog::Cut(url.toDisplayString()).constData());
 }

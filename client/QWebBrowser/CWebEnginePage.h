@@ -14,18 +14,19 @@
 // never reach the channel.
 //
 // What the page and its frames (of any origin) write to their console goes to the program's
-// log as "[WEB CONSOLE]" lines (errors and warnings at level 4, the rest at 2), bounded by the
-// page's LogLineBudget: each text cut, at most so many lines a minute, one line saying how
-// many were dropped (the next minute's first line, or the page's end).
+// log as "[WEB CONSOLE]" lines (errors and warnings at level 4, the rest at 2). Every line this
+// page logs (console, refused navigations and windows, links opened outside) passes the page's
+// PageLog: each text cut, at most so many lines a minute for the whole page, one line saying
+// how many were dropped (the next minute's first line, or the page's end).
 //
 // GUI thread only.
 #include <QUrl>
 #include <QWebEnginePage>
 #include <functional>
 
-#include "Common/LogLineBudget.h"
 #include "QWebBrowser/CWebEngineCertificateError.h"
 #include "QWebBrowser/NewWindowBudget.h"
+#include "QWebBrowser/PageLog.h"
 
 namespace desktop {
 class UrlOpener;
@@ -53,6 +54,10 @@ public:
     bool TakeKeptOut();
     // How many new windows this page was refused (each is logged too).
     int RefusedWindows() const { return m_iRefusedWindows; }
+    // The page's log budget: the browser's (shared with its channel and dialog), set before
+    // the page loads; not owned. Without one the page has its own.
+    void SetLog(PageLog* pLog) { m_pLog = pLog; }
+    PageLog& Log() { return m_pLog ? *m_pLog : m_ownLog; }
 
 Q_SIGNALS:
     void SignalCertificateError(CWebEngineCertificateError certificateError);
@@ -74,5 +79,6 @@ private:
     bool m_bKeptOut = false;
     NewWindowBudget m_windowBudget;
     int m_iRefusedWindows = 0;
-    LogLineBudget m_consoleBudget;
+    PageLog m_ownLog;
+    PageLog* m_pLog = nullptr;
 };

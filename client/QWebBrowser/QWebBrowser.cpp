@@ -60,6 +60,7 @@ void QWebBrowser::Setup()
     connect(this, &QWebEngineView::loadFinished, this, &QWebBrowser::OnWebLoadFinished);
     connect(this, &QWebEngineView::loadStarted, this, [this] { m_refusedThisLoad.clear(); });
     m_native.SetCallGate([this](const QString& strName) { return AdmitPageCall(strName); });
+    m_native.SetLog(&m_log);
     if (!g_bUseWebEngine) {
         m_pChannel = new QWebChannel(this);
         m_pChannel->registerObject(QStringLiteral("native"), &m_native);
@@ -76,6 +77,7 @@ void QWebBrowser::Setup()
     BrowserStorageWatch& storage = BrowserStorageWatch::Instance();
     storage.Watch({profile->persistentStoragePath(), profile->cachePath()});
     m_pPage = new CWebEnginePage(profile, this);
+    m_pPage->SetLog(&m_log);
     storage.Open(this);
     connect(&storage, &BrowserStorageWatch::SignalOverBound, this, &QWebBrowser::OnStorageOverBound);
     // Pages still load without it; they only have no "native". The page's own collection: the
@@ -115,8 +117,9 @@ bool QWebBrowser::AdmitPageCall(const QString& strName)
         return true;
     if (!m_refusedThisLoad.contains(strName) && m_refusedThisLoad.size() < kMaxRefusalTraces) {
         m_refusedThisLoad.insert(strName);
-        VTL_LOG("QWebBrowser::AdmitPageCall", 2, "[WEB ERR] refused, name[%s], url[%s]",
-                strName.left(64).toUtf8().constData(), CurrentUrl().toDisplayString().toUtf8().constData());
+        if (m_log.Take())
+            VTL_LOG("QWebBrowser::AdmitPageCall", 2, "[WEB ERR] refused, name[%s], url[%s]",
+                    strName.left(64).toUtf8().constData(), PageLog::Cut(CurrentUrl().toDisplayString()).constData());
     }
     return false;
 }
@@ -128,8 +131,9 @@ void QWebBrowser::OnClose()
 
 void QWebBrowser::LoadUrl(QString strUrl)
 {
-    VTL_LOG("QWebBrowser::LoadUrl", 2, "[WEB INFO], setUrl, this[%p], url[%s]", static_cast<void*>(this),
-            strUrl.toUtf8().constData());
+    if (m_log.Take())
+        VTL_LOG("QWebBrowser::LoadUrl", 2, "[WEB INFO], setUrl, this[%p], url[%s]", static_cast<void*>(this),
+                PageLog::Cut(strUrl).constData());
     ResetRenderRestarts();
     m_strShownNotice.clear();
     const QUrl url(strUrl, QUrl::TolerantMode);
@@ -143,8 +147,9 @@ void QWebBrowser::LoadUrl(QString strUrl)
 
 void QWebBrowser::RunJavaScript(QString strCode)
 {
-    VTL_LOG("QWebBrowser::RunJavaScript", 2, "[WEB INFO], runJavaScript, this[%p], scriptSource[%s]",
-            static_cast<void*>(this), strCode.toUtf8().constData());
+    if (m_log.Take())
+        VTL_LOG("QWebBrowser::RunJavaScript", 2, "[WEB INFO], runJavaScript, this[%p], scriptSource[%s]",
+                static_cast<void*>(this), PageLog::Cut(strCode).constData());
     if (!m_pPage) {
         m_runScripts.append(strCode);
         return;
@@ -163,8 +168,9 @@ void QWebBrowser::OnStorageOverBound()
 {
     if (!m_pPage)
         return;
-    VTL_LOG("QWebBrowser::OnStorageOverBound", 6, "[WEB ERR] page stopped for what it stored, this[%p], url[%s]",
-            static_cast<void*>(this), CurrentUrl().toDisplayString().left(512).toUtf8().constData());
+    if (m_log.Take())
+        VTL_LOG("QWebBrowser::OnStorageOverBound", 6, "[WEB ERR] page stopped for what it stored, this[%p], url[%s]",
+                static_cast<void*>(this), PageLog::Cut(CurrentUrl().toDisplayString()).constData());
     m_pPage->triggerAction(QWebEnginePage::Stop);
     m_bStoppedForStorage = true;
     m_pPage->setHtml(QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"></head>"
@@ -182,20 +188,24 @@ void QWebBrowser::OnWebLoadFinished(bool val)
         BrowserStorageWatch::Instance().Empty();
     }
     const QString pageUrl = CurrentUrl().toString();
-    const QByteArray url = pageUrl.toUtf8();
+    const bool logged = m_log.Take();
+    const QByteArray url = logged ? PageLog::Cut(pageUrl) : QByteArray();
     // A navigation kept out of the page ends as a failed load of the page still shown.
     if (m_pPage && m_pPage->TakeKeptOut() && !val) {
-        VTL_LOG("QWebBrowser::OnWebLoadFinished", 2, "[WEB INFO], navigation kept out, page stays, this[%p], url[%s]",
+        if (logged)
+            VTL_LOG("QWebBrowser::OnWebLoadFinished", 2, "[WEB INFO], navigation kept out, page stays, this[%p], url[%s]",
                 static_cast<void*>(this), url.constData());
         return;
     }
     if (val) {
-        VTL_LOG("QWebBrowser::OnWebLoadFinished", 2, "[WEB INFO], loadFinished'slot, this[%p], val[%d], url[%s]",
+        if (logged)
+            VTL_LOG("QWebBrowser::OnWebLoadFinished", 2, "[WEB INFO], loadFinished'slot, this[%p], val[%d], url[%s]",
                 static_cast<void*>(this), 1, url.constData());
         emit SgnLoadEnd(200);
         return;
     }
-    VTL_LOG("QWebBrowser::OnWebLoadFinished", 2, "[WEB ERR], loadFinished'slot, this[%p], val[%d], url[%s]",
+    if (logged)
+        VTL_LOG("QWebBrowser::OnWebLoadFinished", 2, "[WEB ERR], loadFinished'slot, this[%p], val[%d], url[%s]",
             static_cast<void*>(this), 0, url.constData());
     emit SgnLoadError(404, pageUrl, QString());
 }

@@ -30,6 +30,7 @@
 
 #include "QWebBrowser/CWebEngineCertificateError.h"
 #include "QWebBrowser/WebView.h"
+#include "QWebBrowser/PageLog.h"
 #include "QWebBrowser/native.h"
 
 class CWebEnginePage;
@@ -48,6 +49,8 @@ public:
 
     // The channel object (the hosting dialog sets itself as its backend).
     native& Native() { return m_native; }
+    // The page's log budget: every line about the page, its channel and its dialog passes it.
+    PageLog& Log() { return m_log; }
     CWebEnginePage* Page() const { return m_pPage; }
     QWebChannel* Channel() const { return m_pChannel; }
 
@@ -93,6 +96,7 @@ private:
     // The pages stored more than the bound: the page is stopped and the notice shown.
     void OnStorageOverBound();
 
+    PageLog m_log;  // before the channel object and the page that use it
     native m_native;
     QWebChannel* m_pChannel = nullptr;
     CWebEnginePage* m_pPage = nullptr;

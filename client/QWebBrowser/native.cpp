@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "Common/LogLineBudget.h"
 #include "Common/TextCut.h"
 #include "QWebBrowser/IJavaScriptBackend.h"
 #include "QWebBrowser/PageCallBounds.h"
@@ -15,8 +16,9 @@ QByteArray Masked(const QString& text)
     return QStringLiteral("<%1 chars>").arg(text.size()).toUtf8();
 }
 
-// A page's text as the log takes it: cut to a detail text (a page may hand over megabytes).
-QByteArray Logged(const QString& text, int maxChars = TextCut::kDetail)
+// A page's text as the log takes it: cut to the page budget's text bound (a page may hand over
+// megabytes).
+QByteArray Logged(const QString& text, int maxChars = LogLineBudget::kMaxTextChars)
 {
     return TextCut::Cut(text, maxChars).toUtf8();
 }
@@ -59,7 +61,8 @@ bool native::WithinMessageBound(const char* szCall, const QString& strName, qint
 {
     if (nChars <= PageCallBounds::kMaxMessageChars)
         return true;
-    VTL_LOG("native::WithinMessageBound", 2, "[WEB ERR] refused, call[%s], name[%s], chars[%lld] over %d", szCall,
+    if (Log().Take())
+        VTL_LOG("native::WithinMessageBound", 2, "[WEB ERR] refused, call[%s], name[%s], chars[%lld] over %d", szCall,
             Logged(strName, TextCut::kLine).constData(), static_cast<long long>(nChars), PageCallBounds::kMaxMessageChars);
     return false;
 }
@@ -70,7 +73,8 @@ void native::print(QString s)
         return;
     if (!Admit(QStringLiteral("print")))
         return;
-    VTL_LOG("native::print", 2, "[WEB INFO], print[%s]", Logged(s).constData());
+    if (Log().Take())
+        VTL_LOG("native::print", 2, "[WEB INFO], print[%s]", Logged(s).constData());
 }
 
 QString native::query(QString name, QString param)
@@ -80,7 +84,8 @@ QString native::query(QString name, QString param)
     QString result;
     m_pBackend->OnQuery(name, param, result);
     const bool loggable = IsLoggableQuery(name);
-    VTL_LOG("native::query", 2, "[WEB INFO], query, name[%s], param[%s], ret[%s]",
+    if (Log().Take())
+        VTL_LOG("native::query", 2, "[WEB INFO], query, name[%s], param[%s], ret[%s]",
             Logged(name, TextCut::kLine).constData(), loggable ? Logged(param).constData() : Masked(param).constData(),
             loggable ? Logged(result).constData() : Masked(result).constData());
     return result;
@@ -95,7 +100,8 @@ bool native::transparentRequest(QString definedData, QString protocol, QString a
         return false;
     bool ok = false;
     m_pBackend->TransparentRequest(definedData, protocol, apiName, request, saas, timeout, ok);
-    VTL_LOG("native::transparentRequest", 2, "[WEB INFO], Web transparentRet: definedData[%s], apiName[%s], bRet[%d]",
+    if (Log().Take())
+        VTL_LOG("native::transparentRequest", 2, "[WEB INFO], Web transparentRet: definedData[%s], apiName[%s], bRet[%d]",
             Logged(definedData, TextCut::kLine).constData(), Logged(apiName, TextCut::kLine).constData(), ok ? 1 : 0);
     return ok;
 }

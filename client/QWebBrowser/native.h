@@ -13,13 +13,16 @@
 // transparentRequest false, and nothing is logged.
 //
 // Only the three slots are published to pages; the backend and the gate are set from C++.
-// What it logs of a page's texts is cut to a detail text (TextCut::kDetail; names to a line):
-// the backend bounds what it takes itself.
+// Every line it logs passes the page's PageLog (set by the browser; one of its own without):
+// so many lines a minute for the whole page, each of the page's texts cut to the budget's
+// text bound. The backend bounds what it takes itself.
 //
 // GUI thread only: the web channel delivers the page's calls there.
 #include <QObject>
 #include <QString>
 #include <functional>
+
+#include "QWebBrowser/PageLog.h"
 
 class IJavaScriptBackend;
 
@@ -35,6 +38,8 @@ public:
     // Called once by the hosting dialog with itself; not owned.
     void SetJavaScriptBackend(IJavaScriptBackend* pBackend);
     void SetCallGate(CallGate gate);
+    // The page's log budget (not owned); null: its own.
+    void SetLog(PageLog* pLog) { m_pLog = pLog; }
 
     // Whether the answer or parameter of a query may be written to the log: false for the
     // queries that carry keys, passwords, session data or page data.
@@ -49,8 +54,11 @@ public Q_SLOTS:
 private:
     bool Admit(const QString& strName) const;
     // False (and logged) when the call's texts together are over the message bound.
-    static bool WithinMessageBound(const char* szCall, const QString& strName, qint64 nChars);
+    bool WithinMessageBound(const char* szCall, const QString& strName, qint64 nChars);
+    PageLog& Log() { return m_pLog ? *m_pLog : m_ownLog; }
 
     IJavaScriptBackend* m_pBackend = nullptr;
     CallGate m_gate;
+    PageLog m_ownLog;
+    PageLog* m_pLog = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "PushManager/PushManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -17,12 +18,20 @@
 #include "PushManagerEvents.h"
 #include "ZRLogicModule.h"
 #include "vtl/DPrintLog.h"
+#include "vtl/LogBudget.h"
 
 namespace ZRLogic {
 
 namespace {
 
 constexpr int kMainClientSlot = 1;
+// What the trace writes of one delivery: an ordinary one whole, a longer one its start and length.
+constexpr size_t kTracedDeliveryBytes = 4096;
+
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 constexpr unsigned kMockPeriodMs = 10000;
 constexpr const char* kMockFile = "./mock_push.txt";
 constexpr size_t kMockBufferSize = 2048;
@@ -244,8 +253,15 @@ int PushManager::OnHandlePushMessage(const char* szText) {
         return -1;
     const size_t uLength = std::strlen(szText);
     if (vtl::DPrintLog::instance()->GetLevel() <= 2) {
-        const std::string strMasked = tamrix::MaskSecrets(std::string(szText, uLength));
-        VTL_LOG("PushManager::OnHandlePushMessage", 2, "PMS[%s]", strMasked.c_str());
+        const vtl::LogBudget::Verdict verdict = m_deliveryLog.Take(SteadyMs());
+        if (verdict.dropped > 0)
+            VTL_LOG("PushManager::OnHandlePushMessage", 4, "PMS: %lld deliveries not traced (at most %d a minute are)",
+                    static_cast<long long>(verdict.dropped), m_deliveryLog.MaxLines());
+        if (verdict.write) {
+            const std::string strMasked = tamrix::MaskSecrets(std::string(szText, uLength));
+            VTL_LOG("PushManager::OnHandlePushMessage", 2, "PMS[%s]",
+                    vtl::LogCutText(strMasked, kTracedDeliveryBytes).c_str());
+        }
     }
     PushMessageParser::Result result;
     const bool bAlarm = m_bAlarmPushEnable.load(std::memory_order_relaxed);

@@ -24,6 +24,7 @@
 
 #include "PushManager/IPushManager.h"
 #include "PushManager/IPushRestartTimer.h"
+#include "vtl/LogBudget.h"
 #include "PushManager/PushRestartBackoff.h"
 #include "ZRLogicBase.h"
 #include "ZRLogicRecords.h"
@@ -103,6 +104,9 @@ private:
     uint32_t m_uPushPort = 0;
     bool m_bPushSecure = false;
     std::atomic<bool> m_bAlarmPushEnable{true};  // written on any thread, read on the bus thread
+    // The cloud chooses how many deliveries come and how long each is: their trace lines pass
+    // this budget (any thread; it locks).
+    vtl::LogBudget m_deliveryLog;
     std::string m_strClientPushId;
     std::string m_strEmployeePushParam;
     // App subscriptions in order of subscription; a second SetAppPush of one app stays a second

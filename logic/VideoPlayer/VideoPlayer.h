@@ -37,6 +37,7 @@
 #include "vtl/DMutex.h"
 #include "vtl/DTimerMgr.h"
 #include "vtl/Json.h"
+#include "vtl/LogBudget.h"
 
 namespace ZRLogic {
 
@@ -145,6 +146,9 @@ protected:
     virtual int ReadChannelInfo(int64_t iChnlUID, ChannelInfo_t* pInfo);
 
 private:
+    // A stream's analysis data comes as often as the device sends it: its trace lines pass this
+    // budget (any thread; it locks).
+    vtl::LogBudget m_ivsLog;
     template <class Fn>
     using Registry = std::map<void*, Fn>;
 

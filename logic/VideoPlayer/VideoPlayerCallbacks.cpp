@@ -1,5 +1,6 @@
 // The video player as the media SDK's listener: the SDK's events turned into statuses and
 // handed to the functions registered per context, the registrations, and the IVS mock.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,8 @@ namespace {
 
 constexpr size_t kMockLineSize = 2048;
 constexpr int kIvsType = 5;
+// What the trace writes of one analysis record: an ordinary one whole, a longer one its start and length.
+constexpr size_t kTracedIvsBytes = 4096;
 constexpr int kMockIvsFifth = 999;
 
 }  // namespace
@@ -177,7 +180,15 @@ void VideoPlayer::onIVSInfo(int iPlayID, const char* buf, int type, int length, 
     // The SDK's buffer holds length bytes; the copy stops at a zero byte inside them.
     std::memcpy(pCopy.get(), buf, static_cast<size_t>(length));
     pCopy[static_cast<size_t>(length)] = '\0';
-    VIDEO_PLAYER_LOG("onIVSInfo", 2, "iPlayID[%d] buf[%s]", iPlayID, pCopy.get());
+    const vtl::LogBudget::Verdict traced = m_ivsLog.Take(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+    if (traced.dropped > 0)
+        VIDEO_PLAYER_LOG("onIVSInfo", 4, "%lld analysis data lines not traced (at most %d a minute are)",
+                         static_cast<long long>(traced.dropped), m_ivsLog.MaxLines());
+    if (traced.write)
+        VIDEO_PLAYER_LOG("onIVSInfo", 2, "iPlayID[%d] buf[%s]", iPlayID,
+                         vtl::LogCutText(pCopy.get(), std::strlen(pCopy.get()), kTracedIvsBytes).c_str());
     vtl::Json::Value root;
     const size_t uText = std::strlen(pCopy.get());
     // Data from the stream: nesting too deep is refused like any text that does not read.

@@ -144,8 +144,9 @@ void CommonJSLoadDlg::OnLoadComplete()
 
 void CommonJSLoadDlg::OnLoadError(int nCode, QString strURL, QString strErrorText)
 {
-    VTL_LOG("CommonJSLoadDlg::OnLoadError", 2, "[WEB ERR] load failed, code[%d], url[%s], text[%s]", nCode,
-            strURL.toUtf8().constData(), strErrorText.toUtf8().constData());
+    if (ui->webBrower->Log().Take())
+        VTL_LOG("CommonJSLoadDlg::OnLoadError", 2, "[WEB ERR] load failed, code[%d], url[%s], text[%s]", nCode,
+                PageLog::Cut(strURL).constData(), PageLog::Cut(strErrorText).constData());
     if (m_bShowLoading)
         m_pLoadingLayer->Stop();
     if (nCode != 404)
@@ -202,8 +203,9 @@ void CommonJSLoadDlg::TransparentRequest(const QString& definedData, const QStri
     if (request.size() > PageCallBounds::kMaxRequestChars ||
         definedData.size() > PageCallBounds::kMaxDefinedDataChars ||
         protocol.size() > PageCallBounds::kMaxApiTextChars || apiName.size() > PageCallBounds::kMaxApiTextChars) {
-        VTL_LOG("CommonJSLoadDlg::TransparentRequest", 4, "not sent: a request of %d characters (at most %d)",
-                static_cast<int>(request.size()), PageCallBounds::kMaxRequestChars);
+        if (ui->webBrower->Log().Take())
+            VTL_LOG("CommonJSLoadDlg::TransparentRequest", 4, "not sent: a request of %d characters (at most %d)",
+                    static_cast<int>(request.size()), PageCallBounds::kMaxRequestChars);
         return;
     }
     const std::string data = definedData.toStdString();
@@ -213,7 +215,8 @@ void CommonJSLoadDlg::TransparentRequest(const QString& definedData, const QStri
     const qint64 chars = qint64(definedData.size()) + protocol.size() + apiName.size() + request.size();
     std::lock_guard<std::mutex> lock(m_requestMutex);
     if (!m_pendingRequests.HasRoomFor(chars)) {
-        VTL_LOG("CommonJSLoadDlg::TransparentRequest", 4,
+        if (ui->webBrower->Log().Take())
+            VTL_LOG("CommonJSLoadDlg::TransparentRequest", 4,
                 "not sent: the page has as many requests waiting for their answers as it may (%d at most, "
                 "%lld characters at most), this one of %lld characters",
                 PendingPageRequests::kMaxRequests, static_cast<long long>(PendingPageRequests::kMaxChars),
@@ -272,7 +275,10 @@ void CommonJSLoadDlg::OnRenderProcessTerminated(QWebEnginePage::RenderProcessTer
 
 void CommonJSLoadDlg::OnCertificateError(CWebEngineCertificateError c)
 {
+    // The page chooses the address (of itself or of anything it loads), and how often.
+    if (!ui->webBrower->Log().Take())
+        return;
     VTL_LOG("CommonJSLoadDlg::OnCertificateError", 6, "error = %d, url = %s, isOverridable = %d, errorDescription = %s",
-            c.error(), c.url().toString().toUtf8().constData(), c.isOverridable() ? 1 : 0,
-            c.errorDescription().toUtf8().constData());
+            c.error(), PageLog::Cut(c.url().toString()).constData(), c.isOverridable() ? 1 : 0,
+            PageLog::Cut(c.errorDescription()).constData());
 }

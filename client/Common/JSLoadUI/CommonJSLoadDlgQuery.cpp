@@ -14,8 +14,10 @@
 #include "MainFrame/MyApplication.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "QWebBrowser/PageCallBounds.h"
+#include "QWebBrowser/QWebBrowser.h"
 #include "System/QSystem.h"
 #include "ZRSecurity.h"
+#include "ui_CommonJSLoadDlg.h"
 #include "vtl/DPrintLog.h"
 
 namespace {
@@ -148,8 +150,9 @@ void CommonJSLoadDlg::OnQuery(const QString& name, const QString& param, QString
     } else if (name == QLatin1String("goToTarvolinStore")) {
         emit SignalGoToTarvolinStore();
     } else {
-        VTL_LOG("CommonJSLoadDlg::OnQuery", 2, "[WEB INFO] query is not implemented, name[%s]",
-                name.left(64).toUtf8().constData());
+        if (ui->webBrower->Log().Take())
+            VTL_LOG("CommonJSLoadDlg::OnQuery", 2, "[WEB INFO] query is not implemented, name[%s]",
+                    name.left(64).toUtf8().constData());
     }
 }
 

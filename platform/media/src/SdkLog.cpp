@@ -1,6 +1,9 @@
 #include "SdkLog.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -62,11 +65,17 @@ void SdkLog::Write(int level, const char* func, const char* fmt, ...) {
             std::filesystem::remove(file, ec);
         }
     }
-    FILE* out = std::fopen(file.c_str(), "a");
-    if (!out)
+    // Never through a link or onto a file that is not the SDK's own (a plain file of this user
+    // with no other name), never blocking on a fifo planted at the name.
+    const int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
         return;
-    std::fwrite(line, 1, static_cast<size_t>(length), out);
-    std::fclose(out);
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1) {
+        const ssize_t written = write(fd, line, static_cast<size_t>(length));
+        (void)written;  // a line that cannot be written is lost; the SDK's log is best effort
+    }
+    close(fd);
 }
 
 }  // namespace zrsdk

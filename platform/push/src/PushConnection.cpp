@@ -205,23 +205,32 @@ void PushConnection::OnMessage(const mosquitto_message* message) {
     }
     const PushDispatcher& log = *m_dispatcher;
     std::string topic = message->topic != nullptr ? message->topic : "";
+    const vtl::LogBudget::Verdict traced = m_deliveryLog.Take(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+    if (traced.dropped > 0)
+        CPM_LOG(log, CPM_LOG_NOTICE, 4, "CPManager::OnMessage", "%lld lines about deliveries dropped (at most %d a minute)",
+                static_cast<long long>(traced.dropped), m_deliveryLog.MaxLines());
     if (topic != m_topic) {
-        CPM_LOG(log, CPM_LOG_ERROR, 6, "CPManager::OnMessage", "ignored a delivery on an unexpected topic");
+        if (traced.write)
+            CPM_LOG(log, CPM_LOG_ERROR, 6, "CPManager::OnMessage", "ignored a delivery on an unexpected topic");
         return;
     }
     PushEnvelope envelope;
     std::string error;
     const size_t size = message->payloadlen > 0 ? static_cast<size_t>(message->payloadlen) : 0;
     if (!PushEnvelope::Parse(static_cast<const char*>(message->payload), size, envelope, error)) {
-        CPM_LOG(log, CPM_LOG_ERROR, 6, "CPManager::OnMessage", "rejected a delivery of %zu bytes: %s", size,
-                error.c_str());
+        if (traced.write)
+            CPM_LOG(log, CPM_LOG_ERROR, 6, "CPManager::OnMessage", "rejected a delivery of %zu bytes: %s", size,
+                    vtl::LogCutText(error, 512).c_str());
         return;
     }
     std::string text = envelope.Message();
     char reply[kReplyCapacity + 1] = {};
     int replyLen = kReplyCapacity;
-    CPM_LOG(log, CPM_LOG_DEBUG, 2, "CPManager::OnMessage", "delivery %s, %zu characters",
-            envelope.Id().asString().c_str(), text.size());
+    if (traced.write)
+        CPM_LOG(log, CPM_LOG_DEBUG, 2, "CPManager::OnMessage", "delivery %s, %zu characters",
+                vtl::LogCutText(envelope.Id().asString(), 128).c_str(), text.size());
     if (!m_dispatcher->Deliver(topic, message->qos, text, reply, replyLen)) {
         CPM_LOG(log, CPM_LOG_ERROR, 6, "CPManager::OnMessage", "no message callback; delivery dropped");
         return;

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include <vtl/LogBudget.h>
+
 #include "PushDispatcher.h"
 
 struct mosquitto;
@@ -61,6 +63,9 @@ private:
     static void LogThunk(mosquitto*, void* self, int level, const char* text);
 
     std::shared_ptr<PushDispatcher> m_dispatcher;
+    // The broker's deliveries come as often as the cloud sends them: the lines about each pass
+    // this budget (the client's thread).
+    vtl::LogBudget m_deliveryLog;
     PushConnectionConfig m_config;
     std::string m_topic;
     std::string m_ackTopic;

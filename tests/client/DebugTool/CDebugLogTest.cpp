@@ -98,6 +98,9 @@ private slots:
     void firstTickPacksAndUnInitClosesTheFile();
     void logicLibraryLinesLandInTheSameFile();
     void instanceIsOneObjectUntilUnInit();
+    void logRollsAtItsSizeAsItIsWritten();
+    void keptLogsAreBoundedOldestGoingFirst_data();
+    void keptLogsAreBoundedOldestGoingFirst();
 
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -431,6 +434,80 @@ void CDebugLogTest::instanceIsOneObjectUntilUnInit()
     QVERIFY(QFile::exists(m_public + QStringLiteral("/log/veskPro.log")));
     QCOMPARE(log->UnInit(), 0);  // the object is gone now
     QVERIFY(vtl::DPrintLog::instance()->GetFile().empty());
+}
+
+// A flood of lines between two ticks: the file never passes its size, the line that would take
+// it past rolls it as it is written (no line lost), and the pass that packs the rolled file
+// follows at once rather than at the next ten-minute tick.
+void CDebugLogTest::logRollsAtItsSizeAsItIsWritten()
+{
+    auto* archiver = new desktop::ArchiverDouble;
+    vtl::DRef<CDebugLog> log = MakeLog(m_public, archiver);
+    const QString current = log->LogFilePath();
+    const QByteArray filler(60000, 'f');
+    qint64 largest = 0;
+    int lines = 0;
+    // About 51 MiB: one roll.
+    for (qint64 written = 0; written < CDebugLog::kRollSize + 1024 * 1024; written += filler.size() + 100) {
+        VTL_LOG("CDebugLogTest::Flood", 4, "n=%d %s", lines++, filler.constData());
+        largest = qMax(largest, QFileInfo(current).size());
+    }
+    VTL_LOG("CDebugLogTest::Flood", 4, "n=%d last", lines++);
+    QVERIFY2(largest <= CDebugLog::kRollSize, qPrintable(QString::number(largest)));
+    const QString rolled = log->LogFolder() + QStringLiteral("/veskPro-20200523-101530.log");
+    const QString zip = log->LogFolder() + QStringLiteral("/veskPro-20200523-101530.zip");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(zip) && !QFileInfo::exists(rolled), 60000);
+    QCOMPARE(archiver->Calls().size(), 1);
+    QCOMPARE(archiver->Calls()[0].files, QStringList{rolled});
+    QVERIFY(ReadFile(current).contains("n=" + QByteArray::number(lines - 1) + " last"));
+    QVERIFY(QFileInfo(current).size() < CDebugLog::kRollSize);
+    log->UnInit();
+}
+
+// Archives and rolled logs left from earlier runs (each sized here, the oldest first): the pass
+// removes the oldest until the rest are within the bound; what is within it stays whole.
+void CDebugLogTest::keptLogsAreBoundedOldestGoingFirst_data()
+{
+    QTest::addColumn<QList<qint64>>("sizesOldestFirst");
+    QTest::addColumn<int>("removed");
+    const qint64 kQuarter = CDebugLog::kKeptBytes / 4;
+    QTest::newRow("an ordinary few") << QList<qint64>{kQuarter, kQuarter / 2, kQuarter} << 0;
+    QTest::newRow("just the bound") << QList<qint64>{2 * kQuarter, 2 * kQuarter} << 0;
+    QTest::newRow("one byte over") << QList<qint64>{2 * kQuarter, 2 * kQuarter, 1} << 1;
+    QTest::newRow("starts after floods") << QList<qint64>{kQuarter, 2 * kQuarter, 2 * kQuarter, kQuarter / 4} << 2;
+    QTest::newRow("one over the bound alone") << QList<qint64>{CDebugLog::kKeptBytes + 1} << 1;
+}
+
+void CDebugLogTest::keptLogsAreBoundedOldestGoingFirst()
+{
+    QFETCH(QList<qint64>, sizesOldestFirst);
+    QFETCH(int, removed);
+    auto* archiver = new desktop::ArchiverDouble(false);
+    vtl::DRef<CDebugLog> log = MakeLog(m_public, archiver);
+    const QString folder = log->LogFolder();
+    QStringList names;
+    const QDateTime start = QDateTime::currentDateTime().addDays(-10);
+    for (int i = 0; i < sizesOldestFirst.size(); ++i) {
+        // Every other one a rolled log that was never packed.
+        const QString name = i % 2 ? QStringLiteral("veskPro-20200101-00000%1.log").arg(i)
+                                   : QStringLiteral("veskPro-20200101-00000%1.zip").arg(i);
+        QFile file(folder + "/" + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(sizesOldestFirst[i]));
+        QVERIFY(file.setFileTime(start.addSecs(i * 3600), QFileDevice::FileModificationTime));
+        file.close();
+        names << name;
+    }
+    // Not ours to count: the open log, and another program's file.
+    QVERIFY(WriteFile(folder + "/notes.txt", "kept"));
+
+    log->Archive();
+
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY2(QFileInfo::exists(folder + "/" + names[i]) == (i >= removed), qPrintable(names[i]));
+    QVERIFY(QFileInfo::exists(folder + "/notes.txt"));
+    QVERIFY(QFileInfo::exists(log->LogFilePath()));
+    log->UnInit();
 }
 
 QTEST_GUILESS_MAIN(CDebugLogTest)

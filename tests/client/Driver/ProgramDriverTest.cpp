@@ -9,10 +9,13 @@
 // Last, under ProgramLauncher (as run.sh starts it), a sign-out starts the program again and
 // that instance signs in again; the launcher stays until it has ended.
 #include <QColor>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QRect>
 #include <QSet>
 #include <QSettings>
@@ -167,6 +170,59 @@ private Q_SLOTS:
         QCOMPARE(after.size(), window.size());
     }
 
+    // A public data folder of about 300 characters, at the verbose level (where the media SDK
+    // logs every play): signed in, the first channel played, the program ended. Nothing is made
+    // or changed outside the folder it was given (the tree around it is the same before and
+    // after), and the media SDK's log is inside it.
+    void aLongDataFolderKeepsEverythingInside()
+    {
+        const QString around = m_sandbox->Root() + QStringLiteral("/around");
+        QString data = around + QStringLiteral("/") + QString(150, QLatin1Char('a')) + QStringLiteral("/");
+        data += QString(300 - data.size(), QLatin1Char('b'));
+        QCOMPARE(data.size(), 300);
+        QVERIFY(QDir().mkpath(data));
+        // The program's own settings pointed at devcloud, as for every other start here.
+        QVERIFY(QFile::copy(QFileInfo(QStringLiteral(VESK_DRIVER)).absolutePath() + QStringLiteral("/Settings.ini"),
+                            data + QStringLiteral("/Settings.ini")));
+        QFile::setPermissions(data + QStringLiteral("/Settings.ini"), QFile::ReadOwner | QFile::WriteOwner);
+        {
+            QSettings ini(data + QStringLiteral("/Settings.ini"), QSettings::IniFormat);
+            ini.setIniCodec("UTF-8");
+            const QSettings shared(m_sandbox->PublicDir() + QStringLiteral("/Settings.ini"), QSettings::IniFormat);
+            for (const char* key : {"Language/CurrentLanguage", "Native/Native", "Domain/ServerAddress",
+                                    "Domain/ServerPort", "Domain/Https", "Domain/ApiPrefix", "Domain/ApiName"})
+                ini.setValue(QLatin1String(key), shared.value(QLatin1String(key)));
+            ini.sync();
+            QCOMPARE(ini.status(), QSettings::NoError);
+        }
+        {
+            QFile config(data + QStringLiteral("/SystemConfig.ini"));
+            QVERIFY(config.open(QIODevice::WriteOnly));
+            config.write("[NormalConfig]\nLogLevel=0\n");
+        }
+        const QMap<QString, QString> before = TreeOutside(around, data);
+
+        const QByteArray savedData = qgetenv("VESKPRO_DATA_DIR");
+        qputenv("VESKPRO_DATA_DIR", data.toUtf8());
+        const Run run = Drive({"--drive=sign-in-window,sign-in,main-window,monitor,play-first-channel,quit",
+                               "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                               "--password-file=" + m_passwordFile});
+        qputenv("VESKPRO_DATA_DIR", savedData);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY2(run.out.contains("driver: playing Lobby entrance in window 0"), qPrintable(run.out));
+
+        const QMap<QString, QString> after = TreeOutside(around, data);
+        QStringList changed;
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            if (before.value(it.key()) != it.value())
+                changed << it.key();
+        }
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
+        QCOMPARE(after.size(), before.size());
+        QVERIFY(QFileInfo(data + QStringLiteral("/ZROpenSDK_Log/Log.log")).isFile());
+        QVERIFY(QFileInfo(data + QStringLiteral("/log/veskPro.log")).isFile());
+    }
+
     // Signing out starts the program again, detached, as a person sees it; under the launcher the
     // new instance (carrying on with the steps given for it) signs in again, and the launcher
     // ends with it, with its status.
@@ -210,6 +266,25 @@ private:
             }
         }
         return total ? double(hits) / total : 0.0;
+    }
+
+    // Every file and folder below `root` but outside `inside` (and the folders on the way to it),
+    // with its size and time of change.
+    static QMap<QString, QString> TreeOutside(const QString& root, const QString& inside)
+    {
+        QMap<QString, QString> tree;
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path == inside || path.startsWith(inside + QLatin1Char('/')))
+                continue;
+            const QFileInfo info = it.fileInfo();
+            tree.insert(path, info.isDir() ? QStringLiteral("folder")
+                                           : QStringLiteral("%1 %2").arg(info.size()).arg(
+                                                 info.lastModified().toMSecsSinceEpoch()));
+        }
+        return tree;
     }
 
     // The driver run to its end: its exit code (-1 when it crashed or did not end) and output.

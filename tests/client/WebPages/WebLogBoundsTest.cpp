@@ -13,6 +13,9 @@
 #include "DebugTool/QtMessageLog.h"
 #include "LogLines.h"
 #include "ManualClock.h"
+#include "QWebBrowser/IJavaScriptBackend.h"
+#include "QWebBrowser/PageCallBounds.h"
+#include "QWebBrowser/native.h"
 
 namespace {
 
@@ -32,6 +35,17 @@ int CharsOfLinesWith(LogLines& log, const QString& text)
         chars += line.contains(text) ? line.size() : 0;
     return chars;
 }
+
+// A backend that answers every query with a short text.
+class QueryBackend : public IJavaScriptBackend {
+public:
+    void OnQuery(const QString&, const QString&, QString& result) override { result = QStringLiteral("ok"); }
+    void TransparentRequest(const QString&, const QString&, const QString&, const QString&, bool, int,
+                            bool& ok) override
+    {
+        ok = false;
+    }
+};
 
 }  // namespace
 
@@ -109,6 +123,62 @@ private Q_SLOTS:
     // Qt's messages through the program's handler: an ordinary warning whole; the web channel's
     // warnings of objects it does not know, named with 500,000 characters, 150 times: cut,
     // and after the minute's bound dropped, one line saying how many.
+    // A page's calls of "native" (without the web engine: the object the channel publishes,
+    // with a gate that serves every call): prints, queries and calls refused for their size all
+    // pass the page's one budget. An ordinary page's few prints are all written, each whole; a
+    // flood of any mix gets at most the bound in all, each line cut, and one line when the page
+    // goes says how many were dropped.
+    void pageCallsShareOneBudget_data()
+    {
+        QTest::addColumn<int>("prints");
+        QTest::addColumn<int>("queries");
+        QTest::addColumn<int>("oversized");
+        QTest::addColumn<int>("chars");
+        QTest::addColumn<bool>("ordinary");
+        QTest::newRow("an ordinary page's prints") << 5 << 0 << 0 << 200 << true;
+        QTest::newRow("just the bound of prints, each of the longest text kept whole")
+            << LogLineBudget::kMaxLines << 0 << 0 << LogLineBudget::kMaxTextChars << true;
+        QTest::newRow("a print flood of 16,000 characters each") << 5000 << 0 << 0 << 16000 << false;
+        QTest::newRow("prints, queries and calls too large at once") << 2000 << 2000 << 2000 << 16000 << false;
+    }
+    void pageCallsShareOneBudget()
+    {
+        QFETCH(int, prints);
+        QFETCH(int, queries);
+        QFETCH(int, oversized);
+        QFETCH(int, chars);
+        QFETCH(bool, ordinary);
+        ManualClock clock;  // one window of the budget, however long the calls take
+        LogLines log;
+        {
+            QueryBackend backend;
+            native channelObject;
+            channelObject.SetCallGate([](const QString&) { return true; });
+            channelObject.SetJavaScriptBackend(&backend);
+            const QString text(chars, QLatin1Char('p'));
+            const QString huge(PageCallBounds::kMaxMessageChars + 1, QLatin1Char('h'));
+            for (int i = 0; i < prints; ++i)
+                channelObject.print(text);
+            for (int i = 0; i < queries; ++i)
+                channelObject.query(QStringLiteral("anyQuery"), text);
+            for (int i = 0; i < oversized; ++i)
+                channelObject.print(huge);
+            const int written = log.Count(QStringLiteral("native::"));
+            if (ordinary) {
+                QCOMPARE(written, prints);
+                QCOMPARE(log.Count(QStringLiteral("print[") + text + QStringLiteral("]")), prints);
+            } else {
+                QCOMPARE(written, LogLineBudget::kMaxLines);
+                QVERIFY(CharsOfLinesWith(log, QStringLiteral("native::")) <= LogLineBudget::kMaxLines * 4000);
+            }
+        }
+        QCOMPARE(log.Count(QStringLiteral("lines of the page dropped")), ordinary ? 0 : 1);
+        if (!ordinary) {
+            const qint64 dropped = qint64(prints) + queries + oversized - LogLineBudget::kMaxLines;
+            QCOMPARE(log.Count(QStringLiteral(" %1 lines of the page dropped").arg(dropped)), 1);
+        }
+    }
+
     void qtMessagesAreLoggedCutAndBounded()
     {
         ManualClock clock;

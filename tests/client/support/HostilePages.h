@@ -30,6 +30,11 @@ inline const char* DeviceListPath()
 //   "transparent"  `count` pass-through requests of the text at once; hidden when every one
 //                  has answered whether it was sent
 //   "lasting"      `count` values of the text kept ("setLastingMap"), one after the other
+//   "channels"     every page channel into the log at once: `count` prints of the text, `count`
+//                  queries of a name the program does not serve with the text, and `count`
+//                  pictures from "https://127.0.0.1:<port>/" followed by the text (the `httpsPort`
+//                  given, whose certificate the engine does not trust: each a certificate error
+//                  with the whole address); hidden once the calls are answered
 //   "answered"     `count` pass-through requests of the text at once (time-out 60 s); hidden
 //                  once every one was posted, and when the answers have come it keeps
 //                  "sent S, answered A, ok K" under the key "calls.answered" ("setLastingMap";
@@ -37,7 +42,8 @@ inline const char* DeviceListPath()
 // With `ownChannel` the page brings Qt's channel script itself ("own-qwebchannel.js" beside it),
 // opens its own channel while it is parsed and sets "native" to its channel's object; it starts
 // on "go" only while "native" is still its own.
-inline std::string CallingPage(const std::string& kind, int count, int chars, bool ownChannel = false)
+inline std::string CallingPage(const std::string& kind, int count, int chars, bool ownChannel = false,
+                               int httpsPort = 0)
 {
     const std::string own =
         ownChannel ? "<script src=\"own-qwebchannel.js\"></script><script>\n"
@@ -93,6 +99,14 @@ inline std::string CallingPage(const std::string& kind, int count, int chars, bo
            "                               if (wasSent) ++sent;\n"
            "                               if (--posted === 0) { done(); report(); }\n"
            "                             });\n"
+           "    } else if (kind === 'channels') {\n"
+           "      for (var p = 0; p < count; ++p) {\n"
+           "        var img = new Image();\n"
+           "        img.src = 'https://127.0.0.1:" + std::to_string(httpsPort) + "/' + p + '/' + text;\n"
+           "        document.body.appendChild(img);\n"
+           "      }\n"
+           "      for (; i < count; ++i) { n.print(text); n.query('noSuchQuery' + i, text, function () {}); }\n"
+           "      n.query('getAccount', '', done);\n"
            "    } else if (kind === 'lasting') {\n"
            "      var keep = function () {\n"
            "        if (i >= count) { done(); return; }\n"
@@ -121,6 +135,13 @@ inline std::string CallingPage(const std::string& kind, int count, int chars, bo
 inline bool ServeCallingPage(devcloudtest::DevCloudFixture& cloud, const std::string& kind, int count, int chars)
 {
     return cloud.SetContent(DeviceListPath(), "text/html; charset=utf-8", CallingPage(kind, count, chars));
+}
+
+// Serves the "channels" CallingPage, its pictures from devcloud's HTTPS port. False when refused.
+inline bool ServeChannelsPage(devcloudtest::DevCloudFixture& cloud, int count, int chars)
+{
+    return cloud.SetContent(DeviceListPath(), "text/html; charset=utf-8",
+                            CallingPage("channels", count, chars, false, cloud.HttpsPort()));
 }
 
 // Serves CallingPage with its own channel, and `channelScript` (Qt's channel client script) beside it

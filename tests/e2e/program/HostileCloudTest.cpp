@@ -45,6 +45,7 @@
 #include "HostileCloud.h"
 #include "HostilePages.h"
 #include "SettingsSandbox.h"
+#include "vtl/LogBudget.h"
 
 namespace {
 
@@ -66,6 +67,10 @@ constexpr int kFloodLines = 60;
 constexpr int kFloodChars = 300000;
 // What the program's log and output may grow by for such a page.
 constexpr qint64 kFloodLeavesBytes = 4 << 20;
+// Every page channel at once: so many calls of each kind (half as many again as a page's lines a
+// minute), each text of so many characters.
+constexpr int kChannelCalls = 150;
+constexpr int kChannelChars = 4000;
 // The storage bound of the pages, and what a page storing without end tries.
 constexpr qint64 kStorageBound = 256LL << 20;
 constexpr int kStoredBlobs = 24;
@@ -461,6 +466,29 @@ private Q_SLOTS:
         QVERIFY(LogCount(QStringLiteral("lines of the page dropped")) + run.err.count("lines of the page dropped") >= 1);
     }
 
+    // At the verbose level (LogLevel 0, where every page line is written), a page floods every
+    // channel it has into the log at once: 150 prints, 150 queries the program does not serve
+    // and 150 pictures whose certificate the engine refuses (each a certificate error with an
+    // address of 4,000 characters). At most a minute's lines of the page are written, and the
+    // log grows by at most a few MB: every line about the page passes one budget, each cut.
+    void aPageFloodingEveryChannelLeavesTheLogSmall()
+    {
+        QVERIFY(hostile::ServeChannelsPage(*m_cloud, kChannelCalls, kChannelChars));
+        m_sandbox->WritePublicFile("SystemConfig.ini", "[NormalConfig]\nMessagePrompt=1\nLogLevel=0\n");
+        const qint64 logBefore = LogFolderBytes();
+        const int printsBefore = LogCount(QStringLiteral("print["));
+        WebEngineRun engine;
+        const Run run =
+            Drive("sign-in-window,sign-in,main-window,monitor,device-config,page-ready,page-go,page-done,quit");
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out.left(4096) + run.err.left(4096) + LogTail(8192)));
+        const qint64 logged = LogFolderBytes() - logBefore;
+        qInfo("the flood of every channel left %lld bytes in the log", static_cast<long long>(logged));
+        const int prints = LogCount(QStringLiteral("print[")) - printsBefore;
+        QVERIFY2(prints >= 1 && prints <= vtl::LogBounds::kMaxLines, qPrintable(QString::number(prints)));
+        QVERIFY2(logged <= kFloodLeavesBytes, qPrintable(QString::number(logged)));
+        QVERIFY(LongestLogLine() <= 2 * vtl::LogBounds::kMaxLineBytes);
+    }
+
     // A page storing 24 records of 16 MiB is stopped once the browser-cache folder holds more
     // than 256 MiB: its place shows the notice, the folder is emptied, and nothing of it stays
     // once the program has ended.
@@ -599,6 +627,28 @@ private:
         if (!log.open(QIODevice::ReadOnly))
             return 0;
         return QString::fromUtf8(log.readAll()).count(text);
+    }
+
+    // The last bytes of the program's log (what a failure shows).
+    QString LogTail(int bytes) const
+    {
+        QFile log(m_sandbox->PublicDir() + "/log/veskPro.log");
+        if (!log.open(QIODevice::ReadOnly))
+            return QString();
+        const QByteArray all = log.readAll();
+        return QString::fromUtf8(all.right(bytes));
+    }
+
+    // The longest line of the program's log.
+    qint64 LongestLogLine() const
+    {
+        QFile log(m_sandbox->PublicDir() + "/log/veskPro.log");
+        if (!log.open(QIODevice::ReadOnly))
+            return 0;
+        qint64 longest = 0;
+        for (const QByteArray& line : log.readAll().split('\n'))
+            longest = qMax<qint64>(longest, line.size());
+        return longest;
     }
 
     // Bytes of every file in the program's log folder (logs and their archives).

@@ -1,5 +1,6 @@
 // The implementation object: managers by module id, removal, log settings and stored values.
 #include <gtest/gtest.h>
+#include <mutex>
 
 #include <set>
 #include <string>
@@ -203,18 +204,48 @@ TEST(ZRLogicImplTest, LogLevelMapping) {
     vtl::DPrintLog::instance()->SetLevel(savedLevel);
 }
 
-TEST(ZRLogicImplTest, LongPublicDirIsCutTo259Characters) {
+// The media SDK's log stays below the public folder whatever its length: the whole path (a cut
+// one names a file outside the folder), or no SDK log file at all with one line saying so when
+// no file may have that path.
+TEST(ZRLogicImplTest, LongPublicDirKeepsTheWholeSdkLogPathOrNone) {
     ASSERT_NE(MediaModule::Process().Api(), nullptr);
     const int savedLevel = vtl::DPrintLog::instance()->GetLevel();
-    ZRLogicImpl impl;
-    LogicParam_t param;
-    param.strPublicDir = std::string(300, 'p');
-    impl.Init(param);
-    const std::string full = param.strPublicDir + "/ZROpenSDK_Log/Log";
-    const OpenSdk_LogSettings s = ZROpenSdk_Utils::GetLogInfo();
-    EXPECT_EQ(s.strPath.size(), 259u);
-    EXPECT_EQ(s.strPath, full.substr(0, 259));
-    impl.UnInit();
+    struct PathCase {
+        size_t dirChars;
+        bool fileLog;
+    };
+    const PathCase cases[] = {
+        {240, true},   // just under the length that was cut before
+        {300, true},   // the length that was cut to 259 characters before
+        {4071, true},   // the longest that still leaves room for the SDK's rolled name
+        {4072, false},  // the rolled name would not fit a path
+        {20000, false},
+    };
+    for (const PathCase& c : cases) {
+        ZRLogicImpl impl;
+        LogicParam_t param;
+        param.strPublicDir = "/" + std::string(c.dirChars - 1, 'p');
+        std::vector<std::string> lines;
+        std::mutex linesLock;
+        vtl::DPrintLog::instance()->SetCaptureSink([&](int, const std::string& line) {
+            std::lock_guard<std::mutex> l(linesLock);
+            lines.push_back(line);
+        });
+        impl.Init(param);
+        vtl::DPrintLog::instance()->SetCaptureSink(nullptr);
+        const OpenSdk_LogSettings s = ZROpenSdk_Utils::GetLogInfo();
+        size_t said = 0;
+        for (const std::string& line : lines)
+            said += line.find("the media SDK writes no log file") != std::string::npos ? 1 : 0;
+        if (c.fileLog) {
+            EXPECT_EQ(s.strPath, param.strPublicDir + "/ZROpenSDK_Log/Log") << c.dirChars;
+            EXPECT_EQ(said, 0u) << c.dirChars;
+        } else {
+            EXPECT_EQ(s.strPath, "") << c.dirChars;
+            EXPECT_EQ(said, 1u) << c.dirChars;
+        }
+        impl.UnInit();
+    }
     vtl::DPrintLog::instance()->SetLevel(savedLevel);
 }
 

@@ -17,6 +17,7 @@
 #include "PushManagerTestSupport.h"
 #include "TempDir.h"
 #include "vtl/DPrintLog.h"
+#include "vtl/LogBudget.h"
 
 namespace {
 
@@ -159,6 +160,51 @@ TEST(PushManagerBusTest, TheDeliveryTraceIsWrittenAtLevelTwoWithoutSecrets) {
         }
     }
     EXPECT_TRUE(bTraced);
+}
+
+// The cloud chooses how many deliveries come and how long each is: at the verbose level an
+// ordinary delivery is traced whole; of a flood of large ones at most the budget's lines a
+// minute are traced, each cut with its length, and one line says how many were not.
+TEST(PushManagerBusTest, TheDeliveryTraceIsBoundedInLinesAndLength) {
+    const int savedLevel = vtl::DPrintLog::instance()->GetLevel();
+    vtl::DPrintLog::instance()->SetLevel(2);
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    vtl::DPrintLog::instance()->SetCaptureSink([&](int, const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+    });
+    const int kFlood = 300;
+    const std::string ordinary = Element(R"("msgType":"human","msgTitle":"ordinary-title")");
+    const std::string large = Element(R"("msgType":"human","msgTitle":")" + std::string(100000, 'L') + R"(")");
+    const auto start = std::chrono::steady_clock::now();
+    {
+        PushLibrary lib{nullptr, 0};
+        ASSERT_TRUE(lib.Ready());
+        lib.Deliver("[" + ordinary + "]");
+        for (int i = 0; i < kFlood; ++i)
+            lib.Deliver("[" + large + "]");
+        lib.Observer().WaitMessages(1 + kFlood);
+    }
+    vtl::DPrintLog::instance()->SetCaptureSink({});
+    vtl::DPrintLog::instance()->SetLevel(savedLevel);
+    // A machine slow enough to take more than a minute gets a window more each minute.
+    const int64_t windows = 1 + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - start).count() / vtl::LogBounds::kWindowMs;
+    int traced = 0;
+    bool ordinaryWhole = false;
+    for (const std::string& line : lines) {
+        if (line.find("PMS[") == std::string::npos)
+            continue;
+        ++traced;
+        ordinaryWhole = ordinaryWhole || line.find("ordinary-title") != std::string::npos;
+        EXPECT_LT(line.size(), 4096u + 300u);
+        if (line.find("LLLL") != std::string::npos)
+            EXPECT_NE(line.find(" bytes, cut)"), std::string::npos);
+    }
+    EXPECT_TRUE(ordinaryWhole);
+    EXPECT_GE(traced, 1);
+    EXPECT_LE(traced, vtl::LogBounds::kMaxLines * windows);
 }
 
 // Test mode: every 10 seconds the first line of ./mock_push.txt takes the road of a delivery.

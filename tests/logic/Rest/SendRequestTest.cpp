@@ -198,6 +198,40 @@ TEST_F(SendRequestTest, TraceOfLongAnswersComesInPieces) {
     }
 }
 
+// The cloud chooses how long its answer is: at the verbose level the trace keeps an answer of
+// up to 64 KiB whole, and of a longer one its first 64 KiB and its length, so a cloud answering
+// megabytes leaves a bounded trace.
+TEST_F(SendRequestTest, TraceOfAHugeAnswerKeepsItsStartAndLength) {
+    struct Case {
+        size_t size;
+        bool whole;
+    };
+    const Case cases[] = {{65536, true}, {65537, false}, {2 * 1024 * 1024, false}, {8 * 1024 * 1024, false}};
+    for (const Case& c : cases) {
+        LogCapture log(2);
+        const std::string body = AnswerOfSize(c.size);
+        m_server.Reply(200, body);
+        EXPECT_EQ(Call(m_client), 0) << c.size;
+        std::string joined;
+        for (const std::string& piece : Pieces(log))
+            joined += piece;
+        size_t chars = 0;
+        for (const Line& line : log.Lines())
+            chars += line.text.size();
+        const auto info = log.With("[RestApi INFO]");
+        ASSERT_EQ(info.size(), 2u) << c.size;
+        if (c.whole) {
+            EXPECT_EQ(joined, body);
+            EXPECT_NE(info[1].text.find("res[Too Long End]"), std::string::npos);
+        } else {
+            EXPECT_EQ(joined, body.substr(0, 65536)) << c.size;
+            const std::string said = "res[Too Long End] (" + std::to_string(c.size) + " bytes, cut after 65536)";
+            EXPECT_NE(info[1].text.find(said), std::string::npos) << info[1].text;
+        }
+        EXPECT_LT(chars, 80u * 1024u) << c.size;
+    }
+}
+
 TEST_F(SendRequestTest, LevelFourWritesOnlyFailures) {
     LogCapture log(4);
     m_server.Reply(200, AnswerOfSize(5000));

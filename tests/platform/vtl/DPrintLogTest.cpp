@@ -1,7 +1,12 @@
 #include "vtl/DPrintLog.h"
+#include "vtl/LogBudget.h"
+#include "vtl/PrintLogBounds.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -394,3 +400,187 @@ TEST_F(DPrintLogTest, SinkMayBeReplacedWhileThreadsLog) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes of a file, or empty.
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// Whoever logs, a line's text stays within its bound: a text of the bound is written whole, a
+// longer one (a page's 2 MB address, say) as its start and its length.
+TEST_F(DPrintLogTest, TextOverTheLineBoundIsCutWithItsLength) {
+    struct Case {
+        size_t size;
+        bool whole;
+    };
+    const Case cases[] = {{vtl::LogBounds::kMaxLineBytes, true},
+                          {vtl::LogBounds::kMaxLineBytes + 1, false},
+                          {2097152, false}};
+    for (const Case& c : cases) {
+        Captured cap;
+        log->SetCaptureSink(cap.Sink());
+        // Two-byte characters: a cut never splits one.
+        std::string text;
+        for (size_t i = 0; i + 2 <= c.size; i += 2)
+            text += "\xC3\xA9";
+        if (text.size() < c.size)
+            text += 'x';
+        log->Log(__FILE__, __LINE__, "Test::Cut", "", 4, "%s", text.c_str());
+        log->SetCaptureSink(nullptr);
+        ASSERT_EQ(cap.lines.size(), 1u);
+        const std::string& line = cap.lines[0].second;
+        if (c.whole) {
+            EXPECT_EQ(line.substr(line.size() - text.size()), text);
+            continue;
+        }
+        const std::string said = " ... (" + std::to_string(c.size) + " bytes, cut)";
+        ASSERT_GE(line.size(), said.size());
+        EXPECT_EQ(line.substr(line.size() - said.size()), said);
+        EXPECT_LE(line.size(), vtl::LogBounds::kMaxLineBytes + 200);
+        const size_t start = line.find("Test::Cut : ") + std::string("Test::Cut : ").size();
+        const std::string kept = line.substr(start, line.size() - said.size() - start);
+        EXPECT_EQ(kept, text.substr(0, kept.size()));
+        EXPECT_EQ(kept.size() % 2, 0u);  // whole characters only
+    }
+}
+
+// The file rolls as it is written: the line that would take it past the size goes into a fresh
+// file after the full one is renamed, so no file ever holds more than the size, no line is
+// lost, and each roll is told once with its name.
+TEST_F(DPrintLogTest, FileRollsAtItsSizeAsItIsWritten) {
+    const int64_t kSize = 32 * 1024;
+    const fs::path current = dir / "roll.log";
+    ASSERT_EQ(log->SetFile(current.c_str()), 0);
+    std::atomic<int> named{0};
+    std::mutex doneLock;
+    std::vector<std::string> rolled;
+    vtl::SetPrintLogRoll(
+        kSize,
+        [&] { return (dir / ("rolled-" + std::to_string(++named) + ".log")).string(); },
+        [&](const std::string& path) {
+            std::lock_guard<std::mutex> l(doneLock);
+            rolled.push_back(path);
+        });
+    const std::string filler(900, 'r');
+    const int kLines = 300;  // about 300 KB: eight rolls and more
+    for (int i = 0; i < kLines; ++i)
+        log->Log(__FILE__, __LINE__, "Test::Roll", "", 4, "n=%d %s", i, filler.c_str());
+    // A line larger than the size takes a file of its own.
+    const std::string huge(kSize + 10, 'h');
+    log->Log(__FILE__, __LINE__, "Test::Roll", "", 4, "%s", huge.c_str());
+    log->Log(__FILE__, __LINE__, "Test::Roll", "", 4, "n=%d last", kLines);
+    vtl::SetPrintLogRoll(0, nullptr, nullptr);
+    log->SetFile(nullptr);
+
+    ASSERT_GE(rolled.size(), 6u);
+    std::vector<fs::path> files;
+    for (const std::string& path : rolled)
+        files.emplace_back(path);
+    files.push_back(current);
+    std::set<int> seen;
+    int huges = 0;
+    for (const fs::path& file : files) {
+        const uintmax_t size = fs::file_size(file);
+        const std::vector<std::string> lines = ReadLines(file);
+        if (lines.size() == 1 && lines[0].find(huge) != std::string::npos) {
+            ++huges;
+            continue;
+        }
+        EXPECT_LE(size, static_cast<uintmax_t>(kSize)) << file;
+        for (const std::string& line : lines) {
+            const size_t at = line.find("Test::Roll : n=");
+            ASSERT_NE(at, std::string::npos) << line.substr(0, 120);
+            EXPECT_TRUE(seen.insert(std::atoi(line.c_str() + at + 15)).second) << line.substr(0, 120);
+        }
+    }
+    EXPECT_EQ(huges, 1);
+    EXPECT_EQ(seen.size(), static_cast<size_t>(kLines + 1));
+}
+
+// An ordinary log below its size never rolls.
+TEST_F(DPrintLogTest, FileBelowItsSizeDoesNotRoll) {
+    const fs::path current = dir / "small.log";
+    ASSERT_EQ(log->SetFile(current.c_str()), 0);
+    int named = 0;
+    vtl::SetPrintLogRoll(64 * 1024, [&] { return (dir / ("rolled-" + std::to_string(++named) + ".log")).string(); },
+                 nullptr);
+    for (int i = 0; i < 60; ++i)
+        log->Log(__FILE__, __LINE__, "Test::Roll", "", 4, "n=%d %s", i, std::string(1000, 's').c_str());
+    vtl::SetPrintLogRoll(0, nullptr, nullptr);
+    log->SetFile(nullptr);
+    EXPECT_EQ(named, 0);
+    EXPECT_EQ(ReadLines(current).size(), 60u);
+}
+
+// What stands at the log's name and is not a plain file of this user with no other name is
+// never written to: a link to another file, a second name of one, a fifo (which would block
+// the open); the current file stays.
+TEST_F(DPrintLogTest, LogFileIsNeverReachedThroughWhatWasPlantedAtItsName) {
+    const fs::path good = dir / "good.log";
+    ASSERT_EQ(log->SetFile(good.c_str()), 0);
+    const fs::path victim = dir / "victim.txt";
+    {
+        std::ofstream out(victim);
+        out << "the person's own";
+    }
+    const fs::path symlinked = dir / "symlinked.log";
+    fs::create_symlink(victim, symlinked);
+    const fs::path dangling = dir / "dangling.log";
+    fs::create_symlink(dir / "made-elsewhere.txt", dangling);
+    const fs::path hardlinked = dir / "hardlinked.log";
+    fs::create_hard_link(victim, hardlinked);
+    const fs::path fifo = dir / "fifo.log";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const fs::path& planted : {symlinked, dangling, hardlinked, fifo}) {
+        EXPECT_EQ(log->SetFile(planted.c_str()), -1) << planted;
+        EXPECT_EQ(log->GetFile(), good.string());
+    }
+    log->Log(__FILE__, __LINE__, "Test::Planted", "", 4, "still here");
+    log->SetFile(nullptr);
+    EXPECT_EQ(ReadAll(victim), "the person's own");
+    EXPECT_FALSE(fs::exists(dir / "made-elsewhere.txt"));
+    EXPECT_NE(ReadAll(good).find("still here"), std::string::npos);
+}
+
+// A disk that takes no more (a file size limit stands in for a full disk here): the lines that
+// cannot be written are counted, not written one failure each; once writing works again the
+// file gets one line saying how many were lost, then the lines go on.
+TEST_F(DPrintLogTest, FullDiskIsSaidOnceWhenWritingWorksAgain) {
+    const fs::path file = dir / "full.log";
+    ASSERT_EQ(log->SetFile(file.c_str()), 0);
+    log->Log(__FILE__, __LINE__, "Test::Full", "", 4, "before");
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction old {};
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &old), 0);
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = static_cast<rlim_t>(fs::file_size(file));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const int kLost = 500;
+    for (int i = 0; i < kLost; ++i)
+        log->Log(__FILE__, __LINE__, "Test::Full", "", 4, "lost %d", i);
+    const int64_t counted = vtl::PrintLogLostLines();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    sigaction(SIGXFSZ, &old, nullptr);
+    log->Log(__FILE__, __LINE__, "Test::Full", "", 4, "after");
+    const int64_t afterwards = vtl::PrintLogLostLines();
+    log->SetFile(nullptr);
+
+    EXPECT_EQ(counted, kLost);
+    EXPECT_EQ(afterwards, 0);
+    const std::vector<std::string> lines = ReadLines(file);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("before"), std::string::npos);
+    EXPECT_NE(lines[1].find(std::to_string(kLost) + " lines were not written to the log: File too large"),
+              std::string::npos)
+        << lines[1];
+    EXPECT_NE(lines[1].find(" 6 ["), std::string::npos);
+    EXPECT_NE(lines[2].find("after"), std::string::npos);
+}
