@@ -181,7 +181,8 @@ bool EnoughDescriptors(rlim_t wanted) {
 // threads (40, 200, 600; each would wait a minute for its body), with a server of the default
 // places, threads and body places: an ordinary request on a new connection (head and body in
 // one write) is answered while they stay held. Every one that gave way after its head was read
-// is answered busy in full; the places are held by the others, unanswered.
+// is answered busy in full, one refused beyond the waiting room a plain 503; the places are
+// held by the others, unanswered.
 TEST(GuardedHttpGiveWayTest, PromptRequestIsAnsweredBesideHeadOnlyConnections) {
     for (const size_t headOnly : {40u, 200u, 600u}) {
         SCOPED_TRACE(std::to_string(headOnly) + " head-only connections");
@@ -220,10 +221,14 @@ TEST(GuardedHttpGiveWayTest, PromptRequestIsAnsweredBesideHeadOnlyConnections) {
             }
             return count;
         };
+        // Every one beyond the places has, by its grace from its accept, taken the place of one
+        // that waited for its body (answered busy), or been refused.
+        ASSERT_TRUE(Eventually([&] { return s.WaitingConnections() == 0; }));
         ASSERT_TRUE(Eventually([&] { return endedCount() == s.PushedOutConnections() + s.RefusedConnections(); }))
             << endedCount() << " ended, " << s.PushedOutConnections() << " pushed out, " << s.RefusedConnections()
             << " refused";
-        EXPECT_GE(s.PushedOutConnections(), headOnly - 32);
+        // Those beyond the places gave way, or, beyond the waiting room, were refused at once.
+        EXPECT_GE(s.PushedOutConnections() + s.RefusedConnections(), headOnly - 32);
         size_t busy = 0;
         size_t unanswered = 0;
         for (size_t i = 0; i < held.size(); ++i) {
@@ -235,8 +240,10 @@ TEST(GuardedHttpGiveWayTest, PromptRequestIsAnsweredBesideHeadOnlyConnections) {
             unanswered += got[i].empty();
             const bool whole = got[i].find("HTTP/1.1 503 ") == 0 && got[i].size() >= 8 &&
                                got[i].compare(got[i].size() - 8, 8, "\r\n\r\nbusy") == 0;
+            // Refused without a place: a plain 503, its head having come.
+            const bool refused = got[i] == "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
             busy += whole;
-            EXPECT_TRUE(whole || got[i].empty()) << i << ": " << got[i];
+            EXPECT_TRUE(whole || refused || got[i].empty()) << i << ": " << got[i];
         }
         EXPECT_GT(busy, 0u);
         RecordProperty("unanswered" + std::to_string(headOnly), static_cast<int>(unanswered));
