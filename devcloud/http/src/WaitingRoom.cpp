@@ -25,9 +25,16 @@ WaitingRoom::~WaitingRoom() {
 }
 
 void WaitingRoom::Enter(int fd) {
+    Guest refused;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (!m_stopped) {
+            // However fast they come, and however late the room's thread is: at the limit the
+            // oldest newcomer not yet in the room makes way (those in it, the room's thread).
+            if (!m_arrivals.empty() && m_count + m_arrivals.size() >= Capacity()) {
+                refused = m_arrivals.front();
+                m_arrivals.erase(m_arrivals.begin());
+            }
             Guest guest;
             guest.fd = fd;
             guest.acceptedAt = Clock::now();
@@ -35,6 +42,8 @@ void WaitingRoom::Enter(int fd) {
             fd = -1;
         }
     }
+    if (refused.fd >= 0)
+        m_refuse(refused);
     if (fd >= 0)
         close(fd);
     else
@@ -68,6 +77,7 @@ void WaitingRoom::Tend(std::vector<Guest>* guests, Clock::time_point now) {
     {
         std::lock_guard<std::mutex> lock(m_lock);
         arrivals.swap(m_arrivals);
+        m_count = guests->size() + arrivals.size();
     }
     // Oldest first; at the limit the oldest make room for the newest.
     const size_t limit = arrivals.empty() ? 0 : Capacity();

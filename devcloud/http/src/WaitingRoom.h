@@ -7,13 +7,15 @@
 //   - The room holds at most limit() guests (asked anew as they come, as the process's file
 //     limit may change): a newcomer beyond that pushes out the oldest
 //     guest (refused at once), so that however many connections come, and however fast, the
-//     newest are the ones kept and the room's descriptors stay bounded.
+//     newest are the ones kept and the room's descriptors stay bounded (one beyond the limit at
+//     most, as newcomers not yet in the room count too).
 // A guest that has sent something is marked so (ConnectionTable lets only such a one push out
 // a young head); one whose peer hung up without sending anything is closed at once.
 // Refusing and taking in are the owner's (callbacks on the room's thread); the room closes
 // nothing itself but the guests it is left with when it stops.
-// Threads: Enter and Wake from any thread; the callbacks on the room's thread; Stop from the
-// owner's (also from the destructor), after which Enter closes what it is given.
+// Threads: Enter and Wake from any thread; takeIn on the room's thread, refuse there or on the
+// thread of Enter; Stop from the owner's (also from the destructor), after which Enter closes
+// what it is given.
 #include <algorithm>
 #include <chrono>
 #include <cstddef>

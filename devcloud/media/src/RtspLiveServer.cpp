@@ -6,6 +6,7 @@
 #include <gst/rtsp-server/rtsp-server.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -494,6 +495,9 @@ int RtspLiveServer::Start(const std::string& address, int port, int* error) {
     gst_rtsp_server_set_address(m_pServer, address.c_str());
     std::string service = std::to_string(port);
     gst_rtsp_server_set_service(m_pServer, service.c_str());
+    // The library's backlog is 5: a burst of connections would wait seconds for their SYNs to be
+    // sent again, ordinary clients among them, before the server could close the silent ones.
+    gst_rtsp_server_set_backlog(m_pServer, SOMAXCONN);
     m_pGate = std::make_shared<Gate>();
     m_pGate->pCatalog = m_pCatalog;
     m_pGate->clips = m_clips;
