@@ -71,10 +71,11 @@ bool Running(int pid) {
 }
 
 // What each listener holds at most in connections: its places, connections that gave way until
-// their threads notice (as many again, with the spare threads), and its waiting room; with
-// the files kept for everything else. For devcloud's defaults (32 places, 4 spare threads, a
-// waiting room of 256) on its four listeners.
-constexpr int kOpenFilesBound = 4 * (256 + 2 * (32 + 4)) + 256;
+// their threads notice (as many again, with the spare threads), and its waiting room (its
+// guests and as many newcomers not yet looked at); with the files kept for everything else.
+// For devcloud's defaults (32 places, 4 spare threads, a waiting room of 256) on its four
+// listeners (RTSP holds fewer).
+constexpr int kOpenFilesBound = 4 * (2 * 256 + 2 * (32 + 4)) + 256;
 
 // The sign-ins, media requests and RTSP requests an ordinary client makes, each on a new
 // connection: true when answered (within the REST client's 10 s for a sign-in).

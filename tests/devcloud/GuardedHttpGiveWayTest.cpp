@@ -323,3 +323,45 @@ TEST(GuardedHttpGiveWayTest, KeptAliveTlsClientsWritingHeadAndBodyApartLoseNone)
 }  // namespace
 }  // namespace http
 }  // namespace devcloud
+
+namespace devcloud {
+namespace http {
+namespace {
+
+// Connections that send nothing, more of them than the places and the waiting room (300 beside
+// 4 places and a room of at most 256), over plain TCP and TLS: they hold at most the places,
+// the room never holds more than its limit (the oldest refused at once beyond it, not after
+// their grace), and a prompt client that comes after them is served at once, as the ordinary
+// client just inside the bound.
+TEST(GuardedHttpGiveWayTest, SilentConnectionsNeverKeepAPromptOneOut) {
+    constexpr size_t kSilent = 300;
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "TLS" : "plain");
+        ASSERT_TRUE(EnoughDescriptors(3 * kSilent + 256));
+        GuardSettings settings = Settings(4, 60000, 60000);
+        settings.headGraceMs = 20000;
+        GuardedServer server(settings, tls ? TestTls() : nullptr);
+        GuardedHttpServer& s = server.Server();
+        std::vector<std::unique_ptr<rawhttp::LoopbackSocket>> silent;
+        size_t mostWaiting = 0;
+        for (size_t i = 0; i < kSilent; ++i) {
+            silent.push_back(std::make_unique<rawhttp::LoopbackSocket>(server.Port()));
+            mostWaiting = std::max(mostWaiting, s.WaitingConnections());
+        }
+        ASSERT_LT(4 + s.WaitingLimit(), kSilent);
+        ASSERT_TRUE(Eventually(
+            [&] { return s.OpenConnections() + s.WaitingConnections() + s.RefusedConnections() >= kSilent; }));
+        EXPECT_LE(mostWaiting, 2 * s.WaitingLimit());
+        EXPECT_LE(s.WaitingConnections(), s.WaitingLimit());
+        EXPECT_LE(s.OpenConnections(), 4u);
+        EXPECT_GE(s.RefusedConnections(), kSilent - 4 - s.WaitingLimit());
+        ClientConnection prompt(server.Port(), tls);
+        ASSERT_TRUE(prompt.Send("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n"));
+        EXPECT_EQ(prompt.ReadStatus(), 200);
+        EXPECT_NE(prompt.Received().find("\r\n\r\nhi"), std::string::npos) << prompt.Received();
+    }
+}
+
+}  // namespace
+}  // namespace http
+}  // namespace devcloud

@@ -160,10 +160,11 @@ GuardedHttpServer::GuardedHttpServer(const GuardSettings& settings, SSL_CTX* tls
               settings.minimumMs) {
     m_pool = std::make_shared<WorkerPool>(settings.maxConnections + settings.spareThreads);
     // The descriptors of the listener's share of the file limit not held by its places (and by
-    // connections that gave way, until their threads notice) are the room's.
+    // connections that gave way, until their threads notice) are the room's, which holds twice
+    // its limit at most (its guests, and newcomers not yet looked at).
     auto roomLimit = [max = settings.maxWaiting, served = 2 * (settings.maxConnections + settings.spareThreads)] {
         const size_t share = FileLimit::ListenerShare();
-        return std::max<size_t>(8, std::min(max, share > served ? share - served : 0));
+        return std::max<size_t>(8, std::min(max, share > served ? (share - served) / 2 : 0));
     };
     m_room = std::make_unique<WaitingRoom>(
         roomLimit, settings.headGraceMs, [this](const WaitingRoom::Guest& guest) { return TakeIn(guest); },

@@ -86,7 +86,8 @@ struct GuardSettings {
     // a newcomer that has sent something (a waiting body to any newcomer), oldest first.
     int minimumMs = 500;
     // Accepted connections waiting for a place at most (also kept within the listener's share
-    // of the file limit); beyond that the oldest waiting one is refused.
+    // of the file limit); beyond that the oldest waiting one is refused. (Newcomers the
+    // waiting room has not looked at yet are held to as many again.)
     size_t maxWaiting = 256;
     // After an answer that leaves a body unread: what is still read and dropped before closing.
     size_t drainBytes = 256 * 1024;

@@ -29,9 +29,10 @@ void WaitingRoom::Enter(int fd) {
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (!m_stopped) {
-            // However fast they come, and however late the room's thread is: at the limit the
-            // oldest newcomer not yet in the room makes way (those in it, the room's thread).
-            if (!m_arrivals.empty() && m_count + m_arrivals.size() >= Capacity()) {
+            // The room's thread makes way for newcomers among the guests, oldest first. However
+            // fast they come, and however late that thread is, the newcomers not yet in the room
+            // are bounded too: as many as the room holds, the oldest of them making way.
+            if (m_arrivals.size() >= Capacity()) {
                 refused = m_arrivals.front();
                 m_arrivals.erase(m_arrivals.begin());
             }

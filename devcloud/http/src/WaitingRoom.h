@@ -7,8 +7,9 @@
 //   - The room holds at most limit() guests (asked anew as they come, as the process's file
 //     limit may change): a newcomer beyond that pushes out the oldest
 //     guest (refused at once), so that however many connections come, and however fast, the
-//     newest are the ones kept and the room's descriptors stay bounded (one beyond the limit at
-//     most, as newcomers not yet in the room count too).
+//     newest are the ones kept and the room's descriptors stay bounded. Newcomers not yet
+//     looked at by the room's thread are held to the same limit (the oldest of them refused),
+//     so the room holds at most twice its limit in descriptors.
 // A guest that has sent something is marked so (ConnectionTable lets only such a one push out
 // a young head); one whose peer hung up without sending anything is closed at once.
 // Refusing and taking in are the owner's (callbacks on the room's thread); the room closes
