@@ -349,8 +349,11 @@ TEST(GuardedHttpGiveWayTest, SilentConnectionsNeverKeepAPromptOneOut) {
             mostWaiting = std::max(mostWaiting, s.WaitingConnections());
         }
         ASSERT_LT(4 + s.WaitingLimit(), kSilent);
-        ASSERT_TRUE(Eventually(
-            [&] { return s.OpenConnections() + s.WaitingConnections() + s.RefusedConnections() >= kSilent; }));
+        // Once the room has looked at every newcomer, it holds at most its limit.
+        ASSERT_TRUE(Eventually([&] {
+            return s.OpenConnections() + s.WaitingConnections() + s.RefusedConnections() >= kSilent &&
+                   s.WaitingConnections() <= s.WaitingLimit();
+        }));
         EXPECT_LE(mostWaiting, 2 * s.WaitingLimit());
         EXPECT_LE(s.WaitingConnections(), s.WaitingLimit());
         EXPECT_LE(s.OpenConnections(), 4u);

@@ -65,8 +65,13 @@ ConnectionTable::Entry* ConnectionTable::GiveWay(bool sent) {
     if (slowest)
         return slowest;
     const Clock::time_point pastMinimum = now - std::chrono::milliseconds(m_minimumMs);
+    if (Entry* waiting =
+            Oldest([&](const Entry& e) { return e.phase == Phase::kBodyWait && e.since <= pastMinimum; }))
+        return waiting;
+    if (!sent)
+        return nullptr;
     return Oldest([&](const Entry& e) {
-        return e.since <= pastMinimum && (e.phase == Phase::kBodyWait || (sent && e.phase == Phase::kHead));
+        return e.phase == Phase::kHead && e.since <= pastMinimum && e.placed <= pastMinimum;
     });
 }
 
@@ -84,6 +89,7 @@ uint64_t ConnectionTable::Admit(int fd, const BodyProgress* progress, Clock::tim
     entry.fd = fd;
     entry.progress = progress;
     entry.since = acceptedAt;
+    entry.placed = Clock::now();
     m_entries[++m_lastId] = entry;
     ++m_holding;
     return m_lastId;

@@ -10,10 +10,12 @@
 //      woken at once (its wake descriptor, WaitForBody) and answers busy in full, or serves its
 //      body if that has come whole meanwhile, and then closes (GaveWay); its socket is left
 //      whole for that answer (over TLS a shut reading side would end the session with an alert).
-//   4. the one that has been under way longest of those past minimumMs (never a younger one):
-//      waiting without a place for a small body, or, for a newcomer that has sent something
-//      already, in its TLS handshake or request head: prompt clients finish both well within
-//      that minimum, so a newcomer pushes out only those that are slow to send.
+//   4. the one that has waited longest without a place for a small body, for minimumMs or
+//      more (never a younger one);
+//   5. for a newcomer that has sent something itself: the one that has been in its TLS
+//      handshake or request head longest, of those that have had their place for minimumMs or
+//      more: prompt clients finish both well within that minimum, so a newcomer pushes out
+//      only those that are slow to send.
 // A handshake or head counts its time from the connection's accept. A connection that sends
 // nothing never pushes out a young head, and a newcomer never waits on a thread: when nothing
 // can give way, Admit says so at once and the caller keeps the newcomer (without a thread) and
@@ -96,6 +98,7 @@ private:
         int fd = -1;
         Phase phase = Phase::kHead;
         Clock::time_point since;
+        Clock::time_point placed;  // when it was taken in
         bool pushedOut = false;  // shut down to make room; gone once its thread notices
         const BodyProgress* progress = nullptr;
         bool untrusted = false;  // in kBody: a body of a caller nobody has checked yet

@@ -6,8 +6,9 @@
 //     server's waiting room (WaitingRoom: at most maxWaiting, and within the listener's share
 //     of the file limit, FileLimit; beyond that the oldest waiting is refused), for headGraceMs
 //     counted from its accept; it takes the place of an idle one or a slow head, else of a slow
-//     body, else of a body or (once it has sent something itself) a handshake or head under way
-//     for minimumMs or more, oldest first (ConnectionTable); refused when none came: a 503
+//     body, else of a body awaited for minimumMs or more, else (once it has sent something
+//     itself) of a handshake or head that has had its place for minimumMs or more, oldest
+//     first (ConnectionTable); refused when none came: a 503
 //     over plain HTTP where something came, a close otherwise. Connections that send nothing
 //     never hold a thread while they wait, nor keep out one that sends;
 //   - read time-outs for the request head and for body progress, a total deadline for a body

@@ -89,26 +89,36 @@ void WaitingRoom::Tend(std::vector<Guest>* guests, Clock::time_point now) {
         }
         guests->push_back(guest);
     }
-    // Places, newest first: a prompt client is the newest when it comes, and is not kept
-    // behind the many that came before it and are still waiting (those only age towards their
-    // refusal). One that finds none tells that every older guest of its kind finds none either
-    // (a guest that has sent something may push out more than one that has not).
+    // Places, newest and oldest by turns: a prompt client is the newest when it comes, and is
+    // not kept behind the many still waiting that came before it; and however fast others come
+    // after it, it is the oldest before its grace is over (those before it are refused by
+    // then), so it has a place by then. One that finds none tells that every other guest of
+    // its kind finds none either (a guest that has sent something may push out more than one
+    // that has not).
     bool noneForSent = false;
     bool noneForSilent = false;
     const Clock::time_point expired = now - std::chrono::milliseconds(m_graceMs);
-    std::vector<Guest> kept;
-    kept.reserve(guests->size());
-    for (auto it = guests->rbegin(); it != guests->rend(); ++it) {
-        bool& none = it->sent ? noneForSent : noneForSilent;
-        if (!none && m_takeIn(*it))
-            continue;
-        none = true;
-        if (it->acceptedAt <= expired)
-            m_refuse(*it);
+    std::deque<Guest> waiting(guests->begin(), guests->end());
+    guests->clear();
+    while (!waiting.empty()) {
+        const Guest guest = m_newestFirst ? waiting.back() : waiting.front();
+        if (m_newestFirst)
+            waiting.pop_back();
         else
-            kept.push_back(*it);
+            waiting.pop_front();
+        bool& none = guest.sent ? noneForSent : noneForSilent;
+        if (!none && m_takeIn(guest)) {
+            m_newestFirst = !m_newestFirst;
+            continue;
+        }
+        none = true;
+        if (guest.acceptedAt <= expired)
+            m_refuse(guest);
+        else
+            guests->push_back(guest);
     }
-    guests->assign(kept.rbegin(), kept.rend());
+    std::sort(guests->begin(), guests->end(),
+              [](const Guest& a, const Guest& b) { return a.acceptedAt < b.acceptedAt; });
     std::lock_guard<std::mutex> lock(m_lock);
     m_count = guests->size();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // WaitingRoom: the connections a server has accepted and not yet given a place (see
 // ConnectionTable), held without a thread: one thread of the room watches them all (poll) and
-// offers them a place, newest first, whenever something may have changed (a connection came,
+// offers them a place, newest and oldest by turns, whenever something may have changed (a connection came,
 // sent its first bytes, a place was freed, or kLookAgainMs passed, as heads grow slow).
 //   - A guest has headGraceMs from its accept to be taken in; past that it is refused.
 //   - The room holds at most limit() guests (asked anew as they come, as the process's file
@@ -77,6 +77,7 @@ private:
     mutable std::mutex m_lock;
     std::vector<Guest> m_arrivals;
     size_t m_count = 0;  // guests in the room (for Count)
+    bool m_newestFirst = true;  // the room's thread: whom the next place is offered to first
     bool m_stopped = false;
     std::thread m_thread;
 };
