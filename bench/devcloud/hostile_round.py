@@ -19,6 +19,14 @@ broker plugin of a build (a release build for the memory figures):
           sign-in on a new connection (aim: median 100 ms or less); over HTTPS with 40 and 64
           such clients starting again once answered, how many one-write sign-ins and curl
           sign-ins are answered (aim: 99% or more)
+  silent  connections that are opened and send nothing, on the REST HTTP and HTTPS ports at 20
+          and at 100 a second for 30 s each, then 1,000 opened at once and held for 30 s: how
+          many sign-ins (one every half second over HTTP and over HTTPS) are answered within the
+          REST client's 10 s, their median and worst time, and devcloud's open files at most;
+          then the same at 100 a second on the media HTTP and RTSP ports (a GET and an RTSP
+          OPTIONS every half second); then, with a file limit of 1,024, 1,000 opened at once on
+          each of the four ports: whether an RTSP client and a sign-in are answered or refused,
+          and whether devcloud is still running (devcloud with its media server)
 
 It starts its own broker (scripts/make-broker-config.py) and devcloud on free loopback ports
 and stops both. Times depend on the machine's load: say it with the figures.
@@ -35,6 +43,7 @@ import ssl
 import subprocess
 import sys
 import tempfile
+import resource
 import threading
 import time
 
@@ -163,25 +172,36 @@ class Broker:
 
 
 class DevCloud:
-    def __init__(self, binary, broker, folder, cert_dir):
+    def __init__(self, binary, broker, folder, cert_dir, media_cache=None, file_limit=None):
         app = os.path.join(folder, "app")
         with open(app, "w") as f:
             f.write(APP_ID + "\n" + APP_SECRET + "\n")
         os.chmod(app, 0o600)
         self.err = open(os.path.join(folder, "devcloud.err"), "wb")
-        self.proc = subprocess.Popen(
-            [binary, "--http-port", "0", "--https-port", "0", "--cert-dir", cert_dir, "--push-broker",
-             "127.0.0.1:%d" % broker.port, "--push-user", "devcloud", "--push-password-file",
-             broker.password_file, "--push-app-file", app],
-            stdout=subprocess.PIPE, stderr=self.err, text=True)
+        args = [binary, "--http-port", "0", "--https-port", "0", "--cert-dir", cert_dir, "--push-broker",
+                "127.0.0.1:%d" % broker.port, "--push-user", "devcloud", "--push-password-file",
+                broker.password_file, "--push-app-file", app]
+        if media_cache:
+            args += ["--media", "--media-cache", media_cache, "--rtsp-port", "0", "--media-http-port", "0"]
+        if file_limit:
+            args = ["prlimit", "--nofile=%d:%d" % (file_limit, file_limit), "--"] + args
+        self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=self.err, text=True)
         line = self.proc.stdout.readline()
         fields = dict(f.split("=", 1) for f in line.split() if "=" in f)
         self.http, self.https, self.token = int(fields["http"]), int(fields["https"]), fields["control-token"]
+        self.rtsp, self.media_http = int(fields.get("rtsp", 0)), int(fields.get("media-http", 0))
         self.pid = self.proc.pid
 
+    def open_files(self):
+        try:
+            return len(os.listdir("/proc/%d/fd" % self.pid))
+        except OSError:
+            return -1
+
     def stop(self):
-        self.proc.terminate()
-        self.proc.wait(20)
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(20)
 
     def control(self, method, path, body=b""):
         sock = socket.create_connection(("127.0.0.1", self.http), 60)
@@ -537,21 +557,168 @@ def case_prompt(cloud, ca):
               "%d of 50 by curl" % (clients, one_write, median, curl))
 
 
+def case_silent(cloud, ca):
+    identity = "account\\" + DEMO[0]
+    key = hashlib.md5(DEMO[1].encode()).hexdigest()
+    ctx = ssl.create_default_context(cafile=ca)
+
+    def timed(port, request, tls=False, expect=b"HTTP/1.1 "):
+        """Seconds until the request on a new connection is answered (within 10 s), or None."""
+        start = time.time()
+        try:
+            sock = socket.create_connection(("127.0.0.1", port), 10)
+            sock.settimeout(max(0.1, 10 - (time.time() - start)))
+            if tls:
+                sock = ctx.wrap_socket(sock, server_hostname="127.0.0.1")
+            sock.sendall(request() if callable(request) else request)
+            data = b""
+            while b"\r\n\r\n" not in data:
+                chunk = sock.recv(65536)
+                if not chunk:
+                    break
+                data += chunk
+            sock.close()
+        except (OSError, ValueError):
+            return None
+        took = time.time() - start
+        return took if data.startswith(expect) and took <= 10 else None
+
+    def sign_in_request():
+        return signed_head(identity, key, "/api/smbAccount/LoginAccount", b"{}", extra="Connection: close\r\n") + b"{}"
+
+    def attack(ports, rate, seconds, at_once=0):
+        """Opens silent connections to each port (rate a second, or at_once at the start), holds
+        them; returns (stop event, thread, list of sockets)."""
+        stop = threading.Event()
+        held = []
+
+        def run():
+            for port in ports:
+                for _ in range(at_once):
+                    try:
+                        held.append(socket.create_connection(("127.0.0.1", port), 5))
+                    except OSError:
+                        pass
+            start = time.time()
+            n = 0
+            while rate and not stop.is_set() and time.time() - start < seconds:
+                for port in ports:
+                    try:
+                        held.append(socket.create_connection(("127.0.0.1", port), 5))
+                    except OSError:
+                        pass
+                n += 1
+                time.sleep(max(0, start + n / rate - time.time()))
+            stop.wait()
+
+        t = threading.Thread(target=run)
+        t.start()
+        return stop, t, held
+
+    def probe(probes, seconds, files):
+        """Runs each probe every half second for the given time; their times (None: unanswered)."""
+        results = {name: [] for name, _ in probes}
+        end = time.time() + seconds
+        while time.time() < end:
+            tick = time.time()
+            for name, fn in probes:
+                results[name].append(fn())
+            files.append(cloud.open_files())
+            time.sleep(max(0, tick + 0.5 - time.time()))
+        return results
+
+    def report(label, results, files):
+        parts = []
+        for name, times in results.items():
+            answered = sorted(t for t in times if t is not None)
+            median = answered[len(answered) // 2] * 1000 if answered else float("inf")
+            worst = answered[-1] * 1000 if answered else float("inf")
+            parts.append("%s %d of %d answered within 10 s (median %.0f ms, worst %.0f ms)" %
+                         (name, len(answered), len(times), median, worst))
+        print("silent: %s: %s; devcloud's open files at most %d" % (label, "; ".join(parts), max(files)))
+        sys.stdout.flush()
+
+    rest = [("sign-ins over HTTP", lambda: timed(cloud.http, sign_in_request)),
+            ("over HTTPS", lambda: timed(cloud.https, sign_in_request, tls=True))]
+    for label, rate, at_once in (("20 a second for 30 s", 20, 0), ("100 a second for 30 s", 100, 0),
+                                 ("1,000 opened at once and held 30 s", 0, 1000)):
+        files = []
+        stop, t, held = attack([cloud.http, cloud.https], rate, 30, at_once)
+        time.sleep(0.5)
+        results = probe(rest, 30, files)
+        stop.set()
+        t.join()
+        for sock in held:
+            sock.close()
+        report("REST ports, " + label + (" on each" if at_once else ""), results, files)
+        time.sleep(4)
+    if cloud.rtsp:
+        media = [("media HTTP GETs", lambda: timed(cloud.media_http, b"GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")),
+                 ("RTSP OPTIONS", lambda: timed(cloud.rtsp, b"OPTIONS rtsp://127.0.0.1/ RTSP/1.0\r\nCSeq: 1\r\n\r\n",
+                                                expect=b"RTSP/1.0 "))]
+        files = []
+        stop, t, held = attack([cloud.media_http, cloud.rtsp], 100, 30)
+        time.sleep(0.5)
+        results = probe(media, 30, files)
+        stop.set()
+        t.join()
+        for sock in held:
+            sock.close()
+        report("media ports, 100 a second for 30 s", results, files)
+
+
+def case_low_limit(cloud, ca):
+    """devcloud started with a file limit of 1,024: 1,000 silent connections at once on each port."""
+    held = []
+    for port in (cloud.http, cloud.https, cloud.media_http, cloud.rtsp):
+        for _ in range(1000):
+            try:
+                held.append(socket.create_connection(("127.0.0.1", port), 2))
+            except OSError:
+                break
+    time.sleep(1)
+    files = cloud.open_files()
+    rtsp = "refused"
+    try:
+        sock = socket.create_connection(("127.0.0.1", cloud.rtsp), 10)
+        sock.settimeout(10)
+        sock.sendall(b"OPTIONS rtsp://127.0.0.1/ RTSP/1.0\r\nCSeq: 1\r\n\r\n")
+        rtsp = "answered" if sock.recv(1024).startswith(b"RTSP/1.0 ") else "refused"
+        sock.close()
+    except OSError:
+        pass
+    time.sleep(1)
+    code = None
+    try:
+        code, _ = sign_in(cloud, "02:00:00:00:14:01")
+    except OSError:
+        pass
+    for sock in held:
+        sock.close()
+    time.sleep(1)
+    state = "running" if cloud.proc.poll() is None else "ended (exit %s)" % cloud.proc.returncode
+    print("silent: file limit 1,024, %d silent connections held on the four ports: devcloud's open files %d, an "
+          "RTSP client %s, a sign-in answered %s; devcloud %s" % (len(held), files, rtsp, code, state))
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--build", required=True, help="build tree with bin/devcloud and bin/vesk-broker-guard.so")
-    p.add_argument("--cases", default="push,acks,bodies,tls,prompt")
+    p.add_argument("--cases", default="push,acks,bodies,tls,prompt,silent")
     p.add_argument("--hostile", type=int, default=60, help="sign-ins of kind devcloud in the push case")
     a = p.parse_args()
     binary = os.path.join(a.build, "bin/devcloud")
     plugin = os.path.join(a.build, "bin/vesk-broker-guard.so")
     certs = os.path.join(a.build, "devcloud/certs")
+    media_cache = os.path.join(a.build, "media-cache")
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     print("devcloud: %s; load average %s" % (binary, open("/proc/loadavg").read().split()[:3]))
     for case in a.cases.split(","):
         with tempfile.TemporaryDirectory(prefix="devcloud-bench-") as folder:
             os.chmod(folder, 0o700)
             broker = Broker(plugin, folder)
-            cloud = DevCloud(binary, broker, folder, certs)
+            cloud = DevCloud(binary, broker, folder, certs, media_cache if case == "silent" else None)
             try:
                 if case == "push":
                     case_push(broker, cloud, a.hostile)
@@ -563,6 +730,11 @@ def main():
                     case_tls(cloud)
                 elif case == "prompt":
                     case_prompt(cloud, os.path.join(certs, "ca.pem"))
+                elif case == "silent":
+                    case_silent(cloud, os.path.join(certs, "ca.pem"))
+                    cloud.stop()
+                    cloud = DevCloud(binary, broker, folder, certs, media_cache, file_limit=1024)
+                    case_low_limit(cloud, os.path.join(certs, "ca.pem"))
             finally:
                 cloud.stop()
                 broker.stop()

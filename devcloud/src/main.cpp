@@ -16,6 +16,7 @@
 
 #include "DevCloudOptions.h"
 #include "DevCloudServer.h"
+#include "FileLimit.h"
 #include "FixtureModel.h"
 #include "OrgGenerator.h"
 #include "PreLoginDefaults.h"
@@ -94,6 +95,8 @@ void PrintProtectedDevices(const devcloud::FixtureModel& fixture, size_t most) {
 
 int main(int argc, char** argv) {
     using namespace devcloud;
+    // Before any listener is made: each sizes its waiting room by the limit.
+    http::FileLimit::Raise();
     const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::cerr << "devcloud: " << parsed.error << "\n" << OptionsUsage();

@@ -693,31 +693,47 @@ void ExpectWaitingSignInsAnswered(DevCloudFixture& cloud, bool tls) {
     const char* listener = tls ? "https" : "http";
     auto traffic = [&](const char* count) { return ListenerTraffic(cloud, listener, count); };
     const std::string preLoginIdentity = "default\\" + cloud.PreLoginIdentity();
-    const long long busyBefore = traffic("busyBodies");
     const long long pushedBefore = traffic("pushedOutConnections");
-    ASSERT_GE(busyBefore, 0);
+    ASSERT_GE(pushedBefore, 0);
 
+    // Every connection made first (over TLS: its handshake done), so that the sign-ins' heads
+    // follow the holders' bodies at once.
     std::vector<std::unique_ptr<Connection>> holders;
-    for (int i = 0; i < kHolders; ++i) {
+    for (int i = 0; i < kHolders; ++i)
         holders.push_back(std::make_unique<Connection>(port));
-        ASSERT_TRUE(holders.back()->Send(SignedHead(preLoginIdentity, "not-the-key", "",
-                                                    "/api/smbClient/LatestVersion", "", 4096) +
-                                         "{"));
+    std::vector<std::unique_ptr<Connection>> signIns;
+    for (int i = 0; i < kSignIns; ++i)
+        signIns.push_back(std::make_unique<Connection>(port));
+    for (auto& holder : holders) {
+        ASSERT_TRUE(holder->Send(SignedHead(preLoginIdentity, "not-the-key", "", "/api/smbClient/LatestVersion", "",
+                                            4096) +
+                                 "{"));
     }
     ASSERT_TRUE(EventuallyTrue([&] { return traffic("readingBodies") >= kHolders; }));
 
     const std::string identity = "account\\" + cloud.DemoAccount();
     const std::string key = Md5(cloud.DemoPassword());
     const std::string body = "{}";
-    std::vector<std::unique_ptr<Connection>> signIns;
-    for (int i = 0; i < kSignIns; ++i) {
-        signIns.push_back(std::make_unique<Connection>(port));
-        ASSERT_TRUE(signIns.back()->Send(SignedHead(identity, key, "", "/api/smbAccount/LoginAccount", body,
-                                                    body.size(), "Connection: close\r\n")));
+    for (auto& signIn : signIns) {
+        ASSERT_TRUE(
+            signIn->Send(SignedHead(identity, key, "", "/api/smbAccount/LoginAccount", body, body.size(),
+                                    "Connection: close\r\n")));
     }
-    // Every sign-in's head is in: it waits for its body, or its wait is over and it was answered.
-    ASSERT_TRUE(EventuallyTrue(
-        [&] { return traffic("waitingBodies") + traffic("busyBodies") - busyBefore >= kSignIns; }));
+    // Every sign-in's head is in: it waits for its body or reads it, or the server has ended it
+    // (answered busy, or its body's time is over). A holder reads its body until the server
+    // ends it (its time over, on a loaded machine), and a place it leaves may go to a sign-in:
+    // those still reading are told apart by whether the server has ended them.
+    auto heardFrom = [](const std::vector<std::unique_ptr<Connection>>& connections) {
+        long long heard = 0;
+        for (const auto& c : connections)
+            heard += c->HeardFromServer();
+        return heard;
+    };
+    ASSERT_TRUE(EventuallyTrue([&] {
+        const long long holdersReading = kHolders - heardFrom(holders);
+        const long long signInsEnded = heardFrom(signIns);
+        return traffic("waitingBodies") + traffic("readingBodies") - holdersReading + signInsEnded >= kSignIns;
+    }));
 
     std::vector<std::unique_ptr<rawhttp::LoopbackSocket>> headsOnly;
     for (int i = 0; i < kHeadsOnly; ++i) {

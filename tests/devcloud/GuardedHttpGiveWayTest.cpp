@@ -181,7 +181,8 @@ bool EnoughDescriptors(rlim_t wanted) {
 // threads (40, 200, 600; each would wait a minute for its body), with a server of the default
 // places, threads and body places: an ordinary request on a new connection (head and body in
 // one write) is answered while they stay held. Every one that gave way after its head was read
-// is answered busy in full; the places are held by the others, unanswered.
+// is answered busy in full, one refused beyond the waiting room a plain 503; the places are
+// held by the others, unanswered.
 TEST(GuardedHttpGiveWayTest, PromptRequestIsAnsweredBesideHeadOnlyConnections) {
     for (const size_t headOnly : {40u, 200u, 600u}) {
         SCOPED_TRACE(std::to_string(headOnly) + " head-only connections");
@@ -220,10 +221,14 @@ TEST(GuardedHttpGiveWayTest, PromptRequestIsAnsweredBesideHeadOnlyConnections) {
             }
             return count;
         };
+        // Every one beyond the places has, by its grace from its accept, taken the place of one
+        // that waited for its body (answered busy), or been refused.
+        ASSERT_TRUE(Eventually([&] { return s.WaitingConnections() == 0; }));
         ASSERT_TRUE(Eventually([&] { return endedCount() == s.PushedOutConnections() + s.RefusedConnections(); }))
             << endedCount() << " ended, " << s.PushedOutConnections() << " pushed out, " << s.RefusedConnections()
             << " refused";
-        EXPECT_GE(s.PushedOutConnections(), headOnly - 32);
+        // Those beyond the places gave way, or, beyond the waiting room, were refused at once.
+        EXPECT_GE(s.PushedOutConnections() + s.RefusedConnections(), headOnly - 32);
         size_t busy = 0;
         size_t unanswered = 0;
         for (size_t i = 0; i < held.size(); ++i) {
@@ -235,8 +240,10 @@ TEST(GuardedHttpGiveWayTest, PromptRequestIsAnsweredBesideHeadOnlyConnections) {
             unanswered += got[i].empty();
             const bool whole = got[i].find("HTTP/1.1 503 ") == 0 && got[i].size() >= 8 &&
                                got[i].compare(got[i].size() - 8, 8, "\r\n\r\nbusy") == 0;
+            // Refused without a place: a plain 503, its head having come.
+            const bool refused = got[i] == "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
             busy += whole;
-            EXPECT_TRUE(whole || got[i].empty()) << i << ": " << got[i];
+            EXPECT_TRUE(whole || refused || got[i].empty()) << i << ": " << got[i];
         }
         EXPECT_GT(busy, 0u);
         RecordProperty("unanswered" + std::to_string(headOnly), static_cast<int>(unanswered));
@@ -313,6 +320,51 @@ TEST(GuardedHttpGiveWayTest, KeptAliveTlsClientsWritingHeadAndBodyApartLoseNone)
     RecordProperty("reopened", reopened.load());
     RecordProperty("newcomers", newcomers);
 }
+}  // namespace
+}  // namespace http
+}  // namespace devcloud
+
+namespace devcloud {
+namespace http {
+namespace {
+
+// Connections that send nothing, more of them than the places and the waiting room (300 beside
+// 4 places and a room of at most 256), over plain TCP and TLS: they hold at most the places,
+// the room never holds more than its limit (the oldest refused at once beyond it, not after
+// their grace), and a prompt client that comes after them is served at once, as the ordinary
+// client just inside the bound.
+TEST(GuardedHttpGiveWayTest, SilentConnectionsNeverKeepAPromptOneOut) {
+    constexpr size_t kSilent = 300;
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "TLS" : "plain");
+        ASSERT_TRUE(EnoughDescriptors(3 * kSilent + 256));
+        GuardSettings settings = Settings(4, 60000, 60000);
+        settings.headGraceMs = 20000;
+        GuardedServer server(settings, tls ? TestTls() : nullptr);
+        GuardedHttpServer& s = server.Server();
+        std::vector<std::unique_ptr<rawhttp::LoopbackSocket>> silent;
+        size_t mostWaiting = 0;
+        for (size_t i = 0; i < kSilent; ++i) {
+            silent.push_back(std::make_unique<rawhttp::LoopbackSocket>(server.Port()));
+            mostWaiting = std::max(mostWaiting, s.WaitingConnections());
+        }
+        ASSERT_LT(4 + s.WaitingLimit(), kSilent);
+        // Once the room has looked at every newcomer, it holds at most its limit.
+        ASSERT_TRUE(Eventually([&] {
+            return s.OpenConnections() + s.WaitingConnections() + s.RefusedConnections() >= kSilent &&
+                   s.WaitingConnections() <= s.WaitingLimit();
+        }));
+        EXPECT_LE(mostWaiting, 2 * s.WaitingLimit());
+        EXPECT_LE(s.WaitingConnections(), s.WaitingLimit());
+        EXPECT_LE(s.OpenConnections(), 4u);
+        EXPECT_GE(s.RefusedConnections(), kSilent - 4 - s.WaitingLimit());
+        ClientConnection prompt(server.Port(), tls);
+        ASSERT_TRUE(prompt.Send("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n"));
+        EXPECT_EQ(prompt.ReadStatus(), 200);
+        EXPECT_NE(prompt.Received().find("\r\n\r\nhi"), std::string::npos) << prompt.Received();
+    }
+}
+
 }  // namespace
 }  // namespace http
 }  // namespace devcloud

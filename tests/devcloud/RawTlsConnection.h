@@ -129,6 +129,14 @@ public:
     // when it is still open after 60 s or sends more bytes first.
     bool ClosedByServer() { return m_received.empty() && ReadMore(60000) == Read::kClosed; }
 
+    // Whether the server has sent something or ended the connection by now (nothing is read).
+    bool HeardFromServer() const {
+        if (!m_connected || !m_received.empty() || SSL_pending(m_ssl.get()) > 0)
+            return true;
+        pollfd p{m_socket.Fd(), POLLIN, 0};
+        return poll(&p, 1, 0) > 0;
+    }
+
 private:
     // Runs an SSL call, waiting up to timeoutMs for the socket whenever it asks to; its result.
     template <typename Call>

@@ -9,13 +9,14 @@ namespace devcloud {
 namespace http {
 
 ConnectionTable::ConnectionTable(size_t limit, size_t bodyLimit, int graceMs, size_t minBytesPerSecond,
-                                 size_t untrustedLimit, int headGraceMs)
+                                 size_t untrustedLimit, int headGraceMs, int minimumMs)
     : m_limit(limit),
       m_bodyLimit(std::max<size_t>(1, std::min(bodyLimit, limit > 1 ? limit - 1 : limit))),
       m_untrustedLimit(std::min(untrustedLimit, m_bodyLimit)),
       m_graceMs(graceMs),
       m_minBytesPerSecond(minBytesPerSecond),
-      m_headGraceMs(headGraceMs) {}
+      m_headGraceMs(headGraceMs),
+      m_minimumMs(std::min(minimumMs, headGraceMs)) {}
 
 bool ConnectionTable::ReadingBody(const Entry& e) {
     return !e.pushedOut && e.phase == Phase::kBody && !(e.progress && e.progress->done);
@@ -44,7 +45,7 @@ ConnectionTable::Entry* ConnectionTable::Oldest(Pick pick) {
     return oldest;
 }
 
-ConnectionTable::Entry* ConnectionTable::GiveWay() {
+ConnectionTable::Entry* ConnectionTable::GiveWay(bool sent) {
     const Clock::time_point now = Clock::now();
     const Clock::time_point slowHead = now - std::chrono::milliseconds(m_headGraceMs);
     if (Entry* idle = Oldest([&](const Entry& e) {
@@ -63,33 +64,40 @@ ConnectionTable::Entry* ConnectionTable::GiveWay() {
     }
     if (slowest)
         return slowest;
-    return Oldest([](const Entry& e) { return e.phase == Phase::kBodyWait; });
+    const Clock::time_point pastMinimum = now - std::chrono::milliseconds(m_minimumMs);
+    if (Entry* waiting =
+            Oldest([&](const Entry& e) { return e.phase == Phase::kBodyWait && e.since <= pastMinimum; }))
+        return waiting;
+    if (!sent)
+        return nullptr;
+    return Oldest([&](const Entry& e) {
+        return e.phase == Phase::kHead && e.since <= pastMinimum && e.placed <= pastMinimum;
+    });
 }
 
-uint64_t ConnectionTable::Admit(int fd, const BodyProgress* progress) {
-    std::unique_lock<std::mutex> lock(m_lock);
-    // Heads under way now are slow ones by the deadline: one can give way then, if nothing else.
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_headGraceMs);
-    while (!m_closed && m_holding >= m_limit) {
-        if (Entry* out = GiveWay()) {
-            PushOut(out);
-            break;
-        }
-        const Clock::time_point now = Clock::now();
-        if (now >= deadline)
-            return 0;
-        // Heads and bodies fall behind as time passes: looked at again now and then.
-        m_changed.wait_for(lock, std::min<Clock::duration>(deadline - now, std::chrono::milliseconds(kLookAgainMs)));
-    }
+uint64_t ConnectionTable::Admit(int fd, const BodyProgress* progress, Clock::time_point acceptedAt, bool sent) {
+    std::lock_guard<std::mutex> lock(m_lock);
     if (m_closed)
         return 0;
+    if (m_holding >= m_limit) {
+        Entry* out = GiveWay(sent);
+        if (!out)
+            return 0;
+        PushOut(out);
+    }
     Entry entry;
     entry.fd = fd;
     entry.progress = progress;
-    entry.since = Clock::now();
+    entry.since = acceptedAt;
+    entry.placed = Clock::now();
     m_entries[++m_lastId] = entry;
     ++m_holding;
     return m_lastId;
+}
+
+bool ConnectionTable::Closed() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_closed;
 }
 
 void ConnectionTable::SetPhase(uint64_t id, Phase phase) {
@@ -101,7 +109,6 @@ void ConnectionTable::SetPhase(uint64_t id, Phase phase) {
     it->second.since = Clock::now();
     it->second.untrusted = false;  // EnterBody tells it anew for each body
     it->second.wakeFd = -1;
-    m_changed.notify_all();
 }
 
 bool ConnectionTable::WaitForBody(uint64_t id, int wakeFd) {
@@ -113,7 +120,6 @@ bool ConnectionTable::WaitForBody(uint64_t id, int wakeFd) {
     it->second.since = Clock::now();
     it->second.untrusted = false;
     it->second.wakeFd = wakeFd;
-    m_changed.notify_all();
     return true;
 }
 
@@ -166,7 +172,6 @@ void ConnectionTable::Remove(uint64_t id) {
     if (!it->second.pushedOut)
         --m_holding;
     m_entries.erase(it);
-    m_changed.notify_all();
 }
 
 void ConnectionTable::Close() {
@@ -174,7 +179,6 @@ void ConnectionTable::Close() {
     m_closed = true;
     for (auto& item : m_entries)
         shutdown(item.second.fd, SHUT_RDWR);
-    m_changed.notify_all();
 }
 
 size_t ConnectionTable::Count() const {

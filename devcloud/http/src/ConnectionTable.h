@@ -10,12 +10,16 @@
 //      woken at once (its wake descriptor, WaitForBody) and answers busy in full, or serves its
 //      body if that has come whole meanwhile, and then closes (GaveWay); its socket is left
 //      whole for that answer (over TLS a shut reading side would end the session with an alert).
-// A connection still in its handshake or head within headGraceMs never gives way: the next
-// newcomer never pushes out a prompt one. When nothing can give way, the newcomer waits for a
-// place (one freed, or one that can give way: a body coming to wait, a head or body falling
-// behind) for up to headGraceMs, by when every head then under way is a slow one, and is
-// refused only when none came: every place held by a connection answering, running a handler
-// or reading a body at pace (those are never pushed out).
+//   4. the one that has waited longest without a place for a small body, for minimumMs or
+//      more (never a younger one);
+//   5. for a newcomer that has sent something itself: the one that has been in its TLS
+//      handshake or request head longest, of those that have had their place for minimumMs or
+//      more: prompt clients finish both well within that minimum, so a newcomer pushes out
+//      only those that are slow to send.
+// A handshake or head counts its time from the connection's accept. A connection that sends
+// nothing never pushes out a young head, and a newcomer never waits on a thread: when nothing
+// can give way, Admit says so at once and the caller keeps the newcomer (without a thread) and
+// asks again (see GuardedHttpServer's waiting room).
 // Bodies may hold only part of the places: at most bodyLimit connections read a body at once
 // (EnterBody); beyond that a body is refused, so that slow bodies always leave places for
 // heads, handlers and answers. Bodies of callers nobody has checked yet (untrusted: anyone can
@@ -23,7 +27,6 @@
 // the others.
 // Threads: any (one internal lock).
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -46,16 +49,21 @@ public:
 
     // bodyLimit: at most this many connections read a body at once (kept below limit, and at
     // least 1); untrustedLimit: at most this many of them untrusted ones (kept within bodyLimit);
-    // headGraceMs: how long a handshake or head is under way before it is a slow one.
+    // headGraceMs: how long a handshake or head is under way before it is a slow one;
+    // minimumMs: how long a head or a wait for a body is left alone before it may give way
+    // (kept within headGraceMs).
+    using Clock = std::chrono::steady_clock;
     ConnectionTable(size_t limit, size_t bodyLimit, int graceMs, size_t minBytesPerSecond,
-                    size_t untrustedLimit = static_cast<size_t>(-1), int headGraceMs = 0);
+                    size_t untrustedLimit = static_cast<size_t>(-1), int headGraceMs = 0, int minimumMs = 0);
 
-    // Takes in the connection on socket fd (in kHead) and returns its id; 0 when it is refused
-    // (no place came within headGraceMs, or the table is closed). Makes room by pushing out
-    // another in the order above: its socket shut down, or, in kBodyWait, its wake descriptor
-    // written; waits for one meanwhile (on the caller's thread). progress: where the
-    // connection tells how far its body is (kept until Remove); may be null.
-    uint64_t Admit(int fd, const BodyProgress* progress = nullptr);
+    // Takes in the connection on socket fd (in kHead, under way since acceptedAt) and returns
+    // its id, making room by pushing out another in the order above (its socket shut down, or,
+    // in kBodyWait, its wake descriptor written); 0 when no place is free and none can give way
+    // now (or the table is closed). Never waits. sent: the newcomer has sent something (a young
+    // head past minimumMs gives way only to such a one). progress: where the connection tells
+    // how far its body is (kept until Remove); may be null.
+    uint64_t Admit(int fd, const BodyProgress* progress, Clock::time_point acceptedAt, bool sent);
+    bool Closed() const;
     // Sets the connection's phase (and forgets its wake descriptor, see WaitForBody).
     void SetPhase(uint64_t id, Phase phase);
     // Moves the connection to kBodyWait; wakeFd (an eventfd the caller owns) is written when
@@ -86,11 +94,11 @@ public:
     uint64_t PushedOut() const;
 
 private:
-    using Clock = std::chrono::steady_clock;
     struct Entry {
         int fd = -1;
         Phase phase = Phase::kHead;
         Clock::time_point since;
+        Clock::time_point placed;  // when it was taken in
         bool pushedOut = false;  // shut down to make room; gone once its thread notices
         const BodyProgress* progress = nullptr;
         bool untrusted = false;  // in kBody: a body of a caller nobody has checked yet
@@ -99,10 +107,8 @@ private:
 
     // In kBody and behind its pace at now: *rate receives its bytes per second so far.
     bool BehindPace(const Entry& e, Clock::time_point now, double* rate) const;
-    // The entry to push out for a newcomer, or null.
-    Entry* GiveWay();
-    // How often a newcomer waiting for a place looks again for one that can give way.
-    static constexpr int kLookAgainMs = 20;
+    // The entry to push out for a newcomer (sent: it has sent something), or null.
+    Entry* GiveWay(bool sent);
     // The oldest entry not pushed out for which pick says yes, or null.
     template <typename Pick>
     Entry* Oldest(Pick pick);
@@ -118,8 +124,8 @@ private:
     const int m_graceMs;
     const size_t m_minBytesPerSecond;
     const int m_headGraceMs;
+    const int m_minimumMs;
     mutable std::mutex m_lock;
-    std::condition_variable m_changed;  // a place freed, or a phase changed
     std::map<uint64_t, Entry> m_entries;
     size_t m_holding = 0;  // entries not pushed out
     uint64_t m_lastId = 0;

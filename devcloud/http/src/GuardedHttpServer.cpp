@@ -1,5 +1,7 @@
 #include "GuardedHttpServer.h"
 
+#include "FileLimit.h"
+
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -118,15 +120,35 @@ bool TakesBody(const std::string& method) {
     return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
 }
 
-// Plain-text 503 for a connection there is no place for (nothing for TLS, which would not read it).
+// Plain-text 503 for a connection there is no place for, where it has sent something (nothing
+// for TLS, which would not read it); then closed.
 void RefuseConnection(int fd, bool tls) {
-    if (!tls) {
+    char byte = 0;
+    if (!tls && recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
         static const char kAnswer[] =
             "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         [[maybe_unused]] const ssize_t sent = send(fd, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     }
     shutdown(fd, SHUT_RDWR);
+    close(fd);
 }
+
+// The listener's task queue: each accepted connection goes to the waiting room at once, on the
+// listener's thread (process_and_close_socket); when the listener stops, the room and the pool
+// end.
+class ListenerQueue : public httplib::TaskQueue {
+public:
+    ListenerQueue(WaitingRoom* room, std::shared_ptr<WorkerPool> pool) : m_room(room), m_pool(std::move(pool)) {}
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override {
+        m_room->Stop();
+        m_pool->Shutdown();
+    }
+
+private:
+    WaitingRoom* m_room;
+    std::shared_ptr<WorkerPool> m_pool;
+};
 
 }  // namespace
 
@@ -134,15 +156,29 @@ GuardedHttpServer::GuardedHttpServer(const GuardSettings& settings, SSL_CTX* tls
     : m_settings(settings),
       m_tls(tls),
       m_table(settings.maxConnections, settings.maxBodies, settings.timeouts.bodyGraceMs,
-              settings.timeouts.bodyMinBytesPerSecond, settings.maxUntrustedBodies, settings.headGraceMs) {
+              settings.timeouts.bodyMinBytesPerSecond, settings.maxUntrustedBodies, settings.headGraceMs,
+              settings.minimumMs) {
     m_pool = std::make_shared<WorkerPool>(settings.maxConnections + settings.spareThreads);
+    // The descriptors of the listener's share of the file limit not held by its places (and by
+    // connections that gave way, until their threads notice) are the room's, which holds twice
+    // its limit at most (its guests, and newcomers not yet looked at).
+    auto roomLimit = [max = settings.maxWaiting, served = 2 * (settings.maxConnections + settings.spareThreads)] {
+        const size_t share = FileLimit::ListenerShare();
+        return std::max<size_t>(8, std::min(max, share > served ? (share - served) / 2 : 0));
+    };
+    m_room = std::make_unique<WaitingRoom>(
+        roomLimit, settings.headGraceMs, [this](const WaitingRoom::Guest& guest) { return TakeIn(guest); },
+        [this](const WaitingRoom::Guest& guest) {
+            ++m_refused;
+            RefuseConnection(guest.fd, m_tls != nullptr);
+        });
     // The library's default adds SO_REUSEPORT, with which a second server of the same user
     // binds a port already listened on and the kernel splits the connections between them.
     set_socket_options([](socket_t sock) {
         const int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    new_task_queue = [pool = m_pool] { return WorkerPool::QueueFor(pool); };
+    new_task_queue = [this] { return new ListenerQueue(m_room.get(), m_pool); };
     set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         return AdmitBody(req, res, false) ? HandlerResponse::Unhandled : HandlerResponse::Handled;
     });
@@ -153,6 +189,7 @@ GuardedHttpServer::GuardedHttpServer(const GuardSettings& settings, SSL_CTX* tls
 }
 
 GuardedHttpServer::~GuardedHttpServer() {
+    m_room->Stop();
     m_pool->Shutdown();
     if (m_tls)
         SSL_CTX_free(m_tls);
@@ -198,6 +235,7 @@ int GuardedHttpServer::Bind(const std::string& host, int port, int* error) {
 
 void GuardedHttpServer::Stop() {
     m_table.Close();
+    m_room->Stop();
     stop();
 }
 
@@ -277,18 +315,27 @@ bool GuardedHttpServer::TakeBodyPlace(size_t declared, bool chunked, bool untrus
 }
 
 bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
-    BodyProgress progress;
-    const uint64_t id = m_table.Admit(sock, &progress);
-    bool served = false;
-    if (id == 0) {
-        ++m_refused;
-        RefuseConnection(sock, m_tls != nullptr);
-    } else {
-        served = Serve(sock, id, &progress);
+    m_room->Enter(sock);
+    return true;
+}
+
+bool GuardedHttpServer::TakeIn(const WaitingRoom::Guest& guest) {
+    auto progress = std::make_shared<BodyProgress>();
+    const uint64_t id = m_table.Admit(guest.fd, progress.get(), guest.acceptedAt, guest.sent);
+    if (id == 0)
+        return false;
+    const int sock = guest.fd;
+    const bool posted = m_pool->Post([this, sock, id, progress] {
+        Serve(sock, id, progress.get());
         m_table.Remove(id);
+        close(sock);
+        m_room->Wake();  // a place is free
+    });
+    if (!posted) {  // the pool has ended: the server stops
+        m_table.Remove(id);
+        close(sock);
     }
-    close(sock);
-    return served;
+    return true;
 }
 
 bool GuardedHttpServer::Serve(socket_t sock, uint64_t id, BodyProgress* progress) {

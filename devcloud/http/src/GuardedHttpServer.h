@@ -1,11 +1,16 @@
 #pragma once
 // GuardedHttpServer: cpp-httplib's server (routes, handlers, keep-alive) over connections of
 // its own (ConnectionStream), so that hostile or slow clients cannot hold it:
-//   - at most maxConnections at once (ConnectionTable: a new one takes the place of an idle
-//     one or a slow head, else of a slow body, else of a body waiting without a place, never
-//     of a prompt head; it waits up to headGraceMs for such a place and is refused with 503
-//     only when none came), on maxConnections + spareThreads threads made with the server
-//     (WorkerPool);
+//   - at most maxConnections at once, on maxConnections + spareThreads threads made with the
+//     server (WorkerPool). An accepted connection waits for its place without a thread, in the
+//     server's waiting room (WaitingRoom: at most maxWaiting, and within the listener's share
+//     of the file limit, FileLimit; beyond that the oldest waiting is refused), for headGraceMs
+//     counted from its accept; it takes the place of an idle one or a slow head, else of a slow
+//     body, else of a body awaited for minimumMs or more, else (once it has sent something
+//     itself) of a handshake or head that has had its place for minimumMs or more, oldest
+//     first (ConnectionTable); refused when none came: a 503
+//     over plain HTTP where something came, a close otherwise. Connections that send nothing
+//     never hold a thread while they wait, nor keep out one that sends;
 //   - read time-outs for the request head and for body progress, a total deadline for a body
 //     by its size (StreamTimeouts), a write time-out; at the limit a body behind its pace gives
 //     way to a newcomer (ConnectionTable);
@@ -51,6 +56,7 @@
 
 #include "ConnectionStream.h"
 #include "ConnectionTable.h"
+#include "WaitingRoom.h"
 #include "WorkerPool.h"
 
 namespace devcloud {
@@ -72,10 +78,18 @@ struct GuardSettings {
     // answered in full either way, and then the connection closes.
     // (A body whose client waits for "100 Continue" is refused at once.)
     int placelessBodyMs = 1000;
-    // A TLS handshake or request head under way for less than this is a prompt one: it never
-    // gives way to a newcomer (see ConnectionTable), so that newcomers never push each other
-    // out. A newcomer that finds no place that can give way waits this long for one.
+    // A TLS handshake or request head under way (from its accept) for this long is a slow one:
+    // it gives way to any newcomer. A newcomer waits this long from its accept for a place.
     int headGraceMs = 3000;
+    // A handshake or head under way for less than this never gives way, nor a body awaited
+    // without a place (placelessBodyMs): a prompt client's handshake and head, and a body sent
+    // just after its head, take well under this on a loaded machine. Past it they give way to
+    // a newcomer that has sent something (a waiting body to any newcomer), oldest first.
+    int minimumMs = 500;
+    // Accepted connections waiting for a place at most (also kept within the listener's share
+    // of the file limit); beyond that the oldest waiting one is refused. (Newcomers the
+    // waiting room has not looked at yet are held to as many again.)
+    size_t maxWaiting = 256;
     // After an answer that leaves a body unread: what is still read and dropped before closing.
     size_t drainBytes = 256 * 1024;
     int drainMs = 1000;
@@ -137,6 +151,9 @@ public:
     uint64_t BusyBodies() const { return m_busyBodies.load(); }
     uint64_t PushedOutConnections() const { return m_table.PushedOut(); }
     size_t OpenConnections() const { return m_table.Count(); }
+    // Accepted connections waiting for a place, and how many may wait at most.
+    size_t WaitingConnections() const { return m_room->Count(); }
+    size_t WaitingLimit() const { return m_room->Capacity(); }
     // Connections reading a body, running a handler or answering.
     size_t BusyConnections() const { return m_table.Busy(); }
     // Connections reading a body that is not whole yet.
@@ -145,7 +162,10 @@ public:
     size_t WaitingBodies() const { return m_table.WaitingBodies(); }
 
 private:
+    // On the listener's thread, for each connection accepted: into the waiting room.
     bool process_and_close_socket(socket_t sock) override;
+    // On the waiting room's thread: a place for the guest (served on the pool), or false.
+    bool TakeIn(const WaitingRoom::Guest& guest);
     bool Serve(socket_t sock, uint64_t id, BodyProgress* progress);
     // True when the request may go on to its body; else res holds the refusal.
     // asked: the client waits for "100 Continue" before it sends the body.
@@ -160,6 +180,7 @@ private:
     BusyAnswer m_busy;
     ConnectionTable m_table;
     std::shared_ptr<WorkerPool> m_pool;
+    std::unique_ptr<WaitingRoom> m_room;
     std::atomic<long long> m_bytesRead{0};
     std::atomic<uint64_t> m_refused{0};
     std::atomic<uint64_t> m_busyBodies{0};

@@ -6,13 +6,16 @@
 #include <gst/rtsp-server/rtsp-server.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
 
 #include <vtl/DPrintLog.h>
 
+#include "FileLimit.h"
 #include "MediaAccess.h"
 
 namespace devcloud {
@@ -128,6 +131,91 @@ void EndSession(GstRTSPClient* client, gpointer data) {
     gate.sessions.erase(client);
 }
 
+// Closes the clients (each with a reference, given up here). Never with the gate locked: a
+// client that closes tells so at once (ForgetClient).
+void CloseClients(const std::vector<GstRTSPClient*>& clients) {
+    for (GstRTSPClient* client : clients) {
+        gst_rtsp_client_close(client);
+        g_object_unref(client);
+    }
+}
+
+// The connection has closed: no longer held, nor looked at for silence.
+void ForgetClient(GstRTSPClient* client, gpointer data) {
+    RtspLiveServer::Gate& gate = **static_cast<GateRef*>(data);
+    bool held = false;
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        held = gate.clients.erase(client) > 0;
+    }
+    if (held)
+        g_object_unref(client);
+}
+
+// Any request: the connection is no silent one.
+void MarkHeard(GstRTSPClient* client, GstRTSPContext*, gpointer data) {
+    RtspLiveServer::Gate& gate = **static_cast<GateRef*>(data);
+    std::lock_guard<std::mutex> lock(gate.mutex);
+    auto it = gate.clients.find(client);
+    if (it != gate.clients.end())
+        it->second.heard = true;
+}
+
+// A newcomer within the limit: held, after closing the oldest connection that has made no
+// request if the limit is reached; refused (closed) when every one held has made one.
+void HoldClient(RtspLiveServer::Gate& gate, GstRTSPClient* client) {
+    std::vector<GstRTSPClient*> closing;
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        if (gate.clients.size() >= RtspLiveServer::ClientLimit()) {
+            auto oldest = gate.clients.end();
+            for (auto it = gate.clients.begin(); it != gate.clients.end(); ++it) {
+                if (!it->second.heard && (oldest == gate.clients.end() || it->second.came < oldest->second.came))
+                    oldest = it;
+            }
+            if (oldest == gate.clients.end()) {
+                closing.push_back(GST_RTSP_CLIENT(g_object_ref(client)));
+            } else {
+                closing.push_back(oldest->first);  // its reference goes with it
+                gate.clients.erase(oldest);
+            }
+        }
+        if (closing.empty() || closing.front() != client) {
+            RtspLiveServer::Gate::Client held;
+            held.came = std::chrono::steady_clock::now();
+            gate.clients[GST_RTSP_CLIENT(g_object_ref(client))] = held;
+        }
+    }
+    CloseClients(closing);
+}
+
+// Every kLookMs on the server's loop: closes the connections that have made no request for
+// kHeadMs since they came.
+constexpr unsigned kLookMs = 250;
+
+gboolean CloseSilentClients(gpointer data) {
+    RtspLiveServer::Gate& gate = **static_cast<GateRef*>(data);
+    std::vector<GstRTSPClient*> closing;
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        const auto due = std::chrono::steady_clock::now() - std::chrono::milliseconds(RtspLiveServer::kHeadMs);
+        for (auto it = gate.clients.begin(); it != gate.clients.end();) {
+            if (!it->second.heard && it->second.came <= due) {
+                closing.push_back(it->first);
+                it = gate.clients.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    CloseClients(closing);
+    return G_SOURCE_CONTINUE;
+}
+
+void DeleteGateRefData(gpointer data) {
+    delete static_cast<GateRef*>(data);
+}
+
 void OnTeardown(GstRTSPClient* client, GstRTSPContext*, gpointer data) {
     EndSession(client, data);
 }
@@ -169,6 +257,14 @@ void OnClientConnected(GstRTSPServer*, GstRTSPClient* client, gpointer data) {
     gst_rtsp_client_set_session_pool(client, sessions);
     g_object_unref(sessions);
     const GateRef& gate = *static_cast<GateRef*>(data);
+    g_signal_connect_data(client, "closed", G_CALLBACK(ForgetClient), new GateRef(gate), DeleteGateRef,
+                          static_cast<GConnectFlags>(0));
+    for (const char* request : {"options-request", "describe-request", "setup-request", "play-request",
+                                "pause-request", "teardown-request", "set-parameter-request",
+                                "get-parameter-request", "announce-request", "record-request"})
+        g_signal_connect_data(client, request, G_CALLBACK(MarkHeard), new GateRef(gate), DeleteGateRef,
+                              static_cast<GConnectFlags>(0));
+    HoldClient(*gate, client);
     g_signal_connect_data(client, "pre-describe-request", G_CALLBACK(CheckDescribe), new GateRef(gate),
                           DeleteGateRef, static_cast<GConnectFlags>(0));
     g_signal_connect_data(client, "pre-setup-request", G_CALLBACK(CheckSetup), new GateRef(gate), DeleteGateRef,
@@ -399,6 +495,9 @@ int RtspLiveServer::Start(const std::string& address, int port, int* error) {
     gst_rtsp_server_set_address(m_pServer, address.c_str());
     std::string service = std::to_string(port);
     gst_rtsp_server_set_service(m_pServer, service.c_str());
+    // The library's backlog is 5: a burst of connections would wait seconds for their SYNs to be
+    // sent again, ordinary clients among them, before the server could close the silent ones.
+    gst_rtsp_server_set_backlog(m_pServer, SOMAXCONN);
     m_pGate = std::make_shared<Gate>();
     m_pGate->pCatalog = m_pCatalog;
     m_pGate->clips = m_clips;
@@ -421,6 +520,10 @@ int RtspLiveServer::Start(const std::string& address, int port, int* error) {
     }
     m_uSourceId = g_source_attach(source, m_pContext);
     g_source_unref(source);
+    GSource* silence = g_timeout_source_new(kLookMs);
+    g_source_set_callback(silence, CloseSilentClients, new GateRef(m_pGate), DeleteGateRefData);
+    g_source_attach(silence, m_pContext);
+    g_source_unref(silence);
     int bound = gst_rtsp_server_get_bound_port(m_pServer);
     GMainLoop* loop = m_pLoop;
     GMainContext* context = m_pContext;
@@ -456,6 +559,10 @@ void RtspLiveServer::Stop() {
     ReleaseServer();
 }
 
+size_t RtspLiveServer::ClientLimit() {
+    return std::min(kMaxClients, http::FileLimit::ListenerShare());
+}
+
 void RtspLiveServer::ReleaseServer() {
     CloseGate();
     g_object_unref(m_pServer);
@@ -480,6 +587,9 @@ void RtspLiveServer::CloseGate() {
             gst_object_unref(m_pGate->pClock);
         m_pGate->pClock = nullptr;
         m_pGate->setMounted.clear();
+        for (auto& held : m_pGate->clients)
+            g_object_unref(held.first);
+        m_pGate->clients.clear();
     }
     m_pGate.reset();  // clients still connected keep their own reference
 }

@@ -24,7 +24,14 @@
 // tear down or close (Sessions); Drop closes those of a channel and answers the next n opens
 // (DESCRIBE) of that channel with 503.
 //
+// Connections that send nothing: a connection that has made no request headMs (3 s) after it
+// came is closed, and the server holds at most ClientLimit() connections (the listener's share
+// of the file limit, at most kMaxClients): beyond that a newcomer closes the oldest that has
+// made no request, or is closed itself when every one has. No number of connections, however
+// fast they come, makes the process run out of files.
+//
 // Threads: Start/Stop on one thread; the server runs on its own GLib main loop thread.
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,6 +46,7 @@
 typedef struct _GMainContext GMainContext;
 typedef struct _GMainLoop GMainLoop;
 typedef struct _GstRTSPServer GstRTSPServer;
+typedef struct _GstRTSPClient GstRTSPClient;
 typedef struct _GstRTSPMountPoints GstRTSPMountPoints;
 typedef struct _GstClock GstClock;
 
@@ -56,6 +64,10 @@ class RtspLiveServer {
 public:
     // How far a session's pictures go out ahead of their time: one picture at 25 a second.
     static constexpr long long kSessionLeadNs = 40000000;
+    // How long a connection may stay without a request, and how many the server holds at most.
+    static constexpr int kHeadMs = 3000;
+    static constexpr size_t kMaxClients = 256;
+    static size_t ClientLimit();
 
     RtspLiveServer(MediaCatalog* catalog, ClipSet clips);
     ~RtspLiveServer();
@@ -87,6 +99,11 @@ public:
         std::set<std::string> setMounted;       // mount paths added so far
         std::map<const void*, LiveSession> sessions;         // by client connection
         std::map<std::pair<std::string, int>, int> refusals;  // opens still to answer 503
+        struct Client {
+            std::chrono::steady_clock::time_point came;
+            bool heard = false;  // has made a request
+        };
+        std::map<GstRTSPClient*, Client> clients;  // each with a reference, until it closes
     };
 
     // The live sessions now. Any thread.

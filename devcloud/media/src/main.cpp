@@ -15,6 +15,8 @@
 #include <vtl/DPrintLog.h>
 #include <vtl/JsonText.h>
 
+#include "FileLimit.h"
+
 #include "BoundedStep.h"
 #include "MediaServer.h"
 #include "RtspLiveServer.h"
@@ -59,6 +61,8 @@ bool ParsePort(const char* text, int* port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any listener is made: each sizes its waiting room by the limit.
+    devcloud::http::FileLimit::Raise();
     devcloud::media::MediaServerOptions options;
     std::string catalogPath;
     for (int i = 1; i < argc; ++i) {

@@ -82,6 +82,8 @@ public:
     // True when devcloud printed its ready line; else StartError() says why.
     bool Started() const { return m_pid > 0 && m_httpPort > 0; }
     const std::string& StartError() const { return m_error; }
+    // The devcloud process (for tests that look at it from outside: its open files, its limits).
+    int Pid() const { return m_pid; }
 
     std::string Host() const { return "127.0.0.1"; }
     int HttpPort() const { return m_httpPort; }

@@ -72,6 +72,14 @@ public:
 
     const std::string& Received() const { return m_received; }
 
+    // Whether the server has sent something or ended the connection by now (nothing is read).
+    bool HeardFromServer() const {
+        if (!m_received.empty() || !m_socket.Connected())
+            return true;
+        pollfd p{m_socket.Fd(), POLLIN, 0};
+        return poll(&p, 1, 0) > 0;
+    }
+
 private:
     LoopbackSocket m_socket;
     std::string m_received;
