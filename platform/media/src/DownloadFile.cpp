@@ -9,29 +9,12 @@
 #include <mutex>
 
 #include "DownloadSpace.h"
+#include "FileNameParts.h"
 #include "ZROpenSDK_Download.h"
 
 namespace zrsdk {
 
 namespace {
-
-bool NoSpaceError(int error) {
-    return error == ENOSPC || error == EDQUOT;
-}
-
-// The folder part of `path` ("." when it names none).
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The last part of `path`, the name in its folder.
-std::string NameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::mutex& FaultMutex() {
     static std::mutex mutex;
