@@ -107,6 +107,10 @@
         <source>Application had runned!</source>
         <translation>程序已在运行！</translation>
     </message>
+    <message>
+        <source>The program's data folder is not yours alone, so the program does not start: %1.</source>
+        <translation>程序的数据文件夹不只属于您，因此程序无法启动：%1。</translation>
+    </message>
 </context>
 <context>
     <name>QWebBrowser</name>

@@ -161,6 +161,10 @@
         <source>Record failed: the video could not be saved in the record folder.</source>
         <translation>录像失败：视频无法保存到录像文件夹。</translation>
     </message>
+    <message>
+        <source>The disk is insufficient, you need to free space!</source>
+        <translation>磁盘空间不足，请释放空间！</translation>
+    </message>
 </context>
 <context>
     <name>PlayBackView</name>
