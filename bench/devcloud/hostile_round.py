@@ -638,32 +638,30 @@ def case_silent(cloud, ca):
         print("silent: %s: %s; devcloud's open files at most %d" % (label, "; ".join(parts), max(files)))
         sys.stdout.flush()
 
-    rest = [("sign-ins over HTTP", lambda: timed(cloud.http, sign_in_request)),
-            ("over HTTPS", lambda: timed(cloud.https, sign_in_request, tls=True))]
-    for label, rate, at_once in (("20 a second for 30 s", 20, 0), ("100 a second for 30 s", 100, 0),
-                                 ("1,000 opened at once and held 30 s", 0, 1000)):
+    def probed_under_attack(ports, rate, at_once, probes):
+        """The probes' results and devcloud's open files while `ports` are attacked for 30 s."""
         files = []
-        stop, t, held = attack([cloud.http, cloud.https], rate, 30, at_once)
+        stop, t, held = attack(ports, rate, 30, at_once)
         time.sleep(0.5)
-        results = probe(rest, 30, files)
+        results = probe(probes, 30, files)
         stop.set()
         t.join()
         for sock in held:
             sock.close()
+        return results, files
+
+    rest = [("sign-ins over HTTP", lambda: timed(cloud.http, sign_in_request)),
+            ("over HTTPS", lambda: timed(cloud.https, sign_in_request, tls=True))]
+    for label, rate, at_once in (("20 a second for 30 s", 20, 0), ("100 a second for 30 s", 100, 0),
+                                 ("1,000 opened at once and held 30 s", 0, 1000)):
+        results, files = probed_under_attack([cloud.http, cloud.https], rate, at_once, rest)
         report("REST ports, " + label + (" on each" if at_once else ""), results, files)
         time.sleep(4)
     if cloud.rtsp:
         media = [("media HTTP GETs", lambda: timed(cloud.media_http, b"GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")),
                  ("RTSP OPTIONS", lambda: timed(cloud.rtsp, b"OPTIONS rtsp://127.0.0.1/ RTSP/1.0\r\nCSeq: 1\r\n\r\n",
                                                 expect=b"RTSP/1.0 "))]
-        files = []
-        stop, t, held = attack([cloud.media_http, cloud.rtsp], 100, 30)
-        time.sleep(0.5)
-        results = probe(media, 30, files)
-        stop.set()
-        t.join()
-        for sock in held:
-            sock.close()
+        results, files = probed_under_attack([cloud.media_http, cloud.rtsp], 100, 0, media)
         report("media ports, 100 a second for 30 s", results, files)
 
 

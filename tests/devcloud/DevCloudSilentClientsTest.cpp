@@ -22,6 +22,7 @@
 
 #include "DevCloudFixture.h"
 #include "LoopbackSocket.h"
+#include "OpenFileLimit.h"
 #include "RawHttpConnection.h"
 #include "SignedTestClient.h"
 
@@ -32,20 +33,6 @@ using Clock = std::chrono::steady_clock;
 
 std::string Md5(const std::string& s) {
     return ZRSecurity::Md5Digest(s.data(), static_cast<int>(s.size()));
-}
-
-// The soft limit on this process's open files raised to `wanted` (at most the hard limit);
-// false when the hard limit is lower.
-bool EnoughDescriptors(rlim_t wanted) {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return false;
-    if (limit.rlim_cur >= wanted)
-        return true;
-    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted)
-        return false;
-    limit.rlim_cur = wanted;
-    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
 }
 
 // The open files of a process, -1 when it cannot be looked at.

@@ -1,7 +1,6 @@
 // The HTTP server's connection limit when it is full: which connection gives way to a
 // newcomer, and what the one that gives way is answered. In-process on a free loopback port.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <memory>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include <LoopbackSocket.h>
+#include <OpenFileLimit.h>
 
 #include "GuardedHttpServer.h"
 #include "GuardedTestServer.h"
@@ -161,20 +161,6 @@ TEST(GuardedHttpGiveWayTest, NewcomersInTheirHandshakeAreNotPushedOutByTheNext) 
         for (auto& w : waiting)
             ExpectBusyInFull(w.get());
     }
-}
-
-// Raises the soft limit on open files to what `wanted` descriptors need (at most the hard
-// limit); false when the hard limit is lower.
-bool EnoughDescriptors(rlim_t wanted) {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return false;
-    if (limit.rlim_cur >= wanted)
-        return true;
-    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted)
-        return false;
-    limit.rlim_cur = wanted;
-    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
 }
 
 // Connections that send a head and never its small body, more of them than the places and the

@@ -61,6 +61,17 @@ def read(path):
         return f.read()
 
 
+def as_run_sh_leaves_them():
+    """Settings.ini and SystemConfig.ini as shipped, with the keys run.sh writes in these tests
+    (ports, language, account) changed: what the person's own files hold after a run."""
+    pointed = shipped("Settings.ini")
+    for old, new in ((b"ServerPort=18443\n", b"ServerPort=1443\n"), (b"ApiName=127.0.0.1:18080\n", b"ApiName=127.0.0.1:1080\n"),
+                     (b"CurrentLanguage=1\n", b"CurrentLanguage=2\n")):
+        pointed = pointed.replace(old, new, 1)
+    named = shipped("SystemConfig.ini").replace(b"CurrentAccount=\n", b"CurrentAccount=demo\n", 1)
+    return pointed, named
+
+
 def seed(root, settings, system_config):
     """The data folder of run.sh's checkout at root, holding the person's own files."""
     data = os.path.join(root, "build", "run-data")
@@ -194,11 +205,7 @@ class BesideStandIns(unittest.TestCase):
         # Settings.ini or SystemConfig.ini a link to the person's own file elsewhere (0644): run.sh
         # writes its keys there, the link kept, the mode as the person set it; a file that needs
         # no change is left byte for byte.
-        pointed = shipped("Settings.ini")
-        for old, new in ((b"ServerPort=18443\n", b"ServerPort=1443\n"), (b"ApiName=127.0.0.1:18080\n", b"ApiName=127.0.0.1:1080\n"),
-                         (b"CurrentLanguage=1\n", b"CurrentLanguage=2\n")):
-            pointed = pointed.replace(old, new, 1)
-        named = shipped("SystemConfig.ini").replace(b"CurrentAccount=\n", b"CurrentAccount=demo\n", 1)
+        pointed, named = as_run_sh_leaves_them()
         cases = [
             # (what, the linked file's name, what it holds, what it holds after)
             ("Settings.ini, changed", "Settings.ini", shipped("Settings.ini"), pointed),
@@ -234,11 +241,7 @@ class BesideStandIns(unittest.TestCase):
         # into that very file, which keeps its inode, its mode and both names; a file that needs
         # no change is left byte for byte. Another user's such file is refused in one line,
         # nothing changed.
-        pointed = shipped("Settings.ini")
-        for old, new in ((b"ServerPort=18443\n", b"ServerPort=1443\n"), (b"ApiName=127.0.0.1:18080\n", b"ApiName=127.0.0.1:1080\n"),
-                         (b"CurrentLanguage=1\n", b"CurrentLanguage=2\n")):
-            pointed = pointed.replace(old, new, 1)
-        named = shipped("SystemConfig.ini").replace(b"CurrentAccount=\n", b"CurrentAccount=demo\n", 1)
+        pointed, named = as_run_sh_leaves_them()
         home = os.path.join(self.dir, "home")
         mine = os.path.join(home, "my-settings.ini")
         mine_too = os.path.join(home, "my-settings-too.ini")

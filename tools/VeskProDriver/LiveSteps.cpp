@@ -212,6 +212,23 @@ int LiveSteps::PlayingWindow(bool (*wanted)(const RealPlayWndInfo_t&))
     return -1;
 }
 
+QPushButton* LiveSteps::ClickableOnPlayingWindow(const char* objectName)
+{
+    m_window = PlayingWindow();
+    QPushButton* button = BarButton(objectName);
+    if (m_window < 0 || !SelectWindow(m_window) || !button || !button->isEnabled())
+        return nullptr;
+    return button;
+}
+
+bool LiveSteps::StepWindowInfo(RealPlayWndInfo_t* info, QString* why) const
+{
+    if (WindowInfo(m_window, info))
+        return true;
+    *why = QStringLiteral("window %1 is gone").arg(m_window);
+    return false;
+}
+
 bool LiveSteps::SelectWindow(int window)
 {
     RealMonitor* page = ProgramDriver::ShownLivePage();
@@ -485,9 +502,8 @@ ProgramDriver::Outcome LiveSteps::Snapshot(QString* /*why*/)
 {
     const QString folder = QSystem::Instance()->strCurCapPath;
     if (m_phase == 0) {
-        m_window = PlayingWindow();
-        QPushButton* button = BarButton("btnCapture");
-        if (m_window < 0 || !SelectWindow(m_window) || !button || !button->isEnabled())
+        QPushButton* button = ClickableOnPlayingWindow("btnCapture");
+        if (!button)
             return Outcome::kWait;
         m_before = Files(folder, QStringLiteral(".jpg"));
         button->click();
@@ -541,8 +557,7 @@ ProgramDriver::Outcome LiveSteps::Record(const QString& argument, QString* why)
     QPushButton* button = BarButton("btnRecord");
     RealPlayWndInfo_t info;
     if (m_phase == 0) {
-        m_window = PlayingWindow();
-        if (m_window < 0 || !SelectWindow(m_window) || !button || !button->isEnabled())
+        if (!ClickableOnPlayingWindow("btnRecord"))
             return Outcome::kWait;
         m_before = Files(folder, QStringLiteral(".mp4"));
         m_clicked = AppClock::Instance().MonotonicMs();
@@ -550,10 +565,8 @@ ProgramDriver::Outcome LiveSteps::Record(const QString& argument, QString* why)
         m_phase = 1;
         return Outcome::kWait;
     }
-    if (!WindowInfo(m_window, &info)) {
-        *why = QStringLiteral("window %1 is gone").arg(m_window);
+    if (!StepWindowInfo(&info, why))
         return Finish(Outcome::kFail);
-    }
     if (m_phase == 1) {
         const QStringList files = NewFiles(folder, QStringLiteral(".mp4"), m_before);
         if (!info.bRecording || files.isEmpty())
@@ -637,9 +650,8 @@ ProgramDriver::Outcome LiveSteps::SnapshotLinks(const QString& folder, QString* 
             *why = QStringLiteral("snapshot-links needs a file %1 to aim the links at").arg(victim);
             return Finish(Outcome::kFail);
         }
-        m_window = PlayingWindow();
-        QPushButton* button = BarButton("btnCapture");
-        if (m_window < 0 || !SelectWindow(m_window) || !button || !button->isEnabled() || NoticesTaken() < 0)
+        QPushButton* button = ClickableOnPlayingWindow("btnCapture");
+        if (!button || NoticesTaken() < 0)
             return Outcome::kWait;
         m_before = Files(captures, QStringLiteral(".jpg"));
         if (plant)
@@ -668,8 +680,7 @@ ProgramDriver::Outcome LiveSteps::RecordLinks(const QString& folder, QString* wh
     QPushButton* button = BarButton("btnRecord");
     RealPlayWndInfo_t info;
     if (m_phase == 0) {
-        m_window = PlayingWindow();
-        if (m_window < 0 || !SelectWindow(m_window) || !button || !button->isEnabled() || NoticesTaken() < 0)
+        if (!ClickableOnPlayingWindow("btnRecord") || NoticesTaken() < 0)
             return Outcome::kWait;
         m_before = Files(records, QStringLiteral(".mp4"));
         PlantLinks(records, {QStringLiteral(".jpg"), QStringLiteral(".mp4")},
@@ -680,10 +691,8 @@ ProgramDriver::Outcome LiveSteps::RecordLinks(const QString& folder, QString* wh
         m_phase = 1;
         return Outcome::kWait;
     }
-    if (!WindowInfo(m_window, &info)) {
-        *why = QStringLiteral("window %1 is gone").arg(m_window);
+    if (!StepWindowInfo(&info, why))
         return Finish(Outcome::kFail);
-    }
     if (m_phase != 2 && AppClock::Instance().MonotonicMs() - m_clicked > 40000) {
         *why = QStringLiteral("in phase %1 after 40 s: recording %2, new files %3, notices %4 -> %5 (\"%6\")")
                    .arg(m_phase)

@@ -113,6 +113,11 @@ private:
     // true once the window is the selected one.
     static bool SelectWindow(int window);
     static QPushButton* BarButton(const char* objectName);
+    // The bar's button for a step on a playing window, once it can be clicked: the first
+    // playing window goes to m_window and is selected first. Null until then.
+    QPushButton* ClickableOnPlayingWindow(const char* objectName);
+    // The step's window's (m_window) state into *info; false, with why, once the window is gone.
+    bool StepWindowInfo(RealPlayWndInfo_t* info, QString* why) const;
     // New files of `suffix` in `folder` since `before`.
     static QStringList NewFiles(const QString& folder, const QString& suffix, const QSet<QString>& before);
     static QSet<QString> Files(const QString& folder, const QString& suffix);

@@ -20,21 +20,16 @@ class BrokerRestartDrillTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_program = std::make_unique<drill::SignedInProgram>();
-        const QString failed = drill::SignInForPushes(*m_program, &m_pushed);
+        const QString failed = m_drill.Start();
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        m_cloud = &m_pushed->Cloud();
         m_popup = dynamic_cast<MessageNotification*>(theClientApp.m_pMessageNotification);
         QVERIFY(m_popup);
     }
 
     void cleanupTestCase()
     {
-        if (m_program)
-            QCOMPARE(m_program->Prompts().Unexpected(), QStringList());
-        m_program.reset();
-        m_cloud = nullptr;
-        m_pushed.reset();
+        QCOMPARE(m_drill.UnexpectedPrompts(), QStringList());
+        m_drill.End();
     }
 
     void anAlarmPopsUpBeforeTheRestart() { VerifyPopsUp("c-0002", QStringLiteral("Aisle 1")); }
@@ -42,12 +37,12 @@ private Q_SLOTS:
     void anAlarmPushedAfterTheBrokerRestartPopsUp()
     {
         std::string error;
-        QVERIFY2(m_pushed->Broker().Restart(&error), error.c_str());
+        QVERIFY2(m_drill.pushed->Broker().Restart(&error), error.c_str());
         VerifyPopsUp("c-0001", QStringLiteral("Lobby entrance"));
         // Nothing asked the person anything, and the program is still signed in.
         QVERIFY(!theClientApp.m_bRestart);
-        QVERIFY(m_program->Exits().isEmpty());
-        QVERIFY(m_program->Window()->isVisible());
+        QVERIFY(m_drill.program->Exits().isEmpty());
+        QVERIFY(m_drill.program->Window()->isVisible());
     }
 
 private:
@@ -62,7 +57,7 @@ private:
         QElapsedTimer waited;
         waited.start();
         while (!poppedUp() && waited.elapsed() < kWaitMs) {
-            const int64_t pushed = drill::PushAlarm(*m_cloud, channel, m_cloud->DemoAccount());
+            const int64_t pushed = drill::PushAlarm(*m_drill.cloud, channel, m_drill.cloud->DemoAccount());
             if (pushed > 0)
                 alarmId = pushed;
             (void)QTest::qWaitFor(poppedUp, kRepushMs);  // not up yet: push another
@@ -73,9 +68,7 @@ private:
 
     static constexpr int kRepushMs = 5000;
 
-    std::unique_ptr<drill::SignedInProgram> m_program;
-    std::unique_ptr<CloudWithBroker> m_pushed;
-    devcloudtest::DevCloudFixture* m_cloud = nullptr;
+    drill::ProgramWithBroker m_drill;
     MessageNotification* m_popup = nullptr;
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 // The pushes the drills ask devcloud for through its control API, whether the program's push
-// client has subscribed, and the signed-in start of the push drills. Header only; the test's
+// client has subscribed, and the signed-in start of the push drills and what they hold. Header only; the test's
 // thread.
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <cstdint>
 #include <memory>
@@ -71,5 +72,33 @@ inline QString SignInForPushes(SignedInProgram& program, std::unique_ptr<CloudWi
         return QStringLiteral("the push client did not subscribe");
     return QString();
 }
+
+// The signed-in program with devcloud and its broker, as the push drills hold it for their
+// steps: Start in initTestCase; the test's cleanupTestCase compares UnexpectedPrompts with none,
+// then End (the program goes first, then the cloud).
+struct ProgramWithBroker {
+    // Empty on success, else what failed (see SignInForPushes).
+    QString Start()
+    {
+        program = std::make_unique<SignedInProgram>();
+        const QString failed = SignInForPushes(*program, &pushed);
+        if (failed.isEmpty())
+            cloud = &pushed->Cloud();
+        return failed;
+    }
+    // What the program asked that no step expected (nothing before the start).
+    QStringList UnexpectedPrompts() { return program ? program->Prompts().Unexpected() : QStringList(); }
+    void End()
+    {
+        program.reset();
+        cloud = nullptr;
+        pushed.reset();
+    }
+    ~ProgramWithBroker() { End(); }
+
+    std::unique_ptr<SignedInProgram> program;
+    std::unique_ptr<CloudWithBroker> pushed;
+    devcloudtest::DevCloudFixture* cloud = nullptr;
+};
 
 }  // namespace drill

@@ -50,60 +50,55 @@ class MonitorTabPushDrillTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_program = std::make_unique<drill::SignedInProgram>();
-        const QString failed = drill::SignInForPushes(*m_program, &m_pushed);
+        const QString failed = m_drill.Start();
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        m_cloud = &m_pushed->Cloud();
         m_popup = dynamic_cast<MessageNotification*>(theClientApp.m_pMessageNotification);
         QVERIFY(m_popup);
     }
 
     void cleanupTestCase()
     {
-        if (m_program)
-            QCOMPARE(m_program->Prompts().Unexpected(), QStringList());
-        m_program.reset();
-        m_cloud = nullptr;
-        m_pushed.reset();
+        QCOMPARE(m_drill.UnexpectedPrompts(), QStringList());
+        m_drill.End();
     }
 
     void theMonitorTileTwiceSubscribesItsApp()
     {
-        QVERIFY(m_program->OpenMonitor());
-        QTRY_COMPARE_WITH_TIMEOUT(MonitorAppSubscriptions(*m_cloud).size(), size_t(1), kWaitMs);
-        m_param = MonitorAppSubscriptions(*m_cloud).front();
+        QVERIFY(m_drill.program->OpenMonitor());
+        QTRY_COMPARE_WITH_TIMEOUT(MonitorAppSubscriptions(*m_drill.cloud).size(), size_t(1), kWaitMs);
+        m_param = MonitorAppSubscriptions(*m_drill.cloud).front();
         // The tab is open: the tile only brings it forward.
-        QVERIFY(m_program->OpenMonitor());
-        QCOMPARE(m_program->Window()->TabBar()->count(), 2);
+        QVERIFY(m_drill.program->OpenMonitor());
+        QCOMPARE(m_drill.program->Window()->TabBar()->count(), 2);
     }
 
     void closingTheTabEndsTheSubscription()
     {
-        QTabBar* tabs = m_program->Window()->TabBar();
+        QTabBar* tabs = m_drill.program->Window()->TabBar();
         auto* close = qobject_cast<QPushButton*>(tabs->tabButton(1, QTabBar::RightSide));
         QVERIFY(close);
         QTest::mouseClick(close, Qt::LeftButton);
         QCOMPARE(tabs->count(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(MonitorAppSubscriptions(*m_cloud).empty(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(MonitorAppSubscriptions(*m_drill.cloud).empty(), kWaitMs);
     }
 
     void afterTheBrokerRestartTheClosedAppStaysUnsubscribed()
     {
         std::string error;
-        QVERIFY2(m_pushed->Broker().Restart(&error), error.c_str());
+        QVERIFY2(m_drill.pushed->Broker().Restart(&error), error.c_str());
         // Back online and registered again: an alarm to the account pops up. The manager
         // registers every subscription before it hands on a delivery that came after, so what
         // the cloud holds now is all that comes back.
         VerifyAccountAlarmPopsUp();
-        QCOMPARE(MonitorAppSubscriptions(*m_cloud), std::vector<std::string>());
+        QCOMPARE(MonitorAppSubscriptions(*m_drill.cloud), std::vector<std::string>());
         // A push to the closed tab's app reaches nobody: the cloud finds no subscriber for it.
         vtl::Json::Value body(vtl::Json::objectValue);
         body["pushParam"] = m_param;
         body["message"] = "[{\"content\":{\"alert\":{\"msgId\":777001,\"msgType\":\"system\",\"msgTime\":0,"
                           "\"msgTitle\":\"app\",\"msgBody\":\"\"}}}]";
-        QCOMPARE(m_cloud->Control("POST", "/_control/push", vtl::JsonText::WriteCompact(body)), 404);
+        QCOMPARE(m_drill.cloud->Control("POST", "/_control/push", vtl::JsonText::WriteCompact(body)), 404);
         QVERIFY(!m_popup->isVisible() || m_popup->CurrentMessage().iMsgId != 777001);
-        QCOMPARE(m_program->Window()->TabBar()->count(), 1);
+        QCOMPARE(m_drill.program->Window()->TabBar()->count(), 1);
     }
 
 private:
@@ -117,7 +112,7 @@ private:
         QElapsedTimer waited;
         waited.start();
         while (!poppedUp() && waited.elapsed() < kWaitMs) {
-            const int64_t pushed = drill::PushAlarm(*m_cloud, "c-0002", m_cloud->DemoAccount());
+            const int64_t pushed = drill::PushAlarm(*m_drill.cloud, "c-0002", m_drill.cloud->DemoAccount());
             if (pushed > 0)
                 alarmId = pushed;
             (void)QTest::qWaitFor(poppedUp, kRepushMs);
@@ -127,9 +122,7 @@ private:
 
     static constexpr int kRepushMs = 5000;
 
-    std::unique_ptr<drill::SignedInProgram> m_program;
-    std::unique_ptr<CloudWithBroker> m_pushed;
-    devcloudtest::DevCloudFixture* m_cloud = nullptr;
+    drill::ProgramWithBroker m_drill;
     MessageNotification* m_popup = nullptr;
     std::string m_param;
 };

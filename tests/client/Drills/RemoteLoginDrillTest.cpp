@@ -25,19 +25,14 @@ class RemoteLoginDrillTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_program = std::make_unique<drill::SignedInProgram>();
-        const QString failed = drill::SignInForPushes(*m_program, &m_pushed);
+        const QString failed = m_drill.Start();
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
-        m_cloud = &m_pushed->Cloud();
     }
 
     void cleanupTestCase()
     {
-        if (m_program)
-            QCOMPARE(m_program->Prompts().Unexpected(), QStringList());
-        m_program.reset();
-        m_cloud = nullptr;
-        m_pushed.reset();
+        QCOMPARE(m_drill.UnexpectedPrompts(), QStringList());
+        m_drill.End();
     }
 
     void aSecondRemoteLoginWhileTheNoticeIsOpenShowsNothing()
@@ -50,29 +45,29 @@ private Q_SLOTS:
         int notices = 0;
         QString noticeText;
         bool alarmAfterwards = false;
-        m_program->Prompts().ExpectExec(QStringLiteral("ConfirmDlg"), QDialog::Accepted, [&](QDialog* dialog) {
+        m_drill.program->Prompts().ExpectExec(QStringLiteral("ConfirmDlg"), QDialog::Accepted, [&](QDialog* dialog) {
             ++notices;
             QVERIFY(dialog == theClientApp.m_pRemoteLoginDlg);
             noticeText = dialog->findChild<QLabel*>(QStringLiteral("labText"))->text();
             // The cloud says it again while the notice is open; an alarm follows it on the
             // same road and pops up, so the second one has reached the program by then.
             QVERIFY(PushRemoteLogin(2));
-            const int64_t alarmId = drill::PushAlarm(*m_cloud, "c-0002", m_cloud->DemoAccount());
+            const int64_t alarmId = drill::PushAlarm(*m_drill.cloud, "c-0002", m_drill.cloud->DemoAccount());
             QVERIFY(alarmId > 0);
             alarmAfterwards = QTest::qWaitFor(
                 [&] { return popup->isVisible() && popup->CurrentMessage().iMsgId == alarmId; }, kWaitMs);
         });
         QVERIFY(PushRemoteLogin(1));
-        QTRY_COMPARE_WITH_TIMEOUT(m_program->Exits().size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_drill.program->Exits().size(), 1, kWaitMs);
         QVERIFY2(alarmAfterwards, "the alarm pushed after the second notice did not pop up");
 
         QCOMPARE(notices, 1);
         QCOMPARE(noticeText, QStringLiteral("Current account is login on the other place, prepare to logout..."));
-        QCOMPARE(m_program->Prompts().ExecutedDialogs().count(QStringLiteral("ConfirmDlg")), 1);
-        QCOMPARE(m_program->Prompts().ExecutedDialogs().count(QStringLiteral("LoginDlg")), 1);
-        QCOMPARE(m_program->Exits(), QList<int>{0});
+        QCOMPARE(m_drill.program->Prompts().ExecutedDialogs().count(QStringLiteral("ConfirmDlg")), 1);
+        QCOMPARE(m_drill.program->Prompts().ExecutedDialogs().count(QStringLiteral("LoginDlg")), 1);
+        QCOMPARE(m_drill.program->Exits(), QList<int>{0});
         QVERIFY(theClientApp.m_bRestart);
-        QVERIFY(m_program->Window()->isHidden());
+        QVERIFY(m_drill.program->Window()->isHidden());
         // Neither "remoteLogin" popped up: the only card is the alarm.
         QCOMPARE(popup->CardTitle(), QStringLiteral("NEW (1/1)"));
     }
@@ -80,12 +75,10 @@ private Q_SLOTS:
 private:
     bool PushRemoteLogin(int64_t msgId)
     {
-        return drill::PushMessageOfType(*m_cloud, m_cloud->DemoAccount(), "remoteLogin", msgId);
+        return drill::PushMessageOfType(*m_drill.cloud, m_drill.cloud->DemoAccount(), "remoteLogin", msgId);
     }
 
-    std::unique_ptr<drill::SignedInProgram> m_program;
-    std::unique_ptr<CloudWithBroker> m_pushed;
-    devcloudtest::DevCloudFixture* m_cloud = nullptr;
+    drill::ProgramWithBroker m_drill;
 };
 
 QTEST_MAIN(RemoteLoginDrillTest)

@@ -95,6 +95,21 @@ public:
     const QList<int>& Exits() const { return m_program->Exits(); }
     SettingsSandbox& Sandbox() { return m_sandbox; }
 
+    // Starts devcloud with its media server (into *cloud), signs in with its demo account and
+    // opens the monitor; empty on success, else what failed.
+    QString SignInToMonitorWithMedia(std::unique_ptr<devcloudtest::DevCloudFixture>* cloud)
+    {
+        *cloud = std::make_unique<devcloudtest::DevCloudFixture>(devcloudtest::DevCloudFixture::SignInArgs(),
+                                                                 devcloudtest::DevCloudFixture::Media::kOn);
+        if (!(*cloud)->Started())
+            return QString::fromStdString((*cloud)->StartError());
+        if (!SignInTo(**cloud))
+            return QStringLiteral("the sign-in failed");
+        if (!OpenMonitor())
+            return QStringLiteral("the monitor did not open with its trees loaded");
+        return QString();
+    }
+
 private:
     SettingsSandbox m_sandbox;
     main_window_test::ProgramPages m_pages;

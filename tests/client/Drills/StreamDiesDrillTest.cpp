@@ -44,11 +44,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_program = std::make_unique<drill::SignedInProgram>();
-        m_cloud = std::make_unique<devcloudtest::DevCloudFixture>(devcloudtest::DevCloudFixture::SignInArgs(),
-                                                                  devcloudtest::DevCloudFixture::Media::kOn);
-        QVERIFY2(m_cloud->Started(), m_cloud->StartError().c_str());
-        QVERIFY(m_program->SignInTo(*m_cloud));
-        QVERIFY(m_program->OpenMonitor());
+        const QString failed = m_program->SignInToMonitorWithMedia(&m_cloud);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         m_page = m_program->LivePage();
         QVERIFY(m_page);
     }
@@ -66,13 +63,7 @@ private Q_SLOTS:
         QAbstractItemView* tree = m_page->LeftBar()->Panel()->MainTree()->View();
         QTRY_VERIFY_WITH_TIMEOUT(FindChannel(*tree->model(), QLatin1String(kChannelName)).isValid(), kWaitMs);
         m_page->VideoWindow()->SetSelectedWnd(0);
-        const QModelIndex row = FindChannel(*tree->model(), QLatin1String(kChannelName));
-        tree->scrollTo(row);
-        const QPoint at = tree->visualRect(row).center();
-        // The tree finds the double-clicked row under the pointer, as a person's click has it.
-        QCursor::setPos(tree->viewport()->mapToGlobal(at));
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(ClickChannel(tree, QLatin1String(kChannelName), kWaitMs, true));
         VerifyMovingVideo();
     }
 
@@ -105,10 +96,8 @@ private:
     // What a person sees of the first cell: camera pictures, coloured and changing.
     void VerifyMovingVideo()
     {
-        QWidget* surface = Cell()->GetDrawWnd();
-        QImage first;
-        QTRY_VERIFY_WITH_TIMEOUT(ColouredShare(first = surface->grab().toImage()) > 0.2, kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(surface->grab().toImage() != first, kWaitMs);
+        const QString notSeen = MovingPictures(Cell()->GetDrawWnd(), kWaitMs);
+        QVERIFY2(notSeen.isEmpty(), qPrintable(notSeen));
     }
 
     std::unique_ptr<drill::SignedInProgram> m_program;

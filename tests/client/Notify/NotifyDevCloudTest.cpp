@@ -81,12 +81,9 @@ private Q_SLOTS:
         QVERIFY(m_popup);
         // "c-0002" is DEMO00000002's channel 1: its alarm pops up once the channel is loaded.
         QVERIFY(WaitForAlarmChannel("DEMO00000002", 1, kWaitMs));
-        std::string answer;
-        QCOMPARE(m_cloud->Control("POST", "/_control/alarm/push",
-                                  "{\"channel\":\"c-0002\",\"account\":\"" + m_cloud->DemoAccount() + "\"}", &answer),
-                 200);
         vtl::Json::Value v;
-        QVERIFY(vtl::JsonText::Read(answer, &v, vtl::JsonReadOptions::Strict(100)));
+        const QString notPushed = PushAlarm(&v);
+        QVERIFY2(notPushed.isEmpty(), qPrintable(notPushed));
         const std::string deliveryId = v["deliveries"][0]["id"].asString();
         const int64_t alarmId = v["alert"]["msgId"].asInt64();
         QVERIFY(!deliveryId.empty());
@@ -122,12 +119,9 @@ private Q_SLOTS:
         fault.httpStatus = 500;
         fault.times = 1;
         QVERIFY(m_cloud->InjectFault(fault));
-        std::string answer;
-        QCOMPARE(m_cloud->Control("POST", "/_control/alarm/push",
-                                  "{\"channel\":\"c-0002\",\"account\":\"" + m_cloud->DemoAccount() + "\"}", &answer),
-                 200);
         vtl::Json::Value v;
-        QVERIFY(vtl::JsonText::Read(answer, &v, vtl::JsonReadOptions::Strict(100)));
+        const QString notPushed = PushAlarm(&v);
+        QVERIFY2(notPushed.isEmpty(), qPrintable(notPushed));
         const int64_t alarmId = v["alert"]["msgId"].asInt64();
         QTRY_VERIFY_WITH_TIMEOUT(m_popup->isVisible() && m_popup->CurrentMessage().iMsgId == alarmId, kWaitMs);
         QEvent enter(QEvent::Enter);
@@ -165,6 +159,21 @@ private Q_SLOTS:
     }
 
 private:
+    // Asks devcloud to push an alarm of "c-0002" to the demo account; its answer into *v. Empty
+    // when devcloud answered 200 with JSON, else what it answered.
+    QString PushAlarm(vtl::Json::Value* v)
+    {
+        std::string answer;
+        const int status = m_cloud->Control("POST", "/_control/alarm/push",
+                                            "{\"channel\":\"c-0002\",\"account\":\"" + m_cloud->DemoAccount() + "\"}",
+                                            &answer);
+        if (status != 200)
+            return QStringLiteral("devcloud answered the push with %1").arg(status);
+        if (!vtl::JsonText::Read(answer, v, vtl::JsonReadOptions::Strict(100)))
+            return QStringLiteral("devcloud's answer to the push did not parse");
+        return QString();
+    }
+
     bool Acked(const std::string& deliveryId)
     {
         std::string answer;

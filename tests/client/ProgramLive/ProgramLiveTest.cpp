@@ -167,10 +167,7 @@ private Q_SLOTS:
             ",play-first-channel,split:4,split:25,cell-shot:live-a,cell-shot:live-b,ptz:up,"
             "snapshot,record:5,talk:3,tour:2,stream-key-file:" + m_streamKeyFile + ",window-menu:Back door,quit";
         DriverProcess program(QStringLiteral(VESK_DRIVER));
-        QVERIFY(
-            program.Start({"--drive=" + script, "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
-                           "--password-file=" + m_passwordFile, "--shots=" + m_shots},
-                          kTimeoutMs));
+        QVERIFY(program.Start(DriverArgs(script), kTimeoutMs));
         const auto failed = [&] { return (program.Out() + program.Err()).toLocal8Bit(); };
 
         // Split 25: the dropped department's channel streams from devcloud's media server.
@@ -326,16 +323,9 @@ private Q_SLOTS:
         }
         const QString script = "sign-in,main-window,monitor,play-first-channel,snapshot-links:" + folder +
                                ",record-links:" + folder + ",quit";
-        DriverProcess program(QStringLiteral(VESK_DRIVER));
-        QVERIFY(program.Start({"--drive=" + script, "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
-                               "--password-file=" + m_passwordFile, "--shots=" + m_shots},
-                              kTimeoutMs));
-        const int exitCode = program.Finish(kTimeoutMs);
-        const QString out = program.Out();
-        qInfo().noquote() << out;
-        if (exitCode != 0)
-            qInfo().noquote() << program.Err();
-        QVERIFY2(exitCode == 0, qPrintable(QStringLiteral("exit code %1 (the program's output above)").arg(exitCode)));
+        QString out;
+        const QString failed = RunToTheEnd(script, &out);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
 
         // The snapshot's part file would have gone through a link: nothing is written, no picture
         // is saved, and the person is told so rather than "Capture success.".
@@ -380,16 +370,9 @@ private Q_SLOTS:
         fullDisk.Fill();
         const QString script = "sign-in,main-window,monitor,play-first-channel,capture-folder:" + roomy +
                                ",snapshot-told,capture-folder:" + full + ",snapshot-told,quit";
-        DriverProcess program(QStringLiteral(VESK_DRIVER));
-        QVERIFY(program.Start({"--drive=" + script, "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
-                               "--password-file=" + m_passwordFile, "--shots=" + m_shots},
-                              kTimeoutMs));
-        const int exitCode = program.Finish(kTimeoutMs);
-        const QString out = program.Out();
-        qInfo().noquote() << out;
-        if (exitCode != 0)
-            qInfo().noquote() << program.Err();
-        QVERIFY2(exitCode == 0, qPrintable(QStringLiteral("exit code %1 (the program's output above)").arg(exitCode)));
+        QString out;
+        const QString failed = RunToTheEnd(script, &out);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         QStringList told;
         QStringList pictures;
         QRegularExpressionMatchIterator lines =
@@ -410,6 +393,31 @@ private Q_SLOTS:
     }
 
 private:
+    // The driver's arguments for `script`, signed in as the demo account.
+    QStringList DriverArgs(const QString& script) const
+    {
+        return {"--drive=" + script, "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                "--password-file=" + m_passwordFile, "--shots=" + m_shots};
+    }
+
+    // Runs the program through the driver's `script` to its end; its account of the run into
+    // *out, and into the log (with its errors when it failed). Empty when it started and exited
+    // with 0, else what went wrong.
+    QString RunToTheEnd(const QString& script, QString* out)
+    {
+        DriverProcess program(QStringLiteral(VESK_DRIVER));
+        if (!program.Start(DriverArgs(script), kTimeoutMs))
+            return QStringLiteral("the driver did not start");
+        const int exitCode = program.Finish(kTimeoutMs);
+        *out = program.Out();
+        qInfo().noquote() << *out;
+        if (exitCode != 0) {
+            qInfo().noquote() << program.Err();
+            return QStringLiteral("exit code %1 (the program's output above)").arg(exitCode);
+        }
+        return QString();
+    }
+
     std::unique_ptr<CloudWithBroker> m_pushed;
     devcloudtest::DevCloudFixture* m_cloud = nullptr;
     std::unique_ptr<SettingsSandbox> m_sandbox;

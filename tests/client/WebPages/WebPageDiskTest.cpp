@@ -105,14 +105,9 @@ private Q_SLOTS:
         QVERIFY(hostile::ServeStoringPage(*m_cloud, 24, 16 << 20));
         LogLines log;
         CommonJSLoadDlg dlg(nullptr, false, false);
-        dlg.resize(900, 700);
-        dlg.show();
         QWebBrowser* browser = dlg.Browser();
-        QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
-        dlg.LoadUrl(m_base + QString::fromStdString(hostile::DeviceListPath()));
-        QVERIFY(loaded.wait(kLoadMs));
-        QVERIFY(WaitFor(browser, QStringLiteral("typeof window.pushMessage === 'function'")));
-        browser->RunJavaScript(QStringLiteral("pushMessage('silenceMessage', 'go')"));
+        const QString notStarted = ShowAndGo(dlg);
+        QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
         QTRY_VERIFY_WITH_TIMEOUT(!browser->ShownStorageNotice().isEmpty(), kStoreMs);
         QCOMPARE(browser->ShownStorageNotice(), QWebBrowser::StorageNotice());
         QCOMPARE(Eval(browser, QStringLiteral("document.body.innerText")).toString().trimmed(),
@@ -129,14 +124,9 @@ private Q_SLOTS:
         QVERIFY(hostile::ServeStoringPage(*m_cloud, 4, 1 << 20));
         QSystem::Instance()->SetWebLastingValue(QStringLiteral("calls.stored"), QString());
         CommonJSLoadDlg dlg(nullptr, false, false);
-        dlg.resize(900, 700);
-        dlg.show();
         QWebBrowser* browser = dlg.Browser();
-        QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
-        dlg.LoadUrl(m_base + QString::fromStdString(hostile::DeviceListPath()));
-        QVERIFY(loaded.wait(kLoadMs));
-        QVERIFY(WaitFor(browser, QStringLiteral("typeof window.pushMessage === 'function'")));
-        browser->RunJavaScript(QStringLiteral("pushMessage('silenceMessage', 'go')"));
+        const QString notStarted = ShowAndGo(dlg);
+        QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
         QTRY_COMPARE_WITH_TIMEOUT(QSystem::Instance()->GetWebLastingValue(QStringLiteral("calls.stored")),
                                   QStringLiteral("stored 4"), kStoreMs);
         QVERIFY(browser->ShownStorageNotice().isEmpty());
@@ -151,16 +141,11 @@ private Q_SLOTS:
         QVERIFY(hostile::ServeEmptyFilesPage(*m_cloud));
         LogLines log;
         CommonJSLoadDlg dlg(nullptr, false, false);
-        dlg.resize(900, 700);
-        dlg.show();
         QWebBrowser* browser = dlg.Browser();
         BrowserStorageWatch& watch = BrowserStorageWatch::Instance();
         QSignalSpy over(&watch, &BrowserStorageWatch::SignalOverBound);
-        QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
-        dlg.LoadUrl(m_base + QString::fromStdString(hostile::DeviceListPath()));
-        QVERIFY(loaded.wait(kLoadMs));
-        QVERIFY(WaitFor(browser, QStringLiteral("typeof window.pushMessage === 'function'")));
-        browser->RunJavaScript(QStringLiteral("pushMessage('silenceMessage', 'go')"));
+        const QString notStarted = ShowAndGo(dlg);
+        QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
         QTRY_VERIFY_WITH_TIMEOUT(!browser->ShownStorageNotice().isEmpty(), kStoreMs);
         QCOMPARE(browser->ShownStorageNotice(), QWebBrowser::StorageNotice());
         QCOMPARE(Eval(browser, QStringLiteral("document.body.innerText")).toString().trimmed(),
@@ -184,16 +169,11 @@ private Q_SLOTS:
         QVERIFY(hostile::ServeOrdinaryStoragePage(*m_cloud));
         QSystem::Instance()->SetWebLastingValue(QStringLiteral("calls.stored"), QString());
         CommonJSLoadDlg dlg(nullptr, false, false);
-        dlg.resize(900, 700);
-        dlg.show();
         QWebBrowser* browser = dlg.Browser();
         BrowserStorageWatch& watch = BrowserStorageWatch::Instance();
         QSignalSpy over(&watch, &BrowserStorageWatch::SignalOverBound);
-        QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
-        dlg.LoadUrl(m_base + QString::fromStdString(hostile::DeviceListPath()));
-        QVERIFY(loaded.wait(kLoadMs));
-        QVERIFY(WaitFor(browser, QStringLiteral("typeof window.pushMessage === 'function'")));
-        browser->RunJavaScript(QStringLiteral("pushMessage('silenceMessage', 'go')"));
+        const QString notStarted = ShowAndGo(dlg);
+        QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
         QTRY_COMPARE_WITH_TIMEOUT(QSystem::Instance()->GetWebLastingValue(QStringLiteral("calls.stored")),
                                   QString::fromLatin1(hostile::OrdinaryStorageDone()), kStoreMs);
         // Two measures of the watch's own after all is stored.
@@ -211,6 +191,23 @@ private Q_SLOTS:
     }
 
 private:
+    // Shows the page's dialog, loads the device list's page in it and, once the page listens
+    // for device messages, sends it "go". Empty when it did, else which step did not come.
+    QString ShowAndGo(CommonJSLoadDlg& dlg)
+    {
+        dlg.resize(900, 700);
+        dlg.show();
+        QWebBrowser* browser = dlg.Browser();
+        QSignalSpy loaded(browser, &QWebBrowser::SgnLoadEnd);
+        dlg.LoadUrl(m_base + QString::fromStdString(hostile::DeviceListPath()));
+        if (!loaded.wait(kLoadMs))
+            return QStringLiteral("the page did not load");
+        if (!WaitFor(browser, QStringLiteral("typeof window.pushMessage === 'function'")))
+            return QStringLiteral("the page does not listen for device messages");
+        browser->RunJavaScript(QStringLiteral("pushMessage('silenceMessage', 'go')"));
+        return QString();
+    }
+
     SettingsSandbox m_sandbox;
     std::unique_ptr<devcloudtest::DevCloudFixture> m_cloud;
     QString m_cache;

@@ -20,6 +20,38 @@ inline const char* DeviceListPath()
     return "/video-monitor/1.0.0/index.html";
 }
 
+// The page's text in place of the device list's page. False when devcloud refused it.
+inline bool ServeOnDeviceList(devcloudtest::DevCloudFixture& cloud, const std::string& page)
+{
+    return cloud.SetContent(DeviceListPath(), "text/html; charset=utf-8", page);
+}
+
+// How every page here ends: once its "native" is there it runs `onReady` and tells the driver
+// it is ready (it disables the main window's title bar, "setTopToolbarEnable").
+inline std::string ReadyEnd(const std::string& onReady = std::string())
+{
+    return "  var wait = setInterval(function () {\n"
+           "    if (!window.native || typeof window.native.query !== 'function') return;\n"
+           "    clearInterval(wait);\n" +
+           onReady +
+           "    window.native.query('setTopToolbarEnable', JSON.stringify({enable: false}), function () {});\n"
+           "  }, 20);\n"
+           "})();\n"
+           "</script></body></html>\n";
+}
+
+// The page's start on the device message "go": once, with "native" there and `alsoUnless`
+// (script that returns to stay waiting) passed, `run(window.native)`; `started` is the page's.
+inline std::string RunOnceOnGo(const std::string& alsoUnless = std::string())
+{
+    return "  window.pushMessage = function (k, t) {\n"
+           "    if (t !== 'go' || started || !window.native) return;\n" +
+           alsoUnless +
+           "    started = true;\n"
+           "    run(window.native);\n"
+           "  };\n";
+}
+
 // A page that waits for its "native", tells the driver it is ready (it disables the main
 // window's title bar, "setTopToolbarEnable"), and on the device message "go" makes the calls of
 // `kind` with a text of `chars` characters; then it hides itself (the query "closeWindow",
@@ -115,33 +147,21 @@ inline std::string CallingPage(const std::string& kind, int count, int chars, bo
            "      keep();\n"
            "    }\n"
            "  }\n"
-           "  var started = false;\n"
-           "  window.pushMessage = function (k, t) {\n"
-           "    if (t !== 'go' || started || !window.native) return;\n"
-           "    if (own && window.native !== window.ownNative) return;\n"
-           "    started = true;\n"
-           "    run(window.native);\n"
-           "  };\n"
-           "  var wait = setInterval(function () {\n"
-           "    if (!window.native || typeof window.native.query !== 'function') return;\n"
-           "    clearInterval(wait);\n"
-           "    window.native.query('setTopToolbarEnable', JSON.stringify({enable: false}), function () {});\n"
-           "  }, 20);\n"
-           "})();\n"
-           "</script></body></html>\n";
+           "  var started = false;\n" +
+           RunOnceOnGo("    if (own && window.native !== window.ownNative) return;\n") +
+           ReadyEnd();
 }
 
 // Serves CallingPage on the device list's path. False when devcloud refused it.
 inline bool ServeCallingPage(devcloudtest::DevCloudFixture& cloud, const std::string& kind, int count, int chars)
 {
-    return cloud.SetContent(DeviceListPath(), "text/html; charset=utf-8", CallingPage(kind, count, chars));
+    return ServeOnDeviceList(cloud, CallingPage(kind, count, chars));
 }
 
 // Serves the "channels" CallingPage, its pictures from devcloud's HTTPS port. False when refused.
 inline bool ServeChannelsPage(devcloudtest::DevCloudFixture& cloud, int count, int chars)
 {
-    return cloud.SetContent(DeviceListPath(), "text/html; charset=utf-8",
-                            CallingPage("channels", count, chars, false, cloud.HttpsPort()));
+    return ServeOnDeviceList(cloud, CallingPage("channels", count, chars, false, cloud.HttpsPort()));
 }
 
 // Serves CallingPage with its own channel, and `channelScript` (Qt's channel client script) beside it
@@ -152,7 +172,7 @@ inline bool ServeOwnChannelCallingPage(devcloudtest::DevCloudFixture& cloud, con
     std::string scriptPath = DeviceListPath();
     scriptPath = scriptPath.substr(0, scriptPath.rfind('/') + 1) + "own-qwebchannel.js";
     return cloud.SetContent(scriptPath, "application/javascript", channelScript) &&
-           cloud.SetContent(DeviceListPath(), "text/html; charset=utf-8", CallingPage(kind, count, chars, true));
+           ServeOnDeviceList(cloud, CallingPage(kind, count, chars, true));
 }
 
 // The path of the frame ConsolePage shows, beside the device list's page.
@@ -207,15 +227,8 @@ inline std::string ConsolePage(int count, int chars)
            "    if (t !== 'go' || !window.native) return;\n"
            "    go = true;\n"
            "    start();\n"
-           "  };\n"
-           "  var wait = setInterval(function () {\n"
-           "    if (!window.native || typeof window.native.query !== 'function') return;\n"
-           "    clearInterval(wait);\n"
-           "    for (var j = 1; j <= 3; ++j) console.error('ordinary console line ' + j + ' ' + 'o'.repeat(200));\n"
-           "    window.native.query('setTopToolbarEnable', JSON.stringify({enable: false}), function () {});\n"
-           "  }, 20);\n"
-           "})();\n"
-           "</script></body></html>\n";
+           "  };\n" +
+           ReadyEnd("    for (var j = 1; j <= 3; ++j) console.error('ordinary console line ' + j + ' ' + 'o'.repeat(200));\n");
 }
 
 // The frame of ConsolePage: on "go" from the page it writes `count` console.error lines of
@@ -238,7 +251,7 @@ inline std::string ConsoleFrame(int count, int chars)
 inline bool ServeConsolePage(devcloudtest::DevCloudFixture& cloud, int count, int chars)
 {
     return cloud.SetContent(ConsoleFramePath(), "text/html; charset=utf-8", ConsoleFrame(count, chars)) &&
-           cloud.SetContent(DeviceListPath(), "text/html; charset=utf-8", ConsolePage(count, chars));
+           ServeOnDeviceList(cloud, ConsolePage(count, chars));
 }
 
 // A page that stores in its IndexedDB (a database of its own for each count and size). Once its
@@ -269,25 +282,15 @@ inline std::string StoringPage(int count, int bytes)
            "    var open = indexedDB.open('storing-' + count + '-' + bytes, 1);\n"
            "    open.onupgradeneeded = function () { open.result.createObjectStore('blobs'); };\n"
            "    open.onsuccess = function () { store(n, open.result, 0); };\n"
-           "  }\n"
-           "  window.pushMessage = function (k, t) {\n"
-           "    if (t !== 'go' || started || !window.native) return;\n"
-           "    started = true;\n"
-           "    run(window.native);\n"
-           "  };\n"
-           "  var wait = setInterval(function () {\n"
-           "    if (!window.native || typeof window.native.query !== 'function') return;\n"
-           "    clearInterval(wait);\n"
-           "    window.native.query('setTopToolbarEnable', JSON.stringify({enable: false}), function () {});\n"
-           "  }, 20);\n"
-           "})();\n"
-           "</script></body></html>\n";
+           "  }\n" +
+           RunOnceOnGo() +
+           ReadyEnd();
 }
 
 // Serves StoringPage on the device list's path. False when devcloud refused it.
 inline bool ServeStoringPage(devcloudtest::DevCloudFixture& cloud, int count, int bytes)
 {
-    return cloud.SetContent(DeviceListPath(), "text/html; charset=utf-8", StoringPage(count, bytes));
+    return ServeOnDeviceList(cloud, StoringPage(count, bytes));
 }
 
 // A page that makes empty files without end through the engine's file system API (its
@@ -308,20 +311,14 @@ inline std::string EmptyFilesPage()
            "    window.webkitRequestFileSystem(window.TEMPORARY, 1024 * 1024, function (fs) {\n"
            "      for (var c = 0; c < 8; ++c) chain(fs.root, c, 0);\n"
            "    }, function () {});\n"
-           "  };\n"
-           "  var wait = setInterval(function () {\n"
-           "    if (!window.native || typeof window.native.query !== 'function') return;\n"
-           "    clearInterval(wait);\n"
-           "    window.native.query('setTopToolbarEnable', JSON.stringify({enable: false}), function () {});\n"
-           "  }, 20);\n"
-           "})();\n"
-           "</script></body></html>\n";
+           "  };\n" +
+           ReadyEnd();
 }
 
 // Serves EmptyFilesPage on the device list's path. False when devcloud refused it.
 inline bool ServeEmptyFilesPage(devcloudtest::DevCloudFixture& cloud)
 {
-    return cloud.SetContent(DeviceListPath(), "text/html; charset=utf-8", EmptyFilesPage());
+    return ServeOnDeviceList(cloud, EmptyFilesPage());
 }
 
 // What OrdinaryStoragePage keeps under "calls.stored" once it has stored all.
@@ -396,25 +393,15 @@ inline std::string OrdinaryStoragePage()
            "    }, function (e) { return 'failed ' + e; }).then(function (text) {\n"
            "      n.query('setLastingMap', JSON.stringify({key: 'calls.stored', value: text}), function () {});\n"
            "    });\n"
-           "  }\n"
-           "  window.pushMessage = function (k, t) {\n"
-           "    if (t !== 'go' || started || !window.native) return;\n"
-           "    started = true;\n"
-           "    run(window.native);\n"
-           "  };\n"
-           "  var wait = setInterval(function () {\n"
-           "    if (!window.native || typeof window.native.query !== 'function') return;\n"
-           "    clearInterval(wait);\n"
-           "    window.native.query('setTopToolbarEnable', JSON.stringify({enable: false}), function () {});\n"
-           "  }, 20);\n"
-           "})();\n"
-           "</script></body></html>\n";
+           "  }\n" +
+           RunOnceOnGo() +
+           ReadyEnd();
 }
 
 // Serves OrdinaryStoragePage on the device list's path. False when devcloud refused it.
 inline bool ServeOrdinaryStoragePage(devcloudtest::DevCloudFixture& cloud)
 {
-    return cloud.SetContent(DeviceListPath(), "text/html; charset=utf-8", OrdinaryStoragePage());
+    return ServeOnDeviceList(cloud, OrdinaryStoragePage());
 }
 
 // Pushes `count` device messages of the demo device's first channel to the account, "online"
