@@ -1,5 +1,6 @@
 #include "MainFrame/QGRTClientApp.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractItemModel>
@@ -91,6 +92,17 @@ void DeleteAndClear(T*& pointer)
     pointer = nullptr;
 }
 
+// Removes the segment key file at `path` when it is a plain file of this user (a link or
+// anything else planted there is left).
+void RemoveOwnKeyFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (name.isEmpty() || ::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        return;
+    ::unlink(name.constData());
+}
+
 }  // namespace
 
 QGRTClientApp::QGRTClientApp() = default;
@@ -175,6 +187,12 @@ void QGRTClientApp::ReleaseSharedMemory()
     if (m_pSharedMemory) {
         if (m_pSharedMemory->isAttached())
             m_pSharedMemory->detach();
+        // The segment's key file stays when the system key made from it also names a segment
+        // someone else holds (the key keeps only part of the file's inode): the segment is then
+        // not ours to remove, or ours could not be made. While this instance holds the lock no
+        // other instance of ours uses the file, so it goes, and the next start makes a new one.
+        if (m_pInstanceLock && m_pInstanceLock->GetState() == InstanceLock::State::kHeld)
+            RemoveOwnKeyFile(m_pSharedMemory->nativeKey());
         DeleteAndClear(m_pSharedMemory);
     }
     DeleteAndClear(m_pInstanceLock);  // gives the lock up

@@ -629,6 +629,19 @@ private Q_SLOTS:
         QVERIFY(foreign.isAttached());
         if (made)
             QCOMPARE(static_cast<const char*>(foreign.constData())[0], 'F');
+
+        // Ended in order, the instance takes the segment's key file with it although the segment
+        // under its key is another's (which it may not remove): a start after it makes a new key
+        // file and so meets that segment no more. The other's segment stays as it was.
+        QCOMPARE(::kill(static_cast<pid_t>(first.Pid()), SIGTERM), 0);
+        QVERIFY2(first.Finish(), qPrintable(first.Describe()));
+        QCOMPARE(first.ExitCode(), 0);
+        const QStringList keyFiles = QDir(sandbox.Root() + "/tmp")
+                                         .entryList({"qipc_sharedmemory_*"}, QDir::AllEntries | QDir::System | QDir::Hidden);
+        QVERIFY2(keyFiles.isEmpty(), qPrintable(keyFiles.join(", ")));
+        QVERIFY(foreign.isAttached());
+        if (made)
+            QCOMPARE(static_cast<const char*>(foreign.constData())[0], 'F');
     }
 
     void editionsHaveTheirOwnLock()
@@ -757,7 +770,7 @@ private Q_SLOTS:
         if (semaphoreLeft)
             ::semctl(semaphore, 0, IPC_RMID);
         QVERIFY(!semaphoreLeft);
-        QCOMPARE(LeftFiles(sandbox), QStringList());
+        QVERIFY2(LeftFiles(sandbox).isEmpty(), qPrintable(LeftFiles(sandbox).join(", ") + "\n" + host.Describe()));
         // Ended in order, before any sign-in window.
         QVERIFY2(host.ExitStatus() == QProcess::NormalExit && host.ExitCode() == 0, qPrintable(host.Describe()));
         QVERIFY2(host.Out().contains("host: ended 0"), qPrintable(host.Describe()));
