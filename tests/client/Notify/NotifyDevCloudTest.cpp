@@ -7,6 +7,7 @@
 // forced logout.
 //
 // The steps run in order on one session (the library object cannot come back after UnInstance).
+#include <QDateTime>
 #include <QDir>
 #include <QTest>
 #include <memory>
@@ -87,6 +88,8 @@ private Q_SLOTS:
         const std::string deliveryId = v["deliveries"][0]["id"].asString();
         const int64_t alarmId = v["alert"]["msgId"].asInt64();
         QVERIFY(!deliveryId.empty());
+        m_firstAlarmId = alarmId;
+        m_firstAlarmSecond = v["alert"]["msgTime"].asInt64();
 
         QTRY_VERIFY_WITH_TIMEOUT(m_popup->isVisible(), kWaitMs);
         QCOMPARE(m_popup->CardTitle(), QStringLiteral("NEW (1/1)"));
@@ -112,6 +115,9 @@ private Q_SLOTS:
     void aFailedAlarmPictureIsAskedForOnceMore()
     {
         QVERIFY(m_popup);
+        // devcloud numbers a pushed alarm by the second it is pushed in: this one comes in a later
+        // second than the first test's, so it is another alarm with a picture of its own.
+        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > m_firstAlarmSecond, kWaitMs);
         QVERIFY(m_cloud->ClearJournal());
         devcloudtest::DevCloudFault fault;
         fault.group = "media";
@@ -123,6 +129,7 @@ private Q_SLOTS:
         const QString notPushed = PushAlarm(&v);
         QVERIFY2(notPushed.isEmpty(), qPrintable(notPushed));
         const int64_t alarmId = v["alert"]["msgId"].asInt64();
+        QVERIFY(alarmId != m_firstAlarmId);
         QTRY_VERIFY_WITH_TIMEOUT(m_popup->isVisible() && m_popup->CurrentMessage().iMsgId == alarmId, kWaitMs);
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(m_popup, &enter);
@@ -197,6 +204,8 @@ private:
     ProgramSession* m_program = nullptr;
     MainFrame* m_window = nullptr;
     MessageNotification* m_popup = nullptr;
+    int64_t m_firstAlarmId = 0;      // the first pushed alarm's number and second
+    int64_t m_firstAlarmSecond = 0;
 };
 
 QTEST_MAIN(NotifyDevCloudTest)
