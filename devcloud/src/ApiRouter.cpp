@@ -191,10 +191,10 @@ ApiRouter::FaultOutcome ApiRouter::ApplyFault(const std::string& group, const st
         return outcome;
     }
     if (fault->delayMs > 0) {
-        m_faults.Delay(fault->delayMs);
+        m_faults.Delay(*fault);
     }
     if (fault->hang) {
-        m_faults.Hang();
+        m_faults.Hang(*fault);
     }
     auto replace = [&outcome](HttpAnswer answer, int code, const char* message) {
         outcome.answer = std::move(answer);

@@ -109,6 +109,7 @@ std::optional<Fault> FaultInjector::Take(const std::string& group, const std::st
         return std::nullopt;
     }
     Fault f = it->second;
+    f.clearsBefore = m_generation;
     if (it->second.times > 0 && --it->second.times == 0) {
         m_faults.erase(it);
     }
@@ -137,17 +138,17 @@ void FaultInjector::Shutdown() {
     m_wake.notify_all();
 }
 
-bool FaultInjector::Delay(int ms) {
+// Both wait on the count of clears as it was when the call took its fault, never as it is when
+// the wait begins: a Clear between the two ends the wait at once.
+bool FaultInjector::Delay(const Fault& taken) {
     std::unique_lock<std::mutex> l(m_lock);
-    const unsigned gen = m_generation;
-    return !m_wake.wait_for(l, std::chrono::milliseconds(ms),
-                            [&] { return m_shutdown || m_generation != gen; });
+    return !m_wake.wait_for(l, std::chrono::milliseconds(taken.delayMs),
+                            [&] { return m_shutdown || m_generation != taken.clearsBefore; });
 }
 
-void FaultInjector::Hang() {
+void FaultInjector::Hang(const Fault& taken) {
     std::unique_lock<std::mutex> l(m_lock);
-    const unsigned gen = m_generation;
-    m_wake.wait(l, [&] { return m_shutdown || m_generation != gen; });
+    m_wake.wait(l, [&] { return m_shutdown || m_generation != taken.clearsBefore; });
 }
 
 }  // namespace devcloud

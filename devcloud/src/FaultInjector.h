@@ -46,6 +46,8 @@ struct Fault {
     std::set<std::string> longTextMembers;
     int times = -1;             // calls left; < 0: until cleared
     int after = 0;              // calls that pass untouched before the fault applies
+    unsigned clearsBefore = 0;  // set by Take: how often the faults had been cleared when this call
+                                // took it (a Clear after that ends its delay or hang)
 };
 
 // Reads a fault from the control API's JSON; false with *error when it is not one.
@@ -63,10 +65,11 @@ public:
     // Wakes every waiting request for good (devcloud is stopping).
     void Shutdown();
 
-    // Waits ms milliseconds, or less when cleared or shut down. Returns false when woken early.
-    bool Delay(int ms);
-    // Waits until the faults are cleared or devcloud stops.
-    void Hang();
+    // Waits the fault's delay, or less when the faults are cleared after Take gave it out, or
+    // devcloud stops. Returns false when woken early.
+    bool Delay(const Fault& taken);
+    // Waits until the faults are cleared after Take gave this one out, or devcloud stops.
+    void Hang(const Fault& taken);
 
 private:
     std::mutex m_lock;

@@ -753,23 +753,47 @@ TEST(HostileAnswersTest, ListsFilledWithNewIdsAndTextsLengthened) {
     }
 }
 
-TEST(FaultInjectorTest, ClearReleasesAHangingCall) {
+TEST(FaultInjectorTest, ClearReleasesEveryCallThatTookItsFaultBefore) {
     FaultInjector inj;
+    Fault hang;
+    hang.hang = true;
+    inj.Arm("g", "hang", hang);
+    Fault delay;
+    delay.delayMs = 600000;
+    inj.Arm("g", "delay", delay);
+
+    // A request thread takes its fault, then waits: a Clear in between (the test clearing the
+    // faults just after the request came) must not be missed by the wait that follows it.
+    const std::optional<Fault> hung = inj.Take("g", "hang");
+    const std::optional<Fault> delayed = inj.Take("g", "delay");
+    ASSERT_TRUE(hung && delayed);
+    inj.Clear();
+    inj.Hang(*hung);                     // returns at once: cleared since it was taken
+    EXPECT_FALSE(inj.Delay(*delayed));   // woken early, not after ten minutes
+
+    // A call that takes its fault after the Clear waits for the next one.
+    inj.Arm("g", "hang", hang);
+    const std::optional<Fault> next = inj.Take("g", "hang");
+    ASSERT_TRUE(next);
     std::atomic<bool> released{false};
     std::thread t([&] {
-        inj.Hang();
+        inj.Hang(*next);
         released = true;
     });
-    // The hanging thread may not have started waiting yet; Clear must release it either way,
-    // so clear until it is released.
-    while (!released) {
-        inj.Clear();
-        std::this_thread::yield();
-    }
+    Fault brief;
+    brief.delayMs = 20;
+    inj.Arm("g", "brief", brief);
+    const std::optional<Fault> briefTaken = inj.Take("g", "brief");
+    ASSERT_TRUE(briefTaken);
+    EXPECT_TRUE(inj.Delay(*briefTaken));  // a delay nobody clears runs its course
+    EXPECT_FALSE(released);
+    inj.Clear();
     t.join();
+    EXPECT_TRUE(released);
+
     inj.Shutdown();
-    inj.Hang();  // returns at once after shutdown
-    EXPECT_FALSE(inj.Delay(60000));
+    inj.Hang(Fault());  // returns at once after shutdown
+    EXPECT_FALSE(inj.Delay(delayed.value()));
 }
 
 TEST(ApiShapeTest, SplitPathAndShapeAnswers) {
