@@ -97,7 +97,9 @@ bool AlarmPushControl::BuildAlert(const FixtureChannel& channel, const std::stri
     if (made && newRecord != nullptr) {
         *newRecord = record;
     }
-    const int64_t id = nowSec * 1000 + alarms.Records().IdSuffix();
+    // In the frame of the generated alarms' ids (local calendar seconds), so that the alarm just
+    // raised is the newest of its day in every time zone, not only on a UTC clock.
+    const int64_t id = lastSec * 1000 + alarms.Records().IdSuffix();
     const AlarmApis pictures(m_fixture, m_mediaBase);
     vtl::Json::Value& a = *alert;
     a = vtl::Json::Value(vtl::Json::objectValue);

@@ -54,8 +54,25 @@ TEST_F(AlarmPushControlTest, AlertIsBuiltLikeTheGeneratedAlarms) {
     vtl::Json::Value alert;
     ASSERT_TRUE(m_control.BuildAlert(aisle, "videoMotion", kNowSec, &alert));
     const AlarmGenerator gen(aisle.deviceId, aisle.channelId, aisle.cloudRecordsPerDay);
-    const int64_t id = kNowSec * 1000 + gen.Records().IdSuffix();
+    // Its id counts local calendar seconds, as the generated alarms' ids do (UTC+1 here), so it
+    // is above every alarm raised before it, also those of the last hour.
+    const int64_t localNow = LocalCalendarSeconds(kNowSec * 1000);
+    EXPECT_EQ(localNow, kNowSec + 3600);
+    const int64_t id = localNow * 1000 + gen.Records().IdSuffix();
     EXPECT_EQ(alert["msgId"].asInt64(), id);
+    // On a channel that raised an alarm in the last hour, a push now heads the list.
+    bool seen = false;
+    for (const FixtureChannel& c : m_fixture.channels) {
+        const AlarmGenerator channelAlarms(c.deviceId, c.channelId, c.cloudRecordsPerDay, c.alarmsPerDay);
+        const auto earlier = channelAlarms.ListDecrease(localNow - 3600, localNow, INT64_MAX, localNow, 1, "-1", nullptr);
+        vtl::Json::Value pushed;
+        if (earlier.empty() || !m_control.BuildAlert(c, "videoMotion", kNowSec, &pushed)) {
+            continue;
+        }
+        seen = true;
+        EXPECT_GT(pushed["msgId"].asInt64(), earlier.front().id) << c.id;
+    }
+    EXPECT_TRUE(seen) << "no fixture channel raised an alarm in the hour before the push";
     EXPECT_EQ(alert["msgType"].asString(), "videoMotion");
     EXPECT_EQ(alert["msgTime"].asInt64(), kNowSec);
     EXPECT_EQ(alert["localTime"].asString(), "20260115T100000");  // UTC+1
@@ -67,8 +84,6 @@ TEST_F(AlarmPushControlTest, AlertIsBuiltLikeTheGeneratedAlarms) {
 
     // The token names the channel's latest record that began by now, on the local clock (the
     // calendar frame of the records' times).
-    const int64_t localNow = LocalCalendarSeconds(kNowSec * 1000);
-    EXPECT_EQ(localNow, kNowSec + 3600);
     int64_t recordId = 0;
     ASSERT_TRUE(AlarmGenerator::RecordIdOfToken(alert["msgToken"].asString(), &recordId));
     GeneratedRecord record;

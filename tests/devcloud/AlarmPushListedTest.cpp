@@ -33,10 +33,20 @@ std::string Compact(const vtl::Json::Value& v) {
     return vtl::JsonText::WriteCompact(v);
 }
 
+// A zone 8 or 16 hours east of Greenwich whose clock reads 08:00 or later now: the day has
+// hours of alarms raised before the push, all of them later in local time than the push's
+// moment read on a UTC clock.
+std::string EastZoneAfterEight() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    return (utc.tm_hour + 8) % 24 >= 8 ? "TST-8" : "TST-16";
+}
+
 TEST(AlarmPushListedTest, ThePushedAlarmIsTheNewestOfItsDay) {
-    // The alert's id counts seconds since the epoch and the made-up alarms' ids count local
-    // calendar seconds: on a UTC clock they are one frame.
-    setenv("TZ", "UTC", 1);
+    // The alert's id and the made-up alarms' ids count local calendar seconds alike, so the
+    // alarm just raised heads its day's list in a zone far from UTC too.
+    setenv("TZ", EastZoneAfterEight().c_str(), 1);
     tzset();
     MosquittoBroker broker;
     std::string error;

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <chrono>
 #include <memory>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "DevCloudFixture.h"
+#include "LocalNoonZone.h"
 #include "RawHttpConnection.h"
 #include "RawTlsConnection.h"
 #include "SignedTestClient.h"
@@ -168,6 +171,28 @@ TEST_F(DevCloudServiceTest, BadInputIsRefusedAndServiceGoesOn) {
         EXPECT_EQ(r.Code(), c.code) << r.body;
         ExpectServing();
     }
+}
+
+// Tests with devcloud run at a local noon: at any UTC moment the zone's clock reads 12:xx,
+// so devcloud's day filled up to "now" has half of it behind (just after midnight it had none).
+TEST(LocalNoonZoneTest, EveryHourOfTheDayReadsNoon) {
+    const std::string saved = std::getenv("TZ") != nullptr ? std::getenv("TZ") : "";
+    const std::time_t midnight = 1797465600;  // 2026-12-17 00:00:00 UTC
+    for (const int minute : {0, 22, 59, 11 * 60 + 59, 12 * 60, 12 * 60 + 1, 23 * 60 + 59}) {
+        const std::time_t moment = midnight + minute * 60 + 7;
+        const std::string zone = LocalNoonZone(moment);
+        setenv("TZ", zone.c_str(), 1);
+        tzset();
+        std::tm local{};
+        ASSERT_NE(localtime_r(&moment, &local), nullptr);
+        EXPECT_EQ(local.tm_hour, 12) << zone << " at UTC minute " << minute;
+        EXPECT_EQ(local.tm_min, minute % 60) << zone;
+        EXPECT_EQ(local.tm_isdst, 0) << zone;
+    }
+    setenv("TZ", saved.c_str(), 1);
+    tzset();
+    // This test's own zone was set so before main, and devcloud and the program inherit it.
+    EXPECT_EQ(saved.rfind("TST", 0), 0u) << saved;
 }
 
 // A devcloud that ends before its ready line fails the fixture's start at once, saying so, and

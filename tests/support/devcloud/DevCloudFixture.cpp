@@ -14,12 +14,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <thread>
 
 #include "DeviceApis.h"
 #include "Journal.h"
+#include "LocalNoonZone.h"
 #include "PreLoginDefaults.h"
 #include "ZRSecurity.h"
 #include "Random.h"
@@ -29,6 +31,15 @@ extern char** environ;
 namespace devcloudtest {
 
 namespace {
+
+// Every program a test with devcloud starts (devcloud, the program, the test itself) keeps the
+// zone set here, before main and any thread: the day devcloud fills up to "now" is then half
+// gone at any hour the test runs, and stays the same day for the test's whole run.
+[[maybe_unused]] const bool kAtLocalNoon = [] {
+    setenv("TZ", LocalNoonZone(std::time(nullptr)).c_str(), 1);
+    tzset();
+    return true;
+}();
 
 // Up to the ready line: a large generated organisation under sanitizers on a loaded machine
 // takes far longer than on a quiet one. A devcloud that ends before it is ready fails the start
