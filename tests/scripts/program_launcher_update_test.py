@@ -54,6 +54,11 @@ def detached(argv, label):
             signal.signal(signal.SIGHUP, signal.SIG_IGN)
             if label:
                 note("%s %d" % (label, os.getpid()))
+            gate = os.environ.get("FAKE_HELPER_EXEC_GATE") if not label else None
+            if gate:
+                note("child %d" % os.getpid())
+                while not os.path.exists(gate):
+                    time.sleep(0.02)
             os.execv(argv[0], argv)
         os._exit(0)
     os.wait()
@@ -294,6 +299,29 @@ class LauncherThroughAnUpdate(unittest.TestCase):
                         self.assertFalse(alive(pid), pid)
                 finally:
                     self.end_launcher(launcher)
+
+    def test_a_signal_after_the_helper_took_its_name_ends_the_launcher_with_it(self):
+        # The helper's process is a child of the program, bearing the program's name, until it
+        # starts the helper's file: the launcher counts it among the instances at first. The
+        # signal comes once it is the helper waiting to swap, and no version follows.
+        exec_gate = os.path.join(self.dir, "exec")
+        swap_gate = os.path.join(self.dir, "swap")
+        launcher = self.start_launcher(FAKE_SWAP_GATE=swap_gate, FAKE_NO_VERSION="1", FAKE_HELPER_EXEC_GATE=exec_gate)
+        try:
+            # The program has ended and the launcher has reaped it, and looked at its children then.
+            self.assertTrue(self.wait_until(
+                lambda: self.pid_of("child") and self.program_pid() and
+                not os.path.exists("/proc/%d" % self.program_pid())), self.calls())
+            open(exec_gate, "w").close()
+            self.assertTrue(self.wait_until(lambda: "helper: waits to swap" in self.calls()), self.calls())
+            launcher.send_signal(signal.SIGINT)
+            open(swap_gate, "w").close()
+            self.assertEqual(launcher.wait(timeout=120), 130, self.calls())
+            self.assertIn("helper: no version", self.calls())
+            for pid in (self.pid_of("helper"), self.pid_of("left")):
+                self.assertFalse(alive(pid), pid)
+        finally:
+            self.end_launcher(launcher)
 
     def test_a_helper_past_its_own_time_limits_holds_the_launcher_no_longer(self):
         # The program's own helper, told to wait a millisecond for each of its two waits, never

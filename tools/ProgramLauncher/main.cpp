@@ -351,7 +351,10 @@ int main(int argc, char** argv) {
             // that has just ended (its SIGCHLD waits behind this signal) must not take it.
             passedOn = signo;
             pending = signo;
-            if (live.empty()) {
+            // Looked at again now, not taken from the round's start: a child of the program bears
+            // its name until it starts the update helper's file, and may have become the helper
+            // during the wait.
+            if (firstEnded && LiveInstances(name).empty()) {
                 // Only an update lived: this is the launcher's status unless a version follows.
                 last = 128 + signo;
             }
