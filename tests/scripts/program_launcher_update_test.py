@@ -235,10 +235,16 @@ class LauncherThroughAnUpdate(unittest.TestCase):
             self.assertIsNone(launcher.poll(), self.calls())
             self.assertIn("helper: new version started", self.calls())
             self.assertTrue(os.path.isdir(self.folder + ".previous"))
-            left = [int(line.split()[0]) for line in subprocess.run(
-                ["ps", "-o", "pid=,args=", "--ppid", str(launcher.pid)], capture_output=True, text=True).stdout
-                .splitlines() if line.split()[1] == self.left]
+            def lefts():
+                return [int(line.split()[0]) for line in subprocess.run(
+                    ["ps", "-o", "pid=,args=", "--ppid", str(launcher.pid)], capture_output=True, text=True).stdout
+                    .splitlines() if line.split()[1] == self.left]
+            # The leftover notes itself before it starts its file; on a loaded machine that start
+            # may come after the update's steps: waited for, never ended by the launcher meanwhile.
+            self.wait_until(lambda: len(lefts()) == 1 or launcher.poll() is not None)
+            left = lefts()
             self.assertEqual(len(left), 1, self.calls())
+            self.assertIsNone(launcher.poll(), self.calls())
             # The new version ends: so does the launcher, with its status, and nothing is left.
             open(self.gate, "w").close()
             self.assertEqual(launcher.wait(timeout=120), 0, launcher.stderr.read())
