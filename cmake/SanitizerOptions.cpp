@@ -12,3 +12,26 @@
 extern "C" const char* __asan_default_options() {
     return "intercept_tls_get_addr=0";
 }
+
+// Mesa's software GL driver (loaded by the X platform's GLX library when a program first makes
+// a window on an X server) allocates a block once, under pthread_once, and keeps it in its own
+// static data. The GLX library unloads the driver when the display closes at exit; LeakSanitizer
+// then finds the block unreferenced and reports it from an "<unknown module>", where no
+// suppression can name it. In this build a graphics driver module (any library from a "/dri/"
+// folder) stays loaded once opened, so what it keeps stays reachable; every other module is
+// unloaded through the runtime's own dlclose as usual.
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+
+extern "C" int __interceptor_dlclose(void* handle);
+
+extern "C" int dlclose(void* handle) {
+    struct link_map* module = nullptr;
+    if (handle != nullptr && dlinfo(handle, RTLD_DI_LINKMAP, &module) == 0 && module != nullptr &&
+        module->l_name != nullptr && std::strstr(module->l_name, "/dri/") != nullptr) {
+        return 0;
+    }
+    return __interceptor_dlclose(handle);
+}
