@@ -202,7 +202,7 @@ private Q_SLOTS:
         devcloudtest::DevCloudFault slow;
         slow.group = "smbCloud";
         slow.operation = "GetCloudRecordByToken";
-        slow.delayMs = 20000;
+        slow.delayMs = 600000;  // held until the test lets it go, however slowly it gets there
         slow.times = 1;
         QVERIFY(Cloud().InjectFault(slow));
         TokenAnswers answers;

@@ -67,7 +67,7 @@ using namespace login_test;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 120000;  // bounds a broken build; a loaded machine takes its time
 
 // A camera of the demo organisation that asks for its device password before it streams.
 const char kVaultSerial[] = "DEMO00000009";

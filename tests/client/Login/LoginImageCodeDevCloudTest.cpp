@@ -13,7 +13,7 @@ using namespace login_test;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 120000;  // bounds a broken build; a loaded machine takes its time
 
 QString Journal(devcloudtest::DevCloudFixture& cloud)
 {

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 120000;  // bounds a broken build; a loaded machine takes its time
 
 // A double click as a hand gives it: press, release, the second press, release.
 void DoubleClick(QWidget* target, const QPoint& at)

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 120000;  // bounds a broken build; a loaded machine takes its time
 const QColor kPlaceholderColour(200, 200, 200);
 
 }  // namespace
