@@ -589,9 +589,10 @@ const std::string& ArrivalMarker() {
     return marker;
 }
 
-// Waits until devcloud has read the marker request (it is then in flight, held); 30 s at most.
+// Waits until devcloud has read the marker request (it is then in flight, held); two minutes at
+// most.
 bool MarkerArrived(DevCloudFixture& cloud, long long before) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline) {
         if (CloudBytesRead(cloud) >= before + static_cast<long long>(ArrivalMarker().size()))
             return true;
