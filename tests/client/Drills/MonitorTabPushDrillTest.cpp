@@ -84,7 +84,7 @@ private Q_SLOTS:
         QVERIFY(close);
         QTest::mouseClick(close, Qt::LeftButton);
         QCOMPARE(tabs->count(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(MonitorAppSubscriptions(*m_drill.cloud).empty(), kWaitMs);
+        QVERIFY(QTest::qWaitFor([&] { return MonitorAppSubscriptions(*m_drill.cloud).empty(); }, kWaitMs));
     }
 
     void afterTheBrokerRestartTheClosedAppStaysUnsubscribed()

@@ -203,9 +203,16 @@ private Q_SLOTS:
 
         // Once the push client is connected, the organisation-wide registration and the
         // monitor's own are at devcloud (whichever came first, the connection or the tab).
-        QTRY_VERIFY_WITH_TIMEOUT(PushRegistrations(*m_cloud).contains(QStringLiteral("Set demo-push-param")), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(PushRegistrations(*m_cloud).contains(QStringLiteral("Set 1:demo-push-param")),
-                                 kWaitMs);
+        // The journal is read over HTTP: each wait takes the read that met it.
+        QStringList registrations;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         registrations = PushRegistrations(*m_cloud);
+                         return registrations.contains(QStringLiteral("Set demo-push-param")) &&
+                                registrations.contains(QStringLiteral("Set 1:demo-push-param"));
+                     },
+                     kWaitMs),
+                 qPrintable(registrations.join(", ")));
     }
 
     // Switching to the second organisation with the tab open asks first; confirmed, the tabs
@@ -241,10 +248,10 @@ private Q_SLOTS:
                                   QStringList{"Corner Shops"}, kWaitMs);
         // The old organisation's registrations went (the monitor's, then the organisation-wide
         // one) before the new organisation-wide one was set.
-        QTRY_COMPARE_WITH_TIMEOUT(PushRegistrations(*m_cloud),
-                                  (QStringList{"Clean 1:demo-push-param", "Clean demo-push-param",
-                                               "Set shops-push-param"}),
-                                  kWaitMs);
+        const QStringList expected{"Clean 1:demo-push-param", "Clean demo-push-param", "Set shops-push-param"};
+        QStringList registrations;
+        QVERIFY2(QTest::qWaitFor([&] { return (registrations = PushRegistrations(*m_cloud)) == expected; }, kWaitMs),
+                 qPrintable(registrations.join(", ")));
     }
 
     // A new avatar goes up through the title bar (the cropped file it is handed) and shows at once.
