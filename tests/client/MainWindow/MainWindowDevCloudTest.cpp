@@ -189,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(monitor->AppInfo().strAppId, QStringLiteral("1"));
         monitor->ClickAt(monitor->boundingRect().center());
         QTRY_COMPARE_WITH_TIMEOUT(m_window->GetTabCount(), 2, kWaitMs);
-        QTRY_COMPARE(m_window->CurrentPage(), static_cast<QWidget*>(m_window->MonitorPage()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->CurrentPage(), static_cast<QWidget*>(m_window->MonitorPage()), kWaitMs);
         QCOMPARE(m_window->TabBar()->currentIndex(), 1);
         QVERIFY(m_window->MonitorPage()->isVisible());
 
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QCOMPARE(m_program->Prompts().Pending(), 0);
 
         QTRY_COMPARE_WITH_TIMEOUT(m_window->GetTabCount(), 1, kWaitMs);
-        QTRY_COMPARE(m_window->CurrentPage(), static_cast<QWidget*>(m_window->Workbench()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->CurrentPage(), static_cast<QWidget*>(m_window->Workbench()), kWaitMs);
         QVERIFY(m_window->Workbench()->isVisible());
         QVERIFY(m_window->MonitorPage()->isHidden());
         QTRY_COMPARE_WITH_TIMEOUT(TileNames(m_window->Workbench()), (QStringList{"Monitor", "Footfall"}), kWaitMs);
