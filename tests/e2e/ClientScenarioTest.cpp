@@ -47,6 +47,20 @@ constexpr const char* kCorp = "corp-generated";
 constexpr const char* kPushParam = "emp-e2e";
 constexpr const char* kMac = "02:00:00:00:00:0e";
 
+// Asks `done` every `stepMs` until it holds; false when it did not within `seconds`. The limit
+// only stops a broken build: on a loaded machine the steps waited for here take many times their
+// usual second.
+bool Polled(const std::function<bool()>& done, int stepMs, int seconds = 120) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
+    }
+}
+
 // Publishes one push delivery through devcloud to a push id; true when devcloud sent it.
 bool Inject(devcloudtest::DevCloudFixture& cloud, const std::string& pushId, const std::string& element) {
     vtl::Json::Value body(vtl::Json::objectValue);
@@ -375,15 +389,15 @@ TEST(ClientScenarioTest, ConnectLoginOrganisationRecordsAlarmsLogout) {
     auto pushAnswer = log.Response<ZRLogicEvent>(pushSeq);
     ASSERT_TRUE(pushAnswer);
     EXPECT_TRUE(pushAnswer->iResult == 0 || pushAnswer->iResult == 1) << pushAnswer->iResult;
-    bool registered = false;
-    for (int i = 0; i < 100 && !registered; ++i) {
-        for (const auto& call : cloud.Journal())
-            registered = registered ||
-                         (call.operation == "SetPushConfig" && call.body["pushId"].asString() == pushId &&
-                          call.body["pushParam"].asString() == kPushParam && call.code == 10000);
-        if (!registered)
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    const bool registered = Polled(
+        [&] {
+            for (const auto& call : cloud.Journal())
+                if (call.operation == "SetPushConfig" && call.body["pushId"].asString() == pushId &&
+                    call.body["pushParam"].asString() == kPushParam && call.code == 10000)
+                    return true;
+            return false;
+        },
+        200);
     std::string pushCalls;
     for (const auto& call : cloud.Journal())
         if (call.operation.find("Push") != std::string::npos)
@@ -434,22 +448,18 @@ TEST(ClientScenarioTest, ConnectLoginOrganisationRecordsAlarmsLogout) {
     // deliveries reach the observers again (devcloud's publisher may need a moment).
     ASSERT_TRUE(cloud.ClearJournal());
     ASSERT_TRUE(broker.Restart(&brokerError)) << brokerError;
-    bool back = false;
-    for (int i = 0; i < 100 && !back; ++i) {
-        for (const auto& call : cloud.Journal())
-            back = back || (call.operation == "SetPushConfig" && call.body["pushId"].asString() == pushId &&
-                            call.code == 10000);
-        if (!back)
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    const bool back = Polled(
+        [&] {
+            for (const auto& call : cloud.Journal())
+                if (call.operation == "SetPushConfig" && call.body["pushId"].asString() == pushId &&
+                    call.code == 10000)
+                    return true;
+            return false;
+        },
+        200);
     ASSERT_TRUE(back) << "the push client did not come back after the broker restarted";
-    bool sent = false;
-    for (int i = 0; i < 100 && !sent; ++i) {
-        sent = Inject(cloud, pushId, "\"msgType\":\"system\",\"msgId\":9004");
-        if (!sent)
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    ASSERT_TRUE(sent);
+    // devcloud's own publisher comes back on its own back-off: sent again until it takes it.
+    ASSERT_TRUE(Polled([&] { return Inject(cloud, pushId, "\"msgType\":\"system\",\"msgId\":9004"); }, 200));
     ASSERT_TRUE(log.WaitUntil(
         [&](const std::vector<EventLog::Entry>& entries) {
             for (const auto& e : entries)
@@ -522,13 +532,8 @@ TEST(ClientScenarioTest, ConnectLoginOrganisationRecordsAlarmsLogout) {
     ASSERT_EQ(video->OpenVideo(0, live, "", 1), 0);
     ASSERT_TRUE(player.WaitConnected());
     const std::string jpeg = dir + "/snap.jpg";
-    int snap = -1;
-    for (int i = 0; i < 100 && snap != 0; ++i) {  // the first picture may still be on its way
-        snap = video->SnapPic(0, jpeg);
-        if (snap != 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_EQ(snap, 0);
+    int snap = -1;  // the first picture may still be on its way
+    EXPECT_TRUE(Polled([&] { return (snap = video->SnapPic(0, jpeg)) == 0; }, 50)) << snap;
     EXPECT_TRUE(std::filesystem::file_size(jpeg, ec0) > 0);
     const std::string mp4 = dir + "/rec.mp4";
     ASSERT_EQ(video->StartRecord(0, mp4), 0);

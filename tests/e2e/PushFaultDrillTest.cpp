@@ -113,12 +113,12 @@ TEST_F(PushFaultDrillTest, BrokerRestartWhileTheCloudRefusesReRegistration) {
     ASSERT_TRUE(s_broker->Restart(&error)) << error;
 
     // Back online by itself: the registration is tried (and refused) under the same id.
-    ASSERT_TRUE(Eventually([&] { return CallsFor("SetPushConfig", m_strPushId) >= 1; }, 30));
+    ASSERT_TRUE(Eventually([&] { return CallsFor("SetPushConfig", m_strPushId) >= 1; }));
     EXPECT_GE(CallsFor("CleanPushConfig", m_strPushId), 1u);
 
     // Published after the restart: delivered to the observer (devcloud's own publisher may
     // need a moment to reconnect).
-    ASSERT_TRUE(Eventually([&] { return Inject(801); }, 30));
+    ASSERT_TRUE(Eventually([&] { return Inject(801); }));
     EXPECT_TRUE(Eventually([&] { return Received(801); }));
 
     // The cloud answers again: a new subscription goes through at once.

@@ -75,10 +75,14 @@ bool UpdateHelpers::AnyAmong(const std::vector<pid_t>& children, Clock::time_poi
     std::map<pid_t, Seen> seen;
     bool holds = false;
     for (pid_t pid : children) {
-        if (!IsHelperFile(pid)) {
+        // A helper once seen stays one until it is reaped: as it ends, its file is gone from
+        // /proc before the version it started is handed to the launcher (that happens only as
+        // it becomes a zombie), and a helper taken for gone then would end the launcher with
+        // no instance alive.
+        const auto known = m_seen.find(pid);
+        if (known == m_seen.end() && !IsHelperFile(pid)) {
             continue;
         }
-        const auto known = m_seen.find(pid);
         const Seen helper = known != m_seen.end() ? known->second : Look(pid, now);
         seen[pid] = helper;
         holds = holds || (helper.waitsFor != 0 && IsInstance(helper.waitsFor) && now < helper.holdsUntil);

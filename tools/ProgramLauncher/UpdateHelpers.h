@@ -44,6 +44,8 @@ public:
     // Looks at the helper's place in the program folder again (an update may have put another
     // file there), then answers whether one of `children` is an update helper that holds the
     // launcher at `now`. Called every round, so that a helper's time counts from when it came.
+    // A helper seen once is known by its process until it is reaped (no longer among
+    // `children`): an ending helper loses its file in /proc before it hands its child on.
     bool AnyAmong(const std::vector<pid_t>& children, Clock::time_point now);
 
 private:

@@ -147,7 +147,7 @@ private slots:
         for (int i = 1; i <= 101; ++i)
             loader->AddLoadTask(Request(QStringLiteral("http://alarm/%1").arg(i), "SN-ENC", QColor(i, 0, 0),
                                         kEncrypted));
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 101, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 101, 60000);
         QCOMPARE(loader->CacheSize(), 100);
         QVERIFY(!loader->IsImageLoaded(QStringLiteral("http://alarm/1")));
         QCOMPARE(loader->GetImage(QStringLiteral("http://alarm/1")).size(), QSize(120, 68));

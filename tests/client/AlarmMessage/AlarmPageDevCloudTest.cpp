@@ -118,7 +118,7 @@ private Q_SLOTS:
     {
         const std::string failed = m_session->SignIn();
         QVERIFY2(failed.empty(), failed.c_str());
-        QTRY_VERIFY_WITH_TIMEOUT(m_pushed->Subscribed(Cloud().DemoAccount()), kWaitMs);
+        QVERIFY(QTest::qWaitFor([this] { return m_pushed->Subscribed(Cloud().DemoAccount()); }, kWaitMs));
         m_session->window->MonitorPage()->OnShowView(Monitor::kAlarm);
         m_page = dynamic_cast<AlarmMessage*>(m_session->window->MonitorPage()->GetAlarmMessage());
         QVERIFY(m_page);

@@ -104,7 +104,7 @@ private Q_SLOTS:
     {
         const std::string failed = m_session->SignIn();
         QVERIFY2(failed.empty(), failed.c_str());
-        QTRY_VERIFY_WITH_TIMEOUT(m_pushed->Subscribed(Cloud().DemoAccount()), kWaitMs);
+        QVERIFY(QTest::qWaitFor([this] { return m_pushed->Subscribed(Cloud().DemoAccount()); }, kWaitMs));
         m_popup = dynamic_cast<MessageNotification*>(theClientApp.m_pMessageNotification);
         QVERIFY(m_popup);
         QVERIFY(QSystem::Instance()->MessagePrompt);
@@ -202,7 +202,7 @@ private Q_SLOTS:
         devcloudtest::DevCloudFault slow;
         slow.group = "smbCloud";
         slow.operation = "GetCloudRecordByToken";
-        slow.delayMs = 20000;
+        slow.delayMs = 600000;  // held until the test lets it go, however slowly it gets there
         slow.times = 1;
         QVERIFY(Cloud().InjectFault(slow));
         TokenAnswers answers;

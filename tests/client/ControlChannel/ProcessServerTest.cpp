@@ -59,10 +59,9 @@ bool MakeStaleSocket(const QString& path)
 QPointer<QLocalSocket> ConnectAndAccept(ProcessServer& server, QLocalSocket& client)
 {
     client.connectToServer(ProcessServer::SocketPath());
-    if (!client.waitForConnected(5000))
+    if (!client.waitForConnected(60000))
         return nullptr;
-    for (int i = 0; i < 500 && server.ClientCount() == 0; ++i)
-        QTest::qWait(10);
+    (void)QTest::qWaitFor([&server] { return server.ClientCount() > 0; }, 60000);  // null below when not
     return server.findChildren<QLocalSocket*>().value(0);
 }
 

@@ -2,6 +2,7 @@
 // demo organisation loads into the one model, the live, playback and alarm trees list what
 // their rights allow with the live counters, and an "offline" push for a channel turns its row
 // offline and its department's count down after the next statistics pass.
+#include <QElapsedTimer>
 #include <QTest>
 #include <set>
 
@@ -94,13 +95,15 @@ private Q_SLOTS:
         const QModelIndex entrance = live.index(0, 0, Department(live, "Lobby"));
         QCOMPARE(entrance.data(RoleName).toString(), QString("Lobby entrance"));
         const auto offline = [&entrance] { return entrance.data(RoleOnline).toInt() == 0; };
-        for (int attempt = 0; attempt < 30 && !offline(); ++attempt) {
+        QElapsedTimer pushing;  // a loaded machine may take minutes to bring the push client up
+        pushing.start();
+        for (int attempt = 0; !offline() && pushing.elapsed() < 180000; ++attempt) {
             QVERIFY(session.Push("\"msgType\":\"offline\",\"msgId\":" + std::to_string(9100 + attempt) +
                                  ",\"msgTime\":1700000002,\"msgTitle\":\"\",\"msgBody\":\"\",\"msgDeviceId\":\"DEMO00000001\",\"msgChannelId\":1"));
             (void)QTest::qWaitFor(offline, 2000);
         }
         QVERIFY(offline());
-        QTRY_COMPARE_WITH_TIMEOUT(Counts(Department(live, "Lobby"), GroupTree::kModeLive), QString("1/2"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Counts(Department(live, "Lobby"), GroupTree::kModeLive), QString("1/2"), 60000);
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CloudPushes.h"
 #include "CloudWithBroker.h"
@@ -65,8 +66,12 @@ private Q_SLOTS:
     void theMonitorTileTwiceSubscribesItsApp()
     {
         QVERIFY(m_drill.program->OpenMonitor());
-        QTRY_COMPARE_WITH_TIMEOUT(MonitorAppSubscriptions(*m_drill.cloud).size(), size_t(1), kWaitMs);
-        m_param = MonitorAppSubscriptions(*m_drill.cloud).front();
+        // Read once: the parameter taken is the one the wait saw.
+        std::vector<std::string> subscribed;
+        QVERIFY2(QTest::qWaitFor([&] { return (subscribed = MonitorAppSubscriptions(*m_drill.cloud)).size() == 1; },
+                                 kWaitMs),
+                 qPrintable(QString::number(subscribed.size()) + " subscriptions"));
+        m_param = subscribed.front();
         // The tab is open: the tile only brings it forward.
         QVERIFY(m_drill.program->OpenMonitor());
         QCOMPARE(m_drill.program->Window()->TabBar()->count(), 2);
@@ -79,7 +84,7 @@ private Q_SLOTS:
         QVERIFY(close);
         QTest::mouseClick(close, Qt::LeftButton);
         QCOMPARE(tabs->count(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(MonitorAppSubscriptions(*m_drill.cloud).empty(), kWaitMs);
+        QVERIFY(QTest::qWaitFor([&] { return MonitorAppSubscriptions(*m_drill.cloud).empty(); }, kWaitMs));
     }
 
     void afterTheBrokerRestartTheClosedAppStaysUnsubscribed()

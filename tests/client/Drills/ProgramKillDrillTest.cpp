@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QTest>
 #include <memory>
+#include <set>
+#include <string>
 #include <sqlite3.h>
 
 #include "CloudWithBroker.h"
@@ -126,6 +128,12 @@ private Q_SLOTS:
             first.Kill();
             pagesAtKill = PagesAnswered();
         }
+        // The first start's pages still kept are let go now and reach the journal whenever
+        // devcloud's threads get to them, possibly after it was cleared: the second start's pages
+        // are those of another session.
+        std::set<std::string> firstSessions;
+        for (const devcloudtest::DevCloudCall& call : m_cloud->Journal())
+            firstSessions.insert(call.sessionFingerprint);
         QVERIFY(m_cloud->ClearFaults());
         QVERIFY(m_cloud->ClearJournal());
 
@@ -141,13 +149,13 @@ private Q_SLOTS:
         DriverProcess second(QStringLiteral(VESK_DRIVER));
         QVERIFY(second.Start(QStringList{"--drive=sign-in-window,sign-in,main-window,monitor"} + signIn, kTimeoutMs));
         const bool reloaded = second.WaitUntil(
-            [&] { return second.Out().contains("driver: live tree: ") && PagesAnswered() >= unfinished; },
+            [&] { return second.Out().contains("driver: live tree: ") && PagesAnswered(firstSessions) >= unfinished; },
             kTimeoutMs);
         second.Terminate();
         const int exitCode = second.Finish(kTimeoutMs);
         QVERIFY2(reloaded, qPrintable(QStringLiteral("%1 pages before the kill, %2 after the start again\n")
                                           .arg(pagesAtKill)
-                                          .arg(PagesAnswered()) +
+                                          .arg(PagesAnswered(firstSessions)) +
                                       second.Out() + second.Err()));
         QVERIFY2(exitCode == 0, qPrintable(second.Out() + second.Err()));
         QVERIFY2(second.Out().contains("driver: live tree: Head office, Loading dock, Lobby, Warehouse"),
@@ -159,11 +167,12 @@ private Q_SLOTS:
     }
 
 private:
-    int PagesAnswered()
+    // The pages of channels in the journal, but for those of the sessions `other`.
+    int PagesAnswered(const std::set<std::string>& other = {})
     {
         int pages = 0;
         for (const devcloudtest::DevCloudCall& call : m_cloud->Journal())
-            pages += call.operation == "DeviceChannelListByDept" ? 1 : 0;
+            pages += call.operation == "DeviceChannelListByDept" && !other.count(call.sessionFingerprint) ? 1 : 0;
         return pages;
     }
 

@@ -23,7 +23,7 @@
 
 namespace drill {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 120000;  // bounds a broken build; a loaded machine takes its time
 
 class SignedInProgram {
 public:

@@ -53,7 +53,7 @@ const char* const kLobby = "c-0001";
 constexpr int kRecordsPerDay = 12;  // one page of the file list
 constexpr int kAlarmsPerDay = 12;   // one page of the alarm list
 // Longer than every wait of the test: the cloud answers only when the test lets it.
-constexpr int kSlowMs = 120000;
+constexpr int kSlowMs = 600000;
 
 bool WriteFixture(const QString& path)
 {

@@ -67,7 +67,7 @@ using namespace login_test;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 120000;  // bounds a broken build; a loaded machine takes its time
 
 // A camera of the demo organisation that asks for its device password before it streams.
 const char kVaultSerial[] = "DEMO00000009";
@@ -342,9 +342,10 @@ private Q_SLOTS:
         QVERIFY(Grid()->Bar(0)->IsTalking());
         // The talk sends sound: the server counts more bytes, and more again.
         long long talked = -1;
-        QTRY_VERIFY_WITH_TIMEOUT((m_cloud->LiveSessions(&talked), talked > talkBefore), kWaitMs);
+        // Each count is read once: the one a wait saw is the one kept.
+        QVERIFY(QTest::qWaitFor([&] { return (m_cloud->LiveSessions(&talked), talked > talkBefore); }, kWaitMs));
         const long long firstCount = talked;
-        QTRY_VERIFY_WITH_TIMEOUT((m_cloud->LiveSessions(&talked), talked > firstCount), kWaitMs);
+        QVERIFY(QTest::qWaitFor([&] { return (m_cloud->LiveSessions(&talked), talked > firstCount); }, kWaitMs));
         Invoke("OnTalk", Q_ARG(bool, false), Q_ARG(int, -1));
         QVERIFY(!Grid()->Bar(0)->IsTalking());
     }

@@ -13,7 +13,7 @@ using namespace login_test;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 120000;  // bounds a broken build; a loaded machine takes its time
 
 QString Journal(devcloudtest::DevCloudFixture& cloud)
 {
@@ -89,8 +89,14 @@ private Q_SLOTS:
             QVERIFY(!Child<QPushButton>(&dialog, "btnLogin")->isEnabled());
             Child<QLineEdit>(&dialog, "lePwd")->setText(password);
             Child<QPushButton>(&dialog, "btnLogin")->click();
-            QTRY_VERIFY2_WITH_TIMEOUT(cloud.LatestImageCode().imageId != first.imageId, qPrintable(Journal(cloud)),
-                                      kWaitMs);
+            // A failed read of devcloud's code (empty) is no new code.
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             const std::string id = cloud.LatestImageCode().imageId;
+                             return !id.empty() && id != first.imageId;
+                         },
+                         kWaitMs),
+                     qPrintable(Journal(cloud)));
             QTRY_COMPARE_WITH_TIMEOUT(prompts.Toasts().size(), 1, kWaitMs);
             QCOMPARE(prompts.Toasts().first().text, QStringLiteral("Image code is error,please enter again!"));
             QCOMPARE(Text(&dialog, "leVerifyCode"), QString());

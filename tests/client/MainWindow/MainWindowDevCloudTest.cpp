@@ -43,7 +43,7 @@ using namespace login_test;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 120000;  // bounds a broken build; a loaded machine takes its time
 
 QList<ModuleItem*> Tiles(OperatePlatform* page)
 {
@@ -189,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(monitor->AppInfo().strAppId, QStringLiteral("1"));
         monitor->ClickAt(monitor->boundingRect().center());
         QTRY_COMPARE_WITH_TIMEOUT(m_window->GetTabCount(), 2, kWaitMs);
-        QTRY_COMPARE(m_window->CurrentPage(), static_cast<QWidget*>(m_window->MonitorPage()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->CurrentPage(), static_cast<QWidget*>(m_window->MonitorPage()), kWaitMs);
         QCOMPARE(m_window->TabBar()->currentIndex(), 1);
         QVERIFY(m_window->MonitorPage()->isVisible());
 
@@ -203,9 +203,16 @@ private Q_SLOTS:
 
         // Once the push client is connected, the organisation-wide registration and the
         // monitor's own are at devcloud (whichever came first, the connection or the tab).
-        QTRY_VERIFY_WITH_TIMEOUT(PushRegistrations(*m_cloud).contains(QStringLiteral("Set demo-push-param")), kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(PushRegistrations(*m_cloud).contains(QStringLiteral("Set 1:demo-push-param")),
-                                 kWaitMs);
+        // The journal is read over HTTP: each wait takes the read that met it.
+        QStringList registrations;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         registrations = PushRegistrations(*m_cloud);
+                         return registrations.contains(QStringLiteral("Set demo-push-param")) &&
+                                registrations.contains(QStringLiteral("Set 1:demo-push-param"));
+                     },
+                     kWaitMs),
+                 qPrintable(registrations.join(", ")));
     }
 
     // Switching to the second organisation with the tab open asks first; confirmed, the tabs
@@ -225,7 +232,7 @@ private Q_SLOTS:
         QCOMPARE(m_program->Prompts().Pending(), 0);
 
         QTRY_COMPARE_WITH_TIMEOUT(m_window->GetTabCount(), 1, kWaitMs);
-        QTRY_COMPARE(m_window->CurrentPage(), static_cast<QWidget*>(m_window->Workbench()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->CurrentPage(), static_cast<QWidget*>(m_window->Workbench()), kWaitMs);
         QVERIFY(m_window->Workbench()->isVisible());
         QVERIFY(m_window->MonitorPage()->isHidden());
         QTRY_COMPARE_WITH_TIMEOUT(TileNames(m_window->Workbench()), (QStringList{"Monitor", "Footfall"}), kWaitMs);
@@ -241,10 +248,10 @@ private Q_SLOTS:
                                   QStringList{"Corner Shops"}, kWaitMs);
         // The old organisation's registrations went (the monitor's, then the organisation-wide
         // one) before the new organisation-wide one was set.
-        QTRY_COMPARE_WITH_TIMEOUT(PushRegistrations(*m_cloud),
-                                  (QStringList{"Clean 1:demo-push-param", "Clean demo-push-param",
-                                               "Set shops-push-param"}),
-                                  kWaitMs);
+        const QStringList expected{"Clean 1:demo-push-param", "Clean demo-push-param", "Set shops-push-param"};
+        QStringList registrations;
+        QVERIFY2(QTest::qWaitFor([&] { return (registrations = PushRegistrations(*m_cloud)) == expected; }, kWaitMs),
+                 qPrintable(registrations.join(", ")));
     }
 
     // A new avatar goes up through the title bar (the cropped file it is handed) and shows at once.

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 120000;  // bounds a broken build; a loaded machine takes its time
 
 // A double click as a hand gives it: press, release, the second press, release.
 void DoubleClick(QWidget* target, const QPoint& at)
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QVERIFY2(!grip.isNull(), "the title bar shows no background");
         QTest::mousePress(m_window->windowHandle(), Qt::LeftButton, Qt::NoModifier, grip);
         QTest::mouseMove(m_window->windowHandle(), grip + QPoint(40, 20));
-        QTRY_COMPARE(m_window->pos(), at + QPoint(40, 20));
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->pos(), at + QPoint(40, 20), kWaitMs);
         QTest::mouseRelease(m_window->windowHandle(), Qt::LeftButton, Qt::NoModifier, grip);
         QTest::mouseMove(m_window->windowHandle(), bare);
         QCOMPARE(m_window->pos(), at + QPoint(40, 20));

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 120000;  // bounds a broken build; a loaded machine takes its time
 const QColor kPlaceholderColour(200, 200, 200);
 
 }  // namespace
@@ -70,7 +70,7 @@ private Q_SLOTS:
         QVERIFY(theClientApp.m_pPushMessageCenter);
         QVERIFY(QSystem::Instance()->MessagePrompt);
         // The program's push client has subscribed for the account.
-        QTRY_VERIFY_WITH_TIMEOUT(m_pushed->Subscribed(m_cloud->DemoAccount()), kWaitMs);
+        QVERIFY(QTest::qWaitFor([this] { return m_pushed->Subscribed(m_cloud->DemoAccount()); }, kWaitMs));
         // The key the user typed for the custom-key device's cloud records, kept as typed.
         theClientApp.m_pKeyMemory->UpdatePassword(
             QStringLiteral("DEMO00000002"),

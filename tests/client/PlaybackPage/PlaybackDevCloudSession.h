@@ -34,7 +34,7 @@
 
 namespace playback_devcloud {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 120000;  // bounds a broken build; a loaded machine takes its time
 
 // A channel drop's bytes, as the tree's drag carries them.
 inline QByteArray DropBytes(int64_t channel)

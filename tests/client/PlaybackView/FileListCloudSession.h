@@ -25,7 +25,7 @@
 
 namespace file_list_cloud {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 120000;  // bounds a broken build; a loaded machine takes its time
 
 // The demo fixture with the two dense channels, written to `path`.
 inline bool WriteDenseFixture(const QString& path)

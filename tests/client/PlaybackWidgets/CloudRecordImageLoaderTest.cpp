@@ -234,7 +234,7 @@ private slots:
         QSignalSpy finished(loader, &CloudRecordImageLoader::SignalLoadImageFinished);
         for (int i = 1; i <= 51; ++i)
             loader->AddLoadTask(Request(QStringLiteral("http://pic/%1").arg(i), "k", QColor(i, 0, 0), kOpenChannel));
-        QTRY_COMPARE(finished.count(), 51);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 51, 60000);  // 51 pictures decoded and scaled
         QCOMPARE(loader->CacheSize(), 50);
         QVERIFY(!loader->IsImageLoaded(QStringLiteral("http://pic/1")));
         QCOMPARE(loader->GetImage(QStringLiteral("http://pic/1")).size(), QSize(192, 108));

@@ -90,6 +90,9 @@ private Q_SLOTS:
         // The alarm is pushed once the program waits for it.
         const bool waiting = program.WaitFor(QStringLiteral("driver: alarm-wait-popup waiting"), kTimeoutMs);
         QVERIFY2(waiting, qPrintable(program.Out() + program.Err()));
+        // devcloud sends an account's alarm to the push clients subscribed for it by then.
+        QVERIFY2(QTest::qWaitFor([this] { return m_pushed->Subscribed(m_cloud->DemoAccount()); }, kTimeoutMs),
+                 "the program's push client did not subscribe");
         std::string answer;
         QCOMPARE(m_cloud->Control("POST", "/_control/alarm/push",
                                   "{\"channel\":\"c-0001\",\"account\":\"" + m_cloud->DemoAccount() + "\"}", &answer),

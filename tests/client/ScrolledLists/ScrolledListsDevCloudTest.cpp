@@ -142,7 +142,7 @@ private Q_SLOTS:
         reload();
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(AlarmsLoaded(shown) && !AlarmListCalls().empty(), kWaitMs);
+        QVERIFY(QTest::qWaitFor([&] { return AlarmsLoaded(shown) && !AlarmListCalls().empty(); }, kWaitMs));
         QCOMPARE(Alarms()->ViewState(), 0);
         const std::vector<devcloudtest::DevCloudCall> calls = AlarmListCalls();
         QCOMPARE(int(calls.size()), 1);
@@ -159,7 +159,7 @@ private Q_SLOTS:
         QCOMPARE(Alarms()->CheckAll()->checkState(), Qt::Checked);
         m_session->prompts->ExpectMsgBox(QStringLiteral("delete message"), ModalPrompts::kAccepted);
         QTest::mouseClick(Alarms()->DeleteButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!AlarmListCalls().empty() && AlarmsLoaded(shown), kWaitMs);
+        QVERIFY(QTest::qWaitFor([&] { return !AlarmListCalls().empty() && AlarmsLoaded(shown); }, kWaitMs));
         QStringList deleted;
         for (const devcloudtest::DevCloudCall& call : m_cloud->Journal())
             if (call.operation == "DeleteAlarmMessage")

@@ -33,7 +33,7 @@ using namespace login_test;
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWaitMs = 120000;  // bounds a broken build; a loaded machine takes its time
 
 QStringList UpdateFiles(const QString& publicDir)
 {

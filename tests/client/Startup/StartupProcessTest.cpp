@@ -848,7 +848,7 @@ private Q_SLOTS:
         // The first program signed out, ended and started again, detached: the launcher stays.
         QTRY_VERIFY_WITH_TIMEOUT(Recorded(record).count("started") >= 2, kTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(Recorded(record).count("ended"), 1, kTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(HostChildrenOf(launcher.processId()).size(), 1, kTimeoutMs);
+        QVERIFY(QTest::qWaitFor([&] { return HostChildrenOf(launcher.processId()).size() == 1; }, kTimeoutMs));
         QCOMPARE(launcher.state(), QProcess::Running);
         // Ctrl-C reaches the launcher alone (the restarted program has a session of its own); it
         // passes it on, the program ends in order (with 0), and so does the launcher, with the
@@ -909,7 +909,8 @@ private Q_SLOTS:
         QVERIFY(StartLauncher(launcher, sandbox, {"--host-login=show", "--host-record=" + record}));
         QTRY_VERIFY_WITH_TIMEOUT(Recorded(record).contains("started"), kTimeoutMs);
         QList<qint64> program;
-        QTRY_VERIFY_WITH_TIMEOUT((program = HostChildrenOf(launcher.processId())).size() == 1, kTimeoutMs);
+        QVERIFY(QTest::qWaitFor([&] { return (program = HostChildrenOf(launcher.processId())).size() == 1; },
+                                kTimeoutMs));
         // Killed as the OOM killer would: the launcher ends with 128 + the signal.
         QCOMPARE(::kill(static_cast<pid_t>(program.first()), SIGKILL), 0);
         QVERIFY(launcher.waitForFinished(kTimeoutMs));

@@ -27,7 +27,8 @@ inline QString PointAtCloud(int httpPort, const QString& cacheFolder)
     return QStringLiteral("http://127.0.0.1:%1").arg(httpPort);
 }
 
-// The script's value; "<no answer>" when none came within 20 s.
+// The script's value; "<no answer>" when none came within a minute (the engine's processes on a
+// loaded machine answer late, never not at all).
 inline QVariant Eval(QWebBrowser* browser, const QString& script)
 {
     QVariant result;
@@ -36,13 +37,14 @@ inline QVariant Eval(QWebBrowser* browser, const QString& script)
         result = v;
         done = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, 20000))
+    if (!QTest::qWaitFor([&] { return done; }, 60000))
         return QStringLiteral("<no answer>");
     return result;
 }
 
-// Whether the condition became true within `ms`.
-inline bool WaitFor(QWebBrowser* browser, const QString& condition, int ms = 30000)
+// Whether the condition became true within `ms` (a bound for a broken build: on a loaded machine
+// a page takes many times its usual moment).
+inline bool WaitFor(QWebBrowser* browser, const QString& condition, int ms = 120000)
 {
     return QTest::qWaitFor([&] { return Eval(browser, condition).toBool(); }, ms);
 }

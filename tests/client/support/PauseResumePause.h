@@ -39,11 +39,15 @@ inline QString PauseResumePause(SinglePlayerDlg* dialog, PlayBackFunction* engin
         const bool playing = i == 1;
         QTest::mouseClick(pause, Qt::LeftButton);
         const int wanted = playing ? PlaybackWndInfo_t::kPlaying : PlaybackWndInfo_t::kPaused;
-        if (!QTest::qWaitFor([&] { return EngineState(engine, playId) == wanted; }, 30000))
-            return QStringLiteral("%1 (click %2): the engine's play state is %3")
+        // The engine and the dialog each reach the state (the dialog may hear of it after the
+        // engine has it); both are waited for, within a bound a loaded machine does not reach.
+        if (!QTest::qWaitFor([&] { return EngineState(engine, playId) == wanted && dialog->IsPlaying() == playing; },
+                             120000))
+            return QStringLiteral("%1 (click %2): the engine's play state is %3, the dialog playing %4")
                 .arg(QLatin1String(steps[i]))
                 .arg(i + 1)
-                .arg(EngineState(engine, playId));
+                .arg(EngineState(engine, playId))
+                .arg(dialog->IsPlaying());
         const QString tip = playing ? QStringLiteral("Pause") : QStringLiteral("Resume");
         const QString glyph(QChar(playing ? 0xE6B0 : 0xE6B3));
         if (dialog->IsPlaying() != playing || pause->toolTip() != tip || pause->text() != glyph)

@@ -40,8 +40,9 @@
 
 class ProgramSession {
 public:
-    // How long a step the session waits for may take (the dialog to close, the tiles, the trees).
-    static constexpr int kWaitMs = 30000;
+    // How long a step the session waits for may take at most (the dialog to close, the tiles, the
+    // trees).
+    static constexpr int kWaitMs = 120000;  // bounds a broken build; a loaded machine takes its time
 
     // Installs the doubles and `pages` (not owned; it outlives the session).
     explicit ProgramSession(MonitorPageFactory* pages)

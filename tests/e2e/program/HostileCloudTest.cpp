@@ -38,6 +38,8 @@
 #include <QTest>
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "CloudWithBroker.h"
 #include "DriverProcess.h"
@@ -435,9 +437,20 @@ private Q_SLOTS:
         QVERIFY2(exitCode == 0, qPrintable(program.Out() + program.Err()));
         qInfo("%s: the program ended %lld ms after its page posted its requests", qPrintable(QTest::currentDataTag()),
               static_cast<long long>(tookMs));
+        // This run's calls are those of its sessions: a request an earlier row left kept is let go
+        // when that row clears the faults, and reaches the journal whenever devcloud's thread gets
+        // to it, possibly after this row cleared the journal.
         const std::vector<devcloudtest::DevCloudCall> calls = m_cloud->Journal();
+        std::set<std::string> sessions;
+        for (const devcloudtest::DevCloudCall& call : calls) {
+            if (call.operation != "SaasTransparent" && !call.sessionFingerprint.empty())
+                sessions.insert(call.sessionFingerprint);
+        }
+        QVERIFY2(!sessions.empty(), "the program made no call in a session");
         QVERIFY2(std::none_of(calls.begin(), calls.end(),
-                              [](const devcloudtest::DevCloudCall& call) { return call.operation == "SaasTransparent"; }),
+                              [&sessions](const devcloudtest::DevCloudCall& call) {
+                                  return call.operation == "SaasTransparent" && sessions.count(call.sessionFingerprint);
+                              }),
                  "the cloud answered a pass-through request before the program ended");
         if (end == QLatin1String("sign-out"))
             QVERIFY2(program.Out().contains("restart asked"), qPrintable(program.Out()));

@@ -172,6 +172,9 @@ private Q_SLOTS:
         const auto pushAlarm = [this](DriverProcess& program) {
             if (!program.WaitFor("driver: alarm-wait-popup waiting", kTimeoutMs))
                 return;
+            // devcloud sends an account's alarm to the push clients subscribed for it by then.
+            if (!QTest::qWaitFor([this] { return m_pushed->Subscribed(m_cloud->DemoAccount()); }, kTimeoutMs))
+                return;
             const std::string body = "{\"channel\":\"c-0001\",\"account\":\"" + m_cloud->DemoAccount() + "\"}";
             m_alarmPushed = m_cloud->Control("POST", "/_control/alarm/push", body) == 200;
         };

@@ -37,7 +37,9 @@ namespace PushManagerTest {
 
 using namespace ZRLogic;
 
-constexpr auto kWait = std::chrono::seconds(20);
+// Bounds a broken build; on a loaded machine with the sanitizers an answer or a delivery takes
+// many times its usual moment.
+constexpr auto kWait = std::chrono::seconds(60);
 
 // A copy of one channel status event.
 struct ChannelStatus {

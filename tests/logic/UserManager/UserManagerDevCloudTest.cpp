@@ -109,6 +109,17 @@ protected:
     static std::vector<DevCloudCall> Calls(const std::string& operation) {
         return DevCloudTest::CallsOf(*s_cloud, operation);
     }
+    // The journal's calls of one operation made in the session `sessionId`. A call an earlier
+    // test left held is let go when that test clears the faults, and reaches the journal
+    // whenever devcloud's thread gets to it, possibly after this test cleared the journal.
+    static std::vector<DevCloudCall> CallsInSession(const std::string& operation, const std::string& sessionId) {
+        std::vector<DevCloudCall> out;
+        for (DevCloudCall& call : Calls(operation)) {
+            if (call.sessionFingerprint == DevCloudFixture::SessionFingerprint(sessionId))
+                out.push_back(std::move(call));
+        }
+        return out;
+    }
 
     static DevCloudFixture* s_cloud;
     static vtl::Json::Value* s_fixture;
@@ -507,7 +518,9 @@ TEST_F(UserManagerDevCloudTest, PassThroughRequestsOfEmbeddedPages) {
 TEST_F(UserManagerDevCloudTest, TwentyPassThroughRequestsAtOnceAreAllAnswered) {
     UserManagerHarness h;
     ASSERT_EQ(Connect(h, Param()), 0);
-    ASSERT_EQ(Login(h)->iResult, 0);
+    auto login = Login(h);
+    ASSERT_NE(login, nullptr);
+    ASSERT_EQ(login->iResult, 0);
     std::vector<int> seqs;
     for (int i = 0; i < 20; ++i) {
         const std::string data = "page-" + std::to_string(i);
@@ -522,7 +535,7 @@ TEST_F(UserManagerDevCloudTest, TwentyPassThroughRequestsAtOnceAreAllAnswered) {
         EXPECT_EQ(answer->iHttpCode, 200) << i;
         EXPECT_EQ(answer->strDefinedData, "page-" + std::to_string(i));
     }
-    EXPECT_EQ(Calls("SaasTransparent").size(), 20u);
+    EXPECT_EQ(CallsInSession("SaasTransparent", login->strSessionId).size(), 20u);
 }
 
 namespace {
@@ -576,9 +589,10 @@ const std::string& ArrivalMarker() {
     return marker;
 }
 
-// Waits until devcloud has read the marker request (it is then in flight, held); 30 s at most.
+// Waits until devcloud has read the marker request (it is then in flight, held); two minutes at
+// most.
 bool MarkerArrived(DevCloudFixture& cloud, long long before) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline) {
         if (CloudBytesRead(cloud) >= before + static_cast<long long>(ArrivalMarker().size()))
             return true;
@@ -648,7 +662,9 @@ TEST_F(UserManagerDevCloudTest, PassThroughBytesWaitingAreBounded) {
 TEST_F(UserManagerDevCloudTest, ASignOutCutsSlowPassThroughRequests) {
     UserManagerHarness h;
     ASSERT_EQ(Connect(h, Param()), 0);
-    ASSERT_EQ(Login(h)->iResult, 0);
+    auto login = Login(h);
+    ASSERT_NE(login, nullptr);
+    ASSERT_EQ(login->iResult, 0);
     ASSERT_TRUE(KeepPassThrough(*s_cloud));
     const long long before = CloudBytesRead(*s_cloud);
     ASSERT_GE(before, 0);
@@ -675,7 +691,7 @@ TEST_F(UserManagerDevCloudTest, ASignOutCutsSlowPassThroughRequests) {
     auto banner = h.Answers().Wait<UserManagerGetBannerListEvent>(banners);
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->iResult, 0);
-    EXPECT_TRUE(Calls("SaasTransparent").empty());
+    EXPECT_TRUE(CallsInSession("SaasTransparent", login->strSessionId).empty());
     ASSERT_TRUE(s_cloud->ClearFaults());
 }
 
@@ -684,7 +700,9 @@ TEST_F(UserManagerDevCloudTest, ASignOutCutsSlowPassThroughRequests) {
 TEST_F(UserManagerDevCloudTest, QuittingCutsASlowPassThroughRequestInFlight) {
     auto h = std::make_unique<UserManagerHarness>();
     ASSERT_EQ(Connect(*h, Param()), 0);
-    ASSERT_EQ(Login(*h)->iResult, 0);
+    auto login = Login(*h);
+    ASSERT_NE(login, nullptr);
+    ASSERT_EQ(login->iResult, 0);
     ASSERT_TRUE(KeepPassThrough(*s_cloud));
     const long long before = CloudBytesRead(*s_cloud);
     ASSERT_GE(before, 0);
@@ -692,7 +710,7 @@ TEST_F(UserManagerDevCloudTest, QuittingCutsASlowPassThroughRequestInFlight) {
         ASSERT_NE(PostPassThrough(h->User(), "page-" + std::to_string(i), i == 0 ? ArrivalMarker() : "{}"), -1);
     ASSERT_TRUE(MarkerArrived(*s_cloud, before));
     h.reset();
-    EXPECT_TRUE(Calls("SaasTransparent").empty());
+    EXPECT_TRUE(CallsInSession("SaasTransparent", login->strSessionId).empty());
     ASSERT_TRUE(s_cloud->ClearFaults());
 }
 

@@ -67,11 +67,12 @@ public:
     }
     int OnNotifyEvent(ZRLogicEvent*) override { return 0; }
 
-    // The answer with the sequence number, waited for up to 30 s; null when none came.
+    // The answer with the sequence number, waited for up to two minutes (a bound for a broken
+    // build, not for a loaded machine); null when none came.
     template <class T>
     std::shared_ptr<T> Wait(int iSeq) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_cond.wait_for(lock, std::chrono::seconds(30), [&] { return m_answers.count(iSeq) > 0; });
+        m_cond.wait_for(lock, std::chrono::seconds(120), [&] { return m_answers.count(iSeq) > 0; });
         auto it = m_answers.find(iSeq);
         return it == m_answers.end() ? nullptr : std::dynamic_pointer_cast<T>(it->second);
     }

@@ -131,12 +131,12 @@ TEST_F(VideoPlayerMediaServerTest, LiveStreamWithSnapshotAndRecording) {
     EXPECT_EQ(m_pDevice->TakeEvents(), (Calls{"open:501"}));
 
     const std::string strJpeg = s_pServer->TempFolder() + "/snap.jpg";
+    // The first picture may still be on its way: asked again until there is one to save (the
+    // limit only stops a broken build; a loaded machine decodes slowly).
     int iSnap = -1;
-    for (int i = 0; i < 100 && iSnap != 0; ++i) {  // the first picture may still be on its way
-        iSnap = m_pVideo->SnapPic(0, strJpeg);
-        if (iSnap != 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const auto snapUntil = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while ((iSnap = m_pVideo->SnapPic(0, strJpeg)) != 0 && std::chrono::steady_clock::now() < snapUntil)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(iSnap, 0);
     EXPECT_EQ(ReadHead(strJpeg, 2), std::string("\xFF\xD8", 2));
 

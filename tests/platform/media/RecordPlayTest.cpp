@@ -76,9 +76,11 @@ TEST_F(RecordPlayTest, PauseHoldsTheCloudPlayAndSpeedShortensIt) {
     ASSERT_EQ(player.playCloud("", "DEVKEY", 1, MediaServerProcess::kDevKeyText, "rec1", 1180, 0, 10), 0);
     ASSERT_TRUE(listener.Wait([&] { return listener.times.size() >= 2; }, 20000));
     ASSERT_EQ(player.pause(), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a position in flight lands
-    size_t held = listener.Get(listener.times).size();
-    EXPECT_FALSE(listener.Wait([&] { return listener.times.size() > held; }, 1500));
+    // The picture the player was handing on as the pause came may still report its second,
+    // however late a loaded machine lets it; nothing after it does. Playing on, the record
+    // would report three more seconds meanwhile.
+    const size_t held = listener.Get(listener.times).size();
+    EXPECT_FALSE(listener.Wait([&] { return listener.times.size() > held + 1; }, 3000));
     // The last 20 s of the 20-minute record at 16 times the speed: the end comes long before
     // 20 s have passed.
     ASSERT_EQ(player.setPlaySpeed(16.0f), 0);

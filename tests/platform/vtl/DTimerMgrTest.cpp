@@ -85,8 +85,12 @@ TEST(DTimerMgrTest, TimersRunSideBySide) {
     int b = mgr.CreateTimer(&slow);
     mgr.StartTimer(a, 1);
     mgr.StartTimer(b, 20);
-    ASSERT_TRUE(Eventually([&] { return slow.calls.load() >= 2; }));
-    EXPECT_GT(fast.calls.load(), slow.calls.load());
+    // Both tick, the fast one far more often; a loaded machine may hold the manager's thread
+    // back for whole periods, so the counts are waited for rather than compared at one moment.
+    EXPECT_TRUE(Eventually([&] {
+        const int s = slow.calls.load();
+        return s >= 2 && fast.calls.load() >= 2 * s;
+    }));
     EXPECT_EQ(fast.lastId.load(), a);
     EXPECT_EQ(slow.lastId.load(), b);
     mgr.DestroyTimer(a);

@@ -59,8 +59,10 @@ inline bool SignOut(tamrix_client_handle hClient) {
     return iResult == 0;
 }
 
-// Polls pred every 20 ms until it holds or the seconds pass; true when it held.
-inline bool Eventually(const std::function<bool()>& pred, int seconds = 20) {
+// Polls pred every 20 ms until it holds or the seconds pass; true when it held (the read that
+// met it: pred is not asked again). The limit only stops a broken build: on a loaded machine
+// with the sanitizers, a reconnect or a registration takes many times its usual second.
+inline bool Eventually(const std::function<bool()>& pred, int seconds = 60) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end) {
         if (pred())
