@@ -2,13 +2,14 @@
 // server, offscreen, in a zone with daylight saving time (Europe/Berlin), while its day turns:
 // once at midnight and once across the night the clocks go forward (02:00 CET -> 03:00 CEST).
 // The program's clock and devcloud's demo clock are moved alike (devcloud's /_control/clock; the
-// program's AppClock) to a moment half a minute before each change, and then run on as clocks
-// do; the test waits for the program's clock to pass the change. On both sides of it:
+// program's AppClock), ten minutes before each change for the checks of the day before, then to
+// ten seconds before it, from where they run on as clocks do; the test waits for the program's
+// clock to pass the change. On both sides of it:
 //   - the alarm page's calendar, opened and set to "Today", picks the program's today, and the
 //     list it loads is devcloud's list of that day up to devcloud's now;
 //   - an alarm devcloud pushes heads today's list, its tile showing its own local time;
 //   - the playback page's cloud file list, set to "Today" the same way, lists devcloud's records
-//     of that day up to its now.
+//     of that day up to its now, and the time axis's next-day button goes on up to that day.
 // After midnight the alarm pushed before it stays in the day before, and the new day's list
 // does not hold it; across the clock change the day stays and both alarms are in it, newest
 // first, the later one at 03:00.
@@ -54,7 +55,7 @@ constexpr int kAlarmsPerDay = 1050;
 const char* const kBusyChannel = "c-0003";  // "Aisle 2"
 // Cloud records a day of "Back door" in the demo fixture: one every twenty minutes.
 constexpr int kBackDoorRecordsPerDay = 72;
-// From the moment the clocks are set to the change: thirty seconds, and room for a loaded machine.
+// From the moment the clocks are set to the change: ten seconds, and room for a loaded machine.
 constexpr int kCrossingWaitMs = 180000;
 
 // The machine's clock moved by an offset, installed as the program's clock while it exists.
@@ -134,54 +135,40 @@ private Q_SLOTS:
     {
         const QDate saturday(2027, 3, 27);
         const QDate sunday(2027, 3, 28);
-        SetClocks(Berlin(saturday, QTime(23, 59, 30)));
         QString before;
-        CheckToday(saturday, &before);
-        if (QTest::currentTestFailed())
-            return;
-        QVERIFY(TileTime(m_lastLocalTime).startsWith(QStringLiteral("03/27 23:5")));
-
-        QTRY_VERIFY_WITH_TIMEOUT(AppClock::Instance().Now().date() == sunday, kCrossingWaitMs);
         QString after;
-        CheckToday(sunday, &after);
+        Cross(Berlin(saturday, QTime(23, 59, 50)), saturday, &before, sunday, &after,
+              [&] { return AppClock::Instance().Now().date() == sunday; });
         if (QTest::currentTestFailed())
             return;
         QVERIFY(TileTime(m_lastLocalTime).startsWith(QStringLiteral("03/28 00:0")));
         QVERIFY(!TileIds().contains(before));
 
-        // The day before, chosen again: its list to its end at midnight, the first alarm pushed
-        // in it and not the second.
-        ShowAlarms();
+        // The day before, chosen again: devcloud's whole day, with the alarm pushed before
+        // midnight and without the one after.
         View()->DateEdit()->SetDate(saturday);
         const size_t calls = ListCalls().size();
         View()->OnDateTimeRangeChanged();
         QTRY_VERIFY_WITH_TIMEOUT(ListCalls().size() > calls && Loaded(), kWaitMs);
+        QCOMPARE(TileIds(), ListedByDevcloud(ListCalls().back()));
         QVERIFY(TileIds().contains(before));
         QVERIFY(!TileIds().contains(after));
-        QCOMPARE(TileIds().first(), before);
     }
 
     void theDayHoldsAcrossTheClockChange()
     {
         const QDate sunday(2027, 3, 28);
-        SetClocks(Berlin(sunday, QTime(1, 59, 30)));
-        QCOMPARE(AppClock::Instance().Now().offsetFromUtc(), 3600);
         QString before;
-        CheckToday(sunday, &before);
-        if (QTest::currentTestFailed())
-            return;
-        QVERIFY(TileTime(m_lastLocalTime).startsWith(QStringLiteral("03/28 01:5")));
-
-        QTRY_VERIFY_WITH_TIMEOUT(AppClock::Instance().Now().offsetFromUtc() == 7200, kCrossingWaitMs);
         QString after;
-        CheckToday(sunday, &after);
+        Cross(Berlin(sunday, QTime(1, 59, 50)), sunday, &before, sunday, &after,
+              [] { return AppClock::Instance().Now().offsetFromUtc() == 7200; });
         if (QTest::currentTestFailed())
             return;
-        // An hour later on the wall clock than half a minute ago; the day is the same.
+        // An hour later on the wall clock than seconds before; the day is the same, and its
+        // list holds both alarms, the later one first.
         QVERIFY(TileTime(m_lastLocalTime).startsWith(QStringLiteral("03/28 03:0")));
         const QStringList ids = TileIds();
         QCOMPARE(ids.first(), after);
-        QVERIFY(ids.contains(before));
         QVERIFY(ids.indexOf(before) > 0);
         QVERIFY(m_session->window->grab().save(QCoreApplication::applicationDirPath() +
                                                QStringLiteral("/day_change_devcloud.png")));
@@ -190,6 +177,25 @@ private Q_SLOTS:
 private:
     devcloudtest::DevCloudFixture& Cloud() { return m_pushed->Cloud(); }
     AlarmMsgView* View() const { return m_alarmPage->View(); }
+
+    // The day's checks (CheckToday) ten minutes before the change `runFrom` leads to, on
+    // `dayBefore`; then both clocks at `runFrom`, left to run until `crossed` holds in the
+    // program; then the checks again, on `dayAfter`. `before`, `after`: the alarms pushed.
+    void Cross(const QDateTime& runFrom, const QDate& dayBefore, QString* before, const QDate& dayAfter,
+               QString* after, const std::function<bool()>& crossed)
+    {
+        SetClocks(runFrom.addSecs(-600));
+        CheckToday(dayBefore, before);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(QString::fromStdString(m_lastLocalTime).left(8), dayBefore.toString(QStringLiteral("yyyyMMdd")));
+        QVERIFY2(AppClock::Instance().NowMs() < runFrom.toMSecsSinceEpoch(),
+                 "the checks before the change took ten minutes");
+        SetClocks(runFrom);
+        QVERIFY(!crossed());
+        QTRY_VERIFY_WITH_TIMEOUT(crossed(), kCrossingWaitMs);
+        CheckToday(dayAfter, after);
+    }
 
     // The program's clock and devcloud's demo clock both read `moment` now.
     void SetClocks(const QDateTime& moment)
@@ -217,9 +223,8 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(ListCalls().size() > calls && Loaded(), kWaitMs);
         const devcloudtest::DevCloudCall call = ListCalls().back();
         QCOMPARE(QString::fromStdString(call.body["beginTime"].asString()).left(8), day.toString(QStringLiteral("yyyyMMdd")));
-        const devcloud::AlarmGenerator busy("DEMO00000002", 2, 0, kAlarmsPerDay);
         QCOMPARE(call.body["lastAlarmId"].asString(), std::string("-1"));
-        QCOMPARE(TileIds(), ListedByDevcloud(busy, call));
+        QCOMPARE(TileIds(), ListedByDevcloud(call));
 
         // An alarm pushed now: the first tile, at its own local time, on today.
         const int count = View()->MessageCount();
@@ -266,6 +271,20 @@ private:
         QCOMPARE(shown, listed.mid(0, shown.size()));
         if (files->IsCloudListComplete())
             QCOMPARE(shown.size(), listed.size());
+
+        // The playback page's time axis: its next-day button goes on up to today, no further.
+        QPushButton* mode = m_session->page->Button("btnMode");
+        QTest::mouseClick(mode, Qt::LeftButton);
+        QVERIFY(!mode->isChecked());
+        PlaybackTimeAxis* axis = m_session->page->TimeAxis();
+        QTRY_VERIFY_WITH_TIMEOUT(axis->isVisible(), kWaitMs);
+        PlaybackBottomBar* bar = axis->BottomBar(axis->Mode());
+        QVERIFY(bar);
+        bar->SetDate(day.addDays(-1));
+        bar->Button("btnNext")->click();
+        QCOMPARE(bar->GetDate(), day);
+        bar->Button("btnNext")->click();
+        QCOMPARE(bar->GetDate(), day);
     }
 
     // The date field pressed, its calendar's "Today" and "OK": the day the program takes for
@@ -352,8 +371,9 @@ private:
     // What devcloud lists for a first-page alarm list request, at the demo time of its answer:
     // its generated alarms and those pushed so far (ids count local calendar seconds alike),
     // newest first.
-    QStringList ListedByDevcloud(const devcloud::AlarmGenerator& gen, const devcloudtest::DevCloudCall& call) const
+    QStringList ListedByDevcloud(const devcloudtest::DevCloudCall& call) const
     {
+        const devcloud::AlarmGenerator gen("DEMO00000002", 2, 0, kAlarmsPerDay);
         int64_t begin = 0;
         int64_t end = 0;
         if (!devcloud::ParseCloudTime(call.body["beginTime"].asString(), &begin) ||
