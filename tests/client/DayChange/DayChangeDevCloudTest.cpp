@@ -170,6 +170,8 @@ private Q_SLOTS:
         const QStringList ids = TileIds();
         QCOMPARE(ids.first(), after);
         QVERIFY(ids.indexOf(before) > 0);
+        // What a person sees: the alarm page on the day, the later alarm first.
+        ShowAlarms();
         QVERIFY(m_session->window->grab().save(QCoreApplication::applicationDirPath() +
                                                QStringLiteral("/day_change_devcloud.png")));
     }
