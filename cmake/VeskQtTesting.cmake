@@ -56,4 +56,9 @@ function(vesk_qtest)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
                        ENVIRONMENT "${_platform};${T_ENV}")
+  # A test that names no zone runs without the caller's TZ: with devcloud it then takes the
+  # fixture's fixed noon zone (DevCloudFixture), otherwise the machine's zone.
+  if(NOT "${T_ENV}" MATCHES "(^|;)TZ=")
+    set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT_MODIFICATION "TZ=unset:")
+  endif()
 endfunction()

@@ -33,4 +33,7 @@ function(vesk_gtest)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+  # Without the caller's TZ (a test that needs a zone sets it itself): with devcloud a test then
+  # takes the fixture's fixed noon zone (DevCloudFixture), otherwise the machine's zone.
+  set_property(TEST ${T_NAME} APPEND PROPERTY ENVIRONMENT_MODIFICATION "TZ=unset:")
 endfunction()

@@ -84,6 +84,11 @@ ApiResult ApiHandlers::Handle(const ApiCall& call) {
     if (access == ApiAccess::Session && kind != CallerKind::Session) {
         return ApiFailure(kCodeLoginException, "a signed-in session is required");
     }
+    if (m_demoClock != nullptr && m_demoClock->OffsetMs() != 0) {
+        ApiCall moved = call;
+        moved.nowMs = m_demoClock->At(call.nowMs);
+        return it->second.second(moved);
+    }
     return it->second.second(call);
 }
 

@@ -13,6 +13,7 @@
 
 #include "AlarmPushHistory.h"
 #include "ApiRegistrar.h"
+#include "DemoClock.h"
 #include "DeletedIds.h"
 #include "FixtureModel.h"
 #include "ImageCodeStore.h"
@@ -92,6 +93,9 @@ public:
     void SetPushUsers(PushClientUsers* users) { m_pushUsers = users; }
     // LatestVersion answers from the offered update when one is set (not owned).
     void SetUpdateOffering(const UpdateOffering* updates) { m_updates = updates; }
+    // Every handler reads the call's time on this clock (the demo world's "now"), not the
+    // machine's (not owned; null: the machine's). Set before serving.
+    void SetDemoClock(const DemoClock* clock) { m_demoClock = clock; }
     // A sign-in of account (the name as the caller gave it) refused for a wrong password: the
     // business code to answer, the wrong password's or, once the lockout counts enough of
     // them, the one that demands an image code.
@@ -99,6 +103,7 @@ public:
 
 private:
     const UpdateOffering* m_updates = nullptr;
+    const DemoClock* m_demoClock = nullptr;
     PushClientUsers* m_pushUsers = nullptr;
     using Handler = ApiHandler;
     void Add(const std::string& group, const std::string& operation, ApiAccess access, Handler handler);

@@ -111,6 +111,9 @@ HttpAnswer ControlApi::Handle(const std::string& method, const std::string& path
     if (m_alarmPush != nullptr && AlarmPushControl::Serves(path)) {
         return m_alarmPush->Handle(method, path, body);
     }
+    if (m_demoClock != nullptr && DemoClock::Serves(path)) {
+        return m_demoClock->Handle(method, body);
+    }
     if (m_push != nullptr && PushControl::Serves(path)) {
         return m_push->Handle(method, path, body, query);
     }

@@ -16,6 +16,7 @@
 //                                   issued last (404 before the first)
 //   /_control/push...              see PushControl.h
 //   POST /_control/alarm/push      see AlarmPushControl.h
+//   GET|POST /_control/clock       see DemoClock.h
 //   /_control/media/...            see MediaControl.h (404 without a media server)
 //   POST /_control/update          see UpdateOffering.h
 //   POST /_control/content[/clear] see CraftedContent.h
@@ -29,6 +30,7 @@
 #include "AlarmPushControl.h"
 #include "ApiRouter.h"
 #include "CraftedContent.h"
+#include "DemoClock.h"
 #include "FaultInjector.h"
 #include "ImageCodeStore.h"
 #include "Journal.h"
@@ -59,6 +61,8 @@ public:
     void SetPushControl(PushControl* push) { m_push = push; }
     // The alarm push call; null until set (it then answers 404).
     void SetAlarmPush(AlarmPushControl* alarms) { m_alarmPush = alarms; }
+    // The demo world's clock; null until set (its call then answers 404).
+    void SetDemoClock(DemoClock* clock) { m_demoClock = clock; }
     // The media server's calls; null until set (they then answer 404).
     void SetMediaControl(MediaControl* media) { m_media = media; }
     // Where GET /_control/image-codes/latest reads; null until set (it then answers 404).
@@ -77,6 +81,7 @@ private:
     SessionStore& m_sessions;
     PushControl* m_push = nullptr;
     AlarmPushControl* m_alarmPush = nullptr;
+    DemoClock* m_demoClock = nullptr;
     MediaControl* m_media = nullptr;
     const ImageCodeStore* m_imageCodes = nullptr;
     UpdateOffering* m_updates = nullptr;

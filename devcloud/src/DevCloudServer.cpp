@@ -104,6 +104,7 @@ DevCloudServer::DevCloudServer(FixtureModel fixture, ServerSettings settings)
       m_settings(std::move(settings)),
       m_sessions(m_settings.sessionIdleMs),
       m_replay(int64_t{m_settings.timestampWindowSec} * 1000),
+      m_demoClock(NowMs),
       m_webRoot(m_settings.webRoot) {}
 
 DevCloudServer::~DevCloudServer() {
@@ -386,9 +387,12 @@ bool DevCloudServer::Start(std::string* error) {
     m_pushControl = std::make_unique<PushControl>(m_handlers->PushStore(), m_pushPublisher.get());
     m_control->SetPushControl(m_pushControl.get());
     m_alarmPush = std::make_unique<AlarmPushControl>(
-        m_fixture, *m_pushControl, MediaBaseOf(ServiceAddress{m_settings.host, m_httpPort}), NowMs,
+        m_fixture, *m_pushControl, MediaBaseOf(ServiceAddress{m_settings.host, m_httpPort}),
+        [this] { return m_demoClock.NowMs(); },
         m_handlers->AlarmPushes(), &m_handlers->DeletedRecords());
     m_control->SetAlarmPush(m_alarmPush.get());
+    m_handlers->SetDemoClock(&m_demoClock);
+    m_control->SetDemoClock(&m_demoClock);
     m_control->SetTrafficSource([this] { return Traffic(); });
     m_control->SetImageCodes(&m_handlers->ImageCodes());
     m_control->SetMediaControl(m_settings.media);

@@ -19,6 +19,7 @@
 #include "ApiHandlers.h"
 #include "ApiRouter.h"
 #include "ControlApi.h"
+#include "DemoClock.h"
 #include "DevCloudOptions.h"
 #include "FaultInjector.h"
 #include "FixtureModel.h"
@@ -109,6 +110,7 @@ private:
     ReplayGuard m_replay;
     Journal m_journal;
     FaultInjector m_faults;
+    DemoClock m_demoClock;
     std::unique_ptr<ApiHandlers> m_handlers;
     std::unique_ptr<RequestVerifier> m_verifier;
     std::unique_ptr<ApiRouter> m_router;

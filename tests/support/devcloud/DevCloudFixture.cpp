@@ -32,11 +32,14 @@ namespace devcloudtest {
 
 namespace {
 
-// Every program a test with devcloud starts (devcloud, the program, the test itself) keeps the
-// zone set here, before main and any thread: the day devcloud fills up to "now" is then half
-// gone at any hour the test runs, and stays the same day for the test's whole run.
+// A test with devcloud that names no zone runs, with every program it starts (devcloud, the
+// program), in the zone set here before main and any thread: the day devcloud fills up to
+// "now" is then half gone at any hour the test runs, and stays the same day for its whole run.
+// A test that names its zone (TZ in its environment, even an empty one) keeps it.
 [[maybe_unused]] const bool kAtLocalNoon = [] {
-    setenv("TZ", LocalNoonZone(std::time(nullptr)).c_str(), 1);
+    if (std::getenv("TZ") == nullptr) {
+        setenv("TZ", LocalNoonZone(std::time(nullptr)).c_str(), 1);
+    }
     tzset();
     return true;
 }();
