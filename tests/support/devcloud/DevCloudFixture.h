@@ -1,6 +1,7 @@
 #pragma once
-// DevCloudFixture: starts the devcloud program on free loopback ports for one test (or one
-// suite), reads its ready line, offers its ports, the test CA and the control API, and stops
+// DevCloudFixture: starts the devcloud program on loopback ports of its own for one test (or
+// one suite): candidates no connection can take (LoopbackPortCandidate), others when another
+// server held one; reads its ready line, offers its ports, the test CA and the control API, and stops
 // the process in its destructor.
 //
 // Threads: construct, call and destroy on one thread (the test's). The control calls are
@@ -10,7 +11,7 @@
 
 #include <vtl/Json.h>
 
-#include "FreeLoopbackPort.h"
+#include "LoopbackPortCandidate.h"
 
 namespace devcloudtest {
 
@@ -72,7 +73,7 @@ public:
     static std::vector<std::string> SignInArgs() { return {"--image-code-after", "3"}; }
 
     // extraArgs are passed on to devcloud (e.g. "--generate-channels", "1000"). With
-    // Media::kOn devcloud serves its fixture's channels on free media ports, with the build's
+    // Media::kOn devcloud serves its fixture's channels on media ports of its own, with the build's
     // clip cache (MediaCacheFolder), and its "open" server entry names that server.
     explicit DevCloudFixture(std::vector<std::string> extraArgs = {}, Media media = Media::kOff);
     ~DevCloudFixture();
@@ -152,12 +153,14 @@ public:
 
 private:
     void Start(const std::vector<std::string>& extraArgs, Media media);
+    // One start on the ports asked for; false when it failed because one of them was taken.
+    bool StartOnce(const std::vector<std::string>& extraArgs, Media media);
 
     int m_pid = -1;
     int m_stdoutFd = -1;
     std::vector<std::string> m_extraArgs;  // for Restart
     Media m_media = Media::kOff;
-    // The ports Start asks for (0: any free one), and the ones the last run had.
+    // The ports Start asks for (0: candidates of its own), and the ones the last run had.
     int m_askHttpPort = 0;
     int m_askHttpsPort = 0;
     int m_askRtspPort = 0;
@@ -176,7 +179,8 @@ private:
     std::string m_preLoginKey;
 };
 
-// A TCP port on 127.0.0.1 that was free a moment ago (tests/support/http).
-using ::FreeLoopbackPort;
+// Loopback ports for tests (tests/support/http).
+using ::ClosedLoopbackPort;
+using ::LoopbackPortCandidate;
 
 }  // namespace devcloudtest
