@@ -223,6 +223,46 @@ TEST(DevCloudPortTest, GivenPortsAreListenedOn) {
         << run.out << run.err;
 }
 
+// The fixture's first start on a candidate another program holds (a listener, or a
+// connection's own socket, as a flood of connections holds ports) moves on to new candidates;
+// the holder keeps its port.
+TEST(DevCloudPortTest, TheFixtureMovesOnFromAPortAnotherProgramHolds) {
+    for (const bool listening : {true, false}) {
+        SCOPED_TRACE(listening ? "a listener" : "a connection's socket");
+        HeldPort server;
+        ASSERT_GT(server.Port(), 0);
+        int holder = -1;
+        int held = server.Port();
+        if (!listening) {
+            holder = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof addr;
+            ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+            ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+            held = ntohs(addr.sin_port);
+            addr.sin_port = htons(static_cast<uint16_t>(server.Port()));
+            ASSERT_EQ(connect(holder, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        }
+        int asked = 0;
+        DevCloudFixture::SetPortCandidates([&asked, held] { return asked++ == 0 ? held : LoopbackPortCandidate(); });
+        {
+            DevCloudFixture cloud;
+            DevCloudFixture::SetPortCandidates(nullptr);
+            ASSERT_TRUE(cloud.Started()) << cloud.StartError();
+            EXPECT_NE(cloud.HttpPort(), held);
+            EXPECT_GE(asked, 3);  // the held one first, then two new ones
+            EXPECT_EQ(cloud.Control("GET", "/_control/journal", ""), 200);
+        }
+        // The holder's port still carries its connection.
+        if (!listening) {
+            EXPECT_EQ(send(holder, "x", 1, MSG_NOSIGNAL), 1);
+            close(holder);
+        }
+    }
+}
+
 // Port 0: devcloud takes ports itself and its ready line tells them; they are its own.
 TEST(DevCloudPortTest, PortZeroIsToldBack) {
     const DevCloudRun run = RunDevCloud({"--http-port", "0", "--https-port", "0"}, kStartLimitMs);

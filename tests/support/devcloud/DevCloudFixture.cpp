@@ -118,6 +118,20 @@ vtl::Json::Value DemoAccountEntry() {
 
 }  // namespace
 
+namespace {
+std::function<int()>& PortCandidates() {
+    static std::function<int()> candidates;
+    return candidates;
+}
+int NextPortCandidate() {
+    return PortCandidates() ? PortCandidates()() : LoopbackPortCandidate();
+}
+}  // namespace
+
+void DevCloudFixture::SetPortCandidates(std::function<int()> candidates) {
+    PortCandidates() = std::move(candidates);
+}
+
 std::string DevCloudFixture::SessionFingerprint(const std::string& sessionId) {
     return devcloud::SessionFingerprint(sessionId);
 }
@@ -176,10 +190,10 @@ void DevCloudFixture::Start(const std::vector<std::string>& extraArgs, Media med
     const bool choose = m_askHttpPort == 0;
     for (int attempt = 1;; ++attempt) {
         if (choose) {
-            m_askHttpPort = LoopbackPortCandidate();
-            m_askHttpsPort = LoopbackPortCandidate();
-            m_askRtspPort = media == Media::kOn ? LoopbackPortCandidate() : 0;
-            m_askMediaHttpPort = media == Media::kOn ? LoopbackPortCandidate() : 0;
+            m_askHttpPort = NextPortCandidate();
+            m_askHttpsPort = NextPortCandidate();
+            m_askRtspPort = media == Media::kOn ? NextPortCandidate() : 0;
+            m_askMediaHttpPort = media == Media::kOn ? NextPortCandidate() : 0;
         }
         m_error.clear();
         const bool portTaken = !StartOnce(extraArgs, media);

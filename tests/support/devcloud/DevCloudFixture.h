@@ -6,6 +6,7 @@
 //
 // Threads: construct, call and destroy on one thread (the test's). The control calls are
 // plain blocking HTTP calls on the loopback interface.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,10 @@ public:
     // Path of the fixture file devcloud loads by default.
     static std::string DemoFixtureFile();
     static std::string BinaryPath();
+
+    // Where first starts take their port candidates (nullptr: LoopbackPortCandidate). For tests
+    // of the fixture itself, which hand in a port another program holds first.
+    static void SetPortCandidates(std::function<int()> candidates);
 
     // After Stop: starts devcloud again on the ports it had, with the same options, as a cloud
     // service that restarts does: what it held in memory (sessions, journal, faults) is gone.
