@@ -18,7 +18,7 @@
 # and end only when the caller ends them (vesk_stop_services); each other step that takes a
 # while runs through vesk_step, where the caller's trap runs at once and vesk_end_step ends it.
 #
-# Python serves only where the shell has nothing as good (a port the kernel picks, JSON, the
+# Python serves only where the shell has nothing as good (a connection within a time limit, JSON, the
 # settings files, the broker's password hash), and it is the system's: a python3 found earlier on
 # the PATH may be a version manager's shim that takes seconds to start.
 VESK_PYTHON=/usr/bin/python3
