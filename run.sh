@@ -25,6 +25,15 @@ vesk_language_number "$ROOT/resources/ini/Settings.ini" "$LANGUAGE" >/dev/null |
 # that cannot be read is refused now, with one line, before anything is changed.
 DATA_DIR="$ROOT/build/run-data"
 vesk_ini check "$DATA_DIR/Settings.ini" "$DATA_DIR/SystemConfig.ini" || exit 1
+# The ports of the local cloud's REST API and of the push broker: VESK_HTTP_PORT (default 18080),
+# VESK_HTTPS_PORT (default 18443) and VESK_BROKER_PORT (default 0); 0 stands for any free port,
+# which the service takes itself. Anything else is refused now, with one line.
+HTTP_PORT=${VESK_HTTP_PORT:-18080}
+HTTPS_PORT=${VESK_HTTPS_PORT:-18443}
+BROKER_PORT=${VESK_BROKER_PORT:-0}
+vesk_port_setting VESK_HTTP_PORT "$HTTP_PORT" && vesk_port_setting VESK_HTTPS_PORT "$HTTPS_PORT" &&
+  vesk_port_setting VESK_BROKER_PORT "$BROKER_PORT" || exit 1
+HTTP_PORT=$((10#$HTTP_PORT)) HTTPS_PORT=$((10#$HTTPS_PORT)) BROKER_PORT=$((10#$BROKER_PORT))
 LOGS="$ROOT/build/run-logs"
 mkdir -p "$LOGS"
 
@@ -82,19 +91,20 @@ if ! vesk_step build_with_progress; then
 fi
 BIN="$ROOT/build/release/bin"
 
-HTTP_PORT=${VESK_HTTP_PORT:-18080}
-HTTPS_PORT=${VESK_HTTPS_PORT:-18443}
 RUN_DIR=$(mktemp -d "${TMPDIR:-/tmp}/veskpro-run.XXXXXX")
 chmod 700 "$RUN_DIR"
-# The push broker takes a free port unless VESK_BROKER_PORT names one (devcloud tells the program
-# where it is); a port another program holds is an error, never shared.
-BROKER_PORT=${VESK_BROKER_PORT:-$(vesk_free_port)}
 
 # The push broker, devcloud with the demo data and its media server (its "pns" entry names
-# the broker), and the push app of this run (scripts/local-services.sh).
-echo "run: 3/4 services: the push broker on 127.0.0.1:$BROKER_PORT, devcloud (the local cloud) with the demo data"
-vesk_start_broker "$BROKER_PORT"
-vesk_start_devcloud "$HTTP_PORT" "$HTTPS_PORT" "$BROKER_PORT"
+# the broker), and the push app of this run (scripts/local-services.sh). The broker takes a
+# free port itself unless VESK_BROKER_PORT names one (devcloud tells the program where it is);
+# devcloud listens on HTTP_PORT and HTTPS_PORT (0: ports it takes itself, read back). A port
+# another program holds is an error, never shared; its line names the variable to set.
+echo "run: 3/4 services: the push broker, devcloud (the local cloud) with the demo data"
+vesk_start_broker "$BROKER_PORT" VESK_BROKER_PORT
+vesk_start_devcloud "$HTTP_PORT" "$HTTPS_PORT" "$BROKER_PORT" VESK_HTTP_PORT VESK_HTTPS_PORT
+HTTP_PORT=$DEVCLOUD_HTTP_PORT
+HTTPS_PORT=$DEVCLOUD_HTTPS_PORT
+echo "run:    the push broker on 127.0.0.1:$BROKER_PORT"
 # What devcloud says a user needs (its addresses, the demo devices' password); run.sh stops it.
 sed -n '2,$p' "$RUN_DIR/devcloud.out" | grep -v "Ctrl+C" || true
 
@@ -142,6 +152,7 @@ ALARM_CHANNEL=${DEMO#* }
 # for the helper in any case, it only looks whether they are still there.
 INTERRUPTED=0
 INTERRUPTED_BY=""
+TELL_ABNORMAL_END=1  # run_program tells of an abnormal end itself (0: its caller does)
 HANDED_ON=0
 LAUNCHER_READY=""
 vesk_hand_on() {  # passes the signal that came on to the launcher; handed on once it was ready
@@ -163,6 +174,7 @@ run_program() {
   # The launcher makes its ready file in a folder of this launch's own, so that the name is
   # free; run.sh trusts only a regular file there (vesk_hand_on).
   LAUNCHER_READY="$(mktemp -d "$RUN_DIR/launcher.XXXXXX")/ready"
+  : >"$RUN_DIR/launched"  # a crash report newer than this is this run's
   trap 'vesk_interrupted 130 INT' INT
   trap 'vesk_interrupted 143 TERM' TERM
   "$BIN/ProgramLauncher" --ready-file="$LAUNCHER_READY" "$@" >"$out" 2>"$out.err" &
@@ -190,16 +202,29 @@ run_program() {
   trap 'exit 130' INT
   trap 'exit 143' TERM
   [ "$INTERRUPTED" -eq 0 ] || exit "$INTERRUPTED"
-  if [ "$status" -ne 0 ]; then
-    echo "run: $what ended abnormally (status $status); its log: $out.err" >&2
+  if [ "$status" -ne 0 ] && [ "$TELL_ABNORMAL_END" -eq 1 ]; then
+    echo "run: $what ended abnormally (status $status)$(program_traces "$out.err")" >&2
   fi
   return "$status"
+}
+
+# program_traces STDERR_FILE: where to look after the program ended abnormally, as the end of a
+# line: the crash report it wrote in this run (in its data folder), its own log and what it
+# wrote on standard error (STDERR_FILE).
+program_traces() {
+  local report
+  report=$(find "$DATA_DIR" -maxdepth 1 -type f -name 'veskPro.dmp-*.dmp' -newer "$RUN_DIR/launched" \
+                -printf '%T@ %p\n' 2>/dev/null | sort -n | tail -n 1 | cut -d' ' -f2-)
+  [ -z "$report" ] || printf '; its crash report: %s' "$report"
+  [ ! -f "$DATA_DIR/log/veskPro.log" ] || printf '; its log: %s' "$DATA_DIR/log/veskPro.log"
+  printf '; what it wrote on standard error: %s' "$1"
 }
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   # The sign-in window opens on the demo account unless another was used here before.
   vesk_set_ini "$DATA_DIR/SystemConfig.ini" LoginConfig CurrentAccount "$DEMO_ACCOUNT" unset-only
-  echo "run: 4/4 VeskPro (its data: $DATA_DIR; its log: $LOGS/program.log.err)"
+  echo "run: 4/4 VeskPro (its data: $DATA_DIR; its log: $DATA_DIR/log/veskPro.log; its standard error:" \
+       "$LOGS/program.log.err)"
   echo "run: sign in as \"$DEMO_ACCOUNT\" with the password \"$(cat "$RUN_DIR/demo-password")\""
   echo "run: push an alarm: curl -X POST -H @$RUN_DIR/control-header" \
        "-d '{\"channel\":\"$ALARM_CHANNEL\",\"account\":\"$DEMO_ACCOUNT\"}'" \
@@ -220,19 +245,21 @@ vesk_start_xvfb 1920x1080
 SHOTS="$ROOT/build/run-shots/$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$SHOTS"
 echo "run: 4/4 VeskPro without a display: driven on a private X server as a newcomer goes"
-echo "run:    (its data: $DATA_DIR; its log: $RUN_DIR/driver.out.err, kept in $LOGS/program.log when it fails)"
+echo "run:    (its data: $DATA_DIR; its log: $DATA_DIR/log/veskPro.log; its standard error: $RUN_DIR/driver.out.err," \
+     "kept in $LOGS/program.log when it fails)"
 STEPS="sign-in-window,shot:sign-in,sign-in,main-window,tiles,shot:main-window,monitor,play-first-channel"
 STEPS="$STEPS,cell-shot:playing-cell,shot:monitor-playing,alarm-wait-popup,popup-shot:alarm-popup,sign-out"
 AGAIN="sign-in-window,shot:sign-in-again,sign-in,main-window,shot:main-window-again,alarm-wait-popup"
 AGAIN="$AGAIN,popup-shot:alarm-popup-again,quit"
 status=0
+TELL_ABNORMAL_END=0
 run_program VeskProDriver "$RUN_DIR/driver.out" "$BIN/VeskProDriver" --drive="$STEPS" --after-restart="$AGAIN" \
     --account="$DEMO_ACCOUNT" --password-file="$RUN_DIR/demo-password" --shots="$SHOTS" || status=$?
 # Ended by Ctrl-C or SIGTERM: nothing failed.
 [ "$status" -ne 130 ] && [ "$status" -ne 143 ] || exit "$status"
 if [ "$status" -ne 0 ] || [ "$(grep -c "^driver: ended$" "$RUN_DIR/driver.out")" -ne 2 ]; then
   cp "$RUN_DIR/driver.out.err" "$LOGS/program.log"
-  echo "run: the program did not get through: $STEPS, then $AGAIN; its log: $LOGS/program.log" >&2
+  echo "run: the program did not get through: $STEPS, then $AGAIN$(program_traces "$LOGS/program.log")" >&2
   exit $((status == 0 ? 1 : status))
 fi
 echo "run: screenshots in $SHOTS"

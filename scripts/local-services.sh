@@ -18,7 +18,7 @@
 # and end only when the caller ends them (vesk_stop_services); each other step that takes a
 # while runs through vesk_step, where the caller's trap runs at once and vesk_end_step ends it.
 #
-# Python serves only where the shell has nothing as good (a port the kernel picks, JSON, the
+# Python serves only where the shell has nothing as good (a connection within a time limit, JSON, the
 # settings files, the broker's password hash), and it is the system's: a python3 found earlier on
 # the PATH may be a version manager's shim that takes seconds to start.
 VESK_PYTHON=/usr/bin/python3
@@ -89,12 +89,39 @@ vesk_end() {
   done
 }
 
-# A free TCP port on the loopback.
-vesk_free_port() {
-  vesk_step "$VESK_PYTHON" -c 'import signal
-if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
-    signal.signal(signal.SIGINT, signal.SIG_DFL)
-import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+# vesk_port_candidate: a loopback port for a service that is given its port and cannot tell one
+# the kernel chose (the push broker), picked at random outside the kernel's range for the ports of
+# outgoing connections (/proc/sys/net/ipv4/ip_local_port_range): no connection any program opens
+# takes it between this choice and the service's bind. Nothing is bound here: another service may
+# hold it all the same, and the starter then tries another (vesk_start_broker).
+vesk_port_candidate() {
+  local low=32768 high=60999 first=10000 below above n
+  read -r low high </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || true
+  below=$((low - first)) above=$((65535 - high))
+  [ "$below" -gt 0 ] || below=0
+  [ "$above" -gt 0 ] || above=0
+  n=$(od -An -tu4 -N4 /dev/urandom | tr -d ' \n')
+  if [ $((below + above)) -eq 0 ]; then  # the kernel takes every port for its own: any of them
+    echo $((1024 + n % 64512))
+  elif [ $((n % (below + above))) -lt "$below" ]; then
+    echo $((first + n % (below + above)))
+  else
+    echo $((high + 1 + n % (below + above) - below))
+  fi
+}
+
+# vesk_port_setting NAME VALUE: fails, saying why in one line, unless VALUE is a port (0 to
+# 65535; 0: any free one) for the variable NAME.
+vesk_port_setting() {
+  [[ "$2" =~ ^[0-9]{1,5}$ ]] && [ "$((10#$2))" -le 65535 ] && return 0
+  echo "$VESK_WHO: $1=$2 is no port; set it to one from 1 to 65535, or to 0 for any free one" >&2
+  return 1
+}
+
+# vesk_choose_another SETTING: what a line about a taken port adds when SETTING (a variable
+# of the caller's, such as VESK_HTTP_PORT) chose it; nothing without one.
+vesk_choose_another() {
+  [ -z "$1" ] || printf '; choose another with %s=PORT (0: any free one)' "$1"
 }
 
 # vesk_port_taken PORT: whether something already listens on 127.0.0.1:PORT: a connection there
@@ -152,34 +179,65 @@ vesk_random_hex() {
   od -An -tx1 -N"$1" /dev/urandom | tr -d ' \n'
 }
 
-# vesk_start_broker PORT: the push broker on 127.0.0.1:PORT, its configuration in
-# $RUN_DIR/broker (devcloud's publisher password in $RUN_DIR/broker/publisher-password), its
+# vesk_start_broker PORT [SETTING]: the push broker on 127.0.0.1:PORT, or with PORT 0 on a port
+# it takes itself: it is started on a candidate (vesk_port_candidate) and, when another program
+# took that one first (the broker ends saying the address is in use), on another, up to
+# VESK_BROKER_PORT_TRIES of them. BROKER_PORT names the port it listens on. Its configuration is
+# in $RUN_DIR/broker (devcloud's publisher password in $RUN_DIR/broker/publisher-password), its
 # output in $RUN_DIR/broker.log. The build's broker plugin ($BIN/vesk-broker-guard.so) keeps its
 # users: devcloud's publisher and the push clients it signs in, each connecting only with a
 # client id of its own. Its connections are bounded below its file limit, which is raised up
 # to VESK_BROKER_FILES within the hard limit (make-broker-config.py). Returns once that broker
-# listens there; fails, saying why, when the port is taken or the broker does not start, so that
-# nothing sends the publisher's password to a port another program holds.
+# listens there; fails, saying why in one line, when the port it was given is taken (SETTING, the
+# caller's variable that chose it, is named there as the way to choose another) or the broker
+# does not start, so that nothing sends the publisher's password to a port another program holds.
 VESK_BROKER_FILES=4096
+VESK_BROKER_PORT_TRIES=20
+VESK_BROKER_START_SECONDS=60
 vesk_under_file_limit() {  # FILES COMMAND [ARG...]: COMMAND in this process, at most FILES open files
   ulimit -S -n "$1" && shift && exec "$@"
 }
 vesk_start_broker() {
-  local port=$1 files
+  local port=$1 setting=${2:-} files try status
   files=$(ulimit -S -n)
   if [ "$files" != unlimited ] && [ "$files" -lt "$VESK_BROKER_FILES" ]; then
     files=$(ulimit -H -n)
     [ "$files" != unlimited ] && [ "$files" -lt "$VESK_BROKER_FILES" ] || files=$VESK_BROKER_FILES
   fi
-  if vesk_port_taken "$port"; then
+  if [ "$port" != 0 ] && vesk_port_taken "$port"; then
     echo "$VESK_WHO: port $port is taken by another program$(vesk_port_holders "$port");" \
-         "the push broker needs a free one" >&2
+         "the push broker needs a free one$(vesk_choose_another "$setting")" >&2
     return 1
   fi
   if [ ! -f "$BIN/vesk-broker-guard.so" ]; then
     echo "$VESK_WHO: no $BIN/vesk-broker-guard.so (the broker's plugin; build devcloud with mosquitto-dev)" >&2
     return 1
   fi
+  for ((try = 1; try <= VESK_BROKER_PORT_TRIES; try++)); do
+    [ "$1" != 0 ] || port=$(vesk_port_candidate)
+    status=0
+    vesk_run_broker "$port" "$files" || status=$?
+    if [ "$status" -eq 0 ]; then
+      BROKER_PORT=$port
+      return 0
+    fi
+    [ "$status" -eq 2 ] || return 1
+    if [ "$1" != 0 ]; then  # taken between the look above and the broker's bind
+      echo "$VESK_WHO: port $port is taken by another program$(vesk_port_holders "$port");" \
+           "the push broker needs a free one$(vesk_choose_another "$setting")" >&2
+      return 1
+    fi
+  done
+  echo "$VESK_WHO: the push broker found no free port in $VESK_BROKER_PORT_TRIES tries; its last words:" \
+       "$(tail -n 1 "$RUN_DIR/broker.log")" >&2
+  return 1
+}
+
+# vesk_run_broker PORT FILES: one start of the push broker on PORT (vesk_start_broker): 0 once it
+# listens there, 2 when it ended because another program holds the port (quietly), 1 when it
+# did not start for another reason (its output shown).
+vesk_run_broker() {
+  local port=$1 files=$2
   # The configuration is made under the file limit the broker runs with.
   vesk_step vesk_under_file_limit "$files" "$VESK_PYTHON" "$ROOT/scripts/make-broker-config.py" "$RUN_DIR/broker" \
       --port "$port" --publisher devcloud --plugin "$BIN/vesk-broker-guard.so" || return 1
@@ -187,8 +245,13 @@ vesk_start_broker() {
   local pid=$!
   PIDS+=("$pid")
   local _
-  for _ in $(seq 1 100); do
-    if ! kill -0 "$pid" 2>/dev/null; then
+  for _ in $(seq 1 $((VESK_BROKER_START_SECONDS * 10))); do
+    if ! vesk_alive "$pid"; then
+      wait "$pid" 2>/dev/null || true
+      unset 'PIDS[-1]'  # gone: its number may be another process's soon
+      if grep -q "Address already in use" "$RUN_DIR/broker.log"; then
+        return 2
+      fi
       cat "$RUN_DIR/broker.log" >&2
       echo "$VESK_WHO: the push broker did not start on port $port" >&2
       return 1
@@ -202,9 +265,11 @@ vesk_start_broker() {
   return 1
 }
 
-# vesk_start_devcloud HTTP_PORT HTTPS_PORT BROKER_PORT: devcloud with the demo data and its
-# media server on free ports (devcloud tells the program where); its "pns" entry names the
-# broker of vesk_start_broker, and three wrong
+# vesk_start_devcloud HTTP_PORT HTTPS_PORT BROKER_PORT [HTTP_SETTING HTTPS_SETTING]: devcloud
+# with the demo data on HTTP_PORT and HTTPS_PORT (0: a port it takes itself) and its media server
+# on ports it takes itself (devcloud tells the program where); DEVCLOUD_HTTP_PORT and
+# DEVCLOUD_HTTPS_PORT name the ports it listens on, read from its ready line. Its "pns" entry
+# names the broker of vesk_start_broker, and three wrong
 # passwords in a row make a sign-in ask for an image code. The push app of this run goes to
 # devcloud in a private file ($RUN_DIR/push-app) and to the program through its settings
 # (VESK_PUSH_APP_ID / VESK_PUSH_APP_SECRET, exported), so that devcloud gives the signed-in
@@ -212,9 +277,12 @@ vesk_start_broker() {
 # control API and that API's token in two private files: $RUN_DIR/control-token (the token on
 # one line) and $RUN_DIR/control-header (the header curl sends, "-H @FILE"), so that the token
 # never stands on a command line, where every user of the machine may read it. Its output is in
-# $RUN_DIR/devcloud.out and devcloud.err. Ends the caller when devcloud does not start.
+# $RUN_DIR/devcloud.out and devcloud.err. Ends the caller when devcloud does not start: a port it
+# was given that another program holds is told in one line, which names the caller's variable
+# that chose it (HTTP_SETTING, HTTPS_SETTING) as the way to choose another.
+VESK_DEVCLOUD_START_SECONDS=300
 vesk_start_devcloud() {
-  local http_port=$1 https_port=$2 broker_port=$3
+  local http_port=$1 https_port=$2 broker_port=$3 http_setting=${4:-} https_setting=${5:-}
   (umask 077 && printf '{%s}\n%s\n' "$(tr a-f A-F </proc/sys/kernel/random/uuid)" "$(vesk_random_hex 16)" \
       >"$RUN_DIR/push-app")
   VESK_PUSH_APP_ID=$(sed -n 1p "$RUN_DIR/push-app")
@@ -226,21 +294,42 @@ vesk_start_devcloud() {
       --push-broker "127.0.0.1:$broker_port" --push-user devcloud \
       --push-password-file "$RUN_DIR/broker/publisher-password" --push-app-file "$RUN_DIR/push-app" \
       >"$RUN_DIR/devcloud.out" 2>"$RUN_DIR/devcloud.err" &
-  PIDS+=($!)
-  local _
-  for _ in $(seq 1 300); do
-    grep -q "devcloud ready" "$RUN_DIR/devcloud.out" 2>/dev/null && break
-    kill -0 "${PIDS[-1]}" 2>/dev/null || { cat "$RUN_DIR/devcloud.err" >&2; echo "$VESK_WHO: devcloud did not start" >&2; exit 1; }
+  local pid=$!
+  PIDS+=("$pid")
+  local _ taken setting
+  # It makes its media clips on a first start, which takes a while on a slow machine.
+  for _ in $(seq 1 $((VESK_DEVCLOUD_START_SECONDS * 10))); do
+    grep -q "^devcloud ready" "$RUN_DIR/devcloud.out" 2>/dev/null && break
+    if ! vesk_alive "$pid"; then
+      taken=$(sed -n 's/.*: port \([0-9]*\) is taken by another program.*/\1/p' "$RUN_DIR/devcloud.err" | head -n 1)
+      setting=""
+      [ "$taken" != "$http_port" ] || setting=$http_setting
+      [ "$taken" != "$https_port" ] || setting=$https_setting
+      if [ -n "$taken" ] && [ -n "$setting" ]; then
+        echo "$VESK_WHO: port $taken is taken by another program$(vesk_port_holders "$taken");" \
+             "devcloud needs a free one$(vesk_choose_another "$setting")" >&2
+      else
+        cat "$RUN_DIR/devcloud.err" >&2
+        echo "$VESK_WHO: devcloud did not start" >&2
+      fi
+      exit 1
+    fi
     sleep 0.1
   done
-  grep -q "devcloud ready" "$RUN_DIR/devcloud.out" || { echo "$VESK_WHO: devcloud is not ready" >&2; exit 1; }
+  local ready
+  ready=$(grep -m 1 "^devcloud ready" "$RUN_DIR/devcloud.out") ||
+    { echo "$VESK_WHO: devcloud is not ready after $VESK_DEVCLOUD_START_SECONDS s" >&2; exit 1; }
+  DEVCLOUD_HTTP_PORT=$(sed -n 's/.* http=\([0-9]*\).*/\1/p' <<<"$ready")
+  DEVCLOUD_HTTPS_PORT=$(sed -n 's/.* https=\([0-9]*\).*/\1/p' <<<"$ready")
+  [ -n "$DEVCLOUD_HTTP_PORT" ] && [ -n "$DEVCLOUD_HTTPS_PORT" ] ||
+    { echo "$VESK_WHO: devcloud named no ports: $ready" >&2; exit 1; }
   (
     umask 077
-    sed -n '1s/.*control-token=\([0-9a-f]*\).*/\1/p' "$RUN_DIR/devcloud.out" >"$RUN_DIR/control-token"
+    sed -n 's/.*control-token=\([0-9a-f]*\).*/\1/p' <<<"$ready" >"$RUN_DIR/control-token"
     printf 'X-Control-Token: %s\n' "$(cat "$RUN_DIR/control-token")" >"$RUN_DIR/control-header"
   )
   [ -s "$RUN_DIR/control-token" ] || { echo "$VESK_WHO: devcloud named no control token" >&2; exit 1; }
-  CONTROL_URL="http://127.0.0.1:$http_port"
+  CONTROL_URL="http://127.0.0.1:$DEVCLOUD_HTTP_PORT"
 }
 
 # vesk_control PATH JSON: posts JSON to devcloud's control API; fails, saying why on stderr,
@@ -299,6 +388,8 @@ PY
 # stands elsewhere; FILE's own or the one its link leads to) is a person's own too: it is written
 # in place, into that very file, so that it stays one file under each of its names with its mode
 # and owner (Ctrl-C waits until it is written whole); such a file of another user is refused.
+# A person's own file that needs a change but may not be written (read-only), through a link or
+# under a second name, is refused with one line, never replaced.
 # A folder, a link that leads nowhere, a file that cannot be read, anything else that is no
 # regular file, or a file larger than the program reads is refused with one line that says why,
 # nothing changed.
@@ -598,11 +689,8 @@ def write_in_place(path, before, like, data):
     that very file, so that it stays one file under every name, with its mode and owner. It is
     the file read a moment ago (like, its status; before, what it held) or nothing is written.
     Ctrl-C and SIGTERM wait until it is written whole and on the disk."""
-    try:
-        fd = os.open(path, os.O_RDWR | os.O_NONBLOCK | os.O_NOFOLLOW | os.O_CLOEXEC)
-    except PermissionError as error:
-        raise Refused("%s cannot be written (%s); give it back its write permission or move it aside"
-                      % (shown(path), error.strerror))
+    must_be_writable(path)
+    fd = os.open(path, os.O_RDWR | os.O_NONBLOCK | os.O_NOFOLLOW | os.O_CLOEXEC)
     try:
         now = os.fstat(fd)
         if (not stat.S_ISREG(now.st_mode) or (now.st_dev, now.st_ino) != (like.st_dev, like.st_ino)
@@ -619,6 +707,16 @@ def write_in_place(path, before, like, data):
             signal.pthread_sigmask(signal.SIG_SETMASK, held)
     finally:
         os.close(fd)
+
+
+def must_be_writable(path, what=None):
+    """Refuses, in one line, a person's own file (path; what names it, by default path) that this
+    user may not write: it is left as it stands, never replaced by a new file under its name."""
+    try:
+        os.close(os.open(path, os.O_RDWR | os.O_NONBLOCK | os.O_NOFOLLOW | os.O_CLOEXEC))
+    except PermissionError as error:
+        raise Refused("%s cannot be written (%s); give it back its write permission or move it aside"
+                      % (what or shown(path), error.strerror))
 
 
 def keep_private(path):
@@ -675,6 +773,8 @@ def main(argv):
             if after != data:  # the person's file under two names: written where it is
                 write_in_place(target, data, info, after)
         elif info is None or after != data:
+            if link and info is not None:  # the person's own file, written as a second name's is
+                must_be_writable(target, "%s (a link to %s)" % (shown(path), shown(target)))
             write_atomically(target, after, info if link else None)
         elif not link:
             keep_private(target)

@@ -35,13 +35,13 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # The push broker (for the alarm pop-up) and devcloud with the demo data and its media server,
-# as run.sh starts them, on free ports of the loopback (scripts/local-services.sh); an update
-# is on offer, so that the main window shows its update dialog.
-BROKER_PORT=$(vesk_free_port)
-HTTP_PORT=$(vesk_free_port)
-HTTPS_PORT=$(vesk_free_port)
-vesk_start_broker "$BROKER_PORT"
-vesk_start_devcloud "$HTTP_PORT" "$HTTPS_PORT" "$BROKER_PORT"
+# as run.sh starts them, each on a free port of the loopback it takes itself, told back
+# (scripts/local-services.sh); an update is on offer, so that the main window shows its update
+# dialog.
+vesk_start_broker 0
+vesk_start_devcloud 0 0 "$BROKER_PORT"
+HTTP_PORT=$DEVCLOUD_HTTP_PORT
+HTTPS_PORT=$DEVCLOUD_HTTPS_PORT
 vesk_control /_control/update '{"version": "99.0.0", "detail": "A newer version for the gallery"}'
 
 DEMO=$(vesk_demo_account "$RUN_DIR/demo-password")

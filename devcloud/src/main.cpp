@@ -1,7 +1,10 @@
 // devcloud: the local cloud service for development, demos and tests.
 // Prints one line "devcloud ready http=PORT https=PORT control-token=TEXT" on stdout once it
 // listens (with --media: "devcloud ready http=PORT https=PORT rtsp=PORT media-http=PORT
-// control-token=TEXT"), then serves until SIGINT or SIGTERM.
+// control-token=TEXT"), then serves until SIGINT or SIGTERM. A port given as 0 is one it takes
+// itself; the ready line tells which. A port it was given that another program holds ends it
+// with kPortTakenStatus (4) and a line that names the port, so that its starter may try another;
+// any other failure to start ends it with 1 (2: its options).
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -51,6 +54,19 @@ extern "C" const char* __tsan_default_suppressions() {
 #ifndef DEVCLOUD_MEDIA_CACHE
 #define DEVCLOUD_MEDIA_CACHE "media-cache"
 #endif
+
+namespace {
+
+// The exit status of a start that found a port it was given taken by another program.
+constexpr int kPortTakenStatus = 4;
+
+// The status a failed start ends with: error is what a server said (ListenError names a taken
+// port so).
+int StartFailure(const std::string& error) {
+    return error.find(" is taken by another program;") != std::string::npos ? kPortTakenStatus : 1;
+}
+
+}  // namespace
 
 #ifdef DEVCLOUD_WITH_MEDIA
 namespace {
@@ -169,7 +185,7 @@ int main(int argc, char** argv) {
         error = media.Start(m);
         if (!error.empty()) {
             std::cerr << "devcloud: media server: " << error << "\n";
-            return 1;
+            return StartFailure(error);
         }
         fixture.PointServerEntry("open", "", media.HttpPort());
     }
@@ -246,7 +262,7 @@ int main(int argc, char** argv) {
 #ifdef DEVCLOUD_WITH_MEDIA
         media.Stop();  // before the server and its fixture go
 #endif
-        return 1;
+        return StartFailure(error);
     }
     // A token the caller chose is not echoed: it already knows it.
     std::cout << "devcloud ready http=" << server.HttpPort() << " https=" << server.HttpsPort();

@@ -8,4 +8,11 @@
         <translation>表单</translation>
     </message>
 </context>
+<context>
+    <name>ModuleItem</name>
+    <message>
+        <source>Working</source>
+        <translation>工作中</translation>
+    </message>
+</context>
 </TS>

@@ -1,6 +1,8 @@
 // devcloud's listening ports are its own: started on a port another program listens on (here a
 // socket that allows the port to be shared, as a second devcloud's would), it ends at once with
-// a message naming the port, for each of its listeners; on free ports it starts.
+// a message naming the port and its own status for a taken port (its starter may try another),
+// for each of its listeners; on ports nobody holds it starts, and on port 0 it tells the ports
+// it took.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -189,7 +192,7 @@ TEST(DevCloudPortTest, AHeldPortEndsTheStartWithItsMessage) {
         }
         const DevCloudRun run = RunDevCloud(args, kStartLimitMs);
         EXPECT_TRUE(run.ended) << run.out << run.err;
-        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.status, 4) << run.err;  // a taken port, told apart from other failures
         EXPECT_EQ(run.out.find("devcloud ready"), std::string::npos) << run.out;
         EXPECT_NE(run.err.find(c.message + port + ": port " + port +
                                " is taken by another program;"),
@@ -198,18 +201,78 @@ TEST(DevCloudPortTest, AHeldPortEndsTheStartWithItsMessage) {
     }
 }
 
-// The same listeners on free ports: devcloud starts and reports them ready.
-TEST(DevCloudPortTest, FreePortsAreListenedOn) {
-    const int http = FreeLoopbackPort();
-    const int https = FreeLoopbackPort();
-    ASSERT_GT(http, 0);
-    ASSERT_GT(https, 0);
-    const DevCloudRun run = RunDevCloud({"--http-port", std::to_string(http), "--https-port", std::to_string(https)},
-                                kStartLimitMs);
+// The same listeners on ports nobody holds: devcloud starts and reports them ready. A candidate
+// another server held ends the start with the taken port's status, and the next is tried.
+TEST(DevCloudPortTest, GivenPortsAreListenedOn) {
+    DevCloudRun run;
+    int http = 0;
+    int https = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        http = LoopbackPortCandidate();
+        https = LoopbackPortCandidate();
+        ASSERT_GT(http, 0);
+        ASSERT_GT(https, 0);
+        run = RunDevCloud({"--http-port", std::to_string(http), "--https-port", std::to_string(https)}, kStartLimitMs);
+        if (!run.ended || run.status != 4) {
+            break;
+        }
+    }
     EXPECT_FALSE(run.ended) << run.err;
     EXPECT_NE(run.out.find("devcloud ready http=" + std::to_string(http) + " https=" + std::to_string(https)),
               std::string::npos)
         << run.out << run.err;
+}
+
+// The fixture's first start on a candidate another program holds (a listener, or a
+// connection's own socket, as a flood of connections holds ports) moves on to new candidates;
+// the holder keeps its port.
+TEST(DevCloudPortTest, TheFixtureMovesOnFromAPortAnotherProgramHolds) {
+    for (const bool listening : {true, false}) {
+        SCOPED_TRACE(listening ? "a listener" : "a connection's socket");
+        HeldPort server;
+        ASSERT_GT(server.Port(), 0);
+        int holder = -1;
+        int held = server.Port();
+        if (!listening) {
+            holder = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof addr;
+            ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+            ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+            held = ntohs(addr.sin_port);
+            addr.sin_port = htons(static_cast<uint16_t>(server.Port()));
+            ASSERT_EQ(connect(holder, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        }
+        int asked = 0;
+        DevCloudFixture::SetPortCandidates([&asked, held] { return asked++ == 0 ? held : LoopbackPortCandidate(); });
+        {
+            DevCloudFixture cloud;
+            DevCloudFixture::SetPortCandidates(nullptr);
+            ASSERT_TRUE(cloud.Started()) << cloud.StartError();
+            EXPECT_NE(cloud.HttpPort(), held);
+            EXPECT_GE(asked, 3);  // the held one first, then two new ones
+            EXPECT_EQ(cloud.Control("GET", "/_control/journal", ""), 200);
+        }
+        // The holder's port still carries its connection.
+        if (!listening) {
+            EXPECT_EQ(send(holder, "x", 1, MSG_NOSIGNAL), 1);
+            close(holder);
+        }
+    }
+}
+
+// Port 0: devcloud takes ports itself and its ready line tells them; they are its own.
+TEST(DevCloudPortTest, PortZeroIsToldBack) {
+    const DevCloudRun run = RunDevCloud({"--http-port", "0", "--https-port", "0"}, kStartLimitMs);
+    EXPECT_FALSE(run.ended) << run.err;
+    int http = 0;
+    int https = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str(), "devcloud ready http=%d https=%d", &http, &https), 2) << run.out;
+    EXPECT_GT(http, 0);
+    EXPECT_GT(https, 0);
+    EXPECT_NE(http, https);
 }
 
 }  // namespace

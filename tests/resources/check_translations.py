@@ -7,12 +7,19 @@ the program's own translate helpers (a function of one `const char*` that return
 file), and checks them against resources/translations:
   - every text has a finished zh_CN translation;
   - every text whose source is not English (it holds CJK characters) has a finished en one.
-Each missing text is named with its context, its source and where it is used; the exit status
-is 1 when any is missing.
+Each missing text is named with its context, its source and where it is used. With --pictures,
+the words drawn into the shipped pictures (resources/pictures/*.json, "text") are checked too: a
+picture outside a language's own folder ("en/") is shown in every language, so it may hold no
+English word (the product's name aside; the code writes such a word, translated, over it), and
+one with Chinese words needs its English twin in "en/". The exit status is 1 when anything is
+missing.
 
-usage: check_translations.py --lupdate LUPDATE --translations DIR [--work DIR] SOURCE_DIR...
+usage: check_translations.py --lupdate LUPDATE --translations DIR [--pictures DIR] [--work DIR]
+                             SOURCE_DIR...
 """
 import argparse
+import glob
+import json
 import os
 import re
 import subprocess
@@ -124,10 +131,37 @@ def finished(table, context, source, comment):
     return False
 
 
+PRODUCT_NAME = "VeskPro"  # the same in every language
+
+
+def picture_words(pictures):
+    """What is missing of the words drawn into the pictures of the tables in the folder."""
+    entries = []
+    for table in sorted(glob.glob(os.path.join(pictures, "*.json"))):
+        with open(table, encoding="utf-8") as f:
+            entries += [(os.path.basename(table), e) for e in json.load(f) if isinstance(e, dict) and "path" in e]
+    paths = {e["path"] for _, e in entries}
+    missing = []
+    for table, entry in entries:
+        text, path = entry.get("text", ""), entry["path"]
+        if not text.strip() or text == PRODUCT_NAME or "/en/" in "/" + path:
+            continue
+        if not NOT_ENGLISH.search(text):
+            missing.append("%s: the picture %s shows the English word \"%s\" in every language; draw the "
+                           "badge alone and write its word, translated, in the code" % (table, path, text))
+        else:
+            folder, name = os.path.split(path)
+            if os.path.join(folder, "en", name) not in paths:
+                missing.append("%s: the picture %s shows \"%s\" and has no English twin %s"
+                               % (table, path, text, os.path.join(folder, "en", name)))
+    return missing
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--lupdate", required=True)
     parser.add_argument("--translations", required=True)
+    parser.add_argument("--pictures")
     parser.add_argument("--work")
     parser.add_argument("sources", nargs="+")
     args = parser.parse_args()
@@ -146,6 +180,8 @@ def main():
                 missing.append("%s: no finished %s translation: context %s, text \"%s\"" %
                                (where, lang, context, source.replace("\n", "\\n")))
     print("%d texts checked in %d contexts" % (len(seen), len({k[0] for k in seen})))
+    if args.pictures:
+        missing += picture_words(args.pictures)
     for line in missing:
         print(line)
     if missing:

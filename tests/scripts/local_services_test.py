@@ -31,12 +31,6 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 BIN = None
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def mqtt_connect(port, user, password, timeout=30):
     """Signs in to the broker on port with MQTT 3.1.1 (client id "flood-test"); returns the
     CONNACK's return code (0: accepted), or None when the broker closed the connection first."""
@@ -119,15 +113,15 @@ class LocalServices(unittest.TestCase):
         env = os.environ.copy()
         env["PATH"] = tools + ":" + env["PATH"]
         result = self.bash('''
-vesk_start_broker %d
-vesk_start_devcloud %d %d %d
+vesk_start_broker 0
+vesk_start_devcloud 0 0 "$BROKER_PORT"
 vesk_control /_control/update '{"version": "99.0.0", "detail": "test"}'
 # What every process of the services shows to any user of the machine.
 for pid in "${PIDS[@]}"; do tr '\\0' ' ' </proc/$pid/cmdline; echo; done >"$RUN_DIR/cmdlines"
 # What tools/gallery.sh keeps of the services' output in its shared folder.
 mkdir "$RUN_DIR/kept"
 vesk_copy_logs "$RUN_DIR/kept"
-''' % (free_port(), free_port(), free_port(), free_port()), env)
+''', env)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         token = read(self.run_dir, "control-token").strip()
         self.assertRegex(token, "^[0-9a-f]{16,}$")
@@ -177,13 +171,15 @@ for _ in $(seq 1 1200); do [ -e "$RUN_DIR/done" ] && break; sleep 0.1; done
 
     def test_devcloud_takes_free_media_ports(self):
         result = self.bash('''
-vesk_start_broker %d
-vesk_start_devcloud %d %d %d
+vesk_start_broker 0
+vesk_start_devcloud 0 0 "$BROKER_PORT"
 for name in rtsp media-http; do
   vesk_listener_pids "$(sed -n "1s/.* $name=\\([0-9]*\\).*/\\1/p" "$RUN_DIR/devcloud.out")"
 done
+vesk_listener_pids "$DEVCLOUD_HTTP_PORT"
+vesk_listener_pids "$DEVCLOUD_HTTPS_PORT"
 echo "devcloud ${PIDS[-1]}"
-''' % (free_port(), free_port(), free_port(), free_port()))
+''')
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         ready = read(self.run_dir, "devcloud.out").split("\n")[0]
         ports = dict(word.split("=", 1) for word in ready.split()[2:])
@@ -192,7 +188,7 @@ echo "devcloud ${PIDS[-1]}"
         self.assertNotIn(int(ports["media-http"]), (0, 18081))
         words = result.stdout.split()
         devcloud = words[words.index("devcloud") + 1]
-        self.assertEqual(words.count(devcloud), 3, result.stdout)  # it listens on both
+        self.assertEqual(words.count(devcloud), 5, result.stdout)  # it listens on all four, read back
 
     def test_the_broker_outlasts_a_flood_of_connections_that_never_sign_in(self):
         # (the file limit set before the broker starts, idle connections opened, how many of
@@ -216,13 +212,13 @@ echo "devcloud ${PIDS[-1]}"
             resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
 
     def flood_broker(self, limit, flood, turned_away, signs_in):
-        port = free_port()
         script = '''
 %s
-vesk_start_broker %d
+vesk_start_broker 0
+echo "$BROKER_PORT" >"$RUN_DIR/broker-port"
 touch "$RUN_DIR/broker-ready"
 for _ in $(seq 1 1200); do [ -e "$RUN_DIR/done" ] && break; sleep 0.1; done
-''' % (limit, port)
+''' % limit
         server = subprocess.Popen(["bash", "-c", self.prelude() + script], stdout=subprocess.PIPE,
                                   stderr=subprocess.STDOUT, text=True)
         ready = os.path.join(self.run_dir, "broker-ready")
@@ -232,6 +228,7 @@ for _ in $(seq 1 1200); do [ -e "$RUN_DIR/done" ] && break; sleep 0.1; done
             while not os.path.exists(ready) and server.poll() is None:
                 subprocess.run(["sleep", "0.1"])
             self.assertTrue(os.path.exists(ready), "the broker did not start")
+            port = int(read(self.run_dir, "broker-port"))
             password = read(self.run_dir, "broker", "publisher-password").strip()
             for _ in range(flood):
                 sockets.append(socket.create_connection(("127.0.0.1", port), timeout=30))
@@ -272,7 +269,8 @@ for _ in $(seq 1 1200); do [ -e "$RUN_DIR/done" ] && break; sleep 0.1; done
                 port = squatter.getsockname()[1]
                 queued = [socket.create_connection(("127.0.0.1", port), timeout=30) for _ in range(waiting)]
                 try:
-                    result = subprocess.run(["bash", "-c", self.prelude() + 'vesk_start_broker %d\necho started\n' % port],
+                    result = subprocess.run(["bash", "-c", self.prelude() +
+                                             'vesk_start_broker %d VESK_BROKER_PORT\necho started\n' % port],
                                             capture_output=True, text=True, timeout=60)
                 finally:
                     for s in queued:
@@ -281,11 +279,104 @@ for _ in $(seq 1 1200); do [ -e "$RUN_DIR/done" ] && break; sleep 0.1; done
                 self.assertNotIn("started", result.stdout)
                 self.assertEqual(result.stderr.splitlines(),
                                  ["test: port %d is taken by another program (%s, pid %d); the push broker needs a "
-                                  "free one" % (port, me, os.getpid())])
+                                  "free one; choose another with VESK_BROKER_PORT=PORT (0: any free one)"
+                                  % (port, me, os.getpid())])
+
+    def test_the_broker_takes_a_port_no_connection_can_take(self):
+        # Without a port of the caller's, the broker is started on a port outside the kernel's
+        # range for outgoing connections; one that another program took first (a listener, or a
+        # connection's socket bound there, as a flood of connections holds them) makes it try
+        # the next, and the holder keeps what it holds.
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            low, high = map(int, f.read().split())
+
+        def listener():
+            s = socket.socket()
+            s.bind(("127.0.0.1", 0))
+            s.listen()
+            return s, None
+
+        def still_held(held, other):
+            """The holder's port still does its work: the listener takes a connection, the
+            connection carries a byte."""
+            if other is None:
+                with socket.create_connection(("127.0.0.1", held.getsockname()[1]), timeout=30):
+                    held.settimeout(30)
+                    held.accept()[0].close()
+            else:
+                held.sendall(b"x")
+                other.settimeout(30)
+                peer = other.accept()[0]
+                with peer:
+                    peer.settimeout(30)
+                    self.assertEqual(peer.recv(1), b"x")
+
+        def connection():
+            # A connection's own socket on a port of its choosing: the port is in use, though
+            # nothing listens there.
+            server = socket.socket()
+            server.bind(("127.0.0.1", 0))
+            server.listen()
+            s = socket.socket()
+            s.bind(("127.0.0.1", 0))
+            s.connect(server.getsockname())
+            return s, server
+
+        cases = [("nothing", None), ("a listener", listener), ("a connection's socket", connection)]
+        for what, hold in cases:
+            with self.subTest(first_candidate_held_by=what):
+                held, other = hold() if hold else (None, None)
+                try:
+                    script = 'vesk_listener_pids "$BROKER_PORT"\necho "broker $BROKER_PORT ${PIDS[-1]}"\n'
+                    if held:
+                        # The first candidate is the held port; the later ones are the script's own.
+                        script = ('''own_candidate=$(declare -f vesk_port_candidate | tail -n +2)
+eval "own_port_candidate() $own_candidate"
+vesk_port_candidate() {
+  if [ ! -e "$RUN_DIR/first-given" ]; then : >"$RUN_DIR/first-given"; echo %d; else own_port_candidate; fi
+}
+vesk_start_broker 0
+''' % held.getsockname()[1]) + script
+                    else:
+                        script = 'vesk_start_broker 0\n' + script
+                    result = self.bash(script)
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                    self.assertEqual(result.stderr, "")
+                    lines = result.stdout.split("\n")
+                    _, port, broker = [l for l in lines if l.startswith("broker ")][0].split()
+                    self.assertIn(broker, lines)  # it listens there
+                    port = int(port)
+                    self.assertFalse(low <= port <= high, port)
+                    if held:
+                        self.assertNotEqual(port, held.getsockname()[1])
+                        self.assertTrue(os.path.exists(os.path.join(self.run_dir, "first-given")))
+                        still_held(held, other)
+                finally:
+                    for s in (held, other):
+                        if s:
+                            s.close()
+                    for name in ("first-given",):
+                        if os.path.exists(os.path.join(self.run_dir, name)):
+                            os.remove(os.path.join(self.run_dir, name))
+
+    def test_a_taken_devcloud_port_names_the_variable_that_chooses_another(self):
+        with open("/proc/self/comm") as f:
+            me = f.read().strip()
+        for variable, ports in (("VESK_HTTP_PORT", "%d 0"), ("VESK_HTTPS_PORT", "0 %d")):
+            with self.subTest(variable), socket.socket() as holder:
+                holder.bind(("127.0.0.1", 0))
+                holder.listen()
+                port = holder.getsockname()[1]
+                result = self.bash('vesk_start_broker 0\nvesk_start_devcloud %s "$BROKER_PORT" VESK_HTTP_PORT '
+                                   'VESK_HTTPS_PORT\necho started\n' % (ports % port))
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertNotIn("started", result.stdout)
+                self.assertEqual(result.stderr.splitlines(),
+                                 ["test: port %d is taken by another program (%s, pid %d); devcloud needs a free one; "
+                                  "choose another with %s=PORT (0: any free one)" % (port, me, os.getpid(), variable)])
 
     def test_the_broker_is_listening_when_it_returns(self):
-        port = free_port()
-        result = self.bash('vesk_start_broker %d\nvesk_listener_pids %d\necho "broker ${PIDS[-1]}"\n' % (port, port))
+        result = self.bash('vesk_start_broker 0\nvesk_listener_pids "$BROKER_PORT"\necho "broker ${PIDS[-1]}"\n')
         self.assertEqual(result.returncode, 0, result.stderr)
         lines = result.stdout.split("\n")
         broker = [l.split()[1] for l in lines if l.startswith("broker ")][0]

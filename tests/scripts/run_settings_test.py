@@ -12,6 +12,7 @@ build's programs (--bin, --certs: without a display, the program signs in to the
     run_settings_test.py [--bin DIR --certs DIR]
 """
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -321,6 +322,58 @@ class BesideStandIns(unittest.TestCase):
                     shutil.rmtree(data)
                     shutil.rmtree(home)
 
+    def test_a_read_only_file_of_the_persons_is_refused_however_it_is_reached(self):
+        # The person's own file, read-only (0444), reached through a link or as a second name
+        # (a hard link): run.sh needs to change it and stops with one line that names it; the
+        # file keeps its bytes, inode and mode, the link stays, nothing is put beside it. One that
+        # needs no change is left alone and the run goes on.
+        pointed, _ = as_run_sh_leaves_them()
+        home = os.path.join(self.dir, "home")
+        mine = os.path.join(home, "my-settings.ini")
+        # Root writes any file whatever its mode: run.sh then runs without that power.
+        prefix = ()
+        if os.geteuid() == 0:
+            setpriv = shutil.which("setpriv")
+            if not setpriv:
+                self.skipTest("running as root without setpriv: no file is read-only to run.sh")
+            prefix = (setpriv, "--inh-caps=-dac_override,-fowner", "--bounding-set=-dac_override,-fowner", "--")
+        cases = [
+            # (what, how the data folder's Settings.ini reaches the person's file, what it holds,
+            #  run.sh's status)
+            ("a link, needing a change", os.symlink, shipped("Settings.ini"), 1),
+            ("a second name, needing a change", os.link, shipped("Settings.ini"), 1),
+            ("a link, as run.sh would leave it", os.symlink, pointed, 130),
+            ("a second name, as run.sh would leave it", os.link, pointed, 130),
+        ]
+        for what, reach, before, expected_status in cases:
+            with self.subTest(what):
+                data = seed(self.root, shipped("Settings.ini"), shipped("SystemConfig.ini"))
+                os.makedirs(home)
+                try:
+                    with open(mine, "wb") as f:
+                        f.write(before)
+                    os.chmod(mine, 0o444)
+                    inode = os.stat(mine).st_ino
+                    at = os.path.join(data, "Settings.ini")
+                    os.remove(at)
+                    reach(mine, at)
+                    status, output, errors = self.run_to_the_program(prefix)
+                    self.assertEqual(status, expected_status, output + errors)
+                    if expected_status == 1:
+                        named = "%s (a link to %s)" % (at, mine) if reach is os.symlink else at
+                        self.assertEqual(errors.splitlines(),
+                                         ["run: %s cannot be written (Permission denied); give it back its write "
+                                          "permission or move it aside" % named])
+                    self.assertEqual(os.path.islink(at), reach is os.symlink)
+                    for path in (mine, at):
+                        self.assertEqual(os.stat(path).st_ino, inode, path)
+                        self.assertEqual(read(path), before, path)
+                    self.assertEqual(os.stat(mine).st_mode & 0o777, 0o444)
+                    self.assertEqual(sorted(os.listdir(home)), ["my-settings.ini"])
+                finally:
+                    shutil.rmtree(data)
+                    shutil.rmtree(home)
+
     def test_a_settings_file_run_sh_cannot_use_is_refused_before_anything_changes(self):
         # A folder, a link that leads nowhere, a file that cannot be read: one line that names it
         # and says why, before anything is set up, built or started; the person's file or folder
@@ -490,9 +543,9 @@ class SignsIn(unittest.TestCase):
         them and what the terminal showed."""
         data = seed(self.root, settings, system_config)
         mark = "%d-%d" % (os.getpid(), time.monotonic_ns())
-        self.https_port, self.http_port = run_test.free_port(), run_test.free_port()
+        # devcloud takes its ports itself; run.sh shows them (and points the settings there).
         env = dict(os.environ, PATH=self.tools + ":" + os.environ["PATH"], FAKE_LOG=self.log, TMPDIR=self.dir,
-                   VESK_HTTP_PORT=str(self.http_port), VESK_HTTPS_PORT=str(self.https_port),
+                   VESK_HTTP_PORT="0", VESK_HTTPS_PORT="0",
                    VESK_RUN_TEST_MARK=mark, XDG_RUNTIME_DIR=os.path.join(self.dir, "runtime"),
                    RELEASE_XAUTH=self.release)
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "VESK_LANGUAGE", "VESK_BROKER_PORT", "XAUTHORITY"):
@@ -508,6 +561,10 @@ class SignsIn(unittest.TestCase):
                 subprocess.run(["sleep", "0.05"])
             self.assertIsNone(terminal.status(time.monotonic()), terminal.text())
             left = {name: read(os.path.join(data, name)) for name in ("Settings.ini", "SystemConfig.ini")}
+            shown = re.search(r"devcloud: REST on http://127\.0\.0\.1:(\d+) and https://127\.0\.0\.1:(\d+)",
+                              terminal.output.decode(errors="replace"))
+            self.assertIsNotNone(shown, terminal.text())
+            self.http_port, self.https_port = int(shown.group(1)), int(shown.group(2))
             open(self.release, "w").close()
             self.assertTrue(terminal.wait_for("driver: main-window done", time.monotonic() + DEADLINE),
                             terminal.text())

@@ -44,24 +44,55 @@ FAKE_CMAKE = '#!/bin/sh\n' + LOG_CALL + '''case "$1" in
       echo "CMAKE_BUILD_TYPE:STRING=RelWithDebInfo" >build/release/CMakeCache.txt ;;
 esac
 '''
-# The broker: listens on the port of its configuration until it is ended.
+# The broker: listens on the port of its configuration until it is ended; ends at once, as the
+# broker does, when another program holds that port.
 FAKE_MOSQUITTO = '''#!/usr/bin/python3
 import os, signal, socket, sys
-with open(os.environ["FAKE_LOG"], "a") as log:
-    log.write("mosquitto %d\\n" % os.getpid())
 port = next(int(l.split()[1]) for l in open(sys.argv[2]) if l.startswith("listener "))
 s = socket.socket()
-s.bind(("127.0.0.1", port))
+try:
+    s.bind(("127.0.0.1", port))
+except OSError:
+    print("Error: Address already in use", flush=True)
+    sys.exit(1)
 s.listen()
+with open(os.environ["FAKE_LOG"], "a") as log:
+    log.write("mosquitto %d\\n" % os.getpid())
 signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGTERM])
 signal.sigwait([signal.SIGTERM])
 '''
-# devcloud: says it is ready, with a token, and stays until it is ended.
+# devcloud: listens on the ports it is given (0: ports the kernel picks, as devcloud takes
+# them), says it is ready with them and a token, and stays until it is ended. A given port that
+# another program listens on ends it at once with devcloud's message; nothing connects to a
+# given port it merely names.
 FAKE_DEVCLOUD = '''#!/bin/sh
 echo "devcloud $$" >>"$FAKE_LOG"
-echo "devcloud ready http=1 https=2 rtsp=3 media-http=4 control-token=0123456789abcdef"
-echo "devcloud: Ctrl+C stops."
-exec sleep 600
+exec /usr/bin/python3 - "$@" <<'PY'
+import socket, sys, time
+args = sys.argv[1:]
+held, ports = [], []
+for name in ("--http-port", "--https-port"):
+    port = int(args[args.index(name) + 1]) if name in args else 0
+    if port == 0:
+        s = socket.socket()
+        s.bind(("127.0.0.1", 0))
+        s.listen()
+        held.append(s)
+        port = s.getsockname()[1]
+    else:
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=5).close()
+        except OSError:
+            pass
+        else:
+            sys.stderr.write("devcloud: cannot listen on 127.0.0.1:%d: port %d is taken by another program; "
+                             "devcloud needs a free one\\n" % (port, port))
+            sys.exit(1)
+    ports.append(port)
+print("devcloud ready http=%d https=%d rtsp=3 media-http=4 control-token=0123456789abcdef" % tuple(ports))
+print("devcloud: Ctrl+C stops.", flush=True)
+time.sleep(600)
+PY
 '''
 # The program's launcher: a program that ends well (status 0) on Ctrl-C or SIGTERM.
 FAKE_LAUNCHER = '''#!/usr/bin/python3
@@ -148,6 +179,22 @@ while True:
             sys.exit(0)
         lost = True
         note("launcher-lost-one")
+'''
+
+# The program's launcher, for a program that crashes: it writes the program's log and (with
+# CRASH_REPORT) a crash report where the program writes them, in its data folder, and ends as
+# the launcher ends after such a program (128 + SIGABRT).
+CRASHING_LAUNCHER = '''#!/usr/bin/python3
+import os, sys
+data = os.environ["VESKPRO_DATA_DIR"]
+os.makedirs(os.path.join(data, "log"), exist_ok=True)
+with open(os.path.join(data, "log", "veskPro.log"), "w") as f:
+    f.write("the program's own lines\\n")
+if os.environ.get("CRASH_REPORT"):
+    with open(os.path.join(data, "veskPro.dmp-20260101-120000-42.dmp"), "w") as f:
+        f.write("signal 6\\n")
+sys.stderr.write("Aborted\\n")
+sys.exit(134)
 '''
 
 # devcloud, which also puts PLANT (a folder, a FIFO, a link to $VICTIM) at the name run.sh's
@@ -242,8 +289,9 @@ class Run(unittest.TestCase):
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def env(self, **extra):
+        # The services take ports of their own, told back.
         env = dict(os.environ, PATH=self.tools + ":" + os.environ["PATH"], FAKE_LOG=self.log, DISPLAY=":1",
-                   TMPDIR=self.dir, **extra)
+                   TMPDIR=self.dir, VESK_HTTP_PORT="0", VESK_HTTPS_PORT="0")
         env.pop("VESK_LANGUAGE", None)
         env.pop("VESK_BROKER_PORT", None)
         env.update(extra)
@@ -390,11 +438,97 @@ class Run(unittest.TestCase):
         self.assertEqual(len(builds), 2, cmake)
         self.assertEqual(len(configure), 1, cmake)  # the first run's: the tree was new
 
+    def test_a_taken_port_is_told_with_the_variable_that_chooses_another(self):
+        # Each port run.sh is given, held by a listener of this test's: run.sh stops with one
+        # line that names the holder and the variable to set; nothing it started is left.
+        with open("/proc/self/comm") as f:
+            me = f.read().strip()
+        cases = [
+            # (the variable, which service needs the port)
+            ("VESK_HTTP_PORT", "devcloud"),
+            ("VESK_HTTPS_PORT", "devcloud"),
+            ("VESK_BROKER_PORT", "the push broker"),
+        ]
+        for variable, who in cases:
+            with self.subTest(variable), socket.socket() as holder:
+                holder.bind(("127.0.0.1", 0))
+                holder.listen()
+                port = holder.getsockname()[1]
+                open(self.log, "w").close()
+                result = subprocess.run(["bash", os.path.join(self.root, "run.sh")],
+                                        env=self.env(**{variable: str(port)}), capture_output=True, text=True,
+                                        timeout=DEADLINE)
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertEqual(result.stderr.splitlines(),
+                                 ["run: port %d is taken by another program (%s, pid %d); %s needs a free one; "
+                                  "choose another with %s=PORT (0: any free one)" % (port, me, os.getpid(), who,
+                                                                                    variable)])
+                self.assertEqual([c for c in self.calls() if c.split()[0] in ("mosquitto", "devcloud", "launcher")
+                                  and alive(int(c.split()[1]))], [])
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    def test_a_port_setting_that_is_no_port_is_refused_before_anything_starts(self):
+        for variable in ("VESK_HTTP_PORT", "VESK_HTTPS_PORT", "VESK_BROKER_PORT"):
+            for value in ("80x", "65536", "-1", " 1"):
+                with self.subTest(variable=variable, value=value):
+                    open(self.log, "w").close()
+                    result = subprocess.run(["bash", os.path.join(self.root, "run.sh")],
+                                            env=self.env(**{variable: value}), capture_output=True, text=True,
+                                            timeout=120)
+                    self.assertEqual(result.returncode, 1)
+                    self.assertEqual(result.stderr.splitlines(),
+                                     ["run: %s=%s is no port; set it to one from 1 to 65535, or to 0 for any free "
+                                      "one" % (variable, value)])
+                    self.assertEqual(self.calls(), [])
+        # The ports at both ends are ports (0: any free one).
+        for value in ("0", "1", "65535", "08080"):
+            with self.subTest(value=value):
+                result = subprocess.run(["bash", "-c", 'VESK_WHO=run; source "$1"; vesk_port_setting VESK_HTTP_PORT "$2"',
+                                         "check", os.path.join(self.root, "scripts", "local-services.sh"), value],
+                                        capture_output=True, text=True, timeout=120)
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+
+    def test_after_a_crash_run_sh_names_the_crash_report_and_the_programs_log(self):
+        # The program ends on a signal (its launcher with 134) having written its crash report
+        # and its log in its data folder: run.sh's line names both, and its standard error. A
+        # report an earlier run left is not this run's.
+        bin_dir = os.path.join(self.root, "build", "release", "bin")
+        write_program(os.path.join(bin_dir, "ProgramLauncher"), CRASHING_LAUNCHER)
+        data = os.path.join(self.root, "build", "run-data")
+        logs = os.path.join(self.root, "build", "run-logs")
+        earlier = os.path.join(data, "veskPro.dmp-20200101-000000-7.dmp")
+        cases = [
+            # (whether the program writes a report, what the line names)
+            (True, "; its crash report: %s/veskPro.dmp-20260101-120000-42.dmp; its log: %s/log/veskPro.log; what "
+                   "it wrote on standard error: %s/program.log.err" % (data, data, logs)),
+            (False, "; its log: %s/log/veskPro.log; what it wrote on standard error: %s/program.log.err"
+                    % (data, logs)),
+        ]
+        for reports, named in cases:
+            with self.subTest(reports=reports):
+                os.makedirs(data, mode=0o700, exist_ok=True)
+                with open(earlier, "w") as f:
+                    f.write("an earlier run's report\n")
+                os.utime(earlier, (1577836800, 1577836800))
+                result = subprocess.run(["bash", os.path.join(self.root, "run.sh")],
+                                        env=self.env(CRASH_REPORT="1" if reports else ""), capture_output=True,
+                                        text=True, timeout=DEADLINE)
+                self.assertEqual(result.returncode, 134, result.stdout + result.stderr)
+                self.assertEqual(result.stderr.splitlines(),
+                                 ["run: VeskPro ended abnormally (status 134)" + named], result.stdout)
+
+
+class ClosedPort:
+    """A loopback port that refuses every connection for as long as the object is open: a socket
+    of this test's is bound there and never listens, so no other program takes the port."""
+
+    def __enter__(self):
+        self.socket = socket.socket()
+        self.socket.bind(("127.0.0.1", 0))
+        self.port = self.socket.getsockname()[1]
+        return self
+
+    def __exit__(self, *_):
+        self.socket.close()
 
 
 def marked(mark):
@@ -556,7 +690,7 @@ class CtrlCThroughATerminal(unittest.TestCase):
 
     def env(self, mark, **extra):
         env = dict(os.environ, PATH=self.tools + ":" + os.environ["PATH"], FAKE_LOG=self.log, TMPDIR=self.dir,
-                   VESK_HTTP_PORT=str(free_port()), VESK_HTTPS_PORT=str(free_port()), VESK_RUN_TEST_MARK=mark)
+                   VESK_HTTP_PORT="0", VESK_HTTPS_PORT="0", VESK_RUN_TEST_MARK=mark)
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "VESK_LANGUAGE", "VESK_BROKER_PORT", "XAUTHORITY"):
             env.pop(name, None)
         # A runtime folder of its own: the program's single-instance lock and control channel
@@ -622,9 +756,11 @@ class CtrlCThroughATerminal(unittest.TestCase):
         for name in ("Settings.ini", "SystemConfig.ini"):
             shutil.copy(os.path.join(BIN, name), os.path.join(self.dir, "data"))
         # The cloud it would talk to is a closed loopback port.
+        closed = ClosedPort().__enter__()
+        self.addCleanup(closed.__exit__)
         settings = os.path.join(self.dir, "data", "Settings.ini")
         subprocess.run(["bash", "-c", 'VESK_WHO=test; source "$1"; vesk_point_settings "$2" "$3" "$3" en',
-                        "point", os.path.join(ROOT, "scripts", "local-services.sh"), settings, str(free_port())],
+                        "point", os.path.join(ROOT, "scripts", "local-services.sh"), settings, str(closed.port)],
                        check=True)
         # The X server in a session of its own: the Ctrl-C is the launcher's and the program's,
         # and the program must not end instead on its display going away.

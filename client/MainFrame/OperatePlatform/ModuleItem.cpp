@@ -128,8 +128,17 @@ void ModuleItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
                       option);
 
     if (WorkbenchLayout::ShowsWorkingTag(m_info.strAppStatus)) {
-        if (!m_tag.isNull())
-            painter->drawImage(QPointF(w - m_tag.width(), 0), m_tag);
+        if (!m_tag.isNull()) {
+            // The tag's picture is the badge alone; its word is the program's language's.
+            const QRectF tag(w - m_tag.width(), 0, m_tag.width(), m_tag.height());
+            painter->drawImage(tag.topLeft(), m_tag);
+            QFont tagFont = UiFont(10);
+            tagFont.setPixelSize(13);
+            tagFont.setBold(true);
+            painter->setFont(tagFont);
+            painter->setPen(Qt::white);
+            painter->drawText(tag, Qt::AlignCenter, tr("Working"));
+        }
     }
 }
 

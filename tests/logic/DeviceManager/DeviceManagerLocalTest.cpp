@@ -9,6 +9,8 @@
 
 #include <RestTestServer.h>
 
+#include "LoopbackPortCandidate.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -179,19 +181,24 @@ TEST(DeviceManagerLocal, ModifyAlarmNewOnUnknownChannelPostsNothing) {
     }
 }
 
+// The port is one no connection can take (LoopbackPortCandidate), so that it is still free
+// once the test's listener has closed it; a candidate another server holds is passed over.
 TEST(DeviceManagerLocal, PortTestSeesABoundPort) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
     sockaddr_in addr;
-    std::memset(&addr, 0, sizeof(addr));
-    addr.sin_family = AF_INET;
-    addr.sin_port = 0;
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    int port = 0;
+    for (int attempt = 0; attempt < 100 && port == 0; ++attempt) {
+        std::memset(&addr, 0, sizeof(addr));
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(LoopbackPortCandidate()));
+        addr.sin_addr.s_addr = htonl(INADDR_ANY);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
+            port = ntohs(addr.sin_port);
+        }
+    }
+    ASSERT_GT(port, 0);
     ASSERT_EQ(listen(fd, 1), 0);
-    socklen_t len = sizeof(addr);
-    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-    const int port = ntohs(addr.sin_port);
     EXPECT_TRUE(ZRLogic::DeviceManager::IsPortInUse(port));
     close(fd);
     EXPECT_FALSE(ZRLogic::DeviceManager::IsPortInUse(port));

@@ -265,8 +265,10 @@ TEST_F(UserManagerDevCloudTest, SecondConnectToAnotherHostMovesTheClients) {
     EXPECT_EQ(h.Impl().GetRestClient(1), hMain);
     EXPECT_EQ(h.Impl().GetRestClient(0), hSecond);
 
+    const devcloudtest::ClosedLoopbackPort closed;  // nobody listens there while the test runs
+    ASSERT_GT(closed.Port(), 0);
     ConnectParam_t wrong = Param();
-    wrong.iPort = devcloudtest::FreeLoopbackPort();  // nobody listens there
+    wrong.iPort = closed.Port();
     ASSERT_EQ(Connect(h, wrong), 0);
     EXPECT_NE(h.Impl().GetRestClient(1), hMain);
     EXPECT_EQ(h.User().GetServerConfig().iPort, wrong.iPort);

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "FreeLoopbackPort.h"
+#include "LoopbackPortCandidate.h"
 
 extern char** environ;
 
@@ -27,7 +27,7 @@ namespace {
 
 const char kBrokerProgram[] = "/usr/sbin/mosquitto";
 constexpr int kStartTimeoutMs = 30000;  // generous: a loaded machine may start it slowly
-constexpr int kPortTries = 5;
+constexpr int kPortTries = 20;
 constexpr int kStopTimeoutMs = 5000;
 
 bool PortAccepts(int port) {
@@ -88,7 +88,7 @@ MosquittoBroker::MosquittoBroker() {
     if (mkdtemp(pattern) != nullptr) {
         m_dir = pattern;
     }
-    m_port = FreeLoopbackPort();
+    m_port = LoopbackPortCandidate();
 }
 
 MosquittoBroker::~MosquittoBroker() {
@@ -169,7 +169,7 @@ bool MosquittoBroker::EnableTls(std::string* error) {
     if (!ok) {
         return false;
     }
-    m_tlsPort = FreeLoopbackPort();
+    m_tlsPort = LoopbackPortCandidate();
     return m_tlsPort != 0;
 }
 
@@ -177,8 +177,9 @@ bool MosquittoBroker::Start(std::string* error) {
     if (Running()) {
         return true;
     }
-    // A free port is only known free until someone else binds it: when another process took it
-    // between the choice and the broker's bind, the first start moves to new ports.
+    // A candidate port may be held by another server (never by a connection: it lies outside the
+    // kernel's range for those): when the broker finds it taken, the first start moves to new
+    // candidates. Later starts keep the ports handed out.
     for (int attempt = 1;; ++attempt) {
         std::string why;
         if (StartOnce(&why)) {
@@ -192,9 +193,9 @@ bool MosquittoBroker::Start(std::string* error) {
             }
             return false;
         }
-        m_port = FreeLoopbackPort();
+        m_port = LoopbackPortCandidate();
         if (m_tlsPort != 0) {
-            m_tlsPort = FreeLoopbackPort();
+            m_tlsPort = LoopbackPortCandidate();
         }
         m_configured = false;
         std::ofstream(m_dir + "/broker.log", std::ios::trunc);

@@ -1,5 +1,6 @@
 #pragma once
-// Test fixture: a private mosquitto broker on a free 127.0.0.1 port, configured by
+// Test fixture: a private mosquitto broker on a 127.0.0.1 port of its own (LoopbackPortCandidate:
+// one no connection can take, kept across restarts), configured by
 // scripts/make-broker-config.py exactly as run.sh configures it: the build's broker plugin
 // (vesk-broker-guard.so) decides every sign-in and right: one privileged publisher (the cloud
 // service's push sender) that may write "push/#", read "push/+/ack" and give each push client its
@@ -23,8 +24,8 @@ public:
     MosquittoBroker& operator=(const MosquittoBroker&) = delete;
 
     // Makes the configuration (first time only), starts /usr/sbin/mosquitto and waits until the
-    // port accepts connections (30 s). When another process took a chosen port before the first
-    // start bound it, that start moves to new ports: read Port() and TlsPort() after Start.
+    // port accepts connections (30 s). When another server held a chosen port, the first start
+    // moves to new ones: read Port() and TlsPort() after Start.
     // False with the reason (and the broker's output) in error.
     bool Start(std::string* error = nullptr);
     void Stop();                                 // SIGTERM, then SIGKILL after 5 s; nothing when not running
@@ -35,7 +36,7 @@ public:
     bool Pause();
     bool Resume();
 
-    // Adds a TLS listener on a second free port, with a certificate for 127.0.0.1 and
+    // Adds a TLS listener on a second port of its own, with a certificate for 127.0.0.1 and
     // "localhost" signed by a CA made for this broker (CaFile()). Call before Start.
     // False when the certificates could not be made (the openssl program).
     bool EnableTls(std::string* error = nullptr);

@@ -52,6 +52,10 @@ constexpr int kStartLimitMs = 240000;
 constexpr int kMediaStartLimitMs = 360000;
 // How often the wait for the ready line looks whether devcloud is still there.
 constexpr int kReadyPollMs = 200;
+// devcloud's exit status when a port it was given is taken by another program (its main).
+constexpr int kPortTakenStatus = 4;
+// First starts on ports another server held before moving on (each try picks new ones).
+constexpr int kPortTries = 20;
 
 // How a process ended, for messages.
 std::string EndText(int status) {
@@ -117,6 +121,20 @@ vtl::Json::Value DemoAccountEntry() {
 
 }  // namespace
 
+namespace {
+std::function<int()>& PortCandidates() {
+    static std::function<int()> candidates;
+    return candidates;
+}
+int NextPortCandidate() {
+    return PortCandidates() ? PortCandidates()() : LoopbackPortCandidate();
+}
+}  // namespace
+
+void DevCloudFixture::SetPortCandidates(std::function<int()> candidates) {
+    PortCandidates() = std::move(candidates);
+}
+
 std::string DevCloudFixture::SessionFingerprint(const std::string& sessionId) {
     return devcloud::SessionFingerprint(sessionId);
 }
@@ -169,11 +187,35 @@ DevCloudFixture::~DevCloudFixture() {
 }
 
 void DevCloudFixture::Start(const std::vector<std::string>& extraArgs, Media media) {
+    // A first start picks its ports (LoopbackPortCandidate: none a connection can take, so a
+    // restart finds them free again) and moves to others when another server held one; a start
+    // again keeps the ports the program under test knows.
+    const bool choose = m_askHttpPort == 0;
+    for (int attempt = 1;; ++attempt) {
+        if (choose) {
+            m_askHttpPort = NextPortCandidate();
+            m_askHttpsPort = NextPortCandidate();
+            m_askRtspPort = media == Media::kOn ? NextPortCandidate() : 0;
+            m_askMediaHttpPort = media == Media::kOn ? NextPortCandidate() : 0;
+        }
+        m_error.clear();
+        const bool portTaken = !StartOnce(extraArgs, media);
+        if (Started() || !portTaken || !choose || attempt == kPortTries) {
+            break;
+        }
+    }
+    if (choose) {
+        m_askHttpPort = m_askHttpsPort = m_askRtspPort = m_askMediaHttpPort = 0;
+    }
+}
+
+bool DevCloudFixture::StartOnce(const std::vector<std::string>& extraArgs, Media media) {
+    bool portTaken = false;
     m_token = devcloud::RandomHex(16);
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) {
         m_error = "pipe failed";
-        return;
+        return true;
     }
     std::vector<std::string> args = {BinaryPath(), "--http-port", std::to_string(m_askHttpPort), "--https-port",
                                      std::to_string(m_askHttpsPort)};
@@ -213,7 +255,7 @@ void DevCloudFixture::Start(const std::vector<std::string>& extraArgs, Media med
     if (rc != 0) {
         ::close(out[0]);
         m_error = std::string("cannot start ") + argv[0] + ": " + std::strerror(rc);
-        return;
+        return true;
     }
     m_pid = pid;
     m_stdoutFd = out[0];
@@ -230,6 +272,7 @@ void DevCloudFixture::Start(const std::vector<std::string>& extraArgs, Media med
         }
         m_error = "devcloud ended before it reported ready (" + EndText(status) + "; see its messages above)";
         m_pid = -1;
+        portTaken = WIFEXITED(status) && WEXITSTATUS(status) == kPortTakenStatus;
         return true;
     };
     while (std::chrono::steady_clock::now() < deadline) {
@@ -263,12 +306,12 @@ void DevCloudFixture::Start(const std::vector<std::string>& extraArgs, Media med
                 if (withMedia && (m_rtspPort <= 0 || m_mediaHttpPort <= 0)) {
                     m_error = "devcloud reported no media ports: " + line;
                     m_httpPort = 0;
-                    return;
+                    return true;
                 }
                 // Nothing else on stdout is needed; a closed pipe cannot fill up and block it.
                 ::close(m_stdoutFd);
                 m_stdoutFd = -1;
-                return;
+                return true;
             }
             line.clear();
         } else {
@@ -281,6 +324,7 @@ void DevCloudFixture::Start(const std::vector<std::string>& extraArgs, Media med
                   " s (see its messages above)";
     }
     m_httpPort = 0;
+    return !portTaken;
 }
 
 bool DevCloudFixture::Stop() {

@@ -1,16 +1,18 @@
 #pragma once
-// DevCloudFixture: starts the devcloud program on free loopback ports for one test (or one
-// suite), reads its ready line, offers its ports, the test CA and the control API, and stops
+// DevCloudFixture: starts the devcloud program on loopback ports of its own for one test (or
+// one suite): candidates no connection can take (LoopbackPortCandidate), others when another
+// server held one; reads its ready line, offers its ports, the test CA and the control API, and stops
 // the process in its destructor.
 //
 // Threads: construct, call and destroy on one thread (the test's). The control calls are
 // plain blocking HTTP calls on the loopback interface.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <vtl/Json.h>
 
-#include "FreeLoopbackPort.h"
+#include "LoopbackPortCandidate.h"
 
 namespace devcloudtest {
 
@@ -72,7 +74,7 @@ public:
     static std::vector<std::string> SignInArgs() { return {"--image-code-after", "3"}; }
 
     // extraArgs are passed on to devcloud (e.g. "--generate-channels", "1000"). With
-    // Media::kOn devcloud serves its fixture's channels on free media ports, with the build's
+    // Media::kOn devcloud serves its fixture's channels on media ports of its own, with the build's
     // clip cache (MediaCacheFolder), and its "open" server entry names that server.
     explicit DevCloudFixture(std::vector<std::string> extraArgs = {}, Media media = Media::kOff);
     ~DevCloudFixture();
@@ -141,6 +143,10 @@ public:
     static std::string DemoFixtureFile();
     static std::string BinaryPath();
 
+    // Where first starts take their port candidates (nullptr: LoopbackPortCandidate). For tests
+    // of the fixture itself, which hand in a port another program holds first.
+    static void SetPortCandidates(std::function<int()> candidates);
+
     // After Stop: starts devcloud again on the ports it had, with the same options, as a cloud
     // service that restarts does: what it held in memory (sessions, journal, faults) is gone.
     // True when it is ready again; else StartError() says why. False while it runs.
@@ -152,12 +158,14 @@ public:
 
 private:
     void Start(const std::vector<std::string>& extraArgs, Media media);
+    // One start on the ports asked for; false when it failed because one of them was taken.
+    bool StartOnce(const std::vector<std::string>& extraArgs, Media media);
 
     int m_pid = -1;
     int m_stdoutFd = -1;
     std::vector<std::string> m_extraArgs;  // for Restart
     Media m_media = Media::kOff;
-    // The ports Start asks for (0: any free one), and the ones the last run had.
+    // The ports Start asks for (0: candidates of its own), and the ones the last run had.
     int m_askHttpPort = 0;
     int m_askHttpsPort = 0;
     int m_askRtspPort = 0;
@@ -176,7 +184,8 @@ private:
     std::string m_preLoginKey;
 };
 
-// A TCP port on 127.0.0.1 that was free a moment ago (tests/support/http).
-using ::FreeLoopbackPort;
+// Loopback ports for tests (tests/support/http).
+using ::ClosedLoopbackPort;
+using ::LoopbackPortCandidate;
 
 }  // namespace devcloudtest
