@@ -169,6 +169,10 @@ OwnFolder::Outcome OwnFolder::Take(const std::string& folder, bool parents) {
         return Refuse("no folder is named");
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOTDIR) {
+            m_strWhy = "the folder " + path + " cannot be made: something above it is not a folder";
+            return Outcome::kNotFolder;
+        }
         if (errno != ENOENT)
             return Refuse("the folder " + path + " cannot be looked at: " + std::strerror(errno));
         // The folders that stand above it are looked at before anything is made.
