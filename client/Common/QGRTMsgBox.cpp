@@ -63,7 +63,6 @@ void QGRTMsgBox::FitText(const QString& text)
     QString shown = text;
     shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
     label->setText(shown);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     const int labelHeight = label->maximumHeight();
     // The height the message needs at the label's width: the card's less its margins.
     const QMargins margins = card->layout() ? card->layout()->contentsMargins() : QMargins();

@@ -5,8 +5,7 @@
 // The same box may run again; the check box keeps its state across runs. A message longer than
 // the box's few lines is shown whole: the text may break after each "/" (a long folder path),
 // and the box grows to hold it: taller up to the screen's height, and first wider when that is
-// not enough (its text can be selected
-// and copied, a folder to mend among it). GUI thread only.
+// not enough. GUI thread only.
 #include "Common/QDlgSkin.h"
 
 namespace Ui {
