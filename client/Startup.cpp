@@ -34,6 +34,9 @@
 namespace {
 
 const char kWebEngineSandboxVariable[] = "QTWEBENGINE_DISABLE_SANDBOX";
+const char kWebEngineFlagsVariable[] = "QTWEBENGINE_CHROMIUM_FLAGS";
+// The web engine's own messages that still reach standard error: the fatal ones.
+const char kWebEngineLogLevel[] = "--log-level=3";
 
 void LogException(const std::exception& e)
 {
@@ -222,6 +225,29 @@ bool DisableWebEngineSandboxForRoot(unsigned effectiveUser)
     return true;
 }
 
+QByteArray WebEngineFlagsWithLogLevel(const QByteArray& personFlags)
+{
+    // A level the person chose stands ("--log-level=0", "--log-level 1").
+    for (const QByteArray& flag : personFlags.simplified().split(' ')) {
+        if (flag == "--log-level" || flag.startsWith("--log-level="))
+            return personFlags;
+    }
+    const QByteArray trimmed = personFlags.trimmed();
+    return trimmed.isEmpty() ? QByteArray(kWebEngineLogLevel) : trimmed + ' ' + kWebEngineLogLevel;
+}
+
+bool BoundWebEngineLog()
+{
+    const QByteArray before = qgetenv(kWebEngineFlagsVariable);
+    const QByteArray after = WebEngineFlagsWithLogLevel(before);
+    if (after == before)
+        return false;
+    qputenv(kWebEngineFlagsVariable, after);
+    VTL_LOG("VeskProStartup", 4, "the web engine writes only its fatal messages to standard error (%s)",
+            kWebEngineLogLevel);
+    return true;
+}
+
 bool HasSkipInstanceArgument(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -245,6 +271,7 @@ int VeskProStartup(int argc, char** argv)
     // Folders the program makes are its user's alone (0700), files too (0600).
     ::umask(077);
     DisableWebEngineSandboxForRoot(::geteuid());
+    BoundWebEngineLog();
     try {
         return Run(argc, argv);
     } catch (const std::out_of_range& e) {

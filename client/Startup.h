@@ -6,6 +6,7 @@
 // releasing the lock, starting again after a logout, and tearing everything down.
 // main only calls it; a test host calls it too, after installing its own answers.
 
+#include <QByteArray>
 #include <cstddef>
 
 // Always 0.
@@ -34,3 +35,13 @@ bool HasSkipInstanceArgument(int argc, char** argv);
 // a value already set stands. True when it set the variable. VeskProStartup calls it first, before
 // any web engine object exists.
 bool DisableWebEngineSandboxForRoot(unsigned effectiveUser);
+
+// The web engine writes its own messages (a TLS error for each picture of a host whose certificate
+// it does not trust, among them) to standard error, outside the program's log and its budgets; a
+// page could fill that stream without end. Unless the person's QTWEBENGINE_CHROMIUM_FLAGS already
+// choose a level (--log-level), this adds "--log-level=3" to them (only fatal messages), keeping
+// every flag the person gave, and logs one line. True when it added the level. VeskProStartup
+// calls it first, before any web engine object exists.
+bool BoundWebEngineLog();
+// The engine's flags with the level added as BoundWebEngineLog adds it ("" when none was given).
+QByteArray WebEngineFlagsWithLogLevel(const QByteArray& personFlags);

@@ -2,7 +2,10 @@
 // QGRTMsgBox: the program's modal message box. A skinned dialog with the title "Prompt", one
 // message, an optional "No prompt" check box and up to two buttons chosen by bit flags (1 OK,
 // 2 Cancel) plus a close button. ShowMessage answers 1 when the box was left by OK, else 0.
-// The same box may run again; the check box keeps its state across runs. GUI thread only.
+// The same box may run again; the check box keeps its state across runs. A message longer than
+// the box's few lines is shown whole: the text may break after each "/" (a long folder path),
+// and the box grows to hold it: taller up to the screen's height, and first wider when that is
+// not enough. GUI thread only.
 #include "Common/QDlgSkin.h"
 
 namespace Ui {
@@ -31,5 +34,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Sets the message and grows (or gives back) the box's height to hold it whole.
+    void FitText(const QString& text);
+
     Ui::QGRTMsgBox* ui;
+    static constexpr int kMaxWiden = 480;  // pixels the box may grow wider by for a long message
+    int m_iGrown = 0;                      // pixels the box grew taller by for the current message
+    int m_iWidened = 0;                    // and wider by
 };

@@ -1,6 +1,7 @@
 #include "Common/StorageChecks.h"
 
 #include <QDir>
+#include <QFile>
 
 #include "Common/Notify/MessageInfo.h"
 #include "Common/QCommon.h"
@@ -8,6 +9,7 @@
 #include "MainFrame/QGRTClientApp.h"
 #include "VideoPlayer/IVideoPlayer.h"
 #include "vtl/DPrintLog.h"
+#include "vtl/OwnFolder.h"
 
 namespace StorageChecks {
 
@@ -42,6 +44,27 @@ void Notify(const QString& text)
 }
 
 }  // namespace
+
+bool AccountFolderReady(const QString& folder, QString* pWhy)
+{
+    vtl::OwnFolder own;
+    const vtl::OwnFolder::Outcome outcome = own.MakeLast(QFile::encodeName(folder).toStdString());
+    if (outcome == vtl::OwnFolder::Outcome::kOwn)
+        return true;
+    if (pWhy)
+        *pWhy = QString::fromLocal8Bit(own.Why().c_str());
+    return false;
+}
+
+bool AccountFolderTaken(const QString& folder, const char* szWhat, const QString& refusedText)
+{
+    QString why;
+    if (AccountFolderReady(folder, &why))
+        return true;
+    VTL_LOG("StorageChecks::AccountFolderTaken", 6, "%s not written: %s", szWhat, why.toUtf8().constData());
+    Notify(refusedText.arg(why));
+    return false;
+}
 
 void NotifyDiskFull(const QString& fullText)
 {

@@ -84,7 +84,7 @@ void BrowserStorageWatch::OnMeasured(int number, qint64 bytes, qint64 entries)
             "stopped, their storage emptied",
             static_cast<long long>(kMaxBytes), static_cast<long long>(kMaxEntries), static_cast<long long>(bytes),
             static_cast<long long>(entries));
-    emit SignalOverBound(bytes);
+    emit SignalOverBound(bytes, entries);
     Empty();
 }
 

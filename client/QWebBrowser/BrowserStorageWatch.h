@@ -66,7 +66,9 @@ public:
 Q_SIGNALS:
     // The result of a measure: bytes and entries counted (the count stops past a bound).
     void SignalMeasured(qint64 bytes, qint64 entries);
-    void SignalOverBound(qint64 bytes);
+    // Past a bound: the bytes and entries counted (entries past kMaxEntries with bytes within
+    // kMaxBytes: stopped for the number of its entries).
+    void SignalOverBound(qint64 bytes, qint64 entries);
     // To the worker: one walk.
     void SignalWalk(int number, const QStringList& folders, qint64 maxBytes, qint64 maxEntries);
 

@@ -5,6 +5,9 @@
 // Every such line passes Take first: one LogLineBudget for the whole page, so a page flooding
 // any channel gets so many lines a minute in all, and one line (the next window's first, or
 // the page's end) says how many were dropped. Texts the page chooses are cut with Cut.
+// The program's own lines about the page (what it was asked to load or run, its load results,
+// its stop for what it stored) pass TakeOwn: a budget of their own, so that a page flooding its
+// console never removes them (a page loading itself again and again is still bounded there).
 //
 // GUI thread only (the page, its view and its channel live there).
 #include <QByteArray>
@@ -21,11 +24,16 @@ public:
 
     // Whether a line of the page may be written now; logs the count dropped before first.
     bool Take();
+    // Whether one of the program's own lines about the page may be written now; logs the count
+    // of those dropped before first.
+    bool TakeOwn();
     // A text of the page as its line holds it (cut to LogLineBudget::kMaxTextChars), UTF-8.
     static QByteArray Cut(const QString& text);
 
 private:
     void LogDropped(qint64 dropped) const;
+    void LogOwnDropped(qint64 dropped) const;
 
     LogLineBudget m_budget;
+    LogLineBudget m_own;
 };

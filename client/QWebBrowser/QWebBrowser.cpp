@@ -131,7 +131,7 @@ void QWebBrowser::OnClose()
 
 void QWebBrowser::LoadUrl(QString strUrl)
 {
-    if (m_log.Take())
+    if (m_log.TakeOwn())
         VTL_LOG("QWebBrowser::LoadUrl", 2, "[WEB INFO], setUrl, this[%p], url[%s]", static_cast<void*>(this),
                 PageLog::Cut(strUrl).constData());
     ResetRenderRestarts();
@@ -147,7 +147,7 @@ void QWebBrowser::LoadUrl(QString strUrl)
 
 void QWebBrowser::RunJavaScript(QString strCode)
 {
-    if (m_log.Take())
+    if (m_log.TakeOwn())
         VTL_LOG("QWebBrowser::RunJavaScript", 2, "[WEB INFO], runJavaScript, this[%p], scriptSource[%s]",
                 static_cast<void*>(this), PageLog::Cut(strCode).constData());
     if (!m_pPage) {
@@ -164,18 +164,29 @@ QString QWebBrowser::StorageNotice()
         .arg(BrowserStorageWatch::kMaxBytes / (1024 * 1024));
 }
 
-void QWebBrowser::OnStorageOverBound()
+QString QWebBrowser::EntriesNotice()
+{
+    return tr("This page stored more than %1 files and folders on this computer and was stopped. What it stored has "
+              "been removed.")
+        .arg(BrowserStorageWatch::kMaxEntries);
+}
+
+void QWebBrowser::OnStorageOverBound(qint64 bytes, qint64 entries)
 {
     if (!m_pPage)
         return;
-    if (m_log.Take())
-        VTL_LOG("QWebBrowser::OnStorageOverBound", 6, "[WEB ERR] page stopped for what it stored, this[%p], url[%s]",
-                static_cast<void*>(this), PageLog::Cut(CurrentUrl().toDisplayString()).constData());
+    // Stopped for its entries only when its bytes were within their bound.
+    const bool forEntries = bytes <= BrowserStorageWatch::kMaxBytes && entries > BrowserStorageWatch::kMaxEntries;
+    if (m_log.TakeOwn())
+        VTL_LOG("QWebBrowser::OnStorageOverBound", 6, "[WEB ERR] page stopped for %s, this[%p], url[%s]",
+                forEntries ? "the number of entries it stored" : "what it stored", static_cast<void*>(this),
+                PageLog::Cut(CurrentUrl().toDisplayString()).constData());
     m_pPage->triggerAction(QWebEnginePage::Stop);
     m_bStoppedForStorage = true;
+    m_strComingNotice = forEntries ? EntriesNotice() : StorageNotice();
     m_pPage->setHtml(QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"></head>"
                                     "<body style=\"font-family: sans-serif; margin: 2em\"><p>%1</p></body></html>")
-                         .arg(StorageNotice().toHtmlEscaped()));
+                         .arg(m_strComingNotice.toHtmlEscaped()));
 }
 
 void QWebBrowser::OnWebLoadFinished(bool val)
@@ -184,11 +195,11 @@ void QWebBrowser::OnWebLoadFinished(bool val)
     // meanwhile goes too.
     if (m_bStoppedForStorage) {
         m_bStoppedForStorage = false;
-        m_strShownNotice = StorageNotice();
+        m_strShownNotice = m_strComingNotice;
         BrowserStorageWatch::Instance().Empty();
     }
     const QString pageUrl = CurrentUrl().toString();
-    const bool logged = m_log.Take();
+    const bool logged = m_log.TakeOwn();
     const QByteArray url = logged ? PageLog::Cut(pageUrl) : QByteArray();
     // A navigation kept out of the page ends as a failed load of the page still shown.
     if (m_pPage && m_pPage->TakeKeptOut() && !val) {

@@ -20,7 +20,9 @@
 //
 // What pages store stays within BrowserStorageWatch's bound: the profile's folders are watched
 // while a browser with a page exists; past the bound the page is stopped and a notice shown in
-// its place (StorageNotice), and the folders are emptied again once the page is gone.
+// its place (StorageNotice, or EntriesNotice when it was the number of entries), and the folders
+// are emptied again once the page is gone. The browser's own lines about its page (loads asked
+// for, scripts run, load results, the stop) pass the page log's own budget (PageLog::TakeOwn).
 //
 // GUI thread only.
 #include <QSet>
@@ -68,6 +70,8 @@ public:
     QStringList RunScripts() const { return m_runScripts; }
     // The text shown in place of a page stopped for what it stored.
     static QString StorageNotice();
+    // The text shown in place of a page stopped for the number of entries it stored.
+    static QString EntriesNotice();
     QString ShownStorageNotice() const { return m_strShownNotice; }
 
 Q_SIGNALS:
@@ -94,7 +98,7 @@ private:
     // The gate of "native": the page must be trusted; a refusal is logged once per load and name.
     bool AdmitPageCall(const QString& strName);
     // The pages stored more than the bound: the page is stopped and the notice shown.
-    void OnStorageOverBound();
+    void OnStorageOverBound(qint64 bytes, qint64 entries);
 
     PageLog m_log;  // before the channel object and the page that use it
     native m_native;
@@ -105,5 +109,6 @@ private:
     QUrl m_requestedUrl;
     QStringList m_runScripts;
     bool m_bStoppedForStorage = false;  // the notice is on its way; the folders are emptied once it is shown
+    QString m_strComingNotice;          // the notice on its way
     QString m_strShownNotice;
 };

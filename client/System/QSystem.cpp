@@ -23,6 +23,7 @@
 #include "vtl/DPrintLog.h"
 #include "vtl/DStr.h"
 #include "vtl/JsonText.h"
+#include "vtl/OwnFolder.h"
 
 namespace {
 
@@ -43,15 +44,20 @@ QString NumberedKey(const char* word, int n)
     return QString::fromLatin1(buf);
 }
 
-// Creates the folder's last level when it does not exist, logging the outcome with the
-// member's name. Missing parents are not made: a folder on a drive that is not mounted fails
-// here instead of filling the system disk below the mount point.
+// Makes the folder's last level fresh when it does not exist, or takes it as found, only when it
+// is the user's alone (vtl::OwnFolder: a link or another user's folder planted at its name, or a
+// folder others may change above it, is refused and left as it is; a snapshot or recording later
+// says so to the person). The outcome is logged with the member's name. Missing parents are not
+// made: a folder on a drive that is not mounted fails here instead of filling the system disk
+// below the mount point.
 void MakeFolder(const char* name, const QString& path)
 {
-    if (QDir(path).exists())
+    vtl::OwnFolder folder;
+    const vtl::OwnFolder::Outcome outcome = folder.MakeLast(QFile::encodeName(path).toStdString());
+    if (outcome == vtl::OwnFolder::Outcome::kOwn && folder.Why().empty())
         return;
-    const bool made = QDir().mkdir(path);
-    VTL_LOG("QSystem::SetUserDirectory", made ? 4 : 6, "mkdir: %s[%s]", name, path.toUtf8().constData());
+    VTL_LOG("QSystem::SetUserDirectory", outcome == vtl::OwnFolder::Outcome::kOwn ? 4 : 6, "mkdir: %s[%s] %s", name,
+            path.toUtf8().constData(), folder.Why().c_str());
 }
 
 // A count or size from a settings file, brought into its range (logged when it was not).
@@ -540,9 +546,12 @@ void QSystem::SetUserDirectory()
 {
     const QString publicDir = QCommon::GetPublicConfigPath();
     const QString hash = theClientApp.m_strAccountHash;
-    // The program's own data folder, as the start makes it; below it only last levels are made.
-    if (!QDir(publicDir).exists())
-        QDir().mkpath(publicDir);
+    // The program's own data folder, made and looked at as the start does; below it only last
+    // levels are made.
+    vtl::OwnFolder data;
+    if (data.Make(QFile::encodeName(publicDir).toStdString()) != vtl::OwnFolder::Outcome::kOwn)
+        VTL_LOG("QSystem::SetUserDirectory", 6, "PublicConfigPath[%s] %s", publicDir.toUtf8().constData(),
+                data.Why().c_str());
 
     strUserRootPath = publicDir + QStringLiteral("/User");
     MakeFolder("strUserRootPath", strUserRootPath);

@@ -118,5 +118,9 @@
         <source>This page stored more than %1 MiB on this computer and was stopped. What it stored has been removed.</source>
         <translation>此页面在本机存储的数据超过 %1 MiB，已被停止，其存储的数据已删除。</translation>
     </message>
+    <message>
+        <source>This page stored more than %1 files and folders on this computer and was stopped. What it stored has been removed.</source>
+        <translation>此页面在本机存储的文件和文件夹超过 %1 个，已被停止，其存储的数据已删除。</translation>
+    </message>
 </context>
 </TS>

@@ -375,5 +375,13 @@
         <source>The disk is insufficient, you need to free space!</source>
         <translation>磁盘空间不足，请释放空间！</translation>
     </message>
+    <message>
+        <source>The snapshot was NOT saved: its folder is not yours alone or cannot be made (%1). Choose another capture folder in the settings.</source>
+        <translation>截图未保存：其文件夹不只属于您或无法创建（%1）。请在设置中选择其他抓图文件夹。</translation>
+    </message>
+    <message>
+        <source>The recording was NOT started: its folder is not yours alone or cannot be made (%1). Choose another record folder in the settings.</source>
+        <translation>录像未开始：其文件夹不只属于您或无法创建（%1）。请在设置中选择其他录像文件夹。</translation>
+    </message>
 </context>
 </TS>

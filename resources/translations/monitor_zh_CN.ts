@@ -110,5 +110,9 @@
         <source>The folder could not be created.</source>
         <translation>无法创建文件夹。</translation>
     </message>
+    <message>
+        <source>This folder is not used: %1. The old folder is kept.</source>
+        <translation>未使用此文件夹：%1。仍使用原来的文件夹。</translation>
+    </message>
 </context>
 </TS>

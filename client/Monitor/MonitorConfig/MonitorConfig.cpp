@@ -1,6 +1,6 @@
 #include "Monitor/MonitorConfig/MonitorConfig.h"
 
-#include <QDir>
+#include <QFile>
 #include <QRadioButton>
 #include <QUrl>
 
@@ -14,6 +14,7 @@
 #include "desktop/UrlOpener.h"
 #include "ui_MonitorConfig.h"
 #include "vtl/DPrintLog.h"
+#include "vtl/OwnFolder.h"
 
 namespace {
 
@@ -49,6 +50,11 @@ QString MonitorConfig::CurrentFolder(const QString& strRoot, const QString& strA
     QString folder = strRoot + QLatin1Char('/') + strAccountHash;
     folder.replace(QLatin1String("//"), QLatin1String("/"));
     return folder;
+}
+
+QString MonitorConfig::FolderRefusedText(const QString& strWhy)
+{
+    return tr("This folder is not used: %1. The old folder is kept.").arg(strWhy);
 }
 
 QString MonitorConfig::VersionText(const QString& strPrefix, const QString& strVersion, bool bTestVersion)
@@ -118,23 +124,33 @@ void MonitorConfig::OnChangePath()
         return;
 
     // The account's folder is made below the chosen one (only that last level, as at start-up:
-    // a missing parent is not made) before anything is stored, so that the setting never names
-    // a folder that could not be made.
+    // a missing parent is not made), or taken as found, before anything is stored, and only when
+    // it is the person's alone: a link or another user's folder planted at its name, or a chosen
+    // folder others may change, is refused with its reason and the old folder kept. The setting
+    // never names a folder that could not be made or that would hand the files to someone else.
     const QString strCurrent = CurrentFolder(strChosen, theClientApp.m_strAccountHash);
     const QByteArray current = strCurrent.toUtf8();
-    if (!QDir(strCurrent).exists()) {
-        if (!QDir().mkdir(strCurrent)) {
-            VTL_LOG("MonitorConfig::OnChangePath", 6, bCapture ? "mkdir failed: dirCap[%s]" : "mkdir failed: dirRec[%s]",
-                    current.constData());
-            // Said as a failure, and the old folder kept: "Setting is updated" here would tell
-            // the user that snapshots or recordings now go to a folder that does not exist,
-            // where every one of them would fail to be written.
-            Toast(this, tr("The folder could not be created."), false);
-            return;
-        }
-        VTL_LOG("MonitorConfig::OnChangePath", 4, bCapture ? "mkdir: dirCap[%s]" : "mkdir: dirRec[%s]",
-                current.constData());
+    vtl::OwnFolder folder;
+    const vtl::OwnFolder::Outcome outcome = folder.MakeLast(QFile::encodeName(strCurrent).toStdString());
+    const QString why = QString::fromLocal8Bit(folder.Why().c_str());
+    if (outcome == vtl::OwnFolder::Outcome::kRefused) {
+        VTL_LOG("MonitorConfig::OnChangePath", 6, bCapture ? "refused: dirCap[%s] %s" : "refused: dirRec[%s] %s",
+                current.constData(), folder.Why().c_str());
+        Toast(this, FolderRefusedText(why), false);
+        return;
     }
+    if (outcome != vtl::OwnFolder::Outcome::kOwn) {
+        VTL_LOG("MonitorConfig::OnChangePath", 6, bCapture ? "mkdir failed: dirCap[%s] %s" : "mkdir failed: dirRec[%s] %s",
+                current.constData(), folder.Why().c_str());
+        // Said as a failure, and the old folder kept: "Setting is updated" here would tell
+        // the user that snapshots or recordings now go to a folder that does not exist,
+        // where every one of them would fail to be written.
+        Toast(this, tr("The folder could not be created."), false);
+        return;
+    }
+    if (!why.isEmpty())
+        VTL_LOG("MonitorConfig::OnChangePath", 4, bCapture ? "mkdir: dirCap[%s] %s" : "mkdir: dirRec[%s] %s",
+                current.constData(), folder.Why().c_str());
 
     if (bCapture) {
         sys->CapturePath = strChosen;

@@ -27,6 +27,9 @@ public:
     // The current folder for a chosen root: root + "/" + the account's hash folder, every "//"
     // collapsed.
     static QString CurrentFolder(const QString& strRoot, const QString& strAccountHash);
+    // The failure toast for a chosen folder whose account folder is not the person's alone (a link
+    // or another user's folder planted at its name, or others may change a folder above it).
+    static QString FolderRefusedText(const QString& strWhy);
     // The version text: "%1 %2_%3" with the fixed build date in a test build, else "%1 %2".
     static QString VersionText(const QString& strPrefix, const QString& strVersion, bool bTestVersion);
 

@@ -389,10 +389,24 @@ int PlayBackFunction::DestroyPlayer(int iPlayId) {
 
 // ---- Snapshots and local recordings ----
 
+QString PlayBackFunction::SnapshotRefusedText()
+{
+    return tr("The snapshot was NOT saved: its folder is not yours alone or cannot be made (%1). Choose another "
+              "capture folder in the settings.");
+}
+
+QString PlayBackFunction::RecordingRefusedText()
+{
+    return tr("The recording was NOT started: its folder is not yours alone or cannot be made (%1). Choose another "
+              "record folder in the settings.");
+}
+
 int PlayBackFunction::Capture(int iPlayId) {
     if (!IsPlaybackId(iPlayId) || !m_pVideoPlayer)
         return -1;
     const QString strFolder = QSystem::Instance()->strCurCapPath;
+    if (!StorageChecks::AccountFolderTaken(strFolder, "the snapshot", SnapshotRefusedText()))
+        return ZRLogic::IVideoPlayer::kCaptureFileFailed;
     const QString strPath = strFolder + QStringLiteral("/") +
                             FreeBaseName(strFolder, {QStringLiteral(".jpg")}) + QStringLiteral(".jpg");
     const int iResult = m_pVideoPlayer->SnapPic(iPlayId, strPath.toLocal8Bit().toStdString());
@@ -418,6 +432,8 @@ int PlayBackFunction::StartRecord(int iPlayId) {
     if (!IsPlaybackId(iPlayId) || !m_pVideoPlayer)
         return -1;
     const QString strFolder = QSystem::Instance()->strCurRecPath;
+    if (!StorageChecks::AccountFolderTaken(strFolder, "the recording", RecordingRefusedText()))
+        return ZRLogic::IVideoPlayer::kCaptureFileFailed;
     // The cover picture and the video share one base name, free for both.
     const QString strBase = FreeBaseName(strFolder, {QStringLiteral(".jpg"), QStringLiteral(".mp4")});
     const QString strCover = strBase + QStringLiteral(".jpg");

@@ -116,6 +116,11 @@ public:
     // "L<stamp>.mp4" in the record folder. A name already taken (by a link too) gets "_2", "_3"
     // ... before the extension. A file the player could not write (disk full, or refused) is said
     // in a notice and the log; a refused cover starts no recording.
+    // The account's capture or record folder that is not the person's alone (a link or another
+    // user's folder planted at its name, a folder others may change above it) or cannot be
+    // made: nothing is written, and the notice says so with the reason (StorageChecks).
+    static QString SnapshotRefusedText();
+    static QString RecordingRefusedText();
     int Capture(int iPlayId);
     int StartRecord(int iPlayId);
     int StopRecord(int iPlayId);

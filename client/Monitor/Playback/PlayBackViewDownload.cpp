@@ -110,6 +110,12 @@ bool PlayBackView::StartDownload(const QString& strKey)
     }
     const ZRLogic::CloudRecordInfo_t record = *found;
     const int type = RecordListRules::DownloadRecordType(record.strRecordType);
+    // The account's record folder is made or taken only when it is the person's alone.
+    QString folderWhy;
+    if (!StorageChecks::AccountFolderReady(QSystem::Instance()->strCurRecPath, &folderWhy)) {
+        RefuseDownload(tile, folderWhy);
+        return false;
+    }
     // The file name is made of the 64-bit id and the local start time only.
     const QString path =
         RecordListRules::DownloadFilePath(QSystem::Instance()->strCurRecPath, record.iRecordId, AppClock::Instance().Now());

@@ -299,12 +299,26 @@ QString RealPlayFunction::FreeBaseName(const QString& strFolder, const QStringLi
     return m_names.FreeBase(strFolder, stamp, extensions);
 }
 
+QString RealPlayFunction::SnapshotRefusedText()
+{
+    return tr("The snapshot was NOT saved: its folder is not yours alone or cannot be made (%1). Choose another "
+              "capture folder in the settings.");
+}
+
+QString RealPlayFunction::RecordingRefusedText()
+{
+    return tr("The recording was NOT started: its folder is not yours alone or cannot be made (%1). Choose another "
+              "record folder in the settings.");
+}
+
 int RealPlayFunction::Capture(int iWindowIndex)
 {
     const RealPlayWndInfo_t* pInfo = Record(iWindowIndex);
     if (!pInfo || !m_pVideoPlayer)
         return -1;
     const QString folder = QSystem::Instance()->strCurCapPath;
+    if (!StorageChecks::AccountFolderTaken(folder, "the snapshot", SnapshotRefusedText()))
+        return ZRLogic::IVideoPlayer::kCaptureFileFailed;
     const QString path = folder + QLatin1Char('/') + FreeBaseName(folder, {QStringLiteral(".jpg")}) +
                          QStringLiteral(".jpg");
     const int r = m_pVideoPlayer->SnapPic(iWindowIndex, PlayerPath(path));
@@ -337,6 +351,8 @@ int RealPlayFunction::StartRecord(int iWindowIndex)
     if (!pInfo || !m_pVideoPlayer)
         return -1;
     const QString folder = QSystem::Instance()->strCurRecPath;
+    if (!StorageChecks::AccountFolderTaken(folder, "the recording", RecordingRefusedText()))
+        return ZRLogic::IVideoPlayer::kCaptureFileFailed;
     // The cover picture and the video share one base name, free for both.
     const QString base = FreeBaseName(folder, {QStringLiteral(".jpg"), QStringLiteral(".mp4")});
     const QString fullText = tr("The disk is insufficient, you need to free space!");

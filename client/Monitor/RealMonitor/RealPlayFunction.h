@@ -87,6 +87,11 @@ public:
     // Snapshot into the capture folder ("L<yyyyMMddHHmmsszzz>.jpg"; a name already taken, by a
     // link too, gets "_2", "_3" ... before the extension), notice and sound on success; a file
     // the player could not write (disk full, or refused) is said in a notice and the log.
+    // The account's capture or record folder that is not the person's alone (a link or another
+    // user's folder planted at its name, a folder others may change above it) or cannot be
+    // made: nothing is written, and the notice says so with the reason (StorageChecks).
+    static QString SnapshotRefusedText();
+    static QString RecordingRefusedText();
     int Capture(int iWindowIndex);
     // Snapshot into the temporary folder ("Cache_Capture_<n>.jpg"); the path, empty for a bad
     // index. The snapshot's answer is not looked at.

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -167,6 +168,69 @@ private Q_SLOTS:
         prompts.ThenClick("btnCancel");
         box.ShowMessage(QStringLiteral("Next"), 3, -1);
         QVERIFY(box.IsNoPromptChecked());
+    }
+
+    // A message box holds its whole message: a reason with a long folder path (the data folder's
+    // refusal) grows the box and breaks the path after its slashes, every line within the card;
+    // a short message keeps the box's own size, also when the same box ran with a long one.
+    void messageBoxShowsALongMessageWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("grows");
+        QString deep = QStringLiteral("/home/person");
+        while (deep.size() < 300)
+            deep += QStringLiteral("/a-rather-long-folder-name");
+        const QString refusal =
+            QStringLiteral("The program's data folder is not yours alone, so the program does not start: the folder "
+                           "%1/VeskPro may be changed by others: other users may change a folder above it (%1): its "
+                           "group users may write in it, and other accounts are members of that group or it is not "
+                           "the user's.")
+                .arg(deep);
+        QTest::newRow("the data folder's refusal") << refusal << true;
+        QTest::newRow("a short message") << QStringLiteral("Saved.") << false;
+    }
+    void messageBoxShowsALongMessageWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, grows);
+        SkinSandbox sandbox;
+        ScriptedPresenter prompts;
+        QGRTMsgBox box;
+        auto* label = static_cast<QLabel*>(Child(&box, "lblStr"));
+        // A long message first: the short one after it shows in the box's own size again.
+        prompts.ThenClick("btnOK");
+        QCOMPARE(box.ShowMessage(text + text, 1, -1), 1);
+        int labelHeight = 0;
+        int neededHeight = 0;
+        int widest = 0;
+        QString shownText;
+        QSize size;
+        prompts.Then([&](QDialog* d) {
+            d->show();
+            labelHeight = label->height();
+            neededHeight = label->heightForWidth(label->width());
+            shownText = label->text();
+            const QFontMetrics metrics(label->font());
+            for (const QString& piece : label->text().split(QRegularExpression(QStringLiteral("[ \\x{200B}]"))))
+                widest = qMax(widest, metrics.horizontalAdvance(piece));
+            widest -= label->width();
+            size = d->size();
+            kit_test::Shot(d, grows ? QStringLiteral("QGRTMsgBox-long") : QStringLiteral("QGRTMsgBox-short"));
+            static_cast<QPushButton*>(Child(d, "btnOK"))->click();
+            return d->result();
+        });
+        QCOMPARE(box.ShowMessage(text, 1, -1), 1);
+        QCOMPARE(shownText.remove(QChar(0x200B)), text);
+        QVERIFY2(neededHeight <= labelHeight, qPrintable(QStringLiteral("%1 > %2").arg(neededHeight).arg(labelHeight)));
+        QVERIFY2(widest <= 0, qPrintable(QString::number(widest)));
+        if (grows) {
+            QVERIFY(size.height() > 270 || size.width() > 420);
+            QVERIFY(size.height() <= QGuiApplication::primaryScreen()->availableGeometry().height());
+            QVERIFY(size.width() <= QGuiApplication::primaryScreen()->availableGeometry().width());
+        } else {
+            QCOMPARE(size, QSize(420, 270));
+            QCOMPARE(labelHeight, 60);
+        }
     }
 
     void confirmReportsOnlyOK()

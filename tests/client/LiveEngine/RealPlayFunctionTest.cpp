@@ -8,7 +8,12 @@
 #include <mutex>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include "DeviceManager/ChannelInfo.h"
 #include "LiveEngineWorld.h"
@@ -467,6 +472,71 @@ private slots:
         QCOMPARE(world.popup.notices[0].strText, notice);
         const QString log = QString::fromStdString(world.Log());
         QCOMPARE(log.count(QStringLiteral("not written")), 1);
+    }
+
+    // The account's capture or record folder where another user planted a link to a folder of
+    // theirs or a folder of their own, or below a folder every user may change: the player is
+    // asked for nothing, the folder the link leads to stays empty, nothing is said saved, and
+    // the person is told it was NOT saved, with the reason naming the folder. Just inside: the
+    // person's own folder is taken.
+    void plantedAccountFolderIsNeverWrittenThrough_data()
+    {
+        QTest::addColumn<bool>("capture");
+        QTest::addColumn<QString>("planted");
+        for (const bool capture : {true, false}) {
+            const char* what = capture ? "snapshot" : "recording";
+            QTest::addRow("%s, another user's link", what) << capture << "their-link";
+            QTest::addRow("%s, another user's folder", what) << capture << "their-folder";
+            QTest::addRow("%s, below a folder everyone may change", what) << capture << "open-above";
+            QTest::addRow("%s, the person's own folder", what) << capture << "own";
+        }
+    }
+    void plantedAccountFolderIsNeverWrittenThrough()
+    {
+        QFETCH(bool, capture);
+        QFETCH(QString, planted);
+        constexpr uid_t kOther = 65534;
+        if (planted.startsWith(QLatin1String("their")) && ::geteuid() != 0)
+            QSKIP("another user's folder or link can be made only by root");
+        World world;
+        world.AddChannel(5, "SERIAL1", 2, "Lobby entrance");
+        RealPlayFunction engine;
+        engine.StartRealPlay(Param(0, 5));
+        const QString victim = world.Folder(QStringLiteral("victim"));
+        const QString shared = world.Folder(QStringLiteral("Shared"));
+        const QString account = shared + QStringLiteral("/H");
+        const QByteArray name = QFile::encodeName(account);
+        if (planted == "their-link") {
+            QCOMPARE(::chown(QFile::encodeName(victim).constData(), kOther, kOther), 0);
+            QCOMPARE(::symlink(QFile::encodeName(victim).constData(), name.constData()), 0);
+            QCOMPARE(::lchown(name.constData(), kOther, kOther), 0);
+        } else if (planted == "their-folder") {
+            QCOMPARE(::mkdir(name.constData(), 0777), 0);
+            QCOMPARE(::chown(name.constData(), kOther, kOther), 0);
+        } else if (planted == "open-above") {
+            QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+        }
+        (capture ? QSystem::Instance()->strCurCapPath : QSystem::Instance()->strCurRecPath) = account;
+        const int result = capture ? engine.Capture(0) : engine.StartRecord(0);
+        const QDir::Filters every = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        QVERIFY(QDir(victim).isEmpty(every));
+        if (planted == "own") {
+            QCOMPARE(result, 0);
+            QCOMPARE(world.logic.Video().Core().CallCount("SnapPic"), 1);
+            return;
+        }
+        QVERIFY(result != 0);
+        QCOMPARE(world.logic.Video().Core().CallCount("SnapPic"), 0);
+        QCOMPARE(world.logic.Video().Core().CallCount("StartRecord"), 0);
+        QVERIFY(!Info(engine, 0).bRecording);
+        QCOMPARE(world.tonePlays, 0);
+        QCOMPARE(world.popup.notices.size(), size_t{1});
+        const QString text = world.popup.notices[0].strText;
+        QCOMPARE(text, (capture ? RealPlayFunction::SnapshotRefusedText() : RealPlayFunction::RecordingRefusedText())
+                           .arg(text.section(QLatin1Char('('), 1).section(QStringLiteral("). Choose"), 0, 0)));
+        QVERIFY2(text.contains(planted == "open-above" ? shared : account), qPrintable(text));
+        if (planted == "open-above")
+            QVERIFY(!QFileInfo::exists(account));  // nothing made in it
     }
 
     void pathsReachThePlayerInTheLocal8BitEncoding()

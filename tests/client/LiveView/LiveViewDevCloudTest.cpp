@@ -33,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "../MainWindow/MainWindowFixture.h"
 #include "Common/DeviceListPanel/DeviceListPanel.h"
@@ -348,6 +350,80 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return (m_cloud->LiveSessions(&talked), talked > firstCount); }, kWaitMs));
         Invoke("OnTalk", Q_ARG(bool, false), Q_ARG(int, -1));
         QVERIFY(!Grid()->Bar(0)->IsTalking());
+    }
+
+    // Another user planted a link at the account's folder below the capture and record folder
+    // the person chose (a shared folder; the name is the account's hash, which can be worked out
+    // beforehand), leading to a folder of theirs. The start of the session does not take it, and
+    // the person's snapshot and recording, clicked on the bottom bar, write nothing through it:
+    // the folder it leads to stays as it was, nothing is said saved, and the person is told it
+    // was NOT saved and why, naming the folder.
+    void aLinkPlantedAtTheAccountsCaptureFolderIsRefused()
+    {
+        if (::geteuid() != 0)
+            QSKIP("another user's link can be made only by root");
+        QVERIFY(m_page);
+        constexpr uid_t kOther = 65534;
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        const QString shared = scratch.path() + QStringLiteral("/Shared");
+        const QString victim = scratch.path() + QStringLiteral("/victim");
+        QVERIFY(QDir().mkpath(shared));
+        QVERIFY(QDir().mkpath(victim));
+        QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        QFile theirs(victim + QStringLiteral("/theirs.txt"));
+        QVERIFY(theirs.open(QIODevice::WriteOnly));
+        QVERIFY(theirs.write("their bytes\n") > 0);
+        theirs.close();
+        QCOMPARE(::chown(QFile::encodeName(victim).constData(), kOther, kOther), 0);
+        QCOMPARE(::chmod(QFile::encodeName(victim).constData(), 0777), 0);
+        const QString planted = shared + QLatin1Char('/') + theClientApp.m_strAccountHash;
+        QCOMPARE(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(planted).constData()), 0);
+        QCOMPARE(::lchown(QFile::encodeName(planted).constData(), kOther, kOther), 0);
+        const QDir::Filters every = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        const QStringList victimBefore = QDir(victim).entryList(every);
+
+        // The folders as the settings name them, taken at the start of the session.
+        QSystem* sys = QSystem::Instance();
+        const QString captureBefore = sys->CapturePath;
+        const QString recordBefore = sys->RecordPath;
+        sys->CapturePath = shared;
+        sys->RecordPath = shared;
+        sys->SetUserDirectory();
+        QCOMPARE(sys->strCurCapPath, planted);
+        QCOMPARE(sys->strCurRecPath, planted);
+
+        m_page->VideoWindow()->SetSelectedWnd(0);
+        Invoke("OnClick", Q_ARG(int, 0), Q_ARG(int, 0), Q_ARG(int, 0));
+        QCOMPARE(State(0), 1);
+        m_popup.texts.clear();
+        auto* capture = m_page->findChild<QPushButton*>(QStringLiteral("btnCapture"));
+        auto* record = m_page->findChild<QPushButton*>(QStringLiteral("btnRecord"));
+        QVERIFY(capture && capture->isVisible() && capture->isEnabled());
+        QVERIFY(record && record->isVisible() && record->isEnabled());
+        capture->click();
+        record->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_popup.texts.size(), 2, kWaitMs);
+        const QString snapshotText = m_popup.texts.value(0);
+        const QString recordingText = m_popup.texts.value(1);
+        QVERIFY2(snapshotText.startsWith(QStringLiteral("The snapshot was NOT saved: its folder is not yours alone")),
+                 qPrintable(snapshotText));
+        QVERIFY2(snapshotText.contains(planted + QStringLiteral(" is a link made by another user")),
+                 qPrintable(snapshotText));
+        QVERIFY2(recordingText.startsWith(QStringLiteral("The recording was NOT started")), qPrintable(recordingText));
+        QVERIFY(!m_popup.texts.contains(QStringLiteral("Capture success.")));
+        QVERIFY(!Grid()->Bar(0)->IsRecording());
+        RealPlayWndInfo_t info;
+        m_page->Engine()->GetWndInfo(0, &info);
+        QVERIFY(!info.bRecording);
+        // The planted link and where it leads, as they were.
+        QCOMPARE(QDir(victim).entryList(every), victimBefore);
+        QCOMPARE(QFileInfo(planted).isSymLink(), true);
+
+        sys->CapturePath = captureBefore;
+        sys->RecordPath = recordBefore;
+        sys->SetUserDirectory();
+        QVERIFY(sys->strCurCapPath != planted);
     }
 
     // Without a sound server nothing the user says could reach the device: the talk says it

@@ -31,6 +31,9 @@ struct World : PageWorld {
     World() : PageWorld(kDeviceManager | kVideoPlayer | kMonitorManager | kRecordManager | kUserManager)
     {
         QSystem::Instance()->TestVersion = false;
+        // The account's capture and record folders, as a sign-in names them (the person's own).
+        QSystem::Instance()->strCurCapPath = Folder(QStringLiteral("Capture"));
+        QSystem::Instance()->strCurRecPath = Folder(QStringLiteral("Record"));
 
         auto lobby = OnlineChannel(kLobby, "SN-A", 1, "Lobby entrance");
         lobby.strDeviceAbility = "AudioTalk,PTZ";

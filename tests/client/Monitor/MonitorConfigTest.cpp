@@ -15,6 +15,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 
 #include "Common/LinkOpener.h"
@@ -241,6 +243,75 @@ private Q_SLOTS:
                 QCOMPARE(failed.size(), size_t(1));
                 QCOMPARE(failed.front().substr(0, 2), std::string("6 "));
             }
+        }
+    }
+
+    // A chosen folder whose account folder another user planted (their link, their folder), or
+    // one every user may change: refused with its reason naming the folder, the old setting kept,
+    // and nothing made or written where the planted name leads. Just inside: the person's own
+    // folder already at the name is taken.
+    void plantedAccountFolderIsRefused_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("needsRoot");
+        QTest::newRow("another user's link to their folder") << "their-link" << true << true;
+        QTest::newRow("another user's folder") << "their-folder" << true << true;
+        QTest::newRow("a chosen folder every user may write") << "open-chosen" << true << false;
+        QTest::newRow("the person's own folder") << "own-folder" << false << false;
+    }
+    void plantedAccountFolderIsRefused()
+    {
+        QFETCH(QString, planted);
+        QFETCH(bool, refused);
+        QFETCH(bool, needsRoot);
+        if (needsRoot && ::geteuid() != 0)
+            QSKIP("another user's folder or link can be made only by root");
+        constexpr uid_t kOther = 65534;
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        const QString chosen = scratch.path() + "/Shared";
+        const QString victim = scratch.path() + "/victim";
+        QVERIFY(QDir().mkpath(chosen));
+        QVERIFY(QDir().mkpath(victim));
+        QCOMPARE(::chmod(QFile::encodeName(chosen).constData(), planted == "open-chosen" ? 0777 : 01777), 0);
+        const QString account = MonitorConfig::CurrentFolder(chosen, theClientApp.m_strAccountHash);
+        const QByteArray accountName = QFile::encodeName(account);
+        if (planted == "their-link") {
+            QCOMPARE(::chown(QFile::encodeName(victim).constData(), kOther, kOther), 0);
+            QCOMPARE(::symlink(QFile::encodeName(victim).constData(), accountName.constData()), 0);
+            QCOMPARE(::lchown(accountName.constData(), kOther, kOther), 0);
+        } else if (planted == "their-folder") {
+            QCOMPARE(::mkdir(accountName.constData(), 0777), 0);
+            QCOMPARE(::chown(accountName.constData(), kOther, kOther), 0);
+        } else if (planted == "own-folder") {
+            QCOMPARE(::mkdir(accountName.constData(), 0700), 0);
+        }
+        QSystem* sys = QSystem::Instance();
+        const QString oldCurrent = sys->strCurCapPath;
+        const QVariant storedBefore = StoredValue("FileConfig/CapturePath");
+        MonitorConfig page;
+        PromptAnswerer prompts;
+        prompts.ExpectFolder(chosen);
+        Child<QPushButton>(page, "btnBrowserCapture")->click();
+        QCOMPARE(prompts.Pending(), 0);
+        QCOMPARE(prompts.Toasts().size(), 1);
+        if (refused) {
+            QVERIFY(!prompts.Toasts().front().success);
+            const QString text = prompts.Toasts().front().text;
+            QVERIFY2(text.startsWith(MonitorConfig::FolderRefusedText(QString()).section(QLatin1Char(':'), 0, 0)),
+                     qPrintable(text));
+            QVERIFY2(text.contains(planted == "open-chosen" ? chosen : account), qPrintable(text));
+            QCOMPARE(sys->strCurCapPath, oldCurrent);
+            QCOMPARE(StoredValue("FileConfig/CapturePath"), storedBefore);
+            QCOMPARE(Child<QLineEdit>(page, "edtCapture")->text(), oldCurrent);
+            QVERIFY(QDir(victim).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+            if (planted == "open-chosen")
+                QVERIFY(!QFileInfo::exists(account));  // nothing made in it
+        } else {
+            QCOMPARE(prompts.Toasts().front().text, QStringLiteral("Setting is updated"));
+            QCOMPARE(sys->strCurCapPath, account);
+            sys->strCurCapPath = oldCurrent;
         }
     }
 

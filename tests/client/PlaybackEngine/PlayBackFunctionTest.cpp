@@ -5,10 +5,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <mutex>
 #include <thread>
 
@@ -349,6 +352,72 @@ private slots:
             QCOMPARE(QString::fromStdString(app.Log().substr(log.size())).count(QStringLiteral("not written")), 1);
         }
         QCOMPARE(tones.plays, 1);  // the first capture's only
+    }
+
+    // The account's capture or record folder where another user planted a link to a folder of
+    // theirs, or a folder of their own, or where it cannot be made (a folder above it missing):
+    // the player is asked for nothing, the folder it leads to stays empty, and the person is told
+    // the snapshot was NOT saved (the recording NOT started) with the reason naming the folder.
+    // Just inside: the person's own folder is taken.
+    void plantedAccountFolderIsNeverWrittenThrough_data() {
+        QTest::addColumn<bool>("capture");
+        QTest::addColumn<QString>("planted");
+        for (const bool capture : {true, false}) {
+            const char* what = capture ? "snapshot" : "recording";
+            QTest::addRow("%s, another user's link", what) << capture << "their-link";
+            QTest::addRow("%s, another user's folder", what) << capture << "their-folder";
+            QTest::addRow("%s, below a missing folder", what) << capture << "missing-above";
+            QTest::addRow("%s, the person's own folder", what) << capture << "own";
+        }
+    }
+    void plantedAccountFolderIsNeverWrittenThrough() {
+        QFETCH(bool, capture);
+        QFETCH(QString, planted);
+        constexpr uid_t kOther = 65534;
+        if (planted.startsWith(QLatin1String("their")) && ::geteuid() != 0)
+            QSKIP("another user's folder or link can be made only by root");
+        AppStandInWorld app;
+        const QString victim = m_sandbox->Root() + "/victim";
+        QVERIFY(QDir().mkpath(victim));
+        QString account = m_sandbox->Root() + "/Shared/H";
+        QVERIFY(QDir().mkpath(m_sandbox->Root() + "/Shared"));
+        const QByteArray name = QFile::encodeName(account);
+        if (planted == "their-link") {
+            QCOMPARE(::chown(QFile::encodeName(victim).constData(), kOther, kOther), 0);
+            QCOMPARE(::symlink(QFile::encodeName(victim).constData(), name.constData()), 0);
+            QCOMPARE(::lchown(name.constData(), kOther, kOther), 0);
+        } else if (planted == "their-folder") {
+            QCOMPARE(::mkdir(name.constData(), 0777), 0);
+            QCOMPARE(::chown(name.constData(), kOther, kOther), 0);
+        } else if (planted == "missing-above") {
+            account = m_sandbox->Root() + "/Unplugged/H";
+        }
+        (capture ? QSystem::Instance()->strCurCapPath : QSystem::Instance()->strCurRecPath) = account;
+        PlayBackFunction engine;
+        const int snaps = Video().Core().CallCount("SnapPic");
+        const int result = capture ? engine.Capture(200) : engine.StartRecord(200);
+        const QDir::Filters every = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        QVERIFY(QDir(victim).isEmpty(every));
+        if (planted == "own") {
+            QCOMPARE(result, 0);
+            QCOMPARE(Video().Core().CallCount("SnapPic"), snaps + 1);
+            if (!capture)
+                QCOMPARE(engine.StopRecord(200), 0);
+            return;
+        }
+        QVERIFY(result != 0);
+        QCOMPARE(Video().Core().CallCount("SnapPic"), snaps);
+        QCOMPARE(Video().Core().CallCount("StartRecord"), 0);
+        PlaybackWndInfo_t info;
+        engine.GetWndInfo(200, info);
+        QVERIFY(!info.bRecording);
+        QCOMPARE(app.popup.notices.size(), size_t{1});
+        const QString text = app.popup.notices[0].strText;
+        QVERIFY2(text.startsWith(capture ? QStringLiteral("The snapshot was NOT saved: its folder is not yours alone")
+                                         : QStringLiteral("The recording was NOT started: its folder is not yours")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(account), qPrintable(text));
+        QVERIFY(!QFileInfo::exists(m_sandbox->Root() + "/Unplugged"));
     }
 
     // Every kind of start reports its positions as seconds since 1970 from the record's begin.

@@ -116,6 +116,9 @@ struct World : PageWorld {
         : PageWorld(kDeviceManager | kVideoPlayer | kRecordManager | kUserManager, AppObject::kResetAtEnd,
                     QDateTime(Today(), QTime(12, 0)).toMSecsSinceEpoch())
     {
+        // The account's capture and record folders, as a sign-in names them (the person's own).
+        QSystem::Instance()->strCurCapPath = Folder(QStringLiteral("Capture"));
+        QSystem::Instance()->strCurRecPath = Folder(QStringLiteral("Record"));
         logic.Device().AddChannel(OnlineChannel(kCam, "SN-A", 1, "Lobby entrance"));
         logic.Device().AddChannel(OnlineChannel(kOther, "SN-A", 2, "Back door"));
         auto offline = OnlineChannel(kOffline, "SN-O", 1, "Shed");

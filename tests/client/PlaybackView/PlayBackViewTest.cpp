@@ -693,6 +693,38 @@ private slots:
         QVERIFY(QFileInfo::exists(target));
     }
 
+    // The account's record folder is a link another user planted, leading to a folder of theirs:
+    // the download does not start, its tile fails, the person is told why (the folder named), and
+    // nothing is written where the link leads.
+    void aPlantedRecordFolderIsNotDownloadedInto()
+    {
+        if (::geteuid() != 0)
+            QSKIP("another user's link can be made only by root");
+        constexpr uid_t kOther = 65534;
+        World w;
+        w.ShowCloud(kLobby, CloudRecords(1));
+        QVERIFY(GiveThumbnails(w, {QStringLiteral("1000")}));
+        const QString theirs = w.Folder(QStringLiteral("Theirs"));
+        const QString planted = w.Folder(QStringLiteral("Shared")) + QStringLiteral("/H");
+        QCOMPARE(::chown(QFile::encodeName(theirs).constData(), kOther, kOther), 0);
+        QCOMPARE(::symlink(QFile::encodeName(theirs).constData(), QFile::encodeName(planted).constData()), 0);
+        QCOMPARE(::lchown(QFile::encodeName(planted).constData(), kOther, kOther), 0);
+        const QString recordFolder = QSystem::Instance()->strCurRecPath;
+        QSystem::Instance()->strCurRecPath = planted;
+        w.Tile("1000")->setSelected(true);
+        w.prompts.ExpectMsgBox(QStringLiteral("download selected files"), ModalPrompts::kAccepted);
+        w.view->DownloadButton()->click();
+        QSystem::Instance()->strCurRecPath = recordFolder;
+        QCOMPARE(w.logic.Video().Core().CallCount("StartDownload"), 0);
+        QCOMPARE(w.Tile("1000")->DownloadState(), int(VideoItem::kFailed));
+        QVERIFY(!w.view->IsDownloading());
+        QVERIFY(!w.prompts.Toasts().isEmpty());
+        const QString text = w.prompts.Toasts().last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("The record cannot be saved in My Files: ")), qPrintable(text));
+        QVERIFY2(text.contains(planted + QStringLiteral(" is a link made by another user")), qPrintable(text));
+        QVERIFY(QDir(theirs).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    }
+
     // The record folder is renamed by another program while a record downloads: the download
     // fails (its part file went with the folder) and its picture goes too, from the folder where
     // it now is; a file under the picture's name in a folder now at the old place is not touched.

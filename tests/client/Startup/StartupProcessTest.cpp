@@ -358,6 +358,40 @@ private Q_SLOTS:
         QCOMPARE(host.Err().contains("the web engine's sandbox is off"), ::geteuid() == 0);
     }
 
+    // The web engine's own messages to standard error: only its fatal ones unless the person's
+    // flags choose a level; every flag the person gave is kept.
+    void webEngineLogIsBoundedKeepingThePersonsFlags()
+    {
+        const char* const variable = "QTWEBENGINE_CHROMIUM_FLAGS";
+        const QByteArray before = qgetenv(variable);
+        const bool wasSet = qEnvironmentVariableIsSet(variable);
+        struct Case {
+            const char* given;  // null: unset
+            bool added;
+            const char* after;
+        };
+        const Case cases[] = {
+            {nullptr, true, "--log-level=3"},
+            {"--disable-gpu", true, "--disable-gpu --log-level=3"},
+            {" --disable-gpu  --lang=zh-CN ", true, "--disable-gpu  --lang=zh-CN --log-level=3"},
+            {"--disable-gpu --log-level=0", false, "--disable-gpu --log-level=0"},
+            {"--log-level 1 --disable-gpu", false, "--log-level 1 --disable-gpu"},
+            {"--log-levels=1", true, "--log-levels=1 --log-level=3"},
+        };
+        for (const Case& c : cases) {
+            if (c.given)
+                qputenv(variable, c.given);
+            else
+                qunsetenv(variable);
+            QCOMPARE(BoundWebEngineLog(), c.added);
+            QCOMPARE(qgetenv(variable), QByteArray(c.after));
+        }
+        if (wasSet)
+            qputenv(variable, before);
+        else
+            qunsetenv(variable);
+    }
+
     void firstStartWithoutLocalShare()
     {
         SettingsSandbox sandbox(SettingsSandbox::DataFolder::kHomeOnly);

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -109,6 +110,72 @@ private Q_SLOTS:
             QVERIFY2(lines.filter(QRegularExpression("^6 .*mkdir: strCurCapPath\\[" + QRegularExpression::escape(want) + "\\]")).size() == 1,
                      qPrintable(lines.join('\n')));
         }
+    }
+
+    // The account's folder below a capture and record root of the person's choice, where another
+    // user planted a link or a folder of theirs, or below a root every user may change: not
+    // taken nor made, the reason logged, and nothing made where a link leads. Just inside: a
+    // sticky shared root (the account's folder is made there, the person's alone).
+    void plantedAccountFoldersAreNotTaken_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<bool>("needsRoot");
+        QTest::newRow("another user's link") << "their-link" << false << true;
+        QTest::newRow("another user's folder") << "their-folder" << false << true;
+        QTest::newRow("a root every user may change") << "open-root" << false << false;
+        QTest::newRow("a sticky shared root") << "sticky-root" << true << false;
+    }
+    void plantedAccountFoldersAreNotTaken()
+    {
+        QFETCH(QString, planted);
+        QFETCH(bool, taken);
+        QFETCH(bool, needsRoot);
+        if (needsRoot && ::geteuid() != 0)
+            QSKIP("another user's folder or link can be made only by root");
+        constexpr uid_t kOther = 65534;
+        SettingsSandbox sandbox;
+        theClientApp.m_strAccountHash = "h3";
+        const QString root = sandbox.Root() + "/shared";
+        const QString theirs = sandbox.Root() + "/theirs";
+        QVERIFY(QDir().mkpath(root));
+        QVERIFY(QDir().mkpath(theirs));
+        QCOMPARE(::chmod(QFile::encodeName(root).constData(), planted == "open-root" ? 0777 : 01777), 0);
+        const QString account = root + "/h3";
+        const QByteArray name = QFile::encodeName(account);
+        if (planted == "their-link") {
+            QCOMPARE(::chown(QFile::encodeName(theirs).constData(), kOther, kOther), 0);
+            QCOMPARE(::symlink(QFile::encodeName(theirs).constData(), name.constData()), 0);
+            QCOMPARE(::lchown(name.constData(), kOther, kOther), 0);
+        } else if (planted == "their-folder") {
+            QCOMPARE(::mkdir(name.constData(), 0777), 0);
+            QCOMPARE(::chown(name.constData(), kOther, kOther), 0);
+        }
+        QSystem* s = QSystem::Instance();
+        s->CapturePath = root;
+        s->RecordPath = root;
+        QStringList lines;
+        vtl::DPrintLog::instance()->SetCaptureSink(
+            [&lines](int level, const std::string& line) { lines << QString::number(level) + " " + QString::fromStdString(line); });
+        s->SetUserDirectory();
+        vtl::DPrintLog::instance()->SetCaptureSink(nullptr);
+        QCOMPARE(s->strCurCapPath, account);
+        QVERIFY(QDir(theirs).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+        const QStringList refusals = lines.filter(QRegularExpression("^6 .*mkdir: strCurCapPath\\[" +
+                                                                     QRegularExpression::escape(account) + "\\] "));
+        if (taken) {
+            QVERIFY(refusals.isEmpty());
+            QFileInfo info(account);
+            QVERIFY(info.isDir() && !info.isSymLink());
+            QCOMPARE(int(info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther)), 0);
+            return;
+        }
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY2(refusals.first().contains(planted == "open-root" ? root + ")" : account), qPrintable(refusals.first()));
+        if (planted == "open-root")
+            QVERIFY(!QFileInfo::exists(account));
+        else if (planted == "their-link")
+            QVERIFY(QFileInfo(account).isSymLink());
     }
 
     // A file where a folder belongs: the folder cannot be made, the member still holds the path.

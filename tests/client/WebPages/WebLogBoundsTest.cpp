@@ -15,6 +15,7 @@
 #include "ManualClock.h"
 #include "QWebBrowser/IJavaScriptBackend.h"
 #include "QWebBrowser/PageCallBounds.h"
+#include "QWebBrowser/QWebBrowser.h"
 #include "QWebBrowser/native.h"
 
 namespace {
@@ -177,6 +178,44 @@ private Q_SLOTS:
             const qint64 dropped = qint64(prints) + queries + oversized - LogLineBudget::kMaxLines;
             QCOMPARE(log.Count(QStringLiteral(" %1 lines of the page dropped").arg(dropped)), 1);
         }
+    }
+
+    // The browser's own lines about its page (the load asked for, the load results) keep a budget
+    // of their own: a page that used up its own budget (its console, its calls) takes none of
+    // them; the browser's own lines in a flood (a page loading itself again and again) are
+    // bounded the same way, with one line saying how many were dropped.
+    void theBrowsersOwnLinesKeepTheirOwnBudget_data()
+    {
+        QTest::addColumn<int>("pageLines");
+        QTest::addColumn<int>("loads");
+        QTest::addColumn<int>("written");
+        QTest::newRow("a page flooding its console, three loads") << 100000 << 3 << 3;
+        QTest::newRow("the bound of loads, quiet page") << 0 << LogLineBudget::kMaxLines << LogLineBudget::kMaxLines;
+        QTest::newRow("a page loading itself without end") << 0 << 1000 << LogLineBudget::kMaxLines;
+    }
+    void theBrowsersOwnLinesKeepTheirOwnBudget()
+    {
+        QFETCH(int, pageLines);
+        QFETCH(int, loads);
+        QFETCH(int, written);
+        ManualClock clock;
+        clock.Advance(20 * LogLineBudget::kWindowMs);  // a window of its own
+        LogLines log;
+        const bool usedEngine = QWebBrowser::UsesWebEngine();
+        QWebBrowser::UseWebEngine(false);
+        {
+            QWebBrowser browser(nullptr);
+            for (int i = 0; i < pageLines; ++i)
+                (void)browser.Log().Take();  // what the page's console and calls take
+            for (int i = 0; i < loads; ++i)
+                browser.OnWebLoadFinished(i % 2 == 0);
+            QCOMPARE(log.Count(QStringLiteral("loadFinished'slot")), written);
+        }
+        QWebBrowser::UseWebEngine(usedEngine);
+        QCOMPARE(log.Count(QStringLiteral("lines of the program about the page dropped")), loads > written ? 1 : 0);
+        if (loads > written)
+            QCOMPARE(log.Count(QStringLiteral(" %1 lines of the program about the page dropped").arg(loads - written)), 1);
+        QCOMPARE(log.Count(QStringLiteral("lines of the page dropped")), pageLines > 0 ? 1 : 0);
     }
 
     void qtMessagesAreLoggedCutAndBounded()

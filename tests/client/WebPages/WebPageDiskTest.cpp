@@ -2,8 +2,8 @@
 // by devcloud: what a page and a frame of another origin in it write to their console reaches
 // the program's log cut and bounded, the page's ordinary lines whole; a page storing without end
 // is stopped once the pages' folders pass their bound, a notice in its place and the folders
-// emptied; a page making empty files without end is stopped the same way, the folders walked off
-// the GUI thread; a page storing a little, or many small entries as ordinary sites do, keeps
+// emptied; a page making empty files without end is stopped the same way, told it was for the
+// number of its entries, the folders walked off the GUI thread; a page storing a little, or many small entries as ordinary sites do, keeps
 // what it stored.
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -147,10 +147,13 @@ private Q_SLOTS:
         const QString notStarted = ShowAndGo(dlg);
         QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
         QTRY_VERIFY_WITH_TIMEOUT(!browser->ShownStorageNotice().isEmpty(), kStoreMs);
-        QCOMPARE(browser->ShownStorageNotice(), QWebBrowser::StorageNotice());
+        // Told it was stopped for the number of its entries, not for their bytes.
+        QCOMPARE(browser->ShownStorageNotice(), QWebBrowser::EntriesNotice());
         QCOMPARE(Eval(browser, QStringLiteral("document.body.innerText")).toString().trimmed(),
-                 QWebBrowser::StorageNotice());
-        QVERIFY(log.Contains(QStringLiteral("page stopped for what it stored")));
+                 QWebBrowser::EntriesNotice());
+        QVERIFY(browser->ShownStorageNotice().contains(QStringLiteral("more than 20000 files and folders")));
+        QVERIFY(!browser->ShownStorageNotice().contains(QStringLiteral("MiB")));
+        QVERIFY(log.Contains(QStringLiteral("page stopped for the number of entries it stored")));
         // Stopped for the number of its entries, not their bytes.
         QVERIFY(!over.isEmpty());
         QVERIFY(over.first().first().toLongLong() <= BrowserStorageWatch::kMaxBytes);

@@ -67,6 +67,10 @@ inline std::string RunOnceOnGo(const std::string& alsoUnless = std::string())
 //                  pictures from "https://127.0.0.1:<port>/" followed by the text (the `httpsPort`
 //                  given, whose certificate the engine does not trust: each a certificate error
 //                  with the whole address); hidden once the calls are answered
+//   "pictures"     `count` pictures from "https://127.0.0.1:<port>/" followed by their number and
+//                  the text (the `httpsPort` given, whose certificate the engine does not trust),
+//                  six at a time, each asked for once the one before it ended; hidden once every
+//                  one has ended (each a refused TLS handshake in the engine)
 //   "answered"     `count` pass-through requests of the text at once (time-out 60 s); hidden
 //                  once every one was posted, and when the answers have come it keeps
 //                  "sent S, answered A, ok K" under the key "calls.answered" ("setLastingMap";
@@ -139,6 +143,15 @@ inline std::string CallingPage(const std::string& kind, int count, int chars, bo
            "      }\n"
            "      for (; i < count; ++i) { n.print(text); n.query('noSuchQuery' + i, text, function () {}); }\n"
            "      n.query('getAccount', '', done);\n"
+           "    } else if (kind === 'pictures') {\n"
+           "      var left = count, next = 0;\n"
+           "      var one = function () {\n"
+           "        if (next >= count) return;\n"
+           "        var img = new Image();\n"
+           "        img.onload = img.onerror = function () { if (--left === 0) done(); else one(); };\n"
+           "        img.src = 'https://127.0.0.1:" + std::to_string(httpsPort) + "/' + (next++) + '/' + text;\n"
+           "      };\n"
+           "      for (var w = 0; w < 6; ++w) one();\n"
            "    } else if (kind === 'lasting') {\n"
            "      var keep = function () {\n"
            "        if (i >= count) { done(); return; }\n"
@@ -162,6 +175,12 @@ inline bool ServeCallingPage(devcloudtest::DevCloudFixture& cloud, const std::st
 inline bool ServeChannelsPage(devcloudtest::DevCloudFixture& cloud, int count, int chars)
 {
     return ServeOnDeviceList(cloud, CallingPage("channels", count, chars, false, cloud.HttpsPort()));
+}
+
+// Serves the "pictures" CallingPage: `count` pictures from devcloud's HTTPS port. False when refused.
+inline bool ServeUntrustedPicturesPage(devcloudtest::DevCloudFixture& cloud, int count)
+{
+    return ServeOnDeviceList(cloud, CallingPage("pictures", count, 16, false, cloud.HttpsPort()));
 }
 
 // Serves CallingPage with its own channel, and `channelScript` (Qt's channel client script) beside it

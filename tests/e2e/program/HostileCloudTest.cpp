@@ -502,6 +502,32 @@ private Q_SLOTS:
         QVERIFY(LongestLogLine() <= 2 * vtl::LogBounds::kMaxLineBytes);
     }
 
+    // A page loading 3,000 pictures from a host whose certificate the engine does not trust: the
+    // engine refuses every handshake, and would write an error line to standard error for each
+    // (the program keeps that stream as a file beside its log). The program starts the engine
+    // with its own messages bounded (keeping the flags given, here the driver's): standard error
+    // stays within a few KB, with no more than a few lines of the engine's.
+    void aPageOfUntrustedPicturesLeavesStandardErrorSmall()
+    {
+        constexpr int kPictures = 3000;
+        constexpr int kQuietErrBytes = 16 * 1024;
+        QVERIFY(hostile::ServeUntrustedPicturesPage(*m_cloud, kPictures));
+        WebEngineRun engine;
+        const Run run =
+            Drive("sign-in-window,sign-in,main-window,monitor,device-config,page-ready,page-go,page-done,quit");
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out.left(4096) + run.err.left(4096)));
+        // The engine's own lines: "[pid:tid:MMDD/hhmmss.uuu:LEVEL:file(line)] text".
+        const QRegularExpression engineLine(QStringLiteral("^\\[\\d+:\\d+:\\d{4}/\\d{6}\\.\\d+:[A-Z]+:"));
+        int engineLines = 0;
+        for (const QString& line : run.err.split(QLatin1Char('\n')))
+            engineLines += engineLine.match(line).hasMatch() ? 1 : 0;
+        const qint64 errBytes = run.err.toUtf8().size();
+        qInfo("standard error after %d untrusted pictures: %lld bytes, %d lines of the engine", kPictures,
+              static_cast<long long>(errBytes), engineLines);
+        QVERIFY2(engineLines <= 10, qPrintable(run.err.left(4096)));
+        QVERIFY2(errBytes <= kQuietErrBytes, qPrintable(run.err.left(4096)));
+    }
+
     // A page storing 24 records of 16 MiB is stopped once the browser-cache folder holds more
     // than 256 MiB: its place shows the notice, the folder is emptied, and nothing of it stays
     // once the program has ended.

@@ -10,10 +10,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <grp.h>
+#include <pwd.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "vtl/OwnFolder.h"
 
@@ -248,6 +254,139 @@ TEST(OwnFolderTest, SaysWhatItDid) {
     EXPECT_NE(folder.Why().find("other users may change a folder above it (" + scratch.Root() + ")"),
               std::string::npos)
         << folder.Why();
+}
+
+// Who else is in a group, as the test says.
+class SaidMembers : public vtl::GroupMembers {
+public:
+    explicit SaidMembers(std::set<gid_t> shared) : m_shared(std::move(shared)) {}
+    bool OthersIn(gid_t group) const override { return m_shared.count(group) != 0; }
+
+private:
+    std::set<gid_t> m_shared;
+};
+
+// The data folder below folders that are missing, above which stands a folder of the given
+// owner, group and mode: made with its folders above, or refused with nothing made.
+TEST(OwnFolderTest, MissingFoldersAboveAreMadeOnlyWhenTheFolderIsTaken) {
+    using O = vtl::OwnFolder::Outcome;
+    const gid_t mine = ::getegid();
+    constexpr gid_t kNotMine = 65534;
+    struct Row {
+        const char* name;
+        mode_t mode;  // of the folder that stands above the missing ones
+        gid_t group;
+        std::set<gid_t> shared;  // groups another account is a member of
+        O outcome;
+        const char* why;  // part of the reason when refused
+    } const rows[] = {
+        {"a folder of the user's alone", 0700, mine, {}, O::kOwn, ""},
+        {"every user may write", 0777, mine, {}, O::kRefused, "every user may write in it"},
+        {"the group is the user's own private group", 0770, mine, {}, O::kOwn, ""},
+        {"the group is the user's, shared by another account", 0770, mine, {mine}, O::kRefused,
+         "other accounts are members of that group"},
+        {"the group is not the user's", 0770, kNotMine, {}, O::kRefused, "may write in it"},
+        {"a shared group that may not write", 0750, mine, {mine}, O::kOwn, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.group != mine && ::geteuid() != 0)
+            continue;  // another group's folder can be made only by root
+        Scratch scratch;
+        const std::string top = scratch.Root() + "/top";
+        Folder(top, 0700);
+        if (row.group != mine)
+            ASSERT_EQ(::chown(top.c_str(), ::geteuid(), row.group), 0);
+        ASSERT_EQ(::chmod(top.c_str(), row.mode), 0);
+        const std::string data = top + "/a/b/data";
+        const Look before = LookAt(top);
+
+        const SaidMembers members(row.shared);
+        vtl::OwnFolder folder(members);
+        EXPECT_EQ(folder.Make(data), row.outcome) << folder.Why();
+        if (row.outcome == O::kOwn) {
+            EXPECT_EQ(folder.RealPath(), data);
+            EXPECT_EQ(LookAt(top + "/a").mode & 07777, 0700u);
+            EXPECT_EQ(LookAt(data).mode & 07777, 0700u);
+        } else {
+            // Nothing made, and the reason names the folder to mend.
+            EXPECT_TRUE(Same(LookAt(top), before));
+            EXPECT_FALSE(LookAt(top + "/a").present);
+            EXPECT_NE(folder.Why().find("(" + top + ")"), std::string::npos) << folder.Why();
+            EXPECT_NE(folder.Why().find(row.why), std::string::npos) << folder.Why();
+            EXPECT_NE(folder.Why().find(data), std::string::npos) << folder.Why();
+        }
+    }
+}
+
+// MakeLast makes the last level only: a folder below a missing one is not made, one below a
+// folder that stands is; a planted link at the last level is refused as by Make.
+TEST(OwnFolderTest, MakeLastMakesOnlyTheLastLevel) {
+    using O = vtl::OwnFolder::Outcome;
+    Scratch scratch;
+    const std::string root = scratch.Root();
+    vtl::OwnFolder folder;
+    EXPECT_EQ(folder.MakeLast(root + "/missing/account"), O::kNotFolder);
+    EXPECT_FALSE(LookAt(root + "/missing").present);
+    EXPECT_NE(folder.Why().find(root + "/missing"), std::string::npos) << folder.Why();
+    EXPECT_EQ(folder.MakeLast(root + "/account"), O::kOwn) << folder.Why();
+    EXPECT_EQ(LookAt(root + "/account").mode & 07777, 0700u);
+    if (::geteuid() == 0) {
+        Folder(root + "/theirs", 0777, kOther);
+        Link(root + "/theirs", root + "/planted", kOther);
+        const Look theirs = LookAt(root + "/theirs");
+        EXPECT_EQ(folder.MakeLast(root + "/planted"), O::kRefused);
+        EXPECT_TRUE(Same(LookAt(root + "/theirs"), theirs));
+    }
+}
+
+// The system's answer against the account and group files read here: a group has other members
+// when a name in its member list is not this user's or it is the primary group of another account.
+TEST(OwnFolderTest, SystemGroupMembersFollowTheAccountFiles) {
+    const uid_t me = ::geteuid();
+    std::set<std::string> myNames;
+    std::vector<std::pair<uid_t, gid_t>> accounts;
+    std::ifstream passwd("/etc/passwd");
+    for (std::string line; std::getline(passwd, line);) {
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        for (std::string field; std::getline(split, field, ':');)
+            fields.push_back(field);
+        if (fields.size() < 4)
+            continue;
+        const uid_t uid = static_cast<uid_t>(std::stoul(fields[2]));
+        accounts.emplace_back(uid, static_cast<gid_t>(std::stoul(fields[3])));
+        if (uid == me)
+            myNames.insert(fields[0]);
+    }
+    ASSERT_FALSE(accounts.empty());
+    std::ifstream groups("/etc/group");
+    int looked = 0;
+    int shared = 0;
+    for (std::string line; std::getline(groups, line);) {
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        for (std::string field; std::getline(split, field, ':');)
+            fields.push_back(field);
+        if (fields.size() < 3)
+            continue;
+        const gid_t gid = static_cast<gid_t>(std::stoul(fields[2]));
+        bool others = false;
+        if (fields.size() > 3) {
+            std::stringstream members(fields[3]);
+            for (std::string name; std::getline(members, name, ',');)
+                others = others || (!name.empty() && myNames.count(name) == 0);
+        }
+        for (const auto& account : accounts)
+            others = others || (account.second == gid && account.first != me);
+        SCOPED_TRACE(fields[0]);
+        EXPECT_EQ(vtl::GroupMembers::System().OthersIn(gid), others);
+        ++looked;
+        shared += others ? 1 : 0;
+    }
+    // Every system has a group of another account (nobody's, a daemon's).
+    EXPECT_GT(looked, 0);
+    EXPECT_GT(shared, 0);
 }
 
 }  // namespace
