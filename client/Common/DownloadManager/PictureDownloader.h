@@ -72,7 +72,7 @@ public:
         // Transfers to one host at once: as many as the network layer opens to a host, so that
         // none waits there, where its time-out would already count.
         int iMaxTransfersPerHost = 6;
-        // Transfers at once over all hosts.
+        // Transfers at once over all hosts (a burst of alarms may name a host each).
         int iMaxTransfers = 48;
         // The bytes of its body one transfer holds in memory on their way to its file.
         qint64 iReadBufferBytes = 256 * 1024;
@@ -90,8 +90,10 @@ public:
     // The answer comes later as SignalDownloadFinish, from the cache when the address was
     // answered before in this process and its file still exists.
     void Get(const QString& strUrl);
-    // The same for a picture the caller can use only up to iMaxBytes (at most the limit): a
-    // longer one, or a cached file longer than that, is refused as one above the limit is.
+    // The same for a picture the caller can use only up to iMaxBytes (at most the limit),
+    // answered by SignalDownloadWithinFinish with that size: a longer one, or a cached file
+    // longer than that, is refused to this caller as one above the limit is (a cached one
+    // without a new fetch).
     void Get(const QString& strUrl, qint64 iMaxBytes);
     // Downloads, ignoring the index (the picture behind the address may have changed), unless
     // the address is being fetched: then that fetch's answer is the answer.
