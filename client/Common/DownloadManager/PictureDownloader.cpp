@@ -78,7 +78,7 @@ void PictureDownloader::InitData()
     if (m_pPictureCache == nullptr) {
         m_pPictureCache = new DBPictureCache();
     }
-    m_passage.resize(static_cast<int>(std::max<qint64>(4096, m_limits.iReadBufferBytes)));
+    m_passage.resize(static_cast<int>(std::min<qint64>(std::max<qint64>(4096, m_limits.iReadBufferBytes), 1 << 24)));
     // What earlier sessions left counts too.
     KeepWithinBound(QString());
 }
@@ -217,7 +217,8 @@ QString PictureDownloader::HostOf(const QUrl& url)
 
 void PictureDownloader::StartWaiting()
 {
-    for (int i = 0; i < m_waiting.size() && static_cast<int>(m_transfers.size()) < m_limits.iMaxTransfers;) {
+    const int room = std::max(1, m_limits.iMaxTransfers);
+    for (int i = 0; i < m_waiting.size() && static_cast<int>(m_transfers.size()) < room;) {
         const QString host = m_waiting.at(i).second;
         if (m_hostTransfers.value(host) >= m_limits.iMaxTransfersPerHost) {
             ++i;
