@@ -146,6 +146,15 @@ void PictureLoaderThread::LoadOne(const ImageLoadInfo_t& info, bool& dropBatch)
     QFile file(info.strFilePath);
     if (!file.open(QIODevice::ReadOnly))
         return;
+    if (file.size() > MaxFileBytes()) {
+        // Longer than any picture the video player decrypts: never read (a burst of such files
+        // would otherwise be held whole, and in Base64, for nothing).
+        VTL_LOG("PictureLoaderThread::LoadOne", 6,
+                "picture not shown, the tile keeps its default: the file holds %lld bytes, more than %lld",
+                static_cast<long long>(file.size()), static_cast<long long>(MaxFileBytes()));
+        emit SignalLoadImageFinished(info.strUrl, 0);
+        return;
+    }
     const QByteArray base64 = file.readAll().toBase64();
     file.close();
     const Decryption decrypted = Decrypt(info, base64.toStdString());

@@ -1,7 +1,8 @@
 #pragma once
 // PictureLoaderThread: the base of the program's picture loader threads (record thumbnails,
 // alarm pictures). The GUI thread queues ImageLoadInfo_t requests; the thread takes all waiting
-// requests every 10 ms, reads each file, has the subclass's key rule decrypt it through the
+// requests every 10 ms, reads each file (one longer than MaxFileBytes is never read: it is
+// reported with 0, the tile keeping its default), has the subclass's key rule decrypt it through the
 // video player, decodes the picture (at its full size up to a limit, or at the placeholder's
 // size, as the options say) and keeps it in a cache by URL (oldest out first), then
 // reports the request with SignalLoadImageFinished(url, result) from the loader thread

@@ -18,7 +18,13 @@
 // The pictures' run watches from before the sign-in, so its gap holds the building of the main
 // window; a second figure gives the gaps from the main window shown on, the pictures' own part.
 //
-//   hostile_cloud_bench [--alarms N] [--flood N] [--only pictures|alarm-page|flood|texts|department-names|
+//  - alarm pictures: 400 alarms pushed at once, each with a picture of 16,000,000 bytes on one of
+//    41 slow hosts (2,000,000 bytes a second each; loopback servers of this process): the peak
+//    resident memory while they come, and what stays resident once they came (aim: the program
+//    lives, below 600 MB at its peak and back near its start after). --picture-scale F multiplies
+//    the alarms and the picture bytes by F.
+//   hostile_cloud_bench [--alarms N] [--flood N] [--picture-scale F]
+//                       [--only pictures|alarm-page|flood|alarm-pictures|texts|department-names|
 //                        media-info-silent|media-info-endless|media-info-trickle-term|
 //                        page-query|page-print|page-transparent|page-lasting|device-statuses|
 //                        device-messages-1mib|tiles-3|tiles-200|tiles-1000] [--shots FOLDER]
@@ -30,9 +36,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "CloudWithBroker.h"
 #include "DriverProcess.h"
@@ -40,7 +49,9 @@
 #include "HostileCloud.h"
 #include "HostileMediaServer.h"
 #include "HostilePageRuns.h"
+#include "PictureStubServer.h"
 #include "SettingsSandbox.h"
+#include "vtl/JsonText.h"
 
 namespace {
 
@@ -165,12 +176,62 @@ void Figures(const QString& out, const QString& label, const char* name) {
     std::fflush(stdout);
 }
 
+// Pushes `count` alarms like devcloud's own alarm of channel c-0002, each with its picture at
+// pictureUrl(i), from 8 connections; the number devcloud published.
+int PushAlarmsWithPictures(devcloudtest::DevCloudFixture& cloud, int count,
+                           const std::function<std::string(int)>& pictureUrl) {
+    std::string answer;
+    vtl::Json::Value model;
+    if (cloud.Control("POST", "/_control/alarm/push",
+                      "{\"channel\":\"c-0002\",\"account\":\"" + cloud.DemoAccount() + "\"}", &answer) != 200 ||
+        !vtl::JsonText::Read(answer, &model, vtl::JsonReadOptions::Strict(100)) || !model["alert"].isObject())
+        return 0;
+    const vtl::Json::Value alert = model["alert"];
+    std::atomic<int> next{0};
+    std::atomic<int> published{0};
+    std::vector<std::thread> pushers;
+    for (int t = 0; t < 8; ++t) {
+        pushers.emplace_back([&] {
+            for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+                vtl::Json::Value mine = alert;
+                mine["msgId"] = static_cast<vtl::Json::Int64>(alert["msgId"].asInt64() + 1 + i);
+                mine["msgPicUrl"] = pictureUrl(i);
+                vtl::Json::Value element(vtl::Json::objectValue);
+                element["content"]["alert"] = mine;
+                vtl::Json::Value message(vtl::Json::arrayValue);
+                message.append(element);
+                vtl::Json::Value push(vtl::Json::objectValue);
+                push["account"] = cloud.DemoAccount();
+                push["message"] = vtl::JsonText::WriteCompact(message);
+                if (cloud.Control("POST", "/_control/push", vtl::JsonText::WriteCompact(push)) == 200)
+                    ++published;
+            }
+        });
+    }
+    for (std::thread& pusher : pushers)
+        pusher.join();
+    return published;
+}
+
+// The resident MB the driver reported on its line number `nth` (0: the first) of "resident MB: ".
+QString ResidentReported(const QString& out, int nth) {
+    const QRegularExpression line(QStringLiteral("driver: resident MB: ([0-9.]+)"));
+    QRegularExpressionMatchIterator it = line.globalMatch(out);
+    for (int i = 0; it.hasNext(); ++i) {
+        const QRegularExpressionMatch match = it.next();
+        if (i == nth)
+            return match.captured(1);
+    }
+    return QStringLiteral("failed");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int alarms = 70000;
     int flood = 10000;
+    double pictureScale = 1;
     QString only;
     QString shots;
     const QStringList args = app.arguments();
@@ -179,6 +240,8 @@ int main(int argc, char** argv) {
             alarms = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--flood"))
             flood = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--picture-scale"))
+            pictureScale = qMax(0.001, args[i + 1].toDouble());
         else if (args[i] == QLatin1String("--only"))
             only = args[i + 1];
         else if (args[i] == QLatin1String("--shots"))
@@ -235,6 +298,41 @@ int main(int argc, char** argv) {
         Figures(out, QStringLiteral("flood"),
                 qPrintable(QStringLiteral("push flood of %1 alarms").arg(flood)));
         std::printf("push flood rate alarms per second: %.0f\n", rate);
+    }
+
+    if (runs("alarm-pictures")) {
+        const int count = qMax(1, static_cast<int>(400 * pictureScale));
+        const long long bytes = qMax(1LL, static_cast<long long>(16000000 * pictureScale));
+        const long long rate = 2000000;
+        std::vector<std::unique_ptr<PictureStubServer>> hosts;
+        for (int i = 0; i < 41; ++i)
+            hosts.push_back(std::make_unique<PictureStubServer>());
+        // Long enough for every picture at the downloader's 48 transfers at once, and as long again.
+        const qint64 holdMs = 2 * (count * bytes * 1000 / (rate * 48)) + 30000;
+        int pushed = 0;
+        out = bench.Drive(
+            QStringLiteral("sign-in-window,sign-in,main-window,monitor,resident,gap-watch,flood:%1,hold:%2,"
+                           "gap-report:alarm-pictures,resident,quit")
+                .arg(count)
+                .arg(holdMs),
+            QStringLiteral("driver: flood: ready"), [&] {
+                if (!QTest::qWaitFor([&] { return bench.Subscribed(); }, kTimeoutMs))
+                    return;
+                pushed = PushAlarmsWithPictures(cloud, count, [&](int i) {
+                    return hosts[static_cast<size_t>(i) % hosts.size()]->Url(
+                        "/paced/" + std::to_string(bytes) + "/" + std::to_string(rate) + "?alarm=" + std::to_string(i));
+                });
+            });
+        int asked = 0;
+        for (const auto& host : hosts)
+            asked += host->Count();
+        std::printf("alarm pictures: %d alarms pushed with pictures of %lld bytes on 41 hosts at %lld bytes/s; "
+                    "pictures asked for: %d; the program %s\n",
+                    pushed, bytes, rate, asked, out.contains(QLatin1String("driver: all steps done")) ? "lived" : "did not end well");
+        Figures(out, QStringLiteral("alarm-pictures"), "alarm pictures");
+        std::printf("alarm pictures resident MB before: %s, %lld s after the push: %s (aim: near before)\n",
+                    qPrintable(ResidentReported(out, 0)), holdMs / 1000, qPrintable(ResidentReported(out, 1)));
+        std::fflush(stdout);
     }
 
     if (runs("texts")) {

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "Common/PictureDecoder.h"
+#include "Common/PictureLoaderThread.h"
 #include "VideoPlayer/IVideoPlayer.h"
 #include "vtl/DPrintLog.h"
 
@@ -61,6 +62,14 @@ NotifyPictureLoader::Result NotifyPictureLoader::Decode(const QString& strPath, 
     }
     if (!pPlayer || !file.seek(0))
         return result;
+    if (file.size() > PictureLoaderThread::MaxFileBytes()) {
+        // Longer than any picture the video player decrypts: never read whole for it.
+        VTL_LOG("NotifyPictureLoader::Decode", 6,
+                "picture not shown, the pop-up keeps its default: not a picture, and %lld bytes are "
+                "more than a decryption takes [%s]",
+                static_cast<long long>(file.size()), strPath.toUtf8().constData());
+        return result;
+    }
     const QByteArray content = file.readAll();
     file.close();
     if (content.isEmpty())

@@ -42,7 +42,9 @@ public:
 
     // The load itself: the file as a picture, else decrypted with strKey (and the
     // device serial strSerial). A picture past PictureDecoder's limits is refused with a log
-    // line (and not tried as an encrypted one). Any thread.
+    // line (and not tried as an encrypted one), and so is a file that is no picture and longer
+    // than any the video player decrypts (PictureLoaderThread::MaxFileBytes): it is never read
+    // whole. Any thread.
     static Result Decode(const QString& strPath, const std::string& strKey, const std::string& strSerial,
                          ZRLogic::IVideoPlayer* pPlayer, const QSize& place = QSize());
 

@@ -82,8 +82,13 @@ PlayBackView::PlayBackView(QWidget* parent) : QWidget(parent), ui(new Ui::PlayBa
         theClientApp.m_pDeviceManager->AddObserver(this);
 
     if (theClientApp.m_pPictureDownloader)
-        connect(theClientApp.m_pPictureDownloader, &PictureDownloader::SignalDownloadFinish, this,
-                &PlayBackView::PictureDownloadFinishByPath, Qt::QueuedConnection);
+        // Thumbnails are asked for within what the loader takes, and answered within that size.
+        connect(theClientApp.m_pPictureDownloader, &PictureDownloader::SignalDownloadWithinFinish, this,
+                [this](int iError, const QString& strUrl, const QString& strPath, qint64 iMaxBytes) {
+                    if (iMaxBytes == PictureLoaderThread::MaxFileBytes())
+                        PictureDownloadFinishByPath(iError, strUrl, strPath);
+                },
+                Qt::QueuedConnection);
     connect(ui->wgtDate, &PlaybackDateEditWidget::SignalDateTimeRangeChanged, this,
             &PlayBackView::OnDateTimeRangeChanged);
     connect(ui->wgtDate, &PlaybackDateEditWidget::SignalMonthChanged, this, &PlayBackView::OnCalendarMonthChanged);

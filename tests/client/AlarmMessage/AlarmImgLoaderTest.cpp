@@ -140,6 +140,41 @@ private slots:
         QCOMPARE(tried, keysTried);
     }
 
+    // A file longer than any picture the video player decrypts (a hostile cloud's 16 MB alarm
+    // picture) is never read nor decrypted: the tile keeps its default; one as long as a
+    // decryption takes is tried.
+    void aFileLongerThanADecryptionTakesIsNeverRead_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<int>("calls");
+        QTest::newRow("as long as a decryption takes") << PictureLoaderThread::MaxFileBytes() << 1;
+        QTest::newRow("a byte longer") << PictureLoaderThread::MaxFileBytes() + 1 << 0;
+        QTest::newRow("16 MB") << qint64(16000000) << 0;
+    }
+    void aFileLongerThanADecryptionTakesIsNeverRead()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(int, calls);
+        AlarmImgLoader* loader = AlarmImgLoader::GetInstance();
+        QSignalSpy finished(loader, &AlarmImgLoader::SignalLoadImageFinished);
+        const QString url = QStringLiteral("http://alarm/long/%1").arg(bytes);
+        const QString path = m_dir.filePath(QStringLiteral("long%1.bin").arg(bytes));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(QByteArray(static_cast<int>(bytes), 'j')) == bytes);
+        file.close();
+        ImageLoadInfo_t info;
+        info.strFilePath = path;
+        info.strUrl = url;
+        info.iChannelUID = kPlain;
+        loader->AddLoadTask(info);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).toString(), url);
+        QCOMPARE(finished.at(0).at(1).toInt(), 0);
+        QVERIFY(!loader->IsImageLoaded(url));
+        QCOMPARE(int(m_player.Calls().size()), calls);
+    }
+
     void hundredAndFirstEvictsTheFirst()
     {
         AlarmImgLoader* loader = AlarmImgLoader::GetInstance();

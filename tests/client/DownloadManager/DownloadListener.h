@@ -1,6 +1,7 @@
 #pragma once
-// A window's side of the picture downloader in tests: hears SignalDownloadFinish queued on
-// the thread it lives on, as every listener of the program does, and keeps the answers.
+// A window's side of the picture downloader in tests: hears both answers (to askers without a
+// size, and within a size) queued on the thread it lives on, as every listener of the program
+// does, and keeps them.
 #include <QObject>
 #include <QString>
 #include <vector>
@@ -14,12 +15,15 @@ public:
         int iError;
         QString strUrl;
         QString strFilePath;
+        qint64 iWithin;  // the size asked for; -1 for an answer to askers without one
     };
 
     explicit DownloadListener(PictureDownloader* downloader)
     {
         connect(downloader, &PictureDownloader::SignalDownloadFinish, this,
                 &DownloadListener::PictureDownloadFinishByPath, Qt::QueuedConnection);
+        connect(downloader, &PictureDownloader::SignalDownloadWithinFinish, this,
+                &DownloadListener::PictureDownloadWithinFinish, Qt::QueuedConnection);
     }
 
     std::vector<Answer> answers;
@@ -39,6 +43,10 @@ public:
 public Q_SLOTS:
     void PictureDownloadFinishByPath(int iError, QString strUrl, QString strFilePath)
     {
-        answers.push_back({iError, strUrl, strFilePath});
+        answers.push_back({iError, strUrl, strFilePath, -1});
+    }
+    void PictureDownloadWithinFinish(int iError, QString strUrl, QString strFilePath, qint64 iMaxBytes)
+    {
+        answers.push_back({iError, strUrl, strFilePath, iMaxBytes});
     }
 };

@@ -1,7 +1,8 @@
 // The picture downloader against a loopback stub that counts requests: cache hits, the
 // caller's address text, refused schemes, size limits, thumbnails bounded by what their loader
 // takes, the cache folder's bound (also over what earlier sessions left), failed requests, an
-// unwritable cache folder, every listener hearing every answer (emitted on the thread listeners
+// unwritable cache folder, each asker of a shared fetch answered within his own size, the
+// bytes held within their bound over many slow hosts, every listener hearing every answer (emitted on the thread listeners
 // live on, while they come and go), and shutting down with requests under way.
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -364,11 +365,12 @@ private Q_SLOTS:
         QCOMPARE(listener->answers[0].iError, PictureDownloader::kErrorWriteFailed);
         QCOMPARE(listener->answers[0].strUrl, url);
         QVERIFY(listener->answers[0].strFilePath.isEmpty());
-        // No index row was written: the next request fetches again.
+        // No index row was written: the next request is answered the same way. Nothing is fetched
+        // that could not be kept.
         downloader->Get(url);
         QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(2), kWaitMs);
         QCOMPARE(listener->answers[1].iError, PictureDownloader::kErrorWriteFailed);
-        QCOMPARE(server->Count("/pic/blocked"), 2);
+        QCOMPARE(server->Count("/pic/blocked"), 0);
         listener.reset();
         downloader.reset();
     }
@@ -407,17 +409,124 @@ private Q_SLOTS:
         QCOMPARE(server->Count("/slow/200"), 2);
     }
 
-    // A thumbnail asked for within a size while the same address comes without one: the one
-    // fetch is held to the smaller size, and refused past it.
-    void theSmallestSizeAskedForHoldsTheSharedFetch()
+    // Askers of one address with sizes of their own (-1: an alarm's picture, asked without one;
+    // the loader's bound: a record thumbnail of the same address): one fetch, up to the largest
+    // size asked for, and each asker's own verdict, whether the thumbnail came first, joined the
+    // fetch, or came once the picture was kept.
+    void eachAskerOfASharedFetchKeepsItsOwnSize_data()
     {
-        const QString url = Url("/slow/200");
-        downloader->Get(url);
-        downloader->Get(url, 10);
-        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(1), kWaitMs);
-        QCOMPARE(listener->answers[0].iError, int(QNetworkReply::UnknownContentError));
-        QVERIFY(listener->answers[0].strFilePath.isEmpty());
-        QCOMPARE(server->Count("/slow/200"), 1);
+        QTest::addColumn<qint64>("body");
+        QTest::addColumn<QList<qint64>>("asks");
+        QTest::addColumn<QList<int>>("errors");  // each ask's answer
+        QTest::addColumn<bool>("oneByOne");      // each ask once the one before was answered
+        const qint64 thumb = PictureLoaderThread::MaxFileBytes();
+        const int refused = QNetworkReply::UnknownContentError;
+        QTest::newRow("an alarm's picture, a thumbnail joins")
+            << qint64(2000000) << QList<qint64>{-1, thumb} << QList<int>{0, refused} << false;
+        QTest::newRow("a thumbnail's fetch, the alarm joins")
+            << qint64(2000000) << QList<qint64>{thumb, -1} << QList<int>{refused, 0} << false;
+        QTest::newRow("a thumbnail once the alarm's picture is kept")
+            << qint64(2000000) << QList<qint64>{-1, thumb} << QList<int>{0, refused} << true;
+        QTest::newRow("three sizes, the middle one just enough")
+            << qint64(50000) << QList<qint64>{10, 50000, 49999} << QList<int>{refused, 0, refused} << false;
+        QTest::newRow("a thumbnail within its size joins")
+            << thumb << QList<qint64>{-1, thumb} << QList<int>{0, 0} << false;
+    }
+    void eachAskerOfASharedFetchKeepsItsOwnSize()
+    {
+        QFETCH(qint64, body);
+        QFETCH(QList<qint64>, asks);
+        QFETCH(QList<int>, errors);
+        QFETCH(bool, oneByOne);
+        // Slow enough that every ask reaches the fetch while it waits for its answer.
+        const std::string path = "/paced/" + std::to_string(body) + "/4000000";
+        const QString url = Url(path + "?wait=1000");
+        for (int i = 0; i < asks.size(); ++i) {
+            if (asks[i] < 0)
+                downloader->Get(url);
+            else
+                downloader->Get(url, asks[i]);
+            if (oneByOne)
+                QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(i + 1), kWaitMs);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(asks.size()), kWaitMs);
+        for (int i = 0; i < asks.size(); ++i) {
+            const DownloadListener::Answer* mine = nullptr;
+            for (const DownloadListener::Answer& a : listener->answers) {
+                if (a.iWithin == (asks[i] < 0 ? -1 : asks[i]))
+                    mine = &a;
+            }
+            QVERIFY2(mine != nullptr, qPrintable(QStringLiteral("no answer for ask %1").arg(i)));
+            QCOMPARE(mine->strUrl, url);
+            QCOMPARE(mine->iError, errors[i]);
+            QCOMPARE(mine->strFilePath.isEmpty(), errors[i] != 0);
+            if (errors[i] == 0)
+                QCOMPARE(QFileInfo(mine->strFilePath).size(), body);
+        }
+        QCOMPARE(server->Count(path), 1);
+    }
+
+    // Many large pictures from many slow hosts at once, as a burst of alarms brings them: the
+    // bodies go to their files as they come, so the bytes held together never pass the bound
+    // (transfers at once over all hosts x what one holds), and every picture arrives whole.
+    void heldBytesStayWithinTheirBoundAcrossManySlowHosts_data()
+    {
+        QTest::addColumn<int>("hosts");
+        QTest::addColumn<int>("rate");  // bytes a second a transfer; 0: as fast as loopback goes
+        QTest::newRow("slow hosts") << 8 << 2000000;
+        // Bodies arrive faster than the worker writes them: the network layer must wait.
+        QTest::newRow("fast hosts") << 4 << 0;
+    }
+    void heldBytesStayWithinTheirBoundAcrossManySlowHosts()
+    {
+        QFETCH(int, hosts);
+        QFETCH(int, rate);
+        const int kHosts = hosts;
+        std::vector<std::unique_ptr<PictureStubServer>> servers;
+        constexpr int kEach = 6;
+        constexpr qint64 kBody = 1000000;
+        for (int i = 0; i < kHosts; ++i) {
+            servers.push_back(std::make_unique<PictureStubServer>());
+            QVERIFY(servers.back()->Port() > 0);
+        }
+        listener.reset();
+        downloader.reset();
+        PictureDownloader::Limits limits;
+        limits.iMaxTransfers = 12;
+        limits.iReadBufferBytes = 64 * 1024;
+        limits.iMaxCacheBytes = qint64{1} << 30;  // every picture stays to be looked at
+        downloader = std::make_unique<PictureDownloader>(dir->path(), limits);
+        listener = std::make_unique<DownloadListener>(downloader.get());
+        QCOMPARE(downloader->HeldBytesBound(), qint64{12} * 64 * 1024);
+        QVERIFY(downloader->HeldBytesBound() < kBody);  // less than one body
+        QStringList urls;
+        for (int n = 0; n < kEach; ++n) {
+            for (const auto& host : servers) {
+                urls << Q(host->Url(rate > 0 ? "/paced/" + std::to_string(kBody) + "/" + std::to_string(rate) +
+                                                   "?n=" + std::to_string(n)
+                                             : "/paced/" + std::to_string(kBody) + "/" + std::to_string(1 << 30) +
+                                                   "?n=" + std::to_string(n)));
+                downloader->Get(urls.last());
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(listener->answers.size(), size_t(urls.size()), kPageWaitMs);
+        QByteArray expected(static_cast<int>(kBody), '\0');
+        for (int i = 0; i < expected.size(); ++i)
+            expected[i] = PictureStubServer::PacedByte(static_cast<size_t>(i));
+        for (const QString& url : urls) {
+            const std::vector<DownloadListener::Answer> answers = listener->For(url);
+            QCOMPARE(answers.size(), size_t(1));
+            QCOMPARE(answers[0].iError, 0);
+            QVERIFY2(FileBytes(answers[0].strFilePath) == expected, qPrintable(url));
+        }
+        QVERIFY(downloader->PeakHeldBytes() > 0);
+        QVERIFY2(downloader->PeakHeldBytes() <= downloader->HeldBytesBound(),
+                 qPrintable(QStringLiteral("%1 bytes held at once, the bound is %2")
+                                .arg(downloader->PeakHeldBytes())
+                                .arg(downloader->HeldBytesBound())));
+        QVERIFY(downloader->HeldBytes() <= downloader->PeakHeldBytes());
+        // Nothing but the pictures is left in the cache folder (no part file stayed).
+        QCOMPARE(QDir(downloader->CacheDir()).entryList(QDir::Files | QDir::Hidden).size(), urls.size());
     }
 
     // Answers are emitted on the thread that made the downloader, where its listeners live and

@@ -44,6 +44,25 @@ PictureStubServer::PictureStubServer()
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(std::string(req.matches[1]).c_str())));
         res.set_content(PictureBytes("slow"), "image/jpeg");
     });
+    m_server.Get(R"(/paced/(\d+)/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+        Counted(req);
+        const size_t total = std::strtoul(std::string(req.matches[1]).c_str(), nullptr, 10);
+        const size_t rate = std::max<size_t>(1, std::strtoul(std::string(req.matches[2]).c_str(), nullptr, 10));
+        // ?wait=<ms>: the answer starts only then.
+        if (req.has_param("wait")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(req.get_param_value("wait").c_str())));
+        }
+        res.set_content_provider(total, "image/jpeg", [rate](size_t offset, size_t length, httplib::DataSink& sink) {
+            constexpr size_t kPiece = 32 * 1024;
+            const size_t n = std::min(kPiece, length);
+            std::string piece(n, '\0');
+            for (size_t i = 0; i < n; ++i) {
+                piece[i] = PacedByte(offset + i);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(n * 1000000 / rate));
+            return sink.write(piece.data(), n);
+        });
+    });
     m_server.set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (res.status == 404) {
             Counted(req);

@@ -6,6 +6,8 @@
 //   /chunked/<n>     n bytes sent in chunks, without a length
 //   /cipher/<n>      the cipher text (GCM form, CipherKey) of a picture of n bytes (ClearPicture)
 //   /slow/<ms>       a small picture after ms milliseconds
+//   /paced/<n>/<r>   n bytes of PacedByte(offset) with a Content-Length, sent at r bytes a
+//                    second (a slow host); with ?wait=<ms> the answer starts only then
 //   anything else    404
 // Threads: the server runs on its own threads; every member may be called from any thread.
 #include <httplib.h>
@@ -27,6 +29,8 @@ public:
     // The clear bytes of the picture /cipher/<n> encrypts, and the key text it uses.
     static std::string ClearPicture(size_t bytes);
     static const char* CipherKey() { return "thumbnail-key"; }
+    // The byte at `offset` of every /paced/ body.
+    static char PacedByte(size_t offset) { return static_cast<char>((offset * 7 + offset / 65536) % 251); }
     // Requests received for a path; all paths together for "".
     int Count(const std::string& path = std::string()) const;
 

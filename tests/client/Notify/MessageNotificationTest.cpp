@@ -31,6 +31,7 @@
 #include "Common/Notify/MessageNotification.h"
 #include "Common/Notify/MessageTimer.h"
 #include "Common/Notify/NotifyPictureLoader.h"
+#include "Common/PictureLoaderThread.h"
 #include "AppStandInWorld.h"
 #include "FakeLogic.h"
 #include "FileRevealerDouble.h"
@@ -157,6 +158,8 @@ private slots:
     void answerForAnotherAlarmUpdatesOnlyIt();
     void encryptedPictureDecryptsOnAWorker();
     void wrongKeyKeepsThePlaceholder();
+    void aFileLongerThanADecryptionTakesIsNeverDecrypted_data();
+    void aFileLongerThanADecryptionTakesIsNeverDecrypted();
     void noticeKeepsTheOldImage();
     void cardsAsSeen();
     void downloadCardLineIsWholeOrElided_data();
@@ -940,6 +943,29 @@ void MessageNotificationTest::wrongKeyKeepsThePlaceholder()
     WaitLoaded(popup);
     QCOMPARE(player.Calls(), 1);
     theClientApp.m_pVideoPlayer = &m_logic->Video();
+}
+
+// A downloaded file that is no picture is tried as an encrypted one only up to the longest the
+// video player decrypts; a longer one (a hostile cloud's 16 MB alarm picture) is never read whole
+// for it.
+void MessageNotificationTest::aFileLongerThanADecryptionTakesIsNeverDecrypted_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<int>("calls");
+    QTest::newRow("as long as a decryption takes") << PictureLoaderThread::MaxFileBytes() << 1;
+    QTest::newRow("a byte longer") << PictureLoaderThread::MaxFileBytes() + 1 << 0;
+    QTest::newRow("16 MB") << qint64(16000000) << 0;
+}
+void MessageNotificationTest::aFileLongerThanADecryptionTakesIsNeverDecrypted()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(int, calls);
+    notifytest::DecryptingPlayer player(&m_logic->Journal(), kSerial);
+    const QString file = WriteFile(QStringLiteral("junk.bin"), QByteArray(static_cast<int>(bytes), 'j'));
+    const NotifyPictureLoader::Result result =
+        NotifyPictureLoader::Decode(file, kSerial, kSerial, &player, QSize(160, 90));
+    QVERIFY(result.image.isNull());
+    QCOMPARE(player.Calls(), calls);
 }
 
 void MessageNotificationTest::noticeKeepsTheOldImage()
