@@ -859,7 +859,10 @@ void LoginDlg::OnGetCorpMiniAppList(int iResult, std::vector<ZRLogic::CorpInfo_t
 void LoginDlg::OnQueryInfoCallback(bool bQueried, bool, bool bForce)
 {
     if (bQueried && bForce) {
-        m_pVersionUpdateDlg->ShowAtCenter(QRect(mapToGlobal(QPoint(0, 0)), size()));
+        // Waits for the sign-in window to be shown (not over another program while minimised).
+        ModalPrompts::WhenPageShown(this, m_pVersionUpdateDlg, [this] {
+            m_pVersionUpdateDlg->ShowAtCenter(QRect(mapToGlobal(QPoint(0, 0)), size()));
+        });
         return;
     }
     CheckAutoLogin();
