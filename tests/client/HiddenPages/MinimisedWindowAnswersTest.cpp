@@ -294,6 +294,11 @@ private Q_SLOTS:
     // as a finished download is told; the tile gives the cause and is no longer selected.
     void aDownloadFailingAfterThePageWasLeftIsTold()
     {
+        // The list the step before left (run alone, the list is opened first).
+        if (!m_session->page || !m_session->page->isVisible() || m_session->page->FileView()->CloudRecords().size() < 2)
+            ShowCloudList();
+        if (QTest::currentTestFailed())
+            return;
         PlayBackView* files = m_session->page->FileView();
         QVERIFY(files->isVisible());
         QGraphicsItem* item = files->CloudView()->ItemList().at(1);
@@ -499,7 +504,7 @@ private:
     }
 
     // The playback page in its file mode on the cloud tab, with yesterday's records of "Lobby
-    // entrance" listed.
+    // entrance" listed (asked anew).
     void ShowCloudList()
     {
         Monitor* monitor = m_session->window->MonitorPage();
@@ -516,7 +521,8 @@ private:
         files->DateWidget()->SetDate(QDate::currentDate().addDays(-1));
         QVERIFY(ClickChannel(m_session->page->LeftBar()->Panel()->MainTree()->View(),
                              QStringLiteral("Lobby entrance"), kWaitMs, true));
-        QTRY_VERIFY_WITH_TIMEOUT(!files->IsPageRequestPending(true) && files->CloudRecords().size() == kRecordsPerDay,
+        // The day's dozen, less what a step before deleted.
+        QTRY_VERIFY_WITH_TIMEOUT(!files->IsPageRequestPending(true) && files->CloudRecords().size() >= kRecordsPerDay - 1,
                                  kWaitMs);
     }
 
