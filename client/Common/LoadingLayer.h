@@ -9,7 +9,8 @@
 // of its own or covers a widget beside the page's; visible, in a window neither minimised nor
 // hidden). Started while the owner is not shown, it only keeps running (IsLoading) and shows,
 // raised, when the owner is shown again or its window restored (a window veil then over the
-// owner's rectangle); the owner hidden or its window minimised hides it, still running. A veil without parent or owner shows at Start.
+// owner's rectangle); the owner hidden or its window minimised hides it, still running. A veil
+// without parent or owner shows at Start.
 // GUI thread only.
 #include <QPointer>
 #include <QWidget>

@@ -295,7 +295,8 @@ private Q_SLOTS:
     void aDownloadFailingAfterThePageWasLeftIsTold()
     {
         // The list the step before left (run alone, the list is opened first).
-        if (!m_session->page || !m_session->page->isVisible() || m_session->page->FileView()->CloudRecords().size() < 2)
+        if (!m_session->page || !m_session->page->isVisible() ||
+            m_session->page->FileView()->CloudRecords().size() < 2)
             ShowCloudList();
         if (QTest::currentTestFailed())
             return;
@@ -522,8 +523,8 @@ private:
         QVERIFY(ClickChannel(m_session->page->LeftBar()->Panel()->MainTree()->View(),
                              QStringLiteral("Lobby entrance"), kWaitMs, true));
         // The day's dozen, less what a step before deleted.
-        QTRY_VERIFY_WITH_TIMEOUT(!files->IsPageRequestPending(true) && files->CloudRecords().size() >= kRecordsPerDay - 1,
-                                 kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !files->IsPageRequestPending(true) && files->CloudRecords().size() >= kRecordsPerDay - 1, kWaitMs);
     }
 
     QTemporaryDir m_files;
