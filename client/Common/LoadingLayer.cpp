@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTimer>
 
+#include "Common/ModalPrompts.h"
 #include "Common/QCommon.h"
 #include "Common/TranslucentWindow.h"
 
@@ -37,13 +38,19 @@ QWidget* LoadingLayer::Owner() const
 void LoadingLayer::WatchOwner()
 {
     QWidget* owner = Owner();
-    if (owner == m_pWatched)
+    QWidget* window = owner ? owner->window() : nullptr;
+    if (owner == m_pWatched && window == m_pWatchedWindow)
         return;
     if (m_pWatched)
         m_pWatched->removeEventFilter(this);
+    if (m_pWatchedWindow)
+        m_pWatchedWindow->removeEventFilter(this);
     m_pWatched = owner;
+    m_pWatchedWindow = window != owner ? window : nullptr;
     if (owner)
         owner->installEventFilter(this);
+    if (m_pWatchedWindow)
+        m_pWatchedWindow->installEventFilter(this);
 }
 
 void LoadingLayer::Follow()
@@ -52,8 +59,11 @@ void LoadingLayer::Follow()
         hide();
         return;
     }
+    WatchOwner();  // the owner may have been placed in another window since
     QWidget* owner = Owner();
-    if (owner && !owner->isVisible()) {
+    // Shown only where the person sees the page: not over another program while the page's
+    // window is minimised or hidden.
+    if (owner && !ModalPrompts::PageShown(owner)) {
         hide();
         return;
     }
@@ -65,11 +75,12 @@ void LoadingLayer::Follow()
 
 bool LoadingLayer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_pWatched && m_bRunning) {
-        // A hide that leaves the owner visible (its window minimised) hides the veil too.
+    if ((watched == m_pWatched || watched == m_pWatchedWindow) && m_bRunning) {
+        // A hide that leaves the owner visible (its window minimised) hides the veil too; a
+        // restore of the window shows it again.
         if (event->type() == QEvent::Hide)
             hide();
-        else if (event->type() == QEvent::Show)
+        else if (event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange)
             Follow();
     }
     return QWidget::eventFilter(watched, event);

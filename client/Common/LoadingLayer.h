@@ -4,11 +4,13 @@
 // a frameless tool window; owners usually make it a child of the covered widget and give it
 // that widget's rectangle.
 //
-// A veil shows only while the page it stands for, its owner, is shown (its parent, or the widget
-// given to SetOwner when the veil is a window of its own or covers a widget beside the page's).
-// Started while the owner is hidden, it only keeps running (IsLoading) and shows, raised, when
-// the owner is shown again (a window veil then over the owner's rectangle); the owner hidden
-// hides it, still running. A veil without parent or owner shows at Start.
+// A veil shows only while the page it stands for, its owner, is shown to the person
+// (ModalPrompts::PageShown: its parent, or the widget given to SetOwner when the veil is a window
+// of its own or covers a widget beside the page's; visible, in a window neither minimised nor
+// hidden). Started while the owner is not shown, it only keeps running (IsLoading) and shows,
+// raised, when the owner is shown again or its window restored (a window veil then over the
+// owner's rectangle); the owner hidden or its window minimised hides it, still running. A veil
+// without parent or owner shows at Start.
 // GUI thread only.
 #include <QPointer>
 #include <QWidget>
@@ -52,6 +54,7 @@ private:
     QTimer* m_pTimer = nullptr;
     QPointer<QWidget> m_pOwner;    // set by SetOwner
     QPointer<QWidget> m_pWatched;  // the owner whose events are filtered
+    QPointer<QWidget> m_pWatchedWindow;  // the owner's window (minimised, restored), when not the owner
     int m_iAngle = 0;
     bool m_bRunning = false;
     const bool m_bTranslucent;

@@ -9,10 +9,12 @@
 //
 // GUI thread only.
 #include <QString>
+#include <functional>
 
 #include "Common/ToastParam.h"
 
 class QDialog;
+class QObject;
 class QWidget;
 
 class ModalPrompts {
@@ -48,12 +50,24 @@ public:
     static int ShowMsgBox(QWidget* parent, const QString& text, int buttons, int screen);
     static void ShowToast(const ToastParam_t& param);
     // A toast an answer raises for the page that asked (a reply of the logic, a download's
-    // report): shown as ShowToast while its parent (the page) is shown; dropped while the page
-    // is hidden, so that nothing shows over the page the person went on to. The page's own
-    // state already holds what the answer changed. Returns whether it was shown.
+    // report): shown as ShowToast while its parent (the page) is shown to the person (PageShown);
+    // dropped otherwise, so that nothing shows over the page the person went on to nor over
+    // another program while the window is minimised. Only for what the page's own state already
+    // tells (a success the list or picture shows). Returns whether it was shown.
     static bool ShowPageToast(const ToastParam_t& param);
-    // Whether what a page starts may show now: no page given, or the page is shown.
+    // A toast telling an outcome the person needs (a failure, a refusal and its reason): shown
+    // now while its parent is shown to the person, else held and shown once the parent is shown
+    // again (dropped only when the parent goes). Returns whether it was shown now.
+    static bool ShowOutcomeToast(const ToastParam_t& param);
+    // Whether `page` is shown to a person: no page given, or the page is visible and every window
+    // it lies in (its own and those it stands over) is shown and not minimised. A minimised
+    // window keeps its widgets visible to Qt; a window hidden to the tray is not visible. Every
+    // veil, toast, question, dialog and player an answer starts asks this first.
     static bool PageShown(const QWidget* page);
+    // Runs `run` once when `page` is shown to a person: now when it is (returns null), else on
+    // the first show of the page or restore of its window afterwards (returns the waiter, which
+    // deleting cancels). Dropped with `context` (null: the page) or with the page.
+    static QObject* WhenPageShown(QWidget* page, QObject* context, std::function<void()> run);
     static int Exec(QDialog* dialog);
     static QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder,
                                   const QString& filter);

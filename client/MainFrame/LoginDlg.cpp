@@ -859,7 +859,13 @@ void LoginDlg::OnGetCorpMiniAppList(int iResult, std::vector<ZRLogic::CorpInfo_t
 void LoginDlg::OnQueryInfoCallback(bool bQueried, bool, bool bForce)
 {
     if (bQueried && bForce) {
-        m_pVersionUpdateDlg->ShowAtCenter(QRect(mapToGlobal(QPoint(0, 0)), size()));
+        // Over the sign-in window; while it is minimised the offer waits for its restore (never
+        // over another program).
+        const auto offer = [this] { m_pVersionUpdateDlg->ShowAtCenter(QRect(mapToGlobal(QPoint(0, 0)), size())); };
+        if (isMinimized())
+            ModalPrompts::WhenPageShown(this, m_pVersionUpdateDlg, offer);
+        else
+            offer();
         return;
     }
     CheckAutoLogin();

@@ -17,6 +17,7 @@
 
 #include "Common/Notify/MessageInfo.h"
 #include "Common/Notify/MessageNotification.h"
+#include "Common/ModalPrompts.h"
 #include "Common/QCommon.h"
 #include "Common/KeyMemory/KeyMemory.h"
 #include "MainFrame/ILogicAccess.h"
@@ -694,8 +695,14 @@ void MainFrame::OnDiskChecker()
 void MainFrame::OnShowUpdateVersion(bool bSuccess, bool bNewVersion, bool)
 {
     if (bSuccess && bNewVersion) {
-        if (m_pVersionUpdateDlg)
-            m_pVersionUpdateDlg->ShowAtCenter(QRect(mapToGlobal(QPoint(0, 0)), size()));
+        // The offer waits for the window to be shown: never over another program while the
+        // window is minimised or hidden to the tray (dropped with the dialog).
+        if (m_pVersionUpdateDlg) {
+            ModalPrompts::WhenPageShown(this, m_pVersionUpdateDlg, [this] {
+                if (m_pVersionUpdateDlg)
+                    m_pVersionUpdateDlg->ShowAtCenter(QRect(mapToGlobal(QPoint(0, 0)), size()));
+            });
+        }
         if (m_pTitleBarWidget)
             m_pTitleBarWidget->SetNewVersionFlag(true);
         return;

@@ -16,6 +16,7 @@
 
 #include "Common/CryptoHelper.h"
 #include "Common/DownloadManager/PictureDownloader.h"
+#include "Common/ModalPrompts.h"
 #include "Common/QCommon.h"
 #include "Common/ScaledPictureLoader.h"
 #include "MainFrame/CorpListDlg.h"
@@ -355,8 +356,11 @@ void TitleBarWidget::OnModifyPasswordEvent(int iResult)
     if (iResult == 0) {
         if (m_pModifyPasswordDlg)
             m_pModifyPasswordDlg->close();
-        if (QCommon::ShowMsgBox(owner, Tr("Password is modified, please login in again."), 1, -1) == 1)
-            OnLogout();
+        // Asked once the window is shown (never over another program while it is minimised).
+        ModalPrompts::WhenPageShown(owner, this, [this, owner] {
+            if (QCommon::ShowMsgBox(owner, Tr("Password is modified, please login in again."), 1, -1) == 1)
+                OnLogout();
+        });
         return;
     }
     if (iResult == 10) {
@@ -364,7 +368,7 @@ void TitleBarWidget::OnModifyPasswordEvent(int iResult)
             m_pModifyPasswordDlg->ShowTip(Tr("Old password is invalid!"));
         return;
     }
-    QCommon::ShowToast({owner, Tr("Failed to modify the password!"), false, -1, -1});
+    ModalPrompts::ShowOutcomeToast({owner, Tr("Failed to modify the password!"), false, -1, -1});
 }
 
 void TitleBarWidget::OnModifyNickname(QString strNickName)
@@ -386,11 +390,13 @@ void TitleBarWidget::OnModifyAvatar(QString path)
 void TitleBarWidget::OnModifyUserIconEvent(int iResult)
 {
     QWidget* owner = theClientApp.m_pMainFrame ? theClientApp.m_pMainFrame->Widget() : this->window();
+    // Nothing over another program while the window is minimised or hidden: a failure is told
+    // once the window is shown again, a success dropped (the title bar shows the new picture).
     if (iResult != 0) {
-        QCommon::ShowToast({owner, Tr("Failed to modify the usericon of user!"), false, -1, -1});
+        ModalPrompts::ShowOutcomeToast({owner, Tr("Failed to modify the usericon of user!"), false, -1, -1});
         return;
     }
-    QCommon::ShowToast({owner, Tr("Success to modify the usericon of user!"), true, -1, -1});
+    ModalPrompts::ShowPageToast({owner, Tr("Success to modify the usericon of user!"), true, -1, -1});
     ShowUserImage(m_strUploadImagePath);
 }
 

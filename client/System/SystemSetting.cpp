@@ -9,6 +9,7 @@
 #include "Common/DesktopServices.h"
 #include "Common/TranslucentWindow.h"
 #include "Common/ModalPrompts.h"
+#include "Common/Notify/MessageInfo.h"
 #include "Common/QCommon.h"
 #include "MainFrame/AppWindowFactory.h"
 #include "MainFrame/IMainWindow.h"
@@ -226,8 +227,18 @@ void SystemSetting::OnDealSubmitFeedback(int iResult)
     toast.success = iResult == 0;
     toast.text = iResult == 0 ? tr("Submit successfully, thanks for your feedback")
                               : tr("Fail to submit, please try later");
-    // The answer may come after the settings were left: then it shows nothing.
-    ModalPrompts::ShowPageToast(toast);
+    if (ModalPrompts::PageShown(this)) {
+        ModalPrompts::ShowToast(toast);
+        return;
+    }
+    // The settings closed (or the window minimised) before the answer: a success is dropped, a
+    // feedback not sent is told as a desktop notification, on any page.
+    if (iResult == 0)
+        return;
+    MessageInfo_t notice;
+    notice.iMsgKind = 0;
+    notice.strText = toast.text;
+    theClientApp.AddNotifyMessage(notice, -1);
 }
 
 void SystemSetting::OnEnableUpdateButton(bool, bool, bool) {}

@@ -245,6 +245,7 @@ void UpdateInstaller::Refuse(const QString& strReason)
     toast.parent = m_pToastParent.data();
     toast.text = QCoreApplication::translate("VersionUpdateDlg", "The update could not be installed");
     toast.success = false;
-    ModalPrompts::ShowToast(toast);
+    // Told over the offer once it is shown (not over another program while minimised).
+    ModalPrompts::ShowOutcomeToast(toast);
     Q_EMIT SignalFinished(false, strReason);
 }

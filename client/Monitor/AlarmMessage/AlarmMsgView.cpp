@@ -172,14 +172,18 @@ bool AlarmMsgView::IsPagePending() const
     return m_iPageSeq != 0 && m_listPending.contains(m_iPageSeq);
 }
 
-void AlarmMsgView::Toast(const QString& text, bool success)
+void AlarmMsgView::Toast(const QString& text, bool success, bool needed)
 {
     ToastParam_t param;
     param.parent = this;
     param.text = text;
     param.success = success;
-    // Dropped while the page is hidden (an answer that came after the page was left).
-    ModalPrompts::ShowPageToast(param);
+    // While the page is not shown (left, or its window minimised): what the person needs is told
+    // when it is shown again, the rest dropped (the list says it).
+    if (needed)
+        ModalPrompts::ShowOutcomeToast(param);
+    else
+        ModalPrompts::ShowPageToast(param);
 }
 
 // ---- operations of the page ----
@@ -495,7 +499,7 @@ void AlarmMsgView::OnDelete()
 void AlarmMsgView::OnDeleteAlarmMessageResponse(int iResult)
 {
     if (iResult != 0) {
-        Toast(tr("delete failure"), false);
+        Toast(tr("delete failure"), false, true);
         return;
     }
     Toast(tr("delete success"), true);

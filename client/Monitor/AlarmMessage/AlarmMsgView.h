@@ -152,7 +152,8 @@ private:
     void RequestPicture(QGraphicsItem* item);
     // Asks "jump to live preview?"; true when accepted (and remembers "No prompt").
     bool AskJumpToLive(const QString& text);
-    void Toast(const QString& text, bool success);
+    // `needed`: an outcome the person must hear of (a failure), held while the page is not shown.
+    void Toast(const QString& text, bool success, bool needed = false);
 
     Ui::AlarmMsgView* ui;
     LoadingLayer* m_pLoading = nullptr;

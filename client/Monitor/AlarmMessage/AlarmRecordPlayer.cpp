@@ -133,8 +133,8 @@ void AlarmRecordPlayer::Toast(const QString& strText)
     param.parent = m_pPlayDlg ? m_pPlayDlg->parentWidget() : nullptr;
     param.text = strText;
     param.success = false;
-    // Dropped while the alarm page is hidden (an answer that came after the page was left).
-    ModalPrompts::ShowPageToast(param);
+    // Told once the alarm page is shown (the window restored); a page left ends the search first.
+    ModalPrompts::ShowOutcomeToast(param);
 }
 
 // ---- the search ----
@@ -163,6 +163,7 @@ void AlarmRecordPlayer::PlayAlarmRecord(const QString& strToken, int64_t alarmTi
         QMutexLocker lock(&m_pendingMutex);
         m_listPending.clear();
     }
+    DropWaitingPlay();
     m_strToken = strToken;
     m_llAlarmTime = alarmTime;
     m_llRecordLength = recordLength > 0 ? recordLength : AlarmRecordRules::kDefaultLength;
@@ -183,8 +184,26 @@ bool AlarmRecordPlayer::TakePending(int iSeq)
     return m_listPending.removeOne(iSeq);
 }
 
+void AlarmRecordPlayer::PlayFound(bool bCloud)
+{
+    DropWaitingPlay();
+    QWidget* page = m_pPlayDlg->parentWidget();
+    m_pPlayWaiter = ModalPrompts::WhenPageShown(page, this, [this, bCloud] {
+        if (bCloud)
+            PlayCloudRecord(false, false);
+        else
+            PlayLocalRecord(false, false);
+    });
+}
+
+void AlarmRecordPlayer::DropWaitingPlay()
+{
+    delete m_pPlayWaiter.data();
+}
+
 void AlarmRecordPlayer::DropSearch()
 {
+    DropWaitingPlay();
     if (!m_bBusy)
         return;
     // Its answers, still to come or already on their way to this thread, open nothing.
@@ -233,8 +252,8 @@ void AlarmRecordPlayer::OnGetCloudRecordByTokenResponse(int iResult, ZRLogic::Cl
         return;
     }
     m_cloudRecord = stuRecordInfo;
-    PlayCloudRecord(false, false);
     SetBusy(false);
+    PlayFound(true);
 }
 
 void AlarmRecordPlayer::QueryCloudRecordAroundAlarm()
@@ -273,8 +292,8 @@ void AlarmRecordPlayer::OnGetCloudRecordResponse(int iResult, std::vector<ZRLogi
         return;
     }
     m_cloudRecord = vecRecord[static_cast<size_t>(index)];
-    PlayCloudRecord(false, false);
     SetBusy(false);
+    PlayFound(true);
 }
 
 void AlarmRecordPlayer::QueryLocalRecordAroundAlarm()
@@ -355,8 +374,8 @@ void AlarmRecordPlayer::OnGetLocalRecordResponse(int iResult, std::vector<ZRLogi
             AlarmRecordRules::TrimDeviceRecord(m_llAlarmTime, m_llRecordLength, &begin, &end);
             m_localRecord.strBeginTime = AlarmRecordRules::FormatTime(begin).toStdString();
             m_localRecord.strEndTime = AlarmRecordRules::FormatTime(end).toStdString();
-            PlayLocalRecord(false, false);
             SetBusy(false);
+            PlayFound(false);
             return;
         }
     }

@@ -12,7 +12,10 @@
 // A search is one at a time: a play asked for while one runs is ignored, unless the search has
 // waited longer than kBusyTimeoutMs (on the application clock) for an answer that never came.
 // A request the logic could not post (-1) counts as that step's failed answer, so the search
-// goes on or ends with its toast at once.
+// goes on or ends with its toast at once. The record found opens the player only while the alarm
+// page is shown to the person: found while the window is minimised or hidden, the player waits
+// for the window to be shown again (a new search or the page left drops it); a search's end is
+// told then too.
 //
 // Threads: every operation on the GUI thread. OnLogicEvent runs on the logic's bus thread and
 // touches only the pending numbers (under their lock) before emitting the answer signals, which
@@ -20,6 +23,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -148,6 +152,9 @@ private:
     void SetBusy(bool bBusy);
     // Forgets the search in flight (the page was left): its answers are dropped.
     void DropSearch();
+    // Opens the player on the record found (cloud or device) once the page is shown.
+    void PlayFound(bool bCloud);
+    void DropWaitingPlay();
     void EndSearch(const QString& strToast, bool bSignal);
     // Adds a request's number to the pending list; -1 (not posted) gives false.
     bool AddPending(int iSeq);
@@ -155,6 +162,7 @@ private:
     void Toast(const QString& strText);
 
     bool m_bBusy = false;
+    QPointer<QObject> m_pPlayWaiter;  // a found record waiting for the page to be shown
     qint64 m_llBusySinceMs = 0;
     QList<int> m_listPending;
     mutable QMutex m_pendingMutex;

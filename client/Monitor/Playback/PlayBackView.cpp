@@ -841,17 +841,19 @@ void PlayBackView::OnDeleteCloudRecordResponse(int iResult)
     QWidget* parent = parentWidget();
     if (!parent)
         return;
-    // After the page was left the list is still made anew, its loading veil and the toast show
-    // nothing over the page the person is on (they show, or are dropped, with the page).
+    // After the page was left (or its window minimised) the list is still made anew; its loading
+    // veil and the success toast show nothing over what the person is on (the veil shows with
+    // the page, the success is dropped: the list says it). A refusal is told when the page is
+    // shown again: the list still holds the record.
     if (iResult == 0) {
         ModalPrompts::ShowPageToast(ToastParam_t{parent, tr("Delete cloud record successfully"), true, -1, -1});
         ClearCloudList();
         if (SendCloudPage("-1"))
             StartLoading();
     } else if (iResult == 12) {
-        ModalPrompts::ShowPageToast(ToastParam_t{parent, tr("No cloud record manager right!"), false, -1, -1});
+        ModalPrompts::ShowOutcomeToast(ToastParam_t{parent, tr("No cloud record manager right!"), false, -1, -1});
     } else {
-        ModalPrompts::ShowPageToast(ToastParam_t{parent, tr("Fail to delete cloud record!"), false, -1, -1});
+        ModalPrompts::ShowOutcomeToast(ToastParam_t{parent, tr("Fail to delete cloud record!"), false, -1, -1});
     }
 }
 

@@ -314,6 +314,10 @@ private:
     QByteArray DownloadThumbnail(VideoItem* pTile, const ZRLogic::CloudRecordInfo_t& record, const QString& strKey);
     // A download that cannot start or go on for its files: the tile fails and the person is told why.
     void RefuseDownload(VideoItem* pTile, const QString& strWhy);
+    // A download that failed: its tile (null: no longer listed) shows `strCause` and is no
+    // longer selected; the person is told (`strToast`, else the cause once a Download) while the
+    // page is shown to them, else by a desktop notification as a finished download is.
+    void FailDownload(VideoItem* pTile, const QString& strCause, const QString& strToast);
     // A device user name or password as the channel stores it, decrypted (empty stays empty).
     static QString Credential(const std::string& strSerial, const std::string& strStored);
     PlayBackRecordView* GridOfMode() const;

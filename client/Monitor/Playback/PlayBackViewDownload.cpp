@@ -105,7 +105,7 @@ bool PlayBackView::StartDownload(const QString& strKey)
     const ZRLogic::CloudRecordInfo_t* found = FindCloudRecord(strKey);
     ZRLogic::ChannelInfo_t channel;
     if (!found || !ChannelOf(m_queryCloud.iChannelId, &channel)) {
-        tile->SetDownloadState(VideoItem::kFailed);
+        FailDownload(tile, tr("The record or its device is no longer listed"), QString());
         return false;
     }
     const ZRLogic::CloudRecordInfo_t record = *found;
@@ -137,7 +137,7 @@ bool PlayBackView::StartDownload(const QString& strKey)
         path.toLocal8Bit().toStdString(), m_queryCloud.iChannelNo, user.toStdString(), password.toStdString());
     if (result != 0) {
         VTL_LOG("PlayBackView::StartDownload", 6, "StartDownload() failed: %d", result);
-        tile->SetDownloadState(VideoItem::kFailed);
+        FailDownload(tile, tr("The download could not be started"), QString());
         return false;
     }
     // Cloud records carry no byte size: the tile counts what arrives.
@@ -157,9 +157,37 @@ bool PlayBackView::StartDownload(const QString& strKey)
 void PlayBackView::RefuseDownload(VideoItem* pTile, const QString& strWhy)
 {
     VTL_LOG("PlayBackView::StartDownload", 6, "download not started: %s", strWhy.toUtf8().constData());
-    pTile->SetDownloadState(VideoItem::kFailed);
-    ModalPrompts::ShowPageToast(
-        ToastParam_t{this, tr("The record cannot be saved in My Files: %1").arg(strWhy), false, -1, -1});
+    const QString told = tr("The record cannot be saved in My Files: %1").arg(strWhy);
+    FailDownload(pTile, strWhy, told);
+}
+
+void PlayBackView::FailDownload(VideoItem* pTile, const QString& strCause, const QString& strToast)
+{
+    if (pTile) {
+        pTile->SetDownloadState(VideoItem::kFailed);
+        pTile->SetFailureCause(strCause);
+        // Not left selected: the next Download takes only what the person chooses again.
+        if (pTile->isSelected())
+            pTile->setSelected(false);
+    }
+    if (ModalPrompts::PageShown(this)) {
+        // On the page: one toast a Download for the network, each refusal with its reason.
+        if (!strToast.isEmpty()) {
+            ModalPrompts::ShowToast(ToastParam_t{this, strToast, false, -1, -1});
+        } else if (m_bDownloadToast) {
+            ModalPrompts::ShowToast(ToastParam_t{this, strCause, false, -1, -1});
+            m_bDownloadToast = false;
+        }
+        return;
+    }
+    // The page left or its window minimised: told as a finished download is, on any page.
+    MessageInfo_t notice;
+    notice.iMsgKind = 0;
+    notice.strText = tr("Failed to download cloud record: %1").arg(strCause);
+    ZRLogic::ChannelInfo_t channel;
+    if (ChannelOf(m_queryCloud.iChannelId, &channel))
+        notice.strChannelName = QString::fromStdString(channel.strDisplayName);
+    theClientApp.AddNotifyMessage(notice, -1);
 }
 
 QByteArray PlayBackView::DownloadThumbnail(VideoItem* pTile, const ZRLogic::CloudRecordInfo_t& record,
@@ -217,10 +245,7 @@ void PlayBackView::OnDownloadCloudRecordState(int64_t llRecordId, int iState)
     switch (iState) {
     case 0:
         StopDownload(key, VideoItem::kFailed);
-        if (m_bDownloadToast) {
-            ModalPrompts::ShowPageToast(ToastParam_t{this, tr("Network is abnormal,please check network!"), false, -1, -1});
-            m_bDownloadToast = false;
-        }
+        FailDownload(CloudTile(key), tr("Network is abnormal,please check network!"), QString());
         break;
     case 2: {
         m_listDownloading.removeAll(key);

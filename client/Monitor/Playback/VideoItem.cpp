@@ -69,6 +69,17 @@ void VideoItem::SetDownloadState(int state)
 {
     m_iDownloadState = state;
     m_llReceived = 0;
+    if (!m_strFailureCause.isEmpty()) {
+        m_strFailureCause.clear();
+        setToolTip(QString());
+    }
+    update();
+}
+
+void VideoItem::SetFailureCause(const QString& cause)
+{
+    m_strFailureCause = cause;
+    setToolTip(cause);
     update();
 }
 
@@ -204,7 +215,17 @@ void VideoItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
 
     // 5. Failures.
     if (m_iDownloadState == kFailed) {
-        DrawCentred(painter, QRectF(30, middle, m_iWidth - 60, 20), tile.size(), tr("Failed to download cloud record"));
+        // With a cause the heading moves up (its two lines, when it wraps, included) for the
+        // cause's one line under it, cut to the tile (the whole cause is the tile's tool tip).
+        const bool cause = !m_strFailureCause.isEmpty();
+        DrawCentred(painter, QRectF(30, cause ? middle - 14 : middle, m_iWidth - 60, 20), tile.size(),
+                    tr("Failed to download cloud record"));
+        if (cause) {
+            const QRectF line(5, middle + 16, m_iWidth - 10, 20);
+            painter->drawText(line, Qt::AlignCenter,
+                              painter->fontMetrics().elidedText(m_strFailureCause, Qt::ElideRight,
+                                                                static_cast<int>(line.width())));
+        }
     } else if (m_iDownloadState == kKeyRefused || (m_iDownloadState == kLockedNotStarted && locked)) {
         DrawCentred(painter, QRectF(5, static_cast<int>(m_rcPlayBtn.bottom() + 2), m_iWidth - 10, 20), tile.size(),
                     tr("Failed to download,please first click to unlock"));

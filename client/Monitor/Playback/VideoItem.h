@@ -41,8 +41,11 @@ public:
     ~VideoItem() override;
 
     void SetInfo(const RecordItemInfo_t& info);
-    // Sets the state and restarts the received bytes at 0.
+    // Sets the state and restarts the received bytes at 0 (and forgets a failure's cause).
     void SetDownloadState(int state);
+    // A failed download's cause, shown under "Failed to download cloud record" (kFailed only).
+    void SetFailureCause(const QString& cause);
+    QString FailureCause() const { return m_strFailureCause; }
     // The expected size in bytes (0: unknown). No repaint.
     void SetDownloadSize(int64_t bytes);
     void AddDownloadedBytes(int64_t bytes);
@@ -87,6 +90,7 @@ private:
     QString m_strDuration;
     QRectF m_rcPlayBtn;
     int m_iDownloadState = kNoDownload;
+    QString m_strFailureCause;
     int64_t m_llReceived = 0;
     int64_t m_llExpected = 0;
     int m_iLook = kNormal;

@@ -81,6 +81,9 @@ private Q_SLOTS:
         PromptAnswerer prompts;
         QWidget window;
         TitleBarWidget bar(&window);
+        // The window the person sees (the answer's toast shows over it).
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* dlg = window.findChild<ModifyUserImageDlg*>();
         QVERIFY(dlg);
         QSignalSpy avatar(dlg, &ModifyUserImageDlg::SignalModifyAvatar);

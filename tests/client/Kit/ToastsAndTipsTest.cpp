@@ -1,6 +1,7 @@
 // Toasts (placement, look, life cycle), the tip bubbles, the loading veil and the empty-state
 // tip: what a person would see, read from the widgets and from grab().
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -402,6 +403,17 @@ private Q_SLOTS:
         QVERIFY(!veil->isVisible());
         window.show();
         QVERIFY(veil->isVisible());
+        // The window minimised (its widgets stay visible to Qt): hidden, still running; started
+        // again while minimised: nothing shows; restored: shown.
+        window.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(window.isMinimized());
+        QVERIFY(!veil->isVisible());
+        QVERIFY(veil->IsLoading());
+        veil->Stop();
+        veil->Start();
+        QVERIFY(!veil->isVisible());
+        window.setWindowState(Qt::WindowNoState);
+        QTRY_VERIFY(veil->isVisible());
         // Stopped while the page is hidden: it stays away when the page comes back.
         page->hide();
         veil->Stop();
@@ -432,6 +444,123 @@ private Q_SLOTS:
         for (const ToastParam_t& toast : prompts.Toasts())
             texts << toast.text;
         QCOMPARE(texts, (QStringList{"shown", "desktop"}));
+    }
+
+    // Shown to a person: the page visible in windows that are all shown and not minimised.
+    void pageShownAsAPersonSeesIt_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("page shown") << "shown" << true;
+        QTest::newRow("page hidden") << "page hidden" << false;
+        QTest::newRow("window hidden (to the tray)") << "window hidden" << false;
+        QTest::newRow("window minimised") << "window minimised" << false;
+        QTest::newRow("dialog over the shown window") << "dialog" << true;
+        QTest::newRow("dialog over the minimised window") << "dialog, window minimised" << false;
+    }
+
+    void pageShownAsAPersonSeesIt()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, shown);
+        QWidget window;
+        window.resize(400, 300);
+        auto* page = new QWidget(&window);
+        page->setGeometry(0, 0, 400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget* asked = page;
+        if (state.startsWith(QLatin1String("dialog"))) {
+            auto* dialog = new QDialog(&window);
+            dialog->resize(200, 100);
+            dialog->show();
+            asked = new QWidget(dialog);
+            asked->show();
+        }
+        if (state == QLatin1String("page hidden"))
+            page->hide();
+        if (state == QLatin1String("window hidden"))
+            window.hide();
+        if (state.endsWith(QLatin1String("minimised"))) {
+            window.setWindowState(Qt::WindowMinimized);
+            QTRY_VERIFY(window.isMinimized());
+            QVERIFY(page->isVisible());  // as Qt sees it
+        }
+        QCOMPARE(ModalPrompts::PageShown(asked), shown);
+        QVERIFY(ModalPrompts::PageShown(nullptr));
+    }
+
+    // What waits for its page runs once, when the page is shown again: a restore of the
+    // minimised window, a show of the page left; dropped with its context or cancelled.
+    void whatWaitsForThePageRunsOnceItIsShown()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        auto* page = new QWidget(&window);
+        page->setGeometry(0, 0, 400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int runs = 0;
+        QVERIFY(!ModalPrompts::WhenPageShown(page, nullptr, [&] { ++runs; }));
+        QCOMPARE(runs, 1);
+
+        window.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(window.isMinimized());
+        QPointer<QObject> waiter = ModalPrompts::WhenPageShown(page, nullptr, [&] { ++runs; });
+        QVERIFY(waiter);
+        auto context = std::make_unique<QObject>();
+        QVERIFY(ModalPrompts::WhenPageShown(page, context.get(), [&] { runs += 100; }));
+        context.reset();  // its context gone: never runs
+        QPointer<QObject> cancelled = ModalPrompts::WhenPageShown(page, nullptr, [&] { runs += 1000; });
+        delete cancelled.data();
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 1);
+        window.setWindowState(Qt::WindowNoState);
+        QTRY_COMPARE(runs, 2);
+        QTRY_VERIFY(!waiter);
+
+        page->hide();
+        ModalPrompts::WhenPageShown(page, nullptr, [&] { ++runs; });
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 2);
+        page->show();
+        QTRY_COMPARE(runs, 3);
+        page->hide();
+        page->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 3);
+    }
+
+    // An outcome the person needs is held while its page is not shown and told once it is; a
+    // toast the page's state says enough of is dropped.
+    void anOutcomeToastWaitsForItsPage()
+    {
+        PromptAnswerer prompts;
+        QWidget window;
+        window.resize(400, 300);
+        auto* page = new QWidget(&window);
+        page->setGeometry(0, 0, 400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(window.isMinimized());
+        QVERIFY(!ModalPrompts::ShowOutcomeToast(ToastParam_t{page, QStringLiteral("failed"), false, -1, -1}));
+        QVERIFY(!ModalPrompts::ShowPageToast(ToastParam_t{page, QStringLiteral("done"), true, -1, -1}));
+        QCoreApplication::processEvents();
+        QVERIFY(prompts.Toasts().isEmpty());
+        window.setWindowState(Qt::WindowNoState);
+        QTRY_COMPARE(prompts.Toasts().size(), 1);
+        QCOMPARE(prompts.Toasts().at(0).text, QStringLiteral("failed"));
+        QCOMPARE(prompts.Toasts().at(0).parent, page);
+        // Shown at once while the page is.
+        QVERIFY(ModalPrompts::ShowOutcomeToast(ToastParam_t{page, QStringLiteral("again"), false, -1, -1}));
+        QCOMPARE(prompts.Toasts().size(), 2);
+        // The page gone before it is shown: dropped.
+        page->hide();
+        ModalPrompts::ShowOutcomeToast(ToastParam_t{page, QStringLiteral("lost with its page"), false, -1, -1});
+        delete page;
+        QCoreApplication::processEvents();
+        QCOMPARE(prompts.Toasts().size(), 2);
     }
 
     void emptyStateTipsByKind_data()

@@ -224,6 +224,9 @@ private Q_SLOTS:
         TitleFixture f("corp-a");
         QWidget parent;
         auto* bar = new TitleBarWidget(&parent);
+        // The answers' toasts show over the main window the person sees.
+        f.window.widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window.widget));
         bar->OnModifyAvatar(f.sandbox.Root() + "/missing.png");
         QCOMPARE(f.Count("ModifyUserIcon"), 0);
         const QString file = f.sandbox.Root() + "/avatar.png";
@@ -247,6 +250,8 @@ private Q_SLOTS:
         TitleFixture f("corp-a");
         QWidget parent;
         auto* bar = new TitleBarWidget(&parent);
+        f.window.widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window.widget));
         QVERIFY(!bar->GetModifyPasswordDlg());
 
         // The account pop-up's entry opens the dialog: made once, shown modal every time.

@@ -177,6 +177,9 @@ private Q_SLOTS:
             UpdateInstallSettings settings = UpdateInstallSettings::FromProgram();
             if (maxBytes > 0)
                 settings.maxBytes = maxBytes;
+            // Started from the offer the person sees (its refusal is told over it).
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
             UpdateInstaller installer(settings, DesktopServices::InstallerLauncher(), &dialog, nullptr);
             QSignalSpy finished(&installer, &UpdateInstaller::SignalFinished);
             installer.Start(VersionUpdateDlg::OfferedUpdate());

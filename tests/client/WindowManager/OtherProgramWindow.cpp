@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <array>
+#include <cstdlib>
 
 OtherProgramWindow::OtherProgramWindow(const QRect& area, QColor colour, const QString& title)
 {
@@ -19,11 +20,12 @@ OtherProgramWindow::OtherProgramWindow(const QRect& area, QColor colour, const Q
     const xcb_screen_t* screen = screens.data;
     const xcb_window_t window = xcb_generate_id(m_connection);
     // A 24-bit true-colour root visual takes the colour as 0xRRGGBB.
-    const uint32_t background = colour.rgb() & 0xffffffu;
+    // It hears its own button presses, as a program that takes clicks does.
+    const std::array<uint32_t, 2> values{colour.rgb() & 0xffffffu, XCB_EVENT_MASK_BUTTON_PRESS};
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, screen->root, static_cast<int16_t>(area.x()),
                       static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()),
                       static_cast<uint16_t>(area.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL, &background);
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values.data());
     const QByteArray name = title.toUtf8();
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         static_cast<uint32_t>(name.size()), name.constData());
@@ -45,6 +47,19 @@ OtherProgramWindow::OtherProgramWindow(const QRect& area, QColor colour, const Q
 OtherProgramWindow::~OtherProgramWindow()
 {
     Close();
+}
+
+int OtherProgramWindow::Presses()
+{
+    if (!m_connection)
+        return m_presses;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS &&
+            reinterpret_cast<xcb_button_press_event_t*>(event)->event == m_window)
+            ++m_presses;
+        free(event);
+    }
+    return m_presses;
 }
 
 void OtherProgramWindow::Close()

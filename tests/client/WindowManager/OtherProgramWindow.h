@@ -23,10 +23,13 @@ public:
     bool Ok() const { return m_window != 0; }
     // Its X window id (0 when it was not made).
     uint32_t Id() const { return m_window; }
+    // The button presses the window has received so far (read from its connection now).
+    int Presses();
     // Destroys the window and ends its connection, as the other program quitting does.
     void Close();
 
 private:
     xcb_connection_t* m_connection = nullptr;
     uint32_t m_window = 0;
+    int m_presses = 0;
 };
