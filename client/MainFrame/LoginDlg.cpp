@@ -34,6 +34,7 @@
 #include "Common/LinkOpener.h"
 #include "Common/PasswordFieldEvents.h"
 #include "Common/PictureDecoder.h"
+#include "Common/PopupClickPassThrough.h"
 #include "Common/TextCut.h"
 #include "desktop/SystemTray.h"
 #include "desktop/SystemTrayMaker.h"
@@ -399,6 +400,9 @@ void LoginDlg::InitUI()
         "QListView#loginView::item { height: 30px; }"
         "QListView#loginView::item:selected, QListView#loginView::item:hover { color: #2354ff; background: #f4f4f4; }"));
     m_pLeUser->setCompleter(m_pCompleter);
+    // A click on the password field (or any other part of the form) while the account list is
+    // open closes the list and lands where it was aimed.
+    new PopupClickPassThrough(m_pCompleter->popup(), m_pLeUser);
     m_pLeUser->installEventFilter(this);
 
     m_pLePwd->setPlaceholderText(tr("Please input password"));
