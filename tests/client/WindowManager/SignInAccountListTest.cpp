@@ -166,7 +166,8 @@ private:
         QCOMPARE(listed.contains(at), overTheList);
         QVERIFY(ClickAt(secret, at - field.topLeft()));
         QTRY_VERIFY_WITH_TIMEOUT(!list->isVisible(), kWaitMs);
-        QTRY_VERIFY2_WITH_TIMEOUT(QApplication::focusWidget() == secret, qPrintable(FocusName()), kWaitMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(QApplication::focusWidget() == secret, qPrintable(name + ": " + FocusName()),
+                                  kWaitMs);
 
         // The password typed next goes into the password field, the account stays as it was.
         QVERIFY(Type(password));
