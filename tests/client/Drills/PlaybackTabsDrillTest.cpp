@@ -1,9 +1,10 @@
 // Drill: the playback page's two tabs, one list late. The whole program over the real logic
 // library and its real windows, offscreen, against devcloud. On one tab the person picks a
 // channel in the tree; devcloud holds that tab's list back (a delay on its call, then a
-// failure); the person moves to the other tab at once, which lists the channel's records. The late answer changes nothing the other tab shows:
-// its own list stays, with no tip over it and no veil. Back on the first tab, that tab shows its
-// own outcome.
+// failure); the person moves to the other tab at once, which lists the channel's records. The
+// late answer changes nothing the other tab shows: its own list stays, with no tip over it, and
+// its veil stays while that list is on its way. Back on the first tab, that tab shows its own
+// outcome.
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 
 #include "ChannelRows.h"
 #include "Common/CenterTipWidget.h"
+#include "Common/LoadingLayer.h"
 #include "Common/DeviceListPanel/DeviceListPanel.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeCtrl.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
@@ -90,8 +92,28 @@ private Q_SLOTS:
         TabButton(shownCloud)->click();
         QVERIFY(view->IsPageRequestPending(shownCloud));
         QVERIFY(view->IsPageRequestPending(lateCloud));
+        // What the page is at just after it has taken the late answer (this runs next to it).
+        bool lateTaken = false;
+        bool shownWaiting = false;
+        bool veiled = false;
+        const auto probe = [&] {
+            if (lateTaken || view->IsPageRequestPending(lateCloud))
+                return;
+            lateTaken = true;
+            shownWaiting = view->IsPageRequestPending(shownCloud);
+            veiled = view->Loading()->IsLoading();
+        };
+        const QMetaObject::Connection probed =
+            lateCloud ? connect(view, &PlayBackView::SignalQueryCloudRecordResponse, this, probe, Qt::QueuedConnection)
+                      : connect(view, &PlayBackView::SignalDeviceOperatingResponse, this, probe, Qt::QueuedConnection);
         QTRY_VERIFY_WITH_TIMEOUT(!view->IsPageRequestPending(lateCloud) && !view->IsPageRequestPending(shownCloud),
                                  kWaitMs);
+        disconnect(probed);
+        QVERIFY(lateTaken);
+        // While the tab shown still waited for its list, its veil stayed.
+        if (shownWaiting)
+            QVERIFY2(veiled, "the late answer took the veil off the tab still loading");
+        QVERIFY(!view->Loading()->IsLoading());
 
         // The tab shown is the other one, with its own records and no tip over them.
         const QString seen = Seen(view);
