@@ -34,6 +34,7 @@
 #include "Common/LinkOpener.h"
 #include "Common/PasswordFieldEvents.h"
 #include "Common/PictureDecoder.h"
+#include "Common/PopupClickPassThrough.h"
 #include "Common/TextCut.h"
 #include "desktop/SystemTray.h"
 #include "desktop/SystemTrayMaker.h"
@@ -399,6 +400,14 @@ void LoginDlg::InitUI()
         "QListView#loginView::item { height: 30px; }"
         "QListView#loginView::item:selected, QListView#loginView::item:hover { color: #2354ff; background: #f4f4f4; }"));
     m_pLeUser->setCompleter(m_pCompleter);
+    // A click on the password field (or any other part of the form) while the account list is
+    // open closes the list and lands where it was aimed. The list hangs over the password field:
+    // a click there picks an account, and the password comes next, so the password field takes
+    // the keyboard then (after the list has handed it back to the account field).
+    new PopupClickPassThrough(m_pCompleter->popup(), m_pLeUser);
+    connect(
+        m_pCompleter, QOverload<const QString&>::of(&QCompleter::activated), this,
+        [this] { m_pLePwd->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     m_pLeUser->installEventFilter(this);
 
     m_pLePwd->setPlaceholderText(tr("Please input password"));

@@ -334,6 +334,7 @@ void PlayBackView::OnCloud()
             QueryRecordBitmap(channel);
         return;
     }
+    FollowShownPage();
     if (!m_queryCurrent.bCloud) {
         m_queryCurrent.bCloud = true;
         QueryRecordBitmap(m_queryCurrent.iChannelId);
@@ -366,6 +367,7 @@ void PlayBackView::OnLocal()
         m_bForceRequery = false;
         return;
     }
+    FollowShownPage();
     if (m_queryCurrent.bCloud) {
         m_queryCurrent.bCloud = false;
         QueryRecordBitmap(m_queryCurrent.iChannelId);
@@ -518,7 +520,6 @@ void PlayBackView::ShowTip(int iKind, int64_t iChannelId)
 
 void PlayBackView::ShowTipIn(bool bCloud, int iKind)
 {
-    ui->stackedWidget->setCurrentIndex(bCloud ? 0 : 1);
     CenterTipWidget* tip = bCloud ? ui->wgtCloudTip : ui->wgtLocalTip;
     tip->SetTipType(iKind);
     tip->show();
@@ -537,6 +538,20 @@ void PlayBackView::StartLoading()
 {
     ShowView();
     StartOverlays();
+}
+
+void PlayBackView::SettleLoading()
+{
+    if (!IsPageRequestPending(m_iMode != kDevice))
+        StopLoading();
+}
+
+void PlayBackView::FollowShownPage()
+{
+    if (IsPageRequestPending(m_iMode != kDevice))
+        StartOverlays();
+    else
+        StopLoading();
 }
 
 void PlayBackView::StopLoading()
@@ -622,7 +637,7 @@ void PlayBackView::OnQueryCloudRecordResponse(int iRequest, int iResult,
     if (iRequest != m_iCloudPage)
         return;
     m_iCloudPage = -1;
-    StopLoading();
+    SettleLoading();
     if (iResult != 0) {
         ShowTipIn(true, RecordListRules::CloudTipKind(iResult));
         return;
@@ -631,14 +646,15 @@ void PlayBackView::OnQueryCloudRecordResponse(int iRequest, int iResult,
         AddCloudTile(record);
     if (vecRecord.empty()) {
         m_bCloudComplete = true;
-        if (!ui->cloudView->ItemList().isEmpty())
+        if (!ui->cloudView->ItemList().isEmpty() && IsTabShown(true))
             ModalPrompts::ShowPageToast(ToastParam_t{parentWidget(), tr("No more cloud records!"), false, -1, -1});
         if (m_listCloudRecord.isEmpty())
             ShowTipIn(true, kTipNoCloudRecord);
     } else if (!ui->chkAll->isEnabled()) {
         ui->chkAll->setEnabled(true);
     }
-    UpdatePrevNext(true);
+    if (IsTabShown(true))
+        UpdatePrevNext(true);
 }
 
 VideoItem* PlayBackView::NewTile(const QString& strKey, const std::string& strBegin, const std::string& strEnd)
@@ -680,7 +696,7 @@ void PlayBackView::OnQueryLocalRecordResponse(int iRequest, int iResult, const s
     if (iRequest != m_iDevicePage)
         return;
     m_iDevicePage = -1;
-    StopLoading();
+    SettleLoading();
     if (iResult != 0) {
         ShowTipIn(false, RecordListRules::DeviceTipKind(iResult));
         return;
@@ -692,12 +708,13 @@ void PlayBackView::OnQueryLocalRecordResponse(int iRequest, int iResult, const s
         AddDeviceTile(record);
     if (records.empty()) {
         m_bDeviceComplete = true;
-        if (!ui->localView->ItemList().isEmpty())
+        if (!ui->localView->ItemList().isEmpty() && IsTabShown(false))
             ModalPrompts::ShowPageToast(ToastParam_t{parentWidget(), tr("No more local records!"), false, -1, -1});
         if (m_listDeviceRecord.isEmpty())
             ShowTipIn(false, kTipNoDeviceRecord);
     }
-    UpdatePrevNext(false);
+    if (IsTabShown(false))
+        UpdatePrevNext(false);
 }
 
 void PlayBackView::AddDeviceTile(const ZRLogic::LocalRecordInfo_t& record)

@@ -279,8 +279,16 @@ private:
     // last cloud query; false (network tip shown) when it could not be sent.
     bool SendCloudPage(const std::string& strFromId);
     bool SendDevicePage(const QString& strBegin);
+    // The tip of one tab over its grid; the tab shown stays as it is (a late answer for the
+    // other tab is seen when that tab is shown).
     void ShowTipIn(bool bCloud, int iKind);
     void StartOverlays();
+    // Whether the tab of that source is the one shown.
+    bool IsTabShown(bool bCloud) const { return (m_iMode != kDevice) == bCloud; }
+    // After an answer: the loading veil stays only while the tab shown waits for its page.
+    void SettleLoading();
+    // A tab shown again without a new query: the veil as its own page asks (on its way or not).
+    void FollowShownPage();
     // A tile with its text, its play button connected.
     VideoItem* NewTile(const QString& strKey, const std::string& strBegin, const std::string& strEnd);
     void AddCloudTile(const ZRLogic::CloudRecordInfo_t& record);

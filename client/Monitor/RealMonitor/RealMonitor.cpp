@@ -468,10 +468,16 @@ int RealMonitor::RunPrompt(QDlgSkin* pDialog)
 
 void RealMonitor::OnCloseVideo(int iWindowIndex)
 {
+    CloseVideo(iWindowIndex, false);
+}
+
+void RealMonitor::CloseVideo(int iWindowIndex, bool bKeepKeys)
+{
     if (!LiveViewRules::IsWindow(iWindowIndex))
         return;
     m_pRealPlayFunction->CloseWindow(iWindowIndex);
-    m_reopenKeys.ForgetWindow(iWindowIndex);
+    if (!bKeepKeys)
+        m_reopenKeys.ForgetWindow(iWindowIndex);
     QVideoWindow* video = ui->videoWindow;
     video->SetVideoState(iWindowIndex, 3, QString());
     video->SetWndUpdatesEnabled(iWindowIndex, true);

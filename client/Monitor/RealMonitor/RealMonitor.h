@@ -275,7 +275,11 @@ private:
     // A window that plays a picture of known size with a region, and its cell's picture
     // rectangle on the screen; false (logged when the record is broken) otherwise.
     bool ZoomableWindow(int iWindowIndex, const char* szFunction, RealPlayWndInfo_t* pInfo, QRect* pDraw) const;
-    // Tour state off: timer, list, close buttons; top mode is left by the callers.
+    // Closes a window. A tour that empties a window for a short page keeps its keys (a device
+    // password typed there opens the channel again when the tour brings it back) until it ends.
+    void CloseVideo(int iWindowIndex, bool bKeepKeys);
+    // Tour state off: timer, list, close buttons, the keys of the windows the tour left empty;
+    // top mode is left by the callers.
     void EndTour();
     void ConnectLogic();
     void DisconnectLogic();
@@ -301,6 +305,7 @@ private:
     int m_iSelWndIndex = 0;
     int m_iTourIndex = 0;
     QVector<int64_t> m_listTourChannel;
+    QList<int> m_listTourEmptied;  // windows the running tour closed and has not filled since
     QTimer* m_pTourTimer = nullptr;
     QTimer* m_pTourLimitTimer = nullptr;
     QTimer* m_pBarTimer = nullptr;

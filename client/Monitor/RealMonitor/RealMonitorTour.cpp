@@ -71,11 +71,16 @@ void RealMonitor::OnTourTimeOut()
     for (size_t w = 0; w < step.windows.size(); ++w) {
         const int window = static_cast<int>(w);
         const int index = step.windows[w];
-        if (index >= 0)
+        if (index >= 0) {
+            m_listTourEmptied.removeAll(window);
             OpenVideo(window, LiveViewRules::ChannelLow32(m_listTourChannel[index]), 1, false, false, false, false,
                       true, false);
-        else
-            OnCloseVideo(window);
+        } else {
+            // A short page: the window waits for the next round with the keys typed there.
+            CloseVideo(window, true);
+            if (!m_listTourEmptied.contains(window))
+                m_listTourEmptied.append(window);
+        }
     }
     m_iTourIndex = step.iNextPage;
     UpdateBottomBar();
@@ -96,6 +101,10 @@ void RealMonitor::OnTourLimitTimeOut()
 
 void RealMonitor::EndTour()
 {
+    // The windows the tour left empty forget their keys now, as a closed window does.
+    for (int window : m_listTourEmptied)
+        m_reopenKeys.ForgetWindow(window);
+    m_listTourEmptied.clear();
     m_bTouring = false;
     m_listTourChannel.clear();
     m_pTourTimer->stop();

@@ -4,7 +4,8 @@
 // typed). A re-open without prompts (the automatic re-open, "click refresh", resume, a stream
 // type change, a tour coming back to the channel) takes it from here instead of choosing afresh,
 // so that a channel opened with a typed password plays again without asking. A key the device
-// refuses is forgotten (the cell then asks as before); a closed window forgets its keys.
+// refuses is forgotten (the cell then asks as before); a closed window forgets its keys (a
+// window a tour empties for its short page keeps them until the tour ends).
 //
 // In memory only, never logged. Bounded: at most kMaxPerWindow channels per window; a new one
 // beyond that drops the one opened longest ago. GUI thread.
