@@ -177,6 +177,18 @@
 <context>
     <name>PlayBackView</name>
     <message>
+        <source>Failed to download cloud record: %1</source>
+        <translation>云录像下载失败：%1</translation>
+    </message>
+    <message>
+        <source>The record or its device is no longer listed</source>
+        <translation>该录像或其设备已不在列表中</translation>
+    </message>
+    <message>
+        <source>The download could not be started</source>
+        <translation>无法开始下载</translation>
+    </message>
+    <message>
         <source>All</source>
         <translation>全选</translation>
     </message>
