@@ -309,10 +309,10 @@ TEST(GuardedHttpServerTest, SlowHeadsAndStalledBodiesAreClosed) {
     EXPECT_TRUE(server.Hello());
 }
 
-// Slow clients holding every place do not keep a prompt one out: once their heads are past
-// their grace (here 0.1 s), the connection that has waited longest for its head makes room for
-// a newcomer, which waits for that meanwhile. Only when every place reads a body or answers is
-// a newcomer refused (503).
+// Slow clients never keep a prompt one out: a connection whose head has not come whole holds
+// no place, however many there are, so prompt requests are served beside them while they wait.
+// Only when every place reads a body or answers is a newcomer refused (503), once it has
+// waited its grace (here 0.1 s) from its accept.
 TEST(GuardedHttpServerTest, SlowClientsNeverKeepAPromptOneOut) {
     GuardSettings settings = Settings(4, 60000, 60000);
     settings.headGraceMs = 100;
@@ -324,10 +324,9 @@ TEST(GuardedHttpServerTest, SlowClientsNeverKeepAPromptOneOut) {
     }
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(server.Hello()) << i;
-    // Seventeen came, at most five left by closing, four places at the end: the rest were pushed
-    // out, or (a slow head that found every place still within its grace on a loaded machine)
-    // refused once it had waited.
-    EXPECT_GE(server.Server().PushedOutConnections() + server.Server().RefusedConnections(), 8u);
+    // They wait, without a place, none pushed out or refused.
+    ASSERT_TRUE(Eventually([&] { return server.Server().WaitingConnections() >= 12; }));
+    EXPECT_EQ(server.Server().PushedOutConnections() + server.Server().RefusedConnections(), 0u);
     EXPECT_LE(server.Server().OpenConnections(), 4u);
     slow.clear();
     // The next round starts once the server has noticed every close (on a loaded machine that
@@ -336,9 +335,7 @@ TEST(GuardedHttpServerTest, SlowClientsNeverKeepAPromptOneOut) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(server.Server().OpenConnections(), 0u);
 
-    // One body at a time: a connection whose head is not read yet is still a slow head, and a
-    // newcomer arriving meanwhile may rightly push it out. Bodies may hold three of the four
-    // places; a handler at work holds the fourth.
+    // Bodies may hold three of the four places; a handler at work holds the fourth.
     std::vector<std::unique_ptr<RawHttpConnection>> busy;
     for (unsigned i = 0; i < 3; ++i) {
         busy.push_back(std::make_unique<RawHttpConnection>(server.Port()));
