@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -748,6 +749,54 @@ TEST_F(MediaServerTest, RefusedRtspConnectionsLeaveNothingBehind) {
     EXPECT_EQ(OptionsStatus(s_server->RtspPort(), url), 200);
     playing.clear();
     s_server->SetRtspClientLimit(0);
+}
+
+// Downloads read slower than an answer's least pace give their places to new requests: 40
+// readers of a record (more than the server's 32 places), each taking a few hundred bytes a
+// tenth of a second, hold on while new GETs come, and every GET is answered within the client's
+// 10 s. (The ordinary side, a download read as it comes, is DeviceRecordsServeRanges.)
+TEST_F(MediaServerTest, SlowDownloadReadersGiveWayToNewRequests) {
+    constexpr int kReaders = 40;
+    constexpr size_t kPlaces = 32;  // the media HTTP server's default
+    // Each with a small receive buffer (set before it connects), so that the answer waits on
+    // the reader and not in the kernel.
+    std::vector<int> readers;
+    for (int i = 0; i < kReaders; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        readers.push_back(fd);
+        const int small = 4096;
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(s_server->HttpPort()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const std::string get = "GET /media/device/OPEN1/1_a.mp4 HTTP/1.1\r\nHost: x\r\n\r\n";
+        ASSERT_EQ(send(fd, get.data(), get.size(), MSG_NOSIGNAL), static_cast<ssize_t>(get.size()));
+    }
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        char sink[256];
+        while (!stop) {
+            for (int fd : readers)
+                [[maybe_unused]] const ssize_t n = recv(fd, sink, sizeof sink, MSG_DONTWAIT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    size_t open = 0;
+    EXPECT_TRUE(WaitFor([&] { return (open = s_server->HttpOpenConnections()) >= kPlaces; })) << open;
+    for (int i = 0; i < 10; ++i) {
+        httplib::Client client("127.0.0.1", s_server->HttpPort());
+        client.set_connection_timeout(10);
+        client.set_read_timeout(10);
+        auto info = client.Get("/media/info");
+        EXPECT_TRUE(info && info->status == 200) << i << " " << (info ? info->status : 0);
+    }
+    stop = true;
+    trickle.join();
+    for (int fd : readers)
+        close(fd);
 }
 
 }  // namespace
