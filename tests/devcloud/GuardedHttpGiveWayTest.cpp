@@ -360,6 +360,53 @@ TEST(GuardedHttpGiveWayTest, SilentConnectionsNeverKeepAPromptOneOut) {
     }
 }
 
+// The waiting room at its bound (8 connections here; the listener's share of the file limit by
+// default): a newcomer makes room by closing the connection that has made the least progress for
+// its age, never one whose head is whole. With the one place held, a whole head waiting for it,
+// a head that has sent 200 bytes and six one-byte connections fill the room; six one-byte
+// newcomers then close the six older one-byte connections, and nothing else: the whole head is
+// served once the place is free. The ordinary side is every other test here: a room that is not
+// full closes nobody.
+TEST(GuardedHttpGiveWayTest, FullWaitingRoomClosesTheLeastProgressNeverAWholeHead) {
+    GuardSettings settings = Settings(1, 60000, 60000);
+    settings.spareThreads = 1;
+    settings.maxWaiting = 8;
+    settings.headGraceMs = 60000;
+    settings.minimumMs = 60000;  // every guest is young: the least bytes per second goes first
+    GuardedServer server(settings);
+    GuardedHttpServer& s = server.Server();
+    ASSERT_EQ(s.WaitingLimit(), 8u);
+    RawHttpConnection working(server.Port());
+    ASSERT_TRUE(working.Send("GET /held HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(server.WaitUntilHolding(1));
+    RawHttpConnection progressing(server.Port());
+    ASSERT_TRUE(progressing.Send("GET /hello HTTP/1.1\r\nX-Filler: " + std::string(200, 'f')));
+    std::vector<std::unique_ptr<RawHttpConnection>> older;
+    for (int i = 0; i < 6; ++i) {
+        older.push_back(std::make_unique<RawHttpConnection>(server.Port()));
+        ASSERT_TRUE(older.back()->Send("G"));
+    }
+    RawHttpConnection whole(server.Port());
+    ASSERT_TRUE(whole.Send("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(Eventually([&] { return s.WholeHeadsWaiting() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return s.WaitingConnections() == 8; }));
+    std::vector<std::unique_ptr<RawHttpConnection>> newer;
+    for (int i = 0; i < 6; ++i) {
+        newer.push_back(std::make_unique<RawHttpConnection>(server.Port()));
+        ASSERT_TRUE(newer.back()->Send("G"));
+        ASSERT_TRUE(Eventually([&] { return s.WaitingMadeRoom() == static_cast<uint64_t>(i + 1); })) << i;
+    }
+    for (auto& c : older)
+        EXPECT_TRUE(c->ClosedByServer());
+    EXPECT_EQ(s.WaitingMadeRoom(), 6u);
+    EXPECT_EQ(s.WholeHeadsWaiting(), 1u);
+    server.Release();
+    EXPECT_EQ(whole.ReadStatus(), 200);
+    EXPECT_NE(whole.Received().find("\r\n\r\nhi"), std::string::npos) << whole.Received();
+    ASSERT_TRUE(progressing.Send("\r\n\r\n"));
+    EXPECT_EQ(progressing.ReadStatus(), 200);
+}
+
 }  // namespace
 }  // namespace http
 }  // namespace devcloud
