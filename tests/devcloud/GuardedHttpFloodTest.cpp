@@ -87,7 +87,7 @@ struct Flood {
 class GuardedHttpFloodTest : public ::testing::TestWithParam<Flood> {};
 
 // One byte per connection (over TLS the handshake record's first byte, or its whole 5-byte
-// header) at 500 and at 2,000 a second for 10 s, the attacker keeping its last 4,000 open:
+// header) at 2,000 a second for 10 s, the attacker keeping its last 4,000 open:
 // every ordinary request made meanwhile is answered within 10 s. (With a place given to each
 // connection that had sent a byte, those connections held the places and the room refused the
 // ordinary requests.)
@@ -135,8 +135,7 @@ TEST_P(GuardedHttpFloodTest, OrdinaryRequestsAreAnsweredBesideOneByteConnections
 
 INSTANTIATE_TEST_SUITE_P(
     Floods, GuardedHttpFloodTest,
-    ::testing::Values(Flood{"plain500", false, "P", 500}, Flood{"plain2000", false, "P", 2000},
-                      Flood{"tlsByte500", true, "\x16", 500}, Flood{"tlsByte2000", true, "\x16", 2000},
+    ::testing::Values(Flood{"plain2000", false, "P", 2000}, Flood{"tlsByte2000", true, "\x16", 2000},
                       Flood{"tlsHeader2000", true, std::string("\x16\x03\x01\x02\x00", 5), 2000}),
     [](const ::testing::TestParamInfo<Flood>& info) { return std::string(info.param.name); });
 

@@ -4,7 +4,9 @@
 #include <openssl/err.h>
 #include <sys/socket.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace devcloud {
@@ -47,6 +49,27 @@ GuestHead::State GuestHead::Judge(bool ended) const {
     return ended ? State::kGone : State::kMore;
 }
 
+bool GuestHead::Complete() const {
+    const size_t end = m_bytes.find(kHeadEnd);
+    if (end == std::string::npos)
+        return false;
+    std::string head = m_bytes.substr(0, end + 2);
+    for (char& c : head)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (head.find("\r\ntransfer-encoding:") != std::string::npos)
+        return false;
+    const size_t at = head.find("\r\ncontent-length:");
+    if (at == std::string::npos)
+        return true;
+    const char* digits = head.c_str() + at + 17;
+    while (*digits == ' ' || *digits == '\t')
+        ++digits;
+    if (!std::isdigit(static_cast<unsigned char>(*digits)))
+        return false;
+    const unsigned long long declared = std::strtoull(digits, nullptr, 10);
+    return m_bytes.size() - (end + 4) >= declared;
+}
+
 GuestHead::State GuestHead::Read(int fd) {
     m_wantsWrite = false;
     if (!m_tls)
@@ -75,6 +98,7 @@ GuestHead::State GuestHead::ReadPlain(int fd) {
         }
         if (n < 0 && WouldBlock())
             break;
+        m_ended = true;
         return Judge(true);  // hung up (a head already whole is still served) or failed
     }
     return Judge(false);
@@ -167,6 +191,7 @@ GuestHead::State GuestHead::ReadSecured() {
             m_wantsWrite = true;
             break;
         }
+        m_ended = true;
         return Judge(true);
     }
     return Judge(false);

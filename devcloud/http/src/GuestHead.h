@@ -35,6 +35,13 @@ public:
     // Bytes that have come from the peer so far (handshake and head), for telling how far it is.
     size_t Progress() const { return m_progress; }
     bool Sent() const { return m_progress > 0; }
+    // The peer has ended its side (or the connection failed): nothing more will come.
+    bool Ended() const { return m_ended; }
+    // As many bytes are read as are kept: nothing more is read here.
+    bool Full() const { return m_bytes.size() >= m_maxBytes; }
+    // The head is whole and so is the body it declares (none, or a Content-Length's worth read
+    // with it): the request can be answered at once, without waiting on its client.
+    bool Complete() const;
     // Over TLS: the handshake is done (an answer can go through the session).
     bool Secured() const { return m_secured; }
     SSL* Ssl() const { return m_ssl; }
@@ -59,6 +66,7 @@ private:
     size_t m_progress = 0;
     bool m_secured = false;
     bool m_wantsWrite = false;
+    bool m_ended = false;
 };
 
 }  // namespace http

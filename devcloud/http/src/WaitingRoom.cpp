@@ -96,39 +96,58 @@ uint64_t WaitingRoom::MadeRoom() const {
     return m_madeRoom;
 }
 
-void WaitingRoom::Watch(uint64_t id, const Guest& guest, bool modify) {
+void WaitingRoom::Watch(uint64_t id, Guest& guest, bool modify) {
     epoll_event event{};
     event.events = guest.head && guest.head->WantsWrite() ? EPOLLOUT : EPOLLIN;
     event.data.u64 = id;
     epoll_ctl(m_epoll, modify ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, guest.fd, &event);
+    guest.watched = true;
+}
+
+void WaitingRoom::Unwatch(Guest& guest) {
+    if (guest.watched)
+        epoll_ctl(m_epoll, EPOLL_CTL_DEL, guest.fd, nullptr);
+    guest.watched = false;
 }
 
 void WaitingRoom::Forget(uint64_t id) {
     auto it = m_guests.find(id);
     if (it == m_guests.end())
         return;
-    if (!it->second.whole)
-        epoll_ctl(m_epoll, EPOLL_CTL_DEL, it->second.fd, nullptr);
+    Unwatch(it->second);
     m_guests.erase(it);
 }
 
 bool WaitingRoom::ReadHead(uint64_t id, Guest& guest) {
-    switch (guest.head->Read(guest.fd)) {
-        case GuestHead::State::kWhole:
-            guest.whole = true;
-            epoll_ctl(m_epoll, EPOLL_CTL_DEL, guest.fd, nullptr);
-            m_whole.push_back(id);
-            return true;
-        case GuestHead::State::kGone: {
-            // Gone before its head was whole: nothing to answer.
-            const int fd = guest.fd;
-            Forget(id);  // frees its session before its descriptor goes
-            close(fd);
-            return false;
-        }
-        case GuestHead::State::kMore:
-            Watch(id, guest, true);
-            return true;
+    const GuestHead::State state = guest.head->Read(guest.fd);
+    if (state == GuestHead::State::kMore) {
+        Watch(id, guest, guest.watched);
+        return true;
+    }
+    // Gone before its head was whole, or before the body its whole head declares came (that
+    // body can come no more): nothing to answer.
+    if (state == GuestHead::State::kGone || (guest.head->Ended() && !guest.head->Complete())) {
+        const int fd = guest.fd;
+        Forget(id);  // frees its session before its descriptor goes
+        close(fd);
+        return false;
+    }
+    guest.whole = true;
+    if (guest.head->Complete()) {
+        // Whole with its body: nothing more to read here, and a place before heads whose
+        // bodies are still to come.
+        Unwatch(guest);
+        m_complete.push_back(id);
+        return true;
+    }
+    // Its body may still come with it while it waits: read on, within what is kept.
+    if (guest.head->Full() || guest.head->Ended())
+        Unwatch(guest);
+    else
+        Watch(id, guest, guest.watched);
+    if (!guest.listed) {
+        guest.listed = true;
+        m_whole.push_back(id);
     }
     return true;
 }
@@ -204,43 +223,56 @@ void WaitingRoom::Tend(Clock::time_point now) {
         Forget(m_guests.begin()->first);
         m_refuse(refused);
     }
-    // Places for whole heads, newest and oldest by turns: a prompt client is the newest when it
-    // comes, and is not kept behind the many still waiting that came before it; and however
-    // fast others come after it, it is the oldest before its deadline is over. When one finds
-    // no place, none does.
-    while (!m_whole.empty()) {
-        const uint64_t id = m_newestFirst ? m_whole.back() : m_whole.front();
-        auto it = m_guests.find(id);
-        if (it == m_guests.end()) {
-            if (m_newestFirst)
-                m_whole.pop_back();
-            else
-                m_whole.pop_front();
-            continue;
+    // Places for whole requests first, then for whole heads (see OfferPlaces).
+    if (OfferPlaces(&m_complete))
+        OfferPlaces(&m_whole);
+    // Whole heads that found no place by their wait's end: refused.
+    const Clock::time_point waited = now - std::chrono::milliseconds(m_settings.placeWaitMs);
+    for (std::deque<uint64_t>* order : {&m_complete, &m_whole}) {
+        for (uint64_t id : *order) {
+            auto it = m_guests.find(id);
+            if (it != m_guests.end() && it->second.acceptedAt <= waited) {
+                Guest refused = std::move(it->second);
+                Forget(id);
+                m_refuse(refused);
+            }
         }
-        if (!m_takeIn(it->second))
-            break;
+        while (!order->empty() && m_guests.find(order->front()) == m_guests.end())
+            order->pop_front();
+        while (!order->empty() && m_guests.find(order->back()) == m_guests.end())
+            order->pop_back();
+    }
+}
+
+bool WaitingRoom::OfferPlaces(std::deque<uint64_t>* order) {
+    // Newest and oldest by turns: a prompt client is the newest when it comes, and is not kept
+    // behind the many still waiting that came before it; and however fast others come after
+    // it, it is the oldest before its deadline is over. When one finds no place, none does.
+    while (!order->empty()) {
+        const uint64_t id = m_newestFirst ? order->back() : order->front();
         if (m_newestFirst)
-            m_whole.pop_back();
+            order->pop_back();
         else
-            m_whole.pop_front();
+            order->pop_front();
+        auto it = m_guests.find(id);
+        if (it == m_guests.end())
+            continue;
+        // Its socket is the place's once taken in: the room looks at it no more.
+        const bool watched = it->second.watched;
+        Unwatch(it->second);
+        if (!m_takeIn(it->second)) {
+            if (watched)
+                Watch(id, it->second, false);
+            if (m_newestFirst)
+                order->push_back(id);
+            else
+                order->push_front(id);
+            return false;
+        }
         m_guests.erase(it);
         m_newestFirst = !m_newestFirst;
     }
-    // Whole heads that found no place by their wait's end: refused.
-    const Clock::time_point waited = now - std::chrono::milliseconds(m_settings.placeWaitMs);
-    for (uint64_t id : m_whole) {
-        auto it = m_guests.find(id);
-        if (it != m_guests.end() && it->second.acceptedAt <= waited) {
-            Guest refused = std::move(it->second);
-            Forget(id);
-            m_refuse(refused);
-        }
-    }
-    while (!m_whole.empty() && m_guests.find(m_whole.front()) == m_guests.end())
-        m_whole.pop_front();
-    while (!m_whole.empty() && m_guests.find(m_whole.back()) == m_guests.end())
-        m_whole.pop_back();
+    return true;
 }
 
 void WaitingRoom::Run() {
@@ -254,8 +286,10 @@ void WaitingRoom::Run() {
         Admit(Clock::now());
         Tend(Clock::now());
         size_t whole = 0;
-        for (uint64_t id : m_whole)
-            whole += m_guests.count(id);
+        for (const std::deque<uint64_t>* order : {&m_complete, &m_whole}) {
+            for (uint64_t id : *order)
+                whole += m_guests.count(id);
+        }
         {
             std::lock_guard<std::mutex> lock(m_lock);
             m_count = m_guests.size();
@@ -271,7 +305,7 @@ void WaitingRoom::Run() {
                 continue;
             }
             auto it = m_guests.find(id);
-            if (it != m_guests.end() && !it->second.whole)
+            if (it != m_guests.end() && it->second.watched)
                 ReadHead(id, it->second);
         }
     }
@@ -289,6 +323,7 @@ void WaitingRoom::Run() {
     }
     m_guests.clear();
     m_whole.clear();
+    m_complete.clear();
     for (const Guest& guest : arrivals)
         close(guest.fd);
 }

@@ -4,6 +4,9 @@
 // reads their TLS handshakes and first request heads as the bytes arrive (GuestHead). A guest is
 // offered a place only once its head has come whole, newest and oldest by turns, whenever
 // something may have changed (a head came whole, a place was freed, or kLookAgainMs passed).
+// Requests that came whole with their bodies (or need none) are offered places before heads
+// whose bodies are still to come: a client that sends its request in one write is not kept
+// behind many that send heads and hold back their bodies.
 //   - A guest has deadlineMs from its accept to send its head whole, and placeWaitMs from its
 //     accept (or one more offer, once its head is whole) to be taken in; past that it is refused.
 //   - The room holds at most limit() guests (asked anew as they come, as the process's file
@@ -46,6 +49,8 @@ public:
         Clock::time_point acceptedAt;
         std::unique_ptr<GuestHead> head;  // null for a newcomer not yet looked at
         bool whole = false;                // its head has come whole
+        bool watched = false;              // its socket is in the room's epoll
+        bool listed = false;               // in the room's list of whole heads
     };
     // Offers the guest (its head whole) a place: true when it was taken in; the callee then owns
     // its descriptor, and takes its session and bytes from guest.head.
@@ -95,8 +100,12 @@ private:
     std::map<uint64_t, Guest>::iterator LeastProgress(Clock::time_point now);
     // Offers places to the whole heads, refuses guests past their deadline.
     void Tend(Clock::time_point now);
+    // Offers places to the guests listed in `order`, newest and oldest by turns; false when one
+    // found no place.
+    bool OfferPlaces(std::deque<uint64_t>* order);
     void Forget(uint64_t id);
-    void Watch(uint64_t id, const Guest& guest, bool modify);
+    void Watch(uint64_t id, Guest& guest, bool modify);
+    void Unwatch(Guest& guest);
 
     const Limit m_limit;
     const Settings m_settings;
@@ -113,6 +122,7 @@ private:
     // The room's thread only:
     std::map<uint64_t, Guest> m_guests;  // by id, in the order they came
     std::deque<uint64_t> m_whole;        // guests whose head is whole, in the order they became so
+    std::deque<uint64_t> m_complete;     // of those, the ones whose body came whole with the head
     uint64_t m_lastId = 0;
     bool m_newestFirst = true;  // whom the next place is offered to first
     std::thread m_thread;
