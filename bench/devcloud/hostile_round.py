@@ -69,6 +69,23 @@ def broker_ports():
     return [rng.randrange(20000, 32000) for _ in range(20)]
 
 
+def listens(pid, port):
+    """Whether process pid holds the socket listening on 127.0.0.1:port."""
+    inodes = set()
+    try:
+        with open("/proc/net/tcp") as f:
+            for line in f.readlines()[1:]:
+                fields = line.split()
+                if fields[1] == "0100007F:%04X" % port and fields[3] == "0A":
+                    inodes.add("socket:[%s]" % fields[9])
+        for fd in os.listdir("/proc/%d/fd" % pid):
+            if os.readlink("/proc/%d/fd/%s" % (pid, fd)) in inodes:
+                return True
+    except OSError:
+        pass
+    return False
+
+
 def wait_port(port, seconds=30):
     end = time.time() + seconds
     while time.time() < end:
@@ -173,19 +190,14 @@ class Broker:
                     os.remove(os.path.join(folder, name))
             subprocess.run([sys.executable, os.path.join(ROOT, "scripts/make-broker-config.py"), folder, "--port",
                             str(port), "--plugin", plugin, "--publisher", "devcloud"], check=True)
-            log_name = os.path.join(folder, "broker.log")
-            self.log = open(log_name, "wb")
+            self.log = open(os.path.join(folder, "broker.log"), "wb")
             self.proc = subprocess.Popen(["/usr/sbin/mosquitto", "-c", os.path.join(folder, "mosquitto.conf")],
                                          stdout=self.log, stderr=subprocess.STDOUT)
-            # Ours once its log says it listens there and it still runs (a port held by another
+            # Ours once the socket listening on the port is one of its own (a port held by another
             # program ends it with an error instead).
             end = time.time() + 30
             while time.time() < end and self.proc.poll() is None:
-                with open(log_name, "rb") as f:
-                    text = f.read()
-                if b"Error" in text:
-                    break
-                if (b"listen socket on port %d" % port) in text and wait_port(port, 1):
+                if listens(self.proc.pid, port):
                     self.port = port
                     return
                 time.sleep(0.05)
