@@ -28,6 +28,14 @@ broker plugin of a build (a release build for the memory figures):
           each of the four ports: whether an RTSP client and a sign-in are answered or refused,
           and whether devcloud is still running (devcloud with its media server)
 
+  little  clients that send a little, every form at once for --seconds (30): one byte a
+          connection at 500 a second on the HTTP, HTTPS and media HTTP ports, partial request lines
+          and partial ClientHellos at 50 a second, 300 heads dripped a byte every 0.4, 1 or 2.9 s,
+          200 head-only holders connecting again once answered, whole heads without bodies at 200
+          a second, 270 RTSP connections that made one OPTIONS and stay, 40 slow readers of a record
+          download: how many sign-ins (HTTP, HTTPS), media GETs and RTSP OPTIONS made every half
+          second are answered within 10 s, their p95 and worst, devcloud's open files at most
+
 It starts its own broker (scripts/make-broker-config.py) and devcloud on free loopback ports
 and stops both. Times depend on the machine's load: say it with the figures.
 """
@@ -53,10 +61,29 @@ APP_SECRET = "bench-secret"
 DEMO = ("demo", "demo-Pass-2026")  # the fixture's public demo account
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+def broker_ports():
+    """Ports for the broker to try, one after another: it cannot bind port 0 and tell it back, so
+    a port below the ephemeral range is tried and another taken when the broker cannot bind it
+    (nothing here binds a port to release it for another)."""
+    rng = secrets.SystemRandom()
+    return [rng.randrange(20000, 32000) for _ in range(20)]
+
+
+def listens(pid, port):
+    """Whether process pid holds the socket listening on 127.0.0.1:port."""
+    inodes = set()
+    try:
+        with open("/proc/net/tcp") as f:
+            for line in f.readlines()[1:]:
+                fields = line.split()
+                if fields[1] == "0100007F:%04X" % port and fields[3] == "0A":
+                    inodes.add("socket:[%s]" % fields[9])
+        for fd in os.listdir("/proc/%d/fd" % pid):
+            if os.readlink("/proc/%d/fd/%s" % (pid, fd)) in inodes:
+                return True
+    except OSError:
+        pass
+    return False
 
 
 def wait_port(port, seconds=30):
@@ -156,15 +183,29 @@ def push_password(pid):
 
 class Broker:
     def __init__(self, plugin, folder):
-        self.port = free_port()
-        subprocess.run([sys.executable, os.path.join(ROOT, "scripts/make-broker-config.py"), folder, "--port",
-                        str(self.port), "--plugin", plugin, "--publisher", "devcloud"], check=True)
         self.password_file = os.path.join(folder, "publisher-password")
-        self.log = open(os.path.join(folder, "broker.log"), "wb")
-        self.proc = subprocess.Popen(["/usr/sbin/mosquitto", "-c", os.path.join(folder, "mosquitto.conf")],
-                                     stdout=self.log, stderr=subprocess.STDOUT)
-        if not wait_port(self.port):
-            raise RuntimeError("the broker did not start")
+        for port in broker_ports():
+            for name in ("mosquitto.conf", "publisher-password", "broker.log"):
+                if os.path.exists(os.path.join(folder, name)):
+                    os.remove(os.path.join(folder, name))
+            subprocess.run([sys.executable, os.path.join(ROOT, "scripts/make-broker-config.py"), folder, "--port",
+                            str(port), "--plugin", plugin, "--publisher", "devcloud"], check=True)
+            self.log = open(os.path.join(folder, "broker.log"), "wb")
+            self.proc = subprocess.Popen(["/usr/sbin/mosquitto", "-c", os.path.join(folder, "mosquitto.conf")],
+                                         stdout=self.log, stderr=subprocess.STDOUT)
+            # Ours once the socket listening on the port is one of its own (a port held by another
+            # program ends it with an error instead).
+            end = time.time() + 30
+            while time.time() < end and self.proc.poll() is None:
+                if listens(self.proc.pid, port):
+                    self.port = port
+                    return
+                time.sleep(0.05)
+            if self.proc.poll() is None:
+                self.proc.terminate()
+                self.proc.wait(10)
+            self.log.close()
+        raise RuntimeError("the broker did not start")
 
     def stop(self):
         self.proc.terminate()
@@ -698,12 +739,220 @@ def case_low_limit(cloud, ca):
     print("silent: file limit 1,024, %d silent connections held on the four ports: devcloud's open files %d, an "
           "RTSP client %s, a sign-in answered %s; devcloud %s" % (len(held), files, rtsp, code, state))
 
+def client_hello():
+    """The first flight of a TLS client: a whole ClientHello record."""
+    incoming, outgoing = ssl.MemoryBIO(), ssl.MemoryBIO()
+    ctx = ssl.create_default_context()
+    ctx.check_hostname = False
+    ctx.verify_mode = ssl.CERT_NONE
+    obj = ctx.wrap_bio(incoming, outgoing, server_hostname="127.0.0.1")
+    try:
+        obj.do_handshake()
+    except ssl.SSLWantReadError:
+        pass
+    return outgoing.read()
+
+
+def case_little(cloud, ca, seconds):
+    """Clients that send a little, every form at once on one devcloud (with its media server),
+    beside ordinary sign-ins (HTTP and HTTPS), media GETs and RTSP OPTIONS every half second."""
+    identity = "account\\" + DEMO[0]
+    key = hashlib.md5(DEMO[1].encode()).hexdigest()
+    ctx = ssl.create_default_context(cafile=ca)
+    stop = threading.Event()
+    hello = client_hello()
+    sign_in_head = signed_head(identity, key, "/api/smbAccount/LoginAccount", b"{}")
+    sources = ["127.0.0.%d" % n for n in range(2, 252)]
+    counter = [0]
+
+    def connect(port, timeout=5):
+        counter[0] += 1
+        sock = socket.socket()
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\x01\x00\x00\x00\x00\x00\x00\x00")
+        sock.settimeout(timeout)
+        sock.bind((sources[counter[0] % len(sources)], 0))
+        sock.connect(("127.0.0.1", port))
+        return sock
+
+    def at_rate(name, port, data, rate, keep=3000):
+        def run():
+            held = []
+            start, n = time.time(), 0
+            while not stop.is_set():
+                try:
+                    sock = connect(port)
+                    sock.sendall(data)
+                    held.append(sock)
+                except OSError:
+                    pass
+                while len(held) > keep:
+                    held.pop(0).close()
+                n += 1
+                time.sleep(max(0, start + n / rate - time.time()))
+            for sock in held:
+                sock.close()
+        return threading.Thread(target=run, name=name)
+
+    def drip(port, count):
+        def run():
+            rng = secrets.SystemRandom()
+            conns = []
+            for i in range(count):
+                try:
+                    conns.append([connect(port), 0, time.time(), rng.choice((0.4, 1.0, 2.9))])
+                except OSError:
+                    pass
+            head = sign_in_head
+            while not stop.is_set():
+                now = time.time()
+                for c in conns:
+                    if now >= c[2] + c[3]:
+                        try:
+                            c[0].sendall(head[c[1] % len(head):c[1] % len(head) + 1])
+                        except OSError:
+                            try:
+                                c[0] = connect(port)
+                            except OSError:
+                                pass
+                        c[1] += 1
+                        c[2] = now
+                time.sleep(0.05)
+            for c in conns:
+                c[0].close()
+        return threading.Thread(target=run, name="drip")
+
+    def holders(port, count):
+        def run():
+            conns = [None] * count
+            while not stop.is_set():
+                for i in range(count):
+                    if conns[i] is not None:
+                        try:
+                            conns[i].setblocking(False)
+                            if conns[i].recv(512) == b"":
+                                raise OSError
+                            conns[i].close()
+                        except BlockingIOError:
+                            continue
+                        except OSError:
+                            conns[i].close()
+                    try:
+                        conns[i] = connect(port)
+                        conns[i].sendall(sign_in_head)
+                    except OSError:
+                        conns[i] = None
+                time.sleep(0.05)
+            for c in conns:
+                if c is not None:
+                    c.close()
+        return threading.Thread(target=run, name="holders")
+
+    def rtsp_holders(count):
+        def run():
+            held = []
+            for i in range(count):
+                try:
+                    sock = connect(cloud.rtsp)
+                    sock.sendall(b"OPTIONS rtsp://127.0.0.1/ RTSP/1.0\r\nCSeq: 1\r\n\r\n")
+                    sock.recv(1024)
+                    held.append(sock)
+                except OSError:
+                    pass
+            stop.wait()
+            for sock in held:
+                sock.close()
+        return threading.Thread(target=run, name="rtsp")
+
+    def slow_readers(count):
+        def run():
+            held = []
+            for i in range(count):
+                try:
+                    sock = socket.socket()
+                    sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+                    sock.connect(("127.0.0.1", cloud.media_http))
+                    sock.sendall(b"GET /media/device/DEMO00000001/1_a.mp4 HTTP/1.1\r\nHost: x\r\n\r\n")
+                    sock.setblocking(False)
+                    held.append(sock)
+                except OSError:
+                    pass
+            while not stop.is_set():
+                for sock in held:
+                    try:
+                        sock.recv(256)
+                    except OSError:
+                        pass
+                time.sleep(0.1)
+            for sock in held:
+                sock.close()
+        return threading.Thread(target=run, name="readers")
+
+    attackers = [at_rate("byte-http", cloud.http, b"P", 500), at_rate("byte-https", cloud.https, b"\x16", 500),
+                 at_rate("byte-media", cloud.media_http, b"G", 500),
+                 at_rate("line", cloud.http, b"POST /api/smbAccount/Log", 50),
+                 at_rate("hello", cloud.https, hello[:len(hello) // 2], 50),
+                 at_rate("bodiless", cloud.http, sign_in_head, 200, keep=2000),
+                 drip(cloud.http, 300), holders(cloud.http, 200), rtsp_holders(270), slow_readers(40)]
+    for t in attackers:
+        t.start()
+    time.sleep(1)
+
+    def timed(port, request, tls=False, expect=b"HTTP/1.1 200"):
+        start = time.time()
+        try:
+            sock = socket.create_connection(("127.0.0.1", port), 10)
+            sock.settimeout(max(0.1, 10 - (time.time() - start)))
+            if tls:
+                sock = ctx.wrap_socket(sock, server_hostname="127.0.0.1")
+            sock.sendall(request)
+            data = b""
+            while b"\r\n\r\n" not in data:
+                chunk = sock.recv(65536)
+                if not chunk:
+                    break
+                data += chunk
+            sock.close()
+        except (OSError, ValueError):
+            return None
+        took = time.time() - start
+        return took if data.startswith(expect) and took <= 10 else None
+
+    request = signed_head(identity, key, "/api/smbAccount/LoginAccount", b"{}", extra="Connection: close\r\n") + b"{}"
+    probes = [("sign-ins over HTTP", lambda: timed(cloud.http, request)),
+              ("over HTTPS", lambda: timed(cloud.https, request, tls=True)),
+              ("media GETs", lambda: timed(cloud.media_http, b"GET /media/info HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")),
+              ("RTSP OPTIONS", lambda: timed(cloud.rtsp, b"OPTIONS rtsp://127.0.0.1/ RTSP/1.0\r\nCSeq: 1\r\n\r\n",
+                                             expect=b"RTSP/1.0 200"))]
+    results = {name: [] for name, _ in probes}
+    files = []
+    end = time.time() + seconds
+    while time.time() < end:
+        tick = time.time()
+        for name, fn in probes:
+            results[name].append(fn())
+        files.append(cloud.open_files())
+        time.sleep(max(0, tick + 0.5 - time.time()))
+    stop.set()
+    for t in attackers:
+        t.join()
+    parts = []
+    for name, times in results.items():
+        answered = sorted(t for t in times if t is not None)
+        p95 = answered[min(len(answered) - 1, int(len(answered) * 0.95))] * 1000 if answered else float("inf")
+        worst = answered[-1] * 1000 if answered else float("inf")
+        parts.append("%s %d of %d within 10 s (p95 %.0f ms, worst %.0f ms)" % (name, len(answered), len(times), p95, worst))
+    print("little: one byte 500/s on HTTP, HTTPS and media HTTP, partial request lines and ClientHellos 50/s, 300 "
+          "slow-drip heads, 200 reconnecting head-only holders, whole heads without bodies 200/s, 270 RTSP holders, "
+          "40 slow download readers, %d s: %s; devcloud's open files at most %d" % (seconds, "; ".join(parts), max(files)))
+    sys.stdout.flush()
+
 
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--build", required=True, help="build tree with bin/devcloud and bin/vesk-broker-guard.so")
     p.add_argument("--cases", default="push,acks,bodies,tls,prompt,silent")
     p.add_argument("--hostile", type=int, default=60, help="sign-ins of kind devcloud in the push case")
+    p.add_argument("--seconds", type=int, default=30, help="how long the little case runs")
     a = p.parse_args()
     binary = os.path.join(a.build, "bin/devcloud")
     plugin = os.path.join(a.build, "bin/vesk-broker-guard.so")
@@ -716,7 +965,7 @@ def main():
         with tempfile.TemporaryDirectory(prefix="devcloud-bench-") as folder:
             os.chmod(folder, 0o700)
             broker = Broker(plugin, folder)
-            cloud = DevCloud(binary, broker, folder, certs, media_cache if case == "silent" else None)
+            cloud = DevCloud(binary, broker, folder, certs, media_cache if case in ("silent", "little") else None)
             try:
                 if case == "push":
                     case_push(broker, cloud, a.hostile)
@@ -728,6 +977,8 @@ def main():
                     case_tls(cloud)
                 elif case == "prompt":
                     case_prompt(cloud, os.path.join(certs, "ca.pem"))
+                elif case == "little":
+                    case_little(cloud, os.path.join(certs, "ca.pem"), a.seconds)
                 elif case == "silent":
                     case_silent(cloud, os.path.join(certs, "ca.pem"))
                     cloud.stop()

@@ -702,10 +702,10 @@ TEST_F(DevCloudServiceTest, HostilePreLoginFloodIsAnsweredBusy) {
 }
 
 // Sign-ins whose small body waits for a place (the places kept for bodies of callers without a
-// session all held) while 40 connections come that send a head (over TLS: begin a handshake)
-// and nothing else are each answered, signed in or busy (the cloud's 10013), never closed
-// without an answer nor, over TLS, ended with an alert: the newcomers take the places of heads
-// before those of waiting bodies, and a connection that gives way while it waits for its body
+// session all held) while 40 connections come that send a whole head (a request head takes a
+// place only once whole) are each answered, signed in or busy (the cloud's 10013), never closed
+// without an answer nor, over TLS, ended with an alert: a connection that gives way while it
+// waits for its body
 // keeps its socket whole, goes on waiting and answers in full before it closes.
 // cloud: the devcloud to ask; tls: its HTTPS listener, else its HTTP one.
 template <typename Connection>
@@ -760,12 +760,10 @@ void ExpectWaitingSignInsAnswered(DevCloudFixture& cloud, bool tls) {
         return traffic("waitingBodies") + traffic("readingBodies") - holdersReading + signInsEnded >= kSignIns;
     }));
 
-    std::vector<std::unique_ptr<rawhttp::LoopbackSocket>> headsOnly;
+    std::vector<std::unique_ptr<Connection>> headsOnly;
     for (int i = 0; i < kHeadsOnly; ++i) {
-        headsOnly.push_back(std::make_unique<rawhttp::LoopbackSocket>(port));
-        if (!tls) {
-            headsOnly.back()->SendAll("POST /api/smbAccount/LoginAccount HTTP/1.1\r\nHost: 127.0.0.1\r\n");
-        }
+        headsOnly.push_back(std::make_unique<Connection>(port));
+        headsOnly.back()->Send("POST /api/smbAccount/LoginAccount HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n\r\n");
     }
     // The newcomers are in once one of the waiting sign-ins has given way to them (on a loaded
     // machine the bodies below could otherwise come before the server meets a newcomer).

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -57,12 +58,23 @@ bool Running(int pid) {
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
-// What each listener holds at most in connections: its places, connections that gave way until
-// their threads notice (as many again, with the spare threads), and its waiting room (its
-// guests and as many newcomers not yet looked at); with the files kept for everything else.
-// For devcloud's defaults (32 places, 4 spare threads, a waiting room of 256) on its four
-// listeners (RTSP holds fewer).
-constexpr int kOpenFilesBound = 4 * (2 * 256 + 2 * (32 + 4)) + 256;
+// The soft limit on open files of a process, -1 when it cannot be read.
+long SoftFileLimit(int pid) {
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    std::string line;
+    while (std::getline(limits, line)) {
+        if (line.rfind("Max open files", 0) == 0)
+            return std::strtol(line.c_str() + 14, nullptr, 10);
+    }
+    return -1;
+}
+
+// What devcloud's listeners hold at most in connections, served or waiting: each its share of
+// the file limit, which leaves part of what is kept for everything else (FileLimit).
+long OpenFilesBound(int pid) {
+    const long soft = SoftFileLimit(pid);
+    return soft < 0 ? -1 : soft - 128;
+}
 
 // The sign-ins, media requests and RTSP requests an ordinary client makes, each on a new
 // connection: true when answered (within the REST client's 10 s for a sign-in).
@@ -101,7 +113,7 @@ struct Probes {
 // Silent connections on every port, opened at 20 and at 100 a second for 30 s, or 1,000 at once
 // on each and held for 30 s; meanwhile sign-ins over HTTP and HTTPS, media GETs and RTSP
 // OPTIONS go one after another on new connections. Every one is answered, and devcloud's open
-// files never pass what its listeners hold at most. (A waiting room that kept silent
+// files never pass what its listeners hold at most (their shares of its file limit). (A waiting room that kept silent
 // connections on the workers' threads, or gave each its grace only once a thread took it up,
 // left every sign-in after the first seconds unanswered at 20 a second.)
 TEST(DevCloudSilentClientsTest, OrdinaryClientsAreAnsweredBesideSilentConnections) {
@@ -158,7 +170,7 @@ TEST(DevCloudSilentClientsTest, OrdinaryClientsAreAnsweredBesideSilentConnection
         EXPECT_EQ(mediaAnswered, tries);
         EXPECT_EQ(rtspAnswered, tries);
         EXPECT_GT(mostFiles, 0);
-        EXPECT_LE(mostFiles, kOpenFilesBound);
+        EXPECT_LE(mostFiles, OpenFilesBound(cloud.Pid()));
         RecordProperty(std::string("openFiles") + std::to_string(c.perSecond) + "_" + std::to_string(c.atOnce),
                        mostFiles);
         held.clear();

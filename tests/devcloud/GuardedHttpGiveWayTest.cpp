@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -45,7 +46,8 @@ void HoldBodyPlaces(GuardedServer& server, bool tls, size_t count, std::unique_p
 }
 
 // Every place held (one untrusted body reading, three small bodies waiting a minute for their
-// bytes without a place): a newcomer takes the place of the body that has waited longest,
+// bytes without a place): a newcomer whose request has come whole takes the place of the body
+// that has waited longest,
 // which is woken at once and answered busy in full (long before its minute is over), and then
 // its connection closes, so its thread is free. The others keep their places: their bodies
 // coming, they are served on kept-alive connections. Over TLS as over plain TCP.
@@ -61,8 +63,10 @@ TEST(GuardedHttpGiveWayTest, WaitingBodyThatGivesWayIsAnsweredBusyAtOnce) {
         std::unique_ptr<ClientConnection> holder;
         std::vector<std::unique_ptr<ClientConnection>> waiting;
         ASSERT_NO_FATAL_FAILURE(HoldBodyPlaces(server, tls, 3, &holder, &waiting));
-        rawhttp::LoopbackSocket newcomer(server.Port());
+        ClientConnection newcomer(server.Port(), tls);
+        ASSERT_TRUE(newcomer.Send("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n"));
         ExpectBusyInFull(waiting[0].get());
+        EXPECT_EQ(newcomer.ReadStatus(), 200);
         EXPECT_EQ(s.PushedOutConnections(), 1u);
         EXPECT_EQ(s.WaitingBodies(), 2u);
         for (size_t i = 1; i < waiting.size(); ++i) {
@@ -74,26 +78,17 @@ TEST(GuardedHttpGiveWayTest, WaitingBodyThatGivesWayIsAnsweredBusyAtOnce) {
     }
 }
 
-// At the limit a newcomer takes the place of a slow head (under way longer than headGraceMs)
-// before that of a body waiting without a place, which is then served; a head still within its
-// grace keeps its place instead, the waiting body giving way (answered busy at once), and the
-// head, once whole, is served.
-TEST(GuardedHttpGiveWayTest, SlowHeadsGiveWayBeforeWaitingBodiesAndPromptOnesAfter) {
-    const struct {
-        const char* name;
-        int headGraceMs;
-        bool headGivesWay;
-    } cases[] = {
-        {"slow head", 0, true},
-        {"prompt head", 60000, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        GuardSettings settings = Settings(3, 60000, 60000);
-        settings.maxBodies = 2;
+// A head that has not come whole holds no place: at the limit a newcomer whose request has come
+// whole takes the place of the body waiting without a place (answered busy at once), never
+// waiting on the partial head, which, once whole, is served.
+TEST(GuardedHttpGiveWayTest, PartialHeadsHoldNoPlaceAndWholeOnesAreServed) {
+    {
+        const int headGraceMs = 3000;
+        GuardSettings settings = Settings(2, 60000, 60000);
+        settings.maxBodies = 1;
         settings.maxUntrustedBodies = 1;
         settings.placelessBodyMs = 60000;
-        settings.headGraceMs = c.headGraceMs;
+        settings.headGraceMs = headGraceMs;
         GuardedServer server(settings);
         GuardedHttpServer& s = server.Server();
         RawHttpConnection holder(server.Port());
@@ -104,30 +99,25 @@ TEST(GuardedHttpGiveWayTest, SlowHeadsGiveWayBeforeWaitingBodiesAndPromptOnesAft
         ASSERT_TRUE(Eventually([&] { return s.WaitingBodies() == 1; }));
         RawHttpConnection head(server.Port());
         ASSERT_TRUE(head.Send("GET /hello HTTP/1.1\r\n"));
-        ASSERT_TRUE(Eventually([&] { return s.OpenConnections() == 3; }));
-        rawhttp::LoopbackSocket newcomer(server.Port());
-        if (c.headGivesWay) {
-            EXPECT_TRUE(head.ClosedByServer());
-            EXPECT_EQ(head.Received(), "");
-            EXPECT_EQ(s.WaitingBodies(), 1u);
-            ASSERT_TRUE(waiting.Send("hello"));
-            EXPECT_EQ(waiting.ReadStatus(), 200);
-            EXPECT_NE(waiting.Received().find("\r\n\r\nhello"), std::string::npos) << waiting.Received();
-        } else {
-            ExpectBusyInFull(&waiting);
-            ASSERT_TRUE(head.Send("Host: x\r\n\r\n"));
-            EXPECT_EQ(head.ReadStatus(), 200);
-            EXPECT_NE(head.Received().find("\r\n\r\nhi"), std::string::npos) << head.Received();
-        }
+        ASSERT_TRUE(Eventually([&] { return s.WaitingConnections() == 1; }));
+        EXPECT_EQ(s.OpenConnections(), 2u);
+        EXPECT_EQ(s.PushedOutConnections(), 0u);
+        RawHttpConnection newcomer(server.Port());
+        ASSERT_TRUE(newcomer.Send("GET /hello HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+        EXPECT_EQ(newcomer.ReadStatus(), 200);
+        ExpectBusyInFull(&waiting);
+        ASSERT_TRUE(head.Send("Host: x\r\n\r\n"));
+        EXPECT_EQ(head.ReadStatus(), 200);
+        EXPECT_NE(head.Received().find("\r\n\r\nhi"), std::string::npos) << head.Received();
     }
 }
 
 // Every place held by small bodies waiting without a place (and one body reading): twenty
 // newcomers come one after another, each still in its TLS handshake (or, over plain TCP, its
-// request head) when the next comes. Each takes the place of a waiting body, never that of the
-// newcomer before it: once they go on, all twenty are served. Every waiting body that gave way
-// is answered busy in full.
-TEST(GuardedHttpGiveWayTest, NewcomersInTheirHandshakeAreNotPushedOutByTheNext) {
+// request head): they take no place and push out nobody. Once their requests come whole, each
+// takes the place of a waiting body, never that of another newcomer: all twenty are served.
+// Every waiting body that gave way is answered busy in full.
+TEST(GuardedHttpGiveWayTest, NewcomersInTheirHandshakeTakeNoPlaceUntilTheirRequestIsWhole) {
     constexpr size_t kNewcomers = 20;
     for (const bool tls : {false, true}) {
         SCOPED_TRACE(tls ? "TLS" : "plain");
@@ -141,23 +131,31 @@ TEST(GuardedHttpGiveWayTest, NewcomersInTheirHandshakeAreNotPushedOutByTheNext) 
         std::unique_ptr<ClientConnection> holder;
         std::vector<std::unique_ptr<ClientConnection>> waiting;
         ASSERT_NO_FATAL_FAILURE(HoldBodyPlaces(server, tls, kNewcomers, &holder, &waiting));
-        const std::string request = PostHead("/open", "5") + "hello";
-        const size_t cut = request.find("\r\n") + 2;  // over plain TCP, the request line first
+        const std::string head = PostHead("/open", "5");
+        const size_t cut = head.find("\r\n") + 2;  // over plain TCP, the request line first
         std::vector<std::unique_ptr<ClientConnection>> newcomers;
         for (size_t i = 0; i < kNewcomers; ++i) {
             newcomers.push_back(std::make_unique<ClientConnection>(server.Port(), tls,
                                                                    ClientConnection::Start::kInHandshake));
             if (!tls) {
-                ASSERT_TRUE(newcomers.back()->Send(request.substr(0, cut)));
+                ASSERT_TRUE(newcomers.back()->Send(head.substr(0, cut)));
             }
-            ASSERT_TRUE(Eventually([&] { return s.PushedOutConnections() == i + 1; }));
         }
+        ASSERT_TRUE(Eventually([&] { return s.WaitingConnections() == kNewcomers; }));
+        EXPECT_EQ(s.PushedOutConnections(), 0u);
+        EXPECT_EQ(s.WaitingBodies(), kNewcomers);
+        // Their heads whole: each takes the place of one of the bodies that waited before it
+        // (they are older than any newcomer's).
+        for (auto& n : newcomers)
+            ASSERT_TRUE(n->Finish() && n->Send(tls ? head : head.substr(cut)));
+        ASSERT_TRUE(Eventually([&] { return s.PushedOutConnections() == kNewcomers; }));
         int served = 0;
         for (auto& n : newcomers) {
-            if (n->Finish() && n->Send(tls ? request : request.substr(cut)) && n->ReadStatus() == 200)
+            if (n->Send("hello") && n->ReadStatus() == 200)
                 served += n->Received().find("\r\n\r\nhello") != std::string::npos;
         }
         EXPECT_EQ(served, static_cast<int>(kNewcomers));
+        EXPECT_EQ(s.PushedOutConnections(), kNewcomers);
         for (auto& w : waiting)
             ExpectBusyInFull(w.get());
     }
@@ -190,7 +188,8 @@ TEST(GuardedHttpGiveWayTest, PromptRequestIsAnsweredBesideHeadOnlyConnections) {
         EXPECT_EQ(prompt.ReadStatus(), 200);
         EXPECT_NE(prompt.Received().find("\r\n\r\nhello"), std::string::npos) << prompt.Received();
         // Every place is held by a head-only connection, reading or awaiting its body.
-        EXPECT_TRUE(Eventually([&] { return s.WaitingBodies() + s.ReadingBodies() >= 31; }));
+        size_t holding = 0;
+        EXPECT_TRUE(Eventually([&] { return (holding = s.WaitingBodies() + s.ReadingBodies()) >= 31; })) << holding;
         // What each head-only connection got so far, and whether it has ended.
         std::vector<std::string> got(held.size());
         std::vector<bool> ended(held.size(), false);
@@ -241,8 +240,8 @@ TEST(GuardedHttpGiveWayTest, PromptRequestIsAnsweredBesideHeadOnlyConnections) {
 // request. A connection the server ends before answering (given way between requests or while
 // its head or handshake was under way) is opened again and the request sent again, as ordinary
 // clients do; an answer is counted, a busy one or a TLS alert is a loss. Bounded by counts.
-// The newcomers never begin their handshake: they are given no grace as prompt heads, so that
-// they give way as slow heads do, before the clients' waiting bodies.
+// The newcomers send whole requests; a few are kept open, idle, so that places are taken from
+// idle connections and waiting bodies alike.
 TEST(GuardedHttpGiveWayTest, KeptAliveTlsClientsWritingHeadAndBodyApartLoseNone) {
     constexpr int kClients = 5;
     constexpr int kRequests = 40;
@@ -251,7 +250,9 @@ TEST(GuardedHttpGiveWayTest, KeptAliveTlsClientsWritingHeadAndBodyApartLoseNone)
     settings.maxBodies = 3;
     settings.maxUntrustedBodies = 2;
     settings.placelessBodyMs = 60000;
-    settings.headGraceMs = 0;
+    // Bodies that follow their heads are never pushed out here: only idle connections give way.
+    settings.headGraceMs = 5000;
+    settings.minimumMs = 5000;
     GuardedServer server(settings, TestTls());
     GuardedHttpServer& s = server.Server();
     std::atomic<int> answered{0};
@@ -290,9 +291,15 @@ TEST(GuardedHttpGiveWayTest, KeptAliveTlsClientsWritingHeadAndBodyApartLoseNone)
         });
     }
     int newcomers = 0;
+    // Newcomers whose requests are whole, a few kept open: answered, they hold places as idle
+    // ones until newer ones take them.
+    std::deque<std::unique_ptr<rawhttp::RawTlsConnection>> kept;
     while (finished < kClients && newcomers < kMaxNewcomers) {
         const uint64_t before = s.PushedOutConnections();
-        rawhttp::LoopbackSocket newcomer(server.Port());
+        kept.push_back(std::make_unique<rawhttp::RawTlsConnection>(server.Port()));
+        kept.back()->Send("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n");
+        if (kept.size() > 4)
+            kept.pop_front();
         ++newcomers;
         // Until it has taken a place from another (or every client is done); then it goes.
         for (int wait = 0; wait < 200 && s.PushedOutConnections() == before && finished < kClients; ++wait)
@@ -315,7 +322,7 @@ namespace http {
 namespace {
 
 // Connections that send nothing, more of them than the places and the waiting room (300 beside
-// 4 places and a room of at most 256), over plain TCP and TLS: they hold at most the places,
+// 4 places and a room of at most 256), over plain TCP and TLS: they hold no place,
 // the room never holds more than its limit (the oldest refused at once beyond it, not after
 // their grace), and a prompt client that comes after them is served at once, as the ordinary
 // client just inside the bound.
@@ -326,6 +333,7 @@ TEST(GuardedHttpGiveWayTest, SilentConnectionsNeverKeepAPromptOneOut) {
         ASSERT_TRUE(EnoughDescriptors(3 * kSilent + 256));
         GuardSettings settings = Settings(4, 60000, 60000);
         settings.headGraceMs = 20000;
+        settings.maxWaiting = 256;
         GuardedServer server(settings, tls ? TestTls() : nullptr);
         GuardedHttpServer& s = server.Server();
         std::vector<std::unique_ptr<rawhttp::LoopbackSocket>> silent;
@@ -336,19 +344,67 @@ TEST(GuardedHttpGiveWayTest, SilentConnectionsNeverKeepAPromptOneOut) {
         }
         ASSERT_LT(4 + s.WaitingLimit(), kSilent);
         // Once the room has looked at every newcomer, it holds at most its limit.
+        size_t waitingNow = 0;
         ASSERT_TRUE(Eventually([&] {
-            return s.OpenConnections() + s.WaitingConnections() + s.RefusedConnections() >= kSilent &&
-                   s.WaitingConnections() <= s.WaitingLimit();
-        }));
+            waitingNow = s.WaitingConnections();
+            return s.OpenConnections() + waitingNow + s.RefusedConnections() >= kSilent &&
+                   waitingNow <= s.WaitingLimit();
+        })) << waitingNow;
         EXPECT_LE(mostWaiting, 2 * s.WaitingLimit());
-        EXPECT_LE(s.WaitingConnections(), s.WaitingLimit());
-        EXPECT_LE(s.OpenConnections(), 4u);
-        EXPECT_GE(s.RefusedConnections(), kSilent - 4 - s.WaitingLimit());
+        EXPECT_EQ(s.OpenConnections(), 0u);
+        EXPECT_GE(s.RefusedConnections(), kSilent - s.WaitingLimit());
         ClientConnection prompt(server.Port(), tls);
         ASSERT_TRUE(prompt.Send("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n"));
         EXPECT_EQ(prompt.ReadStatus(), 200);
         EXPECT_NE(prompt.Received().find("\r\n\r\nhi"), std::string::npos) << prompt.Received();
     }
+}
+
+// The waiting room at its bound (8 connections here; the listener's share of the file limit by
+// default): a newcomer makes room by closing the connection that has made the least progress for
+// its age, never one whose head is whole. With the one place held, a whole head waiting for it,
+// a head that has sent 200 bytes and six one-byte connections fill the room; six one-byte
+// newcomers then close the six older one-byte connections, and nothing else: the whole head is
+// served once the place is free. The ordinary side is every other test here: a room that is not
+// full closes nobody.
+TEST(GuardedHttpGiveWayTest, FullWaitingRoomClosesTheLeastProgressNeverAWholeHead) {
+    GuardSettings settings = Settings(1, 60000, 60000);
+    settings.spareThreads = 1;
+    settings.maxWaiting = 8;
+    settings.headGraceMs = 60000;
+    settings.minimumMs = 60000;  // every guest is young: the least bytes per second goes first
+    GuardedServer server(settings);
+    GuardedHttpServer& s = server.Server();
+    ASSERT_EQ(s.WaitingLimit(), 8u);
+    RawHttpConnection working(server.Port());
+    ASSERT_TRUE(working.Send("GET /held HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(server.WaitUntilHolding(1));
+    RawHttpConnection progressing(server.Port());
+    ASSERT_TRUE(progressing.Send("GET /hello HTTP/1.1\r\nX-Filler: " + std::string(200, 'f')));
+    std::vector<std::unique_ptr<RawHttpConnection>> older;
+    for (int i = 0; i < 6; ++i) {
+        older.push_back(std::make_unique<RawHttpConnection>(server.Port()));
+        ASSERT_TRUE(older.back()->Send("G"));
+    }
+    RawHttpConnection whole(server.Port());
+    ASSERT_TRUE(whole.Send("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(Eventually([&] { return s.WholeHeadsWaiting() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return s.WaitingConnections() == 8; }));
+    std::vector<std::unique_ptr<RawHttpConnection>> newer;
+    for (int i = 0; i < 6; ++i) {
+        newer.push_back(std::make_unique<RawHttpConnection>(server.Port()));
+        ASSERT_TRUE(newer.back()->Send("G"));
+        ASSERT_TRUE(Eventually([&] { return s.WaitingMadeRoom() == static_cast<uint64_t>(i + 1); })) << i;
+    }
+    for (auto& c : older)
+        EXPECT_TRUE(c->ClosedByServer());
+    EXPECT_EQ(s.WaitingMadeRoom(), 6u);
+    EXPECT_EQ(s.WholeHeadsWaiting(), 1u);
+    server.Release();
+    EXPECT_EQ(whole.ReadStatus(), 200);
+    EXPECT_NE(whole.Received().find("\r\n\r\nhi"), std::string::npos) << whole.Received();
+    ASSERT_TRUE(progressing.Send("\r\n\r\n"));
+    EXPECT_EQ(progressing.ReadStatus(), 200);
 }
 
 }  // namespace

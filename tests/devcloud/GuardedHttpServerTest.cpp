@@ -309,10 +309,10 @@ TEST(GuardedHttpServerTest, SlowHeadsAndStalledBodiesAreClosed) {
     EXPECT_TRUE(server.Hello());
 }
 
-// Slow clients holding every place do not keep a prompt one out: once their heads are past
-// their grace (here 0.1 s), the connection that has waited longest for its head makes room for
-// a newcomer, which waits for that meanwhile. Only when every place reads a body or answers is
-// a newcomer refused (503).
+// Slow clients never keep a prompt one out: a connection whose head has not come whole holds
+// no place, however many there are, so prompt requests are served beside them while they wait.
+// Only when every place reads a body or answers is a newcomer refused (503), once it has
+// waited its grace (here 0.1 s) from its accept.
 TEST(GuardedHttpServerTest, SlowClientsNeverKeepAPromptOneOut) {
     GuardSettings settings = Settings(4, 60000, 60000);
     settings.headGraceMs = 100;
@@ -324,28 +324,22 @@ TEST(GuardedHttpServerTest, SlowClientsNeverKeepAPromptOneOut) {
     }
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(server.Hello()) << i;
-    // Seventeen came, at most five left by closing, four places at the end: the rest were pushed
-    // out, or (a slow head that found every place still within its grace on a loaded machine)
-    // refused once it had waited.
-    EXPECT_GE(server.Server().PushedOutConnections() + server.Server().RefusedConnections(), 8u);
+    // They wait, without a place, none pushed out or refused.
+    ASSERT_TRUE(Eventually([&] { return server.Server().WaitingConnections() >= 12; }));
+    EXPECT_EQ(server.Server().PushedOutConnections() + server.Server().RefusedConnections(), 0u);
     EXPECT_LE(server.Server().OpenConnections(), 4u);
     slow.clear();
     // The next round starts once the server has noticed every close (on a loaded machine that
     // can take a while); until then a closed slow head may still hold a place.
-    for (int wait = 0; wait < 3000 && server.Server().OpenConnections() > 0; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(server.Server().OpenConnections(), 0u);
+    ASSERT_TRUE(server.WaitUntilNoConnection());
 
-    // One body at a time: a connection whose head is not read yet is still a slow head, and a
-    // newcomer arriving meanwhile may rightly push it out. Bodies may hold three of the four
-    // places; a handler at work holds the fourth.
+    // Bodies may hold three of the four places; a handler at work holds the fourth.
     std::vector<std::unique_ptr<RawHttpConnection>> busy;
     for (unsigned i = 0; i < 3; ++i) {
         busy.push_back(std::make_unique<RawHttpConnection>(server.Port()));
         ASSERT_TRUE(busy.back()->Send(PostHead("/echo", "1000") + "partial"));
-        for (int wait = 0; wait < 3000 && server.Server().BusyConnections() < i + 1; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_EQ(server.Server().BusyConnections(), i + 1);
+        size_t busyNow = 0;
+        ASSERT_TRUE(Eventually([&] { return (busyNow = server.Server().BusyConnections()) == i + 1; })) << busyNow;
     }
     RawHttpConnection working(server.Port());
     ASSERT_TRUE(working.Send("GET /held HTTP/1.1\r\nHost: x\r\n\r\n"));
@@ -403,13 +397,11 @@ TEST(GuardedHttpServerTest, SlowestBodyGivesWayWhenEveryPlaceIsTaken) {
     ASSERT_TRUE(server.WaitUntilHolding(1));
     RawHttpConnection half(server.Port());
     ASSERT_TRUE(half.Send(PostHead("/echo", "1000") + std::string(500, 'h')));
-    for (int wait = 0; wait < 3000 && server.Server().BusyConnections() < 2; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(Eventually([&] { return server.Server().BusyConnections() >= 2; }));
     RawHttpConnection barely(server.Port());
     ASSERT_TRUE(barely.Send(PostHead("/echo", "1000") + "partial"));
-    for (int wait = 0; wait < 3000 && server.Server().BusyConnections() < 3; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(server.Server().BusyConnections(), 3u);
+    size_t busyNow = 0;
+    ASSERT_TRUE(Eventually([&] { return (busyNow = server.Server().BusyConnections()) == 3; })) << busyNow;
 
     // Within its first 170 ms the slow body is not behind yet: a newcomer may be refused until
     // then, not for long after.
@@ -535,11 +527,7 @@ TEST(GuardedHttpServerTest, BodiesHoldOnlyPartOfThePlaces) {
     GuardSettings settings = Settings(6, 60000, 60000);
     settings.maxBodies = 2;
     GuardedServer server(settings);
-    auto waitForBodies = [&](size_t n) {
-        for (int wait = 0; wait < 3000 && server.Server().ReadingBodies() != n; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return server.Server().ReadingBodies() == n;
-    };
+    auto waitForBodies = [&](size_t n) { return Eventually([&] { return server.Server().ReadingBodies() == n; }); };
     std::vector<std::unique_ptr<RawHttpConnection>> bodies;
     for (size_t i = 0; i < 2; ++i) {
         bodies.push_back(std::make_unique<RawHttpConnection>(server.Port()));
@@ -597,11 +585,7 @@ TEST(GuardedHttpServerTest, UntrustedBodiesLeavePlacesForTheOthers) {
     settings.maxBodies = 4;
     settings.maxUntrustedBodies = 2;
     GuardedServer server(settings);
-    auto waitForBodies = [&](size_t n) {
-        for (int wait = 0; wait < 3000 && server.Server().ReadingBodies() != n; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return server.Server().ReadingBodies() == n;
-    };
+    auto waitForBodies = [&](size_t n) { return Eventually([&] { return server.Server().ReadingBodies() == n; }); };
     std::vector<std::unique_ptr<RawHttpConnection>> open;
     for (size_t i = 0; i < 2; ++i) {
         open.push_back(std::make_unique<RawHttpConnection>(server.Port()));

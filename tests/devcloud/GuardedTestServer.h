@@ -112,8 +112,11 @@ public:
     // Waits until the server holds no connection (those closed by their clients may take a
     // moment to notice); false when one is still open after 30 s.
     bool WaitUntilNoConnection() const {
-        for (int i = 0; i < 3000 && m_server->OpenConnections() > 0; ++i)
+        for (int i = 0; i < 3000; ++i) {
+            if (m_server->OpenConnections() == 0)
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         return m_server->OpenConnections() == 0;
     }
 
@@ -190,11 +193,15 @@ private:
     std::unique_ptr<rawhttp::RawTlsConnection> m_tls;
 };
 
-// Waits up to 30 s for what `done` tells; its last answer.
+// Waits up to 30 s for what `done` tells: true as soon as one read of it holds (never read
+// again after that: a count may fall between two reads), else its last answer.
 template <typename Done>
 bool Eventually(Done done) {
-    for (int wait = 0; wait < 3000 && !done(); ++wait)
+    for (int wait = 0; wait < 3000; ++wait) {
+        if (done())
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return done();
 }
 

@@ -1,6 +1,7 @@
 #include "ConnectionStream.h"
 
 #include <arpa/inet.h>
+#include <openssl/err.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -45,12 +46,19 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 }  // namespace
 
 ConnectionStream::ConnectionStream(int fd, SSL_CTX* tls, const StreamTimeouts& timeouts,
-                                   std::atomic<long long>* bytesRead, BodyProgress* progress)
+                                   std::atomic<long long>* bytesRead, BodyProgress* progress, SSL* secured,
+                                   const std::string& preread)
     : m_fd(fd), m_timeouts(timeouts), m_bytesRead(bytesRead), m_progress(progress) {
     const int flags = fcntl(m_fd, F_GETFL, 0);
     if (flags >= 0)
         fcntl(m_fd, F_SETFL, flags | O_NONBLOCK);
-    if (tls) {
+    m_end = std::min(preread.size(), sizeof m_buffer);
+    std::memcpy(m_buffer, preread.data(), m_end);
+    m_bytesRead->fetch_add(static_cast<long long>(m_end));
+    if (secured) {
+        m_ssl = secured;
+        m_secured = true;
+    } else if (tls) {
         m_ssl = SSL_new(tls);
         if (m_ssl && SSL_set_fd(m_ssl, m_fd) != 1) {
             SSL_free(m_ssl);
@@ -69,6 +77,8 @@ ConnectionStream::~ConnectionStream() {
 void ConnectionStream::BeginHead() {
     m_phase = Phase::kHead;
     m_answerStatus = 0;
+    if (m_progress)
+        m_progress->answerSpanSince = 0;
     m_headDeadline = Clock::now() + std::chrono::milliseconds(m_timeouts.headMs);
     m_headBytes = 0;
 }
@@ -102,9 +112,10 @@ ConnectionStream::Clock::time_point ConnectionStream::ReadDeadline() const {
 }
 
 bool ConnectionStream::Handshake() {
-    if (!m_ssl)
+    if (!m_ssl || m_secured)
         return true;
     for (;;) {
+        ERR_clear_error();
         const int result = SSL_accept(m_ssl);
         if (result == 1)
             return true;
@@ -148,6 +159,7 @@ bool ConnectionStream::WaitFor(Wait wait, Clock::time_point deadline, int wakeFd
 ssize_t ConnectionStream::RawRead(char* ptr, size_t size, Wait* wait) {
     *wait = Wait::kNone;
     if (m_ssl) {
+        ERR_clear_error();  // SSL_get_error reads the thread's queue: an old error would be taken for this call's
         const int n = SSL_read(m_ssl, ptr, static_cast<int>(std::min<size_t>(size, 1 << 30)));
         if (n > 0)
             return n;
@@ -166,6 +178,7 @@ ssize_t ConnectionStream::RawRead(char* ptr, size_t size, Wait* wait) {
 ssize_t ConnectionStream::RawWrite(const char* ptr, size_t size, Wait* wait) {
     *wait = Wait::kNone;
     if (m_ssl) {
+        ERR_clear_error();
         const int n = SSL_write(m_ssl, ptr, static_cast<int>(std::min<size_t>(size, 1 << 30)));
         if (n > 0)
             return n;
@@ -253,8 +266,13 @@ ssize_t ConnectionStream::write(const char* ptr, size_t size) {
         std::isdigit(static_cast<unsigned char>(ptr[prefix + 1])) &&
         std::isdigit(static_cast<unsigned char>(ptr[prefix + 2]))) {
         const int status = (ptr[prefix] - '0') * 100 + (ptr[prefix + 1] - '0') * 10 + (ptr[prefix + 2] - '0');
-        if (status >= 200)
+        if (status >= 200) {
             m_answerStatus = status;
+            if (m_progress) {
+                m_progress->answerSpanBytes = 0;
+                m_progress->answerSpanSince = Clock::now().time_since_epoch().count();
+            }
+        }
     }
     if (m_out.size() + size > kGatherBytes && !Flush())
         return -1;
@@ -270,8 +288,14 @@ ssize_t ConnectionStream::SendSome(const char* ptr, size_t size) {
     for (;;) {
         Wait wait = Wait::kNone;
         const ssize_t n = RawWrite(ptr, size, &wait);
-        if (n >= 0)
+        if (n >= 0) {
+            if (m_progress && m_progress->answerSpanSince.load() != 0 &&
+                (m_progress->answerSpanBytes += static_cast<uint64_t>(n)) >= m_timeouts.answerSpanBytes) {
+                m_progress->answerSpanBytes = 0;
+                m_progress->answerSpanSince = Clock::now().time_since_epoch().count();
+            }
             return n;
+        }
         if (!WaitFor(wait, deadline))
             return -1;
     }

@@ -37,6 +37,10 @@ struct StreamTimeouts {
     // bodyGraceMs + n / bodyMinBytesPerSecond seconds in all.
     int bodyGraceMs = 1000;
     size_t bodyMinBytesPerSecond = 64 * 1024;
+    // The least pace of an answer once it has begun: it moves answerSpanBytes within each
+    // answerSpanMs (a download read slower than that gives its place to a newcomer).
+    int answerSpanMs = 2000;
+    size_t answerSpanBytes = 16 * 1024;
 };
 
 // How far the body of the connection's current request has come, for other threads (the
@@ -44,6 +48,10 @@ struct StreamTimeouts {
 struct BodyProgress {
     std::atomic<uint64_t> bytes{0};  // body bytes handed to the request parser so far
     std::atomic<bool> done{false};   // whole, or the answer has begun
+    // The answer: when its current span began (steady clock, ns; 0 before an answer begins)
+    // and the bytes sent in that span.
+    std::atomic<long long> answerSpanSince{0};
+    std::atomic<uint64_t> answerSpanBytes{0};
 };
 
 class ConnectionStream : public httplib::Stream {
@@ -51,8 +59,11 @@ public:
     // tls: the server's context, or null for plain TCP. bytesRead: counts every byte taken from
     // the socket.
     // progress: where the body of each request is told (reset at BeginBody); may be null.
+    // secured: a TLS session on fd whose handshake is done (the stream owns it; tls is then
+    // not used); preread: bytes already read of the first request (at most kBufferBytes).
     ConnectionStream(int fd, SSL_CTX* tls, const StreamTimeouts& timeouts, std::atomic<long long>* bytesRead,
-                     BodyProgress* progress = nullptr);
+                     BodyProgress* progress = nullptr, SSL* secured = nullptr,
+                     const std::string& preread = std::string());
     ~ConnectionStream() override;
     ConnectionStream(const ConnectionStream&) = delete;
     ConnectionStream& operator=(const ConnectionStream&) = delete;
@@ -65,7 +76,8 @@ public:
     // a body without one). Starts its total deadline and marks it done once `size` bytes are
     // through when declared is set.
     void ExpectBody(size_t size, bool declared);
-    // The TLS handshake, under the head's time-out; true at once without TLS.
+    // The TLS handshake, under the head's time-out; true at once without TLS or when it was
+    // done before (secured).
     bool Handshake();
     // Bytes read from the socket and not handed out yet.
     size_t Buffered() const { return m_end - m_begin; }
@@ -127,6 +139,7 @@ private:
 
     const int m_fd;
     SSL* m_ssl = nullptr;
+    bool m_secured = false;  // the handshake is done
     const StreamTimeouts m_timeouts;
     std::atomic<long long>* m_bytesRead;
     Phase m_phase = Phase::kHead;

@@ -9,14 +9,26 @@ namespace devcloud {
 namespace http {
 
 ConnectionTable::ConnectionTable(size_t limit, size_t bodyLimit, int graceMs, size_t minBytesPerSecond,
-                                 size_t untrustedLimit, int headGraceMs, int minimumMs)
+                                 size_t untrustedLimit, int headGraceMs, int minimumMs, int answerSpanMs)
     : m_limit(limit),
       m_bodyLimit(std::max<size_t>(1, std::min(bodyLimit, limit > 1 ? limit - 1 : limit))),
       m_untrustedLimit(std::min(untrustedLimit, m_bodyLimit)),
       m_graceMs(graceMs),
       m_minBytesPerSecond(minBytesPerSecond),
       m_headGraceMs(headGraceMs),
-      m_minimumMs(std::min(minimumMs, headGraceMs)) {}
+      m_minimumMs(std::min(minimumMs, headGraceMs)),
+      m_answerSpanMs(answerSpanMs) {}
+
+bool ConnectionTable::SlowAnswer(const Entry& e, Clock::time_point now, long long* since) const {
+    if (m_answerSpanMs <= 0 || e.phase != Phase::kBusy || !e.progress)
+        return false;
+    const long long began = e.progress->answerSpanSince.load();
+    if (began == 0)
+        return false;
+    const long long due = (now - std::chrono::milliseconds(m_answerSpanMs)).time_since_epoch().count();
+    *since = began;
+    return began <= due;
+}
 
 bool ConnectionTable::ReadingBody(const Entry& e) {
     return !e.pushedOut && e.phase == Phase::kBody && !(e.progress && e.progress->done);
@@ -64,6 +76,18 @@ ConnectionTable::Entry* ConnectionTable::GiveWay(bool sent) {
     }
     if (slowest)
         return slowest;
+    Entry* stalled = nullptr;
+    long long stalledSince = 0;
+    for (auto& item : m_entries) {
+        Entry& e = item.second;
+        long long since = 0;
+        if (!e.pushedOut && SlowAnswer(e, now, &since) && (!stalled || since < stalledSince)) {
+            stalled = &e;
+            stalledSince = since;
+        }
+    }
+    if (stalled)
+        return stalled;
     const Clock::time_point pastMinimum = now - std::chrono::milliseconds(m_minimumMs);
     if (Entry* waiting =
             Oldest([&](const Entry& e) { return e.phase == Phase::kBodyWait && e.since <= pastMinimum; }))

@@ -6,7 +6,10 @@
 //      in its TLS handshake or request head for longer than headGraceMs (a slow head);
 //   2. the slowest body that has fallen behind its pace (more than graceMs since it began, and
 //      less than minBytesPerSecond for the time beyond);
-//   3. the one that has waited longest without a place for a small body (kBodyWait): it is
+//   3. the answer that has moved least for the longest, of those that moved less than their
+//      span's bytes (StreamTimeouts::answerSpanBytes) in answerSpanMs: a download read slower
+//      than that pace gives its place to a new request (its socket is shut, the answer ends);
+//   3a. the one that has waited longest without a place for a small body (kBodyWait): it is
 //      woken at once (its wake descriptor, WaitForBody) and answers busy in full, or serves its
 //      body if that has come whole meanwhile, and then closes (GaveWay); its socket is left
 //      whole for that answer (over TLS a shut reading side would end the session with an alert).
@@ -53,8 +56,11 @@ public:
     // minimumMs: how long a head or a wait for a body is left alone before it may give way
     // (kept within headGraceMs).
     using Clock = std::chrono::steady_clock;
+    // answerSpanMs: an answer that has sent less than its span's bytes for this long is a slow
+    // one (0: answers never are).
     ConnectionTable(size_t limit, size_t bodyLimit, int graceMs, size_t minBytesPerSecond,
-                    size_t untrustedLimit = static_cast<size_t>(-1), int headGraceMs = 0, int minimumMs = 0);
+                    size_t untrustedLimit = static_cast<size_t>(-1), int headGraceMs = 0, int minimumMs = 0,
+                    int answerSpanMs = 0);
 
     // Takes in the connection on socket fd (in kHead, under way since acceptedAt) and returns
     // its id, making room by pushing out another in the order above (its socket shut down, or,
@@ -105,6 +111,8 @@ private:
         int wakeFd = -1;         // in kBodyWait: written when it gives way
     };
 
+    // In kBusy with an answer that has stalled at now: *since receives when its span began.
+    bool SlowAnswer(const Entry& e, Clock::time_point now, long long* since) const;
     // In kBody and behind its pace at now: *rate receives its bytes per second so far.
     bool BehindPace(const Entry& e, Clock::time_point now, double* rate) const;
     // The entry to push out for a newcomer (sent: it has sent something), or null.
@@ -125,6 +133,7 @@ private:
     const size_t m_minBytesPerSecond;
     const int m_headGraceMs;
     const int m_minimumMs;
+    const int m_answerSpanMs;
     mutable std::mutex m_lock;
     std::map<uint64_t, Entry> m_entries;
     size_t m_holding = 0;  // entries not pushed out

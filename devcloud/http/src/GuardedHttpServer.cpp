@@ -2,6 +2,7 @@
 
 #include "FileLimit.h"
 
+#include <openssl/err.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -120,15 +121,23 @@ bool TakesBody(const std::string& method) {
     return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
 }
 
-// Plain-text 503 for a connection there is no place for, where it has sent something (nothing
-// for TLS, which would not read it); then closed.
-void RefuseConnection(int fd, bool tls) {
-    char byte = 0;
-    if (!tls && recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
-        static const char kAnswer[] =
-            "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        [[maybe_unused]] const ssize_t sent = send(fd, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+const char kBusyAnswer[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+// A 503 for a connection there is no place for, where it has sent something it can be answered
+// in (plain HTTP, or a request through a TLS session made), without waiting; then closed.
+void RefuseConnection(WaitingRoom::Guest& guest, bool tls) {
+    const int fd = guest.fd;
+    if (guest.head && guest.head->Secured()) {
+        ERR_clear_error();
+        SSL_write(guest.head->Ssl(), kBusyAnswer, static_cast<int>(sizeof kBusyAnswer - 1));
+    } else if (!tls) {
+        char byte = 0;
+        if ((guest.head && guest.head->Sent()) || recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
+            [[maybe_unused]] const ssize_t sent =
+                send(fd, kBusyAnswer, sizeof kBusyAnswer - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
     }
+    guest.head.reset();
     shutdown(fd, SHUT_RDWR);
     close(fd);
 }
@@ -157,7 +166,7 @@ GuardedHttpServer::GuardedHttpServer(const GuardSettings& settings, SSL_CTX* tls
       m_tls(tls),
       m_table(settings.maxConnections, settings.maxBodies, settings.timeouts.bodyGraceMs,
               settings.timeouts.bodyMinBytesPerSecond, settings.maxUntrustedBodies, settings.headGraceMs,
-              settings.minimumMs) {
+              settings.minimumMs, settings.timeouts.answerSpanMs) {
     m_pool = std::make_shared<WorkerPool>(settings.maxConnections + settings.spareThreads);
     // The descriptors of the listener's share of the file limit not held by its places (and by
     // connections that gave way, until their threads notice) are the room's, which holds twice
@@ -166,11 +175,17 @@ GuardedHttpServer::GuardedHttpServer(const GuardSettings& settings, SSL_CTX* tls
         const size_t share = FileLimit::ListenerShare();
         return std::max<size_t>(8, std::min(max, share > served ? (share - served) / 2 : 0));
     };
+    WaitingRoom::Settings room;
+    room.deadlineMs = settings.timeouts.headMs;
+    room.placeWaitMs = settings.headGraceMs;
+    room.youngMs = settings.minimumMs;
+    room.tls = tls;
+    room.maxHeadBytes = ConnectionStream::kBufferBytes;
     m_room = std::make_unique<WaitingRoom>(
-        roomLimit, settings.headGraceMs, [this](const WaitingRoom::Guest& guest) { return TakeIn(guest); },
-        [this](const WaitingRoom::Guest& guest) {
+        roomLimit, room, [this](WaitingRoom::Guest& guest) { return TakeIn(guest); },
+        [this](WaitingRoom::Guest& guest) {
             ++m_refused;
-            RefuseConnection(guest.fd, m_tls != nullptr);
+            RefuseConnection(guest, m_tls != nullptr);
         });
     // The library's default adds SO_REUSEPORT, with which a second server of the same user
     // binds a port already listened on and the kernel splits the connections between them.
@@ -319,27 +334,33 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
     return true;
 }
 
-bool GuardedHttpServer::TakeIn(const WaitingRoom::Guest& guest) {
+bool GuardedHttpServer::TakeIn(WaitingRoom::Guest& guest) {
     auto progress = std::make_shared<BodyProgress>();
-    const uint64_t id = m_table.Admit(guest.fd, progress.get(), guest.acceptedAt, guest.sent);
+    // Its head is whole: its time as a head counts from now.
+    const uint64_t id = m_table.Admit(guest.fd, progress.get(), WaitingRoom::Clock::now(), true);
     if (id == 0)
         return false;
     const int sock = guest.fd;
-    const bool posted = m_pool->Post([this, sock, id, progress] {
-        Serve(sock, id, progress.get());
+    SSL* ssl = guest.head ? guest.head->ReleaseSsl() : nullptr;
+    auto bytes = std::make_shared<std::string>(guest.head ? guest.head->TakeBytes() : std::string());
+    const bool posted = m_pool->Post([this, sock, id, progress, ssl, bytes] {
+        Serve(sock, id, progress.get(), ssl, *bytes);
         m_table.Remove(id);
         close(sock);
         m_room->Wake();  // a place is free
     });
     if (!posted) {  // the pool has ended: the server stops
+        if (ssl)
+            SSL_free(ssl);
         m_table.Remove(id);
         close(sock);
     }
     return true;
 }
 
-bool GuardedHttpServer::Serve(socket_t sock, uint64_t id, BodyProgress* progress) {
-    ConnectionStream stream(sock, m_tls, m_settings.timeouts, &m_bytesRead, progress);
+bool GuardedHttpServer::Serve(socket_t sock, uint64_t id, BodyProgress* progress, SSL* ssl,
+                              const std::string& preread) {
+    ConnectionStream stream(sock, m_tls, m_settings.timeouts, &m_bytesRead, progress, ssl, preread);
     Connection connection;
     connection.id = id;
     connection.stream = &stream;

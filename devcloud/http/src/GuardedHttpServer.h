@@ -2,15 +2,19 @@
 // GuardedHttpServer: cpp-httplib's server (routes, handlers, keep-alive) over connections of
 // its own (ConnectionStream), so that hostile or slow clients cannot hold it:
 //   - at most maxConnections at once, on maxConnections + spareThreads threads made with the
-//     server (WorkerPool). An accepted connection waits for its place without a thread, in the
-//     server's waiting room (WaitingRoom: at most maxWaiting, and within the listener's share
-//     of the file limit, FileLimit; beyond that the oldest waiting is refused), for headGraceMs
-//     counted from its accept; it takes the place of an idle one or a slow head, else of a slow
-//     body, else of a body awaited for minimumMs or more, else (once it has sent something
-//     itself) of a handshake or head that has had its place for minimumMs or more, oldest
-//     first (ConnectionTable); refused when none came: a 503
-//     over plain HTTP where something came, a close otherwise. Connections that send nothing
-//     never hold a thread while they wait, nor keep out one that sends;
+//     server (WorkerPool). A place (and a thread) is only for a request whose head has come
+//     whole: an accepted connection first waits in the server's waiting room (WaitingRoom),
+//     whose one thread reads its TLS handshake and request head as the bytes arrive, within
+//     headGraceMs from its accept. The room holds as many connections as the listener's share
+//     of the file limit leaves (FileLimit; at most maxWaiting); when that runs short, the one
+//     that has made the least progress for its age is closed, never one whose head is whole.
+//     A whole head takes a free place, else that of an idle one or a slow head, else of a slow
+//     body, else of an answer read slower than its pace (a download), else of a body awaited
+//     for minimumMs or more, else of a head (of a kept-alive connection) that has had its place
+//     for minimumMs or more, oldest first (ConnectionTable); refused when none came by its
+//     deadline: a 503 where it can be answered (plain HTTP that sent something, or a request
+//     through a TLS session made), a close otherwise. A connection that sends part of a head
+//     costs its descriptor and its bytes, never a thread or a place;
 //   - read time-outs for the request head and for body progress, a total deadline for a body
 //     by its size (StreamTimeouts), a write time-out; at the limit a body behind its pace gives
 //     way to a newcomer (ConnectionTable);
@@ -87,9 +91,10 @@ struct GuardSettings {
     // a newcomer that has sent something (a waiting body to any newcomer), oldest first.
     int minimumMs = 500;
     // Accepted connections waiting for a place at most (also kept within the listener's share
-    // of the file limit); beyond that the oldest waiting one is refused. (Newcomers the
-    // waiting room has not looked at yet are held to as many again.)
-    size_t maxWaiting = 256;
+    // of the file limit, which is what bounds it by default); beyond that the one that has made
+    // the least progress for its age is closed. (Newcomers the waiting room has not looked at
+    // yet are held to as many again.)
+    size_t maxWaiting = static_cast<size_t>(1) << 20;
     // After an answer that leaves a body unread: what is still read and dropped before closing.
     size_t drainBytes = 256 * 1024;
     int drainMs = 1000;
@@ -153,6 +158,10 @@ public:
     size_t OpenConnections() const { return m_table.Count(); }
     // Accepted connections waiting for a place, and how many may wait at most.
     size_t WaitingConnections() const { return m_room->Count(); }
+    // Waiting connections whose request head has come whole (they wait for a place only).
+    size_t WholeHeadsWaiting() const { return m_room->WholeCount(); }
+    // Waiting connections closed so far to make room for newcomers.
+    uint64_t WaitingMadeRoom() const { return m_room->MadeRoom(); }
     size_t WaitingLimit() const { return m_room->Capacity(); }
     // Connections reading a body, running a handler or answering.
     size_t BusyConnections() const { return m_table.Busy(); }
@@ -165,8 +174,10 @@ private:
     // On the listener's thread, for each connection accepted: into the waiting room.
     bool process_and_close_socket(socket_t sock) override;
     // On the waiting room's thread: a place for the guest (served on the pool), or false.
-    bool TakeIn(const WaitingRoom::Guest& guest);
-    bool Serve(socket_t sock, uint64_t id, BodyProgress* progress);
+    bool TakeIn(WaitingRoom::Guest& guest);
+    // ssl: the connection's TLS session, its handshake done (owned by the stream), or null;
+    // preread: what the waiting room read of its first request.
+    bool Serve(socket_t sock, uint64_t id, BodyProgress* progress, SSL* ssl, const std::string& preread);
     // True when the request may go on to its body; else res holds the refusal.
     // asked: the client waits for "100 Continue" before it sends the body.
     bool AdmitBody(const httplib::Request& req, httplib::Response& res, bool asked);

@@ -1,6 +1,7 @@
 #include "WaitingRoom.h"
 
-#include <poll.h>
+#include <fcntl.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -9,17 +10,30 @@
 namespace devcloud {
 namespace http {
 
-WaitingRoom::WaitingRoom(Limit limit, int graceMs, TakeIn takeIn, Refuse refuse)
+namespace {
+
+constexpr uint64_t kWakeId = 0;
+
+}  // namespace
+
+WaitingRoom::WaitingRoom(Limit limit, const Settings& settings, TakeIn takeIn, Refuse refuse)
     : m_limit(std::move(limit)),
-      m_graceMs(graceMs),
+      m_settings(settings),
       m_takeIn(std::move(takeIn)),
       m_refuse(std::move(refuse)),
-      m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+      m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      m_epoll(epoll_create1(EPOLL_CLOEXEC)) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = kWakeId;
+    epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake, &event);
     m_thread = std::thread([this] { Run(); });
 }
 
 WaitingRoom::~WaitingRoom() {
     Stop();
+    if (m_epoll >= 0)
+        close(m_epoll);
     if (m_wake >= 0)
         close(m_wake);
 }
@@ -29,17 +43,16 @@ void WaitingRoom::Enter(int fd) {
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (!m_stopped) {
-            // The room's thread makes way for newcomers among the guests, oldest first. However
-            // fast they come, and however late that thread is, the newcomers not yet in the room
-            // are bounded too: as many as the room holds, the oldest of them making way.
+            // However fast newcomers come, and however late the room's thread is, those not yet
+            // looked at are bounded too: as many as the room holds, the oldest of them making way.
             if (m_arrivals.size() >= Capacity()) {
-                refused = m_arrivals.front();
+                refused = std::move(m_arrivals.front());
                 m_arrivals.erase(m_arrivals.begin());
             }
             Guest guest;
             guest.fd = fd;
             guest.acceptedAt = Clock::now();
-            m_arrivals.push_back(guest);
+            m_arrivals.push_back(std::move(guest));
             fd = -1;
         }
     }
@@ -73,98 +86,244 @@ size_t WaitingRoom::Count() const {
     return m_count + m_arrivals.size();
 }
 
-void WaitingRoom::Tend(std::vector<Guest>* guests, Clock::time_point now) {
+size_t WaitingRoom::WholeCount() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_wholeCount;
+}
+
+uint64_t WaitingRoom::MadeRoom() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_madeRoom;
+}
+
+void WaitingRoom::Watch(uint64_t id, Guest& guest, bool modify) {
+    epoll_event event{};
+    event.events = guest.head && guest.head->WantsWrite() ? EPOLLOUT : EPOLLIN;
+    event.data.u64 = id;
+    epoll_ctl(m_epoll, modify ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, guest.fd, &event);
+    guest.watched = true;
+}
+
+void WaitingRoom::Unwatch(Guest& guest) {
+    if (guest.watched)
+        epoll_ctl(m_epoll, EPOLL_CTL_DEL, guest.fd, nullptr);
+    guest.watched = false;
+}
+
+void WaitingRoom::Forget(uint64_t id) {
+    auto it = m_guests.find(id);
+    if (it == m_guests.end())
+        return;
+    Unwatch(it->second);
+    m_guests.erase(it);
+}
+
+bool WaitingRoom::ReadHead(uint64_t id, Guest& guest) {
+    const GuestHead::State state = guest.head->Read(guest.fd);
+    if (state == GuestHead::State::kMore) {
+        Watch(id, guest, guest.watched);
+        return true;
+    }
+    // Gone before its head was whole, or before the body its whole head declares came (that
+    // body can come no more): nothing to answer.
+    if (state == GuestHead::State::kGone || (guest.head->Ended() && !guest.head->Complete())) {
+        const int fd = guest.fd;
+        Forget(id);  // frees its session before its descriptor goes
+        close(fd);
+        return false;
+    }
+    guest.whole = true;
+    if (guest.head->Complete()) {
+        // Whole with its body: nothing more to read here, and a place before heads whose
+        // bodies are still to come.
+        Unwatch(guest);
+        m_complete.push_back(id);
+        return true;
+    }
+    // Its body may still come with it while it waits: read on, within what is kept.
+    if (guest.head->Full() || guest.head->Ended())
+        Unwatch(guest);
+    else
+        Watch(id, guest, guest.watched);
+    if (!guest.listed) {
+        guest.listed = true;
+        m_whole.push_back(id);
+    }
+    return true;
+}
+
+std::map<uint64_t, WaitingRoom::Guest>::iterator WaitingRoom::LeastProgress(Clock::time_point now) {
+    auto least = m_guests.end();
+    bool leastYoung = true;
+    double leastRate = 0;
+    const Clock::time_point young = now - std::chrono::milliseconds(m_settings.youngMs);
+    for (auto it = m_guests.begin(); it != m_guests.end(); ++it) {
+        const Guest& guest = it->second;
+        if (guest.whole)
+            continue;  // never closed for one whose head is not whole
+        const bool isYoung = guest.acceptedAt > young;
+        const double seconds =
+            std::max(1e-3, std::chrono::duration<double>(now - guest.acceptedAt).count());
+        const double rate = static_cast<double>(guest.head->Progress()) / seconds;
+        // Older guests before young ones; then the least bytes per second; then the oldest
+        // (the map's order).
+        if (least == m_guests.end() || (leastYoung && !isYoung) || (leastYoung == isYoung && rate < leastRate)) {
+            least = it;
+            leastYoung = isYoung;
+            leastRate = rate;
+        }
+    }
+    return least;
+}
+
+void WaitingRoom::Admit(Clock::time_point now) {
     std::vector<Guest> arrivals;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         arrivals.swap(m_arrivals);
-        m_count = guests->size() + arrivals.size();
     }
-    // Oldest first; at the limit the oldest make room for the newest.
-    const size_t limit = arrivals.empty() ? 0 : Capacity();
-    for (const Guest& guest : arrivals) {
-        if (guests->size() >= limit) {
-            m_refuse(guests->front());
-            guests->erase(guests->begin());
-        }
-        guests->push_back(guest);
-    }
-    // Places, newest and oldest by turns: a prompt client is the newest when it comes, and is
-    // not kept behind the many still waiting that came before it; and however fast others come
-    // after it, it is the oldest before its grace is over (those before it are refused by
-    // then), so it has a place by then. One that finds none tells that every other guest of
-    // its kind finds none either (a guest that has sent something may push out more than one
-    // that has not).
-    bool noneForSent = false;
-    bool noneForSilent = false;
-    const Clock::time_point expired = now - std::chrono::milliseconds(m_graceMs);
-    std::deque<Guest> waiting(guests->begin(), guests->end());
-    guests->clear();
-    while (!waiting.empty()) {
-        const Guest guest = m_newestFirst ? waiting.back() : waiting.front();
-        if (m_newestFirst)
-            waiting.pop_back();
-        else
-            waiting.pop_front();
-        bool& none = guest.sent ? noneForSent : noneForSilent;
-        if (!none && m_takeIn(guest)) {
-            m_newestFirst = !m_newestFirst;
+    if (arrivals.empty())
+        return;
+    const size_t limit = Capacity();
+    for (Guest& arrival : arrivals) {
+        const uint64_t id = ++m_lastId;
+        // Its reads never wait, nor its handshake's writes.
+        const int flags = fcntl(arrival.fd, F_GETFL, 0);
+        if (flags >= 0)
+            fcntl(arrival.fd, F_SETFL, flags | O_NONBLOCK);
+        arrival.head = std::make_unique<GuestHead>(m_settings.tls, m_settings.maxHeadBytes);
+        Guest& guest = m_guests.emplace(id, std::move(arrival)).first->second;
+        Watch(id, guest, false);
+        // An ordinary client sends its head at once: read what is there before making room.
+        if (!ReadHead(id, guest))
             continue;
+        while (m_guests.size() > limit) {
+            auto out = LeastProgress(now);
+            if (out == m_guests.end())
+                out = m_guests.find(id);  // only whole heads are left: the newcomer is refused
+            const uint64_t outId = out->first;
+            Guest refused = std::move(out->second);
+            Forget(outId);
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                ++m_madeRoom;
+            }
+            m_refuse(refused);
+            if (outId == id)
+                break;
         }
-        none = true;
-        if (guest.acceptedAt <= expired)
-            m_refuse(guest);
-        else
-            guests->push_back(guest);
     }
-    std::sort(guests->begin(), guests->end(),
-              [](const Guest& a, const Guest& b) { return a.acceptedAt < b.acceptedAt; });
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_count = guests->size();
+}
+
+void WaitingRoom::Tend(Clock::time_point now) {
+    // Past their deadline: refused, oldest first (the map's order is the order they came).
+    const Clock::time_point expired = now - std::chrono::milliseconds(m_settings.deadlineMs);
+    while (!m_guests.empty() && m_guests.begin()->second.acceptedAt <= expired) {
+        Guest refused = std::move(m_guests.begin()->second);
+        Forget(m_guests.begin()->first);
+        m_refuse(refused);
+    }
+    // Places for whole requests first, then for whole heads (see OfferPlaces).
+    if (OfferPlaces(&m_complete))
+        OfferPlaces(&m_whole);
+    // Whole heads that found no place by their wait's end: refused.
+    const Clock::time_point waited = now - std::chrono::milliseconds(m_settings.placeWaitMs);
+    for (std::deque<uint64_t>* order : {&m_complete, &m_whole}) {
+        for (uint64_t id : *order) {
+            auto it = m_guests.find(id);
+            if (it != m_guests.end() && it->second.acceptedAt <= waited) {
+                Guest refused = std::move(it->second);
+                Forget(id);
+                m_refuse(refused);
+            }
+        }
+        while (!order->empty() && m_guests.find(order->front()) == m_guests.end())
+            order->pop_front();
+        while (!order->empty() && m_guests.find(order->back()) == m_guests.end())
+            order->pop_back();
+    }
+}
+
+bool WaitingRoom::OfferPlaces(std::deque<uint64_t>* order) {
+    // Newest and oldest by turns: a prompt client is the newest when it comes, and is not kept
+    // behind the many still waiting that came before it; and however fast others come after
+    // it, it is the oldest before its deadline is over. When one finds no place, none does.
+    while (!order->empty()) {
+        const uint64_t id = m_newestFirst ? order->back() : order->front();
+        if (m_newestFirst)
+            order->pop_back();
+        else
+            order->pop_front();
+        auto it = m_guests.find(id);
+        if (it == m_guests.end())
+            continue;
+        // Its socket is the place's once taken in: the room looks at it no more.
+        const bool watched = it->second.watched;
+        Unwatch(it->second);
+        if (!m_takeIn(it->second)) {
+            if (watched)
+                Watch(id, it->second, false);
+            if (m_newestFirst)
+                order->push_back(id);
+            else
+                order->push_front(id);
+            return false;
+        }
+        m_guests.erase(it);
+        m_newestFirst = !m_newestFirst;
+    }
+    return true;
 }
 
 void WaitingRoom::Run() {
-    std::vector<Guest> guests;
-    std::vector<pollfd> fds;
+    std::vector<epoll_event> events(256);
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(m_lock);
             if (m_stopped)
                 break;
         }
-        Tend(&guests, Clock::now());
-        fds.clear();
-        fds.push_back(pollfd{m_wake, POLLIN, 0});
-        for (const Guest& guest : guests)
-            fds.push_back(pollfd{guest.fd, static_cast<short>(guest.sent ? 0 : POLLIN), 0});
-        const int ready = poll(fds.data(), fds.size(), guests.empty() ? -1 : kLookAgainMs);
-        if (ready <= 0)
-            continue;
-        if (fds[0].revents) {
-            eventfd_t count = 0;
-            eventfd_read(m_wake, &count);
+        Admit(Clock::now());
+        Tend(Clock::now());
+        size_t whole = 0;
+        for (const std::deque<uint64_t>* order : {&m_complete, &m_whole}) {
+            for (uint64_t id : *order)
+                whole += m_guests.count(id);
         }
-        for (size_t i = 0; i < guests.size(); ++i) {
-            const short revents = fds[i + 1].revents;
-            if (revents & POLLIN) {
-                guests[i].sent = true;
-            } else if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
-                // Gone without a word: nothing to answer.
-                close(guests[i].fd);
-                guests[i].fd = -1;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_count = m_guests.size();
+            m_wholeCount = whole;
+        }
+        const int ready = epoll_wait(m_epoll, events.data(), static_cast<int>(events.size()),
+                                     m_guests.empty() ? -1 : kLookAgainMs);
+        for (int i = 0; i < ready; ++i) {
+            const uint64_t id = events[i].data.u64;
+            if (id == kWakeId) {
+                eventfd_t count = 0;
+                eventfd_read(m_wake, &count);
+                continue;
             }
+            auto it = m_guests.find(id);
+            if (it != m_guests.end() && it->second.watched)
+                ReadHead(id, it->second);
         }
-        guests.erase(std::remove_if(guests.begin(), guests.end(), [](const Guest& g) { return g.fd < 0; }),
-                     guests.end());
     }
     std::vector<Guest> arrivals;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         arrivals.swap(m_arrivals);
         m_count = 0;
+        m_wholeCount = 0;
     }
-    for (const Guest& guest : guests)
-        close(guest.fd);
+    for (auto& item : m_guests) {
+        const int fd = item.second.fd;
+        item.second.head.reset();
+        close(fd);
+    }
+    m_guests.clear();
+    m_whole.clear();
+    m_complete.clear();
     for (const Guest& guest : arrivals)
         close(guest.fd);
 }

@@ -63,6 +63,17 @@ std::vector<LiveSession> MediaServer::LiveSessions() const {
     return m_pRtsp ? m_pRtsp->Sessions() : std::vector<LiveSession>();
 }
 
+size_t MediaServer::RtspClients() const {
+    std::lock_guard<std::mutex> lock(m_liveMutex);
+    return m_pRtsp ? m_pRtsp->Clients() : 0;
+}
+
+void MediaServer::SetRtspClientLimit(size_t limit) {
+    std::lock_guard<std::mutex> lock(m_liveMutex);
+    if (m_pRtsp)
+        m_pRtsp->SetClientLimit(limit);
+}
+
 int MediaServer::DropLive(const std::string& serial, int channel, int refuse) {
     std::lock_guard<std::mutex> lock(m_liveMutex);
     return m_pRtsp ? m_pRtsp->Drop(serial, channel, refuse) : 0;

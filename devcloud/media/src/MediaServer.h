@@ -52,6 +52,11 @@ public:
     // port, or -1 when the server is not started or could not listen again. Any thread; blocks
     // for the whole restart.
     int RestartLive(int downMs);
+    // The RTSP connections the live server has taken up and not let go of yet. Any thread.
+    size_t RtspClients() const;
+    // Holds the live server to at most `limit` connections (0: its share of the file limit,
+    // the default). Any thread.
+    void SetRtspClientLimit(size_t limit);
     // Bytes the HTTP server has read from its clients so far.
     long long HttpBytesRead() const;
     // Connections the HTTP server holds open now (a refused upload still draining counts).

@@ -152,41 +152,79 @@ void ForgetClient(GstRTSPClient* client, gpointer data) {
         g_object_unref(client);
 }
 
-// Any request: the connection is no silent one.
+// Any request: the connection is no silent one, and in use for a while.
 void MarkHeard(GstRTSPClient* client, GstRTSPContext*, gpointer data) {
     RtspLiveServer::Gate& gate = **static_cast<GateRef*>(data);
     std::lock_guard<std::mutex> lock(gate.mutex);
     auto it = gate.clients.find(client);
-    if (it != gate.clients.end())
+    if (it != gate.clients.end()) {
         it->second.heard = true;
+        it->second.lastRequest = std::chrono::steady_clock::now();
+    }
 }
 
-// A newcomer within the limit: held, after closing the oldest connection that has made no
-// request if the limit is reached; refused (closed) when every one held has made one.
+bool HasSession(GstRTSPClient* client) {
+    GstRTSPSessionPool* pool = gst_rtsp_client_get_session_pool(client);
+    if (!pool)
+        return false;
+    const bool any = gst_rtsp_session_pool_get_n_sessions(pool) > 0;
+    g_object_unref(pool);
+    return any;
+}
+
+// A newcomer refused: its socket is shut, so that the server, which has not taken it up yet,
+// finds it ended once it has and lets it go of its own accord. (Closed in the signal that tells
+// of it, it would never tell that it closed, and the server would keep it for good.)
+void Refuse(GstRTSPClient* client) {
+    GstRTSPConnection* connection = gst_rtsp_client_get_connection(client);
+    GSocket* socket = connection ? gst_rtsp_connection_get_read_socket(connection) : nullptr;
+    if (socket)
+        g_socket_shutdown(socket, TRUE, TRUE, nullptr);
+}
+
+size_t LimitOf(const RtspLiveServer::Gate& gate) {
+    const size_t set = gate.limit.load();
+    return std::max<size_t>(1, set != 0 ? set : http::FileLimit::ListenerShare());
+}
+
+// A newcomer: held, after closing at the bound the oldest connection that has made no request,
+// else the one quiet longest without a session; refused when none may be closed.
 void HoldClient(RtspLiveServer::Gate& gate, GstRTSPClient* client) {
     std::vector<GstRTSPClient*> closing;
+    bool refused = false;
     {
         std::lock_guard<std::mutex> lock(gate.mutex);
-        if (gate.clients.size() >= RtspLiveServer::ClientLimit()) {
-            auto oldest = gate.clients.end();
+        if (gate.clients.size() >= LimitOf(gate)) {
+            const auto now = std::chrono::steady_clock::now();
+            const auto quiet = now - std::chrono::milliseconds(RtspLiveServer::kQuietMs);
+            auto out = gate.clients.end();
             for (auto it = gate.clients.begin(); it != gate.clients.end(); ++it) {
-                if (!it->second.heard && (oldest == gate.clients.end() || it->second.came < oldest->second.came))
-                    oldest = it;
+                if (!it->second.heard && (out == gate.clients.end() || it->second.came < out->second.came))
+                    out = it;
             }
-            if (oldest == gate.clients.end()) {
-                closing.push_back(GST_RTSP_CLIENT(g_object_ref(client)));
+            if (out == gate.clients.end()) {
+                for (auto it = gate.clients.begin(); it != gate.clients.end(); ++it) {
+                    if (it->second.lastRequest <= quiet && !HasSession(it->first) &&
+                        (out == gate.clients.end() || it->second.lastRequest < out->second.lastRequest))
+                        out = it;
+                }
+            }
+            if (out == gate.clients.end()) {
+                refused = true;
             } else {
-                closing.push_back(oldest->first);  // its reference goes with it
-                gate.clients.erase(oldest);
+                closing.push_back(out->first);  // its reference goes with it
+                gate.clients.erase(out);
             }
         }
-        if (closing.empty() || closing.front() != client) {
+        if (!refused) {
             RtspLiveServer::Gate::Client held;
-            held.came = std::chrono::steady_clock::now();
+            held.came = held.lastRequest = std::chrono::steady_clock::now();
             gate.clients[GST_RTSP_CLIENT(g_object_ref(client))] = held;
         }
     }
     CloseClients(closing);
+    if (refused)
+        Refuse(client);
 }
 
 // Every kLookMs on the server's loop: closes the connections that have made no request for
@@ -491,17 +529,24 @@ int RtspLiveServer::Start(const std::string& address, int port, int* error) {
     InitGstOnce();
     m_pContext = g_main_context_new();
     m_pLoop = g_main_loop_new(m_pContext, FALSE);
-    m_pServer = gst_rtsp_server_new();
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_pServer = gst_rtsp_server_new();
+    }
     gst_rtsp_server_set_address(m_pServer, address.c_str());
     std::string service = std::to_string(port);
     gst_rtsp_server_set_service(m_pServer, service.c_str());
     // The library's backlog is 5: a burst of connections would wait seconds for their SYNs to be
     // sent again, ordinary clients among them, before the server could close the silent ones.
     gst_rtsp_server_set_backlog(m_pServer, SOMAXCONN);
-    m_pGate = std::make_shared<Gate>();
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_pGate = std::make_shared<Gate>();
+    }
     m_pGate->pCatalog = m_pCatalog;
     m_pGate->clips = m_clips;
     m_pGate->pMounts = gst_rtsp_server_get_mount_points(m_pServer);
+    m_pGate->limit = m_clientLimit.load();
     if (m_pClock)
         m_pGate->pClock = GST_CLOCK(gst_object_ref(m_pClock));
     g_signal_connect_data(m_pServer, "client-connected", G_CALLBACK(OnClientConnected), new GateRef(m_pGate),
@@ -559,14 +604,40 @@ void RtspLiveServer::Stop() {
     ReleaseServer();
 }
 
-size_t RtspLiveServer::ClientLimit() {
-    return std::min(kMaxClients, http::FileLimit::ListenerShare());
+size_t RtspLiveServer::ClientLimit() const {
+    const size_t set = m_clientLimit.load();
+    return std::max<size_t>(1, set != 0 ? set : http::FileLimit::ListenerShare());
+}
+
+void RtspLiveServer::SetClientLimit(size_t limit) {
+    m_clientLimit = limit;
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    if (m_pGate)
+        m_pGate->limit = limit;
+}
+
+size_t RtspLiveServer::Clients() const {
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    if (!m_pServer)
+        return 0;
+    size_t count = 0;
+    gst_rtsp_server_client_filter(
+        m_pServer,
+        [](GstRTSPServer*, GstRTSPClient*, gpointer data) {
+            ++*static_cast<size_t*>(data);
+            return GST_RTSP_FILTER_KEEP;
+        },
+        &count);
+    return count;
 }
 
 void RtspLiveServer::ReleaseServer() {
     CloseGate();
-    g_object_unref(m_pServer);
-    m_pServer = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        g_object_unref(m_pServer);
+        m_pServer = nullptr;
+    }
     g_main_loop_unref(m_pLoop);
     m_pLoop = nullptr;
     g_main_context_unref(m_pContext);
@@ -591,6 +662,7 @@ void RtspLiveServer::CloseGate() {
             g_object_unref(held.first);
         m_pGate->clients.clear();
     }
+    std::lock_guard<std::mutex> lock(m_stateMutex);
     m_pGate.reset();  // clients still connected keep their own reference
 }
 

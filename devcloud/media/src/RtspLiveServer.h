@@ -24,13 +24,17 @@
 // tear down or close (Sessions); Drop closes those of a channel and answers the next n opens
 // (DESCRIBE) of that channel with 503.
 //
-// Connections that send nothing: a connection that has made no request headMs (3 s) after it
-// came is closed, and the server holds at most ClientLimit() connections (the listener's share
-// of the file limit, at most kMaxClients): beyond that a newcomer closes the oldest that has
-// made no request, or is closed itself when every one has. No number of connections, however
-// fast they come, makes the process run out of files.
+// Connections that send nothing, or hold on without playing: a connection that has made no
+// request headMs (3 s) after it came is closed. The server holds at most ClientLimit()
+// connections (the listener's share of the file limit, FileLimit): at that bound a newcomer
+// closes the oldest that has made no request, else the one that has gone longest without a
+// session and without a request for kQuietMs or more; when every one held has a session or a
+// request of the last kQuietMs, the newcomer is refused (its socket shut, so that the server
+// lets it go whole). No number of connections, however fast they come, makes
+// the process run out of files.
 //
 // Threads: Start/Stop on one thread; the server runs on its own GLib main loop thread.
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -64,10 +68,19 @@ class RtspLiveServer {
 public:
     // How far a session's pictures go out ahead of their time: one picture at 25 a second.
     static constexpr long long kSessionLeadNs = 40000000;
-    // How long a connection may stay without a request, and how many the server holds at most.
+    // How long a connection may stay without a request; how long one without a session is
+    // left alone after its last request before it may give way to a newcomer.
     static constexpr int kHeadMs = 3000;
-    static constexpr size_t kMaxClients = 256;
-    static size_t ClientLimit();
+    static constexpr int kQuietMs = 1000;
+    // How many connections the server holds at most now: SetClientLimit's, else the listener's
+    // share of the file limit.
+    size_t ClientLimit() const;
+    // Holds the server to at most `limit` connections (0: the listener's share of the file
+    // limit, the default). Any thread.
+    void SetClientLimit(size_t limit);
+    // The connections the server has taken up and not yet let go of (held or being closed).
+    // Any thread.
+    size_t Clients() const;
 
     RtspLiveServer(MediaCatalog* catalog, ClipSet clips);
     ~RtspLiveServer();
@@ -101,8 +114,10 @@ public:
         std::map<std::pair<std::string, int>, int> refusals;  // opens still to answer 503
         struct Client {
             std::chrono::steady_clock::time_point came;
+            std::chrono::steady_clock::time_point lastRequest;
             bool heard = false;  // has made a request
         };
+        std::atomic<size_t> limit{0};        // SetClientLimit's, or 0
         std::map<GstRTSPClient*, Client> clients;  // each with a reference, until it closes
     };
 
@@ -131,6 +146,8 @@ private:
     GstRTSPServer* m_pServer = nullptr;
     unsigned int m_uSourceId = 0;
     GstClock* m_pClock = nullptr;  // a reference, or null
+    std::atomic<size_t> m_clientLimit{0};
+    mutable std::mutex m_stateMutex;  // m_pServer and m_pGate against Clients and SetClientLimit
     std::thread m_thread;
 };
 

@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -645,6 +646,157 @@ TEST_F(MediaServerTest, SlowClientsDoNotKeepOthersWaiting) {
     auto info = client.Get("/media/info");
     ASSERT_TRUE(info);
     EXPECT_EQ(info->status, 200);
+}
+
+}  // namespace
+}  // namespace media
+}  // namespace devcloud
+
+namespace devcloud {
+namespace media {
+namespace {
+
+// Waits up to 30 s for `done`; its last answer.
+template <typename Done>
+bool WaitFor(Done done) {
+    for (int wait = 0; wait < 3000; ++wait) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+// A new RTSP connection that sends OPTIONS: its answer's status, 0 when the server closed it
+// first or nothing came within the client's 10 s.
+int OptionsStatus(int port, const std::string& url) {
+    RtspTestConnection probe(port);
+    return probe.Request("OPTIONS", url).status;
+}
+
+// RTSP connections that made one request and then stay quiet hold no place for good: within the
+// server's bound (the listener's share of the file limit, no longer 256) 1,000 of them are all
+// held and every new OPTIONS is answered beside them; beyond a bound (here 64, with 200 such
+// holders) the quiet ones give way to newcomers once quiet for kQuietMs, and every new OPTIONS
+// is answered still.
+TEST_F(MediaServerTest, QuietRtspHoldersGiveWayToNewRequests) {
+    const std::string url = Rtsp("", "/live/OPEN1/1/sub");
+    const struct {
+        const char* name;
+        size_t limit;
+        int holders;
+    } cases[] = {
+        {"1,000 holders within the bound", 0, 1000},
+        {"200 holders beyond a bound of 64", 64, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The connections of the case before are let go of first.
+        size_t left = 0;
+        ASSERT_TRUE(WaitFor([&] { return (left = s_server->RtspClients()) == 0; })) << left;
+        s_server->SetRtspClientLimit(c.limit);
+        std::vector<std::unique_ptr<RtspTestConnection>> holders;
+        int heldAnswered = 0;
+        for (int i = 0; i < c.holders; ++i) {
+            holders.push_back(std::make_unique<RtspTestConnection>(s_server->RtspPort()));
+            heldAnswered += holders.back()->Request("OPTIONS", url).status == 200;
+        }
+        // Quiet from now on: past kQuietMs they may give way.
+        std::this_thread::sleep_for(std::chrono::milliseconds(RtspLiveServer::kQuietMs));
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(OptionsStatus(s_server->RtspPort(), url), 200) << i;
+        if (c.limit == 0) {
+            // Within the bound nobody gave way: the first holder is still served.
+            EXPECT_EQ(heldAnswered, c.holders);
+            EXPECT_EQ(holders.front()->Request("OPTIONS", url).status, 200);
+        } else {
+            EXPECT_GE(heldAnswered, static_cast<int>(c.limit));
+        }
+    }
+    s_server->SetRtspClientLimit(0);
+}
+
+// At the bound with every place playing, newcomers are refused; each refused connection is let
+// go of whole: after 500 of them the server keeps no more connections than its places. (A
+// newcomer closed while the server was still taking it up stayed in its list for good, some
+// 6 KB each.) The ordinary side: once a player leaves, a newcomer is served.
+TEST_F(MediaServerTest, RefusedRtspConnectionsLeaveNothingBehind) {
+    const std::string url = Rtsp("", "/live/OPEN1/1/sub");
+    constexpr size_t kPlaces = 4;
+    ASSERT_TRUE(WaitFor([] { return s_server->RtspClients() == 0; }));
+    std::vector<std::unique_ptr<RtspTestConnection>> playing;
+    for (size_t i = 0; i < kPlaces; ++i) {
+        playing.push_back(std::make_unique<RtspTestConnection>(s_server->RtspPort()));
+        ASSERT_NE(playing.back()->Play(url, nullptr), "") << i;
+    }
+    s_server->SetRtspClientLimit(kPlaces);
+    int refused = 0;
+    for (int i = 0; i < 500; ++i) {
+        rawhttp::LoopbackSocket newcomer(s_server->RtspPort());
+        if (!newcomer.SendAll("OPTIONS " + url + " RTSP/1.0\r\nCSeq: 1\r\n\r\n"))
+            continue;
+        std::string got;
+        rawhttp::LoopbackSocket::Read read = rawhttp::LoopbackSocket::Read::kData;
+        while (read == rawhttp::LoopbackSocket::Read::kData)
+            read = newcomer.ReadSome(&got, 10000);
+        refused += read == rawhttp::LoopbackSocket::Read::kClosed;
+    }
+    EXPECT_EQ(refused, 500);
+    size_t clients = 0;
+    EXPECT_TRUE(WaitFor([&] { return (clients = s_server->RtspClients()) <= kPlaces; })) << clients;
+    playing.pop_back();
+    ASSERT_TRUE(WaitFor([&] { return (clients = s_server->RtspClients()) < kPlaces; })) << clients;
+    EXPECT_EQ(OptionsStatus(s_server->RtspPort(), url), 200);
+    playing.clear();
+    s_server->SetRtspClientLimit(0);
+}
+
+// Downloads read slower than an answer's least pace give their places to new requests: 40
+// readers of a record (more than the server's 32 places), each taking a few hundred bytes a
+// tenth of a second, hold on while new GETs come, and every GET is answered within the client's
+// 10 s. (The ordinary side, a download read as it comes, is DeviceRecordsServeRanges.)
+TEST_F(MediaServerTest, SlowDownloadReadersGiveWayToNewRequests) {
+    constexpr int kReaders = 40;
+    constexpr size_t kPlaces = 32;  // the media HTTP server's default
+    // Each with a small receive buffer (set before it connects), so that the answer waits on
+    // the reader and not in the kernel.
+    std::vector<int> readers;
+    for (int i = 0; i < kReaders; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        readers.push_back(fd);
+        const int small = 4096;
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(s_server->HttpPort()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const std::string get = "GET /media/device/OPEN1/1_a.mp4 HTTP/1.1\r\nHost: x\r\n\r\n";
+        ASSERT_EQ(send(fd, get.data(), get.size(), MSG_NOSIGNAL), static_cast<ssize_t>(get.size()));
+    }
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        char sink[256];
+        while (!stop) {
+            for (int fd : readers)
+                [[maybe_unused]] const ssize_t n = recv(fd, sink, sizeof sink, MSG_DONTWAIT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    size_t open = 0;
+    EXPECT_TRUE(WaitFor([&] { return (open = s_server->HttpOpenConnections()) >= kPlaces; })) << open;
+    for (int i = 0; i < 10; ++i) {
+        httplib::Client client("127.0.0.1", s_server->HttpPort());
+        client.set_connection_timeout(10);
+        client.set_read_timeout(10);
+        auto info = client.Get("/media/info");
+        EXPECT_TRUE(info && info->status == 200) << i << " " << (info ? info->status : 0);
+    }
+    stop = true;
+    trickle.join();
+    for (int fd : readers)
+        close(fd);
 }
 
 }  // namespace
