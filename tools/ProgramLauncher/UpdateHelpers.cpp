@@ -69,6 +69,13 @@ void UpdateHelpers::NoteInstance(pid_t pid)
     m_instances.push_back(pid);
 }
 
+void UpdateHelpers::ForgetInstancesUnless(const std::function<bool(pid_t)>& isProgram)
+{
+    m_instances.erase(std::remove_if(m_instances.begin(), m_instances.end(),
+                                     [&isProgram](pid_t pid) { return !isProgram(pid); }),
+                      m_instances.end());
+}
+
 bool UpdateHelpers::AnyAmong(const std::vector<pid_t>& children, Clock::time_point now)
 {
     NoteHelperFile();

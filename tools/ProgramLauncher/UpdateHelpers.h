@@ -21,6 +21,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -40,6 +41,12 @@ public:
 
     // Notes `pid` as an instance of the program this launcher started or adopted.
     void NoteInstance(pid_t pid);
+    // Forgets each noted instance for which `isProgram` says no: a process of the program's
+    // name may be a child the program forked that has not yet started the program it runs (a
+    // leftover that starts the helper itself, for one), and once it runs another program it is
+    // no instance, so a helper waiting for it holds nothing. `isProgram` answers yes for a
+    // process that has gone or still bears the program's name.
+    void ForgetInstancesUnless(const std::function<bool(pid_t)>& isProgram);
 
     // Looks at the helper's place in the program folder again (an update may have put another
     // file there), then answers whether one of `children` is an update helper that holds the

@@ -322,6 +322,13 @@ int main(int argc, char** argv) {
         for (pid_t pid : live) {
             updates.NoteInstance(pid);
         }
+        // A process noted while it bore the program's name that now runs another program (a
+        // child the program forked, seen before its exec) is no instance.
+        updates.ForgetInstancesUnless([&name](pid_t pid) {
+            std::string childName;
+            char state = 0;
+            return !ReadStat(pid, &childName, &state) || childName == name;
+        });
         if (!firstEnded && std::find(live.begin(), live.end(), first) == live.end()) {
             live.push_back(first);
         }

@@ -112,4 +112,26 @@ TEST(LauncherUpdateHelpersTest, OtherChildrenHoldNothing) {
     ASSERT_EQ(waitpid(other, nullptr, 0), other);
 }
 
+// A process noted while it bore the program's name (a child the program forked, seen before its
+// exec) that now runs another program is forgotten as an instance: a helper waiting for it holds
+// nothing. One the launcher's look still takes for the program (alive under its name, or gone)
+// keeps holding its helper.
+TEST(LauncherUpdateHelpersTest, AnInstanceThatRunsAnotherProgramHoldsNoHelper) {
+    for (const bool stillTheProgram : {true, false}) {
+        SCOPED_TRACE(stillTheProgram ? "still the program" : "runs another program");
+        HelperFolder folder;
+        ASSERT_FALSE(folder.Path().empty());
+        UpdateHelpers helpers(folder.Path());
+        const pid_t noted = getpid();
+        helpers.NoteInstance(noted);
+        const pid_t helper = folder.StartHelper(noted);
+        ASSERT_GT(helper, 0);
+        ASSERT_TRUE(RunsItsFile(helper, folder.Path() + "/veskpro-update"));
+        helpers.ForgetInstancesUnless([&](pid_t pid) { return pid != noted || stillTheProgram; });
+        EXPECT_EQ(helpers.AnyAmong({helper}, UpdateHelpers::Clock::now()), stillTheProgram);
+        ASSERT_EQ(kill(helper, SIGKILL), 0);
+        ASSERT_EQ(waitpid(helper, nullptr, 0), helper);
+    }
+}
+
 }  // namespace
