@@ -14,6 +14,7 @@
 
 #include "GuardedHttpServer.h"
 #include "GuardedTestServer.h"
+#include "GuestProgress.h"
 #include "RawTlsConnection.h"
 
 namespace devcloud {
@@ -362,11 +363,13 @@ TEST(GuardedHttpGiveWayTest, SilentConnectionsNeverKeepAPromptOneOut) {
 
 // The waiting room at its bound (8 connections here; the listener's share of the file limit by
 // default): a newcomer makes room by closing the connection that has made the least progress for
-// its age, never one whose head is whole. With the one place held, a whole head waiting for it,
-// a head that has sent 200 bytes and six one-byte connections fill the room; six one-byte
-// newcomers then close the six older one-byte connections, and nothing else: the whole head is
-// served once the place is free. The ordinary side is every other test here: a room that is not
-// full closes nobody.
+// its age, never one whose head is whole, and never itself for having sent nothing yet (its first
+// bytes may still be on their way). With the one place held, a whole head waiting for it, a head
+// that has sent 200 bytes and six one-byte connections fill the room; a newcomer that sends
+// nothing closes the oldest one-byte connection, not itself; five one-byte newcomers then close
+// the five older ones, and nothing else: the whole head is served once the place is free. Each
+// connection's bytes are read by the room before the next comes, so that it ranks what they
+// sent. The ordinary side is every other test here: a room that is not full closes nobody.
 TEST(GuardedHttpGiveWayTest, FullWaitingRoomClosesTheLeastProgressNeverAWholeHead) {
     GuardSettings settings = Settings(1, 60000, 60000);
     settings.spareThreads = 1;
@@ -377,27 +380,40 @@ TEST(GuardedHttpGiveWayTest, FullWaitingRoomClosesTheLeastProgressNeverAWholeHea
     GuardedHttpServer& s = server.Server();
     ASSERT_EQ(s.WaitingLimit(), 8u);
     RawHttpConnection working(server.Port());
-    ASSERT_TRUE(working.Send("GET /held HTTP/1.1\r\nHost: x\r\n\r\n"));
+    const std::string held = "GET /held HTTP/1.1\r\nHost: x\r\n\r\n";
+    ASSERT_TRUE(working.Send(held));
     ASSERT_TRUE(server.WaitUntilHolding(1));
+    uint64_t read = held.size();
+    auto sendAndRead = [&](RawHttpConnection& c, const std::string& bytes) {
+        read += bytes.size();
+        return c.Send(bytes) && Eventually([&] { return s.WaitingBytesRead() >= read; });
+    };
     RawHttpConnection progressing(server.Port());
-    ASSERT_TRUE(progressing.Send("GET /hello HTTP/1.1\r\nX-Filler: " + std::string(200, 'f')));
+    ASSERT_TRUE(sendAndRead(progressing, "GET /hello HTTP/1.1\r\nX-Filler: " + std::string(200, 'f')));
     std::vector<std::unique_ptr<RawHttpConnection>> older;
     for (int i = 0; i < 6; ++i) {
         older.push_back(std::make_unique<RawHttpConnection>(server.Port()));
-        ASSERT_TRUE(older.back()->Send("G"));
+        ASSERT_TRUE(sendAndRead(*older.back(), "G")) << i;
     }
     RawHttpConnection whole(server.Port());
-    ASSERT_TRUE(whole.Send("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(sendAndRead(whole, "GET /hello HTTP/1.1\r\nHost: x\r\n\r\n"));
     ASSERT_TRUE(Eventually([&] { return s.WholeHeadsWaiting() == 1; }));
     ASSERT_TRUE(Eventually([&] { return s.WaitingConnections() == 8; }));
     std::vector<std::unique_ptr<RawHttpConnection>> newer;
-    for (int i = 0; i < 6; ++i) {
+    newer.push_back(std::make_unique<RawHttpConnection>(server.Port()));
+    ASSERT_TRUE(Eventually([&] { return s.WaitingMadeRoom() == 1u; }));
+    EXPECT_TRUE(older.front()->ClosedByServer());
+    EXPECT_FALSE(newer.front()->HeardFromServer());
+    ASSERT_TRUE(sendAndRead(*newer.front(), "G"));
+    for (int i = 1; i < 6; ++i) {
         newer.push_back(std::make_unique<RawHttpConnection>(server.Port()));
-        ASSERT_TRUE(newer.back()->Send("G"));
+        ASSERT_TRUE(sendAndRead(*newer.back(), "G")) << i;
         ASSERT_TRUE(Eventually([&] { return s.WaitingMadeRoom() == static_cast<uint64_t>(i + 1); })) << i;
     }
     for (auto& c : older)
         EXPECT_TRUE(c->ClosedByServer());
+    for (auto& c : newer)
+        EXPECT_FALSE(c->HeardFromServer());
     EXPECT_EQ(s.WaitingMadeRoom(), 6u);
     EXPECT_EQ(s.WholeHeadsWaiting(), 1u);
     server.Release();
@@ -405,6 +421,32 @@ TEST(GuardedHttpGiveWayTest, FullWaitingRoomClosesTheLeastProgressNeverAWholeHea
     EXPECT_NE(whole.Received().find("\r\n\r\nhi"), std::string::npos) << whole.Received();
     ASSERT_TRUE(progressing.Send("\r\n\r\n"));
     EXPECT_EQ(progressing.ReadStatus(), 200);
+}
+
+// How the room ranks its guests' progress when one must go: a guest whose first bytes may still
+// be on their way is not put below those that sent a byte long ago; silence still ranks below a
+// byte over the same time, and falls as it ages.
+TEST(GuardedHttpGiveWayTest, GuestRateRanksSilenceByAge) {
+    using std::chrono::milliseconds;
+    struct Row {
+        const char* what;
+        size_t lowBytes;
+        int lowMs;
+        size_t highBytes;
+        int highMs;
+    };
+    const Row rows[] = {
+        {"one byte a second ago below nothing read yet", 1, 1000, 0, 0},
+        {"one byte a second ago below nothing 2 ms after the accept", 1, 1000, 0, 2},
+        {"silent a second below one byte in a second", 0, 1000, 1, 1000},
+        {"silent 10 s below silent 1 s", 0, 10000, 0, 1000},
+        {"one byte in 10 s below 200 bytes in 10 s", 1, 10000, 200, 10000},
+        {"a whole minute's drip of 60 bytes below a byte just now", 60, 60000, 1, 5},
+    };
+    for (const Row& row : rows) {
+        EXPECT_LT(GuestRate(row.lowBytes, milliseconds(row.lowMs)), GuestRate(row.highBytes, milliseconds(row.highMs)))
+            << row.what;
+    }
 }
 
 }  // namespace

@@ -162,6 +162,8 @@ public:
     size_t WholeHeadsWaiting() const { return m_room->WholeCount(); }
     // Waiting connections closed so far to make room for newcomers.
     uint64_t WaitingMadeRoom() const { return m_room->MadeRoom(); }
+    // Bytes the waiting room has read from connections so far (handshakes and heads).
+    uint64_t WaitingBytesRead() const { return m_room->BytesRead(); }
     size_t WaitingLimit() const { return m_room->Capacity(); }
     // Connections reading a body, running a handler or answering.
     size_t BusyConnections() const { return m_table.Busy(); }

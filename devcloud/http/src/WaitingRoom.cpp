@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "GuestProgress.h"
+
 namespace devcloud {
 namespace http {
 
@@ -119,7 +121,9 @@ void WaitingRoom::Forget(uint64_t id) {
 }
 
 bool WaitingRoom::ReadHead(uint64_t id, Guest& guest) {
+    const size_t before = guest.head->Progress();
     const GuestHead::State state = guest.head->Read(guest.fd);
+    m_bytesRead += guest.head->Progress() - before;
     if (state == GuestHead::State::kMore) {
         Watch(id, guest, guest.watched);
         return true;
@@ -152,19 +156,18 @@ bool WaitingRoom::ReadHead(uint64_t id, Guest& guest) {
     return true;
 }
 
-std::map<uint64_t, WaitingRoom::Guest>::iterator WaitingRoom::LeastProgress(Clock::time_point now) {
+std::map<uint64_t, WaitingRoom::Guest>::iterator WaitingRoom::LeastProgress(Clock::time_point now,
+                                                                            uint64_t newcomer) {
     auto least = m_guests.end();
     bool leastYoung = true;
     double leastRate = 0;
     const Clock::time_point young = now - std::chrono::milliseconds(m_settings.youngMs);
     for (auto it = m_guests.begin(); it != m_guests.end(); ++it) {
         const Guest& guest = it->second;
-        if (guest.whole)
-            continue;  // never closed for one whose head is not whole
+        if (guest.whole || it->first == newcomer)
+            continue;  // never closed for one whose head is not whole; the newcomer has had no time
         const bool isYoung = guest.acceptedAt > young;
-        const double seconds =
-            std::max(1e-3, std::chrono::duration<double>(now - guest.acceptedAt).count());
-        const double rate = static_cast<double>(guest.head->Progress()) / seconds;
+        const double rate = GuestRate(guest.head->Progress(), now - guest.acceptedAt);
         // Older guests before young ones; then the least bytes per second; then the oldest
         // (the map's order).
         if (least == m_guests.end() || (leastYoung && !isYoung) || (leastYoung == isYoung && rate < leastRate)) {
@@ -198,7 +201,7 @@ void WaitingRoom::Admit(Clock::time_point now) {
         if (!ReadHead(id, guest))
             continue;
         while (m_guests.size() > limit) {
-            auto out = LeastProgress(now);
+            auto out = LeastProgress(now, id);
             if (out == m_guests.end())
                 out = m_guests.find(id);  // only whole heads are left: the newcomer is refused
             const uint64_t outId = out->first;

@@ -11,9 +11,10 @@
 //     accept (or one more offer, once its head is whole) to be taken in; past that it is refused.
 //   - The room holds at most limit() guests (asked anew as they come, as the process's file
 //     limit may change). At the limit a newcomer makes room by closing the guest that has made
-//     the least progress for its age (bytes per second since its accept; guests younger than
-//     youngMs only when no older one is left); a guest whose head is whole is never closed for
-//     one whose head is not: when only such guests are left, the newcomer is refused. Newcomers
+//     the least progress for its age (GuestRate; guests younger than youngMs only when no older
+//     one is left; never the newcomer itself while another may go); a guest whose head is whole
+//     is never closed for one whose head is not: when only such guests are left, the newcomer
+//     is refused. Newcomers
 //     not yet looked at by the room's thread are held to the same limit (the oldest of them
 //     refused), so the room holds at most twice its limit in descriptors.
 // A guest whose peer hung up before its head was whole is closed at once.
@@ -25,6 +26,7 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -89,6 +91,8 @@ public:
     size_t WholeCount() const;
     // Guests closed to make room for newcomers so far.
     uint64_t MadeRoom() const;
+    // Bytes read from guests so far (handshakes and heads).
+    uint64_t BytesRead() const { return m_bytesRead.load(); }
 
 private:
     void Run();
@@ -97,7 +101,8 @@ private:
     // Reads what the guest has sent; false when it is gone (closed here).
     bool ReadHead(uint64_t id, Guest& guest);
     // The guest to close for a newcomer, or end() when none may be.
-    std::map<uint64_t, Guest>::iterator LeastProgress(Clock::time_point now);
+    // (Never the newcomer: it has had no time to send; see GuestRate.)
+    std::map<uint64_t, Guest>::iterator LeastProgress(Clock::time_point now, uint64_t newcomer);
     // Offers places to the whole heads, refuses guests past their deadline.
     void Tend(Clock::time_point now);
     // Offers places to the guests listed in `order`, newest and oldest by turns; false when one
@@ -118,6 +123,7 @@ private:
     size_t m_count = 0;  // guests in the room (for Count)
     size_t m_wholeCount = 0;
     uint64_t m_madeRoom = 0;
+    std::atomic<uint64_t> m_bytesRead{0};
     bool m_stopped = false;
     // The room's thread only:
     std::map<uint64_t, Guest> m_guests;  // by id, in the order they came

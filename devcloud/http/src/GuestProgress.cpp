@@ -1,0 +1,14 @@
+#include "GuestProgress.h"
+
+#include <algorithm>
+
+namespace devcloud {
+namespace http {
+
+double GuestRate(size_t bytes, std::chrono::steady_clock::duration age) {
+    const double seconds = std::max(1e-3, std::chrono::duration<double>(age).count());
+    return (static_cast<double>(bytes) + 1.0) / seconds;
+}
+
+}  // namespace http
+}  // namespace devcloud
