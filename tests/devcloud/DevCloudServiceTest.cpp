@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "DayEdgeWait.h"
 #include "DevCloudFixture.h"
 #include "LocalNoonZone.h"
 #include "RawHttpConnection.h"
@@ -193,6 +194,32 @@ TEST(LocalNoonZoneTest, EveryHourOfTheDayReadsNoon) {
     tzset();
     // This test's own zone was set so before main, and devcloud and the program inherit it.
     EXPECT_EQ(saved.rfind("TST", 0), 0u) << saved;
+}
+
+// A test that keeps the zone it names waits out that zone's midnight: from 90 s before it to
+// 90 s after it, until 90 s of the new day have passed; days of 23 and 25 hours as they are.
+TEST(DayEdgeWaitTest, WaitsOutMidnightInTheZoneNamed) {
+    const std::string saved = std::getenv("TZ") != nullptr ? std::getenv("TZ") : "";
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    struct Row {
+        const char* local;
+        std::time_t moment;
+        int wait;
+    };
+    const Row rows[] = {
+        {"2026-12-17 12:00:00", 1797505200, 0},     {"2026-12-17 23:58:29", 1797548309, 0},
+        {"2026-12-17 23:58:30", 1797548310, 180},   {"2026-12-17 23:58:31", 1797548311, 179},
+        {"2026-12-18 00:00:00", 1797548400, 90},    {"2026-12-18 00:01:29", 1797548489, 1},
+        {"2026-12-18 00:01:30", 1797548490, 0},     {"2026-03-28 23:59:00 (before 23 h)", 1774738740, 150},
+        {"2026-03-29 00:00:30 (23 h)", 1774738830, 60}, {"2026-03-29 23:59:00 (23 h)", 1774821540, 150},
+        {"2026-10-25 12:00:00 (25 h)", 1792926000, 0},  {"2026-10-25 23:59:30 (25 h)", 1792969170, 120},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(DayEdgeWait(row.moment, 90), row.wait) << row.local;
+    }
+    setenv("TZ", saved.c_str(), 1);
+    tzset();
 }
 
 // A devcloud that ends before its ready line fails the fixture's start at once, saying so, and

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <thread>
 
+#include "DayEdgeWait.h"
 #include "DeviceApis.h"
 #include "Journal.h"
 #include "LocalNoonZone.h"
@@ -35,12 +37,24 @@ namespace {
 // A test with devcloud that names no zone runs, with every program it starts (devcloud, the
 // program), in the zone set here before main and any thread: the day devcloud fills up to
 // "now" is then half gone at any hour the test runs, and stays the same day for its whole run.
-// A test that names its zone (TZ in its environment, even an empty one) keeps it.
+// A test that names its zone (TZ in its environment, even an empty one) keeps it, and so may
+// meet that zone's midnight: one that starts near it first waits until kDayEdgeSeconds of the
+// new day have passed (the whole-program tests in a zone of their own take well under that).
+constexpr int kDayEdgeSeconds = 90;
 [[maybe_unused]] const bool kAtLocalNoon = [] {
     if (std::getenv("TZ") == nullptr) {
         setenv("TZ", LocalNoonZone(std::time(nullptr)).c_str(), 1);
+        tzset();
+        return true;
     }
     tzset();
+    int wait = DayEdgeWait(std::time(nullptr), kDayEdgeSeconds);
+    if (wait > 0) {
+        std::fprintf(stderr, "devcloud fixture: local midnight is near; waiting %d s for the new day\n", wait);
+    }
+    while ((wait = DayEdgeWait(std::time(nullptr), kDayEdgeSeconds)) > 0) {
+        std::this_thread::sleep_for(std::chrono::seconds(std::min(wait, 1)));
+    }
     return true;
 }();
 
