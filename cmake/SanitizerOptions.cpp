@@ -29,7 +29,13 @@ extern "C" int __interceptor_dlclose(void* handle);
 
 extern "C" int dlclose(void* handle) {
     struct link_map* module = nullptr;
-    if (handle != nullptr && dlinfo(handle, RTLD_DI_LINKMAP, &module) == 0 && module != nullptr &&
+    // The C library declares the handle never null; a caller that passes null anyway gets the
+    // runtime's own answer, not a crash in dlinfo.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wtautological-pointer-compare"
+    const bool given = handle != nullptr;
+#pragma clang diagnostic pop
+    if (given && dlinfo(handle, RTLD_DI_LINKMAP, &module) == 0 && module != nullptr &&
         module->l_name != nullptr && std::strstr(module->l_name, "/dri/") != nullptr) {
         return 0;
     }

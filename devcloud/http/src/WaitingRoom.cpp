@@ -117,6 +117,16 @@ void WaitingRoom::Forget(uint64_t id) {
     if (it == m_guests.end())
         return;
     Unwatch(it->second);
+    Leave(it);
+}
+
+void WaitingRoom::Leave(std::map<uint64_t, Guest>::iterator it) {
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        --m_count;
+        if (it->second.whole)
+            --m_wholeCount;
+    }
     m_guests.erase(it);
 }
 
@@ -136,7 +146,11 @@ bool WaitingRoom::ReadHead(uint64_t id, Guest& guest) {
         close(fd);
         return false;
     }
-    guest.whole = true;
+    if (!guest.whole) {
+        guest.whole = true;
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_wholeCount;
+    }
     if (guest.head->Complete()) {
         // Whole with its body: nothing more to read here, and a place before heads whose
         // bodies are still to come.
@@ -182,8 +196,10 @@ std::map<uint64_t, WaitingRoom::Guest>::iterator WaitingRoom::LeastProgress(Cloc
 void WaitingRoom::Admit(Clock::time_point now) {
     std::vector<Guest> arrivals;
     {
+        // They are the room's guests from now on, counted as such while they are moved in.
         std::lock_guard<std::mutex> lock(m_lock);
         arrivals.swap(m_arrivals);
+        m_count += arrivals.size();
     }
     if (arrivals.empty())
         return;
@@ -272,7 +288,7 @@ bool WaitingRoom::OfferPlaces(std::deque<uint64_t>* order) {
                 order->push_front(id);
             return false;
         }
-        m_guests.erase(it);
+        Leave(it);
         m_newestFirst = !m_newestFirst;
     }
     return true;
@@ -288,16 +304,6 @@ void WaitingRoom::Run() {
         }
         Admit(Clock::now());
         Tend(Clock::now());
-        size_t whole = 0;
-        for (const std::deque<uint64_t>* order : {&m_complete, &m_whole}) {
-            for (uint64_t id : *order)
-                whole += m_guests.count(id);
-        }
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_count = m_guests.size();
-            m_wholeCount = whole;
-        }
         const int ready = epoll_wait(m_epoll, events.data(), static_cast<int>(events.size()),
                                      m_guests.empty() ? -1 : kLookAgainMs);
         for (int i = 0; i < ready; ++i) {

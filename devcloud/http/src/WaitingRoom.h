@@ -108,7 +108,10 @@ private:
     // Offers places to the guests listed in `order`, newest and oldest by turns; false when one
     // found no place.
     bool OfferPlaces(std::deque<uint64_t>* order);
+    // Unwatches the guest and lets it go (its descriptor is the caller's).
     void Forget(uint64_t id);
+    // Takes the guest off the room's list and its counts.
+    void Leave(std::map<uint64_t, Guest>::iterator it);
     void Watch(uint64_t id, Guest& guest, bool modify);
     void Unwatch(Guest& guest);
 
@@ -120,7 +123,10 @@ private:
     const int m_epoll;  // the guests' sockets and m_wake
     mutable std::mutex m_lock;
     std::vector<Guest> m_arrivals;
-    size_t m_count = 0;  // guests in the room (for Count)
+    // Kept exact as guests come and go, so that no reader sees a guest in no count: the
+    // guests in the room (with those being moved in from m_arrivals), and of those the ones
+    // whose head is whole.
+    size_t m_count = 0;
     size_t m_wholeCount = 0;
     uint64_t m_madeRoom = 0;
     std::atomic<uint64_t> m_bytesRead{0};

@@ -368,8 +368,9 @@ private:
         if (underLauncher) {
             run.outlived = ProcessRuns(pid);
         } else {
-            QTest::qWaitFor([&] { return (pid = AfterPid(afterFile)) > 0; }, kTimeoutMs);
-            QTest::qWaitFor([&] { return pid > 0 && !ProcessRuns(pid); }, kTimeoutMs);
+            // Either wait may run out: what the start wrote (or did not) is what the test checks.
+            static_cast<void>(QTest::qWaitFor([&] { return (pid = AfterPid(afterFile)) > 0; }, kTimeoutMs));
+            static_cast<void>(QTest::qWaitFor([&] { return pid > 0 && !ProcessRuns(pid); }, kTimeoutMs));
         }
         if (ProcessRuns(pid))
             ::kill(static_cast<pid_t>(pid), SIGKILL);
