@@ -27,8 +27,10 @@ std::string CommandLineOf(pid_t pid, size_t limit)
 
 }  // namespace
 
-UpdateHelpers::UpdateHelpers(std::string programFolder)
-    : m_helperPath(programFolder.empty() ? std::string() : programFolder + "/" + kHelperName)
+UpdateHelpers::UpdateHelpers(std::string programFolder, CommandLineReader commandLine)
+    : m_commandLine(commandLine ? std::move(commandLine)
+                                : CommandLineReader([](pid_t pid) { return CommandLineOf(pid, kMaxCommandLine); })),
+      m_helperPath(programFolder.empty() ? std::string() : programFolder + "/" + kHelperName)
 {
     NoteHelperFile();
 }
@@ -90,7 +92,12 @@ bool UpdateHelpers::AnyAmong(const std::vector<pid_t>& children, Clock::time_poi
         if (known == m_seen.end() && !IsHelperFile(pid)) {
             continue;
         }
-        const Seen helper = known != m_seen.end() ? known->second : Look(pid, now);
+        Seen helper;
+        if (known != m_seen.end()) {
+            helper = known->second;
+        } else if (!Look(pid, now, &helper)) {
+            continue;  // its exec is under way: its command line is not there yet
+        }
         seen[pid] = helper;
         holds = holds || (helper.waitsFor != 0 && IsInstance(helper.waitsFor) && now < helper.holdsUntil);
     }
@@ -126,16 +133,22 @@ bool UpdateHelpers::IsHelperFile(pid_t pid) const
            m_helperFiles.end();
 }
 
-UpdateHelpers::Seen UpdateHelpers::Look(pid_t pid, Clock::time_point now) const
+bool UpdateHelpers::Look(pid_t pid, Clock::time_point now, Seen* seen) const
 {
-    Seen seen;
-    HelperClaim claim;
-    if (ParseHelperCommandLine(CommandLineOf(pid, kMaxCommandLine), &claim)) {
-        seen.waitsFor = claim.pid;
-        seen.holdsUntil = now + std::chrono::milliseconds(claim.waitMs) + std::chrono::milliseconds(claim.stayUpMs) +
-                          kInstallMs;
+    // A process whose /proc file is already the helper's may not have its new command line yet
+    // (the kernel sets it after the file): an empty one is read again, never taken for no claim.
+    const std::string commandLine = m_commandLine(pid);
+    if (commandLine.empty()) {
+        return false;
     }
-    return seen;
+    *seen = Seen();
+    HelperClaim claim;
+    if (ParseHelperCommandLine(commandLine, &claim)) {
+        seen->waitsFor = claim.pid;
+        seen->holdsUntil = now + std::chrono::milliseconds(claim.waitMs) +
+                           std::chrono::milliseconds(claim.stayUpMs) + kInstallMs;
+    }
+    return true;
 }
 
 bool UpdateHelpers::IsInstance(pid_t pid) const

@@ -31,9 +31,14 @@ class UpdateHelpers {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // A process's command line as /proc shows it (NUL-separated; "" while its exec is still
+    // under way, or once it has ended).
+    using CommandLineReader = std::function<std::string(pid_t)>;
+
     // `programFolder`: the folder of the program the launcher started ("" when unknown: then
-    // no child is an update helper).
-    explicit UpdateHelpers(std::string programFolder);
+    // no child is an update helper). `commandLine`: how command lines are read (/proc unless
+    // given).
+    explicit UpdateHelpers(std::string programFolder, CommandLineReader commandLine = CommandLineReader());
 
     // The folder of `program` as execvp finds it: its folder part, else the first folder of
     // PATH holding an executable file of that name; "" when there is none.
@@ -52,7 +57,9 @@ public:
     // file there), then answers whether one of `children` is an update helper that holds the
     // launcher at `now`. Called every round, so that a helper's time counts from when it came.
     // A helper seen once is known by its process until it is reaped (no longer among
-    // `children`): an ending helper loses its file in /proc before it hands its child on.
+    // `children`): an ending helper loses its file in /proc before it hands its child on. One
+    // whose command line is still empty (its file is the helper's, its exec not yet done) is
+    // looked at again the next round.
     bool AnyAmong(const std::vector<pid_t>& children, Clock::time_point now);
 
 private:
@@ -67,12 +74,14 @@ private:
 
     void NoteHelperFile();
     bool IsHelperFile(pid_t pid) const;
-    Seen Look(pid_t pid, Clock::time_point now) const;
+    // What the helper's command line claims; false while it has none yet.
+    bool Look(pid_t pid, Clock::time_point now, Seen* seen) const;
     bool IsInstance(pid_t pid) const;
 
     static constexpr size_t kMaxFiles = 16;      // one more per update installed in one run
     static constexpr size_t kMaxInstances = 64;  // the program starts itself again a few times a run
     static constexpr size_t kMaxCommandLine = 64 * 1024;
+    CommandLineReader m_commandLine;
     std::string m_helperPath;
     std::vector<FileId> m_helperFiles;
     std::vector<pid_t> m_instances;

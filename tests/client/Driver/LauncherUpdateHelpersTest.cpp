@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -57,11 +59,18 @@ private:
     std::string m_folder;
 };
 
-// Waits until the child `pid` runs the file it was started with (its exec is done).
+// The command line /proc shows for `pid` ("" while its exec is under way).
+std::string CommandLine(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Waits until the child `pid` runs the file it was started with and its exec is done (the
+// kernel sets the file in /proc before the command line).
 bool RunsItsFile(pid_t pid, const std::string& file) {
     std::error_code ec;
     for (int i = 0; i < 30000; ++i) {
-        if (fs::equivalent(fs::path("/proc/" + std::to_string(pid) + "/exe"), file, ec))
+        if (fs::equivalent(fs::path("/proc/" + std::to_string(pid) + "/exe"), file, ec) && !CommandLine(pid).empty())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -91,6 +100,27 @@ TEST(LauncherUpdateHelpersTest, AHelperHoldsUntilItIsReapedAlsoOnceItsFileIsGone
     // Reaped: gone from the children, it holds nothing.
     ASSERT_EQ(waitpid(helper, nullptr, 0), helper);
     EXPECT_FALSE(helpers.AnyAmong({}, now));
+}
+
+// A helper caught between its file and its command line (its exec under way: the file in /proc
+// is already the helper's, the command line still empty) is looked at again the next round, not
+// taken for a helper that claims nothing for good.
+TEST(LauncherUpdateHelpersTest, AHelperSeenBeforeItsCommandLineIsLookedAtAgain) {
+    HelperFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    bool execDone = false;
+    UpdateHelpers helpers(folder.Path(), [&execDone](pid_t pid) { return execDone ? CommandLine(pid) : std::string(); });
+    const pid_t instance = getpid();
+    helpers.NoteInstance(instance);
+    const pid_t helper = folder.StartHelper(instance);
+    ASSERT_GT(helper, 0);
+    ASSERT_TRUE(RunsItsFile(helper, folder.Path() + "/veskpro-update"));
+    const auto now = UpdateHelpers::Clock::now();
+    EXPECT_FALSE(helpers.AnyAmong({helper}, now));
+    execDone = true;
+    EXPECT_TRUE(helpers.AnyAmong({helper}, now));
+    ASSERT_EQ(kill(helper, SIGKILL), 0);
+    ASSERT_EQ(waitpid(helper, nullptr, 0), helper);
 }
 
 // The ordinary side: a child that never was a helper, and a helper waiting for a process that is
