@@ -86,17 +86,6 @@ def listens(pid, port):
     return False
 
 
-def wait_port(port, seconds=30):
-    end = time.time() + seconds
-    while time.time() < end:
-        try:
-            socket.create_connection(("127.0.0.1", port), 1).close()
-            return True
-        except OSError:
-            time.sleep(0.05)
-    return False
-
-
 def proc_kb(pid, field):
     with open("/proc/%d/status" % pid) as f:
         for line in f:

@@ -1,11 +1,8 @@
 #include "MosquittoBroker.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackListenerOwner.h"
 #include "LoopbackPortCandidate.h"
 
 extern char** environ;
@@ -29,20 +27,6 @@ const char kBrokerProgram[] = "/usr/sbin/mosquitto";
 constexpr int kStartTimeoutMs = 30000;  // generous: a loaded machine may start it slowly
 constexpr int kPortTries = 20;
 constexpr int kStopTimeoutMs = 5000;
-
-bool PortAccepts(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return false;
-    }
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
-    close(fd);
-    return ok;
-}
 
 // Starts args[0] with args, its output and errors appended to logPath (0600) and no input.
 // 0 with the child in *pid, else posix_spawn's error.
@@ -83,12 +67,13 @@ void WritePrivateFile(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-MosquittoBroker::MosquittoBroker() {
+MosquittoBroker::MosquittoBroker(std::function<int()> portCandidates)
+    : m_portCandidates(portCandidates ? std::move(portCandidates) : std::function<int()>(LoopbackPortCandidate)) {
     char pattern[] = "/tmp/vesk-broker-XXXXXX";
     if (mkdtemp(pattern) != nullptr) {
         m_dir = pattern;
     }
-    m_port = LoopbackPortCandidate();
+    m_port = m_portCandidates();
 }
 
 MosquittoBroker::~MosquittoBroker() {
@@ -169,7 +154,7 @@ bool MosquittoBroker::EnableTls(std::string* error) {
     if (!ok) {
         return false;
     }
-    m_tlsPort = LoopbackPortCandidate();
+    m_tlsPort = m_portCandidates();
     return m_tlsPort != 0;
 }
 
@@ -193,9 +178,9 @@ bool MosquittoBroker::Start(std::string* error) {
             }
             return false;
         }
-        m_port = LoopbackPortCandidate();
+        m_port = m_portCandidates();
         if (m_tlsPort != 0) {
-            m_tlsPort = LoopbackPortCandidate();
+            m_tlsPort = m_portCandidates();
         }
         m_configured = false;
         std::ofstream(m_dir + "/broker.log", std::ios::trunc);
@@ -224,10 +209,10 @@ bool MosquittoBroker::StartOnce(std::string* error) {
         return false;
     }
     m_pid = pid;
-    return WaitUntilAccepting(error);
+    return WaitUntilListening(error);
 }
 
-bool MosquittoBroker::WaitUntilAccepting(std::string* error) {
+bool MosquittoBroker::WaitUntilListening(std::string* error) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
@@ -238,13 +223,15 @@ bool MosquittoBroker::WaitUntilAccepting(std::string* error) {
             }
             return false;
         }
-        if (PortAccepts(m_port)) {
+        // Its own sockets, not the ports' answers: a port another server holds accepts too,
+        // until the broker has found it taken and ended.
+        if (LoopbackListenerOwnedBy(m_pid, m_port) && (m_tlsPort == 0 || LoopbackListenerOwnedBy(m_pid, m_tlsPort))) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (error != nullptr) {
-        *error = "broker did not accept connections within 30 s:\n" + Output();
+        *error = "broker did not listen on its ports within 30 s:\n" + Output();
     }
     Stop();
     return false;

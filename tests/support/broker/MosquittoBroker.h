@@ -13,19 +13,23 @@
 // (the test's); the broker runs as a child process.
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class MosquittoBroker {
 public:
-    MosquittoBroker();   // prepares the folder, the port and the publisher; does not start
+    // Prepares the folder, the port and the publisher; does not start. portCandidates: where the
+    // ports come from (LoopbackPortCandidate when empty).
+    explicit MosquittoBroker(std::function<int()> portCandidates = nullptr);
     ~MosquittoBroker();  // stops the broker and removes the folder
     MosquittoBroker(const MosquittoBroker&) = delete;
     MosquittoBroker& operator=(const MosquittoBroker&) = delete;
 
-    // Makes the configuration (first time only), starts /usr/sbin/mosquitto and waits until the
-    // port accepts connections (30 s). When another server held a chosen port, the first start
-    // moves to new ones: read Port() and TlsPort() after Start.
+    // Makes the configuration (first time only), starts /usr/sbin/mosquitto and waits until it
+    // listens on its ports itself (30 s): a port that accepts connections may be another
+    // server's. When another server held a chosen port, the first start moves to new ones: read
+    // Port() and TlsPort() after Start.
     // False with the reason (and the broker's output) in error.
     bool Start(std::string* error = nullptr);
     void Stop();                                 // SIGTERM, then SIGKILL after 5 s; nothing when not running
@@ -58,11 +62,12 @@ public:
 
 private:
     bool MakeConfiguration(std::string* error);
-    bool WaitUntilAccepting(std::string* error);
+    bool WaitUntilListening(std::string* error);
     bool StartOnce(std::string* error);
     // Runs a program with its output appended to logName in the folder; false with that output.
     bool Run(const std::vector<std::string>& argv, const std::string& logName, std::string* error) const;
 
+    std::function<int()> m_portCandidates;
     std::string m_host = "127.0.0.1";
     std::string m_dir;
     int m_port = 0;
