@@ -4,49 +4,18 @@
 // listening sockets of a process are read from /proc.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <set>
 #include <string>
 
+#include "HeldLoopbackPort.h"
 #include "LoopbackListenerOwner.h"
 #include "LoopbackPortCandidate.h"
 #include "MosquittoBroker.h"
 #include "MqttTestClient.h"
 
 namespace {
-
-// A listening socket on a loopback port of the kernel's choice, held while the object lives;
-// nothing is ever accepted.
-class HeldListener {
-public:
-    HeldListener() {
-        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof addr;
-        if (m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && listen(m_fd, 64) == 0 &&
-            getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &length) == 0) {
-            m_port = ntohs(addr.sin_port);
-        }
-    }
-    ~HeldListener() {
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
-    }
-    HeldListener(const HeldListener&) = delete;
-    HeldListener& operator=(const HeldListener&) = delete;
-    int Port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
 
 TEST(BrokerPortTest, ListeningSocketsAreReadFromTheKernelsTable) {
     const std::string table =
@@ -66,7 +35,7 @@ TEST(BrokerPortTest, ListeningSocketsAreReadFromTheKernelsTable) {
     EXPECT_TRUE(ListeningSocketInodes("", 8080).empty());
 
     // This process's own listener is its own, and nobody's else.
-    HeldListener held;
+    HeldLoopbackPort held(HeldLoopbackPort::Mode::Listening);
     ASSERT_GT(held.Port(), 0);
     EXPECT_TRUE(LoopbackListenerOwnedBy(getpid(), held.Port()));
     EXPECT_FALSE(LoopbackListenerOwnedBy(getppid(), held.Port()));
@@ -77,7 +46,7 @@ TEST(BrokerPortTest, ListeningSocketsAreReadFromTheKernelsTable) {
 TEST(BrokerPortTest, TheFixtureMovesOnFromAPortAnotherServerListensOn) {
     for (const bool tls : {false, true}) {
         SCOPED_TRACE(tls ? "the TLS port held" : "the plain port held");
-        HeldListener held;
+        HeldLoopbackPort held(HeldLoopbackPort::Mode::Listening);
         ASSERT_GT(held.Port(), 0);
         int asked = 0;
         // The constructor takes the plain port, EnableTls the TLS port.

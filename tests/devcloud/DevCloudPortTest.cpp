@@ -20,43 +20,12 @@
 #include <vector>
 
 #include "DevCloudFixture.h"
+#include "HeldLoopbackPort.h"
 
 extern char** environ;
 
 namespace devcloudtest {
 namespace {
-
-// A socket listening on a free loopback port with SO_REUSEADDR and SO_REUSEPORT, as a server
-// that lets others share its port holds it. Closed with the object.
-class HeldPort {
-public:
-    HeldPort() {
-        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int yes = 1;
-        setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        setsockopt(m_fd, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof addr;
-        if (bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && listen(m_fd, 16) == 0 &&
-            getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &length) == 0) {
-            m_port = ntohs(addr.sin_port);
-        }
-    }
-    ~HeldPort() {
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
-    }
-    HeldPort(const HeldPort&) = delete;
-    HeldPort& operator=(const HeldPort&) = delete;
-    int Port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
 
 struct DevCloudRun {
     bool ended = false;  // by itself, before the deadline
@@ -181,7 +150,7 @@ std::vector<PortCase> PortCases() {
 TEST(DevCloudPortTest, AHeldPortEndsTheStartWithItsMessage) {
     for (const PortCase& c : PortCases()) {
         SCOPED_TRACE(c.name);
-        HeldPort held;
+        HeldLoopbackPort held(HeldLoopbackPort::Mode::ListeningShared);
         ASSERT_GT(held.Port(), 0);
         const std::string port = std::to_string(held.Port());
         std::vector<std::string> args = c.args;
@@ -229,7 +198,7 @@ TEST(DevCloudPortTest, GivenPortsAreListenedOn) {
 TEST(DevCloudPortTest, TheFixtureMovesOnFromAPortAnotherProgramHolds) {
     for (const bool listening : {true, false}) {
         SCOPED_TRACE(listening ? "a listener" : "a connection's socket");
-        HeldPort server;
+        HeldLoopbackPort server(HeldLoopbackPort::Mode::ListeningShared);
         ASSERT_GT(server.Port(), 0);
         int holder = -1;
         int held = server.Port();

@@ -12,6 +12,7 @@
 
 #include <vtl/Json.h>
 
+#include "HeldLoopbackPort.h"
 #include "LoopbackPortCandidate.h"
 
 namespace devcloudtest {
