@@ -13,6 +13,7 @@ if(NOT TARGET vesk_qtest_pch)
               ${CMAKE_CURRENT_LIST_DIR}/QtTestLeakSuppressions.cpp)
   add_library(vesk_qtest_pch OBJECT EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/PchAnchor.cpp)
   target_link_libraries(vesk_qtest_pch PRIVATE VeskProCore Qt5::Test)
+  vesk_test_code(vesk_qtest_pch)
   target_precompile_headers(vesk_qtest_pch PRIVATE
       <QTest> <QSignalSpy> <QApplication> <QCoreApplication> <QObject> <QString> <QStringList>
       <QByteArray> <QVariant> <QDir> <QFile> <QFileInfo> <QTemporaryDir> <QWidget> <QDialog>
@@ -29,6 +30,7 @@ function(vesk_qtest)
   target_link_libraries(${T_NAME} PRIVATE VeskProCore ${T_LIBS} Qt5::Test)
   target_link_options(${T_NAME} PRIVATE -Wl,--as-needed)
   target_precompile_headers(${T_NAME} REUSE_FROM vesk_qtest_pch)
+  vesk_test_code(${T_NAME})
   # The sound library, loaded beside the program's library when a test first makes a sound.
   if(TARGET VeskProSound)
     add_dependencies(${T_NAME} VeskProSound)

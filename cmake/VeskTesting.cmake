@@ -5,6 +5,14 @@
 find_package(GTest QUIET)
 find_package(Threads REQUIRED)
 
+# The test programs' own code is compiled without optimisation: with the sanitizers, -O1 makes
+# each of these files two to three times as slow to compile, and what a test spends its time in
+# is the code under test, which keeps the build's optimisation. A precompiled header is built
+# as the programs that reuse it are.
+function(vesk_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # The headers nearly every GoogleTest program includes, compiled once for all of them: each
 # test program reuses this precompiled header (a test's own defines and include folders do not
 # change these headers).
@@ -13,6 +21,7 @@ target_link_libraries(vesk_gtest_pch PRIVATE GTest::gtest GTest::gmock Threads::
 # Compiled as the test programs are (position-independent executables), or clang refuses it.
 set_target_properties(vesk_gtest_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
 target_compile_options(vesk_gtest_pch PRIVATE -fPIE)
+vesk_test_code(vesk_gtest_pch)
 target_precompile_headers(vesk_gtest_pch PRIVATE
     <gtest/gtest.h> <gmock/gmock.h> <algorithm> <atomic> <chrono> <condition_variable>
     <cstdio> <cstdlib> <cstring> <fstream> <functional> <map> <memory> <mutex> <set>
@@ -23,6 +32,7 @@ function(vesk_gtest)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_precompile_headers(${T_NAME} REUSE_FROM vesk_gtest_pch)
+  vesk_test_code(${T_NAME})
   vesk_warnings(${T_NAME})
   if(VESK_SANITIZE STREQUAL "thread" AND NOT "tsan" IN_LIST T_LABELS)
     set_target_properties(${T_NAME} PROPERTIES EXCLUDE_FROM_ALL ON)

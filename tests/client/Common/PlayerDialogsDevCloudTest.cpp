@@ -140,7 +140,6 @@ public:
             return;
         m_connected << dlg;
         connect(dlg, &SinglePlayerDlg::SignalSeek, this, [this](int offset) {
-            const Play& p = m_plays[m_singleId];
             m_video->Seek(m_singleId, offset);
         });
         // As the record view and the alarm record player answer them: the dialog hears the
