@@ -4,7 +4,8 @@
 #     each run for a few seconds on its corpus,
 #  2. the whole suite under ASan + UBSan (build/asan),
 #  3. the threaded platform and logic tests under TSan (build/tsan).
-# Both trees are configured by CMakePresets.json (clang, -O1 with line tables, lld).
+# Both trees are configured by CMakePresets.json (clang, -O1 with line tables, lld); the test
+# programs' own code is compiled at -O0 (cmake/VeskTesting.cmake).
 # Each phase prints its wall time; a failing test phase does not stop the next one, the exit
 # status says whether everything passed. The end repeats what each failed test said about its
 # failure, so the last lines of a log carry it.
@@ -12,6 +13,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 JOBS=${JOBS:-$(nproc)}
+# Tests spend most of their time waiting (on servers, timers, the X server): twice as many run
+# at once as the build has jobs, so the cores are kept busy.
+TEST_JOBS=${TEST_JOBS:-$((JOBS * 2))}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
@@ -43,7 +47,7 @@ digest() {  # digest tree: what each failed test of that tree printed about its 
 summary() {
   [[ " ${FAILED[*]} " != *" ASan tests "* ]] || digest asan
   [[ " ${FAILED[*]} " != *" TSan tests "* ]] || digest tsan
-  echo "== wall time by phase (jobs: $JOBS)"
+  echo "== wall time by phase (jobs: $JOBS, tests at once: $TEST_JOBS)"
   printf '   %s\n' "${TIMES[@]}"
   printf '   %-18s %5d s\n' "total" "$SECONDS"
 }
@@ -52,7 +56,7 @@ trap summary EXIT
 phase "set-up" ./scripts/setup.sh
 
 run_tests() {  # run_tests tree label-regex
-  (cd "build/$1" && ctest --output-on-failure -j "$JOBS" -L "$2")
+  (cd "build/$1" && ctest --output-on-failure -j "$TEST_JOBS" -L "$2")
 }
 
 phase "ASan build" bash -c "cmake --preset asan >/dev/null && cmake --build build/asan -j $JOBS"
