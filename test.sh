@@ -13,9 +13,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 JOBS=${JOBS:-$(nproc)}
-# Tests spend most of their time waiting (on servers, timers, the X server): twice as many run
-# at once as the build has jobs, so the cores are kept busy.
-TEST_JOBS=${TEST_JOBS:-$((JOBS * 2))}
+# As many tests run at once as the build has jobs (TEST_JOBS sets another count): several tests
+# promise answers within a client's timeout beside a flood of their own, which holds for a
+# test with its share of the cores, not for twice as many tests on them.
+TEST_JOBS=${TEST_JOBS:-$JOBS}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
