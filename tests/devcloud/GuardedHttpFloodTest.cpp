@@ -58,8 +58,8 @@ int SendAndKeep(int port, unsigned source, const std::string& bytes) {
 }
 
 // An ordinary request on a new connection, as the REST client makes it (10 s to connect and
-// to read): true when answered 200 with the echoed body.
-bool OrdinaryRequest(int port, bool tls) {
+// to read): empty when answered 200 with the echoed body, else what came instead.
+std::string OrdinaryRequest(int port, bool tls) {
     const httplib::Headers none;
     std::unique_ptr<httplib::ClientImpl> client;
     if (tls) {
@@ -73,8 +73,14 @@ bool OrdinaryRequest(int port, bool tls) {
     client->set_read_timeout(10);
     client->set_write_timeout(10);
     client->set_keep_alive(false);
+    const Clock::time_point asked = Clock::now();
     httplib::Result r = client->Post("/echo", none, "{\"sign\":\"in\"}", "application/json");
-    return r && r->status == 200 && r->body == "{\"sign\":\"in\"}";
+    if (r && r->status == 200 && r->body == "{\"sign\":\"in\"}")
+        return {};
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+    return (r ? "status " + std::to_string(r->status) : "error " + httplib::to_string(r.error())) + " after " +
+           std::to_string(ms) + " ms";
 }
 
 struct Flood {
@@ -120,14 +126,19 @@ TEST_P(GuardedHttpFloodTest, OrdinaryRequestsAreAnsweredBesideOneByteConnections
     });
     int tries = 0;
     int answered = 0;
+    std::vector<std::string> unanswered;
     const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < end) {
         ++tries;
-        answered += OrdinaryRequest(server.Port(), f.tls);
+        const std::string missed = OrdinaryRequest(server.Port(), f.tls);
+        if (missed.empty())
+            ++answered;
+        else
+            unanswered.push_back(missed);
     }
     stop = true;
     attacker.join();
-    EXPECT_EQ(answered, tries);
+    EXPECT_EQ(answered, tries) << ::testing::PrintToString(unanswered);
     EXPECT_GT(opened.load(), f.perSecond * 5) << "the attack did not come as fast as meant";
     RecordProperty("tries", tries);
     RecordProperty("opened", opened.load());
@@ -173,14 +184,19 @@ TEST(GuardedHttpHoldersTest, OrdinaryRequestsAreAnsweredBesideReconnectingHeadOn
     });
     int tries = 0;
     int answered = 0;
+    std::vector<std::string> unanswered;
     const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < end) {
         ++tries;
-        answered += OrdinaryRequest(server.Port(), false);
+        const std::string missed = OrdinaryRequest(server.Port(), false);
+        if (missed.empty())
+            ++answered;
+        else
+            unanswered.push_back(missed);
     }
     stop = true;
     holders.join();
-    EXPECT_EQ(answered, tries);
+    EXPECT_EQ(answered, tries) << ::testing::PrintToString(unanswered);
     EXPECT_GE(rounds.load(), kHolders);
     RecordProperty("tries", tries);
     RecordProperty("rounds", rounds.load());

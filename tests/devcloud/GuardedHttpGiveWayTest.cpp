@@ -314,6 +314,7 @@ TEST(GuardedHttpGiveWayTest, KeptAliveTlsClientsWritingHeadAndBodyApartLoseNone)
     RecordProperty("reopened", reopened.load());
     RecordProperty("newcomers", newcomers);
 }
+
 }  // namespace
 }  // namespace http
 }  // namespace devcloud
@@ -447,6 +448,28 @@ TEST(GuardedHttpGiveWayTest, GuestRateRanksSilenceByAge) {
         EXPECT_LT(GuestRate(row.lowBytes, milliseconds(row.lowMs)), GuestRate(row.highBytes, milliseconds(row.highMs)))
             << row.what;
     }
+}
+
+// Which of two guests goes first when one must: an older guest before a young one whatever
+// their rates, then the lower rate, then the one that came first; never both ways.
+TEST(GuardedHttpGiveWayTest, ClosedBeforeRanksAgeThenRateThenArrival) {
+    struct Row {
+        const char* what;
+        GuestStanding first;
+        GuestStanding then;
+    };
+    const Row rows[] = {
+        {"older before young, though its rate is higher", {false, 900.0, 7}, {true, 1.0, 3}},
+        {"the lower rate among the older", {false, 1.0, 9}, {false, 2.0, 4}},
+        {"the lower rate among the young", {true, 0.5, 9}, {true, 3.0, 4}},
+        {"the one that came first at the same rate", {false, 2.0, 4}, {false, 2.0, 9}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_TRUE(ClosedBefore(row.first, row.then)) << row.what;
+        EXPECT_FALSE(ClosedBefore(row.then, row.first)) << row.what;
+    }
+    const GuestStanding same{false, 2.0, 4};
+    EXPECT_FALSE(ClosedBefore(same, same));
 }
 
 }  // namespace

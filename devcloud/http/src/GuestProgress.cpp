@@ -10,5 +10,13 @@ double GuestRate(size_t bytes, std::chrono::steady_clock::duration age) {
     return (static_cast<double>(bytes) + 1.0) / seconds;
 }
 
+bool ClosedBefore(const GuestStanding& a, const GuestStanding& b) {
+    if (a.young != b.young)
+        return !a.young;
+    if (a.rate != b.rate)
+        return a.rate < b.rate;
+    return a.id < b.id;
+}
+
 }  // namespace http
 }  // namespace devcloud

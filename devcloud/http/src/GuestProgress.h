@@ -8,6 +8,7 @@
 // Threads: any (pure functions).
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 
 namespace devcloud {
 namespace http {
@@ -15,6 +16,17 @@ namespace http {
 // The guest's rate for ranking: (bytes + 1) per second of age (an age under a millisecond
 // counts as one).
 double GuestRate(size_t bytes, std::chrono::steady_clock::duration age);
+
+// A guest's standing when one must be closed: older guests go before young ones, then the
+// least rate, then the one that came first (the lower id).
+struct GuestStanding {
+    bool young = false;
+    double rate = 0;
+    uint64_t id = 0;
+};
+
+// True when `a` is to be closed before `b`.
+bool ClosedBefore(const GuestStanding& a, const GuestStanding& b);
 
 }  // namespace http
 }  // namespace devcloud

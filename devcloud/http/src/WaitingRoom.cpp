@@ -170,27 +170,12 @@ bool WaitingRoom::ReadHead(uint64_t id, Guest& guest) {
     return true;
 }
 
-std::map<uint64_t, WaitingRoom::Guest>::iterator WaitingRoom::LeastProgress(Clock::time_point now,
-                                                                            uint64_t newcomer) {
-    auto least = m_guests.end();
-    bool leastYoung = true;
-    double leastRate = 0;
-    const Clock::time_point young = now - std::chrono::milliseconds(m_settings.youngMs);
-    for (auto it = m_guests.begin(); it != m_guests.end(); ++it) {
-        const Guest& guest = it->second;
-        if (guest.whole || it->first == newcomer)
-            continue;  // never closed for one whose head is not whole; the newcomer has had no time
-        const bool isYoung = guest.acceptedAt > young;
-        const double rate = GuestRate(guest.head->Progress(), now - guest.acceptedAt);
-        // Older guests before young ones; then the least bytes per second; then the oldest
-        // (the map's order).
-        if (least == m_guests.end() || (leastYoung && !isYoung) || (leastYoung == isYoung && rate < leastRate)) {
-            least = it;
-            leastYoung = isYoung;
-            leastRate = rate;
-        }
-    }
-    return least;
+GuestStanding WaitingRoom::Standing(Clock::time_point now, uint64_t id, const Guest& guest) const {
+    GuestStanding standing;
+    standing.young = guest.acceptedAt > now - std::chrono::milliseconds(m_settings.youngMs);
+    standing.rate = GuestRate(guest.head->Progress(), now - guest.acceptedAt);
+    standing.id = id;
+    return standing;
 }
 
 void WaitingRoom::Admit(Clock::time_point now) {
@@ -204,6 +189,12 @@ void WaitingRoom::Admit(Clock::time_point now) {
     if (arrivals.empty())
         return;
     const size_t limit = Capacity();
+    // The guests that may be closed for a newcomer (heads not whole), the first to go on top;
+    // made when the first newcomer finds the room full. Nothing in it changes within a batch but
+    // what is taken from it and the newcomers added.
+    const auto later = [](const GuestStanding& a, const GuestStanding& b) { return ClosedBefore(b, a); };
+    std::vector<GuestStanding> closable;
+    bool ranked = false;
     for (Guest& arrival : arrivals) {
         const uint64_t id = ++m_lastId;
         // Its reads never wait, nor its handshake's writes.
@@ -216,8 +207,24 @@ void WaitingRoom::Admit(Clock::time_point now) {
         // An ordinary client sends its head at once: read what is there before making room.
         if (!ReadHead(id, guest))
             continue;
+        if (m_guests.size() > limit && !ranked) {
+            // Every guest but the newcomer, which has had no time to send (see GuestRate);
+            // a guest whose head is whole is never closed for one whose head is not.
+            for (const auto& [otherId, other] : m_guests) {
+                if (!other.whole && otherId != id)
+                    closable.push_back(Standing(now, otherId, other));
+            }
+            std::make_heap(closable.begin(), closable.end(), later);
+            ranked = true;
+        }
+        bool refusedItself = false;
         while (m_guests.size() > limit) {
-            auto out = LeastProgress(now, id);
+            auto out = m_guests.end();
+            while (out == m_guests.end() && !closable.empty()) {
+                std::pop_heap(closable.begin(), closable.end(), later);
+                out = m_guests.find(closable.back().id);
+                closable.pop_back();
+            }
             if (out == m_guests.end())
                 out = m_guests.find(id);  // only whole heads are left: the newcomer is refused
             const uint64_t outId = out->first;
@@ -228,8 +235,15 @@ void WaitingRoom::Admit(Clock::time_point now) {
                 ++m_madeRoom;
             }
             m_refuse(refused);
-            if (outId == id)
+            if (outId == id) {
+                refusedItself = true;
                 break;
+            }
+        }
+        // The newcomer may go for the next ones, as any guest may.
+        if (ranked && !refusedItself && !guest.whole) {
+            closable.push_back(Standing(now, id, guest));
+            std::push_heap(closable.begin(), closable.end(), later);
         }
     }
 }

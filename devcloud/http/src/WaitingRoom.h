@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "GuestHead.h"
+#include "GuestProgress.h"
 
 namespace devcloud {
 namespace http {
@@ -96,13 +97,15 @@ public:
 
 private:
     void Run();
-    // Moves the newcomers in, making room within the limit.
+    // Moves the newcomers in, making room within the limit. The guests that may be closed are
+    // ranked once a batch (a heap), not looked through again for each newcomer: when the room's
+    // thread is late, a batch is as large as the room, and a look through the room for each of
+    // its newcomers kept the thread later still, until newcomers were refused unread.
     void Admit(Clock::time_point now);
     // Reads what the guest has sent; false when it is gone (closed here).
     bool ReadHead(uint64_t id, Guest& guest);
-    // The guest to close for a newcomer, or end() when none may be.
-    // (Never the newcomer: it has had no time to send; see GuestRate.)
-    std::map<uint64_t, Guest>::iterator LeastProgress(Clock::time_point now, uint64_t newcomer);
+    // The guest's standing for closing it to make room (its head not whole).
+    GuestStanding Standing(Clock::time_point now, uint64_t id, const Guest& guest) const;
     // Offers places to the whole heads, refuses guests past their deadline.
     void Tend(Clock::time_point now);
     // Offers places to the guests listed in `order`, newest and oldest by turns; false when one
