@@ -30,8 +30,9 @@ struct FlagOption {
     bool Options::*field;
 };
 const FlagOption kFlags[] = {
-    {"--demo", &Options::demo}, {"--verbose", &Options::verbose}, {"--media", &Options::media},
-    {"--help", &Options::help}, {"-h", &Options::help},
+    {"--demo", &Options::demo},   {"--verbose", &Options::verbose},
+    {"--media", &Options::media}, {"--stop-when-input-ends", &Options::stopWhenInputEnds},
+    {"--help", &Options::help},   {"-h", &Options::help},
 };
 
 // "--name TEXT"; emptyError: refuses an empty text with this message (null: any text).
@@ -194,6 +195,8 @@ std::string OptionsUsage() {
            "  --media-cache DIR         ... its clip cache (default: the build's media-cache)\n"
            "  --rtsp-port N             ... its live RTSP port, 0 for a free one (default 18554)\n"
            "  --media-http-port N       ... its HTTP port, 0 for a free one (default 18081)\n"
+           "  --stop-when-input-ends    stop once standard input ends (a starter holds its other end:\n"
+           "                            devcloud stops with it, even when it was killed)\n"
            "  --help                    this text\n";
 }
 

@@ -45,6 +45,7 @@ struct DevCloudOptions {
     std::string mediaCache;     // its clip cache folder; empty: the build's
     int rtspPort = 18554;       // its live RTSP port, 0 for a free one
     int mediaHttpPort = 18081;  // its HTTP port (records, pictures, talk), 0 for a free one
+    bool stopWhenInputEnds = false;  // stop as on SIGTERM once standard input ends (its starter is gone)
     bool help = false;
 };
 

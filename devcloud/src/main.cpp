@@ -9,12 +9,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DevCloudOptions.h"
@@ -64,6 +66,23 @@ constexpr int kPortTakenStatus = 4;
 // port so).
 int StartFailure(const std::string& error) {
     return error.find(" is taken by another program;") != std::string::npos ? kPortTakenStatus : 1;
+}
+
+// With --stop-when-input-ends: standard input is a pipe whose other end only the starter holds;
+// it ends when the starter ends, however it ends (a killed test program closes it too), and
+// devcloud then stops as on SIGTERM. Runs on a thread of its own, started after the stop signals
+// are blocked, so the signal reaches the sigwait in main.
+void StopWhenInputEnds() {
+    std::thread([] {
+        char buffer[256];
+        for (;;) {
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n == 0 || (n < 0 && errno != EINTR)) {
+                break;
+            }
+        }
+        ::kill(::getpid(), SIGTERM);
+    }).detach();
 }
 
 }  // namespace
@@ -131,6 +150,9 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    if (o.stopWhenInputEnds) {
+        StopWhenInputEnds();
+    }
 
     const std::string fixtureFile = o.fixtureFile.empty() ? DEVCLOUD_FIXTURE_FILE : o.fixtureFile;
     FixtureModel fixture;

@@ -35,15 +35,17 @@ struct DevCloudRun {
 };
 
 // Starts devcloud with args and reads its output until it ends or prints its ready line, for at
-// most limitMs; one that is still running is then ended (SIGTERM, by its pid) and reaped.
+// most limitMs; one that is still running is then ended (SIGTERM, by its pid) and reaped. Its
+// input is held here, so that it stops with this test however the test ends.
 DevCloudRun RunDevCloud(std::vector<std::string> args, int limitMs) {
     DevCloudRun run;
     int out[2];
     int err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    int leash[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 || pipe2(leash, O_CLOEXEC) != 0) {
         return run;
     }
-    args.insert(args.begin(), DevCloudFixture::BinaryPath());
+    args.insert(args.begin(), {DevCloudFixture::BinaryPath(), "--stop-when-input-ends"});
     std::vector<char*> argv;
     for (std::string& a : args) {
         argv.push_back(&a[0]);
@@ -53,14 +55,17 @@ DevCloudRun RunDevCloud(std::vector<std::string> args, int limitMs) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, leash[0], STDIN_FILENO);
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     close(err[1]);
+    close(leash[0]);
     if (rc != 0) {
         close(out[0]);
         close(err[0]);
+        close(leash[1]);
         return run;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
@@ -115,6 +120,7 @@ DevCloudRun RunDevCloud(std::vector<std::string> args, int limitMs) {
     }
     close(out[0]);
     close(err[0]);
+    close(leash[1]);
     return run;
 }
 

@@ -227,12 +227,20 @@ bool DevCloudFixture::StartOnce(const std::vector<std::string>& extraArgs, Media
     bool portTaken = false;
     m_token = devcloud::RandomHex(16);
     int out[2];
+    int leash[2];
     if (::pipe2(out, O_CLOEXEC) != 0) {
         m_error = "pipe failed";
         return true;
     }
-    std::vector<std::string> args = {BinaryPath(), "--http-port", std::to_string(m_askHttpPort), "--https-port",
-                                     std::to_string(m_askHttpsPort)};
+    if (::pipe2(leash, O_CLOEXEC) != 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        m_error = "pipe failed";
+        return true;
+    }
+    std::vector<std::string> args = {BinaryPath(),   "--stop-when-input-ends",
+                                     "--http-port",  std::to_string(m_askHttpPort),
+                                     "--https-port", std::to_string(m_askHttpsPort)};
     const bool withMedia = media == Media::kOn;
     if (withMedia) {
         args.insert(args.end(), {"--media", "--media-cache", MediaCacheFolder(), "--rtsp-port",
@@ -262,11 +270,15 @@ bool DevCloudFixture::StartOnce(const std::vector<std::string>& extraArgs, Media
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, leash[0], STDIN_FILENO);
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
+    ::close(leash[0]);
+    m_leashFd = leash[1];
     if (rc != 0) {
+        CloseLeash();
         ::close(out[0]);
         m_error = std::string("cannot start ") + argv[0] + ": " + std::strerror(rc);
         return true;
@@ -286,6 +298,7 @@ bool DevCloudFixture::StartOnce(const std::vector<std::string>& extraArgs, Media
         }
         m_error = "devcloud ended before it reported ready (" + EndText(status) + "; see its messages above)";
         m_pid = -1;
+        CloseLeash();
         portTaken = WIFEXITED(status) && WEXITSTATUS(status) == kPortTakenStatus;
         return true;
     };
@@ -372,7 +385,15 @@ bool DevCloudFixture::Stop() {
         ::close(m_stdoutFd);
         m_stdoutFd = -1;
     }
+    CloseLeash();
     return clean;
+}
+
+void DevCloudFixture::CloseLeash() {
+    if (m_leashFd >= 0) {
+        ::close(m_leashFd);
+        m_leashFd = -1;
+    }
 }
 
 int DevCloudFixture::Control(const std::string& method, const std::string& path, const std::string& body,

@@ -161,9 +161,14 @@ private:
     void Start(const std::vector<std::string>& extraArgs, Media media);
     // One start on the ports asked for; false when it failed because one of them was taken.
     bool StartOnce(const std::vector<std::string>& extraArgs, Media media);
+    void CloseLeash();
 
     int m_pid = -1;
     int m_stdoutFd = -1;
+    // The write end of devcloud's standard input, held while it runs: when this program ends,
+    // however it ends, devcloud sees its input end and stops (--stop-when-input-ends). A killed
+    // test leaves no devcloud behind, nor one holding the test's output open.
+    int m_leashFd = -1;
     std::vector<std::string> m_extraArgs;  // for Restart
     Media m_media = Media::kOff;
     // The ports Start asks for (0: candidates of its own), and the ones the last run had.
