@@ -288,8 +288,9 @@ ProgramDriver::Outcome BenchSteps::Grid(const QString& argument, QString* why)
         QModelIndexList rows;
         Channels(page->LeftBar()->Panel()->MainTree()->View()->model(), QModelIndex(), &rows);
         if (rows.size() < cells) {
-            *why = QStringLiteral("%1 channels in the live tree, %2 needed").arg(rows.size()).arg(cells);
-            return Outcome::kFail;
+            // Still loading (the departments' channels come after them): the step waits.
+            *why = QStringLiteral("%2 channels in the live tree (%1 so far)").arg(rows.size()).arg(cells);
+            return Outcome::kWait;
         }
         for (int i = 0; i < 25; ++i)
             video->Manager()->SignalCloseVideo(i);

@@ -384,8 +384,9 @@ private:
             std::vector<int64_t> ids;
             tree->CollectDragChannels(ids);
             if (ids.empty()) {
-                *why = QStringLiteral("the live tree has no channels to drop");
-                return Finish(Outcome::kFail);
+                // Still loading (the departments' channels come after them): the step waits.
+                *why = QStringLiteral("channels in the live tree to drop");
+                return Outcome::kWait;
             }
             if (!driversteps::DropChannels(video->Manager()->Cell(0), ids, why))
                 return Finish(Outcome::kFail);

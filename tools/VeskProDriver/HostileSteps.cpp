@@ -266,8 +266,9 @@ private:
             row = driversteps::FindChannel(tree->model(), playable);
         }
         if (!row.isValid()) {
-            *why = QStringLiteral("the live tree has no channel that plays without a prompt");
-            return Outcome::kFail;
+            // Still loading (the departments' channels come after them): the step waits.
+            *why = QStringLiteral("a channel in the live tree that plays without a prompt");
+            return Outcome::kWait;
         }
         if (!driversteps::ClickRow(tree, row, true))
             return Outcome::kWait;

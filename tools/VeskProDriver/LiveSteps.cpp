@@ -356,8 +356,9 @@ ProgramDriver::Outcome LiveSteps::Split(const QString& argument, QString* why)
             }
         }
         if (!department.isValid()) {
-            *why = QStringLiteral("no department of the live tree has a channel that plays");
-            return Finish(Outcome::kFail);
+            // Still loading (the departments' channels come after them): the step waits.
+            *why = QStringLiteral("a department of the live tree with a channel that plays");
+            return Outcome::kWait;
         }
         // The press on the department's row selects it; the tree's drag carries what is
         // selected, collected as the tree collects it.

@@ -169,8 +169,8 @@ private:
             const QModelIndex row = driversteps::FindChannel(
                 tree->model(), [&](const QModelIndex& at) { return at.data(RoleName).toString() == name; });
             if (!row.isValid()) {
-                *why = QStringLiteral("the playback tree has no channel \"%1\"").arg(name);
-                return Outcome::kFail;
+                *why = QStringLiteral("\"%1\" in the playback tree").arg(name);
+                return Outcome::kWait;  // the tree may still be filling
             }
             if (!driversteps::ClickRow(tree, row, true))
                 return Outcome::kWait;

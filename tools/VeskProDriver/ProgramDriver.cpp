@@ -518,10 +518,12 @@ ProgramDriver::Outcome ProgramDriver::PlayFirstChannel(QString* why)
         QAbstractItemView* tree = ShownTree(page);
         if (!tree)
             return Outcome::kWait;
+        // The departments' channels come in after the departments: until one that plays is
+        // in, the step waits (its time limit then says what for).
         const QModelIndex row = FirstPlayableChannel(tree->model());
         if (!row.isValid()) {
-            *why = QStringLiteral("the live tree has no channel that can play");
-            return Outcome::kFail;
+            *why = QStringLiteral("a channel in the live tree that can play");
+            return Outcome::kWait;
         }
         tree->scrollTo(row);
         const QRect rect = tree->visualRect(row);

@@ -13,9 +13,11 @@
 #include <QTimer>
 #include <memory>
 
+#include "DemoCounts.h"
 #include "DevCloudFixture.h"
 #include "DeviceManager/ChannelInfo.h"
 #include "DeviceManager/IDeviceManager.h"
+#include "LiveChannelsLoaded.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "Monitor/RealMonitor/LiveViewRules.h"
 #include "Monitor/RealMonitor/RealLeftBar.h"
@@ -155,6 +157,14 @@ private:
     // shortest interval. The tour's first page is opened at once.
     void BeginTour()
     {
+        // The tour takes the channels the program holds when it begins, and each department's
+        // channels come in after the monitor shows the departments: all of the demo
+        // organisation's are waited for first.
+        const int online = DemoOnlineTotal(
+            DemoCounts(QString::fromStdString(devcloudtest::DevCloudFixture::DemoFixtureFile()), "corp-demo"));
+        QVERIFY(online > 0);
+        const QString missing = WaitForLiveChannels(online, kWaitMs);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
         QPushButton* button = m_page->LeftBar()->TourButton();
         QVERIFY(button);
         QTRY_VERIFY_WITH_TIMEOUT(button->isVisible() && button->isEnabled(), kWaitMs);

@@ -19,11 +19,13 @@
 #include <QRect>
 #include <QSet>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
 #include <memory>
 
 #include "CloudWithBroker.h"
+#include "DemoCounts.h"
 #include "DriverProcess.h"
 #include "DriverSettings.h"
 #include "PictureChecks.h"
@@ -144,9 +146,11 @@ private Q_SLOTS:
     // Signed in by itself again: the first channel of the live tree plays in its cell.
     void theFirstChannelPlaysMovingVideo()
     {
-        const Run run = Drive({"--drive=main-window,monitor,play-first-channel,cell-shot:playing-cell,"
-                               "cell-shot:playing-cell-later,shot:monitor-playing,full-screen,screen-shot:full-screen,"
-                               "leave-full-screen,shot:after-full-screen,quit",
+        // The first channel of the whole tree (its departments' channels come in side by side).
+        const Run run = Drive({"--drive=main-window,monitor," + DemoTreeCounts() +
+                                   ",play-first-channel,cell-shot:playing-cell,"
+                                   "cell-shot:playing-cell-later,shot:monitor-playing,full-screen,screen-shot:full-screen,"
+                                   "leave-full-screen,shot:after-full-screen,quit",
                                "--shots=" + m_shots});
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         QVERIFY2(run.out.contains("driver: playing Lobby entrance in window 0, first picture after ms: "),
@@ -170,6 +174,43 @@ private Q_SLOTS:
         QCOMPARE(after.size(), window.size());
     }
 
+    // The live tree's departments come first and their channels after them, here late (devcloud
+    // holds back every department's channel list): each step that takes channels from the tree
+    // waits for them instead of failing at once.
+    void stepsOnTheTreeWaitForLateChannels_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("play-first-channel") << "play-first-channel";
+        QTest::newRow("split:25 (drags a department)") << "split:25";
+        QTest::newRow("split-all:16 (drags every department)") << "split-all:16";
+        QTest::newRow("live-switch:1") << "live-switch:1";
+        QTest::newRow("playback-channel:Lobby entrance") << "playback,playback-channel:Lobby entrance";
+    }
+    void stepsOnTheTreeWaitForLateChannels()
+    {
+        QFETCH(QString, steps);
+        // A data folder of its own, so that no channel list comes from the cache of a start before.
+        const QTemporaryDir data(m_sandbox->Root() + QStringLiteral("/late-XXXXXX"));
+        QVERIFY(data.isValid());
+        WriteDataFolderSettings(data.path(), QByteArray());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_cloud->ClearJournal());
+        devcloudtest::DevCloudFault late;
+        late.group = "smbDevice";
+        late.operation = "DeviceChannelListByDept";
+        late.delayMs = 3000;
+        QVERIFY(m_cloud->InjectFault(late));
+        const Run run = DriveSigningIn(data.path(), "main-window,monitor," + steps + ",quit");
+        QVERIFY(m_cloud->ClearFaults());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+        QVERIFY2(run.out.contains("driver: all steps done"), qPrintable(run.out));
+        int held = 0;
+        for (const devcloudtest::DevCloudCall& call : m_cloud->Journal())
+            held += call.operation == "DeviceChannelListByDept" ? 1 : 0;
+        QVERIFY2(held > 0, "no channel list was asked of the cloud");
+    }
+
     // A public data folder of about 300 characters, at the verbose level (where the media SDK
     // logs every play): signed in, the first channel played, the program ended. Nothing is made
     // or changed outside the folder it was given (the tree around it is the same before and
@@ -181,33 +222,12 @@ private Q_SLOTS:
         data += QString(300 - data.size(), QLatin1Char('b'));
         QCOMPARE(data.size(), 300);
         QVERIFY(QDir().mkpath(data));
-        // The program's own settings pointed at devcloud, as for every other start here.
-        QVERIFY(QFile::copy(QFileInfo(QStringLiteral(VESK_DRIVER)).absolutePath() + QStringLiteral("/Settings.ini"),
-                            data + QStringLiteral("/Settings.ini")));
-        QFile::setPermissions(data + QStringLiteral("/Settings.ini"), QFile::ReadOwner | QFile::WriteOwner);
-        {
-            QSettings ini(data + QStringLiteral("/Settings.ini"), QSettings::IniFormat);
-            ini.setIniCodec("UTF-8");
-            const QSettings shared(m_sandbox->PublicDir() + QStringLiteral("/Settings.ini"), QSettings::IniFormat);
-            for (const char* key : {"Language/CurrentLanguage", "Native/Native", "Domain/ServerAddress",
-                                    "Domain/ServerPort", "Domain/Https", "Domain/ApiPrefix", "Domain/ApiName"})
-                ini.setValue(QLatin1String(key), shared.value(QLatin1String(key)));
-            ini.sync();
-            QCOMPARE(ini.status(), QSettings::NoError);
-        }
-        {
-            QFile config(data + QStringLiteral("/SystemConfig.ini"));
-            QVERIFY(config.open(QIODevice::WriteOnly));
-            config.write("[NormalConfig]\nLogLevel=0\n");
-        }
+        WriteDataFolderSettings(data, "[NormalConfig]\nLogLevel=0\n");
+        if (QTest::currentTestFailed())
+            return;
         const QMap<QString, QString> before = TreeOutside(around, data);
 
-        const QByteArray savedData = qgetenv("VESKPRO_DATA_DIR");
-        qputenv("VESKPRO_DATA_DIR", data.toUtf8());
-        const Run run = Drive({"--drive=sign-in-window,sign-in,main-window,monitor,play-first-channel,quit",
-                               "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
-                               "--password-file=" + m_passwordFile});
-        qputenv("VESKPRO_DATA_DIR", savedData);
+        const Run run = DriveSigningIn(data, "main-window,monitor," + DemoTreeCounts() + ",play-first-channel,quit");
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         QVERIFY2(run.out.contains("driver: playing Lobby entrance in window 0"), qPrintable(run.out));
 
@@ -285,6 +305,49 @@ private:
                                                  info.lastModified().toMSecsSinceEpoch()));
         }
         return tree;
+    }
+
+    // The step that waits for every channel of devcloud's demo organisation in the live tree.
+    static QString DemoTreeCounts()
+    {
+        return TreeCountsStep(QString::fromStdString(devcloudtest::DevCloudFixture::DemoFixtureFile()),
+                              "corp-demo");
+    }
+
+    // A data folder of the program's own (VESKPRO_DATA_DIR): its settings pointed at devcloud, as
+    // for every other start here, and `systemConfig` as its SystemConfig.ini (none when empty).
+    void WriteDataFolderSettings(const QString& data, const QByteArray& systemConfig)
+    {
+        QVERIFY(QFile::copy(QFileInfo(QStringLiteral(VESK_DRIVER)).absolutePath() + QStringLiteral("/Settings.ini"),
+                            data + QStringLiteral("/Settings.ini")));
+        QFile::setPermissions(data + QStringLiteral("/Settings.ini"), QFile::ReadOwner | QFile::WriteOwner);
+        {
+            QSettings ini(data + QStringLiteral("/Settings.ini"), QSettings::IniFormat);
+            ini.setIniCodec("UTF-8");
+            const QSettings shared(m_sandbox->PublicDir() + QStringLiteral("/Settings.ini"), QSettings::IniFormat);
+            for (const char* key : {"Language/CurrentLanguage", "Native/Native", "Domain/ServerAddress",
+                                    "Domain/ServerPort", "Domain/Https", "Domain/ApiPrefix", "Domain/ApiName"})
+                ini.setValue(QLatin1String(key), shared.value(QLatin1String(key)));
+            ini.sync();
+            QCOMPARE(ini.status(), QSettings::NoError);
+        }
+        if (!systemConfig.isEmpty()) {
+            QFile config(data + QStringLiteral("/SystemConfig.ini"));
+            QVERIFY(config.open(QIODevice::WriteOnly));
+            QCOMPARE(config.write(systemConfig), qint64(systemConfig.size()));
+        }
+    }
+
+    // The driver on the data folder `data`, signing in with the demo account first.
+    Run DriveSigningIn(const QString& data, const QString& steps)
+    {
+        const QByteArray savedData = qgetenv("VESKPRO_DATA_DIR");
+        qputenv("VESKPRO_DATA_DIR", data.toUtf8());
+        const Run run = Drive({"--drive=sign-in-window,sign-in," + steps,
+                               "--account=" + QString::fromStdString(m_cloud->DemoAccount()),
+                               "--password-file=" + m_passwordFile});
+        qputenv("VESKPRO_DATA_DIR", savedData);
+        return run;
     }
 
     // The driver run to its end: its exit code (-1 when it crashed or did not end) and output.

@@ -42,6 +42,8 @@
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeDefine.h"
 #include "Common/DeviceListPanel/GroupTreeCtrl/GroupTreeView.h"
 #include "ChannelRows.h"
+#include "DemoCounts.h"
+#include "LiveChannelsLoaded.h"
 #include "DevCloudFixture.h"
 #include "ManualClock.h"
 #include "VideoWindow/VideoStatusLabel.h"
@@ -122,6 +124,7 @@ private Q_SLOTS:
         QVERIFY(m_fixtureDir.isValid());
         const QString fixture = WriteFixtureWithVault(m_fixtureDir.path());
         QVERIFY(!fixture.isEmpty());
+        m_fixture = fixture;
         std::vector<std::string> args = devcloudtest::DevCloudFixture::SignInArgs();
         args.insert(args.end(), {"--fixture", fixture.toStdString()});
         m_cloud = std::make_unique<devcloudtest::DevCloudFixture>(args, devcloudtest::DevCloudFixture::Media::kOn);
@@ -176,6 +179,12 @@ private Q_SLOTS:
         QVERIFY(m_page);
         QTRY_COMPARE_WITH_TIMEOUT(m_window->MonitorPage()->RefreshState(), int(Monitor::kStateLoaded), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(FindChannel(*Tree()->model(), QStringLiteral("Lobby entrance")).isValid(), kWaitMs);
+        // Each department's channels come in on their own after the departments; the steps
+        // below (a tour over the organisation among them) have them all.
+        const int online = DemoOnlineTotal(DemoCounts(m_fixture, "corp-demo"));
+        QVERIFY(online > 0);
+        const QString missing = WaitForLiveChannels(online, kWaitMs);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
     }
 
     void doubleClickPlaysLobbyEntrance()
@@ -674,6 +683,7 @@ private:
     }
 
     QTemporaryDir m_fixtureDir;
+    QString m_fixture;  // devcloud's organisation: the demo's, with the vault camera
     std::unique_ptr<devcloudtest::DevCloudFixture> m_cloud;
     std::unique_ptr<SettingsSandbox> m_sandbox;
     main_window_test::ProgramPages m_pages;

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "CloudWithBroker.h"
+#include "DemoCounts.h"
 #include "DriverProcess.h"
 #include "DriverSettings.h"
 #include "SettingsSandbox.h"
@@ -80,8 +81,12 @@ private Q_SLOTS:
 
     void bringsUpTheWindowsOfTheTour()
     {
+        // The whole tree first (its departments' channels come in side by side): the steps name
+        // channels of several departments.
         const QString script =
-            "sign-in,main-window,monitor,expand-all:GroupTreeView,play-first-channel,"
+            "sign-in,main-window,monitor," +
+            TreeCountsStep(QString::fromStdString(devcloudtest::DevCloudFixture::DemoFixtureFile()), "corp-demo") +
+            ",expand-all:GroupTreeView,play-first-channel,"
             "split:4,edge-ptz,screen-shot:ptz-pad-edge,click:btnPtz,"
             "device-password-prompt,shot-window:RtspPasswordVerifyDlg/device-password,"
             "close-window:RtspPasswordVerifyDlg,"

@@ -1,7 +1,9 @@
 #pragma once
 // For whole-program tests: the demo organisation of devcloud's fixture file as the program's
 // live tree counts it, so a test can wait for every channel or check each department's
-// "(online/count)". Header only; the test's thread.
+// "(online/count)". The departments come first and their channels after them, each department
+// on its own, so a test that needs the whole organisation waits for these numbers. Header only;
+// the test's thread.
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,4 +51,21 @@ inline int DemoChannelTotal(const QMap<QString, QString>& counts)
     for (const QString& shown : counts)
         channels += shown.section('/', 1).chopped(1).toInt();
     return channels;
+}
+
+// The driver's step that waits until the live tree holds every channel of the organisation
+// ("tree-counts:N"); a fixture that cannot be read gives N = 0, which the driver refuses.
+inline QString TreeCountsStep(const QString& fixtureFile, const QString& corp)
+{
+    return QStringLiteral("tree-counts:") + QString::number(DemoChannelTotal(DemoCounts(fixtureFile, corp)));
+}
+
+// How many of them are online (the "online" of every "(online/count)"): the channels a tour
+// over the organisation takes.
+inline int DemoOnlineTotal(const QMap<QString, QString>& counts)
+{
+    int online = 0;
+    for (const QString& shown : counts)
+        online += shown.section('/', 0, 0).mid(1).toInt();
+    return online;
 }

@@ -33,6 +33,7 @@
 #include <push/PushSettings.h>
 
 #include "CloudWithBroker.h"
+#include "DemoCounts.h"
 #include "Common/QCommon.h"
 #include "DriverProcess.h"
 #include "DriverSettings.h"
@@ -126,6 +127,11 @@ private Q_SLOTS:
         long long talkBefore = -1;
         m_cloud->LiveSessions(&talkBefore);
         QVERIFY(talkBefore >= 0);
+        // The tree's counts are read once every channel of the demo organisation is in (the
+        // departments' channels come in side by side, after the departments): the steps after
+        // them play, drag and tour over the whole organisation.
+        const QString treeCounts =
+            TreeCountsStep(QString::fromStdString(devcloudtest::DevCloudFixture::DemoFixtureFile()), "corp-demo");
         // In the order the program was built.
         const QStringList steps = {"sign-in-window",
                                    "shot:01-sign-in",
@@ -138,7 +144,7 @@ private Q_SLOTS:
                                    "shot:04-workbench",
                                    "monitor",
                                    "shot:05-monitor",
-                                   "tree-counts",
+                                   treeCounts,
                                    "play-first-channel",
                                    "cell-shot:06-live-a",
                                    "cell-shot:07-live-b",
