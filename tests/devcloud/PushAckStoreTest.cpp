@@ -88,7 +88,8 @@ TEST(PushAckStoreTest, ListsInPagesOldestFirst) {
     const char* order[] = {"pc-a", "pc-b", "pc-a", "pc-c", "pc-b", "pc-a"};
     int n = 0;
     for (const char* pushId : order) {
-        ASSERT_TRUE(store.Add(pushId, vtl::Json::Value(++n), "200", 1000 + n));
+        ++n;
+        ASSERT_TRUE(store.Add(pushId, vtl::Json::Value(n), "200", 1000 + n));
     }
     struct Case {
         uint64_t after;

@@ -51,7 +51,7 @@ constexpr int kDaysBack = 8;
 
 // Tells when the record manager has handed an answer to the record search by token to its
 // observers (on the bus thread).
-class TokenAnswers : public ZRLogic::IZRLogicObserver {
+class TokenAnswers final : public ZRLogic::IZRLogicObserver {
 public:
     int OnLogicEvent(ZRLogic::ZRLogicEvent* e) override
     {

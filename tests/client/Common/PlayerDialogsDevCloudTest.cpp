@@ -39,7 +39,7 @@ constexpr const char* kCorp = "corp-demo";
 constexpr const char* kSerial = "DEMO00000001";
 
 // Copies of the logic's responses by sequence number (bus thread in, test thread out).
-class Answers : public IZRLogicObserver {
+class Answers final : public IZRLogicObserver {
 public:
     int OnLogicEvent(ZRLogicEvent* e) override
     {

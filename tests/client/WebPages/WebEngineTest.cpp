@@ -848,7 +848,9 @@ void WebEngineTest::foreignNavigationAndWindowsStayOutside()
     QCOMPARE(opener.Opened().first().query(), QStringLiteral("blank"));
     QCOMPARE(opener.Opened().first().host(), QStringLiteral("localhost"));
     QCOMPARE(browser->url().toString(), page);
-    QTest::qWaitFor([&] { return engineLoads.count() >= 1; }, 10000);
+    // The engine may or may not report the refused navigation as a failed load; when it does,
+    // the page must still be there afterwards.
+    (void)QTest::qWaitFor([&] { return engineLoads.count() >= 1; }, 10000);
     QVERIFY(WaitFor(browser, QStringLiteral("!!window.probe")));
     QVERIFY(browser->isVisible() && dlg.TipPage()->isHidden());
 
@@ -857,7 +859,7 @@ void WebEngineTest::foreignNavigationAndWindowsStayOutside()
     Eval(browser, QStringLiteral("document.getElementById('foreignLink').click(); true"));
     QTRY_COMPARE_WITH_TIMEOUT(opener.Opened().size(), 2, 30000);
     QCOMPARE(browser->url().toString(), page);
-    QTest::qWaitFor([&] { return engineLoads.count() >= 1; }, 10000);
+    (void)QTest::qWaitFor([&] { return engineLoads.count() >= 1; }, 10000);
     QVERIFY(WaitFor(browser, QStringLiteral("!!window.probe")));
     QVERIFY(browser->isVisible() && dlg.TipPage()->isHidden());
 

@@ -38,7 +38,7 @@ int CharsOfLinesWith(LogLines& log, const QString& text)
 }
 
 // A backend that answers every query with a short text.
-class QueryBackend : public IJavaScriptBackend {
+class QueryBackend final : public IJavaScriptBackend {
 public:
     void OnQuery(const QString&, const QString&, QString& result) override { result = QStringLiteral("ok"); }
     void TransparentRequest(const QString&, const QString&, const QString&, const QString&, bool, int,

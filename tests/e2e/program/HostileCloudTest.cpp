@@ -499,7 +499,7 @@ private Q_SLOTS:
         const int prints = LogCount(QStringLiteral("print[")) - printsBefore;
         QVERIFY2(prints >= 1 && prints <= vtl::LogBounds::kMaxLines, qPrintable(QString::number(prints)));
         QVERIFY2(logged <= kFloodLeavesBytes, qPrintable(QString::number(logged)));
-        QVERIFY(LongestLogLine() <= 2 * vtl::LogBounds::kMaxLineBytes);
+        QVERIFY(LongestLogLine() <= static_cast<qint64>(2 * vtl::LogBounds::kMaxLineBytes));
     }
 
     // A page loading 3,000 pictures from a host whose certificate the engine does not trust: the

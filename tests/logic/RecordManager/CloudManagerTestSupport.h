@@ -175,8 +175,7 @@ class LibrarySetUp {
 public:
     LibrarySetUp(const devcloudtest::DevCloudFixture& cloud, int iModuleUnderTest)
         : m_dir("vesk-records"),
-          m_impl([this](ZRLogicImpl* pImpl, int iModuleId) { return Make(pImpl, iModuleId); }),
-          m_iModuleUnderTest(iModuleUnderTest) {
+          m_impl([this](ZRLogicImpl* pImpl, int iModuleId) { return Make(pImpl, iModuleId); }) {
         LogicParam_t param;
         param.strPublicDir = m_dir.Path();
         param.iLogLevel = 1;
@@ -237,7 +236,6 @@ private:
 
     logictest::TempDir m_dir;  // the public data folder; goes after the library
     ZRLogicImpl m_impl;
-    int m_iModuleUnderTest;
     tamrix_client_handle m_hClient = 0;
     bool m_bSignedIn = false;
     FakeDeviceManager* m_pDevice = nullptr;
