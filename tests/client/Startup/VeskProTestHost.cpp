@@ -23,8 +23,8 @@
 //                              system-V semaphore is made (the control socket, the single-instance
 //                              lock), or in the main window's sign-out before it leaves the loop,
 //                              says "held at <point>" (and records it), and goes on once the file
-//                              --host-gate names exists; a caught signal that interrupts the wait
-//                              is recorded as "held: a signal came"
+//                              --host-gate names exists; a termination signal that comes while
+//                              it waits, to whichever thread, is recorded as "held: a signal came"
 //   --host-gate=FILE
 #include <dlfcn.h>
 #include <pthread.h>
@@ -79,7 +79,29 @@ void Record(const QString& line)
         file.write((line + QLatin1Char('\n')).toUtf8());
 }
 
+constexpr int kHeldSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// While a hold waits: whether a termination signal came, and the program's own handlers, which
+// the hold's handler calls in turn, so that the program handles the signal as it would have.
+volatile sig_atomic_t g_signalWhileHeld = 0;
+struct sigaction g_programsActions[3];
+
+extern "C" void OnSignalWhileHeld(int signo)
+{
+    g_signalWhileHeld = 1;
+    for (int i = 0; i < 3; ++i) {
+        const struct sigaction& action = g_programsActions[i];
+        if (kHeldSignals[i] != signo || (action.sa_flags & SA_SIGINFO) != 0)
+            continue;
+        if (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN)
+            action.sa_handler(signo);
+    }
+}
+
 // Stops at `point` when the options say so, until the gate file exists.
+// The program's other threads may take a termination signal that comes while it is held (the
+// kernel gives a signal the process gets to any thread that lets it in); the hold's own handler
+// notes it on whichever thread runs it, so that "held: a signal came" is recorded either way.
 void HoldAt(const char* point)
 {
     static bool held[3] = {};
@@ -88,27 +110,47 @@ void HoldAt(const char* point)
     if (held[index] || g_options.value("hold") != name)
         return;
     held[index] = true;
-    // The termination signals are let in only while it waits (atomically, by pselect), so
-    // that every one that comes while it is held is seen, the one right after "held" included.
+    // The termination signals are let into this thread only while it waits (atomically, by
+    // pselect), so that every one that comes to it while it is held is seen, the one right
+    // after "held" included.
     sigset_t termination;
     sigemptyset(&termination);
-    for (int signo : {SIGTERM, SIGINT, SIGHUP})
+    for (int signo : kHeldSignals)
         sigaddset(&termination, signo);
     sigset_t previous;
     pthread_sigmask(SIG_BLOCK, &termination, &previous);
+    g_signalWhileHeld = 0;
+    bool chained[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        sigaction(kHeldSignals[i], nullptr, &g_programsActions[i]);
+        const struct sigaction& programs = g_programsActions[i];
+        // Only a handler of the program's own is chained; a default or ignored signal stays so.
+        if ((programs.sa_flags & SA_SIGINFO) != 0 || programs.sa_handler == SIG_DFL ||
+            programs.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction noting = programs;
+        noting.sa_handler = OnSignalWhileHeld;
+        chained[i] = sigaction(kHeldSignals[i], &noting, nullptr) == 0;
+    }
     Say("held at " + name);
     Record("held at " + name);
     sigset_t waiting = previous;
-    for (int signo : {SIGTERM, SIGINT, SIGHUP})
+    for (int signo : kHeldSignals)
         sigdelset(&waiting, signo);
     const QByteArray gate = QFile::encodeName(g_options.value("gate"));
     bool told = false;
     while (::access(gate.constData(), F_OK) != 0) {
         const timespec step{0, 10 * 1000 * 1000};
-        if (::pselect(0, nullptr, nullptr, nullptr, &step, &waiting) < 0 && errno == EINTR && !told) {
+        const bool interrupted =
+            ::pselect(0, nullptr, nullptr, nullptr, &step, &waiting) < 0 && errno == EINTR;
+        if ((interrupted || g_signalWhileHeld != 0) && !told) {
             Record("held: a signal came");
             told = true;
         }
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (chained[i])
+            sigaction(kHeldSignals[i], &g_programsActions[i], nullptr);
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
