@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -171,6 +172,16 @@ public:
         std::lock_guard<std::mutex> l(m_lock);
         return m_sent;
     }
+    // The last command sent for the user, if any. Commands for different users come in no set
+    // order (each push id has its own retry time), so a test asks per user.
+    std::optional<PushUserChange> LastFor(const std::string& user) const {
+        std::lock_guard<std::mutex> l(m_lock);
+        for (auto it = m_sent.rbegin(); it != m_sent.rend(); ++it) {
+            if (it->user == user)
+                return *it;
+        }
+        return std::nullopt;
+    }
     // How many commands for the user were sent.
     size_t SentFor(const std::string& user) const {
         std::lock_guard<std::mutex> l(m_lock);
@@ -265,20 +276,12 @@ TEST(PushClientUsersTest, CommandsTheBrokerDidNotTakeAreBroughtInLineLater) {
     ASSERT_TRUE(users.WaitSettled(kept, kSettleMs));
     ASSERT_TRUE(users.WaitSettled(ended, kSettleMs));
     using Tarvolin::SDK::PushIdentity;
-    const PushUserChange addEnded = PushBrokerUsers::Add(ended, PushIdentity::MakePassword(ended, "app-secret"));
-    const PushUserChange removeEnded = PushBrokerUsers::Remove(ended);
-    const PushUserChange* lastForEnded = nullptr;
-    const std::vector<PushUserChange> sent = broker.Sent();
-    for (const PushUserChange& c : sent) {
-        if (c == addEnded || c == removeEnded) {
-            lastForEnded = &c;
-        }
+    const std::optional<PushUserChange> lastForEnded = broker.LastFor(ended);
+    if (lastForEnded) {
+        EXPECT_EQ(*lastForEnded, PushBrokerUsers::Remove(ended));
     }
-    if (lastForEnded != nullptr) {
-        EXPECT_EQ(*lastForEnded, removeEnded);
-    }
-    EXPECT_EQ(broker.Sent().back(), PushBrokerUsers::Add(kept, PushIdentity::MakePassword(kept, "app-secret")))
-        << "the last command is the one the broker took for the live session";
+    EXPECT_EQ(broker.LastFor(kept), PushBrokerUsers::Add(kept, PushIdentity::MakePassword(kept, "app-secret")))
+        << "the last command for the live session's push id is the one the broker took";
     EXPECT_EQ(users.Users(), std::set<std::string>{kept});
 }
 
@@ -355,7 +358,7 @@ TEST(PushClientUsersTest, AnUnansweredPushIdWaitsAloneForItsRetry) {
     users.SignedOut("s2");
     ASSERT_TRUE(users.WaitSettled(later, kSettleMs));
     ASSERT_TRUE(users.WaitSettled(signedOut, kSettleMs));
-    EXPECT_EQ(broker.Sent().back(), PushBrokerUsers::Remove(signedOut));
+    EXPECT_EQ(broker.LastFor(signedOut), PushBrokerUsers::Remove(signedOut));
     EXPECT_FALSE(users.WaitSettled(stuck, 0));
     EXPECT_EQ(broker.SentFor(stuck), 1u);
     // The broker is back: the stuck push id does not wait for its retry time.
