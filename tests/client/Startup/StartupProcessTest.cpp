@@ -760,7 +760,8 @@ private Q_SLOTS:
 
     // A termination signal in an instance's first instants, right after its control socket or
     // its single-instance lock is made: the instance ends in order, without a sign-in window,
-    // and leaves neither.
+    // and leaves neither. The same for a host whose hold there outlasts its limit (signal 0:
+    // none sent, the gate never opened), as after a test stopped at its time limit.
     void aSignalInTheFirstInstantsLeavesNothing_data()
     {
         QTest::addColumn<QString>("point");
@@ -769,6 +770,7 @@ private Q_SLOTS:
         QTest::newRow("Ctrl-C, the lock made") << "semget" << SIGINT;
         QTest::newRow("SIGTERM, the socket made") << "listen" << SIGTERM;
         QTest::newRow("SIGHUP, the lock made") << "semget" << SIGHUP;
+        QTest::newRow("held past its limit, the lock made") << "semget" << 0;
     }
     void aSignalInTheFirstInstantsLeavesNothing()
     {
@@ -778,8 +780,10 @@ private Q_SLOTS:
         WriteDefaults(sandbox);
         const QString record = sandbox.Root() + "/record.txt";
         const QString gate = sandbox.Root() + "/gate";
-        Host host(HostArgs(sandbox, {"--host-login=show", "--host-hold=" + point, "--host-gate=" + gate,
-                                     "--host-record=" + record}));
+        QStringList args{"--host-login=show", "--host-hold=" + point, "--host-gate=" + gate, "--host-record=" + record};
+        if (signo == 0)
+            args << "--host-hold-limit=1";
+        Host host(HostArgs(sandbox, args));
         QVERIFY2(host.WaitFor("host: held at " + point), qPrintable(host.Describe()));
         // What the instance has made by then.
         int semaphore = -1;
@@ -792,12 +796,15 @@ private Q_SLOTS:
         }
         QVERIFY2(!LeftFiles(sandbox).isEmpty(), qPrintable(host.Describe()));
 
-        QCOMPARE(::kill(static_cast<pid_t>(host.Pid()), signo), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(Recorded(record).contains("held: a signal came") ||
-                                     host.Process().state() == QProcess::NotRunning,
-                                 kTimeoutMs);
-        QVERIFY(OpenGate(gate));
+        if (signo != 0) {
+            QCOMPARE(::kill(static_cast<pid_t>(host.Pid()), signo), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(Recorded(record).contains("held: a signal came") ||
+                                         host.Process().state() == QProcess::NotRunning,
+                                     kTimeoutMs);
+            QVERIFY(OpenGate(gate));
+        }
         host.Finish();
+        QCOMPARE(host.Out().contains("host: held at " + point + ": gave up"), signo == 0);
         QCOMPARE(host.Process().state(), QProcess::NotRunning);
         // A semaphore left would stay until the machine restarts: taken away here in any case.
         const bool semaphoreLeft = semaphore >= 0 && SemaphoreExists(semaphore);

@@ -26,6 +26,10 @@
 //                              --host-gate names exists; a termination signal that comes while
 //                              it waits, to whichever thread, is recorded as "held: a signal came"
 //   --host-gate=FILE
+//   --host-hold-limit=SECONDS  how long a hold waits for its gate at most (default 600, longer
+//                              than any test waits): past it the host says and records "held at
+//                              <point>: gave up" and ends as on SIGTERM, so that a test stopped
+//                              at its time limit leaves no host (nor its launcher) waiting
 #include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
@@ -139,7 +143,18 @@ void HoldAt(const char* point)
         sigdelset(&waiting, signo);
     const QByteArray gate = QFile::encodeName(g_options.value("gate"));
     bool told = false;
+    bool limitOk = false;
+    const long limitSeconds = g_options.value("hold-limit", "600").toLong(&limitOk);
+    timespec started{};
+    clock_gettime(CLOCK_MONOTONIC, &started);
+    bool gaveUp = false;
     while (::access(gate.constData(), F_OK) != 0) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec - started.tv_sec >= (limitOk && limitSeconds > 0 ? limitSeconds : 600)) {
+            gaveUp = true;
+            break;
+        }
         const timespec step{0, 10 * 1000 * 1000};
         const bool interrupted =
             ::pselect(0, nullptr, nullptr, nullptr, &step, &waiting) < 0 && errno == EINTR;
@@ -153,6 +168,12 @@ void HoldAt(const char* point)
             sigaction(kHeldSignals[i], &g_programsActions[i], nullptr);
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (gaveUp) {
+        Say("held at " + name + ": gave up");
+        Record("held at " + name + ": gave up");
+        // Ended as a termination signal ends it: in order, leaving nothing behind.
+        ::kill(::getpid(), SIGTERM);
+    }
 }
 
 }  // namespace
