@@ -21,6 +21,9 @@ constexpr auto kEndLimit = std::chrono::seconds(60);
     devcloudtest::DevCloudFixture cloud;
     const int pid = cloud.Started() ? cloud.Pid() : -1;
     (void)!::write(pidPipe, &pid, sizeof pid);
+    // Killed by the test; one a failed check left behind ends by itself in time (its devcloud
+    // with it, as when it is killed).
+    ::alarm(600);
     for (;;) {
         ::pause();
     }

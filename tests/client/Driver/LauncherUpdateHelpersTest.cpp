@@ -42,14 +42,15 @@ public:
     }
     const std::string& Path() const { return m_folder; }
 
-    // Starts the helper's file waiting for `instance`; its process id (-1 when it failed).
+    // Starts the helper's file waiting for `instance` (a shell that stays ten minutes at most,
+    // so that one a failed check left behind ends by itself); its process id (-1 when it failed).
     pid_t StartHelper(pid_t instance) const {
         const std::string file = m_folder + "/veskpro-update";
         const std::string claim = "--pid=" + std::to_string(instance);
         const pid_t pid = fork();
         if (pid == 0) {
-            execl(file.c_str(), "veskpro-update", "-c", "while :; do sleep 1; done", "helper", claim.c_str(),
-                  "--wait-ms=120000", static_cast<char*>(nullptr));
+            execl(file.c_str(), "veskpro-update", "-c", "i=0; while [ $i -lt 600 ]; do sleep 1; i=$((i+1)); done",
+                  "helper", claim.c_str(), "--wait-ms=120000", static_cast<char*>(nullptr));
             _exit(127);
         }
         return pid;

@@ -114,6 +114,8 @@ private Q_SLOTS:
             InstanceLock lock("killed-holder");
             const char answer = lock.TryLock() == State::kHeld ? 'y' : 'n';
             (void)!::write(ready[1], &answer, 1);
+            // Killed by the test; one a failed check left behind ends by itself in time.
+            ::alarm(600);
             for (;;)
                 ::pause();
         }
