@@ -785,18 +785,22 @@ private Q_SLOTS:
             args << "--host-hold-limit=1";
         Host host(HostArgs(sandbox, args));
         QVERIFY2(host.WaitFor("host: held at " + point), qPrintable(host.Describe()));
-        // What the instance has made by then.
+        // What the instance has made by then (a hold past its limit may be over already, its
+        // instance gone: it tells the semaphore it made, and the checks below find it gone).
+        const bool heldUntilTold = signo != 0;
         int semaphore = -1;
         if (point == "semget") {
             const QString out = host.Out();
             const int at = out.indexOf("host: semaphore ");
             QVERIFY2(at >= 0, qPrintable(out));
             semaphore = out.mid(at + 16).section('\n', 0, 0).toInt();
-            QVERIFY(SemaphoreExists(semaphore));
+            if (heldUntilTold)
+                QVERIFY(SemaphoreExists(semaphore));
         }
-        QVERIFY2(!LeftFiles(sandbox).isEmpty(), qPrintable(host.Describe()));
+        if (heldUntilTold)
+            QVERIFY2(!LeftFiles(sandbox).isEmpty(), qPrintable(host.Describe()));
 
-        if (signo != 0) {
+        if (heldUntilTold) {
             QCOMPARE(::kill(static_cast<pid_t>(host.Pid()), signo), 0);
             QTRY_VERIFY_WITH_TIMEOUT(Recorded(record).contains("held: a signal came") ||
                                          host.Process().state() == QProcess::NotRunning,
