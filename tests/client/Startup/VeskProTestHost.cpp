@@ -48,6 +48,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
@@ -84,6 +85,7 @@ void Record(const QString& line)
 }
 
 constexpr int kHeldSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr long kDefaultHoldLimitSeconds = 600;
 
 // While a hold waits: whether a termination signal came, and the program's own handlers, which
 // the hold's handler calls in turn, so that the program handles the signal as it would have.
@@ -144,14 +146,12 @@ void HoldAt(const char* point)
     const QByteArray gate = QFile::encodeName(g_options.value("gate"));
     bool told = false;
     bool limitOk = false;
-    const long limitSeconds = g_options.value("hold-limit", "600").toLong(&limitOk);
-    timespec started{};
-    clock_gettime(CLOCK_MONOTONIC, &started);
+    const long limitSeconds = g_options.value("hold-limit").toLong(&limitOk);
+    const auto giveUpAt = std::chrono::steady_clock::now() +
+                          std::chrono::seconds(limitOk && limitSeconds > 0 ? limitSeconds : kDefaultHoldLimitSeconds);
     bool gaveUp = false;
     while (::access(gate.constData(), F_OK) != 0) {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        if (now.tv_sec - started.tv_sec >= (limitOk && limitSeconds > 0 ? limitSeconds : 600)) {
+        if (std::chrono::steady_clock::now() >= giveUpAt) {
             gaveUp = true;
             break;
         }
