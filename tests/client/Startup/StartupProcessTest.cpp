@@ -814,7 +814,7 @@ private Q_SLOTS:
         const bool semaphoreLeft = semaphore >= 0 && SemaphoreExists(semaphore);
         if (semaphoreLeft)
             ::semctl(semaphore, 0, IPC_RMID);
-        QVERIFY(!semaphoreLeft);
+        QVERIFY2(!semaphoreLeft, qPrintable(host.Describe()));
         QVERIFY2(LeftFiles(sandbox).isEmpty(), qPrintable(LeftFiles(sandbox).join(", ") + "\n" + host.Describe()));
         // Ended in order, before any sign-in window.
         QVERIFY2(host.ExitStatus() == QProcess::NormalExit && host.ExitCode() == 0, qPrintable(host.Describe()));

@@ -21,7 +21,8 @@
 //   --host-record=FILE         appends "started <args>" and "ended" lines to FILE
 //   --host-hold=listen|semget|logout   stops right after the first listening socket or the first
 //                              system-V semaphore is made (the control socket, the single-instance
-//                              lock), or in the main window's sign-out before it leaves the loop,
+//                              lock; a semaphore only opened, another's, is not one made), or in
+//                              the main window's sign-out before it leaves the loop,
 //                              says "held at <point>" (and records it), and goes on once the file
 //                              --host-gate names exists; a termination signal that comes while
 //                              it waits, to whichever thread, is recorded as "held: a signal came"
@@ -197,7 +198,12 @@ extern "C" int semget(key_t key, int count, int flags)
     static const auto next = reinterpret_cast<Semget>(::dlsym(RTLD_NEXT, "semget"));
     const int result = next(key, count, flags);
     const int saved = errno;
-    if (result >= 0) {
+    // Only a semaphore this call made is the instance's own. The single-instance lock's system
+    // key is made from part of its key file's inode, so it can name a semaphore another process
+    // made (one left by a killed instance among them): the lock then opens that one, which is
+    // not the instance's to take away, and makes its own later, under a new key file.
+    const bool made = (flags & IPC_CREAT) != 0 && (flags & IPC_EXCL) != 0;
+    if (result >= 0 && made) {
         if (g_options.value("hold") == "semget")
             Say(QStringLiteral("semaphore %1").arg(result));
         HoldAt("semget");
