@@ -103,6 +103,19 @@ void RemoveOwnKeyFile(const QString& path)
     ::unlink(name.constData());
 }
 
+// The single-instance segment for `key`: the segment the toolkit names after the key, given by
+// its native key, so that the toolkit takes no lock of its own around it. That lock is a
+// system-V semaphore under a key made, as the segment's is, from part of a key file's inode, so
+// it can be another process's semaphore; one held at zero (or left at zero by a process killed
+// as it made it) would keep the start waiting for good. The file lock decides who runs.
+QSharedMemory* NewSingleInstanceSegment(const QString& key)
+{
+    const QString nativeKey = QSharedMemory(key).nativeKey();
+    auto* segment = new QSharedMemory;
+    segment->setNativeKey(nativeKey);
+    return segment;
+}
+
 }  // namespace
 
 QGRTClientApp::QGRTClientApp() = default;
@@ -143,7 +156,7 @@ bool QGRTClientApp::PrepareRunningEnvironment(QString* pRefusal)
 
     const bool native = QSystem::Instance()->Native;
     if (!m_pSharedMemory)
-        m_pSharedMemory = new QSharedMemory(SingleInstanceKey(native));
+        m_pSharedMemory = NewSingleInstanceSegment(SingleInstanceKey(native));
     return true;
 }
 
@@ -151,7 +164,7 @@ bool QGRTClientApp::IsRunning()
 {
     const QString key = SingleInstanceKey(QSystem::Instance()->Native);
     if (!m_pSharedMemory)
-        m_pSharedMemory = new QSharedMemory(key);
+        m_pSharedMemory = NewSingleInstanceSegment(key);
     if (!m_pInstanceLock)
         m_pInstanceLock = new InstanceLock(key);
 

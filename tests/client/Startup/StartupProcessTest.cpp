@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ipc.h>
 #include <sys/sem.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSharedMemory>
+#include <QSystemSemaphore>
 #include <QTest>
 #include <cstdlib>
 #include <cstring>
@@ -206,8 +208,8 @@ int Mode(const QString& path)
 
 // What an instance leaves when it does not end in order: its control socket (or the hidden
 // folder it is made in before it is moved to its name) in the runtime folder, where only the
-// single-instance lock file stays by design, and the key files of its single-instance lock (the
-// shared segment's and the semaphore's).
+// single-instance lock file stays by design, and the key files the toolkit makes for its
+// single-instance segment.
 QStringList LeftFiles(const SettingsSandbox& sandbox)
 {
     const QDir::Filters every = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
@@ -219,10 +221,21 @@ QStringList LeftFiles(const SettingsSandbox& sandbox)
     return left;
 }
 
-// Whether the system-V semaphore with this id is still there.
-bool SemaphoreExists(int id)
+// The id of the system-V semaphore under the key of the one toolkit semaphore key file in the
+// sandbox's temporary folder; -1 when there is no such file or semaphore.
+int StrangersSemaphore(const SettingsSandbox& sandbox)
 {
-    QFile table(QStringLiteral("/proc/sysvipc/sem"));
+    const QStringList files = QDir(sandbox.Root() + "/tmp").entryList({"qipc_systemsem_*"}, QDir::Files);
+    if (files.size() != 1)
+        return -1;
+    const key_t key = ::ftok(QFile::encodeName(sandbox.Root() + "/tmp/" + files.at(0)).constData(), 'Q');
+    return key == -1 ? -1 : ::semget(key, 1, 0);
+}
+
+// Whether the system-V segment with this id is still there.
+bool SegmentExists(int id)
+{
+    QFile table(QStringLiteral("/proc/sysvipc/shm"));
     if (!table.open(QIODevice::ReadOnly))
         return false;
     for (const QByteArray& line : table.readAll().split('\n')) {
@@ -629,6 +642,35 @@ private Q_SLOTS:
         QVERIFY(second.Out().contains("host: login reject"));
     }
 
+    // A semaphore under the key the toolkit would lock the segment with, made by another process
+    // and held at zero (taken and kept, or made by one killed before it gave it its value): the
+    // instance starts all the same, a second one is still refused, and the semaphore stays as the
+    // other left it.
+    void strangersSemaphoreUnderTheLockKey()
+    {
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox);
+        // TMPDIR points into the sandbox here too, so this is the key the toolkit's lock would use.
+        QSystemSemaphore stranger(QGRTClientApp::SingleInstanceKey(true), 0, QSystemSemaphore::Create);
+        QVERIFY2(stranger.error() == QSystemSemaphore::NoError, qPrintable(stranger.errorString()));
+        const int strangers = StrangersSemaphore(sandbox);
+        QVERIFY(strangers >= 0);
+        QCOMPARE(::semctl(strangers, 0, GETVAL), 0);
+
+        Host first(HostArgs(sandbox, {"--host-login=show"}));
+        QVERIFY2(first.WaitFor("host: login show"), qPrintable(first.Describe()));
+        Host second(HostArgs(sandbox, {}));
+        QVERIFY2(second.Finish(), qPrintable(second.Describe()));
+        QVERIFY2(second.Out().contains("host: msgbox Application had runned!"), qPrintable(second.Describe()));
+        QCOMPARE(::kill(static_cast<pid_t>(first.Pid()), SIGTERM), 0);
+        QVERIFY2(first.Finish(), qPrintable(first.Describe()));
+        QCOMPARE(first.ExitCode(), 0);
+
+        // The same semaphore, still at zero.
+        QCOMPARE(StrangersSemaphore(sandbox), strangers);
+        QCOMPARE(::semctl(strangers, 0, GETVAL), 0);
+    }
+
     // A segment under the lock's system key that no instance holds: an unrelated process that
     // happens to get the same key (here this test, through the same key file). The first
     // instance starts all the same, a second one is still refused, and the stranger's segment
@@ -767,10 +809,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("point");
         QTest::addColumn<int>("signo");
         QTest::newRow("Ctrl-C, the socket made") << "listen" << SIGINT;
-        QTest::newRow("Ctrl-C, the lock made") << "semget" << SIGINT;
+        QTest::newRow("Ctrl-C, the lock made") << "shmget" << SIGINT;
         QTest::newRow("SIGTERM, the socket made") << "listen" << SIGTERM;
-        QTest::newRow("SIGHUP, the lock made") << "semget" << SIGHUP;
-        QTest::newRow("held past its limit, the lock made") << "semget" << 0;
+        QTest::newRow("SIGHUP, the lock made") << "shmget" << SIGHUP;
+        QTest::newRow("held past its limit, the lock made") << "shmget" << 0;
     }
     void aSignalInTheFirstInstantsLeavesNothing()
     {
@@ -786,16 +828,16 @@ private Q_SLOTS:
         Host host(HostArgs(sandbox, args));
         QVERIFY2(host.WaitFor("host: held at " + point), qPrintable(host.Describe()));
         // What the instance has made by then (a hold past its limit may be over already, its
-        // instance gone: it tells the semaphore it made, and the checks below find it gone).
+        // instance gone: it tells the segment it made, and the checks below find it gone).
         const bool heldUntilTold = signo != 0;
-        int semaphore = -1;
-        if (point == "semget") {
+        int segment = -1;
+        if (point == "shmget") {
             const QString out = host.Out();
-            const int at = out.indexOf("host: semaphore ");
+            const int at = out.indexOf("host: segment ");
             QVERIFY2(at >= 0, qPrintable(out));
-            semaphore = out.mid(at + 16).section('\n', 0, 0).toInt();
+            segment = out.mid(at + 14).section('\n', 0, 0).toInt();
             if (heldUntilTold)
-                QVERIFY(SemaphoreExists(semaphore));
+                QVERIFY(SegmentExists(segment));
         }
         if (heldUntilTold)
             QVERIFY2(!LeftFiles(sandbox).isEmpty(), qPrintable(host.Describe()));
@@ -810,11 +852,11 @@ private Q_SLOTS:
         host.Finish();
         QCOMPARE(host.Out().contains("host: held at " + point + ": gave up"), signo == 0);
         QCOMPARE(host.Process().state(), QProcess::NotRunning);
-        // A semaphore left would stay until the machine restarts: taken away here in any case.
-        const bool semaphoreLeft = semaphore >= 0 && SemaphoreExists(semaphore);
-        if (semaphoreLeft)
-            ::semctl(semaphore, 0, IPC_RMID);
-        QVERIFY2(!semaphoreLeft, qPrintable(host.Describe()));
+        // A segment left would stay until the machine restarts: taken away here in any case.
+        const bool segmentLeft = segment >= 0 && SegmentExists(segment);
+        if (segmentLeft)
+            ::shmctl(segment, IPC_RMID, nullptr);
+        QVERIFY2(!segmentLeft, qPrintable(host.Describe()));
         QVERIFY2(LeftFiles(sandbox).isEmpty(), qPrintable(LeftFiles(sandbox).join(", ") + "\n" + host.Describe()));
         // Ended in order, before any sign-in window.
         QVERIFY2(host.ExitStatus() == QProcess::NormalExit && host.ExitCode() == 0, qPrintable(host.Describe()));

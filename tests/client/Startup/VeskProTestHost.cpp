@@ -19,10 +19,10 @@
 //                              throws std::out_of_range
 //   --host-program-dir=PATH    the program folder (default: the executable's folder)
 //   --host-record=FILE         appends "started <args>" and "ended" lines to FILE
-//   --host-hold=listen|semget|logout   stops right after the first listening socket or the first
-//                              system-V semaphore is made (the control socket, the single-instance
-//                              lock; a semaphore only opened, another's, is not one made), or in
-//                              the main window's sign-out before it leaves the loop,
+//   --host-hold=listen|shmget|logout   stops right after the first listening socket or the first
+//                              system-V segment is made (the control socket, the single-instance
+//                              lock; a segment only opened is not one made), or in the main
+//                              window's sign-out before it leaves the loop,
 //                              says "held at <point>" (and records it), and goes on once the file
 //                              --host-gate names exists; a termination signal that comes while
 //                              it waits, to whichever thread, is recorded as "held: a signal came"
@@ -36,7 +36,7 @@
 #include <signal.h>
 #include <sys/ipc.h>
 #include <sys/select.h>
-#include <sys/sem.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -113,7 +113,7 @@ void HoldAt(const char* point)
 {
     static bool held[3] = {};
     const QString name = QString::fromLatin1(point);
-    const int index = name == "listen" ? 0 : name == "semget" ? 1 : 2;
+    const int index = name == "listen" ? 0 : name == "shmget" ? 1 : 2;
     if (held[index] || g_options.value("hold") != name)
         return;
     held[index] = true;
@@ -192,21 +192,19 @@ extern "C" int listen(int fd, int backlog)
     return result;
 }
 
-extern "C" int semget(key_t key, int count, int flags)
+extern "C" int shmget(key_t key, size_t size, int flags)
 {
-    using Semget = int (*)(key_t, int, int);
-    static const auto next = reinterpret_cast<Semget>(::dlsym(RTLD_NEXT, "semget"));
-    const int result = next(key, count, flags);
+    using Shmget = int (*)(key_t, size_t, int);
+    static const auto next = reinterpret_cast<Shmget>(::dlsym(RTLD_NEXT, "shmget"));
+    const int result = next(key, size, flags);
     const int saved = errno;
-    // Only a semaphore this call made is the instance's own. The single-instance lock's system
-    // key is made from part of its key file's inode, so it can name a semaphore another process
-    // made (one left by a killed instance among them): the lock then opens that one, which is
-    // not the instance's to take away, and makes its own later, under a new key file.
+    // Only a segment this call made is the instance's own: its system key is made from part of
+    // its key file's inode, so an attach can find another process's segment under it.
     const bool made = (flags & IPC_CREAT) != 0 && (flags & IPC_EXCL) != 0;
     if (result >= 0 && made) {
-        if (g_options.value("hold") == "semget")
-            Say(QStringLiteral("semaphore %1").arg(result));
-        HoldAt("semget");
+        if (g_options.value("hold") == "shmget")
+            Say(QStringLiteral("segment %1").arg(result));
+        HoldAt("shmget");
     }
     errno = saved;
     return result;
