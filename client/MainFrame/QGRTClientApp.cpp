@@ -177,12 +177,25 @@ bool QGRTClientApp::IsRunning()
     // The shared segment is only a second answer. Its system key is made from the inode of a
     // key file in the temporary folder and keeps only part of it, so a segment left by a killed
     // program (ours or another's) or held by an unrelated process can bear our key. Attaching
-    // and detaching lets such a leftover that nobody holds go away.
-    for (int i = 0; i < 2; ++i) {
-        if (m_pSharedMemory->attach(QSharedMemory::ReadOnly))
-            m_pSharedMemory->detach();
+    // and detaching lets such a leftover that nobody holds go away. Attaching needs the key
+    // file, which the first asking for the segment makes: when that finds a segment under the
+    // new file's key, the leftover is cleared the same way and the segment asked for again.
+    bool created = false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0) {
+            // A segment object given by its native key refuses every later ask once it has
+            // created (or tried to): the toolkit keeps an error of the lock it does not take.
+            DeleteAndClear(m_pSharedMemory);
+            m_pSharedMemory = NewSingleInstanceSegment(key);
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (m_pSharedMemory->attach(QSharedMemory::ReadOnly))
+                m_pSharedMemory->detach();
+        }
+        created = m_pSharedMemory->create(1, QSharedMemory::ReadWrite);
+        if (created || m_pSharedMemory->error() != QSharedMemory::AlreadyExists)
+            break;
     }
-    const bool created = m_pSharedMemory->create(1, QSharedMemory::ReadWrite);
     if (lock == InstanceLock::State::kHeld) {
         if (!created)
             VTL_LOG("QGRTClientApp::IsRunning", 5, "single-instance segment not made: %s",

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <memory>
 
+#include "MainFrame/InstanceLock.h"
 #include "MainFrame/QGRTClientApp.h"
 #include "ProcessServer.h"
 #include "SettingsSandbox.h"
@@ -232,18 +233,34 @@ int StrangersSemaphore(const SettingsSandbox& sandbox)
     return key == -1 ? -1 : ::semget(key, 1, 0);
 }
 
-// Whether the system-V segment with this id is still there.
-bool SegmentExists(int id)
+// The number a host said after `prefix` (its first such line), -1 when it said none.
+int SaidNumber(const QString& out, const QString& prefix)
+{
+    const int at = out.indexOf(prefix);
+    bool ok = false;
+    const int number = at < 0 ? -1 : out.mid(at + prefix.size()).section('\n', 0, 0).toInt(&ok);
+    return ok ? number : -1;
+}
+
+// How many processes have the system-V segment with this id attached; -1 when it is not there.
+int SegmentAttachments(int id)
 {
     QFile table(QStringLiteral("/proc/sysvipc/shm"));
     if (!table.open(QIODevice::ReadOnly))
-        return false;
+        return -1;
+    // key shmid perms size cpid lpid nattch ...
     for (const QByteArray& line : table.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 1 && fields.at(1) == QByteArray::number(id))
-            return true;
+        if (fields.size() > 6 && fields.at(1) == QByteArray::number(id))
+            return fields.at(6).toInt();
     }
-    return false;
+    return -1;
+}
+
+// Whether the system-V segment with this id is still there.
+bool SegmentExists(int id)
+{
+    return SegmentAttachments(id) >= 0;
 }
 
 // Opens a gate file the host waits at (--host-gate).
@@ -671,6 +688,49 @@ private Q_SLOTS:
         QCOMPARE(::semctl(strangers, 0, GETVAL), 0);
     }
 
+    // A segment already under the key of the key file a first start makes (one a killed process
+    // left, nobody attached, whose key file has gone): the instance clears it and makes its own,
+    // and a second instance is refused, also where the lock file can't be used and the segment
+    // alone answers.
+    void leftoverSegmentUnderANewKeyFile_data()
+    {
+        QTest::addColumn<bool>("lockFileUsable");
+        QTest::newRow("lock file usable") << true;
+        QTest::newRow("lock file unusable") << false;
+    }
+    void leftoverSegmentUnderANewKeyFile()
+    {
+        QFETCH(bool, lockFileUsable);
+        SettingsSandbox sandbox;
+        WriteDefaults(sandbox);
+        // A folder where the lock file goes cannot be locked.
+        if (!lockFileUsable)
+            QVERIFY(QDir().mkpath(InstanceLock::PathFor(QGRTClientApp::SingleInstanceKey(true))));
+
+        Host first(HostArgs(sandbox, {"--host-login=show", "--host-leftover-segment"}));
+        QVERIFY2(first.WaitFor("host: login show"), qPrintable(first.Describe()));
+        const int leftover = SaidNumber(first.Out(), "host: leftover segment ");
+        const int own = SaidNumber(first.Out(), "host: segment ");
+        // A leftover nobody holds goes in any case (it would stay until the machine restarts).
+        const bool leftoverLeft = leftover >= 0 && SegmentExists(leftover);
+        if (leftoverLeft && SegmentAttachments(leftover) == 0)
+            ::shmctl(leftover, IPC_RMID, nullptr);
+        QVERIFY2(leftover >= 0 && own >= 0 && own != leftover, qPrintable(first.Describe()));
+        QVERIFY(!leftoverLeft);
+        QVERIFY(SegmentExists(own));
+
+        Host second(HostArgs(sandbox, {}));
+        QVERIFY2(second.Finish(), qPrintable(second.Describe()));
+        QVERIFY2(second.Out().contains("host: msgbox Application had runned!"), qPrintable(second.Describe()));
+        QCOMPARE(::kill(static_cast<pid_t>(first.Pid()), SIGTERM), 0);
+        QVERIFY2(first.Finish(), qPrintable(first.Describe()));
+        QCOMPARE(first.ExitCode(), 0);
+        const bool ownLeft = SegmentExists(own);
+        if (ownLeft)
+            ::shmctl(own, IPC_RMID, nullptr);
+        QVERIFY(!ownLeft);
+    }
+
     // A segment under the lock's system key that no instance holds: an unrelated process that
     // happens to get the same key (here this test, through the same key file). The first
     // instance starts all the same, a second one is still refused, and the stranger's segment
@@ -832,10 +892,8 @@ private Q_SLOTS:
         const bool heldUntilTold = signo != 0;
         int segment = -1;
         if (point == "shmget") {
-            const QString out = host.Out();
-            const int at = out.indexOf("host: segment ");
-            QVERIFY2(at >= 0, qPrintable(out));
-            segment = out.mid(at + 14).section('\n', 0, 0).toInt();
+            segment = SaidNumber(host.Out(), "host: segment ");
+            QVERIFY2(segment >= 0, qPrintable(host.Describe()));
             if (heldUntilTold)
                 QVERIFY(SegmentExists(segment));
         }

@@ -31,6 +31,10 @@
 //                              than any test waits): past it the host says and records "held at
 //                              <point>: gave up" and ends as on SIGTERM, so that a test stopped
 //                              at its time limit leaves no host (nor its launcher) waiting
+//   --host-leftover-segment    the first segment the instance makes finds one already under its
+//                              key, as one a killed process left (nobody attached; or the one
+//                              there already): says "leftover segment N"; every segment the
+//                              instance makes is said as "segment N"
 #include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
@@ -196,14 +200,22 @@ extern "C" int shmget(key_t key, size_t size, int flags)
 {
     using Shmget = int (*)(key_t, size_t, int);
     static const auto next = reinterpret_cast<Shmget>(::dlsym(RTLD_NEXT, "shmget"));
+    // Only a segment made by the call is the instance's own: its system key is made from part
+    // of its key file's inode, so an attach can find another process's segment under it.
+    const bool making = (flags & IPC_CREAT) != 0 && (flags & IPC_EXCL) != 0;
+    static bool leftoverMade = false;
+    if (making && !leftoverMade && g_options.contains("leftover-segment")) {
+        leftoverMade = true;
+        int leftover = next(key, 1, IPC_CREAT | IPC_EXCL | 0600);
+        // A segment already there (another's, under a key that coincides) is the leftover.
+        if (leftover < 0 && errno == EEXIST)
+            leftover = next(key, 0, 0);
+        Say(QStringLiteral("leftover segment %1").arg(leftover));
+    }
     const int result = next(key, size, flags);
     const int saved = errno;
-    // Only a segment this call made is the instance's own: its system key is made from part of
-    // its key file's inode, so an attach can find another process's segment under it.
-    const bool made = (flags & IPC_CREAT) != 0 && (flags & IPC_EXCL) != 0;
-    if (result >= 0 && made) {
-        if (g_options.value("hold") == "shmget")
-            Say(QStringLiteral("segment %1").arg(result));
+    if (result >= 0 && making) {
+        Say(QStringLiteral("segment %1").arg(result));
         HoldAt("shmget");
     }
     errno = saved;
