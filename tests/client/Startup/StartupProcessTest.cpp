@@ -18,12 +18,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSharedMemory>
 #include <QSystemSemaphore>
 #include <QTest>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "MainFrame/InstanceLock.h"
 #include "MainFrame/QGRTClientApp.h"
@@ -642,11 +644,21 @@ private Q_SLOTS:
         QFETCH(bool, removeKeyFile);
         SettingsSandbox sandbox;
         WriteDefaults(sandbox);
+        // What the killed instances made goes at the end in any case: a segment whose key file
+        // was removed would stay until the machine restarts.
+        std::vector<int> segments;
+        const auto removeLeftSegments = qScopeGuard([&segments] {
+            for (int segment : segments) {
+                if (SegmentAttachments(segment) == 0)
+                    ::shmctl(segment, IPC_RMID, nullptr);
+            }
+        });
         for (int run = 0; run < 3; ++run) {
             Host first(HostArgs(sandbox, {"--host-login=show"}));
             QVERIFY2(first.WaitFor("host: login show"), qPrintable(first.Describe()));
             QCOMPARE(::kill(static_cast<pid_t>(first.Pid()), SIGKILL), 0);
             QVERIFY(first.Finish());
+            segments.push_back(SaidNumber(first.Out(), "host: segment "));
             if (removeKeyFile) {
                 const QStringList keys = QDir(sandbox.Root() + "/tmp").entryList({"qipc_sharedmemory_*"}, QDir::Files);
                 QCOMPARE(keys.size(), 1);

@@ -6,6 +6,27 @@
 
 #include "System/QSystem.h"
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+namespace {
+
+// The single-instance segments the sandbox's instances left (killed, they could not take them
+// away), nobody attached: their key files are in the sandbox's temporary folder, so no later
+// instance would meet them, and they would stay until the machine restarts.
+void RemoveLeftSegments(const QString& tmp)
+{
+    for (const QString& name : QDir(tmp).entryList({QStringLiteral("qipc_sharedmemory_*")}, QDir::Files)) {
+        const key_t key = ::ftok(QFile::encodeName(tmp + QLatin1Char('/') + name).constData(), 'Q');
+        const int id = key == -1 ? -1 : ::shmget(key, 0, 0);
+        struct shmid_ds status {};
+        if (id >= 0 && ::shmctl(id, IPC_STAT, &status) == 0 && status.shm_nattch == 0)
+            ::shmctl(id, IPC_RMID, nullptr);
+    }
+}
+
+}  // namespace
+
 SettingsSandbox::SettingsSandbox(DataFolder folder) : m_folder(folder), m_savedCwd(QDir::currentPath())
 {
     QSystem::Release();
@@ -38,6 +59,7 @@ SettingsSandbox::SettingsSandbox(DataFolder folder) : m_folder(folder), m_savedC
 
 SettingsSandbox::~SettingsSandbox()
 {
+    RemoveLeftSegments(m_dir.path() + QStringLiteral("/tmp"));
     QSystem::Release();
     QSystem::SetProgramFolder(QString());
     QDir::setCurrent(m_savedCwd);
